@@ -1,0 +1,32 @@
+# The whole set-up: `make test` and `make run` install what is missing, build and go.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: deps configure build test bench fuzz run clean
+
+deps:
+	@bash scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+	@bash scripts/run-benchmarks $(BUILD)
+
+fuzz: deps
+	@bash scripts/run-fuzzers
+
+run: build
+	@if [ -x $(BUILD)/src/cadenzo ]; then $(BUILD)/src/cadenzo; \
+	else echo "The program's window is not built yet: 'make run' starts it once it is."; fi
+
+clean:
+	@rm -rf $(BUILD)

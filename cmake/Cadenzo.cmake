@@ -1,0 +1,38 @@
+# Helpers that keep every library, test and benchmark built the same way.
+
+set(CADENZO_WARNINGS -Wall -Wextra)
+
+# cadenzo_library(<name> SOURCES ... [DEPS ...])
+# One static library per source folder; DEPS names only the layers it builds on.
+function(cadenzo_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${CADENZO_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+endfunction()
+
+# cadenzo_test(<name> SOURCES ... [DEPS ...])
+# One GoogleTest executable, registered with CTest test by test.
+function(cadenzo_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${CADENZO_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} cadenzo_testsupport GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CADENZO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# cadenzo_bench(<name> SOURCES ... [DEPS ...])
+function(cadenzo_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
+  target_compile_options(${name} PRIVATE ${CADENZO_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  set_property(GLOBAL APPEND PROPERTY CADENZO_BENCHMARKS ${name})
+endfunction()

@@ -1,0 +1,19 @@
+#include "platform/date.h"
+
+#include <QDateTime>
+#include <chrono>
+#include <cmath>
+
+Date Date::now() {
+    using namespace std::chrono;
+    const auto since = system_clock::now().time_since_epoch();
+    return Date{duration_cast<duration<double>>(since).count()};
+}
+
+Date Date::fromQDateTime(const QDateTime& dt) { return Date{static_cast<double>(dt.toMSecsSinceEpoch()) / 1000.0}; }
+
+QDateTime Date::toQDateTime() const {
+    // Whole milliseconds are what QDateTime holds; round rather than truncate.
+    const double ms = std::isfinite(secondsSince1970) ? std::round(secondsSince1970 * 1000.0) : 0.0;
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms));
+}

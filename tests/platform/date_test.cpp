@@ -1,0 +1,12 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include "platform/date.h"
+
+TEST(Date, RoundTripsThroughQDateTimeAtMillisecondPrecision) {
+    const Date d = Date::fromSeconds(1700000000.25);
+    EXPECT_EQ(Date::fromQDateTime(d.toQDateTime()), d);
+    EXPECT_LT(Date::fromSeconds(1), Date::fromSeconds(2));
+    EXPECT_DOUBLE_EQ(Date::fromSeconds(10).secondsSince(Date::fromSeconds(4)), 6.0);
+}
