@@ -36,3 +36,13 @@ function(cadenzo_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   set_property(GLOBAL APPEND PROPERTY CADENZO_BENCHMARKS ${name})
 endfunction()
+
+# cadenzo_add_existing_subdirs(<dir> ...)
+# Adds each listed subfolder of the current folder that has a CMakeLists.txt, in order.
+macro(cadenzo_add_existing_subdirs)
+  foreach(_sub ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_sub}/CMakeLists.txt)
+      add_subdirectory(${_sub})
+    endif()
+  endforeach()
+endmacro()
