@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// A half-open range of file offsets, lower ..< upper.
+struct ByteRange {
+    uint64_t lower = 0;
+    uint64_t upper = 0;
+    bool operator==(const ByteRange&) const = default;
+};
+
+// Reaches the file itself. Stateless; every call opens and closes its own descriptor, so
+// calls may run on several threads at once. Nothing here reports errors: failures give
+// empty bytes, 0 or no checksum, which the callers turn into warnings or refusals.
+namespace FileBytes {
+
+// Up to `length` bytes from `offset`; fewer when the file ends first; empty when length is
+// below 1 or the file cannot be opened or read there.
+QByteArray read(const QString& path, uint64_t offset, int64_t length);
+
+// The file's size in bytes; 0 when it cannot be found.
+uint64_t size(const QString& path);
+
+// SHA-256 (64 lower-case hex digits) of the bytes in `range`, or of the whole file without
+// one; absent on any failure, also when the range reaches past the end of the file.
+std::optional<QString> sha256(const QString& path, std::optional<ByteRange> range = std::nullopt);
+
+}  // namespace FileBytes
