@@ -84,5 +84,10 @@ struct ByteReader {
     }
 
 private:
+    // Every caller has checked the range. GCC cannot see that through QByteArray's shared empty
+    // buffer and warns about an index into it, wrongly.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     uint8_t byteAt(int64_t o) const { return static_cast<uint8_t>(data.constData()[o]); }
+#pragma GCC diagnostic pop
 };
