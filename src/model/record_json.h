@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+
+#include "model/record.h"
+
+// The JSON form of the stored records: one object per record, one member per field
+// named as the field, in declaration order; optional fields without a value are left
+// out. Decoding is strict: every non-optional member must be present, non-null and of
+// the field's JSON type; no default is used. Dates take the form the caller chooses.
+
+class RecordCodingError : public std::runtime_error {
+public:
+    enum class Kind { keyNotFound, valueNotFound, typeMismatch, dataCorrupted, invalidValue };
+
+    RecordCodingError(Kind kind, QString field, QString message);
+
+    Kind kind() const { return kind_; }
+    const QString& field() const { return field_; }
+    const QString& message() const { return message_; }
+
+private:
+    Kind kind_;
+    QString field_;
+    QString message_;
+};
+
+// How dates are written and read. `decode` returns none when the value is not in the
+// form (the caller reports the field).
+struct DateCoding {
+    std::function<nlohmann::ordered_json(const Date&)> encode;
+    std::function<std::optional<Date>(const nlohmann::ordered_json&)> decode;
+
+    // Seconds since 1970 as a JSON number (the record layer's form).
+    static const DateCoding& secondsSince1970();
+};
+
+namespace RecordJson {
+
+namespace detail {
+[[noreturn]] void fail(RecordCodingError::Kind kind, const char* field);
+void requireFinite(double value, const char* field);
+std::optional<std::int64_t> integerValue(const nlohmann::ordered_json& v);  // none when it does not fit
+nlohmann::ordered_json textValue(const QString& s);
+QString readText(const nlohmann::ordered_json& v, const char* field);
+QStringList readTextList(const nlohmann::ordered_json& v, const char* field);
+}  // namespace detail
+
+// The JSON object of a record. Throws RecordCodingError (invalidValue) for a
+// non-finite number or date, naming the field.
+template <Record R>
+nlohmann::ordered_json encode(const R& r, const DateCoding& dates = DateCoding::secondsSince1970()) {
+    nlohmann::ordered_json obj = nlohmann::ordered_json::object();
+    for (const auto& f : R::fields()) {
+        std::visit(
+            [&](auto member) {
+                const auto& x = r.*member;
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, QString>) {
+                    obj[f.name] = detail::textValue(x);
+                } else if constexpr (std::is_same_v<T, QStringList>) {
+                    auto arr = nlohmann::ordered_json::array();
+                    for (const auto& s : x) arr.push_back(detail::textValue(s));
+                    obj[f.name] = std::move(arr);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    detail::requireFinite(x, f.name);
+                    obj[f.name] = x;
+                } else if constexpr (std::is_same_v<T, Date>) {
+                    detail::requireFinite(x.secondsSince1970, f.name);
+                    obj[f.name] = dates.encode(x);
+                } else if constexpr (std::is_same_v<T, std::optional<Date>>) {
+                    if (x) {
+                        detail::requireFinite(x->secondsSince1970, f.name);
+                        obj[f.name] = dates.encode(*x);
+                    }
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    obj[f.name] = x;
+                } else {
+                    obj[f.name] = static_cast<std::int64_t>(x);
+                }
+            },
+            f.member);
+    }
+    return obj;
+}
+
+// Reads a record from its JSON object; members of other names are ignored. Throws
+// RecordCodingError for the first field (in declaration order) that fails.
+template <Record R>
+R decode(const nlohmann::ordered_json& obj, const DateCoding& dates = DateCoding::secondsSince1970()) {
+    using Kind = RecordCodingError::Kind;
+    if (!obj.is_object()) detail::fail(Kind::typeMismatch, "");
+    R r;
+    for (const auto& f : R::fields()) {
+        const auto it = obj.find(f.name);
+        const bool absent = it == obj.end() || it->is_null();
+        if (f.isOptional() && absent) {
+            r.*std::get<std::optional<Date> R::*>(f.member) = std::nullopt;
+            continue;
+        }
+        if (it == obj.end()) detail::fail(Kind::keyNotFound, f.name);
+        if (it->is_null()) detail::fail(Kind::valueNotFound, f.name);
+        const auto& v = *it;
+        std::visit(
+            [&](auto member) {
+                auto& x = r.*member;
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, QString>) {
+                    x = detail::readText(v, f.name);
+                } else if constexpr (std::is_same_v<T, QStringList>) {
+                    x = detail::readTextList(v, f.name);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    if (!v.is_number()) detail::fail(Kind::typeMismatch, f.name);
+                    x = v.template get<double>();
+                } else if constexpr (std::is_same_v<T, Date> || std::is_same_v<T, std::optional<Date>>) {
+                    const auto d = dates.decode(v);
+                    if (!d) detail::fail(v.is_string() || v.is_number() ? Kind::dataCorrupted : Kind::typeMismatch, f.name);
+                    x = *d;
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    if (!v.is_boolean()) detail::fail(Kind::typeMismatch, f.name);
+                    x = v.template get<bool>();
+                } else {
+                    if (!v.is_number()) detail::fail(Kind::typeMismatch, f.name);
+                    const auto n = detail::integerValue(v);
+                    if (!n) detail::fail(Kind::dataCorrupted, f.name);
+                    x = *n;
+                }
+            },
+            f.member);
+    }
+    return r;
+}
+
+// The JSON object of a default record; the empty object when it cannot be encoded.
+template <Record R>
+nlohmann::ordered_json defaultFields(const DateCoding& dates = DateCoding::secondsSince1970()) {
+    try {
+        return encode(R(), dates);
+    } catch (const std::exception&) {
+        return nlohmann::ordered_json::object();
+    }
+}
+
+}  // namespace RecordJson

@@ -1,0 +1,63 @@
+#include "model/text.h"
+
+#include <QHashFunctions>
+#include <QTextBoundaryFinder>
+#include <QUuid>
+
+namespace Text {
+
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+QStringList graphemes(const QString& text) {
+    QStringList out;
+    if (text.isEmpty()) return out;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0) break;
+        if (next > start) out.append(text.mid(start, next - start));
+        start = next;
+    }
+    return out;
+}
+
+qsizetype graphemeCount(const QString& text) {
+    if (text.isEmpty()) return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0) ++count;
+    return count;
+}
+
+QString trimSpacesTabs(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (begin < end && blank(text[begin])) ++begin;
+    while (end > begin && blank(text[end - 1])) --end;
+    return (begin == 0 && end == text.size()) ? text : text.mid(begin, end - begin);
+}
+
+QString trimWhitespace(const QString& text) { return text.trimmed(); }
+
+bool isTriviallyNormalized(const QString& text) {
+    // Below U+0300 nothing composes or decomposes under NFC.
+    for (QChar c : text)
+        if (c.unicode() >= 0x0300) return false;
+    return true;
+}
+
+QString canonical(const QString& text) {
+    return isTriviallyNormalized(text) ? text : text.normalized(QString::NormalizationForm_C);
+}
+
+bool equal(const QString& a, const QString& b) {
+    if (a == b) return true;
+    if (isTriviallyNormalized(a) && isTriviallyNormalized(b)) return false;
+    return canonical(a) == canonical(b);
+}
+
+std::size_t hash(const QString& text, std::size_t seed) { return qHash(canonical(text), seed); }
+
+}  // namespace Text

@@ -1,0 +1,111 @@
+#include "store/data_folder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kNewPrefix = QStringLiteral("Vorlix ");
+const QString kOldPrefix = QStringLiteral("Quorvane ");
+
+bool exists(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Copies the contents of folder `from` into the existing folder `to`, keeping symbolic
+// links as links and the permissions of files and folders.
+bool copyFolderContents(const QString& from, const QString& to) {
+    const QDir source(from);
+    const QFileInfoList entries =
+        source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isSymLink()) {
+            if (!QFile::link(entry.symLinkTarget(), target)) return false;
+        } else if (entry.isDir()) {
+            if (!QDir().mkdir(target) || !copyFolderContents(entry.filePath(), target)) return false;
+            QFile::setPermissions(target, entry.permissions());
+        } else if (!QFile::copy(entry.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool renameInto(const QString& from, const QString& to) {
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Copies the older item to `result` through a temporary sibling in the same folder.
+void copyOlderItem(const QString& older, const QString& result, const QString& parentDir, const QString& name) {
+    const QFileInfo info(older);
+    const QString pattern = parentDir + QStringLiteral("/.") + name + QStringLiteral(".copying-XXXXXX");
+    if (info.isDir() && !info.isSymLink()) {
+        QTemporaryDir temp(pattern);
+        if (!temp.isValid() || !copyFolderContents(older, temp.path())) return;  // temp removes itself
+        QFile::setPermissions(temp.path(), info.permissions());
+        if (renameInto(temp.path(), result)) temp.setAutoRemove(false);
+        return;
+    }
+    QTemporaryFile temp(pattern);
+    if (!temp.open()) return;
+    QFile source(older);
+    if (!source.open(QIODevice::ReadOnly)) return;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) return;
+        if (temp.write(chunk) != chunk.size()) return;
+    }
+    if (!temp.flush()) return;
+    temp.setPermissions(info.permissions());
+    if (renameInto(temp.fileName(), result)) temp.setAutoRemove(false);
+}
+
+bool isPrivateFolder(const QByteArray& path) {
+    struct stat st {};
+    return !path.isEmpty() && ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+namespace DataFolder {
+
+QString vorlixAppFolder(const QString& parentDir, const QString& name) {
+    const QString result = parentDir + QLatin1Char('/') + name;
+    if (name.startsWith(kNewPrefix) && !exists(result)) {
+        const QString older = parentDir + QLatin1Char('/') + kOldPrefix + name.mid(kNewPrefix.size());
+        if (exists(older)) copyOlderItem(older, result, parentDir, name);
+    }
+    return result;
+}
+
+QString defaultFolder() {
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return vorlixAppFolder(support, QStringLiteral("Vorlix Cadenzo"));
+}
+
+QString fallbackFolder() {
+    static const QString base = []() -> QString {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        if (isPrivateFolder(runtime)) return QFile::decodeName(runtime);
+        QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/cadenzo-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) return QFile::decodeName(pattern);
+        return QString();
+    }();
+    if (base.isEmpty()) return QString();
+    return base + QStringLiteral("/CadenzoFallback");
+}
+
+}  // namespace DataFolder

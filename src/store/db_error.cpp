@@ -1,0 +1,37 @@
+#include "store/db_error.h"
+
+#include <QTextBoundaryFinder>
+
+namespace {
+
+// The first `count` user-perceived characters of a text.
+QString leadingCharacters(const QString& text, int count) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0) return text;
+        end = next;
+    }
+    return text.left(end);
+}
+
+QString describe(DBError::Kind kind, const QString& message, const QString& statement) {
+    if (kind == DBError::Kind::open) return QStringLiteral("Could not open the database: ") + message;
+    return QStringLiteral("Database error: ") + message + QStringLiteral(" (") + leadingCharacters(statement, 80) +
+           QStringLiteral(")");
+}
+
+}  // namespace
+
+DBError::DBError(Kind kind, QString message, QString statement)
+    : std::runtime_error(describe(kind, message, statement).toStdString()),
+      kind_(kind),
+      message_(std::move(message)),
+      statement_(std::move(statement)) {}
+
+DBError DBError::open(const QString& message) { return DBError(Kind::open, message, {}); }
+
+DBError DBError::sql(const QString& message, const QString& statement) { return DBError(Kind::sql, message, statement); }
+
+QString DBError::description() const { return describe(kind_, message_, statement_); }

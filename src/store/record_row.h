@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "model/record.h"
+#include "store/statement.h"
+
+// Moving one record between its fields and one row of its table, column by column.
+// Reading starts from a default record: a NULL in a required column, or list text
+// that is not JSON, keeps the field's default; a NULL optional date is none. A row
+// whose values cannot make a record (an infinite number, a list column holding JSON
+// that is not a list of texts) is refused.
+namespace RecordRow {
+
+// Compact JSON array text of a list of texts.
+std::string listJson(const QStringList& list);
+
+enum class ListRead { value, keepDefault, badRow };
+// Parses a list column's text; `out` is set only for ListRead::value.
+ListRead parseList(const QString& text, QStringList& out);
+
+// Binds id to parameter 1 and column i to parameter 2 + i.
+template <Record R>
+void bind(Statement& st, const R& r) {
+    st.bindText(1, r.id);
+    int position = 2;
+    for (const auto& f : RecordFields::columnFields<R>()) {
+        std::visit(
+            [&](auto member) {
+                const auto& x = r.*member;
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, QString>) st.bindText(position, x);
+                else if constexpr (std::is_same_v<T, QStringList>) st.bindUtf8(position, listJson(x));
+                else if constexpr (std::is_same_v<T, double>) st.bindDouble(position, x);
+                else if constexpr (std::is_same_v<T, Date>) st.bindDouble(position, x.secondsSince1970);
+                else if constexpr (std::is_same_v<T, std::optional<Date>>) {
+                    if (x) st.bindDouble(position, x->secondsSince1970);
+                    else st.bindNull(position);
+                } else if constexpr (std::is_same_v<T, bool>) st.bindInt64(position, x ? 1 : 0);
+                else st.bindInt64(position, x);
+            },
+            f.member);
+        ++position;
+    }
+}
+
+// Reads the current row (column 0 id, then the record's columns) over `out`, which
+// holds the defaults. Returns false when the row cannot make a record.
+template <Record R>
+bool read(const Statement& st, R& out) {
+    sqlite3_stmt* s = st.get();
+    if (sqlite3_column_type(s, 0) != SQLITE_NULL) out.id = st.columnText(0);
+    int column = 1;
+    for (const auto& f : RecordFields::columnFields<R>()) {
+        const bool isNull = sqlite3_column_type(s, column) == SQLITE_NULL;
+        bool ok = true;
+        std::visit(
+            [&](auto member) {
+                auto& x = out.*member;
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, std::optional<Date>>) {
+                    if (isNull) {
+                        x = std::nullopt;
+                        return;
+                    }
+                }
+                if (isNull) return;
+                if constexpr (std::is_same_v<T, QString>) {
+                    x = st.columnText(column);
+                } else if constexpr (std::is_same_v<T, QStringList>) {
+                    QStringList list;
+                    const ListRead result = parseList(st.columnText(column), list);
+                    if (result == ListRead::value) x = std::move(list);
+                    ok = result != ListRead::badRow;
+                } else if constexpr (std::is_same_v<T, double>) {
+                    x = sqlite3_column_double(s, column);
+                    ok = std::isfinite(x);
+                } else if constexpr (std::is_same_v<T, Date> || std::is_same_v<T, std::optional<Date>>) {
+                    const double seconds = sqlite3_column_double(s, column);
+                    x = Date{seconds};
+                    ok = std::isfinite(seconds);
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    x = sqlite3_column_int64(s, column) != 0;
+                } else {
+                    x = sqlite3_column_int64(s, column);
+                }
+            },
+            f.member);
+        if (!ok) return false;
+        ++column;
+    }
+    return true;
+}
+
+}  // namespace RecordRow

@@ -1,0 +1,186 @@
+#include "store/sqlite_db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+std::string quoted(const QString& name) { return "\"" + name.toStdString() + "\""; }
+
+QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+SQLiteDB::SQLiteDB(const QString& path) : path_(path) {
+    sqlite3* db = nullptr;
+    const QByteArray file = path.toUtf8();
+    const int rc =
+        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("unknown error");
+        sqlite3_close(db);
+        throw DBError::open(message);
+    }
+    handle_ = db;
+    try {
+        exec("PRAGMA journal_mode=WAL;");
+        exec("PRAGMA synchronous=NORMAL;");
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+SQLiteDB::~SQLiteDB() { close(); }
+
+void SQLiteDB::close() {
+    if (handle_) sqlite3_close(handle_);
+    handle_ = nullptr;
+}
+
+QString SQLiteDB::errorMessage() const {
+    if (!handle_) return QStringLiteral("closed");
+    return QString::fromUtf8(sqlite3_errmsg(handle_));
+}
+
+void SQLiteDB::fail(const std::string& statement) const { throw DBError::sql(errorMessage(), fromUtf8(statement)); }
+
+void SQLiteDB::exec(const std::string& sql) {
+    if (!handle_) fail(sql);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : errorMessage();
+        sqlite3_free(error);
+        throw DBError::sql(message, fromUtf8(sql));
+    }
+}
+
+Statement SQLiteDB::prepare(const std::string& sql) {
+    if (!handle_) fail(sql);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(handle_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        fail(sql);
+    }
+    return Statement(stmt);
+}
+
+void SQLiteDB::transaction(const std::function<void()>& block) {
+    exec("BEGIN IMMEDIATE TRANSACTION;");
+    std::exception_ptr failure;
+    try {
+        block();
+        exec("COMMIT;");
+        return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        exec("ROLLBACK;");
+    } catch (...) {
+        // The block's own error is what the caller needs to see.
+    }
+    std::rethrow_exception(failure);
+}
+
+std::int64_t SQLiteDB::scalarInt(const std::string& sql) {
+    Statement st = prepare(sql);
+    const int rc = st.step();
+    if (rc == SQLITE_ROW) return sqlite3_column_int64(st.get(), 0);
+    if (rc != SQLITE_DONE) fail(sql);
+    return 0;
+}
+
+QSet<QString> SQLiteDB::columnNames(const std::string& table) {
+    const std::string sql = "PRAGMA table_info(" + table + ");";
+    Statement st = prepare(sql);
+    QSet<QString> names;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) names.insert(st.columnText(1));
+    if (rc != SQLITE_DONE) fail(sql);
+    return names;
+}
+
+SQLiteDB::TableSql SQLiteDB::buildSql(const char* table, const std::vector<Column>& columns,
+                                      const QStringList& indexed) {
+    TableSql sql;
+    sql.table = table;
+    std::string definitions;
+    std::string names = "\"id\"";
+    std::string marks = "?";
+    for (const Column& c : columns) {
+        if (!definitions.empty()) definitions += ", ";
+        definitions += quoted(c.name) + " " + sqlType(c.type);
+        names += "," + quoted(c.name);
+        marks += ",?";
+        sql.columnNames.push_back(c.name);
+        sql.addColumn.push_back("ALTER TABLE " + sql.table + " ADD COLUMN " + quoted(c.name) + " " + sqlType(c.type) +
+                                ";");
+    }
+    sql.create = "CREATE TABLE IF NOT EXISTS " + sql.table + " (id TEXT PRIMARY KEY NOT NULL, " + definitions + ");";
+    for (const QString& column : indexed)
+        sql.createIndex.push_back("CREATE INDEX IF NOT EXISTS idx_" + sql.table + "_" + column.toStdString() + " ON " +
+                                  sql.table + "(" + quoted(column) + ");");
+    sql.insert = "INSERT OR REPLACE INTO " + sql.table + " (" + names + ") VALUES (" + marks + ");";
+    sql.select = "SELECT " + names + " FROM " + sql.table;
+    return sql;
+}
+
+void SQLiteDB::createTable(const TableSql& sql) {
+    exec(sql.create);
+    const QSet<QString> existing = columnNames(sql.table);
+    for (std::size_t i = 0; i < sql.columnNames.size(); ++i)
+        if (!existing.contains(sql.columnNames[i])) exec(sql.addColumn[i]);
+    for (const std::string& statement : sql.createIndex) exec(statement);
+}
+
+std::string SQLiteDB::quotedColumn(const TableSql& sql, const QString& column) {
+    if (column == u"id") return quoted(column);
+    for (const QString& name : sql.columnNames)
+        if (name == column) return quoted(name);
+    throw DBError::sql(QStringLiteral("no such column: %1").arg(column), fromUtf8("select " + sql.table));
+}
+
+void SQLiteDB::deleteWhere(const TableSql& sql, const QString& column, const QString& value) {
+    const bool byId = column == u"id";
+    const std::string statement = "DELETE FROM " + sql.table + " WHERE " + (byId ? std::string("id") : quotedColumn(sql, column)) + " = ?;";
+    Statement st = prepare(statement);
+    st.bindText(1, value);
+    if (st.step() != SQLITE_DONE) fail((byId ? "delete " : "delete where ") + sql.table);
+}
+
+void SQLiteDB::stepSave(Statement& st, const std::string& table) {
+    if (st.step() != SQLITE_DONE) fail("save " + table);
+}
+
+void SQLiteDB::backup(const QString& destination) {
+    const QFileInfo target(destination);
+    const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".partial-") +
+                              QUuid::createUuid().toString(QUuid::Id128);
+    const std::string statement = "VACUUM INTO ?;";
+    {
+        Statement st = prepare(statement);
+        st.bindText(1, temporary);
+        if (st.step() != SQLITE_DONE) {
+            const QString message = errorMessage();
+            QFile::remove(temporary);
+            throw DBError::sql(message, fromUtf8(statement));
+        }
+    }
+    // rename(2) replaces an existing backup in one step, so a failure never loses it.
+    const QByteArray from = QFile::encodeName(temporary);
+    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    if (std::rename(from.constData(), to.constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temporary);
+        throw DBError::sql(QStringLiteral("Could not replace “%1”: %2").arg(target.fileName(), reason),
+                           QStringLiteral("backup"));
+    }
+}

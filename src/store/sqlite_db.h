@@ -1,0 +1,199 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+#include "model/record.h"
+#include "store/db_error.h"
+#include "store/record_row.h"
+#include "store/statement.h"
+
+// The only code that talks to SQLite: one connection with generic operations for
+// every record type. Tables are derived from the record's column list and widened
+// with missing columns when created; rows are read over a default record, so old
+// rows and unknown columns load. Every failure throws DBError.
+class SQLiteDB {
+public:
+    // Opens or creates the file (serialized mode, write-ahead journal, synchronous
+    // NORMAL). Throws DBError::open, or DBError::sql when a pragma fails.
+    explicit SQLiteDB(const QString& path);
+    ~SQLiteDB();
+    SQLiteDB(const SQLiteDB&) = delete;
+    SQLiteDB& operator=(const SQLiteDB&) = delete;
+
+    const QString& path() const { return path_; }
+    bool isOpen() const { return handle_ != nullptr; }
+
+    // Runs the program's own SQL text (no results).
+    void exec(const std::string& sql);
+    Statement prepare(const std::string& sql);
+    // SQLite's last message, or "closed" without a connection.
+    QString errorMessage() const;
+    void close();
+
+    // Runs the block inside an immediate transaction; on any exception rolls back
+    // and rethrows the block's (or COMMIT's) exception.
+    void transaction(const std::function<void()>& block);
+
+    // First column of the first row as an integer; 0 when there is no row.
+    std::int64_t scalarInt(const std::string& sql);
+    // Names of the existing columns of a table.
+    QSet<QString> columnNames(const std::string& table);
+
+    // Writes a compacted copy of the database to `destination`. The copy goes to a
+    // temporary name beside it and replaces an existing file only once complete.
+    void backup(const QString& destination);
+
+    template <Record R>
+    void createTable();
+
+    // Insert-or-replace of the record's row by id. A record with an infinite or NaN
+    // number or date is refused (SQLite would store NULL) with DBError::sql.
+    template <Record R>
+    void save(const R& record);
+
+    // The same for many records, with one prepared statement; stops at the first failure.
+    template <Record R>
+    void saveAll(const std::vector<R>& records);
+
+    template <Record R>
+    void deleteById(const QString& id);
+
+    // Deletes every row whose column (one of the record's columns, or "id") equals the value.
+    template <Record R>
+    void deleteWhere(const QString& column, const QString& value);
+
+    template <Record R>
+    void deleteAll();
+
+    template <Record R>
+    std::int64_t count();
+
+    // Every row that makes a record, in the table's natural order; others are skipped.
+    template <Record R>
+    std::vector<R> all();
+
+    // The rows whose column (one of the record's columns, or "id") equals the value.
+    template <Record R>
+    std::vector<R> allWhere(const QString& column, const QString& value);
+
+private:
+    struct TableSql {
+        std::string table;
+        std::string create;
+        std::vector<std::string> addColumn;  // per column, the ALTER statement
+        std::vector<QString> columnNames;
+        std::vector<std::string> createIndex;
+        std::string insert;
+        std::string select;
+    };
+    static TableSql buildSql(const char* table, const std::vector<Column>& columns, const QStringList& indexed);
+
+    template <Record R>
+    static const TableSql& sqlFor() {
+        static const TableSql sql = buildSql(R::table, RecordFields::columns<R>(), R::indexed());
+        return sql;
+    }
+
+    void createTable(const TableSql& sql);
+    // The quoted name of a record column, or throws when the name is not one of them.
+    static std::string quotedColumn(const TableSql& sql, const QString& column);
+    void deleteWhere(const TableSql& sql, const QString& column, const QString& value);
+    void stepSave(Statement& st, const std::string& table);
+    [[noreturn]] void fail(const std::string& statement) const;
+    template <Record R>
+    static void requireFinite(const R& record);
+    template <Record R>
+    std::vector<R> load(Statement& st, const std::string& statement);
+
+    sqlite3* handle_ = nullptr;
+    QString path_;
+};
+
+template <Record R>
+void SQLiteDB::createTable() {
+    createTable(sqlFor<R>());
+}
+
+template <Record R>
+void SQLiteDB::requireFinite(const R& record) {
+    if (const auto field = RecordFields::firstNonFiniteField(record))
+        throw DBError::sql(QStringLiteral("The value of “%1” is not a finite number.").arg(*field),
+                           QStringLiteral("save ") + QString::fromLatin1(R::table));
+}
+
+template <Record R>
+void SQLiteDB::save(const R& record) {
+    requireFinite(record);
+    const TableSql& sql = sqlFor<R>();
+    Statement st = prepare(sql.insert);
+    RecordRow::bind(st, record);
+    stepSave(st, sql.table);
+}
+
+template <Record R>
+void SQLiteDB::saveAll(const std::vector<R>& records) {
+    const TableSql& sql = sqlFor<R>();
+    Statement st = prepare(sql.insert);
+    for (const R& record : records) {
+        requireFinite(record);
+        RecordRow::bind(st, record);
+        stepSave(st, sql.table);
+        st.reset();
+    }
+}
+
+template <Record R>
+void SQLiteDB::deleteById(const QString& id) {
+    deleteWhere(sqlFor<R>(), QStringLiteral("id"), id);
+}
+
+template <Record R>
+void SQLiteDB::deleteWhere(const QString& column, const QString& value) {
+    deleteWhere(sqlFor<R>(), column, value);
+}
+
+template <Record R>
+void SQLiteDB::deleteAll() {
+    exec("DELETE FROM " + sqlFor<R>().table + ";");
+}
+
+template <Record R>
+std::int64_t SQLiteDB::count() {
+    return scalarInt("SELECT COUNT(*) FROM " + sqlFor<R>().table + ";");
+}
+
+template <Record R>
+std::vector<R> SQLiteDB::load(Statement& st, const std::string& statement) {
+    // One default record per call: defaults that depend on the moment are shared by its rows.
+    const R defaults;
+    std::vector<R> out;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        R record = defaults;
+        if (RecordRow::read(st, record)) out.push_back(std::move(record));
+    }
+    if (rc != SQLITE_DONE) fail(statement);
+    return out;
+}
+
+template <Record R>
+std::vector<R> SQLiteDB::all() {
+    const TableSql& sql = sqlFor<R>();
+    Statement st = prepare(sql.select + ";");
+    return load<R>(st, sql.select);
+}
+
+template <Record R>
+std::vector<R> SQLiteDB::allWhere(const QString& column, const QString& value) {
+    const TableSql& sql = sqlFor<R>();
+    const std::string statement = sql.select + " WHERE " + quotedColumn(sql, column) + " = ?;";
+    Statement st = prepare(statement);
+    st.bindText(1, value);
+    return load<R>(st, statement);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <sqlite3.h>
+#include <string>
+
+// A prepared statement, finalized when it goes out of scope.
+class Statement {
+public:
+    explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
+    Statement& operator=(Statement&&) = delete;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* get() const { return stmt_; }
+
+    // Texts are bound as UTF-8 copies with their full length, so a NUL inside survives.
+    void bindText(int position, const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text64(stmt_, position, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                            SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    void bindUtf8(int position, const std::string& utf8) {
+        sqlite3_bind_text64(stmt_, position, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    void bindDouble(int position, double value) { sqlite3_bind_double(stmt_, position, value); }
+    void bindInt64(int position, std::int64_t value) { sqlite3_bind_int64(stmt_, position, value); }
+    void bindNull(int position) { sqlite3_bind_null(stmt_, position); }
+
+    int step() { return sqlite3_step(stmt_); }
+    void reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+
+    // Column text as UTF-8 with its full length (NULs kept).
+    QString columnText(int column) const {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        if (!bytes) return {};
+        return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt_, column));
+    }
+
+private:
+    sqlite3_stmt* stmt_;
+};
