@@ -1,0 +1,193 @@
+#include "model/fmt.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <charconv>
+#include <cmath>
+
+#include "model/text.h"
+
+namespace Fmt {
+
+namespace {
+
+// Seconds beyond this cannot become calendar dates or 64-bit millisecond counts.
+constexpr double kMaxCalendarSeconds = 9.0e15;
+// Whole values at or beyond this do not fit a 64-bit integer.
+constexpr double kInt64Limit = 9223372036854775808.0;
+
+std::optional<double> parseDecimal(const QString& piece) {
+    std::string s = piece.toStdString();
+    if (!s.empty() && s[0] == '+') s.erase(0, 1);
+    if (s.empty()) return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<QDateTime> localDateTime(const std::optional<Date>& date) {
+    if (!date || !std::isfinite(date->secondsSince1970) || std::fabs(date->secondsSince1970) > kMaxCalendarSeconds)
+        return std::nullopt;
+    return date->toQDateTime();
+}
+
+QString mediumDatePattern(const QLocale& locale) {
+    if (locale.language() == QLocale::English) return QStringLiteral("MMM d, yyyy");
+    QString pattern = locale.dateFormat(QLocale::ShortFormat);
+    if (!pattern.contains(QStringLiteral("yyyy"))) pattern.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return pattern;
+}
+
+std::optional<Date> dayStart(int year, int month, int dayOfMonth) {
+    const QDate d(year, month, dayOfMonth);
+    if (!d.isValid()) return std::nullopt;
+    return Date::fromQDateTime(d.startOfDay());
+}
+
+int field(const QRegularExpressionMatch& m, const QString& name) { return m.captured(name).toInt(); }
+
+std::optional<Date> parseTimestamp(const QRegularExpressionMatch& m) {
+    const QDate d(field(m, "y"), field(m, "mo"), field(m, "d"));
+    const QTime t(field(m, "h"), field(m, "mi"), field(m, "s"));
+    if (!d.isValid() || !t.isValid()) return std::nullopt;
+    int offset = 0;
+    const QString zone = m.captured("z");
+    if (zone != u"Z") {
+        const QString digits = QString(zone).remove(u':');
+        const int hours = digits.mid(1, 2).toInt();
+        const int minutes = digits.mid(3, 2).toInt();
+        if (hours > 23 || minutes > 59) return std::nullopt;
+        offset = (hours * 3600 + minutes * 60) * (zone.startsWith(u'-') ? -1 : 1);
+    }
+    return Date::fromQDateTime(QDateTime(d, t, Qt::OffsetFromUTC, offset));
+}
+
+}  // namespace
+
+double parseDuration(const QString& text) {
+    const QStringList pieces = text.split(u':', Qt::SkipEmptyParts);
+    if (pieces.isEmpty() || pieces.size() > 3) return 0;
+    double total = 0;
+    for (const QString& piece : pieces) total = total * 60 + parseDecimal(Text::trimSpacesTabs(piece)).value_or(0);
+    // inf, nan and overflowing parts mean nothing usable was typed.
+    return std::isfinite(total) ? total : 0;
+}
+
+QString duration(double seconds) {
+    if (!(seconds > 0) || !std::isfinite(seconds)) return missing;
+    const double rounded = std::round(seconds);
+    if (rounded >= kInt64Limit) return missing;
+    const auto t = static_cast<std::int64_t>(rounded);
+    const auto pad = [](std::int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    if (t < 3600) return QString::number(t / 60) + u':' + pad(t % 60);
+    return QString::number(t / 3600) + u':' + pad(t % 3600 / 60) + u':' + pad(t % 60);
+}
+
+QString date(const std::optional<Date>& value) {
+    const auto dt = localDateTime(value);
+    if (!dt) return missing;
+    const QLocale locale = QLocale::system();
+    return locale.toString(dt->date(), mediumDatePattern(locale));
+}
+
+QString day(const std::optional<Date>& value) {
+    const auto dt = localDateTime(value);
+    if (!dt) return {};
+    return QLocale::c().toString(dt->date(), QStringLiteral("yyyy-MM-dd"));
+}
+
+std::optional<Date> parseDate(const QString& text) {
+    const QString t = Text::trimSpacesTabs(text);
+    if (t.isEmpty()) return std::nullopt;
+    // The patterns in order; the first that reads the whole text decides.
+    static const QRegularExpression dayPatterns[] = {
+        QRegularExpression(QStringLiteral("^(?<y>\\d{4})-(?<mo>\\d{2})-(?<d>\\d{2})$")),
+        QRegularExpression(QStringLiteral("^(?<y>\\d{4})/(?<mo>\\d{2})/(?<d>\\d{2})$")),
+        QRegularExpression(QStringLiteral("^(?<mo>\\d{2})/(?<d>\\d{2})/(?<y>\\d{4})$")),
+        QRegularExpression(QStringLiteral("^(?<mo>\\d{1,2})/(?<d>\\d{1,2})/(?<y>\\d{4})$")),
+        QRegularExpression(QStringLiteral("^(?<d>\\d{2})\\.(?<mo>\\d{2})\\.(?<y>\\d{4})$")),
+    };
+    for (const auto& pattern : dayPatterns) {
+        const auto m = pattern.match(t);
+        if (!m.hasMatch()) continue;
+        if (auto d = dayStart(field(m, "y"), field(m, "mo"), field(m, "d"))) return d;
+    }
+    static const QRegularExpression timestamp(QStringLiteral(
+        "^(?<y>\\d{4})-(?<mo>\\d{2})-(?<d>\\d{2})T(?<h>\\d{2}):(?<mi>\\d{2}):(?<s>\\d{2})(?<z>Z|[+-]\\d{2}:?\\d{2})$"));
+    if (const auto m = timestamp.match(t); m.hasMatch()) {
+        if (auto d = parseTimestamp(m)) return d;
+    }
+    static const QRegularExpression month(QStringLiteral("^(?<y>\\d{4})-(?<mo>\\d{2})$"));
+    if (const auto m = month.match(t); m.hasMatch()) {
+        if (auto d = dayStart(field(m, "y"), field(m, "mo"), 1)) return d;
+    }
+    static const QRegularExpression year(QStringLiteral("^(?<y>\\d{4})$"));
+    if (const auto m = year.match(t); m.hasMatch()) return dayStart(field(m, "y"), 1, 1);
+    return std::nullopt;
+}
+
+QString currencySymbol(const QString& code) {
+    if (code == u"USD" || code == u"CAD" || code == u"AUD") return QStringLiteral("$");
+    if (code == u"EUR") return QStringLiteral("€");
+    if (code == u"GBP") return QStringLiteral("£");
+    if (code == u"JPY") return QStringLiteral("¥");
+    return code + u' ';
+}
+
+QString money(double amount, const QString& code) {
+    const QLocale locale = QLocale::system();
+    QString symbol;
+    if (locale.currencySymbol(QLocale::CurrencyIsoCode) == code) {
+        symbol = locale.currencySymbol(QLocale::CurrencySymbol);
+    } else {
+        // The symbols an English-speaking user sees for the codes the catalogue offers.
+        static const struct {
+            const char16_t* code;
+            const char16_t* symbol;
+        } known[] = {{u"USD", u"$"}, {u"EUR", u"€"}, {u"GBP", u"£"}, {u"JPY", u"¥"}, {u"CAD", u"CA$"}, {u"AUD", u"A$"}};
+        for (const auto& k : known)
+            if (code == QStringView(k.code)) symbol = QString::fromUtf16(k.symbol);
+        if (symbol.isEmpty()) symbol = code + QChar(0x00A0);
+    }
+    const int decimals = std::fabs(amount) < 1000 ? 2 : 0;
+    const QString text = locale.toCurrencyString(amount, symbol, decimals);
+    return text.isEmpty() ? QString::number(amount, 'f', 2) : text;
+}
+
+QString compactMoney(double amount, const QString& code) {
+    const double magnitude = std::fabs(amount);
+    if (magnitude >= 1'000'000) return currencySymbol(code) + QString::number(amount / 1'000'000, 'f', 1) + u'M';
+    if (magnitude >= 10'000) return currencySymbol(code) + QString::number(amount / 1000, 'f', 1) + u'K';
+    return money(amount, code);
+}
+
+QString number(std::int64_t value) {
+    const QString text = QLocale::system().toString(static_cast<qlonglong>(value));
+    return text.isEmpty() ? QString::number(value) : text;
+}
+
+namespace {
+
+// A whole value as integer digits, without converting values that do not fit.
+QString wholeNumber(double value) {
+    if (std::fabs(value) < kInt64Limit) return QString::number(static_cast<std::int64_t>(value));
+    return QString::number(value, 'f', 0);
+}
+
+}  // namespace
+
+QString bpm(double value) {
+    if (!(value > 0) || !std::isfinite(value)) return missing;
+    if (value == std::trunc(value)) return wholeNumber(value);
+    return QString::number(value, 'f', 1);
+}
+
+QString percent(double value) {
+    if (std::isinf(value)) return missing;
+    if (value == std::trunc(value)) return wholeNumber(value) + u'%';
+    return QString::number(value, 'f', 2) + u'%';
+}
+
+}  // namespace Fmt
