@@ -2,6 +2,17 @@
 
 set(CADENZO_WARNINGS -Wall -Wextra)
 
+# Fuzzing builds every library with clang's fuzzer instrumentation and the address and
+# undefined-behaviour sanitizers; the fuzz_* executables add libFuzzer's main at link time.
+if(CADENZO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "CADENZO_FUZZ needs clang (CXX=clang++-14)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # cadenzo_library(<name> SOURCES ... [DEPS ...])
 # One static library per source folder; DEPS names only the layers it builds on.
 function(cadenzo_library name)

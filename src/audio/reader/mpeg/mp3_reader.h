@@ -1,0 +1,12 @@
+#pragma once
+
+struct FileMetadata;
+
+namespace TagReader {
+
+// Completes the record of a file detected as MP3: the leading ID3v2 tag, the MPEG audio
+// region and the trailing APEv2, Lyrics3v2 and ID3v1 blocks. Never fails; problems
+// become warnings, notes or a write block.
+void readMP3(FileMetadata& meta);
+
+}  // namespace TagReader
