@@ -29,6 +29,10 @@ struct AudioDecoder::State {
     Format format;
     QString fileName;
     int64_t frameUsed = 0;   // frames of `frame` already delivered
+    int64_t frameEnd = 0;    // frames of `frame` that belong to the audio
+    // MP4 states the exact end of the audio in its edit list; FFmpeg drops the encoder's
+    // priming samples but decodes the padding after that end. In samples; -1 when unknown.
+    int64_t audioEnd = -1;
     bool frameValid = false;
     bool flushed = false;    // end of input sent to the decoder
     bool ended = false;
@@ -56,6 +60,17 @@ struct AudioDecoder::State {
                 if (frame->nb_samples <= 0) continue;
                 if (frame->ch_layout.nb_channels != format.channels || !sample_conversion::supports(frame->format))
                     fail(QStringLiteral("the stream changes its layout"), AVERROR_INVALIDDATA);
+                frameEnd = frame->nb_samples;
+                if (audioEnd >= 0 && frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+                    const int64_t start = av_rescale_q(frame->best_effort_timestamp,
+                                                       input.ctx->streams[streamIndex]->time_base,
+                                                       AVRational{1, codec->sample_rate});
+                    frameEnd = std::clamp<int64_t>(audioEnd - start, 0, frame->nb_samples);
+                }
+                if (frameEnd == 0) {
+                    av_frame_unref(frame);
+                    continue;
+                }
                 return true;
             }
             if (rc == AVERROR_EOF) return false;
@@ -133,6 +148,11 @@ AudioDecoder::AudioDecoder(const QString& path) : state_(std::make_unique<State>
         s.format.estimatedFrames =
             av_rescale_q(s.input.ctx->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, s.codec->sample_rate});
     }
+    const bool isMP4 = QString::fromUtf8(s.input.ctx->iformat->name).split(u',').contains(QStringLiteral("mp4"));
+    if (isMP4 && stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+        const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        s.audioEnd = av_rescale_q(start + stream->duration, stream->time_base, AVRational{1, s.codec->sample_rate});
+    }
 }
 
 AudioDecoder::~AudioDecoder() = default;
@@ -166,11 +186,11 @@ int64_t AudioDecoder::read(float* const* planes, int64_t maxFrames) {
             s.frameValid = true;
             s.frameUsed = 0;
         }
-        const int64_t take = std::min<int64_t>(s.frame->nb_samples - s.frameUsed, maxFrames - written);
+        const int64_t take = std::min<int64_t>(s.frameEnd - s.frameUsed, maxFrames - written);
         sample_conversion::toPlanarFloat(*s.frame, s.format.channels, s.frameUsed, take, planes, written);
         s.frameUsed += take;
         written += take;
-        if (s.frameUsed >= s.frame->nb_samples) {
+        if (s.frameUsed >= s.frameEnd) {
             av_frame_unref(s.frame);
             s.frameValid = false;
         }
