@@ -1,5 +1,7 @@
 #include "store/health_issue.h"
 
+#include "model/text.h"
+
 namespace {
 const char* const kKindNames[kHealthKindCount] = {
     "missingISRC",      "invalidISRC",   "duplicateISRC",    "noISWC",
@@ -12,9 +14,6 @@ const char* const kKindNames[kHealthKindCount] = {
     "missingReleaseDate", "notOnRelease",
 };
 
-bool sameText(const QString& a, const QString& b) {
-    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
-}
 }  // namespace
 
 const std::array<HealthKind, kHealthKindCount>& allHealthKinds() {
@@ -72,17 +71,17 @@ std::optional<HealthIssue::Severity> HealthIssue::severityFromRaw(int raw) {
 }
 
 bool operator==(const HealthIssue& a, const HealthIssue& b) {
-    return sameText(a.songId, b.songId) && a.severity == b.severity && a.kind == b.kind && sameText(a.title, b.title) &&
-           sameText(a.detail, b.detail) && a.tab == b.tab;
+    return Text::equal(a.songId, b.songId) && a.severity == b.severity && a.kind == b.kind && Text::equal(a.title, b.title) &&
+           Text::equal(a.detail, b.detail) && a.tab == b.tab;
 }
 
 size_t qHash(const HealthIssue& issue, size_t seed) {
     QtPrivate::QHashCombine combine;
-    seed = combine(seed, issue.songId.normalized(QString::NormalizationForm_C));
+    seed = combine(seed, Text::hash(issue.songId));
     seed = combine(seed, static_cast<int>(issue.severity));
     seed = combine(seed, static_cast<int>(issue.kind));
-    seed = combine(seed, issue.title.normalized(QString::NormalizationForm_C));
-    seed = combine(seed, issue.detail.normalized(QString::NormalizationForm_C));
+    seed = combine(seed, Text::hash(issue.title));
+    seed = combine(seed, Text::hash(issue.detail));
     return combine(seed, static_cast<int>(issue.tab));
 }
 

@@ -1,0 +1,310 @@
+#include "store/catalog_store.h"
+
+#include "model/file_status.h"
+
+#include <QDir>
+#include <algorithm>
+#include <sqlite3.h>
+
+#include "store/data_folder.h"
+#include "store/prefs.h"
+#include "store/sqlite_db.h"
+#include "store/store_error.h"
+
+const QString CatalogStore::appFolderName = QStringLiteral("Vorlix Cadenzo");
+
+QString errorDescription(const std::exception& error) {
+    if (const auto* db = dynamic_cast<const DBError*>(&error)) return db->description();
+    if (const auto* store = dynamic_cast<const StoreError*>(&error)) return store->message();
+    return QString::fromUtf8(error.what());
+}
+
+// The eight lists of one load, held apart until every one of them has loaded.
+struct CatalogStore::Loaded {
+    std::vector<Song> songs;
+    std::vector<Credit> credits;
+    std::vector<Release> releases;
+    std::vector<ReleaseTrack> tracks;
+    std::vector<SampleClearance> samples;
+    std::vector<SyncDeal> syncDeals;
+    std::vector<RoyaltyEntry> royalties;
+    std::vector<FileLink> files;
+};
+
+namespace {
+
+// Applies the defensive settings to a database that came from outside (a backup being
+// restored): no writes to the schema through SQL, no functions with side effects in
+// views and triggers, and an integrity check before it is touched.
+void guardUntrusted(SQLiteDB& db, const QString& fileName) {
+    {
+        Statement probe = db.prepare("SELECT 1;");
+        sqlite3* handle = sqlite3_db_handle(probe.get());
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    }
+    db.exec("PRAGMA trusted_schema=OFF;");
+    QStringList problems;
+    Statement check = db.prepare("PRAGMA quick_check;");
+    int rc;
+    while ((rc = check.step()) == SQLITE_ROW) problems << check.columnText(0);
+    if (rc != SQLITE_DONE) throw DBError::sql(db.errorMessage(), QStringLiteral("PRAGMA quick_check;"));
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw StoreError(QStringLiteral("The backup “%1” is damaged (%2).")
+                             .arg(fileName, problems.mid(0, 3).join(QStringLiteral("; "))));
+}
+
+}  // namespace
+
+CatalogStore::CatalogStore(const QString& folder, const QString& fileName, HealthRules rules, QObject* parent)
+    : QObject(parent), rules_(std::move(rules)) {
+    open(folder, fileName, false);
+}
+
+CatalogStore::CatalogStore(const QString& folder, const QString& fileName, Untrusted) : QObject(nullptr) {
+    open(folder, fileName, true);
+}
+
+CatalogStore::~CatalogStore() = default;
+
+void CatalogStore::open(const QString& folder, const QString& fileName, bool untrusted) {
+    folder_ = folder;
+    if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
+    db_ = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
+    if (untrusted) guardUntrusted(*db_, fileName);
+    db_->createTable<Song>();
+    db_->createTable<Credit>();
+    db_->createTable<Release>();
+    db_->createTable<ReleaseTrack>();
+    db_->createTable<SampleClearance>();
+    db_->createTable<SyncDeal>();
+    db_->createTable<RoyaltyEntry>();
+    db_->createTable<FileLink>();
+    db_->exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);");
+    db_->exec("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', '1');");
+    if (untrusted) loadAll();  // a backup that does not load must not be restored
+    else reloadAll();
+}
+
+QString CatalogStore::defaultFolder() { return DataFolder::defaultFolder(); }
+
+QString CatalogStore::dbPath() const { return db_->path(); }
+
+QString CatalogStore::backupsFolder() const { return QDir(folder_).filePath(QStringLiteral("Backups")); }
+
+void CatalogStore::setHealthRules(HealthRules rules) {
+    rules_ = std::move(rules);
+    health_.reset();
+    catalogScore_.reset();
+    emit changed();
+}
+
+void CatalogStore::setClock(Clock clock) { clock_ = std::move(clock); }
+
+Date CatalogStore::now() const { return clock_ ? clock_() : Date::now(); }
+
+// ---- Loading ----
+
+void CatalogStore::reloadAll() {
+    try {
+        loadAll();
+    } catch (const std::exception& error) {
+        report(error);
+    }
+}
+
+void CatalogStore::loadAll() {
+    Loaded loaded;
+    loaded.songs = db_->all<Song>();
+    loaded.credits = db_->all<Credit>();
+    loaded.releases = db_->all<Release>();
+    loaded.tracks = db_->all<ReleaseTrack>();
+    loaded.samples = db_->all<SampleClearance>();
+    loaded.syncDeals = db_->all<SyncDeal>();
+    loaded.royalties = db_->all<RoyaltyEntry>();
+    loaded.files = db_->all<FileLink>();
+    std::stable_sort(loaded.songs.begin(), loaded.songs.end(), [](const Song& a, const Song& b) {
+        return a.addedAt.secondsSince1970 > b.addedAt.secondsSince1970;
+    });
+    std::stable_sort(loaded.credits.begin(), loaded.credits.end(),
+                     [](const Credit& a, const Credit& b) { return a.sortIndex < b.sortIndex; });
+    assign(std::move(loaded));
+}
+
+void CatalogStore::assign(Loaded&& loaded) {
+    songs_ = std::move(loaded.songs);
+    listChanged(List::songs);
+    credits_ = std::move(loaded.credits);
+    listChanged(List::credits);
+    releases_ = std::move(loaded.releases);
+    listChanged(List::releases);
+    tracks_ = std::move(loaded.tracks);
+    listChanged(List::tracks);
+    samples_ = std::move(loaded.samples);
+    listChanged(List::samples);
+    syncDeals_ = std::move(loaded.syncDeals);
+    listChanged(List::syncDeals);
+    royalties_ = std::move(loaded.royalties);
+    listChanged(List::royalties);
+    files_ = std::move(loaded.files);
+    listChanged(List::files);
+    recomputeEarnings();
+}
+
+// ---- Derived state ----
+
+void CatalogStore::invalidate() {
+    index_.reset();
+    health_.reset();
+    catalogScore_.reset();
+    ++revision_;
+}
+
+void CatalogStore::listChanged(List list) {
+    invalidate();
+    switch (list) {
+        case List::songs: emit songsChanged(); break;
+        case List::credits: emit creditsChanged(); break;
+        case List::releases: emit releasesChanged(); break;
+        case List::tracks: emit tracksChanged(); break;
+        case List::samples: emit samplesChanged(); break;
+        case List::syncDeals: emit syncDealsChanged(); break;
+        case List::royalties: emit royaltiesChanged(); break;
+        case List::files: emit filesChanged(); break;
+    }
+    emit changed();
+}
+
+const CatalogIndex& CatalogStore::index() const {
+    if (!index_) index_.emplace(songs_, credits_, releases_, tracks_, samples_, syncDeals_, royalties_, files_);
+    return *index_;
+}
+
+const HealthBySong& CatalogStore::healthBySong() const {
+    if (health_) return *health_;
+    HealthBySong map;
+    map.reserve(qsizetype(songs_.size()));
+    if (rules_.issues) {
+        if (rules_.prepare) rules_.prepare(*this);
+        for (const Song& song : songs_) map.insert(song.id, rules_.issues(song, *this));
+    }
+    health_ = std::move(map);
+    return *health_;
+}
+
+HealthIssues CatalogStore::healthIssues(const QString& songId) const { return healthBySong().value(songId); }
+
+int CatalogStore::healthScore(const QString& songId) const { return healthScoreOf(healthIssues(songId)); }
+
+int CatalogStore::catalogHealthScore() const {
+    if (catalogScore_) return *catalogScore_;
+    int score = 100;
+    if (!songs_.empty()) {
+        const HealthBySong& health = healthBySong();
+        qint64 total = 0;
+        for (const Song& song : songs_) {
+            const auto it = health.constFind(song.id);
+            total += it == health.constEnd() ? 100 : healthScoreOf(*it);
+        }
+        score = int(total / qint64(songs_.size()));
+    }
+    catalogScore_ = score;
+    return score;
+}
+
+void CatalogStore::refreshFileStatus() {
+    FileStatus::shared().clear();
+    health_.reset();
+    catalogScore_.reset();
+    emit changed();
+}
+
+void CatalogStore::recomputeEarnings() {
+    const QString currency = Prefs::currency();
+    QHash<QString, double> sums;
+    for (const RoyaltyEntry& line : royalties_) {
+        if (line.songId.isEmpty() || !Text::equal(line.currency, currency)) continue;
+        sums[line.songId] += line.amount;
+    }
+    earnings_ = std::move(sums);
+    emit earningsChanged();
+    emit changed();
+}
+
+double CatalogStore::earningsFor(const QString& songId) const { return earnings_.value(songId, 0.0); }
+
+// ---- Queries ----
+
+std::optional<Song> CatalogStore::song(const std::optional<QString>& id) const {
+    if (!id) return std::nullopt;
+    const auto pos = index().songPosition(*id);
+    if (!pos || *pos < 0 || size_t(*pos) >= songs_.size()) return std::nullopt;
+    return songs_[size_t(*pos)];
+}
+
+std::optional<Release> CatalogStore::release(const std::optional<QString>& id) const {
+    if (!id) return std::nullopt;
+    const auto pos = index().releasePosition(*id);
+    if (!pos || *pos < 0 || size_t(*pos) >= releases_.size()) return std::nullopt;
+    return releases_[size_t(*pos)];
+}
+
+QList<Credit> CatalogStore::creditsFor(const QString& songId) const { return index().creditsOf(songId); }
+
+QList<Credit> CatalogStore::writersFor(const QString& songId) const {
+    QList<Credit> writers = index().creditsOf(songId);
+    writers.removeIf([](const Credit& credit) { return !credit.isWriter(); });
+    return writers;
+}
+
+QList<SampleClearance> CatalogStore::samplesFor(const QString& songId) const { return index().samplesOf(songId); }
+
+QList<SyncDeal> CatalogStore::syncDealsFor(const QString& songId) const { return index().syncDealsOf(songId); }
+
+QList<RoyaltyEntry> CatalogStore::royaltiesFor(const QString& songId) const { return index().royaltiesOf(songId); }
+
+QList<FileLink> CatalogStore::filesFor(const QString& songId) const { return index().filesOf(songId); }
+
+QList<ReleaseTrack> CatalogStore::tracksFor(const QString& releaseId) const { return index().tracksOf(releaseId); }
+
+QList<Release> CatalogStore::releasesContaining(const QString& songId) const {
+    QList<Release> result;
+    const CatalogIndex& idx = index();
+    const auto it = idx.releaseIDsBySong.constFind(Text::canonical(songId));
+    if (it == idx.releaseIDsBySong.constEnd()) return result;
+    for (const Release& release : releases_)
+        if (it->contains(Text::canonical(release.id))) result.append(release);
+    return result;
+}
+
+std::optional<FileLink> CatalogStore::masterAudio(const QString& songId) const {
+    const CatalogIndex& idx = index();
+    const auto it = idx.files.constFind(Text::canonical(songId));
+    if (it == idx.files.constEnd()) return std::nullopt;
+    const FileLink* anyAudio = nullptr;
+    for (const FileLink& link : *it) {
+        if (!link.isAudio()) continue;
+        if (link.kind == QLatin1String("Master Audio")) return link;
+        if (!anyAudio) anyAudio = &link;
+    }
+    if (anyAudio) return *anyAudio;
+    return std::nullopt;
+}
+
+double CatalogStore::writerSplitTotal(const QString& songId) const {
+    double total = 0;
+    for (const Credit& credit : writersFor(songId)) total += credit.split;
+    return total;
+}
+
+// ---- Toasts ----
+
+void CatalogStore::setToast(std::optional<Toast> toast) {
+    toast_ = std::move(toast);
+    emit toastChanged();
+    emit changed();
+}
+
+void CatalogStore::report(const std::exception& error) { setToast(Toast(errorDescription(error), true, false)); }
+
+void CatalogStore::notify(const QString& message, bool undo) { setToast(Toast(message, false, undo)); }
