@@ -1,0 +1,220 @@
+// Reads a folder of 3,000 tagged files (2,000 MP3, 500 FLAC, 500 WAV with INFO and bext)
+// with our reader and with TagLib in the same run, warm cache, and hashes the audio bytes of
+// a 150 MB WAV through our checksum and through plain OpenSSL in 1 MiB pieces.
+#include "bench_files.h"
+
+#include "audio/reader/core/file_bytes.h"
+#include "audio/reader/tag_reader.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kLargeWavAudioBytes = 150'000'000;
+
+struct Data {
+    QStringList files;
+    std::vector<std::string> nativeFiles;
+    QString largeWav;
+    ByteRange audioRange;
+};
+
+Data& data()
+{
+    static Data d;
+    return d;
+}
+
+// Both readers do the same work per file: open it, read the tags and the technical details,
+// and hand back the title, artist, album and duration.
+void BM_ReadFolder_Cadenzo(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (const QString& path : data().files) {
+            const FileMetadata meta = TagReader::read(path);
+            benchmark::DoNotOptimize(meta.value(TagKey::title));
+            benchmark::DoNotOptimize(meta.value(TagKey::artist));
+            benchmark::DoNotOptimize(meta.value(TagKey::album));
+            benchmark::DoNotOptimize(meta.tech.duration);
+        }
+    }
+    state.counters["files/s"] = benchmark::Counter(
+        static_cast<double>(data().files.size()) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
+}
+
+void BM_ReadFolder_TagLib(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (const std::string& path : data().nativeFiles) {
+            TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Average);
+            if (const TagLib::Tag* tag = file.tag()) {
+                benchmark::DoNotOptimize(tag->title());
+                benchmark::DoNotOptimize(tag->artist());
+                benchmark::DoNotOptimize(tag->album());
+            }
+            if (const TagLib::AudioProperties* audio = file.audioProperties())
+                benchmark::DoNotOptimize(audio->lengthInMilliseconds());
+        }
+    }
+    state.counters["files/s"] = benchmark::Counter(
+        static_cast<double>(data().nativeFiles.size()) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
+}
+
+void BM_AudioSha256_Cadenzo(benchmark::State& state)
+{
+    const ByteRange range = data().audioRange;
+    for (auto _ : state) {
+        const auto digest = FileBytes::sha256(data().largeWav, range);
+        if (!digest) state.SkipWithError("checksum failed");
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(range.upper - range.lower) * state.iterations());
+}
+
+// The reference: OpenSSL's SHA-256 over the same range, read with pread in 1 MiB pieces.
+std::string plainSha256(const std::string& path, ByteRange range)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return {};
+    std::vector<unsigned char> buffer(1 << 20);
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    uint64_t offset = range.lower;
+    bool ok = true;
+    while (offset < range.upper) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), range.upper - offset));
+        const ssize_t got = ::pread(fd, buffer.data(), want, static_cast<off_t>(offset));
+        if (got <= 0) {
+            ok = false;
+            break;
+        }
+        EVP_DigestUpdate(ctx, buffer.data(), static_cast<size_t>(got));
+        offset += static_cast<uint64_t>(got);
+    }
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(ctx, digest.data(), &length);
+    EVP_MD_CTX_free(ctx);
+    ::close(fd);
+    if (!ok) return {};
+    static const char* hex = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += hex[digest[i] >> 4];
+        text += hex[digest[i] & 15];
+    }
+    return text;
+}
+
+void BM_AudioSha256_PlainOpenSSL(benchmark::State& state)
+{
+    const ByteRange range = data().audioRange;
+    const std::string path = data().largeWav.toStdString();
+    for (auto _ : state) {
+        const std::string digest = plainSha256(path, range);
+        if (digest.empty()) state.SkipWithError("checksum failed");
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(range.upper - range.lower) * state.iterations());
+}
+
+BENCHMARK(BM_ReadFolder_Cadenzo)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_ReadFolder_TagLib)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_AudioSha256_Cadenzo)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_AudioSha256_PlainOpenSSL)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+// Prints the usual table and keeps the rates so the ratios can be shown at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.function_name;
+            const auto files = run.counters.find("files/s");
+            if (files != run.counters.end()) rates[name] = files->second.value;
+            const auto bytes = run.counters.find("bytes_per_second");
+            if (bytes != run.counters.end()) rates[name] = bytes->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> rates;
+};
+
+std::string figure(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals).toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir folder;
+    if (!folder.isValid()) return 1;
+    const benchfiles::Sources sources = benchfiles::makeSources(folder.path());
+    if (!sources.ok) {
+        std::cerr << "ffmpeg, lame and flac are needed to make the benchmark's files\n";
+        return 1;
+    }
+    Data& d = data();
+    d.files = benchfiles::writeLibrary(folder.filePath(QStringLiteral("library")), sources, 2000, 500, 500);
+    d.largeWav = folder.filePath(QStringLiteral("large.wav"));
+    if (d.files.size() != 3000 || !benchfiles::writeLargeWAV(d.largeWav, kLargeWavAudioBytes)) {
+        std::cerr << "could not write the benchmark's files\n";
+        return 1;
+    }
+    for (const QString& path : d.files) d.nativeFiles.push_back(QFile::encodeName(path).toStdString());
+
+    // The audio range as the reader finds it; both checksums must agree on it.
+    const FileMetadata large = TagReader::read(d.largeWav);
+    d.audioRange = {large.tech.audioStart, large.tech.audioStart + large.tech.audioLength};
+    const auto ours = FileBytes::sha256(d.largeWav, d.audioRange);
+    if (large.tech.audioLength != static_cast<uint64_t>(kLargeWavAudioBytes) || !ours ||
+        ours->toStdString() != plainSha256(d.largeWav.toStdString(), d.audioRange)) {
+        std::cerr << "the two checksums of the audio bytes differ\n";
+        return 1;
+    }
+    // Warm cache: every file read once by both readers before timing; every file must read.
+    int unread = 0;
+    for (const QString& path : d.files) {
+        const FileMetadata meta = TagReader::read(path);
+        if (meta.value(TagKey::title).isEmpty() || meta.tech.duration <= 0) ++unread;
+    }
+    for (const std::string& path : d.nativeFiles) TagLib::FileRef(path.c_str());
+    if (unread > 0) std::cerr << "warning: " << std::to_string(unread) << " files read without title or duration\n";
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto& r = reporter.rates;
+    const double ourFiles = r["BM_ReadFolder_Cadenzo"];
+    const double taglibFiles = r["BM_ReadFolder_TagLib"];
+    const double ourHash = r["BM_AudioSha256_Cadenzo"];
+    const double plainHash = r["BM_AudioSha256_PlainOpenSSL"];
+    if (ourFiles > 0 && taglibFiles > 0)
+        std::cout << "\nReading 3,000 files: Cadenzo " << figure(ourFiles, 0) << " files/s, TagLib "
+                  << figure(taglibFiles, 0) << " files/s; Cadenzo/TagLib = " << figure(ourFiles / taglibFiles, 2)
+                  << "x\n";
+    if (ourHash > 0 && plainHash > 0)
+        std::cout << "SHA-256 of 150 MB of audio: Cadenzo " << figure(ourHash / 1e6, 0) << " MB/s, plain OpenSSL "
+                  << figure(plainHash / 1e6, 0) << " MB/s; Cadenzo time / OpenSSL time = "
+                  << figure(plainHash / ourHash, 3) << "\n";
+    benchmark::Shutdown();
+    return 0;
+}
