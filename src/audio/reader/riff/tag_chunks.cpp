@@ -1,0 +1,41 @@
+#include "audio/reader/id3/id3_parser.h"
+#include "audio/reader/riff/chunk_parsers.h"
+#include "audio/reader/riff/chunk_text.h"
+
+namespace RIFFChunks {
+
+bool isID3Chunk(const QString& id) { return id == QLatin1String("ID3 ") || id == QLatin1String("id3 "); }
+
+void readID3(FileMetadata& meta, const QByteArray& body) {
+    std::optional<ID3Tag> tag = ID3Parser::parse(body, meta.warnings);
+    if (!tag) return;
+    ID3Parser::Fields read = ID3Parser::fields(*tag);
+    meta.fields.append(read.fields);
+    meta.pictures.append(read.pictures);
+    meta.id3 = std::move(tag);  // a later ID3 chunk replaces an earlier one
+}
+
+void checkTagChunks(FileMetadata& meta, const QList<IFFChunk>& list, const QStringList& textIDs) {
+    int id3Chunks = 0;
+    for (const IFFChunk& chunk : list) {
+        const bool id3 = isID3Chunk(chunk.id);
+        if (id3) ++id3Chunks;
+        // The rebuilt file takes tag chunks from what was read; one that was too large to
+        // load would be dropped, so it is not read and the file is not written.
+        if ((id3 || textIDs.contains(chunk.id)) && !chunk.payload) {
+            meta.warnings << QStringLiteral("Chunk ") + ChunkText::quoted(chunk.id) +
+                                 QStringLiteral(" is larger than 16 MiB; its tags were not read.");
+            meta.blockWriting(QStringLiteral("Chunk ") + ChunkText::quoted(chunk.id) +
+                              QStringLiteral(" is too large for Cadenzo to read (over 16 MiB), so writing "
+                                             "could lose its tags."));
+        }
+    }
+    // A rebuilt file holds one ID3 chunk; the tags of the others would be lost.
+    if (id3Chunks > 1) {
+        meta.warnings << QStringLiteral("The file has %1 ID3 chunks; the tags of all of them are shown.").arg(id3Chunks);
+        meta.blockWriting(
+            QStringLiteral("The file has more than one ID3 chunk, and writing would keep only one of them."));
+    }
+}
+
+}  // namespace RIFFChunks
