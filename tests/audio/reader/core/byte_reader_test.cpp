@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "audio/reader/core/qt_printers.h"
+
 #include <limits>
 
 #include "audio/reader/core/byte_buffer.h"

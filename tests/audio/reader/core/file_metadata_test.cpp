@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "audio/reader/core/qt_printers.h"
+
 #include "audio/reader/core/audio_container.h"
 #include "audio/reader/core/byte_count.h"
 #include "audio/reader/core/file_metadata.h"

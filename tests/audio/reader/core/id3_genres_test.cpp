@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "audio/reader/core/qt_printers.h"
+
 #include "audio/reader/core/id3_genres.h"
 
 namespace {
