@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "model/audio_formats.h"
+#include "model/file_link.h"
+#include "model/file_status.h"
+#include "support/temp_env.h"
+
+namespace {
+
+struct FakeClock {
+    double now = 1000;
+    FileStatus::Clock clock() {
+        return [this] { return now; };
+    }
+};
+
+void touch(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+}  // namespace
+
+TEST(FileStatus, AnswersFromTheCacheForTwentySeconds) {
+    FakeClock time;
+    FileStatus status(time.clock());
+    const QString path = testsupport::makeTempDir("fs") + "/a.wav";
+
+    EXPECT_FALSE(status.exists(path));
+    touch(path);
+    time.now += 19.9;
+    EXPECT_FALSE(status.exists(path));  // still the cached answer
+    time.now += 0.1;                    // exactly 20 seconds: stale
+    EXPECT_TRUE(status.exists(path));
+
+    QFile::remove(path);
+    EXPECT_TRUE(status.exists(path));
+    status.forget(path);
+    EXPECT_FALSE(status.exists(path));
+
+    touch(path);
+    status.clear();
+    EXPECT_TRUE(status.exists(path));
+}
+
+TEST(FileStatus, EmptyPathIsMissingAndFoldersExist) {
+    FileStatus status;
+    EXPECT_FALSE(status.exists(""));
+    EXPECT_TRUE(status.exists(testsupport::makeTempDir("folder")));
+    status.forget("/never/asked");  // no effect, no failure
+    status.clear();
+    status.clear();
+}
+
+TEST(FileStatus, AnEntryAheadOfTheClockCountsAsFresh) {
+    FakeClock time;
+    FileStatus status(time.clock());
+    const QString path = testsupport::makeTempDir("fs") + "/b.wav";
+    EXPECT_FALSE(status.exists(path));
+    touch(path);
+    time.now -= 100;
+    EXPECT_FALSE(status.exists(path));
+}
+
+TEST(AudioFormats, ExtensionDecidesCaseInsensitively) {
+    const struct {
+        const char* path;
+        bool audio;
+    } cases[] = {
+        {"/m/a.WAV", true},   {"/m/a.aiff", true},   {"/m/a.ogg", true},     {"/m/a.Flac", true},
+        {"/m/a.zip", false},  {"/m/a.wav.bak", false}, {"/m/noext", false},  {"/m/dir.mp3/", true},
+        {"", false},          {"/m/.wav", false},    {"/m/a.", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AudioFormats::isAudio(c.path), c.audio) << c.path;
+    EXPECT_EQ(AudioFormats::extensions().size(), 15);
+}
+
+TEST(FileLink, DerivedPathValues) {
+    FileLink link;
+    link.path = "/music/masters/Night Drive.WAV";
+    EXPECT_EQ(link.fileName(), "Night Drive.WAV");
+    EXPECT_TRUE(link.isAudio());
+    EXPECT_EQ(link.url().toLocalFile(), link.path);
+    EXPECT_FALSE(link.exists());
+}

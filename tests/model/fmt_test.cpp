@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QLocale>
+#include <ctime>
+#include <limits>
+
+#include "model/fmt.h"
+
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+class FmtTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("TZ", "America/New_York");
+        tzset();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+};
+
+// Local midnight of a day in the pinned time zone.
+Date localDay(int y, int m, int d) { return Date::fromQDateTime(QDate(y, m, d).startOfDay()); }
+
+}  // namespace
+
+TEST_F(FmtTest, DurationText) {
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0, "—"},       {-3, "—"},         {notANumber, "—"},         {inf, "—"},       {59.5, "1:00"},   {187, "3:07"},
+        {3599.4, "59:59"}, {3599.5, "1:00:00"}, {3723, "1:02:03"}, {360000, "100:00:00"}, {1e300, "—"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Fmt::duration(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
+}
+
+TEST_F(FmtTest, ParseDuration) {
+    const struct {
+        const char* text;
+        double seconds;
+    } cases[] = {
+        {"", 0},        {"abc", 0},       {"1:2:3:4", 0},  {" 4 : 05 ", 245}, {"1::30", 90},   {"3:07.5", 187.5},
+        {"1:75", 135},  {"1:-30", 30},    {"1:02:03", 3723}, {"\t42", 42},    {"+5", 5},       {"inf", 0},
+        {"nan", 0},     {"1e400", 0},     {"3abc", 0},     {"3:abc", 180},   {"1e308:1e308", 0},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(Fmt::parseDuration(c.text), c.seconds) << c.text;
+}
+
+TEST_F(FmtTest, ParseDateReadsEveryPatternAsTheSameLocalDay) {
+    const Date expected = localDay(2026, 3, 5);
+    for (const char* text : {"2026-03-05", "2026/03/05", "03/05/2026", "3/5/2026", "05.03.2026", "  2026-03-05\t"})
+        EXPECT_EQ(Fmt::parseDate(text), expected) << text;
+    EXPECT_EQ(Fmt::parseDate("05/06/2026"), localDay(2026, 5, 6));  // month first
+    EXPECT_EQ(Fmt::parseDate("2026-03"), localDay(2026, 3, 1));
+    EXPECT_EQ(Fmt::parseDate("2026"), localDay(2026, 1, 1));
+    EXPECT_EQ(Fmt::parseDate("2026-03-05T10:00:00+0000"), Date{1772704800});
+    EXPECT_EQ(Fmt::parseDate("2026-03-05T10:00:00-0500"), Date{1772704800 + 5 * 3600});
+    for (const char* text : {"March 5", "", "   ", "2026-02-30", "2026-13", "13/45/2026", "2026-03-05x"})
+        EXPECT_FALSE(Fmt::parseDate(text)) << text;
+}
+
+TEST_F(FmtTest, DayAndDateTexts) {
+    EXPECT_EQ(Fmt::day(std::nullopt), "");
+    EXPECT_EQ(Fmt::date(std::nullopt), "—");
+    EXPECT_EQ(Fmt::day(localDay(2026, 3, 5)), "2026-03-05");
+    // 03:00 UTC on March 5 is still March 4 in New York.
+    EXPECT_EQ(Fmt::day(Date{1772679600}), "2026-03-04");
+    EXPECT_EQ(Fmt::day(Date{inf}), "");
+}
+
+TEST_F(FmtTest, MoneyAndCompactMoney) {
+    EXPECT_EQ(Fmt::currencySymbol("USD"), "$");
+    EXPECT_EQ(Fmt::currencySymbol("CAD"), "$");
+    EXPECT_EQ(Fmt::currencySymbol("EUR"), "€");
+    EXPECT_EQ(Fmt::currencySymbol("GBP"), "£");
+    EXPECT_EQ(Fmt::currencySymbol("JPY"), "¥");
+    EXPECT_EQ(Fmt::currencySymbol("usd"), "usd ");
+
+    EXPECT_EQ(Fmt::compactMoney(1234567, "USD"), "$1.2M");
+    EXPECT_EQ(Fmt::compactMoney(12345, "EUR"), "€12.3K");
+    EXPECT_EQ(Fmt::compactMoney(999999, "USD"), "$1000.0K");
+    EXPECT_EQ(Fmt::compactMoney(10000, "USD"), "$10.0K");
+    EXPECT_EQ(Fmt::compactMoney(-20000, "USD"), "$-20.0K");
+    EXPECT_EQ(Fmt::compactMoney(12345, "CHF"), "CHF 12.3K");
+    EXPECT_EQ(Fmt::compactMoney(9999, "USD"), Fmt::money(9999, "USD"));
+}
+
+TEST_F(FmtTest, MoneyDropsDecimalsFromAThousand) {
+    // Digits only, so the check holds in any locale the machine runs.
+    const auto decimals = [](const QString& text) {
+        const QString sep = QLocale::system().decimalPoint();
+        const qsizetype at = text.lastIndexOf(sep);
+        if (at < 0) return 0;
+        qsizetype n = 0;
+        for (qsizetype i = at + sep.size(); i < text.size() && text[i].isDigit(); ++i) ++n;
+        return int(n);
+    };
+    EXPECT_EQ(decimals(Fmt::money(999.5, "USD")), 2);
+    EXPECT_EQ(decimals(Fmt::money(-999.5, "USD")), 2);
+    EXPECT_EQ(decimals(Fmt::money(1234.56, "USD")), 0);
+    EXPECT_EQ(decimals(Fmt::money(-1000, "USD")), 0);
+    EXPECT_TRUE(Fmt::money(1234.56, "USD").contains("235"));
+}
+
+TEST_F(FmtTest, TempoAndPercent) {
+    const struct {
+        double value;
+        const char* bpm;
+        const char* percent;
+    } cases[] = {
+        {120, "120", "120%"}, {120.5, "120.5", "120.50%"}, {0, "—", "0%"},      {-5, "—", "-5%"},
+        {33.333, "33.3", "33.33%"}, {notANumber, "—", "nan%"},   {inf, "—", "—"},     {1e20, "100000000000000000000", "100000000000000000000%"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Fmt::bpm(c.value), QString::fromUtf8(c.bpm)) << c.value;
+        EXPECT_EQ(Fmt::percent(c.value), QString::fromUtf8(c.percent)) << c.value;
+    }
+}

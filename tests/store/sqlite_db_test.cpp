@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <limits>
+#include <sqlite3.h>
+
+#include "model/credit.h"
+#include "model/file_link.h"
+#include "model/release.h"
+#include "model/royalty_entry.h"
+#include "model/sample_clearance.h"
+#include "model/song.h"
+#include "model/sync_deal.h"
+#include "store/sqlite_db.h"
+#include "support/temp_env.h"
+
+namespace {
+
+class SQLiteDBTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = testsupport::makeTempDir("db");
+        db = std::make_unique<SQLiteDB>(dir + "/Cadenzo.sqlite");
+    }
+
+    // Runs raw SQL on the test's own connection (fixtures the program would never write).
+    void raw(const std::string& sql) { db->exec(sql); }
+
+    QStringList tableColumns(const std::string& table) {
+        QStringList names;
+        Statement st = db->prepare("PRAGMA table_info(" + table + ");");
+        while (st.step() == SQLITE_ROW) names << st.columnText(1) + " " + st.columnText(2);
+        return names;
+    }
+
+    QString dir;
+    std::unique_ptr<SQLiteDB> db;
+};
+
+template <class R>
+void roundTrip(SQLiteDB& db, const R& record) {
+    db.createTable<R>();
+    db.save(record);
+    const auto loaded = db.all<R>();
+    ASSERT_EQ(loaded.size(), 1u) << R::table;
+    EXPECT_EQ(loaded.front(), record) << R::table;
+}
+
+}  // namespace
+
+TEST_F(SQLiteDBTest, OpensInWriteAheadMode) {
+    Statement st = db->prepare("PRAGMA journal_mode;");
+    ASSERT_EQ(st.step(), SQLITE_ROW);
+    EXPECT_EQ(st.columnText(0), "wal");
+    EXPECT_EQ(db->scalarInt("PRAGMA synchronous;"), 1);  // NORMAL
+}
+
+TEST_F(SQLiteDBTest, OpeningInAMissingFolderFails) {
+    try {
+        SQLiteDB missing(dir + "/no/such/folder/Cadenzo.sqlite");
+        FAIL() << "opening should fail";
+    } catch (const DBError& e) {
+        EXPECT_EQ(e.kind(), DBError::Kind::open);
+        EXPECT_TRUE(e.description().startsWith("Could not open the database: ")) << e.what();
+    }
+}
+
+TEST_F(SQLiteDBTest, EveryRecordTypeRoundTrips) {
+    Song s;
+    s.title = "Night Drive";
+    s.altTitles = {"Drive", QString::fromUtf8("Nächte \"quoted\"")};
+    s.moodTags = {"Dark"};
+    s.dateReleased = Date{1700000000.123456789};
+    s.bpm = 124.25;
+    s.energy = 9;
+    s.favorite = true;
+    s.genre = "Jazz";  // outside the pick list, kept as is
+    s.notes = QString("line\nbreak and a NUL ") + QChar(0) + " inside";
+    roundTrip(*db, s);
+
+    Credit c;
+    c.split = 33.3;
+    c.sortIndex = 4;
+    roundTrip(*db, c);
+    Release r;
+    r.releaseDate = Date{1.5};
+    roundTrip(*db, r);
+    roundTrip(*db, ReleaseTrack{});
+    SampleClearance sample;
+    sample.dateCleared = Date{3};
+    roundTrip(*db, sample);
+    SyncDeal d;
+    d.exclusive = true;
+    d.datePitched.reset();
+    roundTrip(*db, d);
+    RoyaltyEntry e;
+    e.units = std::numeric_limits<std::int64_t>::max();
+    roundTrip(*db, e);
+    roundTrip(*db, FileLink{});
+}
+
+TEST_F(SQLiteDBTest, StoredRepresentation) {
+    db->createTable<Song>();
+    Song s;
+    s.favorite = true;
+    s.moodTags = {"a", "b"};
+    db->save(s);
+    Statement st = db->prepare("SELECT \"favorite\", \"moodTags\", \"dateReleased\", typeof(\"addedAt\") FROM songs;");
+    ASSERT_EQ(st.step(), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(st.get(), 0), 1);
+    EXPECT_EQ(st.columnText(1), "[\"a\",\"b\"]");
+    EXPECT_EQ(sqlite3_column_type(st.get(), 2), SQLITE_NULL);
+    EXPECT_EQ(st.columnText(3), "real");
+
+    EXPECT_TRUE(tableColumns("songs").contains("id TEXT"));
+    EXPECT_TRUE(tableColumns("songs").contains("energy INTEGER"));
+    EXPECT_TRUE(tableColumns("songs").contains("favorite INTEGER"));
+    EXPECT_TRUE(tableColumns("songs").contains("bpm REAL"));
+    EXPECT_TRUE(tableColumns("songs").contains("moodTags TEXT"));
+}
+
+TEST_F(SQLiteDBTest, CreateTableWidensAnOldTableAndMakesIndexes) {
+    raw("CREATE TABLE files (id TEXT PRIMARY KEY NOT NULL, \"songId\" TEXT, \"kind\" TEXT, \"path\" TEXT, "
+        "\"legacy\" TEXT);");
+    raw("INSERT INTO files VALUES ('F1', 'S1', 'Stems', '/x.wav', 'old');");
+    db->createTable<FileLink>();
+    EXPECT_EQ(tableColumns("files"), (QStringList{"id TEXT", "songId TEXT", "kind TEXT", "path TEXT", "legacy TEXT",
+                                                  "label TEXT", "addedAt REAL"}));
+    db->createTable<FileLink>();  // again: nothing changes
+    EXPECT_EQ(tableColumns("files").size(), 7);
+    EXPECT_EQ(db->scalarInt("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='idx_files_songId';"), 1);
+
+    // The old row loads, with defaults for the new columns; the unknown column is ignored.
+    const auto links = db->all<FileLink>();
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].id, "F1");
+    EXPECT_EQ(links[0].kind, "Stems");
+    EXPECT_EQ(links[0].label, "");
+    // Saving replaces the whole row, so the unknown column is reset.
+    db->save(links[0]);
+    EXPECT_EQ(db->scalarInt("SELECT COUNT(*) FROM files WHERE legacy IS NULL;"), 1);
+
+    db->createTable<ReleaseTrack>();
+    EXPECT_EQ(db->scalarInt("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND tbl_name='release_tracks' AND name LIKE 'idx_%';"), 2);
+}
+
+TEST_F(SQLiteDBTest, LoadingFillsDefaultsAndSkipsRowsThatMakeNoRecord) {
+    db->createTable<Song>();
+    Song good;
+    good.title = "good";
+    good.dateCreated = Date{5};
+    db->save(good);
+    Song other;
+    db->save(other);
+    // NULL in required columns and in an optional date; garbage in a list column.
+    raw("UPDATE songs SET \"title\" = NULL, \"energy\" = NULL, \"dateCreated\" = NULL, \"moodTags\" = 'not json' "
+        "WHERE id = '" + good.id.toStdString() + "';");
+    // Rows that cannot make a song: a list column holding a JSON number, and an infinite tempo.
+    raw("INSERT INTO songs (id, \"moodTags\") VALUES ('BAD-LIST', '5');");
+    raw("INSERT INTO songs (id, \"moodTags\") VALUES ('BAD-ITEMS', '[1,2]');");
+    raw("INSERT INTO songs (id, \"bpm\") VALUES ('BAD-BPM', 9e999);");
+
+    const auto songs = db->all<Song>();
+    ASSERT_EQ(songs.size(), 2u);
+    const Song& loaded = songs[0].id == good.id ? songs[0] : songs[1];
+    EXPECT_EQ(loaded.title, "");
+    EXPECT_EQ(loaded.energy, 5);
+    EXPECT_FALSE(loaded.dateCreated);
+    EXPECT_TRUE(loaded.moodTags.isEmpty());
+}
+
+TEST_F(SQLiteDBTest, AListColumnHoldingAJsonArrayLoadsIt) {
+    db->createTable<Song>();
+    raw("INSERT INTO songs (id, \"altTitles\") VALUES ('S', '[\"one\", \"two\"]');");
+    const auto songs = db->all<Song>();
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(songs[0].altTitles, (QStringList{"one", "two"}));
+    EXPECT_EQ(songs[0].version, "Original Mix");
+}
+
+TEST_F(SQLiteDBTest, NonFiniteNumbersAreRefusedWhenSaving) {
+    db->createTable<Song>();
+    Song s;
+    s.duration = std::numeric_limits<double>::quiet_NaN();
+    try {
+        db->save(s);
+        FAIL() << "saving should fail";
+    } catch (const DBError& e) {
+        EXPECT_EQ(e.kind(), DBError::Kind::sql);
+        EXPECT_TRUE(e.message().contains("duration")) << e.what();
+    }
+    SyncDeal d;
+    db->createTable<SyncDeal>();
+    d.datePaid = Date{std::numeric_limits<double>::infinity()};
+    EXPECT_THROW(db->save(d), DBError);
+    EXPECT_EQ(db->count<Song>() + db->count<SyncDeal>(), 0);
+}
+
+TEST_F(SQLiteDBTest, DeletingAndFilteredLoading) {
+    db->createTable<Credit>();
+    std::vector<Credit> credits(3);
+    credits[0].songId = "S1";
+    credits[1].songId = "S1";
+    credits[2].songId = "S2";
+    db->saveAll(credits);
+    EXPECT_EQ(db->count<Credit>(), 3);
+    EXPECT_EQ(db->allWhere<Credit>("songId", "S1").size(), 2u);
+    EXPECT_EQ(db->allWhere<Credit>("songId", "S1' OR '1'='1").size(), 0u);  // a value, never SQL
+    EXPECT_THROW(db->allWhere<Credit>("songId\" = 'S1' OR \"name", "x"), DBError);
+    EXPECT_THROW(db->deleteWhere<Credit>("1=1 --", "x"), DBError);
+
+    db->deleteById<Credit>("no such id");
+    EXPECT_EQ(db->count<Credit>(), 3);
+    db->deleteById<Credit>(credits[2].id);
+    EXPECT_EQ(db->count<Credit>(), 2);
+    db->deleteWhere<Credit>("songId", "S1");
+    EXPECT_EQ(db->count<Credit>(), 0);
+    db->saveAll(credits);
+    db->deleteAll<Credit>();
+    EXPECT_EQ(db->count<Credit>(), 0);
+}
+
+TEST_F(SQLiteDBTest, FailedTransactionLeavesNothingAndRethrowsTheBlocksError) {
+    db->createTable<Release>();
+    struct Boom : std::runtime_error {
+        Boom() : std::runtime_error("boom") {}
+    };
+    EXPECT_THROW(db->transaction([&] {
+        db->save(Release{});
+        db->save(Release{});
+        throw Boom();
+    }),
+                 Boom);
+    EXPECT_EQ(db->count<Release>(), 0);
+
+    // A nested BEGIN fails; the outer transaction still rolls back and reports it.
+    EXPECT_THROW(db->transaction([&] {
+        db->save(Release{});
+        db->transaction([] {});
+    }),
+                 DBError);
+    EXPECT_EQ(db->count<Release>(), 0);
+
+    db->transaction([&] { db->save(Release{}); });
+    EXPECT_EQ(db->count<Release>(), 1);
+}
+
+TEST_F(SQLiteDBTest, ErrorDescriptionShowsEightyCharactersOfTheStatement) {
+    const std::string statement = "SELECT nonsense FROM " + std::string(200, 'x') + ";";
+    try {
+        db->exec(statement);
+        FAIL();
+    } catch (const DBError& e) {
+        const QString expectedTail = " (" + QString::fromStdString(statement.substr(0, 80)) + ")";
+        EXPECT_TRUE(e.description().endsWith(expectedTail)) << e.what();
+        EXPECT_TRUE(e.description().startsWith("Database error: "));
+        EXPECT_EQ(QString::fromUtf8(e.what()), e.description());
+    }
+    const DBError shortOne = DBError::sql("m", QString::fromUtf8("ÄÖ"));
+    EXPECT_EQ(shortOne.description(), QString::fromUtf8("Database error: m (ÄÖ)"));
+}
+
+TEST_F(SQLiteDBTest, ClosedConnectionFailsEveryOperation) {
+    db->createTable<Song>();
+    db->close();
+    EXPECT_FALSE(db->isOpen());
+    EXPECT_EQ(db->errorMessage(), "closed");
+    try {
+        db->count<Song>();
+        FAIL();
+    } catch (const DBError& e) {
+        EXPECT_EQ(e.message(), "closed");
+    }
+    EXPECT_THROW(db->save(Song{}), DBError);
+    EXPECT_THROW(db->all<Song>(), DBError);
+    EXPECT_THROW(db->exec("SELECT 1;"), DBError);
+}
+
+TEST_F(SQLiteDBTest, BackupReplacesTheOldCopyAndHandlesQuotes) {
+    db->createTable<Song>();
+    Song s;
+    s.title = "kept";
+    db->save(s);
+    const QString target = dir + "/it's a backup.sqlite";
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("previous backup");
+    }
+    db->backup(target);
+    SQLiteDB copy(target);
+    const auto songs = copy.all<Song>();
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(songs[0].title, "kept");
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(dir).entryList(QStringList{"*partial*"}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+TEST_F(SQLiteDBTest, FailedBackupKeepsThePreviousOne) {
+    db->createTable<Song>();
+    const QString target = dir + "/keep.sqlite";
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("previous backup");
+    }
+    // A backup cannot be made inside an open transaction.
+    EXPECT_THROW(db->transaction([&] { db->backup(target); }), DBError);
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "previous backup");
+    EXPECT_EQ(QDir(dir).entryList(QStringList{"*partial*"}, QDir::Files | QDir::Hidden).size(), 0);
+
+    EXPECT_THROW(db->backup(dir + "/missing/folder/x.sqlite"), DBError);
+}
