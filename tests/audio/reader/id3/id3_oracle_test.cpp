@@ -23,7 +23,7 @@ using namespace id3test;
 const QString python = QStringLiteral("/usr/bin/python3");
 
 QString script(const char* name) {
-    return testsupport::sourceDir() + QStringLiteral("/tests/audio/reader/id3/") + QString::fromLatin1(name);
+    return QStringLiteral(ID3_TEST_SCRIPT_DIR "/") + QString::fromLatin1(name);
 }
 
 bool mutagenAvailable() {
