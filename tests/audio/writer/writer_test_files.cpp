@@ -1,0 +1,36 @@
+#include "writer_test_files.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "audio/writer/file_replacement.h"
+
+namespace writertest {
+
+QStringList leftoverReplacementFolders(const QString& folder) {
+    return QDir(folder).entryList({ReplacementFolder::namePrefix() + QLatin1Char('*')},
+                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+int run(const QString& program, const QStringList& args, QByteArray* out) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(program, args);
+    if (!p.waitForStarted(10000)) return -1;
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (out) *out = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+bool haveTool(const QString& program) {
+    return program.startsWith(QLatin1Char('/')) ? QFile::exists(program)
+                                                : !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+}  // namespace writertest
