@@ -8,6 +8,7 @@
 #include "support/temp_env.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -190,6 +191,34 @@ TEST(OracleTags, LameTagsReadBackAndLayOutTheFile)
     for (const ChunkInfo& c : meta.chunks) ids << c.fourCC + ":" + c.note;
     EXPECT_EQ(ids.last(), "trailer:ID3v1");
     EXPECT_EQ(ids.first().left(11), "ID3v2:v2.3,");
+}
+
+TEST(OracleTags, PictureAddedByMutagenIsReadWhole)
+{
+    if (!hasTool("lame") || !hasTool("ffmpeg") || !hasTool("mid3v2")) GTEST_SKIP();
+    const auto path = encode(encodings()[1]);  // VBR with a Xing header
+    ASSERT_TRUE(path);
+    const QString folder = QFileInfo(*path).absolutePath();
+    const QString png = folder + QStringLiteral("/cover.png");
+    ASSERT_TRUE(run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=c=blue:s=16x16", "-frames:v", "1", "-y", png}));
+    ASSERT_TRUE(run("mid3v2", {"-t", "With cover", "--picture", png + ":Front:3:image/png", *path}));
+    QFile image(png);
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    const QByteArray imageBytes = image.readAll();
+
+    const FileMetadata meta = readMP3File(*path);
+    ASSERT_EQ(meta.pictures.size(), 1);
+    EXPECT_EQ(meta.pictures[0].mime, "image/png");
+    EXPECT_EQ(meta.pictures[0].type, 3);
+    EXPECT_EQ(meta.pictures[0].description, "Front");
+    EXPECT_EQ(meta.pictures[0].data, imageBytes);
+    EXPECT_EQ(meta.value(TagKey::title), "With cover");
+    ASSERT_TRUE(meta.id3);
+    EXPECT_EQ(meta.id3->major, 4);
+    // The tag grew in front of the audio; the analysis still starts on the Xing frame.
+    EXPECT_EQ(meta.tech.audioStart, static_cast<uint64_t>(meta.id3->sizeOnDisk));
+    EXPECT_TRUE(meta.tech.vbr);
+    EXPECT_EQ(meta.tech.notes, QStringList{"VBR (Xing header)"});
 }
 
 TEST(OracleTags, TruncatedFileKeepsTheHeaderDurationAndTheBytesItHas)
