@@ -1,0 +1,126 @@
+#include "audio/reader/flac/flac_reader.h"
+
+#include <cmath>
+
+#include "audio/reader/core/byte_reader.h"
+#include "audio/reader/core/file_bytes.h"
+#include "audio/reader/flac/flac_block_parsers.h"
+#include "audio/reader/id3/id3_parser.h"
+
+namespace {
+
+// A real file has a handful of blocks; the cap keeps a hostile run of empty blocks from
+// exhausting memory.
+constexpr int kMaxBlocks = 100000;
+
+enum BlockType : uint8_t { streamInfo = 0, vorbisComment = 4, picture = 6 };
+
+template <typename ReadAt>
+std::optional<FLACBlockWalk> walk(ReadAt readAt, uint64_t fileSize, QStringList& warnings) {
+    FLACBlockWalk result;
+    if (const std::optional<int64_t> tagSize = ID3Parser::totalSize(readAt(0, 10))) {
+        result.prefix = static_cast<uint64_t>(*tagSize);
+        warnings << QStringLiteral("This FLAC file starts with an ID3v2 tag (not standard). It is kept unchanged.");
+    }
+    if (readAt(result.prefix, 4) != "fLaC") return std::nullopt;
+
+    uint64_t position = result.prefix + 4;
+    while (true) {
+        if (position > fileSize || fileSize - position < 4) {
+            result.audioStart = position;
+            return result;
+        }
+        if (result.blocks.size() >= kMaxBlocks) {
+            warnings << QStringLiteral("The FLAC file has more than %1 metadata blocks; reading stopped.").arg(kMaxBlocks);
+            return std::nullopt;
+        }
+        const ByteReader header(readAt(position, 4));
+        if (header.size() < 4) return std::nullopt;
+        const bool last = header.u8(0) & 0x80;
+        const uint8_t type = header.u8(0) & 0x7F;
+        const uint64_t length = header.be24(1);
+        if (length > fileSize - position - 4) {
+            warnings << QStringLiteral("A FLAC metadata block runs past the end of the file.");
+            return std::nullopt;
+        }
+        FLACBlock block{type, position, length > 0 ? readAt(position + 4, static_cast<int64_t>(length)) : QByteArray()};
+        // A file that shrank under us gives a short body: the metadata was not read whole.
+        if (uint64_t(block.data.size()) != length) return std::nullopt;
+        result.blocks.append(std::move(block));
+        position += 4 + length;
+        if (last) {
+            result.audioStart = position;
+            return result;
+        }
+    }
+}
+
+void interpret(FileMetadata& meta, const std::optional<FLACBlockWalk>& walk) {
+    meta.tech.format = QStringLiteral("FLAC");
+    meta.tech.codec = QStringLiteral("FLAC (lossless)");
+    if (!walk) {
+        meta.blockWriting(QStringLiteral("The FLAC metadata could not be read completely."));
+        return;
+    }
+    meta.chunks.clear();
+    for (const FLACBlock& block : walk->blocks) {
+        meta.chunks.append(
+            ChunkInfo{FLACReader::blockName(block.type), block.offset, uint64_t(block.data.size()), QString()});
+    }
+    int vorbisIndex = 0;
+    for (const FLACBlock& block : walk->blocks) {
+        switch (block.type) {
+            case streamInfo: FLACBlocks::readStreamInfo(meta, block.data); break;
+            case vorbisComment: FLACBlocks::readVorbisComments(meta, block.data, vorbisIndex); break;
+            case picture: FLACBlocks::readPicture(meta, block.data); break;
+            default: break;
+        }
+    }
+    const uint64_t fileSize = meta.tech.fileSize;
+    meta.tech.audioStart = walk->audioStart;
+    meta.tech.audioLength = walk->audioStart <= fileSize ? fileSize - walk->audioStart : 0;
+    const double duration = meta.tech.duration;
+    if (duration > 0 && std::isfinite(duration)) {
+        meta.tech.bitrateKbps = std::round(double(meta.tech.audioLength) * 8.0 / duration / 1000.0);
+    }
+}
+
+}  // namespace
+
+namespace FLACReader {
+
+std::optional<FLACBlockWalk> blocks(const QString& path, uint64_t fileSize, QStringList& warnings) {
+    return walk([&path](uint64_t offset, int64_t length) { return FileBytes::read(path, offset, length); }, fileSize,
+                warnings);
+}
+
+std::optional<FLACBlockWalk> blocks(const QByteArray& file, QStringList& warnings) {
+    const ByteReader bytes(file);
+    return walk([&bytes](uint64_t offset, int64_t length) {
+                    return offset > uint64_t(bytes.size()) ? QByteArray()
+                                                            : bytes.slice(static_cast<int64_t>(offset), length);
+                },
+                static_cast<uint64_t>(file.size()), warnings);
+}
+
+void read(FileMetadata& meta) { interpret(meta, blocks(meta.url, meta.tech.fileSize, meta.warnings)); }
+
+void read(FileMetadata& meta, const QByteArray& file) {
+    meta.tech.fileSize = static_cast<uint64_t>(file.size());
+    interpret(meta, blocks(file, meta.warnings));
+}
+
+QString blockName(uint8_t type) {
+    switch (type) {
+        case 0: return QStringLiteral("STREAMINFO");
+        case 1: return QStringLiteral("PADDING");
+        case 2: return QStringLiteral("APPLICATION");
+        case 3: return QStringLiteral("SEEKTABLE");
+        case 4: return QStringLiteral("VORBIS_COMMENT");
+        case 5: return QStringLiteral("CUESHEET");
+        case 6: return QStringLiteral("PICTURE");
+        default: return QStringLiteral("TYPE ") + QString::number(type);
+    }
+}
+
+}  // namespace FLACReader
