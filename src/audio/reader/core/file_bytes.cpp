@@ -14,11 +14,18 @@ namespace FileBytes {
 
 namespace {
 
-// Closes the descriptor on every path out of an operation.
+// Closes the descriptor on every path out of an operation. Only regular files are opened: a
+// pipe or a device could block the read or never end, and a folder has no bytes to give.
 class ReadOnlyFile {
 public:
     explicit ReadOnlyFile(const QString& path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {}
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+        struct stat st {};
+        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
     ~ReadOnlyFile() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -78,7 +85,7 @@ QByteArray read(const QString& path, uint64_t offset, int64_t length) {
 
 uint64_t size(const QString& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || st.st_size < 0) return 0;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
     return static_cast<uint64_t>(st.st_size);
 }
 

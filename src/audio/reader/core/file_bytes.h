@@ -12,7 +12,7 @@ struct ByteRange {
     bool operator==(const ByteRange&) const = default;
 };
 
-// Reaches the file itself. Stateless; every call opens and closes its own descriptor, so
+// Reaches the file itself; only regular files are read. Stateless; every call opens and closes its own descriptor, so
 // calls may run on several threads at once. Nothing here reports errors: failures give
 // empty bytes, 0 or no checksum, which the callers turn into warnings or refusals.
 namespace FileBytes {

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <sys/stat.h>
 
 #include "audio/reader/core/file_bytes.h"
 #include "platform/sha256.h"
@@ -89,6 +90,18 @@ TEST(FileBytes, NamesOutsideAscii) {
     EXPECT_EQ(FileBytes::size(path), 3u);
     EXPECT_EQ(FileBytes::read(path, 1, 5), QByteArray("bc"));
     EXPECT_EQ(FileBytes::sha256(path), Sha256::hex("abc", 3));
+}
+
+// A named pipe without a writer would block a plain read for ever; a folder has no bytes.
+TEST(FileBytes, OnlyRegularFilesAreRead) {
+    const QString dir = testsupport::makeTempDir(QStringLiteral("fifo"));
+    const QString fifo = dir + QStringLiteral("/pipe.mp3");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, dir}) {
+        EXPECT_TRUE(FileBytes::read(path, 0, 12).isEmpty());
+        EXPECT_EQ(FileBytes::size(path), 0u);
+        EXPECT_EQ(FileBytes::sha256(path), std::nullopt);
+    }
 }
 
 }  // namespace
