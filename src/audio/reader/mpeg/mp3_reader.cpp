@@ -20,8 +20,15 @@ int64_t readLeadingTag(FileMetadata& meta)
     const int64_t tagSize = *total;
     const auto fileSize = static_cast<int64_t>(std::min<uint64_t>(meta.tech.fileSize, INT64_MAX));
 
-    const auto tag = ID3Parser::parse(FileBytes::read(meta.url, 0, std::min(tagSize, ID3Parser::readLimit)),
-                                      meta.warnings);
+    // The tag and the 3 bytes behind it (a second tag's start) come in one read when the
+    // tag is within the read limit.
+    const int64_t tagBytes = std::min(tagSize, ID3Parser::readLimit);
+    const bool withNext = tagSize <= ID3Parser::readLimit;
+    QByteArray bytes = FileBytes::read(meta.url, 0, tagBytes + (withNext ? 3 : 0));
+    const QByteArray next = withNext ? bytes.mid(tagBytes) : FileBytes::read(meta.url, static_cast<uint64_t>(tagSize), 3);
+    bytes.truncate(tagBytes);
+
+    const auto tag = ID3Parser::parse(bytes, meta.warnings);
     if (tag) {
         meta.id3 = *tag;
         auto parts = ID3Parser::fields(*tag);
@@ -44,7 +51,7 @@ int64_t readLeadingTag(FileMetadata& meta)
             "The ID3v2 tag claims more bytes than the file holds; saving could lose the audio."));
     }
 
-    if (FileBytes::read(meta.url, static_cast<uint64_t>(tagSize), 3) == QByteArrayLiteral("ID3")) {
+    if (next == QByteArrayLiteral("ID3")) {
         meta.warnings.append(QStringLiteral(
             "This file has a second ID3v2 tag right after the first. Only the first is shown."));
         meta.blockWriting(QStringLiteral(
