@@ -1,0 +1,272 @@
+#include "checks/health/health_check.h"
+
+#include <QSet>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "model/code_check.h"
+#include "model/file_status.h"
+#include "model/fmt.h"
+
+namespace HealthCheck {
+
+namespace {
+
+using Severity = HealthIssue::Severity;
+
+const QString kMasterAudio = QStringLiteral("Master Audio");
+
+// Collects the issues of one song in rule order.
+class Findings {
+public:
+    explicit Findings(const QString& songId) : songId_(songId) {}
+
+    void add(Severity severity, HealthKind kind, const QString& title, const QString& detail, DetailTab tab) {
+        list_.append(HealthIssue{songId_, severity, kind, title, detail, tab});
+    }
+
+    HealthIssues sorted() && {
+        std::stable_sort(list_.begin(), list_.end(),
+                         [](const HealthIssue& a, const HealthIssue& b) { return a.severity > b.severity; });
+        return std::move(list_);
+    }
+
+private:
+    const QString& songId_;
+    HealthIssues list_;
+};
+
+QString joinNames(const QStringList& names) { return names.join(QStringLiteral(", ")); }
+
+QString counted(qsizetype n, const char* singular) {
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(singular) + (n == 1 ? QString() : QStringLiteral("s"));
+}
+
+void checkCodes(const Song& song, const CatalogIndex& index, bool released, Findings& out) {
+    const CodeCheck::Result isrc = CodeCheck::isrc(song.isrc);
+    if (isrc.kind() == CodeCheck::Result::Kind::empty) {
+        out.add(released ? Severity::critical : Severity::warning, HealthKind::missingISRC,
+                QStringLiteral("Missing ISRC"), QStringLiteral("Every released recording needs its own ISRC."),
+                DetailTab::overview);
+    } else if (isrc.isValid()) {
+        const qsizetype n = index.isrcOwners.value(CodeCheck::clean(song.isrc));
+        if (n >= 2)
+            out.add(Severity::critical, HealthKind::duplicateISRC,
+                    QStringLiteral("ISRC used by ") + QString::number(n) + QStringLiteral(" songs"),
+                    QStringLiteral("The same ISRC is on ") + QString::number(n) +
+                        QStringLiteral(" songs. Each recording and each version needs its own code."),
+                    DetailTab::overview);
+    } else {
+        out.add(Severity::critical, HealthKind::invalidISRC, QStringLiteral("Invalid ISRC"), isrc.message(),
+                DetailTab::overview);
+    }
+
+    const CodeCheck::Result iswc = CodeCheck::iswc(song.iswc);
+    if (iswc.kind() == CodeCheck::Result::Kind::empty)
+        out.add(Severity::info, HealthKind::noISWC, QStringLiteral("No ISWC yet"),
+                QStringLiteral("Your PRO or publisher assigns an ISWC after the work is registered."),
+                DetailTab::publishing);
+    else if (iswc.isProblem())
+        out.add(Severity::critical, HealthKind::invalidISWC, QStringLiteral("Invalid ISWC"), iswc.message(),
+                DetailTab::publishing);
+
+    if (!song.upc.isEmpty()) {
+        const CodeCheck::Result upc = CodeCheck::upc(song.upc);
+        if (upc.isProblem())
+            out.add(Severity::warning, HealthKind::invalidUPC, QStringLiteral("Invalid UPC/EAN"), upc.message(),
+                    DetailTab::overview);
+    }
+}
+
+void checkCredits(const QList<Credit>& credits, Findings& out) {
+    QList<const Credit*> writers;
+    for (const Credit& credit : credits)
+        if (credit.isWriter()) writers.append(&credit);
+
+    if (writers.isEmpty()) {
+        out.add(Severity::critical, HealthKind::noWriters, QStringLiteral("No writers credited"),
+                QStringLiteral("Add songwriters with their ownership shares."), DetailTab::credits);
+    } else {
+        double total = 0;
+        QStringList noPro, noIpi, badIpi;
+        for (const Credit* writer : writers) {
+            total += writer->split;
+            if (writer->pro.isEmpty() || writer->pro == QLatin1String("None")) noPro << writer->name;
+            if (writer->ipi.isEmpty()) noIpi << writer->name;
+            else if (CodeCheck::ipi(writer->ipi).isProblem()) badIpi << writer->name;
+        }
+        if (!(std::fabs(total - 100.0) <= 0.001))
+            out.add(Severity::critical, HealthKind::splitsNot100, QStringLiteral("Writer splits total ") + Fmt::percent(total),
+                    QStringLiteral("Songwriter shares must add up to exactly 100%."), DetailTab::credits);
+        if (!noPro.isEmpty())
+            out.add(Severity::warning, HealthKind::writerNoPRO, QStringLiteral("Writer without PRO"),
+                    joinNames(noPro) + QStringLiteral(" not affiliated with a PRO."), DetailTab::credits);
+        if (!noIpi.isEmpty())
+            out.add(Severity::warning, HealthKind::writerNoIPI, QStringLiteral("Missing IPI/CAE number"),
+                    joinNames(noIpi), DetailTab::credits);
+        if (!badIpi.isEmpty())
+            out.add(Severity::warning, HealthKind::writerBadIPI, QStringLiteral("Invalid IPI/CAE number"),
+                    joinNames(badIpi), DetailTab::credits);
+    }
+
+    const bool producer = std::any_of(credits.begin(), credits.end(), [](const Credit& c) {
+        return c.role.contains(QLatin1String("Producer"), Qt::CaseSensitive);
+    });
+    if (!producer)
+        out.add(Severity::info, HealthKind::noProducer, QStringLiteral("No producer credited"),
+                QStringLiteral("Add producer credits for liner notes and DSP credits."), DetailTab::credits);
+}
+
+void checkMusicalData(const Song& song, Findings& out) {
+    if (!(song.bpm > 0))
+        out.add(Severity::warning, HealthKind::missingBPM, QStringLiteral("Missing BPM"),
+                QStringLiteral("Tempo helps DJs, supervisors and search."), DetailTab::overview);
+    if (song.musicalKey.isEmpty())
+        out.add(Severity::warning, HealthKind::missingKey, QStringLiteral("Missing key"),
+                QStringLiteral("Add the musical key (the Camelot code fills in automatically)."), DetailTab::overview);
+    if (song.genre.isEmpty())
+        out.add(Severity::warning, HealthKind::missingGenre, QStringLiteral("Missing genre"),
+                QStringLiteral("Choose a primary genre."), DetailTab::overview);
+    if (!(song.duration > 0))
+        out.add(Severity::info, HealthKind::missingDuration, QStringLiteral("Missing duration"),
+                QStringLiteral("Link the master audio to read it automatically."), DetailTab::overview);
+    if (song.moodTags.isEmpty())
+        out.add(Severity::info, HealthKind::noMoods, QStringLiteral("No mood tags"),
+                QStringLiteral("Mood tags make the track easier to pitch for sync."), DetailTab::overview);
+}
+
+void checkPublishing(const Song& song, bool released, Findings& out) {
+    if (song.copyrightLine.isEmpty())
+        out.add(Severity::warning, HealthKind::missingCopyright, QStringLiteral("Missing \u00A9 line"),
+                QStringLiteral("Add the composition copyright line."), DetailTab::publishing);
+    if (song.phonogramLine.isEmpty())
+        out.add(Severity::warning, HealthKind::missingPhonogram, QStringLiteral("Missing \u2117 line"),
+                QStringLiteral("Add the sound recording copyright line."), DetailTab::publishing);
+    if (released && song.srNumber.isEmpty())
+        out.add(Severity::info, HealthKind::recordingNotRegistered, QStringLiteral("Recording not registered"),
+                QStringLiteral("Consider registering the sound recording (SR) with the US Copyright Office."),
+                DetailTab::publishing);
+    static const QStringList srPrefixes{QStringLiteral("SR"), QStringLiteral("SRU")};
+    static const QStringList paPrefixes{QStringLiteral("PA"), QStringLiteral("PAU")};
+    if (!song.srNumber.isEmpty()) {
+        const CodeCheck::Result sr = CodeCheck::copyrightReg(song.srNumber, srPrefixes);
+        if (sr.isProblem())
+            out.add(Severity::warning, HealthKind::checkSR, QStringLiteral("Check SR number"), sr.message(),
+                    DetailTab::publishing);
+    }
+    if (!song.paNumber.isEmpty()) {
+        const CodeCheck::Result pa = CodeCheck::copyrightReg(song.paNumber, paPrefixes);
+        if (pa.isProblem())
+            out.add(Severity::warning, HealthKind::checkPA, QStringLiteral("Check PA number"), pa.message(),
+                    DetailTab::publishing);
+    }
+    if (song.publisher.isEmpty())
+        out.add(Severity::info, HealthKind::noPublisher, QStringLiteral("No publisher"),
+                QStringLiteral("Add a publisher, or your own publishing designee."), DetailTab::publishing);
+}
+
+void checkSamplesAndFiles(const Song& song, const CatalogIndex& index, const QString& key, Findings& out) {
+    QStringList uncleared;
+    const auto samples = index.samples.constFind(key);
+    if (samples != index.samples.constEnd())
+        for (const SampleClearance& sample : *samples)
+            if (!sample.isResolved()) uncleared << sample.sourceTitle;
+    if (!uncleared.isEmpty())
+        out.add(Severity::critical, HealthKind::unclearedSamples, counted(uncleared.size(), "uncleared sample"),
+                joinNames(uncleared), DetailTab::samples);
+
+    bool master = false;
+    QStringList missing;
+    const auto files = index.files.constFind(key);
+    if (files != index.files.constEnd()) {
+        for (const FileLink& link : *files) {
+            if (link.kind == kMasterAudio) master = true;
+            if (!link.exists()) missing << link.fileName();
+        }
+    }
+    if (!master)
+        out.add(Severity::warning, HealthKind::noMaster, QStringLiteral("No master audio linked"),
+                QStringLiteral("Link the final master file on disk."), DetailTab::files);
+    if (!missing.isEmpty())
+        out.add(Severity::critical, HealthKind::filesMissing, counted(missing.size(), "file") + QStringLiteral(" missing on disk"),
+                joinNames(missing), DetailTab::files);
+
+    if (song.artworkPath.isEmpty())
+        out.add(Severity::info, HealthKind::noArtwork, QStringLiteral("No artwork"),
+                QStringLiteral("Add cover art for the song or its release."), DetailTab::overview);
+    else if (!FileStatus::shared().exists(song.artworkPath))
+        out.add(Severity::warning, HealthKind::artworkMissing, QStringLiteral("Artwork file missing"), song.artworkPath,
+                DetailTab::overview);
+}
+
+void checkRelease(const Song& song, const CatalogIndex& index, const QString& key, bool released, Findings& out) {
+    if (song.status == QLatin1String("Released") && !song.dateReleased)
+        out.add(Severity::warning, HealthKind::missingReleaseDate, QStringLiteral("Missing release date"),
+                QStringLiteral("Status is Released but no date is set."), DetailTab::overview);
+    if (!released) return;
+    // Equivalent to the store's releasesContaining() being empty, without walking every release.
+    bool onRelease = false;
+    const auto ids = index.releaseIDsBySong.constFind(key);
+    if (ids != index.releaseIDsBySong.constEnd())
+        for (const QString& releaseId : *ids)
+            if (index.releasePos.contains(releaseId)) {
+                onRelease = true;
+                break;
+            }
+    if (!onRelease)
+        out.add(Severity::info, HealthKind::notOnRelease, QStringLiteral("Not on a release"),
+                QStringLiteral("Add the song to a single, EP or album."), DetailTab::overview);
+}
+
+}  // namespace
+
+HealthIssues issues(const Song& song, const CatalogStore& store) {
+    const CatalogIndex& index = store.index();
+    const QString key = Text::canonical(song.id);
+    const bool released = song.status == QLatin1String("Released") || song.dateReleased.has_value();
+    Findings out(song.id);
+    checkCodes(song, index, released, out);
+    checkCredits(index.credits.value(key), out);
+    checkMusicalData(song, out);
+    checkPublishing(song, released, out);
+    checkSamplesAndFiles(song, index, key, out);
+    checkRelease(song, index, key, released, out);
+    return std::move(out).sorted();
+}
+
+int score(const HealthIssues& list) { return healthScoreOf(list); }
+
+int catalogScore(const CatalogStore& store) { return store.catalogHealthScore(); }
+
+void prefetchFileStatus(const CatalogStore& store) {
+    QSet<QString> seen;
+    QStringList paths;
+    const auto want = [&](const QString& path) {
+        if (!path.isEmpty() && !seen.contains(path)) {
+            seen.insert(path);
+            paths << path;
+        }
+    };
+    for (const FileLink& link : store.files()) want(link.path);
+    for (const Song& song : store.songs()) want(song.artworkPath);
+    if (paths.isEmpty()) return;
+
+    FileStatus& cache = FileStatus::shared();
+    const qsizetype workers =
+        std::clamp<qsizetype>(paths.size() / 256, 1, std::max(1, QThread::idealThreadCount()) * 2);
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(workers));
+    for (qsizetype w = 0; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+            for (qsizetype i = w; i < paths.size(); i += workers) cache.exists(paths[i]);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+}
+
+CatalogStore::HealthRules rules() { return {&issues, &prefetchFileStatus}; }
+
+}  // namespace HealthCheck

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/song.h"
+#include "store/catalog_store.h"
+#include "store/health_issue.h"
+
+// The catalogue health check: a fixed list of rules over one song and what the store
+// links to it, and the scores derived from the issues found. Reads only; never fails.
+namespace HealthCheck {
+
+// The song's issues, critical first; issues of equal severity keep the rule order.
+HealthIssues issues(const Song& song, const CatalogStore& store);
+
+// 100 minus 3, 8 or 18 per issue by severity, never below 0.
+int score(const HealthIssues& issues);
+
+// The store's cached catalogue score.
+int catalogScore(const CatalogStore& store);
+
+// Asks the file-existence cache, once per distinct path and spread over worker
+// threads, about every linked file and artwork path of the catalogue, so that the
+// rule pass that follows answers from the cache instead of stat'ing one by one.
+void prefetchFileStatus(const CatalogStore& store);
+
+// The rules in the form the store takes them (with the batched file checks).
+CatalogStore::HealthRules rules();
+
+}  // namespace HealthCheck
+
+// A song with its issues and score, as the health screen lists them.
+struct SongHealth {
+    Song song;
+    HealthIssues issues;
+    int score = 100;
+};

@@ -1,0 +1,253 @@
+// Database backups, pruning, the automatic backup, restore and erase.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "store/prefs.h"
+#include "store/store_error.h"
+#include "store_fixture.h"
+
+namespace {
+
+QStringList names(const QStringList& paths) {
+    QStringList out;
+    for (const QString& p : paths) out << QFileInfo(p).fileName();
+    return out;
+}
+
+void touch(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+}
+
+}  // namespace
+
+TEST_F(StoreTest, ABackupIsNamedByLocalTimeAndReason) {
+    auto store = open();
+    EXPECT_FALSE(store->lastBackupDate());
+    const auto path = store->backupNow();
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(QFileInfo(*path).isFile());
+    EXPECT_TRUE(QRegularExpression("^Cadenzo_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d_manual\\.sqlite$")
+                    .match(QFileInfo(*path).fileName())
+                    .hasMatch());
+    EXPECT_EQ(QFileInfo(*path).fileName(),
+              "Cadenzo_" + clock.toQDateTime().toString("yyyy-MM-dd_HH-mm-ss") + "_manual.sqlite");
+    EXPECT_EQ(store->lastBackupDate(), clock);
+    SQLiteDB copy(*path);  // a backup opens as a catalogue again
+    EXPECT_EQ(copy.count<Song>(), 0);
+}
+
+TEST_F(StoreTest, PruningKeepsTheNewestBackupsNeverFewerThanThree) {
+    struct Case {
+        std::optional<qint64> keep;
+        qsizetype kept;
+    };
+    for (const Case& c : {Case{1, 3}, Case{0, 14}, Case{std::nullopt, 14}, Case{20, 20}}) {
+        QSettings().clear();
+        folder = testsupport::makeTempDir("prune");
+        if (c.keep) Prefs::setBackupsToKeep(*c.keep);
+        auto store = open();
+        QStringList made;
+        for (int i = 0; i < 22; ++i) {
+            clock = clock.addingSeconds(1);
+            made.prepend(QFileInfo(*store->backupNow()).fileName());
+        }
+        EXPECT_EQ(names(store->backupList()), made.mid(0, c.kept)) << c.kept;
+    }
+}
+
+TEST_F(StoreTest, BackupListCountsEveryLowerCaseSqliteFile) {
+    auto store = open();
+    QDir().mkpath(store->backupsFolder());
+    for (const char* name : {"other.sqlite", "upper.SQLITE", "notes.db"}) touch(store->backupsFolder() + "/" + name);
+    Prefs::setBackupsToKeep(3);
+    for (int i = 0; i < 3; ++i) {
+        clock = clock.addingSeconds(1);
+        store->backupNow();
+    }
+    const QStringList list = names(store->backupList());
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0], "other.sqlite") << "a lower-case o sorts above C";
+    EXPECT_TRUE(QFile::exists(store->backupsFolder() + "/upper.SQLITE"));
+}
+
+TEST_F(StoreTest, ABackupThatCannotBePrunedStaysSilently) {
+    auto store = open();
+    Prefs::setBackupsToKeep(3);
+    QDir().mkpath(store->backupsFolder() + "/A-stuck.sqlite/inside");  // a folder: cannot be removed
+    for (int i = 0; i < 4; ++i) {
+        clock = clock.addingSeconds(1);
+        ASSERT_TRUE(store->backupNow());
+    }
+    EXPECT_FALSE(store->toast());
+    EXPECT_EQ(store->backupList().size(), 4) << "three kept plus the one that would not go";
+}
+
+TEST_F(StoreTest, AFailedBackupShowsAnErrorAndRecordsNothing) {
+    auto store = open();
+    touch(folder + "/Backups");  // a file where the folder should be
+    EXPECT_FALSE(store->backupNow());
+    ASSERT_TRUE(store->toast());
+    EXPECT_TRUE(store->toast()->isError);
+    EXPECT_FALSE(store->lastBackupDate());
+}
+
+TEST_F(StoreTest, TheAutomaticBackupRunsOnlyWhenDue) {
+    struct Case {
+        const char* name;
+        bool autoBackup;
+        bool hasSongs;
+        qint64 intervalHours;        // 0: default 24
+        std::optional<double> ageHours;  // age of the last backup; none: never
+        bool made;
+    };
+    const std::vector<Case> cases = {
+        {"first ever", true, true, 0, std::nullopt, true},
+        {"switched off", false, true, 0, std::nullopt, false},
+        {"empty catalogue", true, false, 0, std::nullopt, false},
+        {"too young", true, true, 0, 23.9, false},
+        {"exactly due", true, true, 0, 24, true},
+        {"own interval", true, true, 2, 3, true},
+        {"negative hours", true, true, -5, 0, true},
+    };
+    for (const Case& c : cases) {
+        QSettings().clear();
+        folder = testsupport::makeTempDir("auto");
+        Prefs::setAutoBackup(c.autoBackup);
+        Prefs::setBackupIntervalHours(c.intervalHours);
+        if (c.ageHours) QSettings().setValue("lastBackup", clock.secondsSince1970 - *c.ageHours * 3600);
+        auto store = open();
+        if (c.hasSongs) store->save(songNamed("One"));
+        store->autoBackupIfDue();
+        EXPECT_EQ(store->backupList().size(), c.made ? 1 : 0) << c.name;
+        if (c.made) {
+            EXPECT_TRUE(store->backupList()[0].endsWith("_auto.sqlite")) << c.name;
+        }
+    }
+}
+
+TEST_F(StoreTest, RestoringABackupBringsItsCatalogueBack) {
+    auto store = open();
+    store->save(songNamed("In the backup"));
+    const QString backup = *store->backupNow();
+    clock = clock.addingSeconds(5);
+    store->save(songNamed("Added later"));
+    store->deleteSongs({store->songs()[0].id});
+    ASSERT_TRUE(store->canUndoDelete());
+
+    store->restore(backup);
+    ASSERT_EQ(store->songs().size(), 1u);
+    EXPECT_EQ(store->songs()[0].title, "In the backup");
+    EXPECT_FALSE(store->canUndoDelete());
+    EXPECT_EQ(store->toast()->message, "Restored catalog from " + QFileInfo(backup).fileName());
+    EXPECT_TRUE(store->backupList()[0].endsWith("_before-restore.sqlite"));
+}
+
+TEST_F(StoreTest, RestoringTheBackupThatTheSafetyBackupPrunesStillWorks) {
+    Prefs::setBackupsToKeep(3);
+    auto store = open();
+    store->save(songNamed("Oldest"));
+    const QString oldest = *store->backupNow();
+    for (int i = 0; i < 2; ++i) {
+        clock = clock.addingSeconds(1);
+        store->save(songNamed("Newer"));
+        store->backupNow();
+    }
+    clock = clock.addingSeconds(1);
+    store->restore(oldest);  // the safety backup removes `oldest` from the folder
+    EXPECT_FALSE(QFile::exists(oldest));
+    ASSERT_EQ(store->songs().size(), 1u);
+    EXPECT_EQ(store->songs()[0].title, "Oldest");
+}
+
+TEST_F(StoreTest, ADamagedBackupIsRefusedAndChangesNothing) {
+    struct Case {
+        const char* name;
+        QByteArray (*bytes)(const QByteArray& good);
+    };
+    const std::vector<Case> cases = {
+        {"not a database", [](const QByteArray&) { return QByteArray(4096, 'x'); }},
+        {"truncated", [](const QByteArray& good) { return good.left(good.size() / 2); }},
+        {"empty pages", [](const QByteArray& good) {
+             QByteArray damaged = good;
+             for (qsizetype i = 4096; i < damaged.size(); ++i) damaged[i] = char(0xA5);  // every page after the first
+             return damaged;
+         }},
+    };
+    for (const Case& c : cases) {
+        QSettings().clear();
+        folder = testsupport::makeTempDir("damaged");
+        auto store = open();
+        for (int i = 0; i < 40; ++i) store->save(songNamed(QString("Song %1").arg(i)));
+        QFile good(*store->backupNow());
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        const QByteArray goodBytes = good.readAll();
+        good.remove();
+        const QString damaged = folder + "/damaged.sqlite";
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes(goodBytes));
+        out.close();
+
+        store->save(songNamed("Current"));
+        const qint64 revision = store->revision();
+        EXPECT_THROW(store->restore(damaged), StoreError) << c.name;
+        EXPECT_EQ(store->songs().size(), 41u) << c.name;
+        EXPECT_EQ(store->db().count<Song>(), 41) << c.name;
+        EXPECT_EQ(store->revision(), revision) << c.name;
+        EXPECT_TRUE(store->backupList().isEmpty()) << c.name << ": no safety backup for a refused file";
+    }
+}
+
+TEST_F(StoreTest, AFailedRestoreInsertLeavesTheCatalogueAsItWas) {
+    auto store = open();
+    store->save(songNamed("Backed up"));
+    const QString backup = *store->backupNow();
+    store->save(songNamed("Current"));
+    injectFailure(*store, "songs", "INSERT");
+    EXPECT_THROW(store->restore(backup), DBError);
+    EXPECT_EQ(store->db().count<Song>(), 2);
+    EXPECT_EQ(store->songs().size(), 2u);
+}
+
+TEST_F(StoreTest, RestoringAnOlderSchemaFillsTheNewFieldsWithDefaults) {
+    const QString old = folder + "/old.sqlite";
+    {
+        SQLiteDB db(old);
+        db.exec("CREATE TABLE songs (id TEXT PRIMARY KEY NOT NULL, \"title\" TEXT);");
+        db.exec("INSERT INTO songs VALUES ('OLD-1', 'From 2024');");
+    }
+    auto store = open();
+    store->restore(old);
+    ASSERT_EQ(store->songs().size(), 1u);
+    EXPECT_EQ(store->songs()[0].title, "From 2024");
+    EXPECT_EQ(store->songs()[0].version, "Original Mix");
+}
+
+TEST_F(StoreTest, ErasingEmptiesEveryListButKeepsMeta) {
+    auto store = open();
+    store->save(songNamed("Gone"));
+    store->save(Release{});
+    store->deleteSongs({store->songs()[0].id});
+    store->save(songNamed("Also gone"));
+    store->eraseEverything();
+    const DeletedBundle all = store->everything();
+    EXPECT_TRUE(all.songs.empty() && all.releases.empty());
+    EXPECT_FALSE(store->canUndoDelete());
+    EXPECT_EQ(store->db().scalarInt("SELECT COUNT(*) FROM meta WHERE key='schema_version';"), 1);
+}
+
+TEST_F(StoreTest, AFailedEraseThrowsAndChangesNothing) {
+    auto store = open();
+    store->save(songNamed("Kept"));
+    FileLink link;
+    store->save(link);
+    store->deleteSongs({Text::newId()});
+    injectFailure(*store, "files", "DELETE");
+    EXPECT_THROW(store->eraseEverything(), DBError);
+    EXPECT_EQ(store->db().count<Song>(), 1);
+    EXPECT_EQ(store->songs().size(), 1u);
+    EXPECT_TRUE(store->canUndoDelete());
+}

@@ -1,0 +1,254 @@
+// Opening, loading, derived state, queries, earnings and toasts of the catalogue store.
+#include <QDir>
+#include <QSignalSpy>
+#include <sqlite3.h>
+
+#include "store/prefs.h"
+#include "store/store_error.h"
+#include "store_fixture.h"
+
+namespace {
+
+std::int64_t rows(CatalogStore& store, const std::string& table) {
+    return store.db().scalarInt("SELECT COUNT(*) FROM " + table + ";");
+}
+
+}  // namespace
+
+TEST_F(StoreTest, OpeningAMissingFolderCreatesItWithTablesAndMeta) {
+    folder += "/a/b/c";
+    auto store = open();
+    EXPECT_TRUE(QDir(folder).exists("Cadenzo.sqlite"));
+    for (const char* table : {"songs", "credits", "releases", "release_tracks", "samples", "sync_deals", "royalties",
+                              "files", "meta"})
+        EXPECT_EQ(store->db().scalarInt(std::string("SELECT COUNT(*) FROM sqlite_master WHERE name='") + table + "';"), 1)
+            << table;
+    EXPECT_EQ(store->revision(), 8);
+    EXPECT_EQ(store->catalogHealthScore(), 100);
+    EXPECT_TRUE(store->songs().empty());
+}
+
+TEST_F(StoreTest, ReopeningKeepsRowsAndTheSingleMetaRow) {
+    {
+        auto store = open();
+        store->save(songNamed("Intro"));
+    }
+    auto store = open();
+    ASSERT_EQ(store->songs().size(), 1u);
+    EXPECT_EQ(store->songs()[0].title, "Intro");
+    EXPECT_EQ(rows(*store, "meta"), 1);
+    Statement st = store->db().prepare("SELECT value FROM meta WHERE key='schema_version';");
+    ASSERT_EQ(st.step(), SQLITE_ROW);
+    EXPECT_EQ(st.columnText(0), "1");
+}
+
+TEST_F(StoreTest, OpeningAnOlderSongsTableWidensItAndLoadsDefaults) {
+    {
+        SQLiteDB db(folder + "/Cadenzo.sqlite");
+        db.exec("CREATE TABLE songs (id TEXT PRIMARY KEY NOT NULL, \"title\" TEXT);");
+        db.exec("INSERT INTO songs VALUES ('S1', 'Old Song');");
+    }
+    auto store = open();
+    ASSERT_EQ(store->songs().size(), 1u);
+    EXPECT_EQ(store->songs()[0].title, "Old Song");
+    EXPECT_EQ(store->songs()[0].energy, 5);
+    EXPECT_EQ(store->songs()[0].language, "English");
+    EXPECT_TRUE(store->db().columnNames("songs").contains("audioCheckedAt"));
+}
+
+TEST_F(StoreTest, OpeningAFolderThatIsAFileThrows) {
+    QFile file(folder + "/plain");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    folder += "/plain/inside";
+    EXPECT_THROW(open(), StoreError);
+}
+
+TEST_F(StoreTest, LoadingOrdersSongsNewestFirstStablyAndCreditsBySortIndex) {
+    {
+        SQLiteDB db(folder + "/Cadenzo.sqlite");
+        db.createTable<Song>();
+        db.createTable<Credit>();
+        // Database order: A (t=10), B (t=20), C (t=10): B first, then A before C.
+        for (auto [title, at] : {std::pair{"A", 10.0}, {"B", 20.0}, {"C", 10.0}}) db.save(songNamed(title, at));
+        for (int index : {2, 0, 1}) {
+            Credit c;
+            c.songId = "S";
+            c.sortIndex = index;
+            c.name = QString::number(index);
+            db.save(c);
+        }
+    }
+    auto store = open();
+    QStringList titles, credits;
+    for (const Song& s : store->songs()) titles << s.title;
+    for (const Credit& c : store->credits()) credits << c.name;
+    EXPECT_EQ(titles, QStringList({"B", "A", "C"}));
+    EXPECT_EQ(credits, QStringList({"0", "1", "2"}));
+}
+
+TEST_F(StoreTest, AFailedReloadLeavesMemoryAsItWas) {
+    auto store = open();
+    store->save(songNamed("Kept"));
+    RoyaltyEntry line;
+    line.songId = store->songs()[0].id;
+    line.amount = 12;
+    store->save(line);
+    const qint64 revision = store->revision();
+    store->db().exec("DROP TABLE files;");  // the last of the eight loads fails
+    store->reloadAll();
+    ASSERT_TRUE(store->toast());
+    EXPECT_TRUE(store->toast()->isError);
+    EXPECT_TRUE(store->toast()->message.startsWith("Database error: "));
+    EXPECT_EQ(store->songs().size(), 1u);
+    EXPECT_EQ(store->royalties().size(), 1u);
+    EXPECT_EQ(store->revision(), revision);
+    EXPECT_DOUBLE_EQ(store->earningsFor(line.songId), 12);
+}
+
+TEST_F(StoreTest, EarningsCountOnlyTheReportingCurrency) {
+    struct Case {
+        std::optional<QString> currency;  // none: preference unset
+        double expected;
+    };
+    for (const Case& c : {Case{std::nullopt, 10}, Case{QString("EUR"), 5}, Case{QString("GBP"), 0}}) {
+        QSettings().clear();
+        if (c.currency) Prefs::setCurrency(*c.currency);
+        auto store = open();
+        if (store->royalties().empty()) {
+            for (auto [amount, currency, songId] : {std::tuple{10.0, "USD", "S"}, {5.0, "EUR", "S"}, {7.0, "USD", ""}}) {
+                RoyaltyEntry line;
+                line.amount = amount;
+                line.currency = currency;
+                line.songId = songId;
+                store->save(line);
+            }
+        }
+        EXPECT_DOUBLE_EQ(store->earningsFor("S"), c.expected) << c.currency.value_or("unset").toStdString();
+        EXPECT_FALSE(store->earnings().contains(""));
+    }
+}
+
+TEST_F(StoreTest, CatalogScoreIsTheMeanOfSongScoresWithTheFractionDropped) {
+    int passes = 0;
+    CatalogStore::HealthRules rules;
+    rules.issues = [&passes](const Song& song, const CatalogStore&) {
+        ++passes;
+        using S = HealthIssue::Severity;
+        // "A": two warnings and three suggestions (75); others: three suggestions (91).
+        const std::vector<S> severities = song.title == "A" ? std::vector<S>{S::warning, S::warning, S::info, S::info, S::info}
+                                                            : std::vector<S>{S::info, S::info, S::info};
+        HealthIssues issues;
+        for (S s : severities) issues.append(HealthIssue{song.id, s, HealthKind::missingBPM, "t", "d", DetailTab::overview});
+        return issues;
+    };
+    auto store = open(rules);
+    store->save(songNamed("A"));
+    store->save(songNamed("B"));
+    EXPECT_EQ(store->healthScore(store->songs()[0].id), 75);
+    EXPECT_EQ(store->healthScore(store->songs()[1].id), 91);
+    EXPECT_EQ(store->catalogHealthScore(), 83);  // (75 + 91) / 2
+    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(store->catalogHealthScore(), 83);
+    EXPECT_EQ(passes, 2) << "cached until something changes";
+
+    QSignalSpy changed(store.get(), &CatalogStore::changed);
+    const qint64 revision = store->revision();
+    store->refreshFileStatus();
+    EXPECT_EQ(store->revision(), revision);
+    EXPECT_EQ(changed.count(), 1);
+    store->catalogHealthScore();
+    EXPECT_EQ(passes, 4) << "every song is checked again";
+    EXPECT_TRUE(store->healthIssues("no such song").isEmpty());
+}
+
+TEST_F(StoreTest, SongAndReleaseLookupsAnswerNoneForMissingIds) {
+    auto store = open();
+    store->save(songNamed("Here"));
+    EXPECT_FALSE(store->song(std::nullopt));
+    EXPECT_FALSE(store->song(QString("missing")));
+    EXPECT_EQ(store->song(store->songs()[0].id)->title, "Here");
+    EXPECT_FALSE(store->release(QString("missing")));
+}
+
+TEST_F(StoreTest, MasterAudioPrefersAMasterKindWithAnAudioExtension) {
+    struct Link {
+        const char* kind;
+        const char* path;
+    };
+    struct Case {
+        std::vector<Link> links;
+        const char* expected;  // path, or "" for none
+    };
+    const std::vector<Case> cases = {
+        {{{"Mix", "/a/mix.wav"}, {"Master Audio", "/a/master.flac"}}, "/a/master.flac"},
+        {{{"Master Audio", "/a/master.zip"}, {"Stems", "/a/stem.WAV"}}, "/a/stem.WAV"},
+        {{{"Master Audio", "/a/notes.txt"}}, ""},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        QSettings().clear();
+        folder = testsupport::makeTempDir("master");
+        auto store = open();
+        for (const Link& l : c.links) {
+            FileLink link;
+            link.songId = "S";
+            link.kind = l.kind;
+            link.path = l.path;
+            store->save(link);
+        }
+        const auto master = store->masterAudio("S");
+        EXPECT_EQ(master ? master->path : QString(), QString(c.expected));
+    }
+}
+
+TEST_F(StoreTest, QueriesFollowTheIndexOrders) {
+    auto store = open();
+    Release first, second;
+    first.title = "First";
+    second.title = "Second";
+    store->save(first);
+    store->save(second);
+    DeletedBundle placements;
+    for (auto [disc, number] : {std::pair{2, 1}, {1, 5}}) {
+        ReleaseTrack track;
+        track.releaseId = second.id;
+        track.songId = "S";
+        track.disc = disc;
+        track.trackNumber = number;
+        placements.tracks.push_back(track);
+    }
+    store->insert(placements);
+    for (auto [role, split] : {std::pair{"Producer", 0.0}, {"Composer", 60.0}, {"Lyricist", 40.0}}) {
+        Credit credit;
+        credit.songId = "S";
+        credit.role = role;
+        credit.split = split;
+        store->save(credit);
+    }
+    const auto tracks = store->tracksFor(second.id);
+    ASSERT_EQ(tracks.size(), 2);
+    EXPECT_EQ(tracks[0].disc, 1);
+    EXPECT_EQ(store->releasesContaining("S").size(), 1);
+    EXPECT_EQ(store->releasesContaining("S")[0].title, "Second");
+    EXPECT_EQ(store->writersFor("S").size(), 2);
+    EXPECT_DOUBLE_EQ(store->writerSplitTotal("S"), 100);
+    EXPECT_TRUE(store->creditsFor("T").isEmpty());
+}
+
+TEST_F(StoreTest, ReportShowsTheErrorDescriptionAndEveryToastIsNew) {
+    auto store = open();
+    store->report(DBError::sql("no such table: x", QString(200, 'S')));
+    ASSERT_TRUE(store->toast());
+    EXPECT_TRUE(store->toast()->isError);
+    EXPECT_FALSE(store->toast()->canUndo);
+    EXPECT_EQ(store->toast()->message, "Database error: no such table: x (" + QString(80, 'S') + ")");
+
+    store->notify("Saved", true);
+    const Toast first = *store->toast();
+    store->notify("Saved", true);
+    EXPECT_FALSE(first == *store->toast());
+    EXPECT_TRUE(store->toast()->canUndo);
+    store->setToast(std::nullopt);
+    EXPECT_FALSE(store->toast());
+}

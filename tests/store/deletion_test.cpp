@@ -1,0 +1,216 @@
+// Deleting songs and releases, undo round trips and bundle inserts.
+#include "store_fixture.h"
+
+namespace {
+
+// A song with one record of every kind hanging off it, on a release.
+DeletedBundle songWithChildren(const QString& title, const QString& releaseId) {
+    DeletedBundle b;
+    Song song;
+    song.title = title;
+    b.songs = {song};
+    Credit credit;
+    credit.songId = song.id;
+    ReleaseTrack track;
+    track.songId = song.id;
+    track.releaseId = releaseId;
+    SampleClearance sample;
+    sample.songId = song.id;
+    SyncDeal deal;
+    deal.songId = song.id;
+    RoyaltyEntry line;
+    line.songId = song.id;
+    line.amount = 3;
+    FileLink file;
+    file.songId = song.id;
+    b.credits = {credit};
+    b.tracks = {track};
+    b.samples = {sample};
+    b.syncDeals = {deal};
+    b.royalties = {line};
+    b.files = {file};
+    return b;
+}
+
+std::int64_t totalRows(CatalogStore& store) {
+    auto& db = store.db();
+    return db.count<Song>() + db.count<Credit>() + db.count<Release>() + db.count<ReleaseTrack>() +
+           db.count<SampleClearance>() + db.count<SyncDeal>() + db.count<RoyaltyEntry>() + db.count<FileLink>();
+}
+
+template <class R>
+bool sameSet(std::vector<R> a, std::vector<R> b) {
+    const auto byId = [](const R& x, const R& y) { return x.id < y.id; };
+    std::sort(a.begin(), a.end(), byId);
+    std::sort(b.begin(), b.end(), byId);
+    return a == b;
+}
+
+}  // namespace
+
+TEST_F(StoreTest, DeletingASongAndUndoingItRestoresEveryRecord) {
+    auto store = open();
+    Release release;
+    release.title = "Night Drive";
+    DeletedBundle catalogue = songWithChildren("Intro", release.id);
+    catalogue.releases = {release};
+    store->insert(catalogue);
+    const DeletedBundle before = store->everything();
+    const QString id = before.songs[0].id;
+
+    store->deleteSongs({id});
+    EXPECT_EQ(totalRows(*store), 1) << "only the release stays";
+    EXPECT_TRUE(store->songs().empty());
+    EXPECT_TRUE(store->tracks().empty());
+    EXPECT_EQ(store->releases().size(), 1u);
+    EXPECT_DOUBLE_EQ(store->earningsFor(id), 0);
+    EXPECT_EQ(store->toast()->message, "Deleted “Intro”");
+    EXPECT_TRUE(store->toast()->canUndo);
+    EXPECT_TRUE(store->canUndoDelete());
+
+    store->undoLastDelete();
+    EXPECT_EQ(store->toast()->message, "Restored “Intro”");
+    EXPECT_FALSE(store->canUndoDelete());
+    const DeletedBundle after = store->everything();
+    EXPECT_TRUE(sameSet(before.songs, after.songs));
+    EXPECT_TRUE(sameSet(before.credits, after.credits));
+    EXPECT_TRUE(sameSet(before.tracks, after.tracks));
+    EXPECT_TRUE(sameSet(before.samples, after.samples));
+    EXPECT_TRUE(sameSet(before.syncDeals, after.syncDeals));
+    EXPECT_TRUE(sameSet(before.royalties, after.royalties));
+    EXPECT_TRUE(sameSet(before.files, after.files));
+    EXPECT_DOUBLE_EQ(store->earningsFor(id), 3);
+}
+
+TEST_F(StoreTest, DeletingAReleaseAndUndoingItRestoresItsTracks) {
+    auto store = open();
+    Release release;
+    release.title = "Night Drive";
+    DeletedBundle catalogue = songWithChildren("Intro", release.id);
+    catalogue.releases = {release};
+    store->insert(catalogue);
+
+    store->deleteRelease(store->releases()[0]);
+    EXPECT_EQ(store->toast()->message, "Deleted release “Night Drive”");
+    EXPECT_TRUE(store->releases().empty());
+    EXPECT_TRUE(store->tracks().empty());
+    EXPECT_EQ(store->songs().size(), 1u);
+    store->undoLastDelete();
+    EXPECT_EQ(store->toast()->message, "Restored release “Night Drive”");
+    EXPECT_EQ(store->releases().size(), 1u);
+    EXPECT_EQ(store->tracksFor(release.id).size(), 1);
+}
+
+TEST_F(StoreTest, DeletionLabelsNameTheSongOrCountTheIds) {
+    struct Case {
+        std::vector<const char*> titles;  // songs to delete; nullptr: an id no song has
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"Intro"}, "Deleted “Intro”"},
+        {{""}, "Deleted “Untitled”"},
+        {{nullptr}, "Deleted “Song”"},
+        {{"Intro", nullptr}, "Deleted 2 songs"},
+    };
+    for (const Case& c : cases) {
+        folder = testsupport::makeTempDir("labels");
+        auto store = open();
+        QSet<QString> ids;
+        for (const char* title : c.titles) {
+            if (!title) {
+                ids.insert(Text::newId());
+                continue;
+            }
+            const Song song = songNamed(title);
+            store->save(song);
+            ids.insert(song.id);
+        }
+        store->deleteSongs(ids);
+        EXPECT_EQ(store->toast()->message, c.message);
+    }
+}
+
+TEST_F(StoreTest, AnEmptyDeletionChangesNothing) {
+    auto store = open();
+    const qint64 revision = store->revision();
+    store->deleteSongs({});
+    EXPECT_EQ(store->revision(), revision);
+    EXPECT_FALSE(store->toast());
+    EXPECT_FALSE(store->canUndoDelete());
+    store->undoLastDelete();  // nothing to undo
+    EXPECT_FALSE(store->toast());
+}
+
+TEST_F(StoreTest, OnlySongDeletionsTrimTheUndoStack) {
+    auto store = open();
+    std::vector<QString> first;
+    for (int i = 0; i < 21; ++i) {
+        const Song song = songNamed(QString::number(i));
+        store->save(song);
+        store->deleteSongs({song.id});
+        if (i == 0) first.push_back(song.id);
+    }
+    ASSERT_EQ(store->undoStack().size(), 20u);
+    EXPECT_EQ(store->undoStack().front().songs[0].title, "1") << "the first deletion can no longer be undone";
+    for (int i = 0; i < 3; ++i) {
+        Release release;
+        store->save(release);
+        store->deleteRelease(release);
+    }
+    EXPECT_EQ(store->undoStack().size(), 23u);
+    const Song song = songNamed("last");
+    store->save(song);
+    store->deleteSongs({song.id});
+    EXPECT_EQ(store->undoStack().size(), 23u);
+}
+
+TEST_F(StoreTest, AFailedDeletionChangesNothing) {
+    auto store = open();
+    store->insert(songWithChildren("Kept", "R"));
+    injectFailure(*store, "files", "DELETE");
+    store->deleteSongs({store->songs()[0].id});
+    EXPECT_TRUE(store->toast()->isError);
+    EXPECT_EQ(totalRows(*store), 7);
+    EXPECT_EQ(store->songs().size(), 1u);
+    EXPECT_EQ(store->credits().size(), 1u);
+    EXPECT_FALSE(store->canUndoDelete());
+}
+
+TEST_F(StoreTest, AFailedUndoKeepsTheBundleForAnotherTry) {
+    auto store = open();
+    store->insert(songWithChildren("Intro", "R"));
+    store->deleteSongs({store->songs()[0].id});
+    injectFailure(*store, "royalties", "INSERT");
+    store->undoLastDelete();
+    EXPECT_TRUE(store->toast()->isError);
+    EXPECT_TRUE(store->canUndoDelete());
+    EXPECT_EQ(totalRows(*store), 0) << "the failed undo rolled back";
+    EXPECT_TRUE(store->songs().empty());
+
+    clearFailure(*store, "royalties", "INSERT");
+    store->undoLastDelete();
+    EXPECT_EQ(store->toast()->message, "Restored “Intro”");
+    EXPECT_EQ(totalRows(*store), 7);
+    EXPECT_FALSE(store->canUndoDelete());
+}
+
+TEST_F(StoreTest, UndoReplacesRowsInsertedAgainMeanwhile) {
+    auto store = open();
+    const DeletedBundle bundle = songWithChildren("Intro", "R");
+    store->insert(bundle);
+    store->deleteSongs({bundle.songs[0].id});
+    store->insert(bundle);
+    store->undoLastDelete();
+    EXPECT_EQ(totalRows(*store), 7);
+    EXPECT_EQ(store->songs().size(), 1u);
+}
+
+TEST_F(StoreTest, AFailedInsertThrowsAndWritesNothing) {
+    auto store = open();
+    injectFailure(*store, "files", "INSERT");
+    EXPECT_THROW(store->insert(songWithChildren("Intro", "R")), DBError);
+    EXPECT_EQ(totalRows(*store), 0);
+    EXPECT_TRUE(store->songs().empty());
+    store->insert(DeletedBundle{});  // an empty bundle commits and reloads
+    EXPECT_TRUE(store->songs().empty());
+}

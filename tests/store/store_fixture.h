@@ -1,0 +1,48 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QSettings>
+#include <memory>
+#include <string>
+
+#include "model/file_status.h"
+#include "store/catalog_store.h"
+#include "store/sqlite_db.h"
+#include "support/temp_env.h"
+
+// A fresh data folder and fresh settings per test; the clock is pinned and moved by hand.
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QSettings().clear();
+        folder = testsupport::makeTempDir(QStringLiteral("store"));
+    }
+
+    std::unique_ptr<CatalogStore> open(CatalogStore::HealthRules rules = {}) {
+        auto store = std::make_unique<CatalogStore>(folder, QStringLiteral("Cadenzo.sqlite"), std::move(rules));
+        store->setClock([this] { return clock; });
+        return store;
+    }
+
+    // From now on every `op` ("INSERT", "DELETE") on `table` fails inside SQLite.
+    static void injectFailure(CatalogStore& store, const std::string& table, const std::string& op) {
+        store.db().exec("CREATE TRIGGER fail_" + table + "_" + op + " BEFORE " + op + " ON " + table +
+                        " BEGIN SELECT RAISE(ABORT, 'injected failure'); END;");
+    }
+    static void clearFailure(CatalogStore& store, const std::string& table, const std::string& op) {
+        store.db().exec("DROP TRIGGER fail_" + table + "_" + op + ";");
+    }
+
+    static Song songNamed(const QString& title, double addedAt = 1000) {
+        Song song;
+        song.title = title;
+        song.addedAt = Date{addedAt};
+        return song;
+    }
+
+    QString folder;
+    Date clock{1'780'000'000};
+};
