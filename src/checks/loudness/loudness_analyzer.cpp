@@ -46,8 +46,15 @@ void LoudnessAnalyzer::add(const float* const* planes, int64_t n) {
         }
         std::vector<double>& sq = squares_[size_t(c)];
         if (int64_t(sq.size()) < n) sq.resize(size_t(n));
-        loudness_kernels::kWeightedSquares(x, n, coefficients_, filterState_[size_t(c)], sq.data());
     }
+    // K-weighting and squares, channels in pairs.
+    int c = 0;
+    for (; c + 1 < channels_; c += 2)
+        loudness_kernels::kWeightedSquaresPair(planes[c], planes[c + 1], n, coefficients_, filterState_[size_t(c)],
+                                               filterState_[size_t(c + 1)], squares_[size_t(c)].data(),
+                                               squares_[size_t(c + 1)].data());
+    if (c < channels_)
+        loudness_kernels::kWeightedSquares(planes[c], n, coefficients_, filterState_[size_t(c)], squares_[size_t(c)].data());
 
     // Cut into 100 ms sub-blocks; one may span two calls.
     const int64_t hop = subBlocks_.hop;

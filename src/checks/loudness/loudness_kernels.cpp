@@ -127,25 +127,53 @@ float oversampledPeak(const float* x, int64_t n, const float* filters, int phase
     return result;
 }
 
-void kWeightedSquares(const float* x, int64_t n, const Coefficients& c, BiquadState& state, double* squares) {
-    const double b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
-    const double d0 = c[5], d1 = c[6], d2 = c[7], e1 = c[8], e2 = c[9];
-    double x1 = state[0], x2 = state[1];
-    double u1 = state[2], u2 = state[3];  // output of the shelf, input of the high-pass
-    double y1 = state[4], y2 = state[5];
-    for (int64_t i = 0; i < n; ++i) {
-        const double in = double(x[i]);
-        const double u = b0 * in + b1 * x1 + b2 * x2 - a1 * u1 - a2 * u2;
-        const double y = d0 * u + d1 * u1 + d2 * u2 - e1 * y1 - e2 * y2;
+namespace {
+
+// One channel's cascade: its coefficients are shared, its delay elements are its own.
+struct Cascade {
+    double x1, x2, u1, u2, y1, y2;  // u: output of the shelf, input of the high-pass
+
+    explicit Cascade(const BiquadState& s) : x1(s[0]), x2(s[1]), u1(s[2]), u2(s[3]), y1(s[4]), y2(s[5]) {}
+    BiquadState state() const { return {x1, x2, u1, u2, y1, y2}; }
+
+    inline __attribute__((always_inline)) double step(const Coefficients& c, double in) {
+        const double u = c[0] * in + c[1] * x1 + c[2] * x2 - c[3] * u1 - c[4] * u2;
+        const double y = c[5] * u + c[6] * u1 + c[7] * u2 - c[8] * y1 - c[9] * y2;
         x2 = x1;
         x1 = in;
         u2 = u1;
         u1 = u;
         y2 = y1;
         y1 = y;
+        return y;
+    }
+};
+
+}  // namespace
+
+void kWeightedSquares(const float* x, int64_t n, const Coefficients& coefficients, BiquadState& state,
+                      double* squares) {
+    const Coefficients c = coefficients;
+    Cascade f(state);
+    for (int64_t i = 0; i < n; ++i) {
+        const double y = f.step(c, double(x[i]));
         squares[i] = y * y;
     }
-    state = {x1, x2, u1, u2, y1, y2};
+    state = f.state();
+}
+
+void kWeightedSquaresPair(const float* x0, const float* x1, int64_t n, const Coefficients& coefficients,
+                          BiquadState& state0, BiquadState& state1, double* squares0, double* squares1) {
+    const Coefficients c = coefficients;
+    Cascade f0(state0), f1(state1);
+    for (int64_t i = 0; i < n; ++i) {
+        const double y0 = f0.step(c, double(x0[i]));
+        const double y1 = f1.step(c, double(x1[i]));
+        squares0[i] = y0 * y0;
+        squares1[i] = y1 * y1;
+    }
+    state0 = f0.state();
+    state1 = f1.state();
 }
 
 double sum(const double* x, int64_t n) {

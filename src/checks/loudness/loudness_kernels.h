@@ -29,6 +29,11 @@ using BiquadState = std::array<double, 6>;
 void kWeightedSquares(const float* x, int64_t n, const Coefficients& coefficients, BiquadState& state,
                       double* squares);
 
+// The same for two channels at once (same arithmetic per channel); the two recurrences
+// run side by side, which halves the time of the latency-bound loop.
+void kWeightedSquaresPair(const float* x0, const float* x1, int64_t n, const Coefficients& coefficients,
+                          BiquadState& state0, BiquadState& state1, double* squares0, double* squares1);
+
 // Sum of n doubles.
 double sum(const double* x, int64_t n);
 

@@ -14,7 +14,7 @@ struct KeyAtom {
 
 // Where FFmpeg reads several atoms into one key ("©ART"/"©aut", "cprt"/"©cpy", "©cmt"/"©inf",
 // "©gen"/"gnre", "©too"/"©swr"/"©enc"), the atom iTunes-style files use is given.
-constexpr std::array<KeyAtom, 33> kKeyAtoms{{
+constexpr std::array<KeyAtom, 39> kKeyAtoms{{
     {"title", "©nam"},
     {"artist", "©ART"},
     {"album_artist", "aART"},
@@ -48,6 +48,12 @@ constexpr std::array<KeyAtom, 33> kKeyAtoms{{
     {"sort_name", "sonm"},
     {"sort_composer", "soco"},
     {"location", "©xyz"},
+    {"category", "catg"},
+    {"keywords", "keyw"},
+    {"rating", "rtng"},
+    {"purchase_date", "purd"},
+    {"account_type", "akID"},
+    {"country", "sfID"},
 }};
 
 }  // namespace
