@@ -6,18 +6,10 @@
 
 #include "audio/reader/container_detection.h"
 #include "audio/reader/core/file_bytes.h"
-#if CADENZO_READER_HAS_MPEG
-#include "audio/reader/mpeg/mp3_reader.h"
-#endif
-#if CADENZO_READER_HAS_RIFF
-#include "audio/reader/riff/riff_reader.h"
-#endif
-#if CADENZO_READER_HAS_FLAC
 #include "audio/reader/flac/flac_reader.h"
-#endif
-#if CADENZO_READER_HAS_MEDIA
 #include "audio/reader/media/av_reader.h"
-#endif
+#include "audio/reader/mpeg/mp3_reader.h"
+#include "audio/reader/riff/riff_reader.h"
 
 namespace TagReader {
 
@@ -32,21 +24,12 @@ bool isReadableFile(const QByteArray& path) {
 
 void dispatch(FileMetadata& meta) {
     switch (meta.container) {
-#if CADENZO_READER_HAS_MPEG
-        case AudioContainer::mp3: readMP3(meta); break;
-#endif
-#if CADENZO_READER_HAS_RIFF
-        case AudioContainer::wav: RIFFReader::read(meta, false); break;
-        case AudioContainer::aiff: RIFFReader::read(meta, true); break;
-#endif
-#if CADENZO_READER_HAS_FLAC
-        case AudioContainer::flac: FLACReader::read(meta); break;
-#endif
-#if CADENZO_READER_HAS_MEDIA
+        case AudioContainer::mp3: readMP3(meta); return;
+        case AudioContainer::wav: RIFFReader::read(meta, false); return;
+        case AudioContainer::aiff: RIFFReader::read(meta, true); return;
+        case AudioContainer::flac: FLACReader::read(meta); return;
         case AudioContainer::m4a:
-        case AudioContainer::other: readAV(meta); break;
-#endif
-        default: break;
+        case AudioContainer::other: readAV(meta); return;
     }
 }
 
