@@ -158,6 +158,36 @@ TEST(MP3Reader, TagOverTheReadLimitBlocksWriting)
     EXPECT_TRUE(meta.writeBlock->contains("64 MiB"));
 }
 
+TEST(MP3Reader, JunkWithFalseSyncAfterTheTagIsNotTakenForAudio)
+{
+    // Stray bytes between tag and audio, as left by editors that shrank a tag, with a
+    // header-looking word in them.
+    QByteArray junk(600, '\x55');
+    junk.replace(100, 4, QByteArray("\xFF\xE3\x10\xC0", 4));
+    const QByteArray tag = id3v23Tag(QStringLiteral("x"));
+    const FileMetadata meta = readMP3File(writeTemp(tag + junk + kAudio));
+    EXPECT_EQ(meta.tech.audioStart, static_cast<uint64_t>(tag.size()));
+    EXPECT_EQ(meta.tech.codec, "MPEG-1 Layer III");
+    EXPECT_EQ(meta.tech.notes, QStringList{"600 bytes of non-audio data before the first MPEG frame."});
+    EXPECT_DOUBLE_EQ(meta.tech.duration, kAudio.size() * 8.0 / 128000);
+}
+
+TEST(MP3Reader, Version24FooterBelongsToTheTag)
+{
+    // An ID3v2.4 tag with a footer: header, one TIT2 frame, footer "3DI".
+    QByteArray frame("TIT2\x00\x00\x00\x04\x00\x00\x03" "Foo", 14);
+    QByteArray header("ID3\x04\x00\x10", 6);
+    ByteBuffer::appendSynchsafe(header, frame.size());
+    QByteArray footer = header;
+    footer.replace(0, 3, "3DI");
+    const QByteArray tag = header + frame + footer;
+    const FileMetadata meta = readMP3File(writeTemp(tag + kAudio));
+    EXPECT_EQ(meta.tech.audioStart, static_cast<uint64_t>(tag.size()));
+    EXPECT_EQ(meta.value(TagKey::title), "Foo");
+    EXPECT_TRUE(meta.tech.notes.isEmpty());
+    EXPECT_EQ(meta.chunks[0].note, "v2.4, 1 frames");
+}
+
 TEST(MP3Reader, MissingFileReadsAsEmpty)
 {
     FileMetadata meta(QStringLiteral("/nonexistent/x.mp3"), AudioContainer::mp3);
