@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -61,7 +62,10 @@ const Files& files() {
     return f;
 }
 
-QString pathFor(int64_t format) { return format == 0 ? files().wav : files().flac; }
+enum Format : int64_t { Wav = 0, Flac = 1 };
+constexpr const char* kFormatNames[] = {"wav", "flac"};
+
+QString pathFor(int64_t format) { return format == Wav ? files().wav : files().flac; }
 
 // Decodes the whole file in one-second blocks and hands each block to `sink`.
 template <typename Sink>
@@ -80,17 +84,24 @@ int64_t decodeWhole(const QString& path, Sink&& sink) {
     return total;
 }
 
+// The four values each contender found, shown after the timings so that the work compared is
+// seen to be the same: integrated, range, true peak, sample peak.
+struct Values {
+    double integrated = 0, range = 0, truePeak = 0, samplePeak = 0;
+};
+std::map<std::string, Values> found;
+
 bool ready(benchmark::State& state) {
     if (files().ok) return true;
     state.SkipWithError("ffmpeg could not make the test file");
     return false;
 }
 
-void BM_DecodeOnly(benchmark::State& state) {
+void BM_DecodeOnly(benchmark::State& state, int64_t format) {
     if (!ready(state)) return;
     for (auto _ : state) {
         float checksum = 0;
-        const int64_t frames = decodeWhole(pathFor(state.range(0)), [&](auto& planes, int, int64_t n) {
+        const int64_t frames = decodeWhole(pathFor(format), [&](auto& planes, int, int64_t n) {
             checksum += planes[0][n - 1];
         });
         benchmark::DoNotOptimize(checksum);
@@ -98,21 +109,26 @@ void BM_DecodeOnly(benchmark::State& state) {
     }
 }
 
-void BM_LoudnessMeter(benchmark::State& state) {
+void BM_LoudnessMeter(benchmark::State& state, int64_t format) {
     if (!ready(state)) return;
     for (auto _ : state) {
-        auto report = LoudnessMeter::measure(pathFor(state.range(0)));
-        if (!report) state.SkipWithError("no report");
+        auto report = LoudnessMeter::measure(pathFor(format));
+        if (!report) {
+            state.SkipWithError("no report");
+            break;
+        }
         benchmark::DoNotOptimize(report);
+        found[std::string("meter/") + kFormatNames[format]] =
+            Values{report->integrated, report->range, report->truePeak, report->samplePeak};
     }
 }
 
-void BM_Libebur128(benchmark::State& state) {
+void BM_Libebur128(benchmark::State& state, int64_t format) {
     if (!ready(state)) return;
     for (auto _ : state) {
         ebur128_state* meter = nullptr;
         std::vector<float> interleaved;
-        decodeWhole(pathFor(state.range(0)), [&](auto& planes, int channels, int64_t n) {
+        decodeWhole(pathFor(format), [&](auto& planes, int channels, int64_t n) {
             if (!meter)
                 meter = ebur128_init(unsigned(channels), kRate,
                                      EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK |
@@ -134,20 +150,16 @@ void BM_Libebur128(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(integrated + range + truePeak + samplePeak);
         ebur128_destroy(&meter);
+        found[std::string("libebur128/") + kFormatNames[format]] =
+            Values{integrated, range, 20 * std::log10(truePeak), 20 * std::log10(samplePeak)};
     }
 }
-
-void formats(benchmark::internal::Benchmark* b) {
-    b->ArgName("flac")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
-BENCHMARK(BM_DecodeOnly)->Apply(formats);
-BENCHMARK(BM_LoudnessMeter)->Apply(formats);
-BENCHMARK(BM_Libebur128)->Apply(formats);
 
 // Keeps the console output and remembers the seconds per iteration of every run.
 class Collector : public benchmark::ConsoleReporter {
 public:
+    Collector() : ConsoleReporter(OO_Tabular) {}
+
     std::map<std::string, double> seconds;
 
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -164,15 +176,37 @@ std::string fixed(double v, int decimals = 2) {
     return std::string(buf, result.ptr);
 }
 
+struct Contender {
+    const char* name;
+    void (*function)(benchmark::State&, int64_t);
+};
+constexpr Contender kContenders[] = {
+    {"decode_only", BM_DecodeOnly}, {"loudness_meter", BM_LoudnessMeter}, {"libebur128", BM_Libebur128}};
+
+std::string benchName(const Contender& contender, int64_t format) {
+    return std::string(contender.name) + "/" + kFormatNames[format];
+}
+
+void registerAll() {
+    for (int64_t format : {Wav, Flac})
+        for (const Contender& contender : kContenders)
+            benchmark::RegisterBenchmark(benchName(contender, format).c_str(), contender.function, format)
+                ->Iterations(3)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+}
+
 void printSummary(const Collector& collector) {
     std::printf("\nWhole measurement of a %s-minute 44.1 kHz 24-bit stereo master\n", fixed(kSeconds / 60, 0).c_str());
-    for (const char* name : {"wav", "flac"}) {
-        const std::string suffix = std::string("/flac:") + (std::string(name) == "wav" ? "0" : "1") + "/iterations:3/real_time";
-        const auto find = [&](const char* bench) {
-            const auto it = collector.seconds.find(std::string(bench) + suffix);
-            return it == collector.seconds.end() ? 0.0 : it->second;
+    for (int64_t format : {Wav, Flac}) {
+        const char* name = kFormatNames[format];
+        const auto find = [&](const Contender& contender) {
+            const std::string prefix = benchName(contender, format) + "/";
+            for (const auto& [run, seconds] : collector.seconds)
+                if (run.rfind(prefix, 0) == 0) return seconds;
+            return 0.0;
         };
-        const double decode = find("BM_DecodeOnly"), ours = find("BM_LoudnessMeter"), ebur = find("BM_Libebur128");
+        const double decode = find(kContenders[0]), ours = find(kContenders[1]), ebur = find(kContenders[2]);
         if (decode <= 0 || ours <= 0 || ebur <= 0) continue;
         std::printf("  %-4s  decode %s s, meter %s s (%sx real time), libebur128 %s s\n", name, fixed(decode, 3).c_str(),
                     fixed(ours, 3).c_str(), fixed(kSeconds / ours, 0).c_str(), fixed(ebur, 3).c_str());
@@ -180,6 +214,11 @@ void printSummary(const Collector& collector) {
                     fixed(ours / ebur).c_str(), fixed(ebur / ours).c_str(), fixed(ours / decode).c_str());
         std::printf("        without decoding: meter %s s, libebur128 %s s, ratio %s\n", fixed(ours - decode, 3).c_str(),
                     fixed(ebur - decode, 3).c_str(), fixed((ours - decode) / (ebur - decode)).c_str());
+        for (const char* who : {"meter", "libebur128"}) {
+            const Values& v = found[std::string(who) + "/" + name];
+            std::printf("        %-10s  I %s LUFS, LRA %s LU, TP %s dBTP, SP %s dBFS\n", who, fixed(v.integrated).c_str(),
+                        fixed(v.range).c_str(), fixed(v.truePeak).c_str(), fixed(v.samplePeak).c_str());
+        }
     }
 }
 
@@ -187,6 +226,7 @@ void printSummary(const Collector& collector) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    registerAll();
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     printSummary(collector);

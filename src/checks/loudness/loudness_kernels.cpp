@@ -10,8 +10,8 @@
 #define LOUDNESS_CLONES
 #endif
 
-// The 8-lane helpers below are always inlined into their callers, so their by-value vector
-// arguments never cross a function boundary and the ABI note does not apply.
+// The 8-lane helpers below are always inlined into their callers, so their vector return
+// values never cross a function boundary and the ABI note does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace loudness_kernels {
@@ -27,13 +27,13 @@ inline __attribute__((always_inline)) Floats8 load8(const float* p) {
     return v;
 }
 
-inline __attribute__((always_inline)) Floats8 abs8(Floats8 v) {
+inline __attribute__((always_inline)) Floats8 abs8(const Floats8& v) {
     return reinterpret_cast<Floats8>(reinterpret_cast<Ints8>(v) & 0x7fffffff);
 }
 
-inline __attribute__((always_inline)) Floats8 max8(Floats8 a, Floats8 b) { return a > b ? a : b; }
+inline __attribute__((always_inline)) Floats8 max8(const Floats8& a, const Floats8& b) { return a > b ? a : b; }
 
-inline __attribute__((always_inline)) float horizontalMax(Floats8 v) {
+inline __attribute__((always_inline)) float horizontalMax(const Floats8& v) {
     float m = v[0];
     for (int i = 1; i < 8; ++i) m = v[i] > m ? v[i] : m;
     return m;
