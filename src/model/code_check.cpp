@@ -58,13 +58,16 @@ QString Result::message() const {
 
 QString clean(const QString& text) {
     const QString upper = text.toUpper();
-    QString out;
-    out.reserve(upper.size());
     if (isAsciiOnly(upper)) {
+        QString out(upper.size(), Qt::Uninitialized);
+        char16_t* w = reinterpret_cast<char16_t*>(out.data());
+        qsizetype n = 0;
         for (QChar c : upper)
-            if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) out.append(c);
+            if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) w[n++] = c.unicode();
+        out.truncate(n);
         return out;
     }
+    QString out;
     for (const QString& character : Text::graphemes(upper))
         if (isLetterOrNumber(character)) out.append(character);
     return out;

@@ -3,6 +3,8 @@
 #include <QHashFunctions>
 #include <QTextBoundaryFinder>
 #include <QUuid>
+#include <cstdint>
+#include <cstring>
 
 namespace Text {
 
@@ -42,9 +44,21 @@ QString trimSpacesTabs(const QString& text) {
 QString trimWhitespace(const QString& text) { return text.trimmed(); }
 
 bool isTriviallyNormalized(const QString& text) {
-    // Below U+0300 nothing composes or decomposes under NFC.
-    for (QChar c : text)
-        if (c.unicode() >= 0x0300) return false;
+    // Below U+0300 nothing composes or decomposes under NFC. Ids and codes are
+    // Latin-1, so test four code units at a time for that first.
+    const auto* p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    std::uint64_t bits = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        bits |= word;
+    }
+    for (; i < n; ++i) bits |= p[i];
+    if ((bits & 0xFF00FF00FF00FF00ULL) == 0) return true;
+    for (i = 0; i < n; ++i)
+        if (p[i] >= 0x0300) return false;
     return true;
 }
 

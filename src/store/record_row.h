@@ -17,8 +17,8 @@ namespace RecordRow {
 std::string listJson(const QStringList& list);
 
 enum class ListRead { value, keepDefault, badRow };
-// Parses a list column's text; `out` is set only for ListRead::value.
-ListRead parseList(const QString& text, QStringList& out);
+// Parses a list column's UTF-8 text; `out` is set only for ListRead::value.
+ListRead parseList(const char* utf8, std::size_t size, QStringList& out);
 
 // Binds id to parameter 1 and column i to parameter 2 + i.
 template <Record R>
@@ -45,15 +45,26 @@ void bind(Statement& st, const R& r) {
     }
 }
 
+// A column value as text (UTF-8, NULs kept).
+inline QString valueText(sqlite3_value* v) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    if (!bytes) return {};
+    const int size = sqlite3_value_bytes(v);
+    return size == 0 ? QString() : QString::fromUtf8(bytes, size);
+}
+
 // Reads the current row (column 0 id, then the record's columns) over `out`, which
-// holds the defaults. Returns false when the row cannot make a record.
+// holds the defaults. Returns false when the row cannot make a record. The caller
+// holds the connection lock: the column values are read through sqlite3_value,
+// which is only safe under it.
 template <Record R>
 bool read(const Statement& st, R& out) {
     sqlite3_stmt* s = st.get();
-    if (sqlite3_column_type(s, 0) != SQLITE_NULL) out.id = st.columnText(0);
+    if (sqlite3_value* id = sqlite3_column_value(s, 0); sqlite3_value_type(id) != SQLITE_NULL) out.id = valueText(id);
     int column = 1;
     for (const auto& f : RecordFields::columnFields<R>()) {
-        const bool isNull = sqlite3_column_type(s, column) == SQLITE_NULL;
+        sqlite3_value* v = sqlite3_column_value(s, column);
+        const bool isNull = sqlite3_value_type(v) == SQLITE_NULL;
         bool ok = true;
         std::visit(
             [&](auto member) {
@@ -67,23 +78,25 @@ bool read(const Statement& st, R& out) {
                 }
                 if (isNull) return;
                 if constexpr (std::is_same_v<T, QString>) {
-                    x = st.columnText(column);
+                    x = valueText(v);
                 } else if constexpr (std::is_same_v<T, QStringList>) {
                     QStringList list;
-                    const ListRead result = parseList(st.columnText(column), list);
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                    const auto size = static_cast<std::size_t>(sqlite3_value_bytes(v));
+                    const ListRead result = parseList(text ? text : "", text ? size : 0, list);
                     if (result == ListRead::value) x = std::move(list);
                     ok = result != ListRead::badRow;
                 } else if constexpr (std::is_same_v<T, double>) {
-                    x = sqlite3_column_double(s, column);
+                    x = sqlite3_value_double(v);
                     ok = std::isfinite(x);
                 } else if constexpr (std::is_same_v<T, Date> || std::is_same_v<T, std::optional<Date>>) {
-                    const double seconds = sqlite3_column_double(s, column);
+                    const double seconds = sqlite3_value_double(v);
                     x = Date{seconds};
                     ok = std::isfinite(seconds);
                 } else if constexpr (std::is_same_v<T, bool>) {
-                    x = sqlite3_column_int64(s, column) != 0;
+                    x = sqlite3_value_int64(v) != 0;
                 } else {
-                    x = sqlite3_column_int64(s, column);
+                    x = sqlite3_value_int64(v);
                 }
             },
             f.member);

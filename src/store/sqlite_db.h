@@ -132,6 +132,7 @@ void SQLiteDB::save(const R& record) {
     requireFinite(record);
     const TableSql& sql = sqlFor<R>();
     Statement st = prepare(sql.insert);
+    ConnectionLock lock(handle_);
     RecordRow::bind(st, record);
     stepSave(st, sql.table);
 }
@@ -140,6 +141,7 @@ template <Record R>
 void SQLiteDB::saveAll(const std::vector<R>& records) {
     const TableSql& sql = sqlFor<R>();
     Statement st = prepare(sql.insert);
+    ConnectionLock lock(handle_);
     for (const R& record : records) {
         requireFinite(record);
         RecordRow::bind(st, record);
@@ -173,6 +175,7 @@ std::vector<R> SQLiteDB::load(Statement& st, const std::string& statement) {
     // One default record per call: defaults that depend on the moment are shared by its rows.
     const R defaults;
     std::vector<R> out;
+    ConnectionLock lock(handle_);
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {
         R record = defaults;

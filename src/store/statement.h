@@ -5,6 +5,20 @@
 #include <sqlite3.h>
 #include <string>
 
+// Holds the connection's own mutex for a run of calls. In serialized mode every
+// sqlite3_column_* and bind call takes that (recursive) mutex; holding it across a
+// whole row loop makes those inner takes cheap without giving up serialized mode.
+class ConnectionLock {
+public:
+    explicit ConnectionLock(sqlite3* db) : mutex_(db ? sqlite3_db_mutex(db) : nullptr) { sqlite3_mutex_enter(mutex_); }
+    ~ConnectionLock() { sqlite3_mutex_leave(mutex_); }
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+    sqlite3_mutex* mutex_;
+};
+
 // A prepared statement, finalized when it goes out of scope.
 class Statement {
 public:
