@@ -46,17 +46,21 @@ const Files& files() {
         made.wav = made.dir->filePath("master.wav");
         made.flac = made.dir->filePath("master.flac");
         const QString duration = QString::number(kSeconds);
-        const QString graph =
-            "anoisesrc=color=pink:sample_rate=44100:amplitude=0.25:duration=" + duration + ":seed=7[n];"
-            "sine=frequency=220:sample_rate=44100:duration=" + duration + "[a];"
-            "sine=frequency=277:sample_rate=44100:duration=" + duration + "[b];"
-            "[n][a][b]amix=inputs=3:normalize=0,"
-            "volume='0.35+0.3*sin(2*PI*t/17)*sin(2*PI*t/61)':eval=frame,"
-            "aeval='val(0)|val(0)*0.9+0.05*sin(2*PI*330*t)':c=stereo";
-        made.ok = run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-filter_complex", graph, "-c:a",
-                                 "pcm_s24le", made.wav}) &&
-                  run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-i", made.wav, "-c:a", "flac",
-                                 made.flac});
+        const QString graph = "anoisesrc=color=pink:sample_rate=44100:amplitude=0.25:duration=" + duration +
+                              ":seed=7[n];"
+                              "sine=frequency=220:sample_rate=44100:duration=" +
+                              duration +
+                              "[a];"
+                              "sine=frequency=277:sample_rate=44100:duration=" +
+                              duration +
+                              "[b];"
+                              "[n][a][b]amix=inputs=3:normalize=0,"
+                              "volume='0.35+0.3*sin(2*PI*t/17)*sin(2*PI*t/61)':eval=frame,"
+                              "aeval='val(0)|val(0)*0.9+0.05*sin(2*PI*330*t)':c=stereo";
+        made.ok =
+            run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-filter_complex", graph, "-c:a", "pcm_s24le",
+                           made.wav}) &&
+            run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-i", made.wav, "-c:a", "flac", made.flac});
         return made;
     }();
     return f;
@@ -73,7 +77,8 @@ int64_t decodeWhole(const QString& path, Sink&& sink) {
     AudioDecoder decoder(path);
     const int channels = decoder.format().channels;
     const int64_t block = kRate;
-    std::vector<std::vector<float>> buffers(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(block)));
+    std::vector<std::vector<float>> buffers(static_cast<size_t>(channels),
+                                            std::vector<float>(static_cast<size_t>(block)));
     std::vector<float*> planes;
     for (auto& b : buffers) planes.push_back(b.data());
     int64_t total = 0;
@@ -101,9 +106,8 @@ void BM_DecodeOnly(benchmark::State& state, int64_t format) {
     if (!ready(state)) return;
     for (auto _ : state) {
         float checksum = 0;
-        const int64_t frames = decodeWhole(pathFor(format), [&](auto& planes, int, int64_t n) {
-            checksum += planes[0][n - 1];
-        });
+        const int64_t frames =
+            decodeWhole(pathFor(format), [&](auto& planes, int, int64_t n) { checksum += planes[0][n - 1]; });
         benchmark::DoNotOptimize(checksum);
         benchmark::DoNotOptimize(frames);
     }
@@ -130,9 +134,9 @@ void BM_Libebur128(benchmark::State& state, int64_t format) {
         std::vector<float> interleaved;
         decodeWhole(pathFor(format), [&](auto& planes, int channels, int64_t n) {
             if (!meter)
-                meter = ebur128_init(unsigned(channels), kRate,
-                                     EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK |
-                                         EBUR128_MODE_SAMPLE_PEAK);
+                meter =
+                    ebur128_init(unsigned(channels), kRate,
+                                 EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_SAMPLE_PEAK);
             interleaved.resize(size_t(n * channels));
             for (int64_t i = 0; i < n; ++i)
                 for (int c = 0; c < channels; ++c) interleaved[size_t(i * channels + c)] = planes[size_t(c)][i];
@@ -208,16 +212,19 @@ void printSummary(const Collector& collector) {
         };
         const double decode = find(kContenders[0]), ours = find(kContenders[1]), ebur = find(kContenders[2]);
         if (decode <= 0 || ours <= 0 || ebur <= 0) continue;
-        std::printf("  %-4s  decode %s s, meter %s s (%sx real time), libebur128 %s s\n", name, fixed(decode, 3).c_str(),
-                    fixed(ours, 3).c_str(), fixed(kSeconds / ours, 0).c_str(), fixed(ebur, 3).c_str());
+        std::printf("  %-4s  decode %s s, meter %s s (%sx real time), libebur128 %s s\n", name,
+                    fixed(decode, 3).c_str(), fixed(ours, 3).c_str(), fixed(kSeconds / ours, 0).c_str(),
+                    fixed(ebur, 3).c_str());
         std::printf("        meter / libebur128 = %s (libebur128 takes %sx as long); meter / decode-only = %s\n",
                     fixed(ours / ebur).c_str(), fixed(ebur / ours).c_str(), fixed(ours / decode).c_str());
-        std::printf("        without decoding: meter %s s, libebur128 %s s, ratio %s\n", fixed(ours - decode, 3).c_str(),
-                    fixed(ebur - decode, 3).c_str(), fixed((ours - decode) / (ebur - decode)).c_str());
+        std::printf("        without decoding: meter %s s, libebur128 %s s, ratio %s\n",
+                    fixed(ours - decode, 3).c_str(), fixed(ebur - decode, 3).c_str(),
+                    fixed((ours - decode) / (ebur - decode)).c_str());
         for (const char* who : {"meter", "libebur128"}) {
             const Values& v = found[std::string(who) + "/" + name];
-            std::printf("        %-10s  I %s LUFS, LRA %s LU, TP %s dBTP, SP %s dBFS\n", who, fixed(v.integrated).c_str(),
-                        fixed(v.range).c_str(), fixed(v.truePeak).c_str(), fixed(v.samplePeak).c_str());
+            std::printf("        %-10s  I %s LUFS, LRA %s LU, TP %s dBTP, SP %s dBFS\n", who,
+                        fixed(v.integrated).c_str(), fixed(v.range).c_str(), fixed(v.truePeak).c_str(),
+                        fixed(v.samplePeak).c_str());
         }
     }
 }

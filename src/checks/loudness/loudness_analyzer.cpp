@@ -25,9 +25,7 @@ LoudnessAnalyzer::LoudnessAnalyzer(double fs, int channels)
     subBlocks_.hop = subBlockFrames(fs);
 }
 
-int64_t LoudnessAnalyzer::subBlockFrames(double fs) {
-    return std::max<int64_t>(1, std::llround(fs * 0.1));
-}
+int64_t LoudnessAnalyzer::subBlockFrames(double fs) { return std::max<int64_t>(1, std::llround(fs * 0.1)); }
 
 void LoudnessAnalyzer::add(const float* const* planes, int64_t n) {
     if (n <= 0) return;
@@ -39,7 +37,8 @@ void LoudnessAnalyzer::add(const float* const* planes, int64_t n) {
             std::vector<float>& h = history_[size_t(c)];
             h.resize(size_t(kPhaseTaps + n));
             std::copy(x, x + n, h.begin() + kPhaseTaps);
-            oversampledPeak_ = std::max(oversampledPeak_, loudness_kernels::oversampledPeak(h.data(), n, filters_.data(), factor_));
+            oversampledPeak_ =
+                std::max(oversampledPeak_, loudness_kernels::oversampledPeak(h.data(), n, filters_.data(), factor_));
             std::copy(h.end() - kPhaseTaps, h.end(), h.begin());
         } else {
             oversampledPeak_ = std::max(oversampledPeak_, peak);
@@ -54,7 +53,8 @@ void LoudnessAnalyzer::add(const float* const* planes, int64_t n) {
                                                filterState_[size_t(c + 1)], squares_[size_t(c)].data(),
                                                squares_[size_t(c + 1)].data());
     if (c < channels_)
-        loudness_kernels::kWeightedSquares(planes[c], n, coefficients_, filterState_[size_t(c)], squares_[size_t(c)].data());
+        loudness_kernels::kWeightedSquares(planes[c], n, coefficients_, filterState_[size_t(c)],
+                                           squares_[size_t(c)].data());
 
     // Cut into 100 ms sub-blocks; one may span two calls.
     const int64_t hop = subBlocks_.hop;

@@ -26,8 +26,7 @@ float oversampledPeak(const float* x, int64_t n, const float* filters, int phase
 // Writes the squares of the cascade's output to `squares`.
 using Coefficients = std::array<double, 10>;
 using BiquadState = std::array<double, 6>;
-void kWeightedSquares(const float* x, int64_t n, const Coefficients& coefficients, BiquadState& state,
-                      double* squares);
+void kWeightedSquares(const float* x, int64_t n, const Coefficients& coefficients, BiquadState& state, double* squares);
 
 // The same for two channels at once (same arithmetic per channel); the two recurrences
 // run side by side, which halves the time of the latency-bound loop.

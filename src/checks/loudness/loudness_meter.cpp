@@ -22,7 +22,8 @@ std::optional<LoudnessReport> measure(const QString& path, const std::function<v
 
         const int64_t capacity = 10 * LoudnessAnalyzer::subBlockFrames(fs);
         if (capacity > std::numeric_limits<int32_t>::max()) return std::nullopt;
-        std::vector<std::vector<float>> buffers(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(capacity)));
+        std::vector<std::vector<float>> buffers(static_cast<size_t>(channels),
+                                                std::vector<float>(static_cast<size_t>(capacity)));
         std::vector<float*> planes;
         for (auto& b : buffers) planes.push_back(b.data());
 

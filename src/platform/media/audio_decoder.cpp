@@ -28,13 +28,13 @@ struct AudioDecoder::State {
     int streamIndex = -1;
     Format format;
     QString fileName;
-    int64_t frameUsed = 0;   // frames of `frame` already delivered
-    int64_t frameEnd = 0;    // frames of `frame` that belong to the audio
+    int64_t frameUsed = 0;  // frames of `frame` already delivered
+    int64_t frameEnd = 0;   // frames of `frame` that belong to the audio
     // MP4 states the exact end of the audio in its edit list; FFmpeg drops the encoder's
     // priming samples but decodes the padding after that end. In samples; -1 when unknown.
     int64_t audioEnd = -1;
     bool frameValid = false;
-    bool flushed = false;    // end of input sent to the decoder
+    bool flushed = false;  // end of input sent to the decoder
     bool ended = false;
     int badPackets = 0;
     std::exception_ptr pendingError;  // raised on the call after the frames before it were delivered
@@ -46,9 +46,9 @@ struct AudioDecoder::State {
     }
 
     [[noreturn]] void fail(const QString& what, int code) const {
-        throw MediaError(MediaError::Kind::Decode,
-                         QStringLiteral("“%1” could not be decoded: %2 (%3).")
-                             .arg(fileName, what, media_input::errorText(code)));
+        throw MediaError(
+            MediaError::Kind::Decode,
+            QStringLiteral("“%1” could not be decoded: %2 (%3).").arg(fileName, what, media_input::errorText(code)));
     }
 
     // Feeds the decoder until it has a frame; false at the end of the stream.
@@ -62,9 +62,9 @@ struct AudioDecoder::State {
                     fail(QStringLiteral("the stream changes its layout"), AVERROR_INVALIDDATA);
                 frameEnd = frame->nb_samples;
                 if (audioEnd >= 0 && frame->best_effort_timestamp != AV_NOPTS_VALUE) {
-                    const int64_t start = av_rescale_q(frame->best_effort_timestamp,
-                                                       input.ctx->streams[streamIndex]->time_base,
-                                                       AVRational{1, codec->sample_rate});
+                    const int64_t start =
+                        av_rescale_q(frame->best_effort_timestamp, input.ctx->streams[streamIndex]->time_base,
+                                     AVRational{1, codec->sample_rate});
                     frameEnd = std::clamp<int64_t>(audioEnd - start, 0, frame->nb_samples);
                 }
                 if (frameEnd == 0) {
@@ -116,7 +116,8 @@ AudioDecoder::AudioDecoder(const QString& path) : state_(std::make_unique<State>
     const AVCodec* decoder = nullptr;
     s.streamIndex = av_find_best_stream(s.input.ctx, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (s.streamIndex < 0 || !decoder)
-        throw MediaError(MediaError::Kind::Open, QStringLiteral("“%1” holds no audio that can be decoded.").arg(s.fileName));
+        throw MediaError(MediaError::Kind::Open,
+                         QStringLiteral("“%1” holds no audio that can be decoded.").arg(s.fileName));
     for (unsigned i = 0; i < s.input.ctx->nb_streams; ++i)
         if (int(i) != s.streamIndex) s.input.ctx->streams[i]->discard = AVDISCARD_ALL;
 
@@ -133,8 +134,9 @@ AudioDecoder::AudioDecoder(const QString& path) : state_(std::make_unique<State>
         rc = avcodec_open2(s.codec, decoder, nullptr);
     }
     if (rc < 0)
-        throw MediaError(MediaError::Kind::Open, QStringLiteral("The audio of “%1” cannot be decoded (%2).")
-                                                     .arg(s.fileName, media_input::errorText(rc)));
+        throw MediaError(
+            MediaError::Kind::Open,
+            QStringLiteral("The audio of “%1” cannot be decoded (%2).").arg(s.fileName, media_input::errorText(rc)));
 
     s.format.sampleRate = s.codec->sample_rate;
     s.format.channels = s.codec->ch_layout.nb_channels;

@@ -54,8 +54,7 @@ QString open(const QString& path, FormatContext& out) {
         return QStringLiteral("“%1” could not be opened as audio (%2).").arg(info.fileName(), errorText(rc));
     }
     rc = avformat_find_stream_info(out.ctx, nullptr);
-    if (rc < 0)
-        return QStringLiteral("“%1” could not be read as audio (%2).").arg(info.fileName(), errorText(rc));
+    if (rc < 0) return QStringLiteral("“%1” could not be read as audio (%2).").arg(info.fileName(), errorText(rc));
     return {};
 }
 

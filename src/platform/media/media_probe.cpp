@@ -109,7 +109,8 @@ MediaProbe probe(const QString& path) {
     result.containerName = QString::fromUtf8(ctx.iformat->name);
     result.containerLongName = QString::fromUtf8(ctx.iformat->long_name ? ctx.iformat->long_name : "");
     result.isMP4Family = result.containerName.split(u',').contains(QStringLiteral("mp4"));
-    if (ctx.duration != AV_NOPTS_VALUE && ctx.duration >= 0) result.durationSeconds = double(ctx.duration) / AV_TIME_BASE;
+    if (ctx.duration != AV_NOPTS_VALUE && ctx.duration >= 0)
+        result.durationSeconds = double(ctx.duration) / AV_TIME_BASE;
     result.bitRate = ctx.bit_rate > 0 ? double(ctx.bit_rate) : 0;
 
     const AVStream* firstAudio = nullptr;
@@ -132,7 +133,8 @@ MediaProbe probe(const QString& path) {
         item.key = result.isMP4Family ? QStringLiteral("covr") : QStringLiteral("picture");
         item.identifier = familyOf(result) + u':' + item.key;
         item.isArtwork = true;
-        item.dataValue = QByteArray(reinterpret_cast<const char*>(stream->attached_pic.data), stream->attached_pic.size);
+        item.dataValue =
+            QByteArray(reinterpret_cast<const char*>(stream->attached_pic.data), stream->attached_pic.size);
         item.mimeType = pictureMimeType(*item.dataValue);
         result.items.append(item);
     }

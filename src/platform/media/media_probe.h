@@ -35,14 +35,14 @@ struct MediaAudioTrack {
 };
 
 struct MediaProbe {
-    bool opened = false;         // false: the file could not be opened; everything else is empty
-    QString containerName;       // FFmpeg's demuxer name, e.g. "mov,mp4,m4a,3gp,3g2,mj2", "ogg"
-    QString containerLongName;   // e.g. "QuickTime / MOV"
-    bool isMP4Family = false;    // MP4 / M4A / MOV
-    std::optional<double> durationSeconds;  // none when the container gives no duration
-    double bitRate = 0;          // overall bits per second; 0 when unknown
+    bool opened = false;                        // false: the file could not be opened; everything else is empty
+    QString containerName;                      // FFmpeg's demuxer name, e.g. "mov,mp4,m4a,3gp,3g2,mj2", "ogg"
+    QString containerLongName;                  // e.g. "QuickTime / MOV"
+    bool isMP4Family = false;                   // MP4 / M4A / MOV
+    std::optional<double> durationSeconds;      // none when the container gives no duration
+    double bitRate = 0;                         // overall bits per second; 0 when unknown
     std::optional<MediaAudioTrack> audioTrack;  // the first audio stream
-    QList<MediaMetadataItem> items;  // text items in container order, then artwork items
+    QList<MediaMetadataItem> items;             // text items in container order, then artwork items
 
     // Convenience view of the artwork items.
     QList<MediaMetadataItem> pictures() const;

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <ebur128.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
@@ -62,12 +61,10 @@ TEST_P(LibEbur128Agreement, SameSamplesSameValues) {
     EXPECT_GT(ours.range, 3.0);  // the material must exercise the range gate
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, LibEbur128Agreement,
-                         ::testing::Values(AgreementCase{"stereo_44k1_a", 44100, 2, 60, 1},
-                                           AgreementCase{"stereo_44k1_b", 44100, 2, 50, 2},
-                                           AgreementCase{"mono_44k1", 44100, 1, 45, 3},
-                                           AgreementCase{"stereo_48k_a", 48000, 2, 60, 4},
-                                           AgreementCase{"stereo_48k_b", 48000, 2, 45, 5},
-                                           AgreementCase{"stereo_96k_a", 96000, 2, 45, 6},
-                                           AgreementCase{"stereo_96k_b", 96000, 2, 40, 7}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, LibEbur128Agreement,
+    ::testing::Values(AgreementCase{"stereo_44k1_a", 44100, 2, 60, 1}, AgreementCase{"stereo_44k1_b", 44100, 2, 50, 2},
+                      AgreementCase{"mono_44k1", 44100, 1, 45, 3}, AgreementCase{"stereo_48k_a", 48000, 2, 60, 4},
+                      AgreementCase{"stereo_48k_b", 48000, 2, 45, 5}, AgreementCase{"stereo_96k_a", 96000, 2, 45, 6},
+                      AgreementCase{"stereo_96k_b", 96000, 2, 40, 7}),
+    [](const auto& info) { return std::string(info.param.name); });

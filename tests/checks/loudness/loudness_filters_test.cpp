@@ -1,16 +1,18 @@
+#include "checks/loudness/loudness_filters.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
-#include "checks/loudness/loudness_filters.h"
 #include "checks/loudness/loudness_gating.h"
 
 // At 48 kHz the design reproduces the coefficient table of BS.1770-4.
 TEST(LoudnessFilters, KWeightingAt48kHzMatchesTheStandardTable) {
-    const double table[10] = {1.53512485958697,  -2.69169618940638, 1.19839281085285, -1.69065929318241,
-                              0.73248077421585,  1, -2, 1,       -1.99004745483398, 0.99007225036621};
+    const double table[10] = {
+        1.53512485958697,  -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585, 1, -2, 1,
+        -1.99004745483398, 0.99007225036621};
     const auto c = LoudnessMeter::biquadCoefficients(48000);
     for (int i = 0; i < 10; ++i) EXPECT_NEAR(c[size_t(i)], table[i], 1e-12) << i;
 }
@@ -58,9 +60,8 @@ TEST(LoudnessFilters, PhaseTapsAreStoredReversed) {
 }
 
 TEST(LoudnessFilters, OversamplingFactorByRate) {
-    const std::pair<double, int> cases[] = {{8000, 4},   {44100, 4}, {48000, 4},  {87999, 4},
-                                            {88000, 2},  {96000, 2}, {175999, 2}, {176000, 1},
-                                            {192000, 1}, {384000, 1}};
+    const std::pair<double, int> cases[] = {{8000, 4},  {44100, 4},  {48000, 4},  {87999, 4},  {88000, 2},
+                                            {96000, 2}, {175999, 2}, {176000, 1}, {192000, 1}, {384000, 1}};
     for (const auto& [fs, factor] : cases) EXPECT_EQ(LoudnessMeter::oversamplingFactor(fs), factor) << fs;
 }
 

@@ -1,10 +1,13 @@
+#include "checks/loudness/loudness_meter.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "checks/loudness/analyze.h"
-#include "checks/loudness/loudness_meter.h"
 #include "support/temp_env.h"
 
 using media_test::WavSample;
@@ -49,15 +52,15 @@ TEST(LoudnessMeter, SilentAndShortFiles) {
 // High-rate files: 96 kHz is oversampled twice, 192 kHz reports the sample peak as true peak.
 TEST(LoudnessMeter, HighRateFiles) {
     const auto at96 = LoudnessMeter::measure(
-        writeWav(sineSegments(2, 96000, 24000, {{1.0, -6.02}}, M_PI / 4), 96000, WavSample::Float32));
+        writeWav(sineSegments(2, 96000, 24000, {{1.0, -6.02}}, std::numbers::pi / 4), 96000, WavSample::Float32));
     ASSERT_TRUE(at96.has_value());
     EXPECT_NEAR(at96->samplePeak, -9.03, 0.01);
     // Two phases interpolate a quarter sample either side of each sample, 22.5 degrees of
     // this sine away from its crest: -0.69 dB.
-    EXPECT_NEAR(at96->truePeak, -6.02 + 20 * std::log10(std::cos(M_PI / 8)), 0.1);
+    EXPECT_NEAR(at96->truePeak, -6.02 + 20 * std::log10(std::cos(std::numbers::pi / 8)), 0.1);
 
     const auto at192 = LoudnessMeter::measure(
-        writeWav(sineSegments(2, 192000, 48000, {{0.5, -6.02}}, M_PI / 4), 192000, WavSample::Float32));
+        writeWav(sineSegments(2, 192000, 48000, {{0.5, -6.02}}, std::numbers::pi / 4), 192000, WavSample::Float32));
     ASSERT_TRUE(at192.has_value());
     EXPECT_EQ(at192->truePeak, at192->samplePeak);
     EXPECT_DOUBLE_EQ(at192->duration, 0.5);

@@ -34,8 +34,7 @@ TEST_P(Tech3341, IntegratedLoudness) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Tech3341,
-    ::testing::Values(ReferenceCase{"case1", {{20, -23}}, -23},
-                      ReferenceCase{"case2", {{20, -33}}, -33},
+    ::testing::Values(ReferenceCase{"case1", {{20, -23}}, -23}, ReferenceCase{"case2", {{20, -33}}, -33},
                       ReferenceCase{"case3", {{10, -36}, {60, -23}, {10, -36}}, -23},
                       ReferenceCase{"case4", {{10, -72}, {10, -36}, {60, -23}, {10, -36}, {10, -72}}, -23},
                       ReferenceCase{"case5", {{20, -26}, {20.1, -20}, {20, -26}}, -23}),
@@ -48,13 +47,13 @@ TEST_P(Tech3342, LoudnessRange) {
     EXPECT_NEAR(r.range, c.expected, 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Tech3342,
-    ::testing::Values(ReferenceCase{"case1", {{20, -20}, {20, -30}}, 10},
-                      ReferenceCase{"case2", {{20, -20}, {20, -15}}, 5},
-                      ReferenceCase{"case3", {{20, -40}, {20, -20}}, 20},
-                      ReferenceCase{"case4", {{20, -50}, {20, -35}, {20, -20}, {20, -35}, {20, -50}}, 15}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, Tech3342,
+                         ::testing::Values(ReferenceCase{"case1", {{20, -20}, {20, -30}}, 10},
+                                           ReferenceCase{"case2", {{20, -20}, {20, -15}}, 5},
+                                           ReferenceCase{"case3", {{20, -40}, {20, -20}}, 20},
+                                           ReferenceCase{
+                                               "case4", {{20, -50}, {20, -35}, {20, -20}, {20, -35}, {20, -50}}, 15}),
+                         caseName);
 
 namespace {
 
@@ -133,7 +132,8 @@ TEST(LoudnessAnalyzer, SubBlocksSpanReads) {
         test_signals::feed(pieces, audio, chunk);
         ASSERT_EQ(pieces.subBlocks().count(), 50) << chunk;
         for (size_t i = 0; i < whole.subBlocks().sums.size(); ++i)
-            EXPECT_NEAR(pieces.subBlocks().sums[i], whole.subBlocks().sums[i], 1e-9 * whole.subBlocks().sums[i]) << chunk;
+            EXPECT_NEAR(pieces.subBlocks().sums[i], whole.subBlocks().sums[i], 1e-9 * whole.subBlocks().sums[i])
+                << chunk;
         const LoudnessReport a = pieces.report(), b = whole.report();
         EXPECT_NEAR(a.integrated, b.integrated, 1e-9);
         EXPECT_EQ(a.samplePeak, b.samplePeak);
@@ -155,8 +155,8 @@ namespace {
 struct ChannelCase {
     const char* name;
     int channels;
-    int active;          // the only channel holding the sine
-    double offsetLu;     // loudness relative to the same sine on one channel of weight 1
+    int active;       // the only channel holding the sine
+    double offsetLu;  // loudness relative to the same sine on one channel of weight 1
 };
 
 class ChannelWeighting : public ::testing::TestWithParam<ChannelCase> {};
@@ -172,7 +172,7 @@ TEST_P(ChannelWeighting, WeighsEachChannel) {
     audio[size_t(c.active)] = sine;
     const LoudnessReport r = analyze(audio, rate);
     if (std::isinf(c.offsetLu)) {
-        EXPECT_EQ(r.integrated, -99);  // the LFE does not count...
+        EXPECT_EQ(r.integrated, -99);          // the LFE does not count...
         EXPECT_NEAR(r.samplePeak, -20, 0.01);  // ...but its peak does
     } else {
         EXPECT_NEAR(r.integrated, reference + c.offsetLu, 1e-6);
@@ -183,13 +183,10 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ChannelWeighting,
                          ::testing::Values(ChannelCase{"five_left", 5, 0, 0},
                                            ChannelCase{"five_left_surround", 5, 3, 10 * std::log10(1.41)},
                                            ChannelCase{"five_right_surround", 5, 4, 10 * std::log10(1.41)},
-                                           ChannelCase{"six_centre", 6, 2, 0},
-                                           ChannelCase{"six_lfe", 6, 3, -INFINITY},
+                                           ChannelCase{"six_centre", 6, 2, 0}, ChannelCase{"six_lfe", 6, 3, -INFINITY},
                                            ChannelCase{"six_right_surround", 6, 5, 10 * std::log10(1.41)},
-                                           ChannelCase{"seven_fourth", 7, 3, 0},
-                                           ChannelCase{"seven_last", 7, 6, 0},
-                                           ChannelCase{"eight_fourth", 8, 3, 0},
-                                           ChannelCase{"eight_last", 8, 7, 0}),
+                                           ChannelCase{"seven_fourth", 7, 3, 0}, ChannelCase{"seven_last", 7, 6, 0},
+                                           ChannelCase{"eight_fourth", 8, 3, 0}, ChannelCase{"eight_last", 8, 7, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // 176 kHz and above are not oversampled: the true peak is the sample peak even at 45 degrees.

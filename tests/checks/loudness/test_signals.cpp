@@ -58,7 +58,8 @@ Planar musicLike(int channels, double rate, double seconds, uint32_t seed) {
                 gain = std::pow(10.0, levelAt(t) / 20) * (0.8 + 0.2 * std::sin(2 * pi * 2 * t + c));
             const double position = phase * kTable;
             const int index = int(position);
-            const double tone = table[size_t(index)] + (position - index) * (table[size_t(index + 1)] - table[size_t(index)]);
+            const double tone =
+                table[size_t(index)] + (position - index) * (table[size_t(index + 1)] - table[size_t(index)]);
             phase += step;
             if (phase >= 1) phase -= 1;
             state = state * 1664525u + 1013904223u;

@@ -1,10 +1,11 @@
+#include "platform/media/audio_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <cmath>
 #include <numbers>
 
-#include "platform/media/audio_decoder.h"
 #include "platform/media/media_error.h"
 #include "platform/media/media_test_support.h"
 #include "support/temp_env.h"
@@ -19,11 +20,13 @@ Planar decodeAll(const QString& path, int64_t block = 4096) {
     AudioDecoder decoder(path);
     const int channels = decoder.format().channels;
     Planar out(static_cast<size_t>(channels));
-    std::vector<std::vector<float>> buffers(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(block)));
+    std::vector<std::vector<float>> buffers(static_cast<size_t>(channels),
+                                            std::vector<float>(static_cast<size_t>(block)));
     std::vector<float*> planes;
     for (auto& b : buffers) planes.push_back(b.data());
     while (int64_t n = decoder.read(planes.data(), block))
-        for (int c = 0; c < channels; ++c) out[size_t(c)].insert(out[size_t(c)].end(), planes[size_t(c)], planes[size_t(c)] + n);
+        for (int c = 0; c < channels; ++c)
+            out[size_t(c)].insert(out[size_t(c)].end(), planes[size_t(c)], planes[size_t(c)] + n);
     return out;
 }
 
@@ -138,7 +141,8 @@ TEST(AudioDecoder, UnreadableInputsFailToOpenWithAMessage) {
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
 
-    for (const QString& path : {dir + "/missing.wav", dir, text.fileName(), empty.fileName(), QStringLiteral("/dev/zero")}) {
+    for (const QString& path :
+         {dir + "/missing.wav", dir, text.fileName(), empty.fileName(), QStringLiteral("/dev/zero")}) {
         try {
             AudioDecoder decoder(path);
             ADD_FAILURE() << "opened " << path.toStdString();

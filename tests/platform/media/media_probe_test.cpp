@@ -1,9 +1,10 @@
+#include "platform/media/media_probe.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <numbers>
 
-#include "platform/media/media_probe.h"
 #include "platform/media/media_test_support.h"
 #include "support/temp_env.h"
 
@@ -20,7 +21,8 @@ const MediaMetadataItem* findItem(const MediaProbe& probe, const QString& key) {
 QString makeTone(const QString& dir, int rate = 44100, int channels = 2, double seconds = 1.0) {
     Planar audio(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(rate * seconds)));
     for (auto& ch : audio)
-        for (size_t i = 0; i < ch.size(); ++i) ch[i] = float(0.3 * std::sin(2 * std::numbers::pi * 440 * double(i) / rate));
+        for (size_t i = 0; i < ch.size(); ++i)
+            ch[i] = float(0.3 * std::sin(2 * std::numbers::pi * 440 * double(i) / rate));
     const QString path = dir + "/tone.wav";
     media_test::writeWav(path, audio, rate, media_test::WavSample::Int24);
     return path;
@@ -37,14 +39,43 @@ TEST(MediaProbe, M4AGivesAtomNamesTechnicalValuesAndCover) {
     const QString wav = makeTone(dir);
     ASSERT_TRUE(media_test::ffmpeg({"-f", "lavfi", "-i", "color=red:s=16x16", "-frames:v", "1", dir + "/cover.png"}));
     const QString m4a = dir + "/song.m4a";
-    ASSERT_TRUE(media_test::ffmpeg({"-i", wav, "-i", dir + "/cover.png", "-map", "0", "-map", "1", "-c:a", "aac",
-                                    "-b:a", "128k", "-c:v", "copy", "-disposition:v", "attached_pic",
-                                    "-metadata", "title=Night Drive", "-metadata", "artist=Ardenholt",
-                                    "-metadata", "album_artist=Various", "-metadata", "album=Roads",
-                                    "-metadata", "composer=K. Vale", "-metadata", "track=3/12",
-                                    "-metadata", "disc=1/2", "-metadata", "genre=Ambient",
-                                    "-metadata", "copyright=2026 Vorlix", m4a}));
-    const bool haveMutagen = QFile::exists("/usr/bin/python3") &&
+    ASSERT_TRUE(media_test::ffmpeg({"-i",
+                                    wav,
+                                    "-i",
+                                    dir + "/cover.png",
+                                    "-map",
+                                    "0",
+                                    "-map",
+                                    "1",
+                                    "-c:a",
+                                    "aac",
+                                    "-b:a",
+                                    "128k",
+                                    "-c:v",
+                                    "copy",
+                                    "-disposition:v",
+                                    "attached_pic",
+                                    "-metadata",
+                                    "title=Night Drive",
+                                    "-metadata",
+                                    "artist=Ardenholt",
+                                    "-metadata",
+                                    "album_artist=Various",
+                                    "-metadata",
+                                    "album=Roads",
+                                    "-metadata",
+                                    "composer=K. Vale",
+                                    "-metadata",
+                                    "track=3/12",
+                                    "-metadata",
+                                    "disc=1/2",
+                                    "-metadata",
+                                    "genre=Ambient",
+                                    "-metadata",
+                                    "copyright=2026 Vorlix",
+                                    m4a}));
+    const bool haveMutagen =
+        QFile::exists("/usr/bin/python3") &&
         media_test::runTool("/usr/bin/python3",
                             {"-c",
                              "import sys\nfrom mutagen.mp4 import MP4, MP4FreeForm\nf = MP4(sys.argv[1])\n"
@@ -65,9 +96,9 @@ TEST(MediaProbe, M4AGivesAtomNamesTechnicalValuesAndCover) {
     EXPECT_LT(probe.audioTrack->estimatedDataRate, 200000);
 
     const std::pair<const char*, const char*> expected[] = {
-        {"©nam", "Night Drive"}, {"©ART", "Ardenholt"}, {"aART", "Various"}, {"©alb", "Roads"},
-        {"©wrt", "K. Vale"},     {"trkn", "3/12"},      {"disk", "1/2"},
-        {"©gen", "Ambient"},     {"cprt", "2026 Vorlix"}};
+        {"©nam", "Night Drive"}, {"©ART", "Ardenholt"}, {"aART", "Various"},
+        {"©alb", "Roads"},       {"©wrt", "K. Vale"},   {"trkn", "3/12"},
+        {"disk", "1/2"},         {"©gen", "Ambient"},   {"cprt", "2026 Vorlix"}};
     for (const auto& [key, value] : expected) {
         const MediaMetadataItem* item = findItem(probe, QString::fromUtf8(key));
         ASSERT_NE(item, nullptr) << key;

@@ -28,8 +28,10 @@ int64_t toCode(float v, int bits) {
 void writeWav(const QString& path, const Planar& audio, int sampleRate, WavSample format) {
     const int channels = int(audio.size());
     const size_t frames = audio.empty() ? 0 : audio[0].size();
-    const int bits = format == WavSample::Int8 ? 8 : format == WavSample::Int16 ? 16
-                   : format == WavSample::Int24 ? 24 : 32;
+    const int bits = format == WavSample::Int8    ? 8
+                     : format == WavSample::Int16 ? 16
+                     : format == WavSample::Int24 ? 24
+                                                  : 32;
     const int bytesPer = bits / 8;
     const bool isFloat = format == WavSample::Float32;
     const bool extensible = channels > 2;
