@@ -58,7 +58,8 @@ struct AudioDecoder::State {
             if (rc >= 0) {
                 badPackets = 0;
                 if (frame->nb_samples <= 0) continue;
-                if (frame->ch_layout.nb_channels != format.channels || !sample_conversion::supports(frame->format))
+                if (frame->ch_layout.nb_channels != format.channels || frame->sample_rate != codec->sample_rate ||
+                    !sample_conversion::supports(frame->format))
                     fail(QStringLiteral("the stream changes its layout"), AVERROR_INVALIDDATA);
                 frameEnd = frame->nb_samples;
                 if (audioEnd >= 0 && frame->best_effort_timestamp != AV_NOPTS_VALUE) {

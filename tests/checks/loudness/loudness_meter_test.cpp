@@ -1,4 +1,5 @@
 #include "checks/loudness/loudness_meter.h"
+#include "platform/media/audio_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -136,10 +137,17 @@ TEST(LoudnessMeter, CompressedFilesAreReadToTheEnd) {
     // An MP3 without a Xing header: its length is only estimated from the bit rate.
     const QString mp3 = dir + "/vbr.mp3";
     ASSERT_TRUE(media_test::ffmpeg({"-i", wav, "-c:a", "libmp3lame", "-q:a", "2", "-write_xing", "0", mp3}));
+    // The case that matters: the container's length falls short of the audio.
+    EXPECT_LT(AudioDecoder(mp3).format().estimatedFrames, 11.9 * 44100);
     const QString m4a = dir + "/a.m4a";
     ASSERT_TRUE(media_test::ffmpeg({"-i", wav, "-c:a", "aac", "-b:a", "256k", m4a}));
     for (const QString& path : {mp3, m4a}) {
-        const auto report = LoudnessMeter::measure(path);
+        std::vector<double> fractions;
+        const auto report = LoudnessMeter::measure(path, [&](double f) { fractions.push_back(f); });
+        ASSERT_FALSE(fractions.empty());
+        EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+        EXPECT_LE(*std::max_element(fractions.begin(), fractions.end()), 1.0);
+        EXPECT_EQ(fractions.back(), 1.0);
         ASSERT_TRUE(report.has_value()) << path.toStdString();
         EXPECT_NEAR(report->duration, 12.0, 0.06) << path.toStdString();
         EXPECT_NEAR(report->integrated, source->integrated, 0.2) << path.toStdString();
