@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <thread>
 
 #include "checks/loudness/analyze.h"
 #include "support/temp_env.h"
@@ -152,5 +154,26 @@ TEST(LoudnessMeter, CompressedFilesAreReadToTheEnd) {
         EXPECT_NEAR(report->duration, 12.0, 0.06) << path.toStdString();
         EXPECT_NEAR(report->integrated, source->integrated, 0.2) << path.toStdString();
         EXPECT_NEAR(report->range, source->range, 0.5) << path.toStdString();
+    }
+}
+
+// Measurements share nothing: files measured on several threads at once give the same
+// reports as one after the other.
+TEST(LoudnessMeter, ParallelMeasurementsAgreeWithSequentialOnes) {
+    std::vector<QString> paths;
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        const QString path = testsupport::makeTempDir() + "/song.wav";
+        media_test::writeWav(path, test_signals::musicLike(2, 44100, 4.0, seed), 44100, WavSample::Int24);
+        paths.push_back(path);
+    }
+    std::vector<std::optional<LoudnessReport>> sequential, parallel(paths.size());
+    for (const QString& path : paths) sequential.push_back(LoudnessMeter::measure(path));
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < paths.size(); ++i)
+        threads.emplace_back([&, i] { parallel[i] = LoudnessMeter::measure(paths[i]); });
+    for (auto& t : threads) t.join();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        ASSERT_TRUE(sequential[i].has_value());
+        EXPECT_EQ(parallel[i], sequential[i]) << i;
     }
 }
