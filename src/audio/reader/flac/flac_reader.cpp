@@ -31,7 +31,8 @@ std::optional<FLACBlockWalk> walk(ReadAt readAt, uint64_t fileSize, QStringList&
             return result;
         }
         if (result.blocks.size() >= kMaxBlocks) {
-            warnings << QStringLiteral("The FLAC file has more than %1 metadata blocks; reading stopped.").arg(kMaxBlocks);
+            warnings
+                << QStringLiteral("The FLAC file has more than %1 metadata blocks; reading stopped.").arg(kMaxBlocks);
             return std::nullopt;
         }
         const ByteReader header(readAt(position, 4));
@@ -70,10 +71,17 @@ void interpret(FileMetadata& meta, const std::optional<FLACBlockWalk>& walk) {
     int vorbisIndex = 0;
     for (const FLACBlock& block : walk->blocks) {
         switch (block.type) {
-            case streamInfo: FLACBlocks::readStreamInfo(meta, block.data); break;
-            case vorbisComment: FLACBlocks::readVorbisComments(meta, block.data, vorbisIndex); break;
-            case picture: FLACBlocks::readPicture(meta, block.data); break;
-            default: break;
+            case streamInfo:
+                FLACBlocks::readStreamInfo(meta, block.data);
+                break;
+            case vorbisComment:
+                FLACBlocks::readVorbisComments(meta, block.data, vorbisIndex);
+                break;
+            case picture:
+                FLACBlocks::readPicture(meta, block.data);
+                break;
+            default:
+                break;
         }
     }
     const uint64_t fileSize = meta.tech.fileSize;
@@ -96,11 +104,11 @@ std::optional<FLACBlockWalk> blocks(const QString& path, uint64_t fileSize, QStr
 
 std::optional<FLACBlockWalk> blocks(const QByteArray& file, QStringList& warnings) {
     const ByteReader bytes(file);
-    return walk([&bytes](uint64_t offset, int64_t length) {
-                    return offset > uint64_t(bytes.size()) ? QByteArray()
-                                                            : bytes.slice(static_cast<int64_t>(offset), length);
-                },
-                static_cast<uint64_t>(file.size()), warnings);
+    return walk(
+        [&bytes](uint64_t offset, int64_t length) {
+            return offset > uint64_t(bytes.size()) ? QByteArray() : bytes.slice(static_cast<int64_t>(offset), length);
+        },
+        static_cast<uint64_t>(file.size()), warnings);
 }
 
 void read(FileMetadata& meta) { interpret(meta, blocks(meta.url, meta.tech.fileSize, meta.warnings)); }
@@ -112,14 +120,22 @@ void read(FileMetadata& meta, const QByteArray& file) {
 
 QString blockName(uint8_t type) {
     switch (type) {
-        case 0: return QStringLiteral("STREAMINFO");
-        case 1: return QStringLiteral("PADDING");
-        case 2: return QStringLiteral("APPLICATION");
-        case 3: return QStringLiteral("SEEKTABLE");
-        case 4: return QStringLiteral("VORBIS_COMMENT");
-        case 5: return QStringLiteral("CUESHEET");
-        case 6: return QStringLiteral("PICTURE");
-        default: return QStringLiteral("TYPE ") + QString::number(type);
+        case 0:
+            return QStringLiteral("STREAMINFO");
+        case 1:
+            return QStringLiteral("PADDING");
+        case 2:
+            return QStringLiteral("APPLICATION");
+        case 3:
+            return QStringLiteral("SEEKTABLE");
+        case 4:
+            return QStringLiteral("VORBIS_COMMENT");
+        case 5:
+            return QStringLiteral("CUESHEET");
+        case 6:
+            return QStringLiteral("PICTURE");
+        default:
+            return QStringLiteral("TYPE ") + QString::number(type);
     }
 }
 

@@ -15,10 +15,10 @@ std::optional<TagKey> atomTagKey(const QString& atom) {
         const char16_t* atom;
         TagKey key;
     } table[] = {
-        {u"\u00A9nam", TagKey::title},    {u"\u00A9ART", TagKey::artist},    {u"\u00A9alb", TagKey::album},
-        {u"aART", TagKey::albumArtist},   {u"\u00A9wrt", TagKey::composer},  {u"cprt", TagKey::copyright},
-        {u"\u00A9day", TagKey::year},     {u"\u00A9gen", TagKey::genre},     {u"tmpo", TagKey::bpm},
-        {u"\u00A9cmt", TagKey::comment},  {u"\u00A9lyr", TagKey::lyrics},    {u"\u00A9grp", TagKey::grouping},
+        {u"\u00A9nam", TagKey::title},     {u"\u00A9ART", TagKey::artist},   {u"\u00A9alb", TagKey::album},
+        {u"aART", TagKey::albumArtist},    {u"\u00A9wrt", TagKey::composer}, {u"cprt", TagKey::copyright},
+        {u"\u00A9day", TagKey::year},      {u"\u00A9gen", TagKey::genre},    {u"tmpo", TagKey::bpm},
+        {u"\u00A9cmt", TagKey::comment},   {u"\u00A9lyr", TagKey::lyrics},   {u"\u00A9grp", TagKey::grouping},
         {u"\u00A9too", TagKey::encodedBy}, {u"trkn", TagKey::track},         {u"disk", TagKey::disc},
     };
     for (const auto& row : table) {
@@ -88,8 +88,8 @@ void readItem(FileMetadata& meta, const MediaMetadataItem& item, int index) {
         value = QString::number(item.dataValue->size()) + QStringLiteral(" bytes");
     }
     const std::optional<TagKey> tagKey = itemTagKey(key);
-    meta.fields.append(TagField{QStringLiteral("MP4"), key, std::nullopt, value,
-                                tagKey ? TagKeys::label(*tagKey) : key, tagKey, index, false});
+    meta.fields.append(TagField{QStringLiteral("MP4"), key, std::nullopt, value, tagKey ? TagKeys::label(*tagKey) : key,
+                                tagKey, index, false});
 }
 
 }  // namespace
@@ -100,8 +100,8 @@ void readAV(FileMetadata& meta) { readAV(meta, MediaProbing::probe(meta.url)); }
 
 void readAV(FileMetadata& meta, const MediaProbe& probe) {
     TechInfo& tech = meta.tech;
-    tech.format = meta.container == AudioContainer::m4a ? QStringLiteral("MPEG-4 audio")
-                                                        : QFileInfo(meta.url).suffix().toUpper();
+    tech.format =
+        meta.container == AudioContainer::m4a ? QStringLiteral("MPEG-4 audio") : QFileInfo(meta.url).suffix().toUpper();
     if (probe.durationSeconds && std::isfinite(*probe.durationSeconds)) tech.duration = *probe.durationSeconds;
     if (probe.audioTrack) readTrack(tech, *probe.audioTrack);
     int index = 0;

@@ -91,8 +91,8 @@ void readAIFF(FileMetadata& meta, const QList<IFFChunk>& list, const QString& fo
         } else if (textIDs().contains(id)) {
             const QString text = trimZeros(ChunkText::utf8OrLatin1(*chunk.payload));
             meta.aiffText.append({id, text});
-            meta.fields.append(
-                TagField{QStringLiteral("AIFF"), id, std::nullopt, text, textLabel(id), textTagKey(id), textIndex++, true});
+            meta.fields.append(TagField{QStringLiteral("AIFF"), id, std::nullopt, text, textLabel(id), textTagKey(id),
+                                        textIndex++, true});
         } else if (RIFFChunks::isID3Chunk(id)) {
             RIFFChunks::readID3(meta, *chunk.payload);
         }

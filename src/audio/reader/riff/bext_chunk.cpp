@@ -5,10 +5,10 @@
 // The Broadcast WAV description chunk of EBU Tech 3285, little-endian.
 namespace {
 
-constexpr int64_t kMinimumSize = 348;      // up to and including the version word
-constexpr int64_t kUMIDEnd = 412;          // 348 + 64
-constexpr int64_t kLoudnessEnd = 418;      // three 16-bit loudness words (version 2)
-constexpr int64_t kCodingHistory = 602;    // after the 180 reserved bytes
+constexpr int64_t kMinimumSize = 348;    // up to and including the version word
+constexpr int64_t kUMIDEnd = 412;        // 348 + 64
+constexpr int64_t kLoudnessEnd = 418;    // three 16-bit loudness words (version 2)
+constexpr int64_t kCodingHistory = 602;  // after the 180 reserved bytes
 constexpr uint16_t kNoLoudness = 0x7FFF;
 
 // A fixed-width text field: cut at the first zero, UTF-8 else Latin-1, spaces and tabs trimmed.
@@ -30,9 +30,7 @@ QString umid(const ByteReader& r) {
     return QString::fromLatin1(all.left(32).toHex().toUpper());
 }
 
-QString loudnessText(const std::optional<double>& value) {
-    return value ? ChunkText::twoDecimals(*value) : QString();
-}
+QString loudnessText(const std::optional<double>& value) { return value ? ChunkText::twoDecimals(*value) : QString(); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include <QByteArray>
+#include <algorithm>
 
 #include "audio/reader/core/byte_reader.h"
 #include "audio/reader/core/file_bytes.h"
@@ -76,8 +77,7 @@ ChunkWalk walk(ReadAt readAt, bool bigEndian, uint64_t fileSize, QStringList& wa
         if (chunk.size > available) {
             warnings << QStringLiteral("Chunk ") + quoted(chunk.id) + QStringLiteral(" says it is ") +
                             QString::number(chunk.size) + QStringLiteral(" bytes but the file ends ") +
-                            QString::number(chunk.size - available) +
-                            QStringLiteral(" bytes early (truncated file).");
+                            QString::number(chunk.size - available) + QStringLiteral(" bytes early (truncated file).");
             break;
         }
         const uint64_t end = position + 8 + chunk.size;  // <= fileSize
@@ -102,17 +102,17 @@ ChunkWalk walk(ReadAt readAt, bool bigEndian, uint64_t fileSize, QStringList& wa
 namespace RIFFReader {
 
 ChunkWalk chunks(const QString& path, bool bigEndian, uint64_t fileSize, QStringList& warnings) {
-    return walk([&path](uint64_t offset, int64_t length) { return FileBytes::read(path, offset, length); },
-                bigEndian, fileSize, warnings);
+    return walk([&path](uint64_t offset, int64_t length) { return FileBytes::read(path, offset, length); }, bigEndian,
+                fileSize, warnings);
 }
 
 ChunkWalk chunks(const QByteArray& file, bool bigEndian, QStringList& warnings) {
     const ByteReader bytes(file);
-    return walk([&bytes](uint64_t offset, int64_t length) {
-                    return offset > uint64_t(bytes.size()) ? QByteArray()
-                                                            : bytes.slice(static_cast<int64_t>(offset), length);
-                },
-                bigEndian, static_cast<uint64_t>(file.size()), warnings);
+    return walk(
+        [&bytes](uint64_t offset, int64_t length) {
+            return offset > uint64_t(bytes.size()) ? QByteArray() : bytes.slice(static_cast<int64_t>(offset), length);
+        },
+        bigEndian, static_cast<uint64_t>(file.size()), warnings);
 }
 
 QString note(const IFFChunk& chunk) {

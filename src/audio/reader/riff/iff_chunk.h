@@ -9,7 +9,7 @@
 // One chunk of a RIFF (WAV) or IFF (AIFF) file as the chunk walk finds it; the tag writer
 // rebuilds the file from the same list.
 struct IFFChunk {
-    QString id;                // the four header bytes as text ("fmt ", "LIST", "SSND")
+    QString id;                 // the four header bytes as text ("fmt ", "LIST", "SSND")
     uint64_t headerOffset = 0;  // file offset of the 8-byte chunk header
     // The size field as stored; for a WAV "data" chunk sized 0xFFFFFFFF, the ds64 data size.
     uint64_t size = 0;

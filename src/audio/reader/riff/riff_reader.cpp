@@ -48,7 +48,8 @@ void interpret(FileMetadata& meta, const ChunkWalk& walk, bool bigEndian) {
         }
     }
     // Chunks past the limit were never listed, so a rebuilt file would lose them.
-    if (walk.tooManyChunks) meta.blockWriting(QStringLiteral("The file has more chunks than Cadenzo reads; it is left untouched."));
+    if (walk.tooManyChunks)
+        meta.blockWriting(QStringLiteral("The file has more chunks than Cadenzo reads; it is left untouched."));
 
     const double duration = meta.tech.duration;
     if (duration > 0 && std::isfinite(duration) && meta.tech.audioLength > 0) {

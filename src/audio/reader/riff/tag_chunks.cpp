@@ -8,7 +8,16 @@ bool isID3Chunk(const QString& id) { return id == QLatin1String("ID3 ") || id ==
 
 void readID3(FileMetadata& meta, const QByteArray& body) {
     std::optional<ID3Tag> tag = ID3Parser::parse(body, meta.warnings);
-    if (!tag) return;
+    if (!tag) {
+        // A rebuilt file replaces this chunk with the tag it writes, so bytes that are not a
+        // tag would be lost without the user ever having seen them.
+        if (!body.isEmpty()) {
+            meta.warnings << QStringLiteral("An ID3 chunk does not hold a readable ID3v2 tag.");
+            meta.blockWriting(
+                QStringLiteral("An ID3 chunk holds data Cadenzo can't read as a tag; writing would replace it."));
+        }
+        return;
+    }
     ID3Parser::Fields read = ID3Parser::fields(*tag);
     meta.fields.append(read.fields);
     meta.pictures.append(read.pictures);
@@ -32,7 +41,8 @@ void checkTagChunks(FileMetadata& meta, const QList<IFFChunk>& list, const QStri
     }
     // A rebuilt file holds one ID3 chunk; the tags of the others would be lost.
     if (id3Chunks > 1) {
-        meta.warnings << QStringLiteral("The file has %1 ID3 chunks; the tags of all of them are shown.").arg(id3Chunks);
+        meta.warnings
+            << QStringLiteral("The file has %1 ID3 chunks; the tags of all of them are shown.").arg(id3Chunks);
         meta.blockWriting(
             QStringLiteral("The file has more than one ID3 chunk, and writing would keep only one of them."));
     }

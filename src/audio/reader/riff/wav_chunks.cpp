@@ -9,15 +9,24 @@ namespace {
 
 QString formatCodecName(uint16_t code) {
     switch (code) {
-        case 1: return QStringLiteral("PCM (integer)");
-        case 2: return QStringLiteral("MS ADPCM");
-        case 3: return QStringLiteral("IEEE float");
-        case 6: return QStringLiteral("A-law");
-        case 7: return QStringLiteral("\u00B5-law");
-        case 17: return QStringLiteral("IMA ADPCM");
-        case 80: return QStringLiteral("MPEG");
-        case 85: return QStringLiteral("MPEG Layer 3");
-        default: return QStringLiteral("Format 0x") + QString::number(code, 16).toUpper().rightJustified(4, u'0');
+        case 1:
+            return QStringLiteral("PCM (integer)");
+        case 2:
+            return QStringLiteral("MS ADPCM");
+        case 3:
+            return QStringLiteral("IEEE float");
+        case 6:
+            return QStringLiteral("A-law");
+        case 7:
+            return QStringLiteral("\u00B5-law");
+        case 17:
+            return QStringLiteral("IMA ADPCM");
+        case 80:
+            return QStringLiteral("MPEG");
+        case 85:
+            return QStringLiteral("MPEG Layer 3");
+        default:
+            return QStringLiteral("Format 0x") + QString::number(code, 16).toUpper().rightJustified(4, u'0');
     }
 }
 

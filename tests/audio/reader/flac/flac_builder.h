@@ -27,8 +27,8 @@ inline QByteArray streamInfo(uint32_t rate, int channels, int bits, uint64_t sam
     putBE(b, 4096, 2);
     putBE(b, 0, 3);
     putBE(b, 0, 3);
-    const uint64_t packed = uint64_t(rate) << 44 | uint64_t(channels - 1) << 41 | uint64_t(bits - 1) << 36 |
-                            (samples & 0xFFFFFFFFFull);
+    const uint64_t packed =
+        uint64_t(rate) << 44 | uint64_t(channels - 1) << 41 | uint64_t(bits - 1) << 36 | (samples & 0xFFFFFFFFFull);
     putBE(b, packed, 8);
     b += md5.isEmpty() ? QByteArray(16, '\0') : md5;
     return b;
@@ -63,7 +63,9 @@ inline QByteArray picture(uint32_t type, const QByteArray& mime, const QByteArra
 }
 
 // "fLaC", the blocks, then a few bytes standing for audio frames.
-inline QByteArray file(const QList<QByteArray>& blocks, const QByteArray& audio = QByteArray("\xFF\xF8" "audio", 7)) {
+inline QByteArray file(const QList<QByteArray>& blocks, const QByteArray& audio = QByteArray("\xFF\xF8"
+                                                                                             "audio",
+                                                                                             7)) {
     QByteArray out = "fLaC";
     for (const QByteArray& b : blocks) out += b;
     return out + audio;
@@ -73,7 +75,10 @@ inline QByteArray file(const QList<QByteArray>& blocks, const QByteArray& audio 
 inline QByteArray id3Padding(int total) {
     QByteArray out("ID3\x03\x00\x00", 6);
     const uint64_t size = uint64_t(total - 10);
-    out.append(char((size >> 21) & 0x7F)).append(char((size >> 14) & 0x7F)).append(char((size >> 7) & 0x7F)).append(char(size & 0x7F));
+    out.append(char((size >> 21) & 0x7F))
+        .append(char((size >> 14) & 0x7F))
+        .append(char((size >> 7) & 0x7F))
+        .append(char(size & 0x7F));
     return out + QByteArray(total - 10, '\0');
 }
 

@@ -1,8 +1,9 @@
+#include "audio/reader/flac/flac_reader.h"
+
 #include <gtest/gtest.h>
 
 #include "audio/reader/core/byte_count.h"
 #include "audio/reader/flac/flac_builder.h"
-#include "audio/reader/flac/flac_reader.h"
 #include "audio/reader/riff/tool_fixtures.h"
 
 using namespace FLACBuilder;
@@ -21,7 +22,8 @@ const QString kIncomplete = QStringLiteral("The FLAC metadata could not be read 
 
 TEST(FLACReader, StreamInfoGivesTechnicalDetailsAndAudioRange) {
     const QByteArray md5 = QByteArray::fromHex("00112233445566778899aabbccddeeff");
-    const QByteArray bytes = file({block(0, streamInfo(44100, 2, 16, 441000, md5)), block(1, QByteArray(10, '\0'), true)});
+    const QByteArray bytes =
+        file({block(0, streamInfo(44100, 2, 16, 441000, md5)), block(1, QByteArray(10, '\0'), true)});
     const FileMetadata meta = readBytes(bytes);
     EXPECT_EQ(meta.tech.format, "FLAC");
     EXPECT_EQ(meta.tech.codec, "FLAC (lossless)");
@@ -93,19 +95,18 @@ TEST_P(BrokenFLAC, BlocksWritingWithoutAListing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenFLAC,
-    testing::Values(
-        BrokenCase{"blockPastTheEnd",
-                   file({block(0, streamInfo(44100, 2, 16, 1)), block(4, "abc", true, 0xFFFFFF)}, {}),
-                   {"A FLAC metadata block runs past the end of the file."}},
-        BrokenCase{"noMarker", QByteArray("RIFF....WAVE"), {}},
-        BrokenCase{"empty", QByteArray(), {}},
-        BrokenCase{"id3ThenNothing", id3Padding(100),
-                   {"This FLAC file starts with an ID3v2 tag (not standard). It is kept unchanged."}}),
+    testing::Values(BrokenCase{"blockPastTheEnd",
+                               file({block(0, streamInfo(44100, 2, 16, 1)), block(4, "abc", true, 0xFFFFFF)}, {}),
+                               {"A FLAC metadata block runs past the end of the file."}},
+                    BrokenCase{"noMarker", QByteArray("RIFF....WAVE"), {}}, BrokenCase{"empty", QByteArray(), {}},
+                    BrokenCase{"id3ThenNothing",
+                               id3Padding(100),
+                               {"This FLAC file starts with an ID3v2 tag (not standard). It is kept unchanged."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FLACReader, VorbisComments) {
-    const QByteArray comments = vorbis("reference libFLAC 1.4.2",
-                                       {"ARTIST=A=B", "novalue", "organization=Label Co", "title=Song", "Custom=x"});
+    const QByteArray comments =
+        vorbis("reference libFLAC 1.4.2", {"ARTIST=A=B", "novalue", "organization=Label Co", "title=Song", "Custom=x"});
     const FileMetadata meta = readBytes(file({block(0, streamInfo(44100, 2, 16, 1)), block(4, comments, true)}));
     EXPECT_EQ(meta.vorbisVendor, "reference libFLAC 1.4.2");
     ASSERT_EQ(meta.vorbis.size(), 5);
@@ -148,9 +149,9 @@ TEST(FLACReader, VorbisVendorLengthPastTheBodyIgnoresTheBlock) {
 
 TEST(FLACReader, PicturesAndUnknownBlocks) {
     const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(1992, 'p');
-    const FileMetadata meta = readBytes(file({block(0, streamInfo(44100, 2, 16, 1)), block(9, "xx"),
-                                              block(6, picture(4, "image/png", "Back", png)),
-                                              block(6, picture(3, "image/jpeg", "Cut", "abcdef", 5000), true)}));
+    const FileMetadata meta = readBytes(
+        file({block(0, streamInfo(44100, 2, 16, 1)), block(9, "xx"), block(6, picture(4, "image/png", "Back", png)),
+              block(6, picture(3, "image/jpeg", "Cut", "abcdef", 5000), true)}));
     ASSERT_EQ(meta.chunks.size(), 4);
     EXPECT_EQ(meta.chunks[1].fourCC, "TYPE 9");
     EXPECT_EQ(meta.chunks[2].fourCC, "PICTURE");
@@ -164,7 +165,8 @@ TEST(FLACReader, PicturesAndUnknownBlocks) {
     EXPECT_EQ(meta.fields[0].source, "FLAC");
     EXPECT_EQ(meta.fields[0].key, "PICTURE");
     EXPECT_EQ(meta.fields[0].descriptor, "Back");
-    EXPECT_EQ(meta.fields[0].value, QString::fromUtf8("Back cover \u00B7 image/png \u00B7 ") + ByteCount::fileStyle(2000));
+    EXPECT_EQ(meta.fields[0].value,
+              QString::fromUtf8("Back cover \u00B7 image/png \u00B7 ") + ByteCount::fileStyle(2000));
     EXPECT_FALSE(meta.fields[0].editable);
 }
 
@@ -173,8 +175,8 @@ TEST(FLACReader, ShortPictureBodiesAreOnlyListed) {
     body.truncate(31);
     QByteArray longMime = picture(3, "image/png", "d", "data");
     longMime[7] = '\x7F';  // MIME length far past the body
-    const FileMetadata meta = readBytes(
-        file({block(0, streamInfo(44100, 2, 16, 1)), block(6, body), block(6, longMime, true)}));
+    const FileMetadata meta =
+        readBytes(file({block(0, streamInfo(44100, 2, 16, 1)), block(6, body), block(6, longMime, true)}));
     EXPECT_TRUE(meta.pictures.isEmpty());
     EXPECT_EQ(meta.chunks.size(), 3);
 }

@@ -20,15 +20,19 @@ struct FlacCase {
     int bits;
     QStringList tags;  // NAME=value, set with metaflac
     bool picture;
-    bool leadingID3;   // an ID3v2 tag is put in front of the stream
+    bool leadingID3;  // an ID3v2 tag is put in front of the stream
 };
 
 std::vector<FlacCase> cases() {
     return {
-        {"stereo16TagsPicture", 44100, 2, 16,
+        {"stereo16TagsPicture",
+         44100,
+         2,
+         16,
          {"TITLE=Flac title", "ARTIST=Flac artist", "ALBUM=Flac album", "organization=Label", "TRACKNUMBER=7",
           "MOOD=calm"},
-         true, false},
+         true,
+         false},
         {"mono24", 96000, 1, 24, {}, false, false},
         {"six8bit", 22050, 6, 8, {"COMMENT=Several\nlines"}, true, false},
         {"leadingID3", 48000, 2, 16, {"TITLE=After ID3"}, false, true},
@@ -66,15 +70,20 @@ TEST_P(FlacTools, AgreesWithTheToolsAndIndependentReaders) {
     QByteArray cover;
     if (c.picture) {
         const QString png = dir.filePath("cover.png");
-        ASSERT_TRUE(ToolFixtures::run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=blue:s=24x16", "-frames:v",
-                                                 "1", png}));
+        ASSERT_TRUE(ToolFixtures::run(
+            "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=blue:s=24x16", "-frames:v", "1", png}));
         cover = ToolFixtures::readAll(png);
-        ASSERT_TRUE(ToolFixtures::run("metaflac", {"--import-picture-from=4|image/png|Cover description||" + png, path}));
+        ASSERT_TRUE(
+            ToolFixtures::run("metaflac", {"--import-picture-from=4|image/png|Cover description||" + png, path}));
     }
     if (c.leadingID3) {
         // Some taggers put an ID3v2 tag in front of the stream; it must be stepped over.
         const QByteArray tag = QByteArray("ID3\x03\x00\x00\x00\x00\x00\x16", 10) +
-                               QByteArray("TIT2\x00\x00\x00\x04\x00\x00\x00" "ID3", 14) + QByteArray(8, '\0');
+                               QByteArray(
+                                   "TIT2\x00\x00\x00\x04\x00\x00\x00"
+                                   "ID3",
+                                   14) +
+                               QByteArray(8, '\0');
         const QString tagged = dir.filePath("tagged.flac");
         QFile out(tagged);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -115,8 +124,7 @@ TEST_P(FlacTools, AgreesWithTheToolsAndIndependentReaders) {
         EXPECT_EQ(meta.tech.channels, metaflacLine(path, "--show-channels").toInt());
         EXPECT_EQ(meta.tech.bitDepth, metaflacLine(path, "--show-bps").toInt());
         EXPECT_EQ(meta.vorbisVendor, metaflacLine(path, "--show-vendor-tag"));
-        EXPECT_EQ(meta.tech.notes,
-                  QStringList{"Audio MD5 (from the encoder): " + metaflacLine(path, "--show-md5sum")});
+        EXPECT_EQ(meta.tech.notes, QStringList{"Audio MD5 (from the encoder): " + metaflacLine(path, "--show-md5sum")});
         const double samples = metaflacLine(path, "--show-total-samples").toDouble();
         EXPECT_DOUBLE_EQ(meta.tech.duration, samples / c.rate);
     }

@@ -1,8 +1,9 @@
+#include "audio/reader/media/av_reader.h"
+
 #include <gtest/gtest.h>
 
 #include "audio/reader/core/byte_count.h"
 #include "audio/reader/core/file_metadata.h"
-#include "audio/reader/media/av_reader.h"
 #include "platform/media/media_probe.h"
 
 // The reader's mapping of what the media framework reports, from probes built by hand.
@@ -67,7 +68,7 @@ TEST(AVReader, TechnicalDetailsFromTheFirstAudioTrack) {
 
 TEST(AVReader, CodecNamesByFormatID) {
     const std::pair<const char*, const char*> table[] = {
-        {".mp3", "MP3"}, {"aac ", "AAC"}, {"aach", "AAC"}, {"aacp", "AAC"}, {"alac", "Apple Lossless (ALAC)"},
+        {".mp3", "MP3"},  {"aac ", "AAC"}, {"aach", "AAC"},     {"aacp", "AAC"}, {"alac", "Apple Lossless (ALAC)"},
         {"flac", "FLAC"}, {"lpcm", "PCM"}, {"vorbis", "Other"}, {"", "Other"}};
     for (const auto& [id, codec] : table) {
         MediaProbe probe;
@@ -79,9 +80,15 @@ TEST(AVReader, CodecNamesByFormatID) {
 
 TEST(AVReader, ItemsBecomeReadOnlyMP4Fields) {
     MediaProbe probe;
-    probe.items = {text(QString::fromUtf8("\u00A9nam"), "Title"), text("aART", "Band"), text("trkn", "3/12"),
-                   text("ISRC", "USABC1234567"), text("com.apple.iTunes:Isrc", "x"), text("LABEL", "Label Co"),
-                   text("MyPublisher", "Pub"), text("initialkey", "Am"), text("desc", "Description")};
+    probe.items = {text(QString::fromUtf8("\u00A9nam"), "Title"),
+                   text("aART", "Band"),
+                   text("trkn", "3/12"),
+                   text("ISRC", "USABC1234567"),
+                   text("com.apple.iTunes:Isrc", "x"),
+                   text("LABEL", "Label Co"),
+                   text("MyPublisher", "Pub"),
+                   text("initialkey", "Am"),
+                   text("desc", "Description")};
     const FileMetadata meta = readProbe(probe, "tune.ogg", AudioContainer::other);
     EXPECT_EQ(meta.tech.format, "OGG");
     ASSERT_EQ(meta.fields.size(), 9);

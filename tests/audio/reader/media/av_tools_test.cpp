@@ -52,15 +52,52 @@ TEST(AVTools, M4AWithMetadataAndCover) {
     const QDir dir(testsupport::makeTempDir());
     const QString png = dir.filePath("cover.png");
     const QString path = dir.filePath("song.m4a");
-    ASSERT_TRUE(ToolFixtures::run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=red:s=32x32", "-frames:v",
-                                             "1", png}));
     ASSERT_TRUE(ToolFixtures::run(
-        "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=1.5:sample_rate=44100", "-i",
-                   png, "-map", "0", "-map", "1", "-ac", "2", "-c:a", "aac", "-b:a", "128k", "-c:v", "copy",
-                   "-disposition:v", "attached_pic", "-metadata", "title=M4A title", "-metadata", "artist=M4A artist",
-                   "-metadata", "album=M4A album", "-metadata", "album_artist=M4A band", "-metadata", "date=2021",
-                   "-metadata", "genre=Pop", "-metadata", "track=3/12", "-metadata", "composer=Writer",
-                   "-metadata", "copyright=2021 Me", "-metadata", "comment=Note", path}));
+        "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=red:s=32x32", "-frames:v", "1", png}));
+    ASSERT_TRUE(ToolFixtures::run("ffmpeg", {"-v",
+                                             "error",
+                                             "-y",
+                                             "-f",
+                                             "lavfi",
+                                             "-i",
+                                             "sine=frequency=440:duration=1.5:sample_rate=44100",
+                                             "-i",
+                                             png,
+                                             "-map",
+                                             "0",
+                                             "-map",
+                                             "1",
+                                             "-ac",
+                                             "2",
+                                             "-c:a",
+                                             "aac",
+                                             "-b:a",
+                                             "128k",
+                                             "-c:v",
+                                             "copy",
+                                             "-disposition:v",
+                                             "attached_pic",
+                                             "-metadata",
+                                             "title=M4A title",
+                                             "-metadata",
+                                             "artist=M4A artist",
+                                             "-metadata",
+                                             "album=M4A album",
+                                             "-metadata",
+                                             "album_artist=M4A band",
+                                             "-metadata",
+                                             "date=2021",
+                                             "-metadata",
+                                             "genre=Pop",
+                                             "-metadata",
+                                             "track=3/12",
+                                             "-metadata",
+                                             "composer=Writer",
+                                             "-metadata",
+                                             "copyright=2021 Me",
+                                             "-metadata",
+                                             "comment=Note",
+                                             path}));
     const bool haveMutagen = !ToolFixtures::mutagen(kAddFreeform, path).isEmpty();
 
     const FileMetadata meta = readFile(path, AudioContainer::m4a);
@@ -116,9 +153,9 @@ TEST(AVTools, M4AWithMetadataAndCover) {
 TEST(AVTools, OggVorbisIsReadAsOther) {
     if (!ToolFixtures::have("ffmpeg") || !ToolFixtures::have("ffprobe")) GTEST_SKIP() << "ffmpeg is missing";
     const QString path = QDir(testsupport::makeTempDir()).filePath("tune.ogg");
-    if (!ToolFixtures::run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1:sample_rate=48000", "-c:a",
-                                      "libvorbis", "-metadata", "title=Ogg title", "-metadata", "ISRC=USABC1234567",
-                                      path})) {
+    if (!ToolFixtures::run("ffmpeg",
+                           {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1:sample_rate=48000", "-c:a",
+                            "libvorbis", "-metadata", "title=Ogg title", "-metadata", "ISRC=USABC1234567", path})) {
         GTEST_SKIP() << "ffmpeg has no Vorbis encoder";
     }
     const FileMetadata meta = readFile(path, AudioContainer::other);

@@ -55,14 +55,14 @@ TEST_P(AiffCompression, CodecName) {
     EXPECT_EQ(meta.tech.codec, GetParam().codec);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AiffCompression,
-                         testing::Values(CompressionCase{"none", "NONE", "PCM (big-endian)"},
-                                         CompressionCase{"sowt", "sowt", "PCM (little-endian)"},
-                                         CompressionCase{"fl32", "fl32", "32-bit float"},
-                                         CompressionCase{"FL32", "FL32", "32-bit float"},
-                                         CompressionCase{"ulaw", "ulaw", QString::fromUtf8("\u00B5-law")},
-                                         CompressionCase{"unknown", "abcd", QString::fromUtf8("Compression \u201Cabcd\u201D")}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AiffCompression,
+    testing::Values(CompressionCase{"none", "NONE", "PCM (big-endian)"},
+                    CompressionCase{"sowt", "sowt", "PCM (little-endian)"},
+                    CompressionCase{"fl32", "fl32", "32-bit float"}, CompressionCase{"FL32", "FL32", "32-bit float"},
+                    CompressionCase{"ulaw", "ulaw", QString::fromUtf8("\u00B5-law")},
+                    CompressionCase{"unknown", "abcd", QString::fromUtf8("Compression \u201Cabcd\u201D")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AiffChunks, DamagedSampleRatesGiveNoDuration) {
     // Zero mantissa: rate 0. Exponent 0x7FFF: infinity, not a rate. A tiny exponent: the
@@ -90,9 +90,10 @@ TEST(AiffChunks, ShortCommonChunkIsOnlyListed) {
 }
 
 TEST(AiffChunks, TextChunksBecomeFields) {
-    const FileMetadata meta = readAiff({comm(commBody(1, 10, 16, 8000)), chunk("NAME", QByteArray("\0Title \0", 8), true),
-                                        chunk("AUTH", "Author", true), chunk("(c) ", "2024 Me", true),
-                                        chunk("ANNO", "Note one", true), chunk("ANNO", "Note two", true), ssndChunk(10)});
+    const FileMetadata meta =
+        readAiff({comm(commBody(1, 10, 16, 8000)), chunk("NAME", QByteArray("\0Title \0", 8), true),
+                  chunk("AUTH", "Author", true), chunk("(c) ", "2024 Me", true), chunk("ANNO", "Note one", true),
+                  chunk("ANNO", "Note two", true), ssndChunk(10)});
     ASSERT_EQ(meta.aiffText.size(), 5);
     EXPECT_EQ(meta.aiffText[0], TextPair("NAME", "Title "));  // zeros trimmed, blanks kept
     QList<TagField> text;
@@ -113,7 +114,8 @@ TEST(AiffChunks, TextChunksBecomeFields) {
 }
 
 TEST(AiffChunks, ID3ChunkAndDuplicates) {
-    const FileMetadata one = readAiff({comm(commBody(1, 10, 16, 8000)), ssndChunk(10), chunk("ID3 ", id3Tag("Id3 title"), true)});
+    const FileMetadata one =
+        readAiff({comm(commBody(1, 10, 16, 8000)), ssndChunk(10), chunk("ID3 ", id3Tag("Id3 title"), true)});
     EXPECT_EQ(one.value(TagKey::title), "Id3 title");
     EXPECT_TRUE(one.canWrite());
     const FileMetadata two = readAiff({comm(commBody(1, 10, 16, 8000)), chunk("ID3 ", id3Tag("A"), true), ssndChunk(10),
@@ -127,8 +129,9 @@ TEST(AiffChunks, OversizedTextChunkBlocksWriting) {
     const FileMetadata meta = readAiff({comm(commBody(1, 10, 16, 8000)), chunk("ANNO", big, true), ssndChunk(10)});
     EXPECT_TRUE(meta.aiffText.isEmpty());
     ASSERT_FALSE(meta.canWrite());
-    EXPECT_EQ(meta.writeBlock, QString::fromUtf8("Chunk \u201CANNO\u201D is too large for Cadenzo to read (over 16 MiB), "
-                                                 "so writing could lose its tags."));
+    EXPECT_EQ(meta.writeBlock,
+              QString::fromUtf8("Chunk \u201CANNO\u201D is too large for Cadenzo to read (over 16 MiB), "
+                                "so writing could lose its tags."));
     // The chunk after it is still found at its padded offset.
     EXPECT_EQ(meta.chunks.last().fourCC, "SSND");
     EXPECT_TRUE(meta.warnings.size() == 1) << meta.warnings.join('\n').toStdString();

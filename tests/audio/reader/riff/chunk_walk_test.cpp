@@ -181,9 +181,15 @@ TEST(ChunkWalk, SurvivesDamagedVariants) {
         for (int e = 0; e < edits; ++e) {
             const int at = random.bounded(int(bytes.size()));
             switch (random.bounded(3)) {
-                case 0: bytes[at] = char(random.bounded(256)); break;
-                case 1: bytes.truncate(at); break;
-                default: bytes[at] = '\xFF'; break;
+                case 0:
+                    bytes[at] = char(random.bounded(256));
+                    break;
+                case 1:
+                    bytes.truncate(at);
+                    break;
+                default:
+                    bytes[at] = '\xFF';
+                    break;
             }
             if (bytes.isEmpty()) break;
         }

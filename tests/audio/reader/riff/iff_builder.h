@@ -84,7 +84,9 @@ inline QByteArray commBody(uint16_t channels, uint32_t frames, uint16_t bits, ui
     return b;
 }
 
-inline QByteArray ssndChunk(int bytes = 400) { return chunk("SSND", QByteArray(8, '\0') + QByteArray(bytes, '\x02'), true); }
+inline QByteArray ssndChunk(int bytes = 400) {
+    return chunk("SSND", QByteArray(8, '\0') + QByteArray(bytes, '\x02'), true);
+}
 
 // A minimal ID3v2.3 tag with one title frame.
 inline QByteArray id3Tag(const QByteArray& title) {
@@ -95,7 +97,10 @@ inline QByteArray id3Tag(const QByteArray& title) {
     QByteArray out = "ID3";
     out += QByteArray("\x03\x00\x00", 3);
     const uint64_t size = uint64_t(frame.size());
-    out.append(char((size >> 21) & 0x7F)).append(char((size >> 14) & 0x7F)).append(char((size >> 7) & 0x7F)).append(char(size & 0x7F));
+    out.append(char((size >> 21) & 0x7F))
+        .append(char((size >> 14) & 0x7F))
+        .append(char((size >> 7) & 0x7F))
+        .append(char(size & 0x7F));
     return out + frame;
 }
 

@@ -28,45 +28,130 @@ struct ToolCase {
 };
 
 QStringList ffmpegSine(const QString& rate, const QString& channels, const QString& codec, const QStringList& extra) {
-    return QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.75:sample_rate=" + rate,
-                       "-ac", channels, "-c:a", codec} +
+    return QStringList{
+               "-v",  "error",  "-y",   "-f", "lavfi", "-i", "sine=frequency=440:duration=0.75:sample_rate=" + rate,
+               "-ac", channels, "-c:a", codec} +
            extra + QStringList{"OUT"};
 }
 
 const QStringList kInfoTags = {"-metadata", "title=Tool title", "-metadata", "artist=Tool artist",
-                               "-metadata", "genre=Ambient", "-metadata", "comment=Made by ffmpeg"};
-const QStringList kBextTags = {"-write_bext", "1", "-metadata", "description=Bext description",
-                               "-metadata", "originator=Cadenzo test", "-metadata", "origination_date=2024-01-02",
-                               "-metadata", "origination_time=10:11:12", "-metadata", "time_reference=12345",
-                               "-metadata", "title=Bext title"};
+                               "-metadata", "genre=Ambient",    "-metadata", "comment=Made by ffmpeg"};
+const QStringList kBextTags = {"-write_bext", "1",
+                               "-metadata",   "description=Bext description",
+                               "-metadata",   "originator=Cadenzo test",
+                               "-metadata",   "origination_date=2024-01-02",
+                               "-metadata",   "origination_time=10:11:12",
+                               "-metadata",   "time_reference=12345",
+                               "-metadata",   "title=Bext title"};
 
 const QString kRF64Block = QStringLiteral("RF64/BW64 (larger than 4 GB) WAV files are read-only in Cadenzo.");
 
 std::vector<ToolCase> cases() {
     using K = TagKey;
     return {
-        {"wav16", "ffmpeg", ffmpegSine("44100", "2", "pcm_s16le", kInfoTags), "a.wav", false, "WAV", "PCM (integer)", 16,
-         true, {{K::title, "Tool title"}, {K::artist, "Tool artist"}, {K::genre, "Ambient"}, {K::comment, "Made by ffmpeg"}},
+        {"wav16",
+         "ffmpeg",
+         ffmpegSine("44100", "2", "pcm_s16le", kInfoTags),
+         "a.wav",
+         false,
+         "WAV",
+         "PCM (integer)",
+         16,
+         true,
+         {{K::title, "Tool title"}, {K::artist, "Tool artist"}, {K::genre, "Ambient"}, {K::comment, "Made by ffmpeg"}},
          "s16le"},
-        {"wav24", "ffmpeg", ffmpegSine("48000", "2", "pcm_s24le", {}), "b.wav", false, "WAV", "PCM (integer)", 24, true, {},
+        {"wav24",
+         "ffmpeg",
+         ffmpegSine("48000", "2", "pcm_s24le", {}),
+         "b.wav",
+         false,
+         "WAV",
+         "PCM (integer)",
+         24,
+         true,
+         {},
          "s24le"},
-        {"wavFloat", "ffmpeg", ffmpegSine("96000", "1", "pcm_f32le", {}), "c.wav", false, "WAV", "IEEE float", 32, true, {},
+        {"wavFloat",
+         "ffmpeg",
+         ffmpegSine("96000", "1", "pcm_f32le", {}),
+         "c.wav",
+         false,
+         "WAV",
+         "IEEE float",
+         32,
+         true,
+         {},
          "f32le"},
-        {"rf64", "ffmpeg", ffmpegSine("44100", "2", "pcm_s16le", {"-rf64", "always"}), "d.wav", false, "RF64 WAV",
-         "PCM (integer)", 16, false, {}, "s16le"},
-        {"bwf", "ffmpeg", ffmpegSine("48000", "2", "pcm_s24le", kBextTags), "e.wav", false, "Broadcast WAV (BWF)",
-         "PCM (integer)", 24, true, {{K::title, "Bext title"}}, ""},
-        {"soxAiff", "sox", {"-n", "-r", "22050", "-c", "1", "-b", "24", "OUT", "synth", "0.5", "sine", "440"}, "f.aiff",
-         true, "AIFF", "PCM (big-endian)", 24, true, {}, "s24be", 8},
-        {"soxAifc", "sox", {"-n", "-r", "32000", "-c", "2", "-b", "16", "OUT", "synth", "0.5", "sine", "440"}, "g.aifc",
-         true, "AIFF-C", "PCM (big-endian)", 16, true, {}, ""},
-        {"ffmpegAiffID3", "ffmpeg",
-         ffmpegSine("44100", "1", "pcm_s16be", {"-write_id3v2", "1", "-metadata", "title=Id3 title", "-metadata",
-                                                 "artist=Id3 artist", "-metadata", "album=Id3 album"}),
-         "h.aiff", true, "AIFF", "PCM (big-endian)", 16, true,
-         {{K::title, "Id3 title"}, {K::artist, "Id3 artist"}, {K::album, "Id3 album"}}, "s16be", 8},
-        {"ffmpegAifcSowt", "ffmpeg", ffmpegSine("44100", "2", "pcm_s16le", {"-f", "aiff"}), "i.aiff", true, "AIFF-C",
-         "PCM (little-endian)", 16, true, {}, ""},
+        {"rf64",
+         "ffmpeg",
+         ffmpegSine("44100", "2", "pcm_s16le", {"-rf64", "always"}),
+         "d.wav",
+         false,
+         "RF64 WAV",
+         "PCM (integer)",
+         16,
+         false,
+         {},
+         "s16le"},
+        {"bwf",
+         "ffmpeg",
+         ffmpegSine("48000", "2", "pcm_s24le", kBextTags),
+         "e.wav",
+         false,
+         "Broadcast WAV (BWF)",
+         "PCM (integer)",
+         24,
+         true,
+         {{K::title, "Bext title"}},
+         ""},
+        {"soxAiff",
+         "sox",
+         {"-n", "-r", "22050", "-c", "1", "-b", "24", "OUT", "synth", "0.5", "sine", "440"},
+         "f.aiff",
+         true,
+         "AIFF",
+         "PCM (big-endian)",
+         24,
+         true,
+         {},
+         "s24be",
+         8},
+        {"soxAifc",
+         "sox",
+         {"-n", "-r", "32000", "-c", "2", "-b", "16", "OUT", "synth", "0.5", "sine", "440"},
+         "g.aifc",
+         true,
+         "AIFF-C",
+         "PCM (big-endian)",
+         16,
+         true,
+         {},
+         ""},
+        {"ffmpegAiffID3",
+         "ffmpeg",
+         ffmpegSine("44100", "1", "pcm_s16be",
+                    {"-write_id3v2", "1", "-metadata", "title=Id3 title", "-metadata", "artist=Id3 artist", "-metadata",
+                     "album=Id3 album"}),
+         "h.aiff",
+         true,
+         "AIFF",
+         "PCM (big-endian)",
+         16,
+         true,
+         {{K::title, "Id3 title"}, {K::artist, "Id3 artist"}, {K::album, "Id3 album"}},
+         "s16be",
+         8},
+        {"ffmpegAifcSowt",
+         "ffmpeg",
+         ffmpegSine("44100", "2", "pcm_s16le", {"-f", "aiff"}),
+         "i.aiff",
+         true,
+         "AIFF-C",
+         "PCM (little-endian)",
+         16,
+         true,
+         {},
+         ""},
     };
 }
 
@@ -126,8 +211,8 @@ TEST_P(RiffTools, AgreesWithTheToolAndIndependentReaders) {
         // The audio range holds exactly the samples ffmpeg decodes.
         const auto samples = ToolFixtures::run("ffmpeg", {"-v", "error", "-i", path, "-f", c.rawFormat, "-"});
         ASSERT_TRUE(samples.has_value());
-        const QByteArray range = FileBytes::read(path, meta.tech.audioStart + c.audioSkip,
-                                                 int64_t(meta.tech.audioLength) - c.audioSkip);
+        const QByteArray range =
+            FileBytes::read(path, meta.tech.audioStart + c.audioSkip, int64_t(meta.tech.audioLength) - c.audioSkip);
         EXPECT_EQ(range.size(), samples->size());
         EXPECT_TRUE(range == *samples);
     }

@@ -32,7 +32,8 @@ std::optional<QByteArray> run(const QString& program, const QStringList& args) {
 }
 
 QJsonObject probeAudio(const QString& path) {
-    const auto out = run(QStringLiteral("ffprobe"), {"-v", "error", "-show_format", "-show_streams", "-of", "json", path});
+    const auto out =
+        run(QStringLiteral("ffprobe"), {"-v", "error", "-show_format", "-show_streams", "-of", "json", path});
     if (!out) return {};
     const QJsonObject doc = QJsonDocument::fromJson(*out).object();
     QJsonObject result = doc.value("format").toObject();

@@ -101,8 +101,8 @@ TEST(WavChunks, DurationAndBitrateFromTheDataChunk) {
 TEST(WavChunks, InfoItemsAcrossTwoListsWithIndexesKeysAndCuts) {
     const QByteArray list1 = chunk("LIST", QByteArray("INFO") + chunk("INAM", QByteArray("Song\0junk", 9)) +
                                                chunk("IART", QByteArray("Caf\xE9\0", 5)));
-    const QByteArray list2 = chunk("LIST", QByteArray("INFO") + chunk("IWRI", QByteArray("Writer\0", 7)) +
-                                               chunk("IXYZ", QByteArray("x\0", 2)));
+    const QByteArray list2 = chunk(
+        "LIST", QByteArray("INFO") + chunk("IWRI", QByteArray("Writer\0", 7)) + chunk("IXYZ", QByteArray("x\0", 2)));
     const FileMetadata meta = readWav({fmtChunk(), list1, dataChunk(10), list2});
     const QList<TagField> info = fieldsOf(meta, "RIFF INFO");
     ASSERT_EQ(info.size(), 4);
@@ -164,13 +164,13 @@ TEST_P(Bext, FieldsAndRecord) {
     EXPECT_EQ(meta.bext->umid, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Bext,
-    testing::Values(BextCase{"version2", bextBody(2, 640, -2300), "-23.00", "", "-1.00", "A=PCM,F=48000\r\n"},
-                    BextCase{"version1", bextBody(1, 640, -2300), "", "", "", "A=PCM,F=48000\r\n"},
-                    BextCase{"version2Short", bextBody(2, 417), "", "", "", ""},
-                    BextCase{"exactly602", bextBody(2, 602, 150), "1.50", "", "-1.00", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Bext,
+                         testing::Values(BextCase{"version2", bextBody(2, 640, -2300), "-23.00", "", "-1.00",
+                                                  "A=PCM,F=48000\r\n"},
+                                         BextCase{"version1", bextBody(1, 640, -2300), "", "", "", "A=PCM,F=48000\r\n"},
+                                         BextCase{"version2Short", bextBody(2, 417), "", "", "", ""},
+                                         BextCase{"exactly602", bextBody(2, 602, 150), "1.50", "", "-1.00", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WavChunks, BextTooShortGivesNoFieldsButTheFormat) {
     const FileMetadata meta = readWav({fmtChunk(), chunk("bext", bextBody(2, 348).left(347)), dataChunk(10)});
@@ -188,10 +188,11 @@ TEST(WavChunks, BextUMIDShowsTheFirst32BytesInHex) {
 }
 
 TEST(WavChunks, IXMLElementsAndDocument) {
-    const QByteArray xml = "\n  <BWFXML><PROJECT>Film</PROJECT><SCENE>12A</SCENE><FILE_UID>u1</FILE_UID>"
-                           "<TAKE>3</BWFXML>\0\0";
-    const FileMetadata meta = readWav({fmtChunk(), chunk("iXML", QByteArray(xml.constData(), xml.size() + 2)),
-                                       dataChunk(10)});
+    const QByteArray xml =
+        "\n  <BWFXML><PROJECT>Film</PROJECT><SCENE>12A</SCENE><FILE_UID>u1</FILE_UID>"
+        "<TAKE>3</BWFXML>\0\0";
+    const FileMetadata meta =
+        readWav({fmtChunk(), chunk("iXML", QByteArray(xml.constData(), xml.size() + 2)), dataChunk(10)});
     const QList<TagField> ixml = fieldsOf(meta, "iXML");
     ASSERT_EQ(ixml.size(), 4);
     EXPECT_EQ(ixml[0].label, "Project");
@@ -248,8 +249,8 @@ TEST(WavChunks, ID3ChunkGivesFieldsAndTag) {
 }
 
 TEST(WavChunks, TwoID3ChunksBlockWriting) {
-    const FileMetadata meta = readWav(
-        {fmtChunk(), chunk("id3 ", id3Tag("First")), dataChunk(10), chunk("ID3 ", id3Tag("Second"))});
+    const FileMetadata meta =
+        readWav({fmtChunk(), chunk("id3 ", id3Tag("First")), dataChunk(10), chunk("ID3 ", id3Tag("Second"))});
     ASSERT_TRUE(meta.id3.has_value());
     EXPECT_EQ(meta.id3->frames.size(), 1);
     EXPECT_FALSE(meta.canWrite());
@@ -269,4 +270,15 @@ TEST(WavChunks, OversizedID3ChunkBlocksWriting) {
     EXPECT_TRUE(meta.writeBlock->contains("over 16 MiB")) << meta.writeBlock->toStdString();
     ASSERT_EQ(meta.warnings.size(), 1);
     EXPECT_TRUE(meta.warnings[0].contains("larger than 16 MiB"));
+}
+
+TEST(WavChunks, ID3ChunkWithoutATagBlocksWriting) {
+    const FileMetadata garbage = readWav({fmtChunk(), dataChunk(10), chunk("id3 ", "not a tag at all")});
+    EXPECT_FALSE(garbage.id3.has_value());
+    EXPECT_EQ(garbage.warnings, QStringList{"An ID3 chunk does not hold a readable ID3v2 tag."});
+    EXPECT_FALSE(garbage.canWrite());
+    // An empty chunk holds nothing to lose.
+    const FileMetadata empty = readWav({fmtChunk(), dataChunk(10), chunk("id3 ", {})});
+    EXPECT_TRUE(empty.warnings.isEmpty());
+    EXPECT_TRUE(empty.canWrite());
 }
