@@ -38,10 +38,11 @@ void stableSortPositions(std::size_t* begin, std::size_t* end, const std::vector
 // through its position table and the records are bucketed by parent position, so
 // each group is sorted as positions and copied once at its final size; ids that
 // match no parent (orphans) are grouped under their own key.
-template <class R, class Less>
+template <class R, class P, class Less>
 QHash<QString, QList<R>> group(const std::vector<R>& records, QString R::*keyField,
-                               const QHash<QString, qsizetype>& parentPos, qsizetype parentCount, Less less) {
-    const std::size_t parents = static_cast<std::size_t>(parentCount);
+                               const QHash<QString, qsizetype>& parentPos, const std::vector<P>& parentList, Less less) {
+    if (records.empty()) return {};
+    const std::size_t parents = parentList.size();
     constexpr std::size_t orphan = static_cast<std::size_t>(-1);
     std::vector<std::size_t> slot(records.size(), orphan);
     std::vector<std::size_t> start(parents + 1, 0);
@@ -68,8 +69,8 @@ QHash<QString, QList<R>> group(const std::vector<R>& records, QString R::*keyFie
 
     QHash<QString, QList<R>> groups;
     groups.reserve(groupsWithRecords);
-    for (auto it = parentPos.cbegin(); it != parentPos.cend(); ++it) {
-        const auto k = static_cast<std::size_t>(it.value());
+    for (std::size_t k = 0; k < parents; ++k) {
+        // An id held by several parents resolves to the last; the others have no records.
         if (start[k] == start[k + 1]) continue;
         std::size_t* first = order.data() + start[k];
         std::size_t* last = order.data() + start[k + 1];
@@ -77,7 +78,7 @@ QHash<QString, QList<R>> group(const std::vector<R>& records, QString R::*keyFie
         QList<R> list;
         list.reserve(static_cast<qsizetype>(last - first));
         for (std::size_t* p = first; p < last; ++p) list.append(records[*p]);
-        groups.insert(it.key(), std::move(list));
+        groups.insert(Text::canonical(parentList[k].id), std::move(list));
     }
     if (!orphans.empty()) {
         QHash<QString, std::vector<std::size_t>> byKey;
@@ -105,17 +106,16 @@ CatalogIndex::CatalogIndex(const std::vector<Song>& songList, const std::vector<
     for (std::size_t i = 0; i < releaseList.size(); ++i)
         releasePos.insert(Text::canonical(releaseList[i].id), static_cast<qsizetype>(i));
 
-    const auto songCount = static_cast<qsizetype>(songList.size());
-    credits = group(creditList, &Credit::songId, songPos, songCount,
+    credits = group(creditList, &Credit::songId, songPos, songList,
                     [](const Credit& a, const Credit& b) { return a.sortIndex < b.sortIndex; });
-    samples = group(sampleList, &SampleClearance::songId, songPos, songCount, KeepOrder{});
-    syncDeals = group(dealList, &SyncDeal::songId, songPos, songCount, KeepOrder{});
-    files = group(fileList, &FileLink::songId, songPos, songCount, KeepOrder{});
-    royalties = group(royaltyList, &RoyaltyEntry::songId, songPos, songCount,
+    samples = group(sampleList, &SampleClearance::songId, songPos, songList, KeepOrder{});
+    syncDeals = group(dealList, &SyncDeal::songId, songPos, songList, KeepOrder{});
+    files = group(fileList, &FileLink::songId, songPos, songList, KeepOrder{});
+    royalties = group(royaltyList, &RoyaltyEntry::songId, songPos, songList,
                       [](const RoyaltyEntry& a, const RoyaltyEntry& b) {
                           return a.periodEnd.secondsSince1970 > b.periodEnd.secondsSince1970;
                       });
-    tracksByRelease = group(trackList, &ReleaseTrack::releaseId, releasePos, static_cast<qsizetype>(releaseList.size()),
+    tracksByRelease = group(trackList, &ReleaseTrack::releaseId, releasePos, releaseList,
                             [](const ReleaseTrack& a, const ReleaseTrack& b) {
                                 return a.disc < b.disc || (a.disc == b.disc && a.trackNumber < b.trackNumber);
                             });

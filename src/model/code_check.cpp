@@ -57,18 +57,21 @@ QString Result::message() const {
 }
 
 QString clean(const QString& text) {
-    const QString upper = text.toUpper();
-    if (isAsciiOnly(upper)) {
-        QString out(upper.size(), Qt::Uninitialized);
+    if (isAsciiOnly(text)) {
+        // One pass: upper-case and keep A–Z and 0–9.
+        QString out(text.size(), Qt::Uninitialized);
         char16_t* w = reinterpret_cast<char16_t*>(out.data());
         qsizetype n = 0;
-        for (QChar c : upper)
-            if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) w[n++] = c.unicode();
+        for (QChar c : text) {
+            char16_t u = c.unicode();
+            if (u >= u'a' && u <= u'z') u = static_cast<char16_t>(u - (u'a' - u'A'));
+            if ((u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')) w[n++] = u;
+        }
         out.truncate(n);
         return out;
     }
     QString out;
-    for (const QString& character : Text::graphemes(upper))
+    for (const QString& character : Text::graphemes(text.toUpper()))
         if (isLetterOrNumber(character)) out.append(character);
     return out;
 }

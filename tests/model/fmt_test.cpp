@@ -69,6 +69,12 @@ TEST_F(FmtTest, DayAndDateTexts) {
     // 03:00 UTC on March 5 is still March 4 in New York.
     EXPECT_EQ(Fmt::day(Date{1772679600}), "2026-03-04");
     EXPECT_EQ(Fmt::day(Date{inf}), "");
+
+    // The medium date names the local day in the user's language.
+    const QString medium = Fmt::date(Date{1772679600});
+    EXPECT_TRUE(medium.contains("2026")) << medium.toStdString();
+    EXPECT_TRUE(medium.contains("4")) << medium.toStdString();
+    EXPECT_EQ(Fmt::date(Date{inf}), "—");
 }
 
 TEST_F(FmtTest, MoneyAndCompactMoney) {
