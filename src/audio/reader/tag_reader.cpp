@@ -1,8 +1,9 @@
 #include "audio/reader/tag_reader.h"
 
-#include <QFile>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFile>
 
 #include "audio/reader/container_detection.h"
 #include "audio/reader/core/file_bytes.h"
@@ -24,12 +25,22 @@ bool isReadableFile(const QByteArray& path) {
 
 void dispatch(FileMetadata& meta) {
     switch (meta.container) {
-        case AudioContainer::mp3: readMP3(meta); return;
-        case AudioContainer::wav: RIFFReader::read(meta, false); return;
-        case AudioContainer::aiff: RIFFReader::read(meta, true); return;
-        case AudioContainer::flac: FLACReader::read(meta); return;
+        case AudioContainer::mp3:
+            readMP3(meta);
+            return;
+        case AudioContainer::wav:
+            RIFFReader::read(meta, false);
+            return;
+        case AudioContainer::aiff:
+            RIFFReader::read(meta, true);
+            return;
+        case AudioContainer::flac:
+            FLACReader::read(meta);
+            return;
         case AudioContainer::m4a:
-        case AudioContainer::other: readAV(meta); return;
+        case AudioContainer::other:
+            readAV(meta);
+            return;
     }
 }
 

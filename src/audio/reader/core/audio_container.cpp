@@ -11,12 +11,18 @@ constexpr std::array<AudioContainer, 6> all = {AudioContainer::mp3,  AudioContai
 
 QString rawValue(AudioContainer container) {
     switch (container) {
-        case AudioContainer::mp3: return QStringLiteral("MP3");
-        case AudioContainer::wav: return QStringLiteral("WAV");
-        case AudioContainer::aiff: return QStringLiteral("AIFF");
-        case AudioContainer::flac: return QStringLiteral("FLAC");
-        case AudioContainer::m4a: return QStringLiteral("M4A");
-        case AudioContainer::other: break;
+        case AudioContainer::mp3:
+            return QStringLiteral("MP3");
+        case AudioContainer::wav:
+            return QStringLiteral("WAV");
+        case AudioContainer::aiff:
+            return QStringLiteral("AIFF");
+        case AudioContainer::flac:
+            return QStringLiteral("FLAC");
+        case AudioContainer::m4a:
+            return QStringLiteral("M4A");
+        case AudioContainer::other:
+            break;
     }
     return QStringLiteral("Other");
 }

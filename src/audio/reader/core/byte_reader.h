@@ -47,9 +47,7 @@ struct ByteReader {
                                  uint32_t{byteAt(o + 1)} << 8 | byteAt(o))
                               : 0;
     }
-    uint64_t le64(int64_t o) const {
-        return contains(o, 8) ? (uint64_t{le32(o)} | uint64_t{le32(o + 4)} << 32) : 0;
-    }
+    uint64_t le64(int64_t o) const { return contains(o, 8) ? (uint64_t{le32(o)} | uint64_t{le32(o + 4)} << 32) : 0; }
     // Four bytes of seven bits each, most significant first; the top bits are ignored.
     int64_t synchsafe(int64_t o) const {
         if (!contains(o, 4)) return 0;

@@ -1,12 +1,13 @@
 #include "audio/reader/core/file_bytes.h"
 
-#include <QFile>
-#include <cerrno>
 #include <fcntl.h>
-#include <limits>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <limits>
+#include <memory>
 
 #include "platform/sha256.h"
 
@@ -107,7 +108,8 @@ std::optional<QString> sha256(const QString& path, std::optional<ByteRange> rang
     uint64_t offset = span.lower;
     uint64_t remaining = span.upper - span.lower;
     while (remaining > 0) {
-        const int64_t piece = remaining < static_cast<uint64_t>(hashPiece) ? static_cast<int64_t>(remaining) : hashPiece;
+        const int64_t piece =
+            remaining < static_cast<uint64_t>(hashPiece) ? static_cast<int64_t>(remaining) : hashPiece;
         const int64_t got = file.readAt(buffer.get(), piece, offset);
         if (got <= 0) return std::nullopt;  // an error, or the file ended inside the range
         sha.update(buffer.get(), static_cast<size_t>(got));

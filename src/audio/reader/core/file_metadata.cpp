@@ -6,8 +6,8 @@ namespace {
 
 // Where a file carries a common field in several blocks, the value comes from the first of
 // these. bext, iXML, ACID and FLAC picture fields are never consulted.
-constexpr std::array<const char16_t*, 8> sourceRanking = {u"ID3v2.4", u"ID3v2.3", u"ID3v2.2", u"Vorbis",
-                                                          u"MP4",     u"RIFF INFO", u"AIFF",  u"ID3v1"};
+constexpr std::array<const char16_t*, 8> sourceRanking = {u"ID3v2.4", u"ID3v2.3",   u"ID3v2.2", u"Vorbis",
+                                                          u"MP4",     u"RIFF INFO", u"AIFF",    u"ID3v1"};
 
 }  // namespace
 

@@ -7,6 +7,7 @@ namespace ID3Genres {
 namespace {
 
 // The ID3v1 list (0-79) and the Winamp extension (80-147), in their published order and spelling.
+// clang-format off
 constexpr const char* table[] = {
     "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz", "Metal",
     "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno", "Industrial",
@@ -27,6 +28,7 @@ constexpr const char* table[] = {
     "Terror", "Indie", "BritPop", "Negerpunk", "Polsk Punk", "Beat", "Christian Gangsta Rap", "Heavy Metal",
     "Black Metal", "Crossover", "Contemporary Christian", "Christian Rock", "Merengue", "Salsa", "Thrash Metal",
     "Anime", "Jpop", "Synthpop"};
+// clang-format on
 static_assert(std::size(table) == 148, "the genre list has 148 entries");
 
 bool isSpaceSeparator(QChar ch) { return ch == u'\t' || ch.category() == QChar::Separator_Space; }

@@ -8,7 +8,7 @@
 
 // One frame of an ID3v2 tag.
 struct ID3Frame {
-    QString id;  // four characters; v2.2 ids are translated on reading
+    QString id;                          // four characters; v2.2 ids are translated on reading
     std::array<uint8_t, 2> flags{0, 0};  // the two frame flag bytes as read
     // The frame body, with grouping byte, data length indicator and unsynchronisation removed.
     QByteArray content;

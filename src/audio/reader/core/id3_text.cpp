@@ -44,15 +44,18 @@ QString decode(const QByteArray& data, uint8_t encoding) {
     const char* bytes = data.constData();
     const qsizetype length = data.size();
     switch (normalised(encoding)) {
-        case utf8: return QString::fromUtf8(bytes, length);
-        case utf16BE: return decodeUtf16(bytes, length, true);
+        case utf8:
+            return QString::fromUtf8(bytes, length);
+        case utf16BE:
+            return decodeUtf16(bytes, length, true);
         case utf16:
             if (length >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE)
                 return decodeUtf16(bytes + 2, length - 2, false);
             if (length >= 2 && uint8_t(bytes[0]) == 0xFE && uint8_t(bytes[1]) == 0xFF)
                 return decodeUtf16(bytes + 2, length - 2, true);
             return decodeUtf16(bytes, length, false);
-        default: return QString::fromLatin1(bytes, length);
+        default:
+            return QString::fromLatin1(bytes, length);
     }
 }
 
@@ -100,7 +103,8 @@ QStringList values(const QByteArray& content) {
 
 QByteArray encode(const QString& text, uint8_t encoding) {
     switch (normalised(encoding)) {
-        case utf8: return text.toUtf8();
+        case utf8:
+            return text.toUtf8();
         case utf16:
         case utf16BE: {
             const bool bigEndian = normalised(encoding) == utf16BE;
@@ -116,7 +120,8 @@ QByteArray encode(const QString& text, uint8_t encoding) {
             }
             return out;
         }
-        default: return text.toLatin1();  // Qt writes "?" for what Latin-1 cannot hold
+        default:
+            return text.toLatin1();  // Qt writes "?" for what Latin-1 cannot hold
     }
 }
 

@@ -6,12 +6,14 @@
 #include "audio/reader/core/tech_info.h"
 
 QString Picture::typeName(uint8_t type) {
+    // clang-format off
     static constexpr std::array<const char*, 21> names = {
         "Other",      "File icon", "Other file icon",  "Front cover",        "Back cover",
         "Leaflet",    "Media",     "Lead artist",      "Artist",             "Conductor",
         "Band",       "Composer",  "Lyricist",         "Recording location", "During recording",
         "During performance",      "Video capture",    "A bright coloured fish",
         "Illustration", "Band logo", "Publisher logo"};
+    // clang-format on
     if (type < names.size()) return QString::fromLatin1(names[type]);
     return QStringLiteral("Type ") + QString::number(type);
 }
@@ -27,9 +29,13 @@ QString TagField::id() const {
 
 QString TechInfo::channelText() const {
     switch (channels) {
-        case 0: return QStringLiteral("\u2014");
-        case 1: return QStringLiteral("Mono");
-        case 2: return QStringLiteral("Stereo");
-        default: return QString::number(channels) + QStringLiteral(" channels");
+        case 0:
+            return QStringLiteral("\u2014");
+        case 1:
+            return QStringLiteral("Mono");
+        case 2:
+            return QStringLiteral("Stereo");
+        default:
+            return QString::number(channels) + QStringLiteral(" channels");
     }
 }

@@ -58,8 +58,10 @@ FrameView commentOrLyrics(const QString& id, const QByteArray& content, uint8_t 
     field.label = comment ? QStringLiteral("Comment") : QStringLiteral("Lyrics");
     if (!description.isEmpty()) field.label += QStringLiteral(" (") + description + QLatin1Char(')');
     if (!iTunes) {
-        if (!comment) field.tagKey = TagKey::lyrics;
-        else if (description.isEmpty()) field.tagKey = TagKey::comment;
+        if (!comment)
+            field.tagKey = TagKey::lyrics;
+        else if (description.isEmpty())
+            field.tagKey = TagKey::comment;
     }
     field.editable = !iTunes;
     return {field, std::nullopt};
@@ -74,9 +76,9 @@ FrameView attachedPicture(const QByteArray& content, uint8_t encoding) {
     picture.mime = mime.isEmpty() ? QStringLiteral("image/jpeg") : mime;
     picture.description = description;
     picture.data = image;
-    TagField field = infoField(QStringLiteral("Picture"),
-                               picture.typeName() + dot + mime + dot + ByteCount::fileStyle(uint64_t(image.size())),
-                               description);
+    TagField field =
+        infoField(QStringLiteral("Picture"),
+                  picture.typeName() + dot + mime + dot + ByteCount::fileStyle(uint64_t(image.size())), description);
     return {field, picture};
 }
 
@@ -117,9 +119,10 @@ FrameView view(const ID3Frame& frame, const QString& label) {
     const QByteArray& content = frame.content;
     const QString& id = frame.id;
     if (frame.opaque)
-        return {infoField(label, QStringLiteral("(compressed or encrypted, %1 bytes \u2014 kept unchanged)")
-                                     .arg(content.size())),
-                std::nullopt};
+        return {
+            infoField(label,
+                      QStringLiteral("(compressed or encrypted, %1 bytes \u2014 kept unchanged)").arg(content.size())),
+            std::nullopt};
     const uint8_t encoding = content.isEmpty() ? 0 : static_cast<uint8_t>(content[0]);
     if (id == u"TXXX") return content.isEmpty() ? FrameView{} : customText(content, encoding);
     if (id == u"COMM" || id == u"USLT") return commentOrLyrics(id, content, encoding);

@@ -9,6 +9,7 @@ namespace {
 
 using Pair = std::pair<const char*, const char*>;
 
+// clang-format off
 constexpr std::array<Pair, 78> frameNamePairs = {{
     {"TIT1", "Grouping"},          {"TIT2", "Title"},
     {"TIT3", "Subtitle"},          {"TPE1", "Artist"},
@@ -62,6 +63,8 @@ constexpr std::array<Pair, 52> v22Pairs = {{
     {"CNT", "PCNT"}, {"GEO", "GEOB"}, {"MCI", "MCDI"}, {"TCP", "TCMP"}, {"TS2", "TSO2"}, {"TSA", "TSOA"},
     {"TSP", "TSOP"}, {"TST", "TSOT"}, {"TSC", "TSOC"}, {"IPL", "IPLS"},
 }};
+
+// clang-format on
 
 template <size_t N>
 QHash<QString, QString> toHash(const std::array<Pair, N>& pairs) {

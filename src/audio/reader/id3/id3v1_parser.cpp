@@ -66,8 +66,8 @@ QList<TagField> fieldsV1(const ID3v1Tag& tag) {
         out.append(v1Field(QStringLiteral("Track"), QStringLiteral("Track number"), QString::number(tag.track),
                            TagKey::track));
     if (tag.genre != 255)
-        out.append(v1Field(QStringLiteral("Genre"), QStringLiteral("Genre"), ID3Genres::name(tag.genre),
-                           TagKey::genre));
+        out.append(
+            v1Field(QStringLiteral("Genre"), QStringLiteral("Genre"), ID3Genres::name(tag.genre), TagKey::genre));
     return out;
 }
 

@@ -97,8 +97,8 @@ std::optional<ID3Tag> parse(const QByteArray& bytes, QStringList& warnings) {
     while (offset <= body.size() - headerLength) {
         if (body.u8(offset) == 0) break;  // padding
         if (!validIDBytes(body, offset, idLength)) {
-            warnings.append(
-                QStringLiteral("Stopped reading ID3v2 frames at an unreadable frame header (byte %1).").arg(offset + 10));
+            warnings.append(QStringLiteral("Stopped reading ID3v2 frames at an unreadable frame header (byte %1).")
+                                .arg(offset + 10));
             break;
         }
         const QString id = body.ascii(offset, idLength);
@@ -122,7 +122,8 @@ std::optional<ID3Tag> parse(const QByteArray& bytes, QStringList& warnings) {
         }
         if (size > body.size() - offset - headerLength) {
             warnings.append(
-                QStringLiteral("ID3v2 frame %1 runs past the end of the tag; the rest of the tag was skipped.").arg(id));
+                QStringLiteral("ID3v2 frame %1 runs past the end of the tag; the rest of the tag was skipped.")
+                    .arg(id));
             break;
         }
         frame.content = body.slice(offset + headerLength, size);
@@ -146,7 +147,7 @@ std::optional<ID3Tag> parse(const QByteArray& bytes, QStringList& warnings) {
             if (f & 0x0C) {  // compressed or encrypted
                 frame.opaque = true;
             } else {
-                if ((f & 0x40) && !frame.content.isEmpty()) frame.content.remove(0, 1);  // group id
+                if ((f & 0x40) && !frame.content.isEmpty()) frame.content.remove(0, 1);   // group id
                 if ((f & 0x01) && frame.content.size() >= 4) frame.content.remove(0, 4);  // data length
                 if (f & 0x02) frame.content = deunsync(frame.content);
             }

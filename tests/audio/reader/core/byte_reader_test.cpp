@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "audio/reader/core/byte_reader.h"
 
-#include "audio/reader/core/qt_printers.h"
+#include <gtest/gtest.h>
 
 #include <limits>
 
 #include "audio/reader/core/byte_buffer.h"
-#include "audio/reader/core/byte_reader.h"
+#include "audio/reader/core/qt_printers.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "audio/reader/core/file_bytes.h"
 
-#include "audio/reader/core/qt_printers.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <sys/stat.h>
 
-#include "audio/reader/core/file_bytes.h"
+#include "audio/reader/core/qt_printers.h"
 #include "platform/sha256.h"
 #include "support/temp_env.h"
 

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "audio/reader/core/file_metadata.h"
 
-#include "audio/reader/core/qt_printers.h"
+#include <gtest/gtest.h>
 
 #include "audio/reader/core/audio_container.h"
 #include "audio/reader/core/byte_count.h"
-#include "audio/reader/core/file_metadata.h"
+#include "audio/reader/core/qt_printers.h"
 
 namespace {
 
@@ -31,9 +31,7 @@ TEST(FileMetadata, ValueFollowsTheSourceRanking) {
         QString expected;
     };
     const Case cases[] = {
-        {"v2.3 over v1",
-         {field("ID3v1", "Title", A, TagKey::title), field("ID3v2.3", "TIT2", B, TagKey::title)},
-         B},
+        {"v2.3 over v1", {field("ID3v1", "Title", A, TagKey::title), field("ID3v2.3", "TIT2", B, TagKey::title)}, B},
         {"empty v2.3 does not hide v1",
          {field("ID3v1", "Title", A, TagKey::title), field("ID3v2.3", "TIT2", {}, TagKey::title)},
          A},
@@ -129,9 +127,9 @@ TEST(AudioContainer, RawValues) {
 
 TEST(ByteCount, FileStyleUsesDecimalUnits) {
     const std::pair<uint64_t, const char*> cases[] = {
-        {0, "0 bytes"},        {1, "1 byte"},           {999, "999 bytes"},        {1000, "1 kB"},
-        {34'400, "34 kB"},     {999'499, "999 kB"},     {999'500, "1.0 MB"},       {12'345'678, "12.3 MB"},
-        {1'250'000'000, "1.25 GB"},
+        {0, "0 bytes"},      {1, "1 byte"},           {999, "999 bytes"},
+        {1000, "1 kB"},      {34'400, "34 kB"},       {999'499, "999 kB"},
+        {999'500, "1.0 MB"}, {12'345'678, "12.3 MB"}, {1'250'000'000, "1.25 GB"},
     };
     for (const auto& [count, text] : cases) EXPECT_EQ(ByteCount::fileStyle(count), QString::fromLatin1(text));
 }

@@ -1,19 +1,18 @@
+#include "audio/reader/core/id3_genres.h"
+
 #include <gtest/gtest.h>
 
 #include "audio/reader/core/qt_printers.h"
-
-#include "audio/reader/core/id3_genres.h"
 
 namespace {
 
 TEST(ID3Genres, TableAndSpellings) {
     ASSERT_EQ(ID3Genres::names().size(), 148);
     const std::pair<int, const char*> spelled[] = {
-        {0, "Blues"},          {7, "Hip-Hop"},         {40, "AlternRock"},       {64, "Native American"},
-        {67, "Psychedelic"},   {79, "Hard Rock"},      {80, "Folk"},             {85, "Bebop"},
-        {90, "Avantgarde"},    {93, "Psychedelic Rock"}, {100, "Humour"},        {123, "A Cappella"},
-        {125, "Dance Hall"},   {128, "Club-House"},    {129, "Hardcore Techno"}, {146, "Jpop"},
-        {147, "Synthpop"},
+        {0, "Blues"},      {7, "Hip-Hop"},      {40, "AlternRock"},  {64, "Native American"}, {67, "Psychedelic"},
+        {79, "Hard Rock"}, {80, "Folk"},        {85, "Bebop"},       {90, "Avantgarde"},      {93, "Psychedelic Rock"},
+        {100, "Humour"},   {123, "A Cappella"}, {125, "Dance Hall"}, {128, "Club-House"},     {129, "Hardcore Techno"},
+        {146, "Jpop"},     {147, "Synthpop"},
     };
     for (const auto& [n, name] : spelled) EXPECT_EQ(ID3Genres::name(uint8_t(n)), QString::fromLatin1(name));
     EXPECT_EQ(ID3Genres::name(148), QString());

@@ -1,8 +1,8 @@
+#include "audio/reader/core/id3_text.h"
+
 #include <gtest/gtest.h>
 
 #include "audio/reader/core/qt_printers.h"
-
-#include "audio/reader/core/id3_text.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST(ID3Text, Decode) {
         {bytes({0xE9}), 7, e},
         {bytes({0x41, 0x00, 0x42}), 0, QStringLiteral("A") + QChar(0) + QStringLiteral("B")},  // zero kept
         {bytes({0x41, 0x00, 0x42}), 1, QStringLiteral("A")},                                   // odd byte dropped
-        {bytes({0x3D, 0xD8, 0x00, 0xDE}), 1, QStringLiteral("\U0001F600")},                      // surrogate pair
+        {bytes({0x3D, 0xD8, 0x00, 0xDE}), 1, QStringLiteral("\U0001F600")},                    // surrogate pair
         {bytes({0x3D, 0xD8, 0x41, 0x00}), 1, QString(QChar::ReplacementCharacter) + QLatin1Char('A')},
         {bytes({0xFF}), 1, QString()},
     };

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "audio/reader/core/tag_key.h"
 
-#include "audio/reader/core/qt_printers.h"
+#include <gtest/gtest.h>
 
 #include <QSet>
 
-#include "audio/reader/core/tag_key.h"
+#include "audio/reader/core/qt_printers.h"
 
 namespace {
 
@@ -51,11 +51,20 @@ TEST(TagKey, FormatNames) {
 
 TEST(TagKey, FromVorbis) {
     const std::pair<const char*, std::optional<TagKey>> cases[] = {
-        {"organization", TagKey::publisher}, {"Publisher", TagKey::publisher}, {"label", TagKey::publisher},
-        {"TRACKNUMBER", TagKey::track},      {"TRACK", std::nullopt},          {"date", TagKey::year},
-        {"year", TagKey::year},              {"Key", TagKey::key},             {"ean", TagKey::barcode},
-        {"UPC", TagKey::barcode},            {"unsyncedlyrics", TagKey::lyrics}, {"Description", TagKey::comment},
-        {"", std::nullopt},                  {"TITLE ", std::nullopt},
+        {"organization", TagKey::publisher},
+        {"Publisher", TagKey::publisher},
+        {"label", TagKey::publisher},
+        {"TRACKNUMBER", TagKey::track},
+        {"TRACK", std::nullopt},
+        {"date", TagKey::year},
+        {"year", TagKey::year},
+        {"Key", TagKey::key},
+        {"ean", TagKey::barcode},
+        {"UPC", TagKey::barcode},
+        {"unsyncedlyrics", TagKey::lyrics},
+        {"Description", TagKey::comment},
+        {"", std::nullopt},
+        {"TITLE ", std::nullopt},
     };
     for (const auto& [name, key] : cases) EXPECT_EQ(fromVorbis(QString::fromLatin1(name)), key) << name;
 }

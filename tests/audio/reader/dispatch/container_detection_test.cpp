@@ -1,8 +1,9 @@
+#include "audio/reader/container_detection.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 
-#include "audio/reader/container_detection.h"
 #include "audio/reader/core/qt_printers.h"
 #include "support/temp_env.h"
 
@@ -17,7 +18,9 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-QByteArray withSize(const char* a, const char* b) { return QByteArray(a, 4) + QByteArray("\x24\0\0\0", 4) + QByteArray(b, 4); }
+QByteArray withSize(const char* a, const char* b) {
+    return QByteArray(a, 4) + QByteArray("\x24\0\0\0", 4) + QByteArray(b, 4);
+}
 
 class Detection : public ::testing::TestWithParam<Case> {};
 
@@ -43,7 +46,11 @@ const Case cases[] = {
     {"aiff", withSize("FORM", "AIFF"), "x", AudioContainer::aiff},
     {"form_other_type", withSize("FORM", "8SVX"), "x.wav", AudioContainer::wav},
     {"flac_marker", QByteArray("fLaC\0\0\0\x22\0\0\0\0", 12), "x.mp3", AudioContainer::flac},
-    {"ftyp", QByteArray("\0\0\0\x20" "ftypM4A ", 12), "x.mp3", AudioContainer::m4a},
+    {"ftyp",
+     QByteArray("\0\0\0\x20"
+                "ftypM4A ",
+                12),
+     "x.mp3", AudioContainer::m4a},
     {"id3_flac_upper", QByteArray("ID3\4\0\0\0\0\0\0fL", 12), "x.FLAC", AudioContainer::flac},
     {"id3_wav_is_mp3", QByteArray("ID3\4\0\0\0\0\0\0RI", 12), "x.wav", AudioContainer::mp3},
     {"id3_no_extension", QByteArray("ID3\3\0\0\0\0\0\0\0\0", 12), "x", AudioContainer::mp3},

@@ -1,14 +1,15 @@
+#include "audio/reader/tag_reader.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "audio/reader/core/qt_printers.h"
 #include "audio/reader/id3/id3_builders.h"
-#include "audio/reader/tag_reader.h"
 #include "support/temp_env.h"
 
 namespace {
@@ -92,7 +93,9 @@ TEST(TagReader, UnreadableFile) {
 }
 
 TEST(TagReader, WriteBlocksOfReadOnlyContainers) {
-    const QString m4a = writeFile(QStringLiteral("a.m4a"), QByteArray("\0\0\0\x20" "ftypM4A ", 12));
+    const QString m4a = writeFile(QStringLiteral("a.m4a"), QByteArray("\0\0\0\x20"
+                                                                      "ftypM4A ",
+                                                                      12));
     EXPECT_EQ(TagReader::read(m4a).writeBlock,
               QStringLiteral("M4A/AAC files are read-only in Cadenzo: rewriting an MP4 container safely needs a "
                              "full remux, which could change more than the tags."));

@@ -38,13 +38,13 @@ const QString artist = QStringLiteral("The Testers");
 const QString album = QStringLiteral("Fixtures");
 
 QStringList ffmpegTagArgs() {
-    return {QStringLiteral("-metadata"), QStringLiteral("title=") + title, QStringLiteral("-metadata"),
-            QStringLiteral("artist=") + artist, QStringLiteral("-metadata"), QStringLiteral("album=") + album};
+    return {QStringLiteral("-metadata"),        QStringLiteral("title=") + title, QStringLiteral("-metadata"),
+            QStringLiteral("artist=") + artist, QStringLiteral("-metadata"),      QStringLiteral("album=") + album};
 }
 
 QStringList ffmpeg(const QString& dir, const QString& out, const QStringList& codec, bool tags = true) {
     QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                        QStringLiteral("-y"), QStringLiteral("-i"), dir + QStringLiteral("/tone.wav")};
+                        QStringLiteral("-y"),           QStringLiteral("-i"),        dir + QStringLiteral("/tone.wav")};
     args += codec;
     if (tags) args += ffmpegTagArgs();
     args.append(out);
@@ -54,45 +54,71 @@ QStringList ffmpeg(const QString& dir, const QString& out, const QStringList& co
 QStringList lame(const QString& dir, const QString& out, const QStringList& mode) {
     QStringList args = {QStringLiteral("--quiet")};
     args += mode;
-    args += {QStringLiteral("--tt"), title, QStringLiteral("--ta"), artist, QStringLiteral("--tl"), album,
-             QStringLiteral("--ti"), dir + QStringLiteral("/cover.png"), QStringLiteral("--id3v2-only"),
-             dir + QStringLiteral("/tone.wav"), out};
+    args += {QStringLiteral("--tt"),
+             title,
+             QStringLiteral("--ta"),
+             artist,
+             QStringLiteral("--tl"),
+             album,
+             QStringLiteral("--ti"),
+             dir + QStringLiteral("/cover.png"),
+             QStringLiteral("--id3v2-only"),
+             dir + QStringLiteral("/tone.wav"),
+             out};
     return args;
 }
 
 const FileCase cases[] = {
-    {"mp3_cbr", "cbr.mp3", [](const QString& d, const QString& o) { return lame(d, o, {"-b", "192"}); }, "lame",
-     AudioContainer::mp3, 0, false, true, true},
-    {"mp3_vbr", "vbr.mp3", [](const QString& d, const QString& o) { return lame(d, o, {"-V", "4"}); }, "lame",
-     AudioContainer::mp3, 0, true, true, true},
+    {"mp3_cbr", "cbr.mp3",
+     [](const QString& d, const QString& o) {
+         return lame(d, o, {"-b", "192"});
+     },
+     "lame", AudioContainer::mp3, 0, false, true, true},
+    {"mp3_vbr", "vbr.mp3",
+     [](const QString& d, const QString& o) {
+         return lame(d, o, {"-V", "4"});
+     },
+     "lame", AudioContainer::mp3, 0, true, true, true},
     {"mp3_mpeg2_mono", "mono.mp3",
      [](const QString& d, const QString& o) {
          return lame(d, o, {"-m", "m", "--resample", "22.05", "-b", "48", "-t"});
      },
      "lame", AudioContainer::mp3, 0, std::nullopt, true, true},
     {"wav_16", "s16.wav",
-     [](const QString& d, const QString& o) { return ffmpeg(d, o, {"-c:a", "pcm_s16le"}); }, "ffmpeg",
-     AudioContainer::wav, 16, std::nullopt, true, false},
+     [](const QString& d, const QString& o) {
+         return ffmpeg(d, o, {"-c:a", "pcm_s16le"});
+     },
+     "ffmpeg", AudioContainer::wav, 16, std::nullopt, true, false},
     {"wav_24_surround", "s24.wav",
      [](const QString& d, const QString& o) {
          return ffmpeg(d, o, {"-af", "aformat=channel_layouts=5.1", "-ar", "48000", "-c:a", "pcm_s24le"});
      },
      "ffmpeg", AudioContainer::wav, 24, std::nullopt, true, false},
     {"wav_float", "f32.wav",
-     [](const QString& d, const QString& o) { return ffmpeg(d, o, {"-c:a", "pcm_f32le"}, false); }, "ffmpeg",
-     AudioContainer::wav, 32, std::nullopt, false, false},
+     [](const QString& d, const QString& o) {
+         return ffmpeg(d, o, {"-c:a", "pcm_f32le"}, false);
+     },
+     "ffmpeg", AudioContainer::wav, 32, std::nullopt, false, false},
     {"aiff", "s16.aiff",
      [](const QString& d, const QString& o) {
          return ffmpeg(d, o, {"-c:a", "pcm_s16be", "-write_id3v2", "1"});
      },
      "ffmpeg", AudioContainer::aiff, 16, std::nullopt, true, false},
     {"aifc_sowt", "sowt.aifc",
-     [](const QString& d, const QString& o) { return ffmpeg(d, o, {"-c:a", "pcm_s16le", "-f", "aiff"}, false); },
+     [](const QString& d, const QString& o) {
+         return ffmpeg(d, o, {"-c:a", "pcm_s16le", "-f", "aiff"}, false);
+     },
      "ffmpeg", AudioContainer::aiff, 16, std::nullopt, false, false},
     {"flac", "tone.flac",
      [](const QString& d, const QString& o) {
-         return QStringList{"--silent", "-f", "--tag=TITLE=" + title, "--tag=ARTIST=" + artist,
-                            "--tag=ALBUM=" + album, "--picture=3|image/png|Cover||" + d + "/cover.png", "-o", o,
+         return QStringList{"--silent",
+                            "-f",
+                            "--tag=TITLE=" + title,
+                            "--tag=ARTIST=" + artist,
+                            "--tag=ALBUM=" + album,
+                            "--picture=3|image/png|Cover||" + d + "/cover.png",
+                            "-o",
+                            o,
                             d + "/tone.wav"};
      },
      "flac", AudioContainer::flac, 16, std::nullopt, true, true},
@@ -102,11 +128,15 @@ const FileCase cases[] = {
      },
      "ffmpeg", AudioContainer::flac, 24, std::nullopt, true, false},
     {"m4a_aac", "tone.m4a",
-     [](const QString& d, const QString& o) { return ffmpeg(d, o, {"-c:a", "aac", "-b:a", "128k"}); }, "ffmpeg",
-     AudioContainer::m4a, 0, std::nullopt, true, false},
+     [](const QString& d, const QString& o) {
+         return ffmpeg(d, o, {"-c:a", "aac", "-b:a", "128k"});
+     },
+     "ffmpeg", AudioContainer::m4a, 0, std::nullopt, true, false},
     {"ogg_vorbis", "tone.ogg",
-     [](const QString& d, const QString& o) { return ffmpeg(d, o, {"-c:a", "libvorbis"}, false); }, "ffmpeg",
-     AudioContainer::other, 0, std::nullopt, false, false},
+     [](const QString& d, const QString& o) {
+         return ffmpeg(d, o, {"-c:a", "libvorbis"}, false);
+     },
+     "ffmpeg", AudioContainer::other, 0, std::nullopt, false, false},
 };
 
 class WholeFile : public ::testing::TestWithParam<FileCase> {
@@ -142,11 +172,11 @@ bool WholeFile::toneMade_ = false;
 
 QJsonObject ffprobe(const QString& path) {
     bool ok = false;
-    const QByteArray json = runTool(QStringLiteral("ffprobe"),
-                                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
-                                     QStringLiteral("json"), QStringLiteral("-show_streams"),
-                                     QStringLiteral("-show_format"), path},
-                                    &ok);
+    const QByteArray json =
+        runTool(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"), QStringLiteral("json"),
+                 QStringLiteral("-show_streams"), QStringLiteral("-show_format"), path},
+                &ok);
     return ok ? QJsonDocument::fromJson(json).object() : QJsonObject();
 }
 
@@ -178,7 +208,8 @@ TEST_P(WholeFile, AgreesWithTheToolAndFfprobe) {
     ASSERT_FALSE(stream.isEmpty());
 
     EXPECT_EQ(meta.container, c.container);
-    EXPECT_EQ(meta.canWrite(), AudioContainers::canWrite(c.container)) << meta.writeBlock.value_or(QString()).toStdString();
+    EXPECT_EQ(meta.canWrite(), AudioContainers::canWrite(c.container))
+        << meta.writeBlock.value_or(QString()).toStdString();
     EXPECT_TRUE(meta.warnings.isEmpty()) << meta.warnings.join(u'\n').toStdString();
     EXPECT_EQ(meta.tech.fileSize, uint64_t(QFile(path).size()));
     EXPECT_LE(meta.tech.audioStart + meta.tech.audioLength, meta.tech.fileSize);

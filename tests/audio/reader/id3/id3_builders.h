@@ -24,8 +24,10 @@ inline QByteArray frame23(const char* id, const QByteArray& content, uint8_t fla
 // A v2.4 frame; `plainSize` stores the size as a plain 32-bit number, as some programs do.
 inline QByteArray frame24(const char* id, const QByteArray& content, uint8_t flags1 = 0, bool plainSize = false) {
     QByteArray out(id, 4);
-    if (plainSize) ByteBuffer::appendBE32(out, uint32_t(content.size()));
-    else ByteBuffer::appendSynchsafe(out, content.size());
+    if (plainSize)
+        ByteBuffer::appendBE32(out, uint32_t(content.size()));
+    else
+        ByteBuffer::appendSynchsafe(out, content.size());
     out.append('\0').append(char(flags1));
     return out + content;
 }

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "audio/reader/core/qt_printers.h"
-
 #include "audio/reader/core/byte_count.h"
+#include "audio/reader/core/qt_printers.h"
 #include "audio/reader/id3/id3_parser.h"
 
 namespace {
@@ -49,23 +48,34 @@ void expectField(const TagField& f, const Expected& e, const QString& source = Q
 TEST(ID3Fields, OneFieldPerFrameInOrder) {
     const QString dot = QStringLiteral(" \u00B7 ");
     const ID3Parser::Fields out = fieldsOf({
-        frame("TXXX", raw("\0BARCODE\0" "0123", 13)),
+        frame("TXXX", raw("\0BARCODE\0"
+                          "0123",
+                          13)),
         frame("TXXX", raw("\0Mood\0Calm\0Warm", 15)),
         frame("TXXX", raw("\0\0x", 3)),
         frame("COMM", raw("\0eng\0Nice\0", 10)),
         frame("COMM", raw("\0eng", 3)),  // too short: no field, yet it counts for the index
         frame("COMM", raw("\0engiTunNORM\0 0000", 18)),
-        frame("USLT", raw("\1XXX\xFF\xFE" "d\0\0\0\xFF\xFE" "L\0a\0", 18)),
+        frame("USLT", raw("\1XXX\xFF\xFE"
+                          "d\0\0\0\xFF\xFE"
+                          "L\0a\0",
+                          18)),
         frame("TCON", raw("\0(13)\0(17)Indie", 15)),
         frame("TPE1", raw("\3One\0Two", 8)),
         frame("TIT3", raw("\0", 1)),
-        frame("TYER", raw("\0" "1999", 5)),
+        frame("TYER", raw("\0"
+                          "1999",
+                          5)),
         frame("TXYZ", raw("\0odd", 4)),
         frame("WXXX", raw("\0Home\0http://x.y/\xC3\xA9", 19)),
         frame("WOAR", raw("\0http://a.b\0", 12)),
-        frame("PRIV", raw("owner\0" "12345", 11)),
+        frame("PRIV", raw("owner\0"
+                          "12345",
+                          11)),
         frame("GEOB", raw("\0mime\0abc", 9)),
-        frame("UFID", raw("\0" "12", 3)),
+        frame("UFID", raw("\0"
+                          "12",
+                          3)),
         frame("POPM", raw("\0\xC4\0\0\0\1", 6)),
         frame("POPM", raw("a@b\0\x10", 5)),
         frame("PCNT", raw("\0\0\0\7", 4)),
@@ -114,7 +124,9 @@ TEST(ID3Fields, Pictures) {
             frame("APIC", raw("\3\0\4\xC3\xA9\0", 6) + "JPEGDATA"),
             frame("APIC", raw("\0image/png\0", 11)),  // nothing after the MIME type: neither field nor picture
             frame("APIC", QByteArray()),
-            frame("APIC", raw("\1image/gif\0\x15\xFF\xFE" "d\0\0\0GIF", 21)),
+            frame("APIC", raw("\1image/gif\0\x15\xFF\xFE"
+                              "d\0\0\0GIF",
+                              21)),
         },
         4);
     ASSERT_EQ(out.pictures.size(), 3);

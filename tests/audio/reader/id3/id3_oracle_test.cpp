@@ -2,8 +2,6 @@
 // tags, read by our parser and compared with what the tool wrote and with what mutagen reads.
 #include <gtest/gtest.h>
 
-#include "audio/reader/core/qt_printers.h"
-
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +9,7 @@
 #include <functional>
 
 #include "audio/reader/core/file_bytes.h"
+#include "audio/reader/core/qt_printers.h"
 #include "audio/reader/id3/id3_builders.h"
 #include "audio/reader/id3/id3_parser.h"
 #include "audio/reader/id3/tool_run.h"
@@ -22,9 +21,7 @@ using namespace id3test;
 
 const QString python = QStringLiteral("/usr/bin/python3");
 
-QString script(const char* name) {
-    return QStringLiteral(ID3_TEST_SCRIPT_DIR "/") + QString::fromLatin1(name);
-}
+QString script(const char* name) { return QStringLiteral(ID3_TEST_SCRIPT_DIR "/") + QString::fromLatin1(name); }
 
 bool mutagenAvailable() {
     bool ok = false;
@@ -222,8 +219,7 @@ QByteArray pictureFrameContent() {
 
 const ToolCase toolCases[] = {
     {"mutagen_v24_utf8", 4, [](const QString& d) { return mutagenWrite(d, 4, 3); }, mutagenExpectations(4, music)},
-    {"mutagen_v24_utf16be", 4, [](const QString& d) { return mutagenWrite(d, 4, 2); },
-     mutagenExpectations(4, music)},
+    {"mutagen_v24_utf16be", 4, [](const QString& d) { return mutagenWrite(d, 4, 2); }, mutagenExpectations(4, music)},
     {"mutagen_v23_utf16", 3, [](const QString& d) { return mutagenWrite(d, 3, 1); }, mutagenExpectations(3, music)},
     {"mutagen_v23_latin1", 3, [](const QString& d) { return mutagenWrite(d, 3, 0); },
      mutagenExpectations(3, QStringLiteral("Caf\u00E9 \u00BD"))},
@@ -239,12 +235,27 @@ const ToolCase toolCases[] = {
          png.close();
          bool ok = false;
          runTool(QStringLiteral("mid3v2"),
-                 {QStringLiteral("-t"), QStringLiteral("Snow \u2603"), QStringLiteral("-a"), QStringLiteral("Artist"),
-                  QStringLiteral("-A"), QStringLiteral("Album"), QStringLiteral("-y"), QStringLiteral("2020"),
-                  QStringLiteral("-g"), QStringLiteral("Jpop"), QStringLiteral("-T"), QStringLiteral("1/2"),
-                  QStringLiteral("-c"), QStringLiteral("Nice"), QStringLiteral("--TXXX"),
-                  QStringLiteral("UPC:0123"), QStringLiteral("--TKEY"), QStringLiteral("F#m"),
-                  QStringLiteral("-p"), cover + QStringLiteral(":Cover:3:image/png"), path},
+                 {QStringLiteral("-t"),
+                  QStringLiteral("Snow \u2603"),
+                  QStringLiteral("-a"),
+                  QStringLiteral("Artist"),
+                  QStringLiteral("-A"),
+                  QStringLiteral("Album"),
+                  QStringLiteral("-y"),
+                  QStringLiteral("2020"),
+                  QStringLiteral("-g"),
+                  QStringLiteral("Jpop"),
+                  QStringLiteral("-T"),
+                  QStringLiteral("1/2"),
+                  QStringLiteral("-c"),
+                  QStringLiteral("Nice"),
+                  QStringLiteral("--TXXX"),
+                  QStringLiteral("UPC:0123"),
+                  QStringLiteral("--TKEY"),
+                  QStringLiteral("F#m"),
+                  QStringLiteral("-p"),
+                  cover + QStringLiteral(":Cover:3:image/png"),
+                  path},
                  &ok);
          EXPECT_TRUE(ok);
          return path;
@@ -343,17 +354,15 @@ TEST(ID3OracleV1, Id3libV1AgreesWithMutagen) {
     EXPECT_EQ(tag->genre, 13);
     EXPECT_EQ(tag->comment, QStringLiteral("Short"));
 
-    const QJsonObject dump = QJsonDocument::fromJson(runTool(python, {script("mutagen_dump.py"), path,
-                                                                      QStringLiteral("v1")},
-                                                             &ok))
-                                 .object();
+    const QJsonObject dump =
+        QJsonDocument::fromJson(runTool(python, {script("mutagen_dump.py"), path, QStringLiteral("v1")}, &ok)).object();
     ASSERT_TRUE(ok);
     const QList<TagField> fields = ID3Parser::fieldsV1(*tag);
-    const std::pair<const char*, const char*> pairs[] = {
-        {"TIT2", "Title"}, {"TPE1", "Artist"}, {"TALB", "Album"}, {"TDRC", "Year"}, {"TRCK", "Track"}, {"TCON", "Genre"}};
+    const std::pair<const char*, const char*> pairs[] = {{"TIT2", "Title"}, {"TPE1", "Artist"}, {"TALB", "Album"},
+                                                         {"TDRC", "Year"},  {"TRCK", "Track"},  {"TCON", "Genre"}};
     for (const auto& [frame, key] : pairs) {
-        const auto it = std::find_if(fields.begin(), fields.end(),
-                                     [&](const TagField& f) { return f.key == QLatin1String(key); });
+        const auto it =
+            std::find_if(fields.begin(), fields.end(), [&](const TagField& f) { return f.key == QLatin1String(key); });
         ASSERT_NE(it, fields.end()) << key;
         EXPECT_EQ(it->value, join(dump[QLatin1String(frame)].toArray())) << key;
     }

@@ -1,8 +1,8 @@
+#include "audio/reader/id3/id3_parser.h"
+
 #include <gtest/gtest.h>
 
 #include "audio/reader/core/qt_printers.h"
-
-#include "audio/reader/id3/id3_parser.h"
 #include "audio/reader/id3/id3_builders.h"
 
 namespace {
@@ -127,10 +127,9 @@ TEST(ID3Parser, V24PlainSizesAreAcceptedWhereSynchsafeOnesMissTheBoundary) {
 
 TEST(ID3Parser, FrameFlags) {
     QStringList warnings;
-    const ID3Tag v23 = parseOk(
-        makeTag(3, frame23("TIT2", QByteArray("\x07") + text("Grouped"), 0x20) + frame23("TPE1", "abcdef", 0x80) +
-                       frame23("TALB", "secret", 0x40)),
-        warnings);
+    const ID3Tag v23 = parseOk(makeTag(3, frame23("TIT2", QByteArray("\x07") + text("Grouped"), 0x20) +
+                                              frame23("TPE1", "abcdef", 0x80) + frame23("TALB", "secret", 0x40)),
+                               warnings);
     ASSERT_EQ(v23.frames.size(), 3);
     EXPECT_EQ(v23.frames[0].content, text("Grouped"));
     EXPECT_FALSE(v23.frames[0].opaque);
@@ -139,10 +138,9 @@ TEST(ID3Parser, FrameFlags) {
     EXPECT_TRUE(v23.frames[2].opaque);
 
     const QByteArray grouped = QByteArray("\x09") + bytes({0, 0, 0, 5}) + "hello";
-    const ID3Tag v24 = parseOk(
-        makeTag(4, frame24("TIT2", grouped, 0x41) + frame24("TPE1", "zzz", 0x08) + frame24("TALB", "zzz", 0x04) +
-                       frame24("TCON", bytes({0, 0, 0}), 0x01)),
-        warnings);
+    const ID3Tag v24 = parseOk(makeTag(4, frame24("TIT2", grouped, 0x41) + frame24("TPE1", "zzz", 0x08) +
+                                              frame24("TALB", "zzz", 0x04) + frame24("TCON", bytes({0, 0, 0}), 0x01)),
+                               warnings);
     ASSERT_EQ(v24.frames.size(), 4);
     EXPECT_EQ(v24.frames[0].content, QByteArray("hello"));
     EXPECT_TRUE(v24.frames[1].opaque);
@@ -154,10 +152,10 @@ TEST(ID3Parser, FrameFlags) {
 TEST(ID3Parser, V22FramesAreTranslated) {
     QStringList warnings;
     const QByteArray pic = QByteArray(1, '\0') + "PNG" + QByteArray(1, '\3') + QByteArray("cover\0", 6) + "IMG";
-    const ID3Tag tag = parseOk(
-        makeTag(2, frame22("TT2", text("Old")) + frame22("XYZ", "unknown") + frame22("PIC", pic) +
-                       frame22("PIC", QByteArray("\0jpg", 4)) + frame22("PIC", QByteArray("\0JPG\3\0X", 7))),
-        warnings);
+    const ID3Tag tag =
+        parseOk(makeTag(2, frame22("TT2", text("Old")) + frame22("XYZ", "unknown") + frame22("PIC", pic) +
+                               frame22("PIC", QByteArray("\0jpg", 4)) + frame22("PIC", QByteArray("\0JPG\3\0X", 7))),
+                warnings);
     ASSERT_EQ(tag.major, 2);
     ASSERT_EQ(tag.frames.size(), 4);
     EXPECT_EQ(tag.frames[0].id, QStringLiteral("TIT2"));
@@ -204,23 +202,34 @@ TEST(ID3Parser, DamagedTagsKeepTheFramesBeforeTheDamage) {
     QByteArray bigSize = frame23("TPE1", text("Band"));
     bigSize[7] = char(0x7F);
     const Case cases[] = {
-        {"truncated in the second frame", full.left(full.size() - 2), 1,
+        {"truncated in the second frame",
+         full.left(full.size() - 2),
+         1,
          {QStringLiteral("The ID3v2 tag says it is %1 bytes but the file is shorter.").arg(full.size() - 10),
           QStringLiteral("ID3v2 frame TPE1 runs past the end of the tag; the rest of the tag was skipped.")}},
-        {"header only", full.left(10), 0,
+        {"header only",
+         full.left(10),
+         0,
          {QStringLiteral("The ID3v2 tag says it is %1 bytes but the file is shorter.").arg(full.size() - 10)}},
-        {"unreadable id", makeTag(3, good + "tpe1" + QByteArray(20, 'a')), 1,
+        {"unreadable id",
+         makeTag(3, good + "tpe1" + QByteArray(20, 'a')),
+         1,
          {QStringLiteral("Stopped reading ID3v2 frames at an unreadable frame header (byte %1).")
               .arg(10 + good.size())}},
-        {"frame size past the end", makeTag(3, good + bigSize), 1,
+        {"frame size past the end",
+         makeTag(3, good + bigSize),
+         1,
          {QStringLiteral("ID3v2 frame TPE1 runs past the end of the tag; the rest of the tag was skipped.")}},
-        {"v2.2 frame past the end", makeTag(2, frame22("TT2", text("x")) + "TP1" + bytes({0x7F, 0, 0}) + "ab"), 1,
+        {"v2.2 frame past the end",
+         makeTag(2, frame22("TT2", text("x")) + "TP1" + bytes({0x7F, 0, 0}) + "ab"),
+         1,
          {QStringLiteral("ID3v2 frame TP1 runs past the end of the tag; the rest of the tag was skipped.")}},
         {"fewer bytes than a frame header", makeTag(3, good + "TPE"), 1, {}},
         {"unsynchronised, unreadable id counted after undoing it",
          // The size field counts the four bytes left after undoing unsynchronisation.
-         makeTag(3, QByteArray("TIT2") + bytes({0, 0, 0, 4, 0, 0, 0, 0xFF, 0, 0xE0, 0x41}) + "T!PE" +
-                        QByteArray(10, 'a'), 0x80),
+         makeTag(3,
+                 QByteArray("TIT2") + bytes({0, 0, 0, 4, 0, 0, 0, 0xFF, 0, 0xE0, 0x41}) + "T!PE" + QByteArray(10, 'a'),
+                 0x80),
          1,
          {QStringLiteral("Stopped reading ID3v2 frames at an unreadable frame header (byte %1).").arg(10 + 14)}},
     };
