@@ -1,0 +1,192 @@
+// Tag writes against plain copies and against TagLib, on files made here in a temporary
+// folder: a 200 MB WAV and a 10 MB MP3 whose title changes (against `cp` of the same
+// file in the same run), and 2,000 small MP3s written one after the other (against TagLib
+// saving the same change). The figures and their ratios are printed at the end.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "audio/reader/bench_files.h"
+#include "audio/writer/tag_backup_store.h"
+#include "audio/writer/tag_writer.h"
+
+#ifdef CADENZO_BENCH_TAGLIB
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#endif
+
+extern char** environ;
+
+namespace {
+
+struct Data {
+    QString folder;
+    QString wav;
+    QString mp3;
+    QStringList library;
+    QStringList taglibLibrary;
+};
+Data d;
+
+bool runCp(const QString& from, const QString& to) {
+    const QByteArray a = QFile::encodeName(from);
+    const QByteArray b = QFile::encodeName(to);
+    char* argv[] = {const_cast<char*>("cp"), const_cast<char*>(a.constData()), const_cast<char*>(b.constData()),
+                    nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0) return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void changeTitle(benchmark::State& state, const QString& path) {
+    TagBackupStore store(d.folder + "/backups");
+    int n = 0;
+    for (auto _ : state) {
+        TagEdit edit;
+        edit.set[TagKey::title] = QStringLiteral("Title %1").arg(++n);
+        try {
+            TagWriter::write(path, edit, QStringLiteral("Benchmark"), std::nullopt, store);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+}
+
+void copyWithCp(benchmark::State& state, const QString& path) {
+    const QString copy = path + QStringLiteral(".copy");
+    for (auto _ : state) {
+        if (!runCp(path, copy)) {
+            state.SkipWithError("cp failed");
+            return;
+        }
+    }
+    QFile::remove(copy);
+}
+
+void BM_WAV200MB_TitleChange(benchmark::State& state) { changeTitle(state, d.wav); }
+void BM_WAV200MB_cp(benchmark::State& state) { copyWithCp(state, d.wav); }
+void BM_MP3_10MB_TitleChange(benchmark::State& state) { changeTitle(state, d.mp3); }
+void BM_MP3_10MB_cp(benchmark::State& state) { copyWithCp(state, d.mp3); }
+
+void BM_MP3Folder_Cadenzo(benchmark::State& state) {
+    TagBackupStore store(d.folder + "/folder-backups");
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (const QString& path : d.library) {
+            TagEdit edit;
+            edit.set[TagKey::title] = QStringLiteral("Changed title %1").arg(round);
+            try {
+                TagWriter::write(path, edit, QStringLiteral("Benchmark"), std::nullopt, store);
+            } catch (const std::exception& e) {
+                state.SkipWithError(e.what());
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * d.library.size());
+}
+
+#ifdef CADENZO_BENCH_TAGLIB
+void BM_MP3Folder_TagLib(benchmark::State& state) {
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (const QString& path : d.taglibLibrary) {
+            TagLib::MPEG::File file(QFile::encodeName(path).constData());
+            file.ID3v2Tag(true)->setTitle(
+                TagLib::String(QStringLiteral("Changed title %1").arg(round).toStdString(), TagLib::String::UTF8));
+            if (!file.save()) {
+                state.SkipWithError("TagLib could not save");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * d.taglibLibrary.size());
+}
+#endif
+
+// Keeps the real time per benchmark so the ratios can be printed after the run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+    std::map<std::string, double> itemsPerSecond;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const std::string name = run.benchmark_name();
+            seconds[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime() / 1e3;  // unit is ms
+            const auto it = run.counters.find("items_per_second");
+            if (it != run.counters.end()) itemsPerSecond[name.substr(0, name.find('/'))] = it->second;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void printRatio(const RatioReporter& r, const char* what, const std::string& ours, const std::string& theirs) {
+    const auto a = r.seconds.find(ours);
+    const auto b = r.seconds.find(theirs);
+    if (a == r.seconds.end() || b == r.seconds.end() || b->second <= 0) return;
+    std::printf("%s: write %.3f s, cp %.3f s, ratio %.2f (target: within 2.00)\n", what, a->second, b->second,
+                a->second / b->second);
+}
+
+}  // namespace
+
+BENCHMARK(BM_WAV200MB_cp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_WAV200MB_TitleChange)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_MP3_10MB_cp)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_MP3_10MB_TitleChange)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_MP3Folder_Cadenzo)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+#ifdef CADENZO_BENCH_TAGLIB
+BENCHMARK(BM_MP3Folder_TagLib)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+#endif
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir temp;
+    if (!temp.isValid()) return 1;
+    d.folder = temp.path();
+    const benchfiles::Sources sources = benchfiles::makeSources(d.folder);
+    if (!sources.ok) {
+        std::fprintf(stderr, "ffmpeg, lame or flac is missing: nothing to measure.\n");
+        return 0;
+    }
+    d.wav = d.folder + QStringLiteral("/large.wav");
+    if (!benchfiles::writeLargeWAV(d.wav, 200'000'000)) return 1;
+    // About 10 MB: the same MPEG frames over and over, behind a common ID3v2.3 tag.
+    QByteArray mp3 = benchfiles::taggedMP3(sources, 1);
+    mp3.chop(128);
+    while (mp3.size() < 10'000'000) mp3 += sources.mp3Audio;
+    QFile out(d.folder + QStringLiteral("/large.mp3"));
+    if (!out.open(QIODevice::WriteOnly) || out.write(mp3) != mp3.size()) return 1;
+    out.close();
+    d.mp3 = out.fileName();
+    d.library = benchfiles::writeLibrary(d.folder + QStringLiteral("/library"), sources, 2000, 0, 0);
+    d.taglibLibrary = benchfiles::writeLibrary(d.folder + QStringLiteral("/taglib"), sources, 2000, 0, 0);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatio(reporter, "200 MB WAV title change", "BM_WAV200MB_TitleChange", "BM_WAV200MB_cp");
+    printRatio(reporter, "10 MB MP3 title change", "BM_MP3_10MB_TitleChange", "BM_MP3_10MB_cp");
+    const auto ours = reporter.itemsPerSecond.find("BM_MP3Folder_Cadenzo");
+    const auto theirs = reporter.itemsPerSecond.find("BM_MP3Folder_TagLib");
+    if (ours != reporter.itemsPerSecond.end())
+        std::printf("2,000 MP3s: Cadenzo %.0f writes/s (read, rebuild, verify, back up, fsync, replace)\n",
+                    ours->second);
+    if (theirs != reporter.itemsPerSecond.end())
+        std::printf("2,000 MP3s: TagLib %.0f saves/s (in place, no verify, no backup, no fsync)\n", theirs->second);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,109 @@
+// A write killed (SIGKILL) at any moment leaves the file either as it was or as the write
+// makes it, never anything in between, and the backup store readable and consistent.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <chrono>
+
+#include "audio/reader/core/file_bytes.h"
+#include "audio/writer/file_replacement.h"
+#include "audio/writer/tag_backup_store.h"
+#include "audio/writer/tag_writer.h"
+#include "support/temp_env.h"
+#include "writer_fixtures.h"
+#include "writer_test_files.h"
+
+using namespace writertest;
+
+namespace {
+
+TagEdit crashEdit() {
+    TagEdit edit;
+    edit.set[TagKey::title] = QStringLiteral("After the crash");
+    edit.set[TagKey::artist] = QStringLiteral("Someone");
+    return edit;
+}
+
+// Writes in a child process and kills it after `delay`; returns false if it could not fork.
+bool writeAndKill(const QString& path, const QString& backups, std::chrono::microseconds delay) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        try {
+            TagBackupStore store(backups);
+            TagWriter::write(path, crashEdit(), "Crash test", std::nullopt, store);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    ::usleep(static_cast<useconds_t>(delay.count()));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return true;
+}
+
+TEST(TagWriteCrash, KilledAtManyPointsTheFileIsOldOrNew) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("crash"));
+    const Fixture fixture = makeWav(folder, "big.wav", {true, true, true, true, true, 180.0});  // about 32 MB
+    if (!fixture.skipReason.isEmpty()) GTEST_SKIP() << fixture.skipReason.toStdString();
+    const QString original = folder + "/original.wav";
+    ASSERT_TRUE(QFile::copy(fixture.path, original));
+    const QString oldSHA = *FileBytes::sha256(original);
+
+    // The file as a finished write makes it, and how long the write takes.
+    const QString reference = folder + "/reference/big.wav";
+    QDir().mkpath(folder + "/reference");
+    ASSERT_TRUE(QFile::copy(original, reference));
+    const auto start = std::chrono::steady_clock::now();
+    TagWriter::write(reference, crashEdit(), "Reference", std::nullopt, TagBackupStore(folder + "/reference-backups"));
+    const auto duration =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const QString newSHA = *FileBytes::sha256(reference);
+    ASSERT_NE(oldSHA, newSHA);
+
+    const QString backups = folder + "/backups";
+    constexpr int kPoints = 24;
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int i = 0; i <= kPoints; ++i) {
+        QFile::remove(fixture.path);
+        ASSERT_TRUE(QFile::copy(original, fixture.path));
+        // From the very start to a little past the expected end of the write.
+        const auto delay = duration * i * 11 / (10 * kPoints);
+        ASSERT_TRUE(writeAndKill(fixture.path, backups, delay));
+        const auto now = FileBytes::sha256(fixture.path);
+        ASSERT_TRUE(now) << "the file is gone after a kill at " << delay.count() << " µs";
+        ASSERT_TRUE(*now == oldSHA || *now == newSHA) << "a kill at " << delay.count() << " µs left a third state";
+        (*now == oldSHA ? sawOld : sawNew)++;
+        // A killed write may leave its private folder; the file's folder is otherwise as before.
+        for (const QString& left : leftoverReplacementFolders(folder)) QDir(folder + "/" + left).removeRecursively();
+    }
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
+
+    // Every listed backup is whole: its byte files exist with the sizes its record gives.
+    TagBackupStore store(backups);
+    const auto records = store.all();
+    EXPECT_GE(records.size(), sawNew);
+    for (const TagBackupRecord& r : records) {
+        EXPECT_EQ(static_cast<std::uint64_t>(QFileInfo(store.prefixFile(r)).size()), r.audioStart)
+            << r.id.toStdString();
+        EXPECT_EQ(static_cast<std::uint64_t>(QFileInfo(store.suffixFile(r)).size()),
+                  r.originalSize - r.audioStart - r.audioLength)
+            << r.id.toStdString();
+        EXPECT_EQ(r.originalFileSHA, oldSHA);
+    }
+    // And the newest one still restores the original, byte for byte.
+    if (!records.isEmpty() && *FileBytes::sha256(fixture.path) == newSHA) {
+        store.restore(records.first());
+        EXPECT_EQ(*FileBytes::sha256(fixture.path), oldSHA);
+    }
+}
+
+}  // namespace

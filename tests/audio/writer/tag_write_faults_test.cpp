@@ -1,0 +1,195 @@
+// A write or restore that fails at any step leaves the original file as it was and no
+// replacement folder behind; the failures are made real where the file system allows
+// (a folder in the way, a vanished file, a file changed under the writer).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "audio/reader/core/file_bytes.h"
+#include "audio/reader/tag_reader.h"
+#include "audio/writer/riff/iff_pieces.h"
+#include "audio/writer/tag_backup_store.h"
+#include "audio/writer/tag_write_error.h"
+#include "audio/writer/tag_writer.h"
+#include "support/temp_env.h"
+#include "writer_fixtures.h"
+#include "writer_test_files.h"
+
+using namespace writertest;
+
+namespace {
+
+struct Fault {
+    const char* name;
+    WriteStage stage;
+    TagWriteError::Kind kind;
+    bool backupSaved;  // whether the failing step comes after the backup was saved
+    // Does the damage at the stage; `backups` is the store's folder.
+    std::function<void(const QString& newFile, const QString& original, const QString& backups)> act;
+};
+
+const Fault kFaults[] = {
+    {"write fails", WriteStage::Assemble, TagWriteError::Kind::Io, false,
+     [](const QString& newFile, const QString&, const QString&) { QDir().mkpath(newFile); }},
+    {"verify fails", WriteStage::Verify, TagWriteError::Kind::Verify, false,
+     [](const QString& newFile, const QString&, const QString&) {
+         // One byte in the middle of the new file's audio changes.
+         const FileMetadata meta = TagReader::read(newFile);
+         QFile f(newFile);
+         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+         f.seek(static_cast<qint64>(meta.tech.audioStart + meta.tech.audioLength / 2));
+         const char c = static_cast<char>(f.peek(1).at(0) ^ 0x55);
+         f.write(&c, 1);
+     }},
+    {"backup fails", WriteStage::Backup, TagWriteError::Kind::Io, false,
+     [](const QString&, const QString&, const QString& backups) {
+         QDir(backups).removeRecursively();
+         writeAll(backups, "a file where the folder was");
+     }},
+    {"file changed under the writer", WriteStage::Replace, TagWriteError::Kind::Io, true,
+     [](const QString&, const QString& original, const QString&) {
+         QFile f(original);
+         ASSERT_TRUE(f.open(QIODevice::Append));
+         f.write("x");
+     }},
+    {"rename fails", WriteStage::Replace, TagWriteError::Kind::Io, true,
+     [](const QString& newFile, const QString&, const QString&) { QFile::remove(newFile); }},
+};
+
+class TagWriteFaults : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(TagWriteFaults, OriginalUntouchedAndNoFolderLeft) {
+    const Fault& fault = GetParam();
+    for (const char* kind : {"mp3", "wav", "flac"}) {
+        SCOPED_TRACE(kind);
+        const QString folder = testsupport::makeTempDir(QStringLiteral("faults"));
+        const QString backups = folder + "/backups";
+        const Fixture fixture = QString(kind) == "mp3"   ? makeMp3(folder, "a.mp3", {})
+                                : QString(kind) == "wav" ? makeWav(folder, "a.wav", {})
+                                                         : makeFlac(folder, "a.flac", {});
+        if (!fixture.skipReason.isEmpty()) GTEST_SKIP() << fixture.skipReason.toStdString();
+        TagBackupStore store(backups);
+        const QByteArray before = readAll(fixture.path);
+
+        WriteCheckpoints checkpoints;
+        checkpoints.reached = [&](WriteStage stage, const QString& newFile) {
+            if (stage == fault.stage) fault.act(newFile, fixture.path, backups);
+        };
+        TagEdit edit;
+        edit.set[TagKey::title] = QStringLiteral("Never written");
+        try {
+            TagWriter::write(fixture.path, edit, "Test", std::nullopt, store, &checkpoints);
+            ADD_FAILURE() << "the write succeeded";
+        } catch (const TagWriteError& e) {
+            EXPECT_EQ(e.kind(), fault.kind) << e.what();
+        }
+        if (fault.stage == WriteStage::Replace && QString(fault.name).startsWith("file changed")) {
+            EXPECT_EQ(readAll(fixture.path), before + "x");
+        } else {
+            EXPECT_EQ(readAll(fixture.path), before);
+        }
+        EXPECT_TRUE(leftoverReplacementFolders(folder).isEmpty());
+        if (QFileInfo(backups).isDir()) {
+            EXPECT_EQ(store.all().size(), fault.backupSaved ? 1 : 0);
+        }
+    }
+}
+
+TEST_P(TagWriteFaults, RestoreLeavesTheFileAsItWas) {
+    const Fault& fault = GetParam();
+    const QString folder = testsupport::makeTempDir(QStringLiteral("restorefaults"));
+    const QString backups = folder + "/backups";
+    const Fixture fixture = makeMp3(folder, "a.mp3", {});
+    if (!fixture.skipReason.isEmpty()) GTEST_SKIP() << fixture.skipReason.toStdString();
+    TagBackupStore store(backups);
+    TagEdit edit;
+    edit.set[TagKey::title] = QStringLiteral("Written");
+    const TagWriteResult written = TagWriter::write(fixture.path, edit, "Test", std::nullopt, store);
+    const QByteArray before = readAll(fixture.path);
+
+    WriteCheckpoints checkpoints;
+    checkpoints.reached = [&](WriteStage stage, const QString& newFile) {
+        if (stage == fault.stage) fault.act(newFile, fixture.path, backups);
+    };
+    EXPECT_THROW(store.restore(written.backup, std::nullopt, "Before restoring older tags", &checkpoints),
+                 TagWriteError);
+    if (QString(fault.name).startsWith("file changed"))
+        EXPECT_EQ(readAll(fixture.path), before + "x");
+    else
+        EXPECT_EQ(readAll(fixture.path), before);
+    EXPECT_TRUE(leftoverReplacementFolders(folder).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, TagWriteFaults, ::testing::ValuesIn(kFaults), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (c == ' ') c = '_';
+    return name;
+});
+
+TEST(TagWriteRefusals, ReadOnlyFormatsAndMissingAudio) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("refusals"));
+    TagBackupStore store(folder + "/backups");
+    TagEdit edit;
+    edit.set[TagKey::title] = QStringLiteral("x");
+    const QString m4a = folder + "/a.m4a";
+    if (run("ffmpeg",
+            {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=0.2", "-c:a", "aac", m4a}) == 0) {
+        const QByteArray before = readAll(m4a);
+        try {
+            TagWriter::write(m4a, edit, "Test", std::nullopt, store);
+            ADD_FAILURE() << "an M4A file was written";
+        } catch (const TagWriteError& e) {
+            EXPECT_TRUE(e.errorDescription().startsWith("Not written: "));
+        }
+        EXPECT_EQ(readAll(m4a), before);
+    }
+    // A WAV whose data chunk is empty has no audio to verify.
+    QByteArray fmt;
+    for (int v : {1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0}) fmt.append(static_cast<char>(v));
+    const QByteArray body = TagWriter::chunk("fmt ", fmt, false) + TagWriter::chunk("data", {}, false);
+    QByteArray wav("RIFF");
+    const auto size = static_cast<std::uint32_t>(body.size() + 4);
+    for (int i = 0; i < 4; ++i) wav.append(static_cast<char>((size >> (8 * i)) & 0xFF));
+    wav += "WAVE" + body;
+    const QString empty = folder + "/empty.wav";
+    writeAll(empty, wav);
+    try {
+        TagWriter::write(empty, edit, "Test", std::nullopt, store);
+        ADD_FAILURE() << "a file without audio was written";
+    } catch (const TagWriteError& e) {
+        EXPECT_EQ(e, TagWriteError::blocked("no audio data was found in the file."));
+    }
+    // A FLAC custom field whose name cannot be a comment name blocks the write.
+    const Fixture flac = makeFlac(folder, "a.flac", {});
+    if (flac.skipReason.isEmpty()) {
+        TagEdit bad;
+        bad.custom[QStringLiteral("A=B")] = QStringLiteral("v");
+        EXPECT_THROW(TagWriter::write(flac.path, bad, "Test", std::nullopt, store), TagWriteError);
+    }
+    EXPECT_TRUE(store.all().isEmpty());
+}
+
+TEST(TagWriteRefusals, SymlinkTargetIsRewrittenAndPermissionsKept) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("links"));
+    const Fixture fixture = makeMp3(folder, "real.mp3", {});
+    if (!fixture.skipReason.isEmpty()) GTEST_SKIP() << fixture.skipReason.toStdString();
+    QFile::setPermissions(fixture.path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    const QString link = folder + "/link.mp3";
+    ASSERT_TRUE(QFile::link(fixture.path, link));
+    TagBackupStore store(folder + "/backups");
+    TagEdit edit;
+    edit.set[TagKey::title] = QStringLiteral("Through the link");
+    const TagWriteResult result = TagWriter::write(link, edit, "Test", std::nullopt, store);
+    EXPECT_EQ(result.url, link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fixture.path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(result.backup.path, link);
+    EXPECT_TRUE(leftoverReplacementFolders(folder).isEmpty());
+}
+
+}  // namespace
