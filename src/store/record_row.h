@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "model/record.h"
@@ -45,12 +48,56 @@ void bind(Statement& st, const R& r) {
     }
 }
 
-// A column value as text (UTF-8, NULs kept).
-inline QString valueText(sqlite3_value* v) {
+// A column value's UTF-8 bytes (NULs kept); empty for none.
+inline std::string_view valueBytes(sqlite3_value* v) {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
     if (!bytes) return {};
-    const int size = sqlite3_value_bytes(v);
-    return size == 0 ? QString() : QString::fromUtf8(bytes, size);
+    return {bytes, static_cast<std::size_t>(sqlite3_value_bytes(v))};
+}
+
+// What one loading call remembers of each column: the last text or list read there.
+// Values repeat down a column (status, version, genre, label, artist), and reusing
+// the previous QString shares its data instead of converting and allocating again.
+struct ColumnMemory {
+    std::string bytes;
+    QString text;
+    QStringList list;
+    bool known = false;
+};
+
+// One memory per column, seeded with the default record's texts and lists.
+template <Record R>
+std::vector<ColumnMemory> columnMemory(const R& defaults) {
+    std::vector<ColumnMemory> memory(RecordFields::columnFields<R>().size() + 1);
+    std::size_t column = 1;
+    for (const auto& f : RecordFields::columnFields<R>()) {
+        std::visit(
+            [&](auto member) {
+                using T = std::decay_t<decltype(defaults.*member)>;
+                ColumnMemory& m = memory[column];
+                if constexpr (std::is_same_v<T, QString>) {
+                    m.text = defaults.*member;
+                    m.bytes = m.text.toStdString();
+                    m.known = true;
+                } else if constexpr (std::is_same_v<T, QStringList>) {
+                    m.list = defaults.*member;
+                    m.bytes = listJson(m.list);
+                    m.known = true;
+                }
+            },
+            f.member);
+        ++column;
+    }
+    return memory;
+}
+
+inline QString rememberedText(ColumnMemory& m, std::string_view bytes) {
+    if (!m.known || m.bytes != bytes) {
+        m.text = bytes.empty() ? QString() : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        m.bytes.assign(bytes);
+        m.known = true;
+    }
+    return m.text;
 }
 
 // Reads the current row (column 0 id, then the record's columns) over `out`, which
@@ -58,9 +105,12 @@ inline QString valueText(sqlite3_value* v) {
 // holds the connection lock: the column values are read through sqlite3_value,
 // which is only safe under it.
 template <Record R>
-bool read(const Statement& st, R& out) {
+bool read(const Statement& st, R& out, std::vector<ColumnMemory>& memory) {
     sqlite3_stmt* s = st.get();
-    if (sqlite3_value* id = sqlite3_column_value(s, 0); sqlite3_value_type(id) != SQLITE_NULL) out.id = valueText(id);
+    if (sqlite3_value* id = sqlite3_column_value(s, 0); sqlite3_value_type(id) != SQLITE_NULL) {
+        const std::string_view bytes = valueBytes(id);
+        out.id = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
     int column = 1;
     for (const auto& f : RecordFields::columnFields<R>()) {
         sqlite3_value* v = sqlite3_column_value(s, column);
@@ -78,13 +128,22 @@ bool read(const Statement& st, R& out) {
                 }
                 if (isNull) return;
                 if constexpr (std::is_same_v<T, QString>) {
-                    x = valueText(v);
+                    x = rememberedText(memory[column], valueBytes(v));
                 } else if constexpr (std::is_same_v<T, QStringList>) {
+                    ColumnMemory& m = memory[column];
+                    const std::string_view bytes = valueBytes(v);
+                    if (m.known && m.bytes == bytes) {
+                        x = m.list;
+                        return;
+                    }
                     QStringList list;
-                    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                    const auto size = static_cast<std::size_t>(sqlite3_value_bytes(v));
-                    const ListRead result = parseList(text ? text : "", text ? size : 0, list);
-                    if (result == ListRead::value) x = std::move(list);
+                    const ListRead result = parseList(bytes.data(), bytes.size(), list);
+                    if (result == ListRead::value) {
+                        x = list;
+                        m.list = std::move(list);
+                        m.bytes.assign(bytes);
+                        m.known = true;
+                    }
                     ok = result != ListRead::badRow;
                 } else if constexpr (std::is_same_v<T, double>) {
                     x = sqlite3_value_double(v);

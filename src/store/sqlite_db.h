@@ -174,12 +174,13 @@ template <Record R>
 std::vector<R> SQLiteDB::load(Statement& st, const std::string& statement) {
     // One default record per call: defaults that depend on the moment are shared by its rows.
     const R defaults;
+    auto memory = RecordRow::columnMemory(defaults);
     std::vector<R> out;
     ConnectionLock lock(handle_);
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {
         R record = defaults;
-        if (RecordRow::read(st, record)) out.push_back(std::move(record));
+        if (RecordRow::read(st, record, memory)) out.push_back(std::move(record));
     }
     if (rc != SQLITE_DONE) fail(statement);
     return out;

@@ -180,6 +180,25 @@ TEST_F(SQLiteDBTest, AListColumnHoldingAJsonArrayLoadsIt) {
     EXPECT_EQ(songs[0].version, "Original Mix");
 }
 
+TEST_F(SQLiteDBTest, RepeatedAndChangingValuesDownAColumn) {
+    db->createTable<Song>();
+    raw("INSERT INTO songs (id, \"genre\", \"moodTags\", \"version\") VALUES "
+        "('S1', 'House', '[\"a\"]', 'Original Mix'), ('S2', 'House', '[\"a\"]', 'Remix'), "
+        "('S3', 'Techno', 'garbage', 'Remix'), ('S4', NULL, '[\"b\", \"c\\u00e9\"]', NULL), "
+        "('S5', '', '[\"a\"]', '');");
+    const auto songs = db->all<Song>();
+    ASSERT_EQ(songs.size(), 5u);
+    const QStringList genres = {songs[0].genre, songs[1].genre, songs[2].genre, songs[3].genre, songs[4].genre};
+    EXPECT_EQ(genres, (QStringList{"House", "House", "Techno", "", ""}));
+    EXPECT_EQ(songs[1].moodTags, QStringList{"a"});
+    EXPECT_TRUE(songs[2].moodTags.isEmpty());  // garbage gives the default, not the row before
+    EXPECT_EQ(songs[3].moodTags, (QStringList{"b", QString::fromUtf8("c\xC3\xA9")}));
+    EXPECT_EQ(songs[4].moodTags, QStringList{"a"});
+    EXPECT_EQ(songs[1].version, "Remix");
+    EXPECT_EQ(songs[3].version, "Original Mix");  // NULL keeps the default
+    EXPECT_EQ(songs[4].version, "");
+}
+
 TEST_F(SQLiteDBTest, NonFiniteNumbersAreRefusedWhenSaving) {
     db->createTable<Song>();
     Song s;
