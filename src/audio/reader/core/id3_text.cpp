@@ -38,6 +38,26 @@ QString decodeUtf16(const char* bytes, qsizetype length, bool bigEndian) {
 
 uint8_t normalised(uint8_t encoding) { return encoding <= utf8 ? encoding : latin1; }
 
+// Offset of the first terminator: a zero byte, or for two-byte encodings a zero pair on a
+// code-unit boundary (a pair straddling two units is not one); -1 when there is none.
+qsizetype findTerminator(const char* bytes, qsizetype length, int step) {
+    if (step == 1) {
+        const void* zero = length > 0 ? std::memchr(bytes, 0, static_cast<size_t>(length)) : nullptr;
+        return zero ? static_cast<const char*>(zero) - bytes : -1;
+    }
+    for (qsizetype t = 0; t + 2 <= length; t += 2)
+        if (bytes[t] == 0 && bytes[t + 1] == 0) return t;
+    return -1;
+}
+
+QString trimZeros(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start] == QChar(0)) ++start;
+    while (end > start && text[end - 1] == QChar(0)) --end;
+    return start > 0 || end < text.size() ? text.mid(start, end - start) : text;
+}
+
 }  // namespace
 
 QString decode(const QByteArray& data, uint8_t encoding) {
@@ -60,44 +80,36 @@ QString decode(const QByteArray& data, uint8_t encoding) {
 }
 
 std::pair<QString, QByteArray> split(const QByteArray& data, uint8_t encoding) {
-    const qsizetype length = data.size();
-    const char* bytes = data.constData();
-    qsizetype found = -1;
-    const int step = terminatorLength(encoding);
-    if (step == 1) {
-        const void* zero = length > 0 ? std::memchr(bytes, 0, static_cast<size_t>(length)) : nullptr;
-        if (zero) found = static_cast<const char*>(zero) - bytes;
-    } else {
-        // Only a zero pair on a code-unit boundary ends the text.
-        for (qsizetype t = 0; t + 2 <= length; t += 2) {
-            if (bytes[t] == 0 && bytes[t + 1] == 0) {
-                found = t;
-                break;
-            }
-        }
-    }
+    const qsizetype found = findTerminator(data.constData(), data.size(), terminatorLength(encoding));
     if (found < 0) return {decode(data, encoding), QByteArray()};
-    return {decode(QByteArray::fromRawData(bytes, found), encoding), data.mid(found + step)};
+    return {decode(QByteArray::fromRawData(data.constData(), found), encoding),
+            data.mid(found + terminatorLength(encoding))};
 }
 
 QStringList values(const QByteArray& content) {
     QStringList out;
     if (content.isEmpty()) return out;
     const auto encoding = static_cast<uint8_t>(content[0]);
-    QByteArray rest = content.mid(1);
-    while (!rest.isEmpty()) {
-        auto [text, after] = split(rest, encoding);
-        out.append(text);
-        rest = after;
+    const int step = terminatorLength(encoding);
+    const char* bytes = content.constData() + 1;
+    const qsizetype length = content.size() - 1;
+    // Walks by offset, so a frame of many terminators costs linear time; empty texts are held
+    // back until a text follows them, as trailing ones are dropped.
+    qsizetype pendingEmpty = 0;
+    qsizetype offset = 0;
+    while (offset < length) {
+        const qsizetype found = findTerminator(bytes + offset, length - offset, step);
+        const qsizetype textLength = found < 0 ? length - offset : found;
+        const QString text = decode(QByteArray::fromRawData(bytes + offset, textLength), encoding);
+        offset = found < 0 ? length : offset + found + step;
+        if (text.isEmpty()) {
+            ++pendingEmpty;
+            continue;
+        }
+        for (; pendingEmpty > 0; --pendingEmpty) out.append(QString());
+        out.append(trimZeros(text));
     }
-    while (out.size() > 1 && out.last().isEmpty()) out.removeLast();
-    for (QString& text : out) {
-        qsizetype start = 0;
-        qsizetype end = text.size();
-        while (start < end && text[start] == QChar(0)) ++start;
-        while (end > start && text[end - 1] == QChar(0)) --end;
-        if (start > 0 || end < text.size()) text = text.mid(start, end - start);
-    }
+    if (out.isEmpty() && pendingEmpty > 0) out.append(QString());  // never the last remaining one
     return out;
 }
 

@@ -78,6 +78,15 @@ TEST(ID3Text, Values) {
     for (const Case& c : cases) EXPECT_EQ(ID3Text::values(c.content), c.expected) << c.content.toHex().data();
 }
 
+// A frame of millions of terminators is read in linear time.
+TEST(ID3Text, ValuesOfManyTerminators) {
+    const QByteArray zeros(8 * 1024 * 1024, '\0');
+    EXPECT_EQ(ID3Text::values(QByteArray(1, '\0') + zeros), QStringList{QString()});
+    EXPECT_EQ(ID3Text::values(QByteArray(1, '\1') + zeros + "x"), QStringList{QString()});  // lone byte dropped
+    const QStringList texts = ID3Text::values(QByteArray("\0A", 2) + zeros.left(4) + "B");
+    EXPECT_EQ(texts, QStringList({QStringLiteral("A"), QString(), QString(), QString(), QStringLiteral("B")}));
+}
+
 TEST(ID3Text, EncodeAndRoundTrip) {
     const QString e = QStringLiteral("\u00E9");
     EXPECT_EQ(ID3Text::encode(e, 1), bytes({0xFF, 0xFE, 0xE9, 0x00}));
