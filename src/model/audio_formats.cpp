@@ -3,8 +3,8 @@
 namespace AudioFormats {
 
 const QSet<QString>& extensions() {
-    static const QSet<QString> set = {"mp3", "wav",  "wave", "bwf", "rf64", "aif", "aiff", "aifc",
-                                      "m4a", "aac",  "flac", "caf", "alac", "mp4", "ogg"};
+    static const QSet<QString> set = {"mp3", "wav", "wave", "bwf", "rf64", "aif", "aiff", "aifc",
+                                      "m4a", "aac", "flac", "caf", "alac", "mp4", "ogg"};
     return set;
 }
 

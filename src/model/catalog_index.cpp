@@ -40,7 +40,8 @@ void stableSortPositions(std::size_t* begin, std::size_t* end, const std::vector
 // match no parent (orphans) are grouped under their own key.
 template <class R, class P, class Less>
 QHash<QString, QList<R>> group(const std::vector<R>& records, QString R::*keyField,
-                               const QHash<QString, qsizetype>& parentPos, const std::vector<P>& parentList, Less less) {
+                               const QHash<QString, qsizetype>& parentPos, const std::vector<P>& parentList,
+                               Less less) {
     if (records.empty()) return {};
     const std::size_t parents = parentList.size();
     constexpr std::size_t orphan = static_cast<std::size_t>(-1);
@@ -111,15 +112,16 @@ CatalogIndex::CatalogIndex(const std::vector<Song>& songList, const std::vector<
     samples = group(sampleList, &SampleClearance::songId, songPos, songList, KeepOrder{});
     syncDeals = group(dealList, &SyncDeal::songId, songPos, songList, KeepOrder{});
     files = group(fileList, &FileLink::songId, songPos, songList, KeepOrder{});
-    royalties = group(royaltyList, &RoyaltyEntry::songId, songPos, songList,
-                      [](const RoyaltyEntry& a, const RoyaltyEntry& b) {
-                          return a.periodEnd.secondsSince1970 > b.periodEnd.secondsSince1970;
-                      });
+    royalties =
+        group(royaltyList, &RoyaltyEntry::songId, songPos, songList, [](const RoyaltyEntry& a, const RoyaltyEntry& b) {
+            return a.periodEnd.secondsSince1970 > b.periodEnd.secondsSince1970;
+        });
     tracksByRelease = group(trackList, &ReleaseTrack::releaseId, releasePos, releaseList,
                             [](const ReleaseTrack& a, const ReleaseTrack& b) {
                                 return a.disc < b.disc || (a.disc == b.disc && a.trackNumber < b.trackNumber);
                             });
-    for (const ReleaseTrack& t : trackList) releaseIDsBySong[Text::canonical(t.songId)].insert(Text::canonical(t.releaseId));
+    for (const ReleaseTrack& t : trackList)
+        releaseIDsBySong[Text::canonical(t.songId)].insert(Text::canonical(t.releaseId));
 
     for (const Song& s : songList)
         if (!s.isrc.isEmpty()) ++isrcOwners[CodeCheck::clean(s.isrc)];

@@ -49,9 +49,12 @@ int iswcCheck(const int (&digits)[9]) {
 
 QString Result::message() const {
     switch (kind_) {
-    case Kind::invalid: return message_;
-    case Kind::empty: return QStringLiteral("Not entered");
-    case Kind::valid: return QStringLiteral("Valid");
+        case Kind::invalid:
+            return message_;
+        case Kind::empty:
+            return QStringLiteral("Not entered");
+        case Kind::valid:
+            return QStringLiteral("Valid");
     }
     return {};
 }
@@ -79,7 +82,8 @@ QString clean(const QString& text) {
 Result isrc(const QString& text) {
     const QString c = clean(text);
     if (c.isEmpty()) return Result::empty();
-    if (Text::graphemeCount(c) != 12) return Result::invalid(QStringLiteral("ISRC must be 12 characters (CC-XXX-YY-NNNNN)"));
+    if (Text::graphemeCount(c) != 12)
+        return Result::invalid(QStringLiteral("ISRC must be 12 characters (CC-XXX-YY-NNNNN)"));
     static const QRegularExpression shape(QStringLiteral("^[A-Z]{2}[A-Z0-9]{3}[0-9]{7}$"));
     if (!shape.match(c).hasMatch())
         return Result::invalid(QStringLiteral("ISRC format is 2 letters, 3 letters/digits, then 7 digits"));
@@ -150,10 +154,12 @@ Result upc(const QString& text) {
     for (const QString& character : Text::graphemes(text))
         if (isNumber(character)) digits.append(character);
     if (Text::trimSpacesTabs(text).isEmpty()) return Result::empty();
-    if (digits.size() != 12 && digits.size() != 13) return Result::invalid(QStringLiteral("UPC has 12 digits, EAN has 13"));
+    if (digits.size() != 12 && digits.size() != 13)
+        return Result::invalid(QStringLiteral("UPC has 12 digits, EAN has 13"));
     const auto check = gtinCheck(digits.mid(0, digits.size() - 1).join(QString()));
     const auto last = decimalDigit(digits.last());
-    if (!check || !last || *last != *check) return Result::invalid(QStringLiteral("Barcode check digit does not match"));
+    if (!check || !last || *last != *check)
+        return Result::invalid(QStringLiteral("Barcode check digit does not match"));
     return Result::valid();
 }
 

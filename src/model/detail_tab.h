@@ -14,15 +14,24 @@ inline constexpr std::array<DetailTab, 9> kAllDetailTabs = {
 
 inline QString detailTabTitle(DetailTab tab) {
     switch (tab) {
-        case DetailTab::overview: return QStringLiteral("Overview");
-        case DetailTab::tags: return QStringLiteral("File & Tags");
-        case DetailTab::credits: return QStringLiteral("Credits & Splits");
-        case DetailTab::publishing: return QStringLiteral("Publishing & \u00A9");
-        case DetailTab::samples: return QStringLiteral("Samples");
-        case DetailTab::sync: return QStringLiteral("Sync");
-        case DetailTab::royalties: return QStringLiteral("Royalties");
-        case DetailTab::files: return QStringLiteral("Files");
-        case DetailTab::lyrics: return QStringLiteral("Lyrics & Notes");
+        case DetailTab::overview:
+            return QStringLiteral("Overview");
+        case DetailTab::tags:
+            return QStringLiteral("File & Tags");
+        case DetailTab::credits:
+            return QStringLiteral("Credits & Splits");
+        case DetailTab::publishing:
+            return QStringLiteral("Publishing & \u00A9");
+        case DetailTab::samples:
+            return QStringLiteral("Samples");
+        case DetailTab::sync:
+            return QStringLiteral("Sync");
+        case DetailTab::royalties:
+            return QStringLiteral("Royalties");
+        case DetailTab::files:
+            return QStringLiteral("Files");
+        case DetailTab::lyrics:
+            return QStringLiteral("Lyrics & Notes");
     }
     return {};
 }

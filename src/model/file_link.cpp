@@ -5,8 +5,8 @@
 
 const FieldList<FileLink>& FileLink::fields() {
     static const FieldList<FileLink> list = {
-        {"id", &FileLink::id},       {"songId", &FileLink::songId}, {"kind", &FileLink::kind},
-        {"path", &FileLink::path},   {"label", &FileLink::label},   {"addedAt", &FileLink::addedAt},
+        {"id", &FileLink::id},     {"songId", &FileLink::songId}, {"kind", &FileLink::kind},
+        {"path", &FileLink::path}, {"label", &FileLink::label},   {"addedAt", &FileLink::addedAt},
     };
     return list;
 }

@@ -79,7 +79,8 @@ const QStringList& allKeys() {
     static const QStringList keys = [] {
         QStringList out;
         for (int number = 1; number <= 12; ++number) {
-            for (const char* letter : {"A", "B"}) out.append(*normalize(QString::number(number) + QLatin1String(letter)));
+            for (const char* letter : {"A", "B"})
+                out.append(*normalize(QString::number(number) + QLatin1String(letter)));
         }
         return out;
     }();

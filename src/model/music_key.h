@@ -12,10 +12,10 @@
 namespace MusicKey {
 
 // Note names per pitch class (C = 0) for major and minor keys.
-inline constexpr std::array<const char*, 12> majorNames = {"C", "Db", "D", "Eb", "E", "F",
-                                                           "F#", "G", "Ab", "A", "Bb", "B"};
-inline constexpr std::array<const char*, 12> minorNames = {"C", "C#", "D", "Eb", "E", "F",
-                                                           "F#", "G", "G#", "A", "Bb", "B"};
+inline constexpr std::array<const char*, 12> majorNames = {"C",  "Db", "D",  "Eb", "E",  "F",
+                                                           "F#", "G",  "Ab", "A",  "Bb", "B"};
+inline constexpr std::array<const char*, 12> minorNames = {"C",  "C#", "D",  "Eb", "E",  "F",
+                                                           "F#", "G",  "G#", "A",  "Bb", "B"};
 // Camelot number of the major key on each pitch class.
 inline constexpr std::array<int, 12> majorCamelot = {8, 3, 10, 5, 12, 7, 2, 9, 4, 11, 6, 1};
 

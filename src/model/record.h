@@ -178,10 +178,14 @@ std::optional<QString> firstNonFiniteField(const R& r) {
             [&](auto member) -> bool {
                 const auto& x = r.*member;
                 using T = std::decay_t<decltype(x)>;
-                if constexpr (std::is_same_v<T, double>) return std::isfinite(x);
-                else if constexpr (std::is_same_v<T, Date>) return std::isfinite(x.secondsSince1970);
-                else if constexpr (std::is_same_v<T, std::optional<Date>>) return !x || std::isfinite(x->secondsSince1970);
-                else return true;
+                if constexpr (std::is_same_v<T, double>)
+                    return std::isfinite(x);
+                else if constexpr (std::is_same_v<T, Date>)
+                    return std::isfinite(x.secondsSince1970);
+                else if constexpr (std::is_same_v<T, std::optional<Date>>)
+                    return !x || std::isfinite(x->secondsSince1970);
+                else
+                    return true;
             },
             f.member);
         if (!finite) return QString::fromLatin1(f.name);
@@ -192,10 +196,10 @@ std::optional<QString> firstNonFiniteField(const R& r) {
 }  // namespace RecordFields
 
 // Declares ==, qHash and std::hash for a record type from its field table.
-#define CADENZO_RECORD_OPERATORS(R)                                                                          \
-    inline bool operator==(const R& a, const R& b) { return RecordFields::equal(a, b); }                    \
-    inline std::size_t qHash(const R& r, std::size_t seed = 0) { return RecordFields::hash(r, seed); }       \
-    template <>                                                                                               \
-    struct std::hash<R> {                                                                                     \
-        std::size_t operator()(const R& r) const { return RecordFields::hash(r); }                           \
+#define CADENZO_RECORD_OPERATORS(R)                                                                    \
+    inline bool operator==(const R& a, const R& b) { return RecordFields::equal(a, b); }               \
+    inline std::size_t qHash(const R& r, std::size_t seed = 0) { return RecordFields::hash(r, seed); } \
+    template <>                                                                                        \
+    struct std::hash<R> {                                                                              \
+        std::size_t operator()(const R& r) const { return RecordFields::hash(r); }                     \
     };

@@ -9,13 +9,17 @@ QString describe(RecordCodingError::Kind kind, const QString& field) {
     using Kind = RecordCodingError::Kind;
     const QString quoted = QStringLiteral("“%1”").arg(field);
     switch (kind) {
-    case Kind::keyNotFound: return QStringLiteral("The member %1 is missing.").arg(quoted);
-    case Kind::valueNotFound: return QStringLiteral("The member %1 is null.").arg(quoted);
-    case Kind::typeMismatch:
-        return field.isEmpty() ? QStringLiteral("A record must be a JSON object.")
-                               : QStringLiteral("The member %1 has the wrong type.").arg(quoted);
-    case Kind::dataCorrupted: return QStringLiteral("The value of %1 does not fit the field.").arg(quoted);
-    case Kind::invalidValue: return QStringLiteral("The value of %1 is not a finite number.").arg(quoted);
+        case Kind::keyNotFound:
+            return QStringLiteral("The member %1 is missing.").arg(quoted);
+        case Kind::valueNotFound:
+            return QStringLiteral("The member %1 is null.").arg(quoted);
+        case Kind::typeMismatch:
+            return field.isEmpty() ? QStringLiteral("A record must be a JSON object.")
+                                   : QStringLiteral("The member %1 has the wrong type.").arg(quoted);
+        case Kind::dataCorrupted:
+            return QStringLiteral("The value of %1 does not fit the field.").arg(quoted);
+        case Kind::invalidValue:
+            return QStringLiteral("The value of %1 is not a finite number.").arg(quoted);
     }
     return {};
 }
@@ -26,12 +30,11 @@ RecordCodingError::RecordCodingError(Kind kind, QString field, QString message)
     : std::runtime_error(message.toStdString()), kind_(kind), field_(std::move(field)), message_(std::move(message)) {}
 
 const DateCoding& DateCoding::secondsSince1970() {
-    static const DateCoding coding{
-        [](const Date& d) { return nlohmann::ordered_json(d.secondsSince1970); },
-        [](const nlohmann::ordered_json& v) -> std::optional<Date> {
-            if (!v.is_number()) return std::nullopt;
-            return Date{v.get<double>()};
-        }};
+    static const DateCoding coding{[](const Date& d) { return nlohmann::ordered_json(d.secondsSince1970); },
+                                   [](const nlohmann::ordered_json& v) -> std::optional<Date> {
+                                       if (!v.is_number()) return std::nullopt;
+                                       return Date{v.get<double>()};
+                                   }};
     return coding;
 }
 

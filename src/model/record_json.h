@@ -118,7 +118,8 @@ R decode(const nlohmann::ordered_json& obj, const DateCoding& dates = DateCoding
                     x = v.template get<double>();
                 } else if constexpr (std::is_same_v<T, Date> || std::is_same_v<T, std::optional<Date>>) {
                     const auto d = dates.decode(v);
-                    if (!d) detail::fail(v.is_string() || v.is_number() ? Kind::dataCorrupted : Kind::typeMismatch, f.name);
+                    if (!d)
+                        detail::fail(v.is_string() || v.is_number() ? Kind::dataCorrupted : Kind::typeMismatch, f.name);
                     x = *d;
                 } else if constexpr (std::is_same_v<T, bool>) {
                     if (!v.is_boolean()) detail::fail(Kind::typeMismatch, f.name);

@@ -28,10 +28,8 @@ const QStringList& Release::indexed() {
 
 const FieldList<ReleaseTrack>& ReleaseTrack::fields() {
     static const FieldList<ReleaseTrack> list = {
-        {"id", &ReleaseTrack::id},
-        {"releaseId", &ReleaseTrack::releaseId},
-        {"songId", &ReleaseTrack::songId},
-        {"trackNumber", &ReleaseTrack::trackNumber},
+        {"id", &ReleaseTrack::id},         {"releaseId", &ReleaseTrack::releaseId},
+        {"songId", &ReleaseTrack::songId}, {"trackNumber", &ReleaseTrack::trackNumber},
         {"disc", &ReleaseTrack::disc},
     };
     return list;

@@ -69,7 +69,9 @@ const QStringList& Song::indexed() {
 
 QString Song::displayTitle() const { return title.isEmpty() ? QStringLiteral("Untitled") : title; }
 
-QString Song::artistLine() const { return featuring.isEmpty() ? artist : artist + QStringLiteral(" feat. ") + featuring; }
+QString Song::artistLine() const {
+    return featuring.isEmpty() ? artist : artist + QStringLiteral(" feat. ") + featuring;
+}
 
 std::optional<int> Song::releaseYear() const {
     const std::optional<Date>& d = dateReleased ? dateReleased : dateCreated;

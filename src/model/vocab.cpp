@@ -2,10 +2,10 @@
 
 namespace Vocab {
 
-#define CADENZO_VOCAB(name, ...)                            \
-    const QStringList& name() {                             \
-        static const QStringList list = {__VA_ARGS__};      \
-        return list;                                        \
+#define CADENZO_VOCAB(name, ...)                       \
+    const QStringList& name() {                        \
+        static const QStringList list = {__VA_ARGS__}; \
+        return list;                                   \
     }
 
 CADENZO_VOCAB(versions, "Original Mix", "Extended Mix", "Radio Edit", "Club Mix", "Remix", "Dub Mix", "VIP Mix",
@@ -27,8 +27,8 @@ CADENZO_VOCAB(releaseStatuses, "Planned", "Scheduled", "Released", "Withdrawn")
 CADENZO_VOCAB(sampleTypes, "Master + Composition", "Master Only", "Composition Only (Interpolation)",
               "Royalty-Free Library", "Public Domain")
 CADENZO_VOCAB(sampleStatuses, "Not Requested", "Requested", "Negotiating", "Cleared", "Denied", "Royalty-Free")
-CADENZO_VOCAB(mediaTypes, "Film", "TV", "Advertising", "Video Game", "Web / Social", "Trailer", "Podcast",
-              "Live Event", "Corporate", "Other")
+CADENZO_VOCAB(mediaTypes, "Film", "TV", "Advertising", "Video Game", "Web / Social", "Trailer", "Podcast", "Live Event",
+              "Corporate", "Other")
 CADENZO_VOCAB(syncStages, "Pitched", "Quoted", "Licensed", "Paid", "Passed")
 CADENZO_VOCAB(rightsCovered, "Master + Sync", "Master Only", "Sync Only")
 CADENZO_VOCAB(royaltySources, "Streaming", "PRO Performance", "Mechanical", "SoundExchange", "Sync",

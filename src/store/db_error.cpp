@@ -32,6 +32,8 @@ DBError::DBError(Kind kind, QString message, QString statement)
 
 DBError DBError::open(const QString& message) { return DBError(Kind::open, message, {}); }
 
-DBError DBError::sql(const QString& message, const QString& statement) { return DBError(Kind::sql, message, statement); }
+DBError DBError::sql(const QString& message, const QString& statement) {
+    return DBError(Kind::sql, message, statement);
+}
 
 QString DBError::description() const { return describe(kind_, message_, statement_); }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <nlohmann/json.hpp>
 
 #include "model/record.h"
 #include "store/statement.h"
@@ -33,15 +33,23 @@ void bind(Statement& st, const R& r) {
             [&](auto member) {
                 const auto& x = r.*member;
                 using T = std::decay_t<decltype(x)>;
-                if constexpr (std::is_same_v<T, QString>) st.bindText(position, x);
-                else if constexpr (std::is_same_v<T, QStringList>) st.bindUtf8(position, listJson(x));
-                else if constexpr (std::is_same_v<T, double>) st.bindDouble(position, x);
-                else if constexpr (std::is_same_v<T, Date>) st.bindDouble(position, x.secondsSince1970);
+                if constexpr (std::is_same_v<T, QString>)
+                    st.bindText(position, x);
+                else if constexpr (std::is_same_v<T, QStringList>)
+                    st.bindUtf8(position, listJson(x));
+                else if constexpr (std::is_same_v<T, double>)
+                    st.bindDouble(position, x);
+                else if constexpr (std::is_same_v<T, Date>)
+                    st.bindDouble(position, x.secondsSince1970);
                 else if constexpr (std::is_same_v<T, std::optional<Date>>) {
-                    if (x) st.bindDouble(position, x->secondsSince1970);
-                    else st.bindNull(position);
-                } else if constexpr (std::is_same_v<T, bool>) st.bindInt64(position, x ? 1 : 0);
-                else st.bindInt64(position, x);
+                    if (x)
+                        st.bindDouble(position, x->secondsSince1970);
+                    else
+                        st.bindNull(position);
+                } else if constexpr (std::is_same_v<T, bool>)
+                    st.bindInt64(position, x ? 1 : 0);
+                else
+                    st.bindInt64(position, x);
             },
             f.member);
         ++position;

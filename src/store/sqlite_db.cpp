@@ -20,8 +20,8 @@ QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 SQLiteDB::SQLiteDB(const QString& path) : path_(path) {
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
-    const int rc =
-        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(file.constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("unknown error");
         sqlite3_close(db);
@@ -150,7 +150,8 @@ std::string SQLiteDB::quotedColumn(const TableSql& sql, const QString& column) {
 
 void SQLiteDB::deleteWhere(const TableSql& sql, const QString& column, const QString& value) {
     const bool byId = column == u"id";
-    const std::string statement = "DELETE FROM " + sql.table + " WHERE " + (byId ? std::string("id") : quotedColumn(sql, column)) + " = ?;";
+    const std::string statement =
+        "DELETE FROM " + sql.table + " WHERE " + (byId ? std::string("id") : quotedColumn(sql, column)) + " = ?;";
     Statement st = prepare(statement);
     st.bindText(1, value);
     if (st.step() != SQLITE_DONE) fail((byId ? "delete " : "delete where ") + sql.table);
@@ -162,8 +163,8 @@ void SQLiteDB::stepSave(Statement& st, const std::string& table) {
 
 void SQLiteDB::backup(const QString& destination) {
     const QFileInfo target(destination);
-    const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".partial-") +
-                              QUuid::createUuid().toString(QUuid::Id128);
+    const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                              QStringLiteral(".partial-") + QUuid::createUuid().toString(QUuid::Id128);
     const std::string statement = "VACUUM INTO ?;";
     {
         Statement st = prepare(statement);

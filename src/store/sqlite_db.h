@@ -1,10 +1,11 @@
 #pragma once
 
+#include <sqlite3.h>
+
 #include <QSet>
 #include <QString>
 #include <cstdint>
 #include <functional>
-#include <sqlite3.h>
 #include <string>
 #include <vector>
 

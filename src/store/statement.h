@@ -1,8 +1,9 @@
 #pragma once
 
+#include <sqlite3.h>
+
 #include <QString>
 #include <cstdint>
-#include <sqlite3.h>
 #include <string>
 
 // Holds the connection's own mutex for a run of calls. In serialized mode every

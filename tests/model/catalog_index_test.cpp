@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "model/catalog_index.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "model/code_check.h"
+
+#include <gtest/gtest.h>
 
 using CodeCheck::Result;
 

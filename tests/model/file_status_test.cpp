@@ -1,10 +1,11 @@
+#include "model/file_status.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 
 #include "model/audio_formats.h"
 #include "model/file_link.h"
-#include "model/file_status.h"
 #include "support/temp_env.h"
 
 namespace {
@@ -69,9 +70,9 @@ TEST(AudioFormats, ExtensionDecidesCaseInsensitively) {
         const char* path;
         bool audio;
     } cases[] = {
-        {"/m/a.WAV", true},   {"/m/a.aiff", true},   {"/m/a.ogg", true},     {"/m/a.Flac", true},
-        {"/m/a.zip", false},  {"/m/a.wav.bak", false}, {"/m/noext", false},  {"/m/dir.mp3/", true},
-        {"", false},          {"/m/.wav", false},    {"/m/a.", false},
+        {"/m/a.WAV", true},  {"/m/a.aiff", true},     {"/m/a.ogg", true},  {"/m/a.Flac", true},
+        {"/m/a.zip", false}, {"/m/a.wav.bak", false}, {"/m/noext", false}, {"/m/dir.mp3/", true},
+        {"", false},         {"/m/.wav", false},      {"/m/a.", false},
     };
     for (const auto& c : cases) EXPECT_EQ(AudioFormats::isAudio(c.path), c.audio) << c.path;
     EXPECT_EQ(AudioFormats::extensions().size(), 15);

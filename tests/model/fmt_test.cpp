@@ -1,11 +1,11 @@
+#include "model/fmt.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QLocale>
 #include <ctime>
 #include <limits>
-
-#include "model/fmt.h"
 
 namespace {
 
@@ -31,8 +31,9 @@ TEST_F(FmtTest, DurationText) {
         double seconds;
         const char* text;
     } cases[] = {
-        {0, "—"},       {-3, "—"},         {notANumber, "—"},         {inf, "—"},       {59.5, "1:00"},   {187, "3:07"},
-        {3599.4, "59:59"}, {3599.5, "1:00:00"}, {3723, "1:02:03"}, {360000, "100:00:00"}, {1e300, "—"},
+        {0, "—"},      {-3, "—"},         {notANumber, "—"},   {inf, "—"},        {59.5, "1:00"},
+        {187, "3:07"}, {3599.4, "59:59"}, {3599.5, "1:00:00"}, {3723, "1:02:03"}, {360000, "100:00:00"},
+        {1e300, "—"},
     };
     for (const auto& c : cases) EXPECT_EQ(Fmt::duration(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
 }
@@ -42,9 +43,9 @@ TEST_F(FmtTest, ParseDuration) {
         const char* text;
         double seconds;
     } cases[] = {
-        {"", 0},        {"abc", 0},       {"1:2:3:4", 0},  {" 4 : 05 ", 245}, {"1::30", 90},   {"3:07.5", 187.5},
-        {"1:75", 135},  {"1:-30", 30},    {"1:02:03", 3723}, {"\t42", 42},    {"+5", 5},       {"inf", 0},
-        {"nan", 0},     {"1e400", 0},     {"3abc", 0},     {"3:abc", 180},   {"1e308:1e308", 0},
+        {"", 0},       {"abc", 0},    {"1:2:3:4", 0},    {" 4 : 05 ", 245}, {"1::30", 90},      {"3:07.5", 187.5},
+        {"1:75", 135}, {"1:-30", 30}, {"1:02:03", 3723}, {"\t42", 42},      {"+5", 5},          {"inf", 0},
+        {"nan", 0},    {"1e400", 0},  {"3abc", 0},       {"3:abc", 180},    {"1e308:1e308", 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(Fmt::parseDuration(c.text), c.seconds) << c.text;
 }
@@ -117,8 +118,14 @@ TEST_F(FmtTest, TempoAndPercent) {
         const char* bpm;
         const char* percent;
     } cases[] = {
-        {120, "120", "120%"}, {120.5, "120.5", "120.50%"}, {0, "—", "0%"},      {-5, "—", "-5%"},
-        {33.333, "33.3", "33.33%"}, {notANumber, "—", "nan%"},   {inf, "—", "—"},     {1e20, "100000000000000000000", "100000000000000000000%"},
+        {120, "120", "120%"},
+        {120.5, "120.5", "120.50%"},
+        {0, "—", "0%"},
+        {-5, "—", "-5%"},
+        {33.333, "33.3", "33.33%"},
+        {notANumber, "—", "nan%"},
+        {inf, "—", "—"},
+        {1e20, "100000000000000000000", "100000000000000000000%"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Fmt::bpm(c.value), QString::fromUtf8(c.bpm)) << c.value;

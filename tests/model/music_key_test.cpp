@@ -1,21 +1,48 @@
-#include <gtest/gtest.h>
-
 #include "model/music_key.h"
+
+#include <gtest/gtest.h>
 
 TEST(MusicKey, NormalizeWrittenKeys) {
     const struct {
         const char* written;
         const char* canonical;  // nullptr: no key
     } cases[] = {
-        {"a minor", "A minor"},  {"Am", "A minor"},      {"amin", "A minor"},     {"8A", "A minor"},
-        {"8 a", "A minor"},      {"C", "C major"},       {"CM", "C major"},       {"C major", "C major"},
-        {"Cmaj7", "C major"},    {"8B", "C major"},      {"C#", "Db major"},      {"C#m", "C# minor"},
-        {"Db minor", "C# minor"}, {"Gb major", "F# major"}, {"F♯", "F# major"},   {"A#m", "Bb minor"},
-        {"Bbm", "Bb minor"},     {"B♭ minor", "Bb minor"}, {"3A", "Bb minor"},    {"12 B", "E major"},
-        {"  F#  minor \n", "F# minor"}, {"eb", "Eb major"}, {"EB", "E major"},    {"Cm", "C minor"},
-        {"C dorian", "C major"}, {"C-", "C major"},      {"C mixolydian", "C minor"}, {"C##", "Db major"},
-        {"Cb", "B major"},       {"B#", "C major"},      {"H", nullptr},          {"08A", nullptr},
-        {"13B", nullptr},        {"minor", nullptr},     {"", nullptr},           {" \t", nullptr},
+        {"a minor", "A minor"},
+        {"Am", "A minor"},
+        {"amin", "A minor"},
+        {"8A", "A minor"},
+        {"8 a", "A minor"},
+        {"C", "C major"},
+        {"CM", "C major"},
+        {"C major", "C major"},
+        {"Cmaj7", "C major"},
+        {"8B", "C major"},
+        {"C#", "Db major"},
+        {"C#m", "C# minor"},
+        {"Db minor", "C# minor"},
+        {"Gb major", "F# major"},
+        {"F♯", "F# major"},
+        {"A#m", "Bb minor"},
+        {"Bbm", "Bb minor"},
+        {"B♭ minor", "Bb minor"},
+        {"3A", "Bb minor"},
+        {"12 B", "E major"},
+        {"  F#  minor \n", "F# minor"},
+        {"eb", "Eb major"},
+        {"EB", "E major"},
+        {"Cm", "C minor"},
+        {"C dorian", "C major"},
+        {"C-", "C major"},
+        {"C mixolydian", "C minor"},
+        {"C##", "Db major"},
+        {"Cb", "B major"},
+        {"B#", "C major"},
+        {"H", nullptr},
+        {"08A", nullptr},
+        {"13B", nullptr},
+        {"minor", nullptr},
+        {"", nullptr},
+        {" \t", nullptr},
     };
     for (const auto& c : cases) {
         const auto got = MusicKey::normalize(QString::fromUtf8(c.written));

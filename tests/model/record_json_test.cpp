@@ -1,10 +1,11 @@
+#include "model/record_json.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "model/credit.h"
 #include "model/file_link.h"
-#include "model/record_json.h"
 #include "model/release.h"
 #include "model/royalty_entry.h"
 #include "model/sample_clearance.h"
@@ -110,17 +111,22 @@ TEST(RecordJson, StrictDecodingNamesTheFirstFailure) {
          Kind::typeMismatch},
         {"song with an extra member", [&] { return decodeFailure<Song>(with(encoded<Song>(), "tempo", 1)); },
          std::nullopt},
-        {"song with a list of numbers", [&] { return decodeFailure<Song>(with(encoded<Song>(), "moodTags", {1, 2})); },
+        {"song with a list of numbers",
+         [&] {
+             return decodeFailure<Song>(with(encoded<Song>(), "moodTags", {1, 2}));
+         },
          Kind::typeMismatch},
         {"credit without sortIndex", [&] { return decodeFailure<Credit>(without(encoded<Credit>(), "sortIndex")); },
          Kind::keyNotFound},
         {"credit with null pro", [&] { return decodeFailure<Credit>(with(encoded<Credit>(), "pro", nullptr)); },
          Kind::valueNotFound},
-        {"track number as text", [&] { return decodeFailure<ReleaseTrack>(with(encoded<ReleaseTrack>(), "trackNumber", "3")); },
+        {"track number as text",
+         [&] { return decodeFailure<ReleaseTrack>(with(encoded<ReleaseTrack>(), "trackNumber", "3")); },
          Kind::typeMismatch},
         {"units as text", [&] { return decodeFailure<RoyaltyEntry>(with(encoded<RoyaltyEntry>(), "units", "12")); },
          Kind::typeMismatch},
-        {"units with a fraction", [&] { return decodeFailure<RoyaltyEntry>(with(encoded<RoyaltyEntry>(), "units", 12.5)); },
+        {"units with a fraction",
+         [&] { return decodeFailure<RoyaltyEntry>(with(encoded<RoyaltyEntry>(), "units", 12.5)); },
          Kind::dataCorrupted},
         {"units beyond 64 bits",
          [&] { return decodeFailure<RoyaltyEntry>(with(encoded<RoyaltyEntry>(), "units", 18446744073709551615ULL)); },
@@ -131,8 +137,8 @@ TEST(RecordJson, StrictDecodingNamesTheFirstFailure) {
          Kind::typeMismatch},
         {"link without label", [&] { return decodeFailure<FileLink>(without(encoded<FileLink>(), "label")); },
          Kind::keyNotFound},
-        {"link with null addedAt", [&] { return decodeFailure<FileLink>(with(encoded<FileLink>(), "addedAt", nullptr)); },
-         Kind::valueNotFound},
+        {"link with null addedAt",
+         [&] { return decodeFailure<FileLink>(with(encoded<FileLink>(), "addedAt", nullptr)); }, Kind::valueNotFound},
         {"not an object", [&] { return decodeFailure<FileLink>(json::array()); }, Kind::typeMismatch},
     };
     for (const auto& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;

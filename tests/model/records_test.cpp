@@ -44,8 +44,8 @@ TEST(SongRecord, DefaultsMatchTheNewSongOfTheCatalogue) {
     EXPECT_EQ(s.rating, 0);
     EXPECT_FALSE(s.favorite);
     for (double v : {s.bpm, s.duration, s.lufs, s.truePeak, s.loudnessRange, s.samplePeak}) EXPECT_EQ(v, 0);
-    for (const auto& d : {s.dateCreated, s.dateRecorded, s.dateMixed, s.dateMastered, s.dateReleased, s.srDate, s.paDate,
-                          s.crFiledDate, s.audioCheckedAt})
+    for (const auto& d : {s.dateCreated, s.dateRecorded, s.dateMixed, s.dateMastered, s.dateReleased, s.srDate,
+                          s.paDate, s.crFiledDate, s.audioCheckedAt})
         EXPECT_FALSE(d.has_value());
     EXPECT_TRUE(s.altTitles.isEmpty());
     EXPECT_TRUE(s.moodTags.isEmpty());
@@ -114,8 +114,7 @@ TEST(RecordTypes, TablesColumnsAndIndexes) {
     EXPECT_STREQ(cases[6].table, "files");
     EXPECT_EQ(cases[6].columns, (QStringList{"songId", "kind", "path", "label", "addedAt"}));
     for (int i = 3; i < 7; ++i) EXPECT_EQ(cases[i].indexed, QStringList{"songId"}) << cases[i].table;
-    EXPECT_EQ(RecordFields::optionalFieldNames<SyncDeal>(),
-              (QSet<QString>{"datePitched", "dateLicensed", "datePaid"}));
+    EXPECT_EQ(RecordFields::optionalFieldNames<SyncDeal>(), (QSet<QString>{"datePitched", "dateLicensed", "datePaid"}));
 }
 
 TEST(RecordTypes, ChildRecordDefaults) {
@@ -207,9 +206,9 @@ TEST(RecordEquality, EveryFieldTakesPartAndNumbersCompareAsFloatingPoint) {
 
 TEST(RecordEquality, CanonicallyEquivalentTextsAreEqualAndHashAlike) {
     Song a;
-    a.title = QString::fromUtf8("Caf\xC3\xA9");        // precomposed é
+    a.title = QString::fromUtf8("Caf\xC3\xA9");  // precomposed é
     Song b = a;
-    b.title = QString::fromUtf8("Cafe\xCC\x81");       // e + combining acute
+    b.title = QString::fromUtf8("Cafe\xCC\x81");  // e + combining acute
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
     b.moodTags = {QString::fromUtf8("Cafe\xCC\x81")};
@@ -285,8 +284,8 @@ TEST(RecordPredicates, WriterRolesAndResolvedSamples) {
     struct RoleCase {
         const char* role;
         bool writer;
-    } roles[] = {{"Composer & Lyricist", true}, {"Writer", true}, {"writer", false},
-                 {"Writer ", false},            {"Producer", false}, {"", false}};
+    } roles[] = {{"Composer & Lyricist", true}, {"Writer", true}, {"writer", false}, {"Writer ", false},
+                 {"Producer", false},           {"", false}};
     for (const auto& c : roles) {
         Credit credit;
         credit.role = c.role;

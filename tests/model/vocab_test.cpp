@@ -1,8 +1,8 @@
+#include "model/vocab.h"
+
 #include <gtest/gtest.h>
 
 #include <QSet>
-
-#include "model/vocab.h"
 
 TEST(Vocab, ListsHaveTheirSizesAndFirstEntries) {
     struct Case {

@@ -1,10 +1,12 @@
+#include "store/sqlite_db.h"
+
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <limits>
-#include <sqlite3.h>
 
 #include "model/credit.h"
 #include "model/file_link.h"
@@ -13,7 +15,6 @@
 #include "model/sample_clearance.h"
 #include "model/song.h"
 #include "model/sync_deal.h"
-#include "store/sqlite_db.h"
 #include "support/temp_env.h"
 
 namespace {
@@ -143,7 +144,9 @@ TEST_F(SQLiteDBTest, CreateTableWidensAnOldTableAndMakesIndexes) {
     EXPECT_EQ(db->scalarInt("SELECT COUNT(*) FROM files WHERE legacy IS NULL;"), 1);
 
     db->createTable<ReleaseTrack>();
-    EXPECT_EQ(db->scalarInt("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND tbl_name='release_tracks' AND name LIKE 'idx_%';"), 2);
+    EXPECT_EQ(db->scalarInt("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND tbl_name='release_tracks' AND "
+                            "name LIKE 'idx_%';"),
+              2);
 }
 
 TEST_F(SQLiteDBTest, LoadingFillsDefaultsAndSkipsRowsThatMakeNoRecord) {
@@ -156,7 +159,8 @@ TEST_F(SQLiteDBTest, LoadingFillsDefaultsAndSkipsRowsThatMakeNoRecord) {
     db->save(other);
     // NULL in required columns and in an optional date; garbage in a list column.
     raw("UPDATE songs SET \"title\" = NULL, \"energy\" = NULL, \"dateCreated\" = NULL, \"moodTags\" = 'not json' "
-        "WHERE id = '" + good.id.toStdString() + "';");
+        "WHERE id = '" +
+        good.id.toStdString() + "';");
     // Rows that cannot make a song: a list column holding a JSON number, and an infinite tempo.
     raw("INSERT INTO songs (id, \"moodTags\") VALUES ('BAD-LIST', '5');");
     raw("INSERT INTO songs (id, \"moodTags\") VALUES ('BAD-ITEMS', '[1,2]');");
@@ -264,6 +268,13 @@ TEST_F(SQLiteDBTest, FailedTransactionLeavesNothingAndRethrowsTheBlocksError) {
 
     db->transaction([&] { db->save(Release{}); });
     EXPECT_EQ(db->count<Release>(), 1);
+
+    // When ROLLBACK itself fails (here: nothing left to roll back), the block's error still arrives.
+    EXPECT_THROW(db->transaction([&] {
+        db->exec("COMMIT;");
+        throw Boom();
+    }),
+                 Boom);
 }
 
 TEST_F(SQLiteDBTest, ErrorDescriptionShowsEightyCharactersOfTheStatement) {
