@@ -66,6 +66,8 @@ std::optional<Date> parseTimestamp(const QRegularExpressionMatch& m) {
 
 }  // namespace
 
+QString missing() { return QStringLiteral("—"); }
+
 double parseDuration(const QString& text) {
     const QStringList pieces = text.split(u':', Qt::SkipEmptyParts);
     if (pieces.isEmpty() || pieces.size() > 3) return 0;
@@ -76,9 +78,9 @@ double parseDuration(const QString& text) {
 }
 
 QString duration(double seconds) {
-    if (!(seconds > 0) || !std::isfinite(seconds)) return missing;
+    if (!(seconds > 0) || !std::isfinite(seconds)) return missing();
     const double rounded = std::round(seconds);
-    if (rounded >= kInt64Limit) return missing;
+    if (rounded >= kInt64Limit) return missing();
     const auto t = static_cast<std::int64_t>(rounded);
     const auto pad = [](std::int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     if (t < 3600) return QString::number(t / 60) + u':' + pad(t % 60);
@@ -87,7 +89,7 @@ QString duration(double seconds) {
 
 QString date(const std::optional<Date>& value) {
     const auto dt = localDateTime(value);
-    if (!dt) return missing;
+    if (!dt) return missing();
     const QLocale locale = QLocale::system();
     return locale.toString(dt->date(), mediumDatePattern(locale));
 }
@@ -179,13 +181,13 @@ QString wholeNumber(double value) {
 }  // namespace
 
 QString bpm(double value) {
-    if (!(value > 0) || !std::isfinite(value)) return missing;
+    if (!(value > 0) || !std::isfinite(value)) return missing();
     if (value == std::trunc(value)) return wholeNumber(value);
     return QString::number(value, 'f', 1);
 }
 
 QString percent(double value) {
-    if (std::isinf(value)) return missing;
+    if (std::isinf(value)) return missing();
     if (value == std::trunc(value)) return wholeNumber(value) + u'%';
     return QString::number(value, 'f', 2) + u'%';
 }

@@ -10,7 +10,7 @@
 namespace Fmt {
 
 // The mark shown for a missing value.
-inline const QString missing = QStringLiteral("—");
+QString missing();
 
 // Seconds from "s", "m:s" or "h:m:s"; 0 when unreadable or not finite.
 double parseDuration(const QString& text);
