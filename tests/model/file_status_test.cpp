@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "model/audio_formats.h"
 #include "model/file_link.h"
@@ -63,6 +66,26 @@ TEST(FileStatus, AnEntryAheadOfTheClockCountsAsFresh) {
     touch(path);
     time.now -= 100;
     EXPECT_FALSE(status.exists(path));
+}
+
+TEST(FileStatus, ManyThreadsAskForgetAndClearTogether) {
+    FileStatus status;
+    const QString dir = testsupport::makeTempDir("threads");
+    touch(dir + "/present.wav");
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i) {
+                if (!status.exists(dir + "/present.wav")) ++wrong;
+                if (status.exists(dir + QStringLiteral("/absent-%1.wav").arg(i % 7))) ++wrong;
+                if (i % 50 == t) status.clear();
+                if (i % 17 == 0) status.forget(dir + "/present.wav");
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(AudioFormats, ExtensionDecidesCaseInsensitively) {
