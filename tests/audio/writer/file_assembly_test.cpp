@@ -10,8 +10,8 @@
 
 #include "audio/writer/file_replacement.h"
 #include "audio/writer/tag_write_error.h"
+#include "audio/writer/writer_test_files.h"
 #include "support/temp_env.h"
-#include "writer_test_files.h"
 
 using writertest::readAll;
 using writertest::writeAll;

@@ -12,9 +12,9 @@
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_write_error.h"
 #include "audio/writer/tag_writer.h"
+#include "audio/writer/writer_fixtures.h"
+#include "audio/writer/writer_test_files.h"
 #include "support/temp_env.h"
-#include "writer_fixtures.h"
-#include "writer_test_files.h"
 
 using namespace writertest;
 

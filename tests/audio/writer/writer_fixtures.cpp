@@ -1,4 +1,4 @@
-#include "writer_fixtures.h"
+#include "audio/writer/writer_fixtures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,7 +12,7 @@
 #include "audio/writer/id3/id3_builder.h"
 #include "audio/writer/id3/id3_frames.h"
 #include "audio/writer/riff/iff_pieces.h"
-#include "writer_test_files.h"
+#include "audio/writer/writer_test_files.h"
 
 namespace writertest {
 

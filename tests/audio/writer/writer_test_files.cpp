@@ -1,4 +1,4 @@
-#include "writer_test_files.h"
+#include "audio/writer/writer_test_files.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,0 +1,144 @@
+// WAV and AIFF files built chunk by chunk, written through the pipeline, walked again.
+#include <gtest/gtest.h>
+
+#include "audio/reader/core/file_bytes.h"
+#include "audio/reader/riff/riff_reader.h"
+#include "audio/reader/tag_reader.h"
+#include "audio/writer/id3/id3_builder.h"
+#include "audio/writer/id3/id3_frames.h"
+#include "audio/writer/riff/iff_pieces.h"
+#include "audio/writer/tag_backup_store.h"
+#include "audio/writer/tag_writer.h"
+#include "audio/writer/writer_test_files.h"
+#include "support/temp_env.h"
+
+using namespace writertest;
+
+namespace {
+
+QByteArray fmtChunk() {
+    QByteArray fmt;
+    for (int v : {1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0}) fmt.append(static_cast<char>(v));
+    return TagWriter::chunk("fmt ", fmt, false);
+}
+
+QByteArray samples() {
+    QByteArray data(4000, '\0');
+    for (int i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+    return data;
+}
+
+QByteArray info(const char* id, const char* text) {
+    return "INFO" + TagWriter::chunk(id, QByteArray(text) + '\0', false);
+}
+
+QByteArray riff(const QByteArray& body) {
+    QByteArray out("RIFF");
+    const auto size = static_cast<std::uint32_t>(body.size() + 4);
+    for (int i = 0; i < 4; ++i) out.append(static_cast<char>((size >> (8 * i)) & 0xFF));
+    return out + "WAVE" + body;
+}
+
+QStringList chunkIds(const QString& path, bool bigEndian) {
+    QStringList warnings;
+    QStringList ids;
+    for (const IFFChunk& c : RIFFReader::chunks(path, bigEndian, FileBytes::size(path), warnings).list) ids << c.id;
+    return ids;
+}
+
+QString write(const QString& folder, const QString& name, const QByteArray& file, const TagEdit& edit) {
+    const QString path = folder + "/" + name;
+    writeAll(path, file);
+    TagWriter::write(path, edit, "Test", std::nullopt, TagBackupStore(folder + "/backups"));
+    return path;
+}
+
+TEST(IFFFilePieces, ChunkPlacementInWAV) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("iff"));
+    TagEdit title;
+    title.set[TagKey::title] = QStringLiteral("T");
+    struct Case {
+        const char* name;
+        QByteArray file;
+        TagEdit edit;
+        QStringList ids;
+    };
+    // The odd-sized chunk misses its pad byte: the file stays readable, the rewrite adds it.
+    const QByteArray noPad = QByteArray("odd ") + QByteArray("\x03\x00\x00\x00", 4) + "abc";
+    TagEdit strip = title;
+    strip.stripAll = true;
+    strip.bext[QStringLiteral("Description")] = QStringLiteral("ignored when stripping");
+    const std::vector<Case> cases = {
+        {"new INFO and ID3 chunk at the end",
+         riff(fmtChunk() + TagWriter::chunk("data", samples(), false)),
+         title,
+         {"fmt ", "data", "LIST", "id3 "}},
+        {"two INFO lists become one in place of the first",
+         riff(fmtChunk() + TagWriter::chunk("LIST", info("INAM", "a"), false) +
+              TagWriter::chunk("data", samples(), false) + TagWriter::chunk("LIST", info("IART", "b"), false)),
+         title,
+         {"fmt ", "LIST", "data", "id3 "}},
+        {"ID3 chunk keeps its letter case and place",
+         riff(fmtChunk() +
+              TagWriter::chunk("ID3 ", TagWriter::serialize(ID3Tag{4, {TagWriter::textFrame("TPE1", "A", 4)}, 0}, 0),
+                               false) +
+              TagWriter::chunk("data", samples(), false)),
+         title,
+         {"fmt ", "ID3 ", "data", "LIST"}},
+        {"strip drops bext, iXML and XMP, keeps the rest",
+         riff(fmtChunk() + TagWriter::chunk("bext", QByteArray(602, '\0'), false) +
+              TagWriter::chunk("JUNK", QByteArray(28, '\0'), false) + TagWriter::chunk("iXML", "<x/>", false) +
+              TagWriter::chunk("_PMX", "<x/>", false) + TagWriter::chunk("cue ", QByteArray(4, '\0'), false) +
+              TagWriter::chunk("data", samples(), false)),
+         strip,
+         {"fmt ", "JUNK", "cue ", "data", "LIST", "id3 "}},
+        {"missing pad byte restored",
+         riff(fmtChunk() + noPad + TagWriter::chunk("data", samples(), false)),
+         title,
+         {"fmt ", "odd ", "data", "LIST", "id3 "}},
+    };
+    for (const Case& c : cases) {
+        QString path;
+        try {
+            path = write(folder, QString::fromLatin1(c.name).replace(' ', '-') + ".wav", c.file, c.edit);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.name << ": " << e.what();
+            continue;
+        }
+        EXPECT_EQ(chunkIds(path, false), c.ids) << c.name;
+        const FileMetadata meta = TagReader::read(path);
+        EXPECT_TRUE(meta.warnings.isEmpty()) << c.name << ": " << meta.warnings.join(" ").toStdString();
+        EXPECT_EQ(meta.value(TagKey::title), QStringLiteral("T")) << c.name;
+    }
+}
+
+TEST(IFFFilePieces, AIFFTextChunksStayTogetherAtTheFirstOne) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("iff"));
+    QByteArray comm;
+    for (int v : {0, 1, 0, 0, 0x07, 0xD0, 0, 16, 0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0})
+        comm.append(static_cast<char>(v));
+    QByteArray ssnd(8, '\0');
+    ssnd += samples();
+    const QByteArray body = TagWriter::chunk("COMM", comm, true) + TagWriter::chunk("ANNO", "first", true) +
+                            TagWriter::chunk("SSND", ssnd, true) + TagWriter::chunk("ANNO", "second", true);
+    QByteArray file("FORM");
+    const auto size = static_cast<std::uint32_t>(body.size() + 4);
+    for (int i = 3; i >= 0; --i) file.append(static_cast<char>((size >> (8 * i)) & 0xFF));
+    file += "AIFF" + body;
+
+    TagEdit comment;
+    comment.set[TagKey::comment] = QStringLiteral("new");
+    const QString path = write(folder, "a.aiff", file, comment);
+    EXPECT_EQ(chunkIds(path, true), (QStringList{"COMM", "ANNO", "ANNO", "SSND", "ID3 "}));
+    const FileMetadata meta = TagReader::read(path);
+    EXPECT_EQ(meta.aiffText, (QList<TextPair>{{"ANNO", "new"}, {"ANNO", "second"}}));
+
+    // Clearing removes every chunk that would read as the comment.
+    TagEdit clear;
+    clear.set[TagKey::comment] = QString();
+    TagWriter::write(path, clear, "Test", std::nullopt, TagBackupStore(folder + "/backups"));
+    EXPECT_TRUE(TagReader::read(path).aiffText.isEmpty());
+    EXPECT_TRUE(TagReader::read(path).value(TagKey::comment).isEmpty());
+}
+
+}  // namespace
