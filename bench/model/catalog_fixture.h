@@ -38,11 +38,13 @@ inline std::vector<Song> makeSongs(int count) {
     return songs;
 }
 
+// Credits in the order the store holds them after loading: by sort index, so the
+// credits of one song lie far apart.
 inline std::vector<Credit> makeCredits(const std::vector<Song>& songs, int perSong) {
     std::vector<Credit> credits;
     credits.reserve(songs.size() * perSong);
-    for (const Song& s : songs) {
-        for (int k = perSong - 1; k >= 0; --k) {  // stored out of order, so the index sorts
+    for (int k = 0; k < perSong; ++k) {
+        for (const Song& s : songs) {
             Credit c;
             c.songId = s.id;
             c.name = QStringLiteral("Writer %1").arg(k);
