@@ -133,17 +133,20 @@ void BM_AudioSha256_PlainOpenSSL(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(range.upper - range.lower) * state.iterations());
 }
 
-BENCHMARK(BM_ReadFolder_Cadenzo)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(BM_ReadFolder_TagLib)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(BM_AudioSha256_Cadenzo)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(BM_AudioSha256_PlainOpenSSL)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_ReadFolder_Cadenzo)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_ReadFolder_TagLib)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_AudioSha256_Cadenzo)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_AudioSha256_PlainOpenSSL)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 // Prints the usual table and keeps the rates so the ratios can be shown at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
+            // The median of the repetitions, which load on the machine skews least.
+            if (run.aggregate_name != "median") continue;
             const std::string name = run.run_name.function_name;
             const auto files = run.counters.find("files/s");
             if (files != run.counters.end()) rates[name] = files->second.value;
