@@ -41,9 +41,37 @@ void readExactly(int fd, char* data, std::int64_t size, std::int64_t offset) {
     }
 }
 
+// Copies `length` bytes from `offset` of `in` to the end of `out`, in pieces of at most
+// 4 MiB: in the kernel where the file system allows, else through a buffer.
+void copyRange(int in, int out, std::int64_t offset, std::int64_t length, std::vector<char>& buffer) {
+    bool kernelCopy = true;
+    while (length > 0) {
+        const std::int64_t n = std::min(length, kCopyPieceBytes);
+        if (kernelCopy) {
+            off_t from = static_cast<off_t>(offset);
+            const ssize_t copied = ::copy_file_range(in, &from, out, nullptr, static_cast<size_t>(n), 0);
+            if (copied > 0) {
+                offset += copied;
+                length -= copied;
+                continue;
+            }
+            if (copied == 0) throw TagWriteError::io(QStringLiteral("the original file ended early."));
+            if (errno == EINTR) continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL && errno != EBADF)
+                throw TagWriteError::io(PosixFile::errnoSentence(errno));
+            kernelCopy = false;  // not between these files: copy through memory instead
+        }
+        if (buffer.empty()) buffer.resize(static_cast<size_t>(kCopyPieceBytes));
+        readExactly(in, buffer.data(), n, offset);
+        writeAll(out, buffer.data(), n);
+        offset += n;
+        length -= n;
+    }
+}
+
 }  // namespace
 
-void assemble(const FilePieces& pieces, const QString& from, const QString& to) {
+void assemble(const FilePieces& pieces, const QString& from, const QString& to, bool flush) {
     const QString couldNotCreate = QStringLiteral("could not create the temporary file.");
     PosixFile out(::open(PosixFile::native(to), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!out) throw TagWriteError::io(couldNotCreate);
@@ -60,18 +88,15 @@ void assemble(const FilePieces& pieces, const QString& from, const QString& to) 
         constexpr std::uint64_t kMax = static_cast<std::uint64_t>(INT64_MAX);
         if (piece.offset > kMax || piece.length > kMax - piece.offset)
             throw TagWriteError::io(QStringLiteral("the original file ended early."));
-        std::int64_t offset = static_cast<std::int64_t>(piece.offset);
-        std::int64_t remaining = static_cast<std::int64_t>(piece.length);
-        if (remaining > 0 && buffer.empty()) buffer.resize(static_cast<size_t>(kCopyPieceBytes));
-        while (remaining > 0) {
-            const std::int64_t n = std::min(remaining, kCopyPieceBytes);
-            readExactly(in.fd(), buffer.data(), n, offset);
-            writeAll(out.fd(), buffer.data(), n);
-            offset += n;
-            remaining -= n;
-        }
+        copyRange(in.fd(), out.fd(), static_cast<std::int64_t>(piece.offset), static_cast<std::int64_t>(piece.length),
+                  buffer);
     }
-    if (::fsync(out.fd()) != 0) throw TagWriteError::io(PosixFile::errnoSentence(errno));
+    if (flush && ::fsync(out.fd()) != 0) throw TagWriteError::io(PosixFile::errnoSentence(errno));
+}
+
+void flushToDisk(const QString& path) {
+    PosixFile file(::open(PosixFile::native(path), O_RDONLY | O_CLOEXEC));
+    if (!file || ::fsync(file.fd()) != 0) throw TagWriteError::io(PosixFile::errnoSentence(errno));
 }
 
 }  // namespace TagWriter

@@ -6,12 +6,32 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
 #include <vector>
 
 #include "audio/writer/posix_file.h"
 #include "platform/sha256.h"
 
 namespace TagWriter {
+
+namespace {
+
+// The SHA-256 of [from, to) of an open file, read in pieces of 1 MiB.
+std::optional<QString> rangeSHA(int fd, std::uint64_t from, std::uint64_t to) {
+    Sha256 sha;
+    constexpr std::uint64_t kPiece = 1024 * 1024;
+    std::vector<unsigned char> buffer(kPiece);
+    while (from < to) {
+        const ssize_t n = ::pread(fd, buffer.data(), std::min(kPiece, to - from), static_cast<off_t>(from));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        sha.update(buffer.data(), static_cast<std::size_t>(n));
+        from += static_cast<std::uint64_t>(n);
+    }
+    return sha.finalHex();
+}
+
+}  // namespace
 
 std::optional<FileAndAudioSHA> fileAndAudioSHA(const QString& path, std::uint64_t audioStart,
                                                std::uint64_t audioLength) {
@@ -21,28 +41,15 @@ std::optional<FileAndAudioSHA> fileAndAudioSHA(const QString& path, std::uint64_
     if (::fstat(file.fd(), &st) != 0 || st.st_size < 0) return std::nullopt;
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (audioStart > size || audioLength > size - audioStart) return std::nullopt;
-    const std::uint64_t audioEnd = audioStart + audioLength;
     ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
-    Sha256 whole;
-    Sha256 audio;
-    constexpr std::uint64_t kPiece = 1024 * 1024;
-    std::vector<unsigned char> buffer(kPiece);
-    std::uint64_t offset = 0;
-    while (offset < size) {
-        const std::uint64_t want = std::min(kPiece, size - offset);
-        const ssize_t n = ::pread(file.fd(), buffer.data(), want, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
-        const auto got = static_cast<std::uint64_t>(n);
-        whole.update(buffer.data(), got);
-        // The part of this piece that lies inside the audio range.
-        const std::uint64_t from = std::max(offset, audioStart);
-        const std::uint64_t to = std::min(offset + got, audioEnd);
-        if (from < to) audio.update(buffer.data() + (from - offset), to - from);
-        offset += got;
-    }
-    return FileAndAudioSHA{whole.finalHex(), audio.finalHex()};
+    // Both checksums at once: SHA-256 is the slow part, and the two passes read the same
+    // pages, which the first pass brings into memory for the second.
+    auto audio =
+        std::async(std::launch::async, [&] { return rangeSHA(file.fd(), audioStart, audioStart + audioLength); });
+    const auto whole = rangeSHA(file.fd(), 0, size);
+    const auto audioSHA = audio.get();
+    if (!whole || !audioSHA) return std::nullopt;
+    return FileAndAudioSHA{*whole, *audioSHA};
 }
 
 }  // namespace TagWriter

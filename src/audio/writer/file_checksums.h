@@ -11,9 +11,8 @@ struct FileAndAudioSHA {
     QString audio;
 };
 
-// The SHA-256 of a whole file and of its audio range [audioStart, audioStart + audioLength)
-// in one pass over the file; absent when the file cannot be read or the range lies
-// outside it.
+// The SHA-256 of a whole file and of its audio range [audioStart, audioStart + audioLength),
+// computed side by side; absent when the file cannot be read or the range lies outside it.
 std::optional<FileAndAudioSHA> fileAndAudioSHA(const QString& path, std::uint64_t audioStart,
                                                std::uint64_t audioLength);
 

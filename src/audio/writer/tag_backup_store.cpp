@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <future>
 
 #include "audio/reader/core/file_bytes.h"
 #include "audio/reader/tag_reader.h"
@@ -96,11 +97,12 @@ TagBackupRecord TagBackupStore::save(const QString& original, const FileMetadata
         throw TagWriteError::io(savedFailure(QString::fromUtf8(e.what())));
     }
     // The byte files are on disk before the record that lists them, and all three before
-    // the audio file is replaced.
-    for (const auto& [path, bytes] : {std::pair{prefixFile(record), *prefix}, std::pair{suffixFile(record), *suffix}}) {
-        const QString failure = writeFileDurably(path, bytes);
-        if (!failure.isEmpty()) throw TagWriteError::io(savedFailure(failure));
-    }
+    // the audio file is replaced. The two byte files are flushed side by side.
+    auto suffixWritten = std::async(std::launch::async, [&] { return writeFileDurably(suffixFile(record), *suffix); });
+    const QString prefixFailure = writeFileDurably(prefixFile(record), *prefix);
+    const QString suffixFailure = suffixWritten.get();
+    if (!prefixFailure.isEmpty()) throw TagWriteError::io(savedFailure(prefixFailure));
+    if (!suffixFailure.isEmpty()) throw TagWriteError::io(savedFailure(suffixFailure));
     PosixFile::syncFolder(folder_);
     const QString failure = writeFileDurably(recordFile(record), json);
     if (!failure.isEmpty()) throw TagWriteError::io(savedFailure(failure));

@@ -1,6 +1,7 @@
 #include "audio/writer/tag_writer.h"
 
 #include <QFileInfo>
+#include <future>
 
 #include "audio/reader/core/file_bytes.h"
 #include "audio/reader/core/id3_genres.h"
@@ -126,24 +127,38 @@ TagWriteResult write(const QString& url, const TagEdit& edit, const QString& rea
     if (meta.tech.audioLength == 0)
         throw TagWriteError::blocked(QStringLiteral("no audio data was found in the file."));
     const QList<FieldChange> changes = preview(meta, edit);
-    const auto sums = fileAndAudioSHA(resolved, meta.tech.audioStart, meta.tech.audioLength);
-    if (!identity || !sums) throw TagWriteError::io(QStringLiteral("the file could not be read."));
+    if (!identity) throw TagWriteError::io(QStringLiteral("the file could not be read."));
+    // The old file's checksums are computed while the new file is built beside it: both only
+    // read the old file, and the checksums are first needed to check the new file.
+    auto checksums = std::async(std::launch::async, [&resolved, &meta] {
+        return fileAndAudioSHA(resolved, meta.tech.audioStart, meta.tech.audioLength);
+    });
+    const auto originalSums = [&checksums] {
+        const auto sums = checksums.get();
+        if (!sums) throw TagWriteError::io(QStringLiteral("the file could not be read."));
+        return *sums;
+    };
 
     const FilePieces pieces = piecesFor(meta, edit);
 
     ReplacementFolder folder(resolved);
     const QString temp = folder.fileNamed(QFileInfo(url).fileName());
     WriteCheckpoints::pass(checkpoints, WriteStage::Assemble, temp);
-    assemble(pieces, resolved, temp);
+    assemble(pieces, resolved, temp, false);
+    const FileAndAudioSHA sums = originalSums();
     WriteCheckpoints::pass(checkpoints, WriteStage::Verify, temp);
-    verifyRebuilt(meta, resolved, temp, sums->audio, edit);
+    // The new file goes to disk while it is read back: the checks see the same bytes either
+    // way, and nothing uses the new file before both are done.
+    auto flushed = std::async(std::launch::async, [&temp] { flushToDisk(temp); });
+    verifyRebuilt(meta, resolved, temp, sums.audio, edit);
+    flushed.get();
 
     WriteCheckpoints::pass(checkpoints, WriteStage::Backup, temp);
-    const TagBackupRecord record = backups.save(url, meta, sums->file, sums->audio, reason, batchID);
+    const TagBackupRecord record = backups.save(url, meta, sums.file, sums.audio, reason, batchID);
     WriteCheckpoints::pass(checkpoints, WriteStage::Replace, temp);
     replaceFile(temp, resolved, *identity);
     forgetCachedFileStatus(url);
-    return TagWriteResult{url, record, changes, sums->audio};
+    return TagWriteResult{url, record, changes, sums.audio};
 }
 
 }  // namespace TagWriter
