@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <numeric>
 #include <sqlite3.h>
 
 #include "store/data_folder.h"
@@ -32,6 +33,20 @@ struct CatalogStore::Loaded {
 };
 
 namespace {
+
+// A stable sort that moves each record once: the order is worked out on positions
+// (records are large, and a merge sort would move them log n times).
+template <class T, class Less>
+void stableSortRecords(std::vector<T>& records, Less less) {
+    if (std::is_sorted(records.begin(), records.end(), less)) return;
+    std::vector<size_t> order(records.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return less(records[a], records[b]); });
+    std::vector<T> sorted;
+    sorted.reserve(records.size());
+    for (size_t i : order) sorted.push_back(std::move(records[i]));
+    records = std::move(sorted);
+}
 
 // Applies the defensive settings to a database that came from outside (a backup being
 // restored): no writes to the schema through SQL, no functions with side effects in
@@ -72,6 +87,10 @@ void CatalogStore::open(const QString& folder, const QString& fileName, bool unt
     if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
     db_ = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
     if (untrusted) guardUntrusted(*db_, fileName);
+    // A page cache and memory map big enough for a large catalogue: bulk inserts
+    // would otherwise spill to the journal and read their own pages back many times.
+    db_->exec("PRAGMA cache_size=-65536;");
+    if (!untrusted) db_->exec("PRAGMA mmap_size=268435456;");
     db_->createTable<Song>();
     db_->createTable<Credit>();
     db_->createTable<Release>();
@@ -123,11 +142,10 @@ void CatalogStore::loadAll() {
     loaded.syncDeals = db_->all<SyncDeal>();
     loaded.royalties = db_->all<RoyaltyEntry>();
     loaded.files = db_->all<FileLink>();
-    std::stable_sort(loaded.songs.begin(), loaded.songs.end(), [](const Song& a, const Song& b) {
+    stableSortRecords(loaded.songs, [](const Song& a, const Song& b) {
         return a.addedAt.secondsSince1970 > b.addedAt.secondsSince1970;
     });
-    std::stable_sort(loaded.credits.begin(), loaded.credits.end(),
-                     [](const Credit& a, const Credit& b) { return a.sortIndex < b.sortIndex; });
+    stableSortRecords(loaded.credits, [](const Credit& a, const Credit& b) { return a.sortIndex < b.sortIndex; });
     assign(std::move(loaded));
 }
 
@@ -183,9 +201,10 @@ const CatalogIndex& CatalogStore::index() const {
 const HealthBySong& CatalogStore::healthBySong() const {
     if (health_) return *health_;
     HealthBySong map;
-    map.reserve(qsizetype(songs_.size()));
-    if (rules_.issues) {
-        if (rules_.prepare) rules_.prepare(*this);
+    if (rules_.issuesOfAll) {
+        map = rules_.issuesOfAll(*this);
+    } else if (rules_.issues) {
+        map.reserve(qsizetype(songs_.size()));
         for (const Song& song : songs_) map.insert(song.id, rules_.issues(song, *this));
     }
     health_ = std::move(map);

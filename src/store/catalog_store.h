@@ -34,8 +34,11 @@ public:
     struct HealthRules {
         // The issues of one song, most severe first; reads the store, changes nothing.
         std::function<HealthIssues(const Song&, const CatalogStore&)> issues;
-        // Optional: runs once before a full health pass (batched file-existence checks).
-        std::function<void(const CatalogStore&)> prepare;
+        // Optional: the same for every song at once (the rules may batch their file
+        // checks and spread the work over threads while the caller waits); a later
+        // song with the same id replaces an earlier one. Without it, `issues` runs
+        // song by song.
+        std::function<HealthBySong(const CatalogStore&)> issuesOfAll;
     };
     using Clock = std::function<Date()>;
 

@@ -1,6 +1,7 @@
 #include "checks/health/health_check.h"
 
 #include <QSet>
+#include <functional>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -241,6 +242,10 @@ int score(const HealthIssues& list) { return healthScoreOf(list); }
 
 int catalogScore(const CatalogStore& store) { return store.catalogHealthScore(); }
 
+namespace {
+void inParallel(qsizetype count, qsizetype perWorker, const std::function<void(qsizetype, qsizetype)>& work);
+}  // namespace
+
 void prefetchFileStatus(const CatalogStore& store) {
     QSet<QString> seen;
     QStringList paths;
@@ -255,18 +260,44 @@ void prefetchFileStatus(const CatalogStore& store) {
     if (paths.isEmpty()) return;
 
     FileStatus& cache = FileStatus::shared();
+    inParallel(paths.size(), 256, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) cache.exists(paths[i]);
+    });
+}
+
+namespace {
+
+// Runs `work(begin, end)` over [0, count) in contiguous ranges on up to `maxWorkers` threads.
+void inParallel(qsizetype count, qsizetype perWorker, const std::function<void(qsizetype, qsizetype)>& work) {
     const qsizetype workers =
-        std::clamp<qsizetype>(paths.size() / 256, 1, std::max(1, QThread::idealThreadCount()) * 2);
+        std::clamp<qsizetype>(count / std::max<qsizetype>(perWorker, 1), 1, std::max(1, QThread::idealThreadCount()));
+    if (workers == 1) {
+        work(0, count);
+        return;
+    }
     std::vector<std::thread> threads;
     threads.reserve(size_t(workers));
-    for (qsizetype w = 0; w < workers; ++w) {
-        threads.emplace_back([&, w] {
-            for (qsizetype i = w; i < paths.size(); i += workers) cache.exists(paths[i]);
-        });
-    }
+    for (qsizetype w = 0; w < workers; ++w)
+        threads.emplace_back([&work, w, workers, count] { work(count * w / workers, count * (w + 1) / workers); });
     for (std::thread& t : threads) t.join();
 }
 
-CatalogStore::HealthRules rules() { return {&issues, &prefetchFileStatus}; }
+}  // namespace
+
+HealthBySong issuesOfAll(const CatalogStore& store) {
+    store.index();  // built here, on the calling thread, before any worker reads it
+    prefetchFileStatus(store);
+    const std::vector<Song>& songs = store.songs();
+    std::vector<HealthIssues> results(songs.size());
+    inParallel(qsizetype(songs.size()), 2000, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) results[size_t(i)] = issues(songs[size_t(i)], store);
+    });
+    HealthBySong map;
+    map.reserve(qsizetype(songs.size()));
+    for (size_t i = 0; i < songs.size(); ++i) map.insert(songs[i].id, std::move(results[i]));
+    return map;
+}
+
+CatalogStore::HealthRules rules() { return {&issues, &issuesOfAll}; }
 
 }  // namespace HealthCheck

@@ -22,7 +22,12 @@ int catalogScore(const CatalogStore& store);
 // rule pass that follows answers from the cache instead of stat'ing one by one.
 void prefetchFileStatus(const CatalogStore& store);
 
-// The rules in the form the store takes them (with the batched file checks).
+// The issues of every song of the store, keyed by song id: the file checks batched
+// first, then the songs spread over worker threads (the store is only read, and its
+// index is built before they start); the caller waits for the result.
+HealthBySong issuesOfAll(const CatalogStore& store);
+
+// The rules in the form the store takes them.
 CatalogStore::HealthRules rules();
 
 }  // namespace HealthCheck
