@@ -134,6 +134,18 @@ TEST(TagReader, ReadOnlyFileIsLockedUnlessAReaderBlockedItFirst) {
     EXPECT_EQ(TagReader::read(twoTags).writeBlock, readerBlock);
 }
 
+// A tag beyond the 64 MiB read limit cannot be read whole, so writing it could lose the rest.
+TEST(TagReader, ID3TagBeyondTheReadLimitBlocksWriting) {
+    const QByteArray picture = QByteArray("\0image/png\0\3\0", 14) + QByteArray(65 * 1024 * 1024, 'p');
+    const QByteArray body = id3test::frame24("TIT2", id3test::text("Big")) + id3test::frame24("APIC", picture);
+    const QString path = writeFile(QStringLiteral("big.mp3"), id3test::makeTag(4, body) + mpegFrames(20));
+    const FileMetadata meta = TagReader::read(path);
+    EXPECT_FALSE(meta.canWrite());
+    EXPECT_EQ(meta.value(TagKey::title), QStringLiteral("Big"));
+    EXPECT_EQ(meta.tech.audioStart, uint64_t(10 + body.size()));
+    EXPECT_TRUE(meta.pictures.isEmpty());  // cut off at the limit: not shown
+}
+
 // Whatever the bytes, every container's reader returns a record; an empty file of each kind
 // is read without failing.
 TEST(TagReader, EmptyAndTinyFilesOfEveryKind) {
