@@ -107,6 +107,20 @@ void CatalogStore::open(const QString& folder, const QString& fileName, bool unt
 
 QString CatalogStore::defaultFolder() { return DataFolder::defaultFolder(); }
 
+std::unique_ptr<CatalogStore> CatalogStore::openOrFallback(const QString& folder, HealthRules rules) {
+    try {
+        return std::make_unique<CatalogStore>(folder, QStringLiteral("Cadenzo.sqlite"), rules);
+    } catch (const std::exception& error) {
+        const QString fallback = DataFolder::fallbackFolder();
+        if (fallback.isEmpty()) throw StoreError(QStringLiteral("No private temporary folder is available."));
+        auto store = std::make_unique<CatalogStore>(fallback, QStringLiteral("Cadenzo.sqlite"), std::move(rules));
+        store->setToast(Toast(QStringLiteral("Couldn't open your catalog (") + errorDescription(error) +
+                                  QStringLiteral("). Using a temporary catalog."),
+                              true, false));
+        return store;
+    }
+}
+
 QString CatalogStore::dbPath() const { return db_->path(); }
 
 QString CatalogStore::backupsFolder() const { return QDir(folder_).filePath(QStringLiteral("Backups")); }

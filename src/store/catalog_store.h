@@ -56,6 +56,11 @@ public:
 
     static QString defaultFolder();
 
+    // Opens the catalogue in `folder`; when that fails, a temporary catalogue in
+    // DataFolder::fallbackFolder() with the toast "Couldn't open your catalog (…).
+    // Using a temporary catalog." Throws only when the fallback cannot be opened either.
+    static std::unique_ptr<CatalogStore> openOrFallback(const QString& folder, HealthRules rules = {});
+
     const QString& folder() const { return folder_; }
     QString dbPath() const;
     QString backupsFolder() const;

@@ -252,3 +252,17 @@ TEST_F(StoreTest, ReportShowsTheErrorDescriptionAndEveryToastIsNew) {
     store->setToast(std::nullopt);
     EXPECT_FALSE(store->toast());
 }
+
+TEST_F(StoreTest, AnUnopenableCatalogueFallsBackToATemporaryOne) {
+    QFile file(folder + "/Cadenzo.sqlite");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));  // not a database
+    file.close();
+    const auto store = CatalogStore::openOrFallback(folder);
+    EXPECT_TRUE(store->folder().endsWith("/CadenzoFallback"));
+    ASSERT_TRUE(store->toast());
+    EXPECT_TRUE(store->toast()->isError);
+    EXPECT_TRUE(store->toast()->message.startsWith("Couldn't open your catalog (Database error: "));
+    EXPECT_TRUE(store->toast()->message.endsWith("). Using a temporary catalog."));
+    EXPECT_EQ(CatalogStore::openOrFallback(testsupport::makeTempDir("fine"))->toast(), std::nullopt);
+}
