@@ -71,11 +71,12 @@ TEST(TagWriteCrash, KilledAtManyPointsTheFileIsOldOrNew) {
     constexpr int kPoints = 24;
     int sawOld = 0;
     int sawNew = 0;
-    for (int i = 0; i <= kPoints; ++i) {
+    for (int i = 0; i <= kPoints + 1; ++i) {
         QFile::remove(fixture.path);
         ASSERT_TRUE(QFile::copy(original, fixture.path));
-        // From the very start to a little past the expected end of the write.
-        const auto delay = duration * i * 11 / (10 * kPoints);
+        // From the very start to a little past the expected end of the write, and once long
+        // after it, when even a slowed-down write has finished.
+        const auto delay = i <= kPoints ? duration * i * 11 / (10 * kPoints) : duration * 20;
         ASSERT_TRUE(writeAndKill(fixture.path, backups, delay));
         const auto now = FileBytes::sha256(fixture.path);
         ASSERT_TRUE(now) << "the file is gone after a kill at " << delay.count() << " µs";

@@ -58,6 +58,8 @@ const Fault kFaults[] = {
      [](const QString& newFile, const QString&, const QString&) { QFile::remove(newFile); }},
 };
 
+void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.name; }
+
 class TagWriteFaults : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(TagWriteFaults, OriginalUntouchedAndNoFolderLeft) {
