@@ -135,9 +135,12 @@ SQLiteDB::TableSql SQLiteDB::buildSql(const char* table, const std::vector<Colum
 
 void SQLiteDB::createTable(const TableSql& sql) {
     exec(sql.create);
-    const QSet<QString> existing = columnNames(sql.table);
+    // SQLite matches column names without regard to ASCII case, so must we: a column
+    // that differs only in case exists already, and adding it again would fail.
+    QSet<QString> existing;
+    for (const QString& name : columnNames(sql.table)) existing.insert(name.toLower());
     for (std::size_t i = 0; i < sql.columnNames.size(); ++i)
-        if (!existing.contains(sql.columnNames[i])) exec(sql.addColumn[i]);
+        if (!existing.contains(sql.columnNames[i].toLower())) exec(sql.addColumn[i]);
     for (const std::string& statement : sql.createIndex) exec(statement);
 }
 

@@ -149,6 +149,16 @@ TEST_F(SQLiteDBTest, CreateTableWidensAnOldTableAndMakesIndexes) {
               2);
 }
 
+TEST_F(SQLiteDBTest, AColumnThatDiffersOnlyInCaseIsNotAddedAgain) {
+    raw("CREATE TABLE release_tracks (id TEXT PRIMARY KEY NOT NULL, \"RELEASEID\" TEXT);");
+    raw("INSERT INTO release_tracks VALUES ('T1', 'R1');");
+    db->createTable<ReleaseTrack>();
+    const auto tracks = db->all<ReleaseTrack>();
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0].releaseId, "R1");
+    EXPECT_EQ(tracks[0].disc, 1);
+}
+
 TEST_F(SQLiteDBTest, LoadingFillsDefaultsAndSkipsRowsThatMakeNoRecord) {
     db->createTable<Song>();
     Song good;
