@@ -1,12 +1,12 @@
 #include "store/catalog_store.h"
 
-#include "model/file_status.h"
+#include <sqlite3.h>
 
 #include <QDir>
 #include <algorithm>
 #include <numeric>
-#include <sqlite3.h>
 
+#include "model/file_status.h"
 #include "store/data_folder.h"
 #include "store/prefs.h"
 #include "store/sqlite_db.h"
@@ -101,8 +101,10 @@ void CatalogStore::open(const QString& folder, const QString& fileName, bool unt
     db_->createTable<FileLink>();
     db_->exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);");
     db_->exec("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', '1');");
-    if (untrusted) loadAll();  // a backup that does not load must not be restored
-    else reloadAll();
+    if (untrusted)
+        loadAll();  // a backup that does not load must not be restored
+    else
+        reloadAll();
 }
 
 QString CatalogStore::defaultFolder() { return DataFolder::defaultFolder(); }
@@ -195,14 +197,30 @@ void CatalogStore::invalidate() {
 void CatalogStore::listChanged(List list) {
     invalidate();
     switch (list) {
-        case List::songs: emit songsChanged(); break;
-        case List::credits: emit creditsChanged(); break;
-        case List::releases: emit releasesChanged(); break;
-        case List::tracks: emit tracksChanged(); break;
-        case List::samples: emit samplesChanged(); break;
-        case List::syncDeals: emit syncDealsChanged(); break;
-        case List::royalties: emit royaltiesChanged(); break;
-        case List::files: emit filesChanged(); break;
+        case List::songs:
+            emit songsChanged();
+            break;
+        case List::credits:
+            emit creditsChanged();
+            break;
+        case List::releases:
+            emit releasesChanged();
+            break;
+        case List::tracks:
+            emit tracksChanged();
+            break;
+        case List::samples:
+            emit samplesChanged();
+            break;
+        case List::syncDeals:
+            emit syncDealsChanged();
+            break;
+        case List::royalties:
+            emit royaltiesChanged();
+            break;
+        case List::files:
+            emit filesChanged();
+            break;
     }
     emit changed();
 }

@@ -22,8 +22,8 @@ double lastBackupSeconds() {
     const QVariant value = QSettings().value(kLastBackupKey);
     if (!value.isValid()) return 0;
     bool ok = false;
-    const double seconds = value.typeId() == QMetaType::QString ? QLocale::c().toDouble(value.toString(), &ok)
-                                                               : value.toDouble(&ok);
+    const double seconds =
+        value.typeId() == QMetaType::QString ? QLocale::c().toDouble(value.toString(), &ok) : value.toDouble(&ok);
     return ok && std::isfinite(seconds) ? seconds : 0;
 }
 
@@ -155,6 +155,6 @@ void CatalogStore::eraseEverything() {
 }
 
 DeletedBundle CatalogStore::everything() const {
-    return DeletedBundle{songs_, credits_, tracks_, samples_, syncDeals_, royalties_, files_, releases_,
-                         QStringLiteral("catalog")};
+    return DeletedBundle{
+        songs_, credits_, tracks_, samples_, syncDeals_, royalties_, files_, releases_, QStringLiteral("catalog")};
 }

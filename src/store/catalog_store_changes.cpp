@@ -11,38 +11,70 @@
 #include "store/sqlite_db.h"
 
 template <>
-std::vector<Song>& CatalogStore::listOf<Song>() { return songs_; }
+std::vector<Song>& CatalogStore::listOf<Song>() {
+    return songs_;
+}
 template <>
-std::vector<Credit>& CatalogStore::listOf<Credit>() { return credits_; }
+std::vector<Credit>& CatalogStore::listOf<Credit>() {
+    return credits_;
+}
 template <>
-std::vector<Release>& CatalogStore::listOf<Release>() { return releases_; }
+std::vector<Release>& CatalogStore::listOf<Release>() {
+    return releases_;
+}
 template <>
-std::vector<ReleaseTrack>& CatalogStore::listOf<ReleaseTrack>() { return tracks_; }
+std::vector<ReleaseTrack>& CatalogStore::listOf<ReleaseTrack>() {
+    return tracks_;
+}
 template <>
-std::vector<SampleClearance>& CatalogStore::listOf<SampleClearance>() { return samples_; }
+std::vector<SampleClearance>& CatalogStore::listOf<SampleClearance>() {
+    return samples_;
+}
 template <>
-std::vector<SyncDeal>& CatalogStore::listOf<SyncDeal>() { return syncDeals_; }
+std::vector<SyncDeal>& CatalogStore::listOf<SyncDeal>() {
+    return syncDeals_;
+}
 template <>
-std::vector<RoyaltyEntry>& CatalogStore::listOf<RoyaltyEntry>() { return royalties_; }
+std::vector<RoyaltyEntry>& CatalogStore::listOf<RoyaltyEntry>() {
+    return royalties_;
+}
 template <>
-std::vector<FileLink>& CatalogStore::listOf<FileLink>() { return files_; }
+std::vector<FileLink>& CatalogStore::listOf<FileLink>() {
+    return files_;
+}
 
 template <>
-CatalogStore::List CatalogStore::listKind<Song>() { return List::songs; }
+CatalogStore::List CatalogStore::listKind<Song>() {
+    return List::songs;
+}
 template <>
-CatalogStore::List CatalogStore::listKind<Credit>() { return List::credits; }
+CatalogStore::List CatalogStore::listKind<Credit>() {
+    return List::credits;
+}
 template <>
-CatalogStore::List CatalogStore::listKind<Release>() { return List::releases; }
+CatalogStore::List CatalogStore::listKind<Release>() {
+    return List::releases;
+}
 template <>
-CatalogStore::List CatalogStore::listKind<ReleaseTrack>() { return List::tracks; }
+CatalogStore::List CatalogStore::listKind<ReleaseTrack>() {
+    return List::tracks;
+}
 template <>
-CatalogStore::List CatalogStore::listKind<SampleClearance>() { return List::samples; }
+CatalogStore::List CatalogStore::listKind<SampleClearance>() {
+    return List::samples;
+}
 template <>
-CatalogStore::List CatalogStore::listKind<SyncDeal>() { return List::syncDeals; }
+CatalogStore::List CatalogStore::listKind<SyncDeal>() {
+    return List::syncDeals;
+}
 template <>
-CatalogStore::List CatalogStore::listKind<RoyaltyEntry>() { return List::royalties; }
+CatalogStore::List CatalogStore::listKind<RoyaltyEntry>() {
+    return List::royalties;
+}
 template <>
-CatalogStore::List CatalogStore::listKind<FileLink>() { return List::files; }
+CatalogStore::List CatalogStore::listKind<FileLink>() {
+    return List::files;
+}
 
 template <class R>
 bool CatalogStore::persist(const R& record) {
@@ -54,8 +86,10 @@ bool CatalogStore::persist(const R& record) {
     }
     auto& list = listOf<R>();
     const auto it = std::find_if(list.begin(), list.end(), [&](const R& r) { return r.id == record.id; });
-    if (it != list.end()) *it = record;
-    else list.push_back(record);
+    if (it != list.end())
+        *it = record;
+    else
+        list.push_back(record);
     listChanged(listKind<R>());
     return true;
 }
@@ -143,7 +177,8 @@ void CatalogStore::save(const SyncDeal& deal) {
 void CatalogStore::remove(const SyncDeal& deal) { removeRow<SyncDeal>(deal.id); }
 
 void CatalogStore::moveDeal(const QString& dealId, const QString& stage) {
-    const auto it = std::find_if(syncDeals_.begin(), syncDeals_.end(), [&](const SyncDeal& d) { return d.id == dealId; });
+    const auto it =
+        std::find_if(syncDeals_.begin(), syncDeals_.end(), [&](const SyncDeal& d) { return d.id == dealId; });
     if (it == syncDeals_.end() || it->stage == stage) return;
     SyncDeal deal = *it;
     const Date stamp = now();

@@ -4,14 +4,36 @@
 
 namespace {
 const char* const kKindNames[kHealthKindCount] = {
-    "missingISRC",      "invalidISRC",   "duplicateISRC",    "noISWC",
-    "invalidISWC",      "invalidUPC",    "noWriters",        "splitsNot100",
-    "writerNoPRO",      "writerNoIPI",   "writerBadIPI",     "noProducer",
-    "missingBPM",       "missingKey",    "missingGenre",     "missingDuration",
-    "noMoods",          "missingCopyright", "missingPhonogram", "recordingNotRegistered",
-    "checkSR",          "checkPA",       "noPublisher",      "unclearedSamples",
-    "noMaster",         "filesMissing",  "noArtwork",        "artworkMissing",
-    "missingReleaseDate", "notOnRelease",
+    "missingISRC",
+    "invalidISRC",
+    "duplicateISRC",
+    "noISWC",
+    "invalidISWC",
+    "invalidUPC",
+    "noWriters",
+    "splitsNot100",
+    "writerNoPRO",
+    "writerNoIPI",
+    "writerBadIPI",
+    "noProducer",
+    "missingBPM",
+    "missingKey",
+    "missingGenre",
+    "missingDuration",
+    "noMoods",
+    "missingCopyright",
+    "missingPhonogram",
+    "recordingNotRegistered",
+    "checkSR",
+    "checkPA",
+    "noPublisher",
+    "unclearedSamples",
+    "noMaster",
+    "filesMissing",
+    "noArtwork",
+    "artworkMissing",
+    "missingReleaseDate",
+    "notOnRelease",
 };
 
 }  // namespace
@@ -40,27 +62,36 @@ QString HealthIssue::id() const { return songId + QLatin1Char('|') + healthKindN
 
 QString HealthIssue::label(Severity severity) {
     switch (severity) {
-        case Severity::info: return QStringLiteral("Suggestion");
-        case Severity::warning: return QStringLiteral("Warning");
-        case Severity::critical: return QStringLiteral("Critical");
+        case Severity::info:
+            return QStringLiteral("Suggestion");
+        case Severity::warning:
+            return QStringLiteral("Warning");
+        case Severity::critical:
+            return QStringLiteral("Critical");
     }
     return {};
 }
 
 QString HealthIssue::plural(Severity severity) {
     switch (severity) {
-        case Severity::info: return QStringLiteral("suggestions");
-        case Severity::warning: return QStringLiteral("warnings");
-        case Severity::critical: return QStringLiteral("critical issues");
+        case Severity::info:
+            return QStringLiteral("suggestions");
+        case Severity::warning:
+            return QStringLiteral("warnings");
+        case Severity::critical:
+            return QStringLiteral("critical issues");
     }
     return {};
 }
 
 int HealthIssue::weight(Severity severity) {
     switch (severity) {
-        case Severity::info: return 3;
-        case Severity::warning: return 8;
-        case Severity::critical: return 18;
+        case Severity::info:
+            return 3;
+        case Severity::warning:
+            return 8;
+        case Severity::critical:
+            return 18;
     }
     return 0;
 }
@@ -71,8 +102,8 @@ std::optional<HealthIssue::Severity> HealthIssue::severityFromRaw(int raw) {
 }
 
 bool operator==(const HealthIssue& a, const HealthIssue& b) {
-    return Text::equal(a.songId, b.songId) && a.severity == b.severity && a.kind == b.kind && Text::equal(a.title, b.title) &&
-           Text::equal(a.detail, b.detail) && a.tab == b.tab;
+    return Text::equal(a.songId, b.songId) && a.severity == b.severity && a.kind == b.kind &&
+           Text::equal(a.title, b.title) && Text::equal(a.detail, b.detail) && a.tab == b.tab;
 }
 
 size_t qHash(const HealthIssue& issue, size_t seed) {

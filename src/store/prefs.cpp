@@ -65,14 +65,17 @@ bool autoBackup() {
     // number 0) reads as itself; anything else reads as the default, true.
     const QVariant value = QSettings().value(QStringLiteral("autoBackup"));
     switch (value.typeId()) {
-        case QMetaType::Bool: return value.toBool();
+        case QMetaType::Bool:
+            return value.toBool();
         case QMetaType::Int:
-        case QMetaType::LongLong: return value.toLongLong() != 0;
+        case QMetaType::LongLong:
+            return value.toLongLong() != 0;
         case QMetaType::QString: {
             const QString text = value.toString();
             return !(text == QLatin1String("false") || text == QLatin1String("0"));
         }
-        default: return true;
+        default:
+            return true;
     }
 }
 void setAutoBackup(bool value) { write("autoBackup", value); }

@@ -113,8 +113,9 @@ void addCredits(DeletedBundle& bundle, const Seed& seed, int p, const QString& s
         bundle.credits.push_back(second);
     }
     if (!feat.isEmpty()) {
-        Credit lyricist = credit(songId, feat, "Lyricist", 40,
-                                 feat == QLatin1String("Kid Halcyon") ? QStringLiteral("SESAC") : QStringLiteral("GMR"), 1);
+        Credit lyricist =
+            credit(songId, feat, "Lyricist", 40,
+                   feat == QLatin1String("Kid Halcyon") ? QStringLiteral("SESAC") : QStringLiteral("GMR"), 1);
         lyricist.ipi = feat == QLatin1String("Juno Wilde") ? QString() : QStringLiteral("00711122233");
         bundle.credits.push_back(lyricist);
         bundle.credits.push_back(credit(songId, feat, "Featured Performer", 0, none, 3));
@@ -217,8 +218,8 @@ DeletedBundle build(const Date& now) {
         link.songId = song.id;
         link.kind = QStringLiteral("Master Audio");
         link.label = QStringLiteral("24-bit master");
-        link.path = QStringLiteral("/Volumes/Studio Drive/Masters/") + song.title + QStringLiteral(" (") + song.version +
-                    QStringLiteral(").wav");
+        link.path = QStringLiteral("/Volumes/Studio Drive/Masters/") + song.title + QStringLiteral(" (") +
+                    song.version + QStringLiteral(").wav");
         bundle.files.push_back(link);
     }
     return bundle;

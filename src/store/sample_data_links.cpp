@@ -112,9 +112,9 @@ void addSamplesAndDeals(DeletedBundle& bundle, const QStringList& ids, const Cal
         s.royaltyShare = share;
         return s;
     };
-    SampleClearance drums = sample(5, "Funky Drummer Break", "Session Band", "Vintage Masters LLC", "Groove Publishing",
-                                   "Master + Composition", QStringLiteral("2-bar drum loop, 0:00\u20130:04"), "Cleared",
-                                   1500, 5);
+    SampleClearance drums =
+        sample(5, "Funky Drummer Break", "Session Band", "Vintage Masters LLC", "Groove Publishing",
+               "Master + Composition", QStringLiteral("2-bar drum loop, 0:00\u20130:04"), "Cleared", 1500, 5);
     drums.dateCleared = cal.fixed(2025, 8, 30);
     bundle.samples.push_back(drums);
     SampleClearance voices = sample(2, "Space Voices", "Orbital Choir", "Nebula Records", "", "Master Only",
@@ -146,8 +146,8 @@ void addSamplesAndDeals(DeletedBundle& bundle, const QStringList& ids, const Cal
         if (d.stage == QLatin1String("Licensed") || d.stage == QLatin1String("Paid"))
             d.dateLicensed = Calendar::plusDays(pitched, 30);
         if (d.stage == QLatin1String("Paid")) d.datePaid = Calendar::plusDays(*d.dateLicensed, 45);
-        d.contact = QStringLiteral("sync@") + d.licensee.toLower().remove(QLatin1Char(' ')) +
-                    QStringLiteral(".example");
+        d.contact =
+            QStringLiteral("sync@") + d.licensee.toLower().remove(QLatin1Char(' ')) + QStringLiteral(".example");
         bundle.syncDeals.push_back(d);
     };
     deal(0, "Velocity Motors", "Night Drive Campaign", "Advertising", 18000, "Paid", "North America", "1 year", true,
@@ -186,8 +186,10 @@ void addRoyalties(DeletedBundle& bundle, const QStringList& ids, const Calendar&
                 line.periodEnd = end;
                 line.amount = amount;
                 line.currency = QStringLiteral("USD");
-                if (name == QLatin1String("Streaming")) line.units = std::int64_t(std::trunc(amount / 0.0038));
-                else if (name == QLatin1String("Sales / Downloads")) line.units = std::int64_t(std::trunc(amount / 1.1));
+                if (name == QLatin1String("Streaming"))
+                    line.units = std::int64_t(std::trunc(amount / 0.0038));
+                else if (name == QLatin1String("Sales / Downloads"))
+                    line.units = std::int64_t(std::trunc(amount / 1.1));
                 line.territory = QStringLiteral("Worldwide");
                 const QDate startDay = start->toQDateTime().date();
                 line.statementRef = line.payer.left(3).toUpper() + QLatin1Char('-') + QString::number(startDay.year()) +

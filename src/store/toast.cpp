@@ -8,6 +8,5 @@ Toast::Toast(QString text, bool error, bool undo)
     : id(QUuid::createUuid()), message(std::move(text)), isError(error), canUndo(undo) {}
 
 bool operator==(const Toast& a, const Toast& b) {
-    return a.id == b.id && a.isError == b.isError && a.canUndo == b.canUndo &&
-           Text::equal(a.message, b.message);
+    return a.id == b.id && a.isError == b.isError && a.canUndo == b.canUndo && Text::equal(a.message, b.message);
 }

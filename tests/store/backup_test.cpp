@@ -99,7 +99,7 @@ TEST_F(StoreTest, TheAutomaticBackupRunsOnlyWhenDue) {
         const char* name;
         bool autoBackup;
         bool hasSongs;
-        qint64 intervalHours;        // 0: default 24
+        qint64 intervalHours;            // 0: default 24
         std::optional<double> ageHours;  // age of the last backup; none: never
         bool made;
     };
@@ -170,7 +170,8 @@ TEST_F(StoreTest, ADamagedBackupIsRefusedAndChangesNothing) {
     const std::vector<Case> cases = {
         {"not a database", [](const QByteArray&) { return QByteArray(4096, 'x'); }},
         {"truncated", [](const QByteArray& good) { return good.left(good.size() / 2); }},
-        {"empty pages", [](const QByteArray& good) {
+        {"empty pages",
+         [](const QByteArray& good) {
              QByteArray damaged = good;
              for (qsizetype i = 4096; i < damaged.size(); ++i) damaged[i] = char(0xA5);  // every page after the first
              return damaged;

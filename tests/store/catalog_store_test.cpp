@@ -1,7 +1,8 @@
 // Opening, loading, derived state, queries, earnings and toasts of the catalogue store.
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QSignalSpy>
-#include <sqlite3.h>
 
 #include "store/prefs.h"
 #include "store/store_error.h"
@@ -19,9 +20,10 @@ TEST_F(StoreTest, OpeningAMissingFolderCreatesItWithTablesAndMeta) {
     folder += "/a/b/c";
     auto store = open();
     EXPECT_TRUE(QDir(folder).exists("Cadenzo.sqlite"));
-    for (const char* table : {"songs", "credits", "releases", "release_tracks", "samples", "sync_deals", "royalties",
-                              "files", "meta"})
-        EXPECT_EQ(store->db().scalarInt(std::string("SELECT COUNT(*) FROM sqlite_master WHERE name='") + table + "';"), 1)
+    for (const char* table :
+         {"songs", "credits", "releases", "release_tracks", "samples", "sync_deals", "royalties", "files", "meta"})
+        EXPECT_EQ(store->db().scalarInt(std::string("SELECT COUNT(*) FROM sqlite_master WHERE name='") + table + "';"),
+                  1)
             << table;
     EXPECT_EQ(store->revision(), 8);
     EXPECT_EQ(store->catalogHealthScore(), 100);
@@ -116,7 +118,8 @@ TEST_F(StoreTest, EarningsCountOnlyTheReportingCurrency) {
         if (c.currency) Prefs::setCurrency(*c.currency);
         auto store = open();
         if (store->royalties().empty()) {
-            for (auto [amount, currency, songId] : {std::tuple{10.0, "USD", "S"}, {5.0, "EUR", "S"}, {7.0, "USD", ""}}) {
+            for (auto [amount, currency, songId] :
+                 {std::tuple{10.0, "USD", "S"}, {5.0, "EUR", "S"}, {7.0, "USD", ""}}) {
                 RoyaltyEntry line;
                 line.amount = amount;
                 line.currency = currency;
@@ -136,10 +139,12 @@ TEST_F(StoreTest, CatalogScoreIsTheMeanOfSongScoresWithTheFractionDropped) {
         ++passes;
         using S = HealthIssue::Severity;
         // "A": two warnings and three suggestions (75); others: three suggestions (91).
-        const std::vector<S> severities = song.title == "A" ? std::vector<S>{S::warning, S::warning, S::info, S::info, S::info}
-                                                            : std::vector<S>{S::info, S::info, S::info};
+        const std::vector<S> severities = song.title == "A"
+                                              ? std::vector<S>{S::warning, S::warning, S::info, S::info, S::info}
+                                              : std::vector<S>{S::info, S::info, S::info};
         HealthIssues issues;
-        for (S s : severities) issues.append(HealthIssue{song.id, s, HealthKind::missingBPM, "t", "d", DetailTab::overview});
+        for (S s : severities)
+            issues.append(HealthIssue{song.id, s, HealthKind::missingBPM, "t", "d", DetailTab::overview});
         return issues;
     };
     auto store = open(rules);

@@ -1,12 +1,13 @@
+#include "store/data_folder.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "store/data_folder.h"
 #include "support/temp_env.h"
 
 namespace {

@@ -1,9 +1,9 @@
+#include "store/prefs.h"
+
 #include <gtest/gtest.h>
 
 #include <QSettings>
 #include <functional>
-
-#include "store/prefs.h"
 
 namespace {
 
@@ -35,18 +35,12 @@ TEST_F(PrefsTest, StoredValuesReadBackTolerantly) {
     const auto backup = [] { return QVariant(Prefs::autoBackup()); };
     const auto currency = [] { return QVariant(Prefs::currency()); };
     const std::vector<Case> cases = {
-        {"backupsToKeep", 0, keep, qint64(14)},
-        {"backupsToKeep", 2, keep, qint64(2)},
-        {"backupsToKeep", "7", keep, qint64(7)},
-        {"backupsToKeep", "many", keep, qint64(14)},
-        {"backupsToKeep", -4, keep, qint64(-4)},
-        {"backupIntervalHours", 0, hours, qint64(24)},
-        {"backupIntervalHours", 6, hours, qint64(6)},
-        {"autoBackup", false, backup, false},
-        {"autoBackup", "a text", backup, true},
-        {"autoBackup", QStringList{"x"}, backup, true},
-        {"currency", "", currency, QString("")},
-        {"currency", "EUR", currency, QString("EUR")},
+        {"backupsToKeep", 0, keep, qint64(14)},       {"backupsToKeep", 2, keep, qint64(2)},
+        {"backupsToKeep", "7", keep, qint64(7)},      {"backupsToKeep", "many", keep, qint64(14)},
+        {"backupsToKeep", -4, keep, qint64(-4)},      {"backupIntervalHours", 0, hours, qint64(24)},
+        {"backupIntervalHours", 6, hours, qint64(6)}, {"autoBackup", false, backup, false},
+        {"autoBackup", "a text", backup, true},       {"autoBackup", QStringList{"x"}, backup, true},
+        {"currency", "", currency, QString("")},      {"currency", "EUR", currency, QString("EUR")},
     };
     for (const Case& c : cases) {
         QSettings().clear();

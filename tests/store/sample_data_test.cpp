@@ -1,4 +1,6 @@
 // The sample catalogue, built at a pinned moment in a pinned time zone.
+#include "store/sample_data.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -6,7 +8,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "store/sample_data.h"
 #include "store_fixture.h"
 
 namespace {
@@ -20,8 +21,10 @@ protected:
         tzset();
     }
     static void TearDownTestSuite() {
-        if (savedTz_) setenv("TZ", savedTz_->c_str(), 1);
-        else unsetenv("TZ");
+        if (savedTz_)
+            setenv("TZ", savedTz_->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
@@ -62,8 +65,10 @@ TEST_F(SampleDataTest, SongsCarryTheirDerivedCodes) {
         int credits;
     };
     const std::vector<Row> rows = {
-        {"US-ZK8-25-00101", "ZKR010", "T-341.520.000-5", "SR0000912300", "PA0002456700", 5, true, "Songtrust", "Not Explicit", 4},
-        {"US-ZK8-25-00102", "ZKR011", "T-341.520.037-8", "SR0000912301", "PA0002456701", 4, false, "", "Not Explicit", 4},
+        {"US-ZK8-25-00101", "ZKR010", "T-341.520.000-5", "SR0000912300", "PA0002456700", 5, true, "Songtrust",
+         "Not Explicit", 4},
+        {"US-ZK8-25-00102", "ZKR011", "T-341.520.037-8", "SR0000912301", "PA0002456701", 4, false, "", "Not Explicit",
+         4},
         {"US-ZK8-25-00103", "ZKR012", "T-341.520.074-3", "SR0000912302", "", 5, true, "", "Not Explicit", 5},
         {"US-ZK8-25-00104", "ZKR013", "T-341.520.111-1", "", "", 4, false, "Songtrust", "Not Explicit", 6},
         {"US-ZK8-25-00105", "ZKR014", "", "", "", 3, false, "", "Not Explicit", 4},

@@ -6,9 +6,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "store/catalog_bench_data.h"
 #include "checks/health/health_check.h"
 #include "model/file_status.h"
+#include "store/catalog_bench_data.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "checks/health/health_check.h"
 
 #include <QSet>
-#include <functional>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -96,11 +96,14 @@ void checkCredits(const QList<Credit>& credits, Findings& out) {
         for (const Credit* writer : writers) {
             total += writer->split;
             if (writer->pro.isEmpty() || writer->pro == QLatin1String("None")) noPro << writer->name;
-            if (writer->ipi.isEmpty()) noIpi << writer->name;
-            else if (CodeCheck::ipi(writer->ipi).isProblem()) badIpi << writer->name;
+            if (writer->ipi.isEmpty())
+                noIpi << writer->name;
+            else if (CodeCheck::ipi(writer->ipi).isProblem())
+                badIpi << writer->name;
         }
         if (!(std::fabs(total - 100.0) <= 0.001))
-            out.add(Severity::critical, HealthKind::splitsNot100, QStringLiteral("Writer splits total ") + Fmt::percent(total),
+            out.add(Severity::critical, HealthKind::splitsNot100,
+                    QStringLiteral("Writer splits total ") + Fmt::percent(total),
                     QStringLiteral("Songwriter shares must add up to exactly 100%."), DetailTab::credits);
         if (!noPro.isEmpty())
             out.add(Severity::warning, HealthKind::writerNoPRO, QStringLiteral("Writer without PRO"),
@@ -192,8 +195,9 @@ void checkSamplesAndFiles(const Song& song, const CatalogIndex& index, const QSt
         out.add(Severity::warning, HealthKind::noMaster, QStringLiteral("No master audio linked"),
                 QStringLiteral("Link the final master file on disk."), DetailTab::files);
     if (!missing.isEmpty())
-        out.add(Severity::critical, HealthKind::filesMissing, counted(missing.size(), "file") + QStringLiteral(" missing on disk"),
-                joinNames(missing), DetailTab::files);
+        out.add(Severity::critical, HealthKind::filesMissing,
+                counted(missing.size(), "file") + QStringLiteral(" missing on disk"), joinNames(missing),
+                DetailTab::files);
 
     if (song.artworkPath.isEmpty())
         out.add(Severity::info, HealthKind::noArtwork, QStringLiteral("No artwork"),
@@ -222,6 +226,22 @@ void checkRelease(const Song& song, const CatalogIndex& index, const QString& ke
                 QStringLiteral("Add the song to a single, EP or album."), DetailTab::overview);
 }
 
+// Runs `work(begin, end)` over [0, count) in contiguous ranges, one thread per `perWorker`
+// items at most (and no more threads than cores).
+void inParallel(qsizetype count, qsizetype perWorker, const std::function<void(qsizetype, qsizetype)>& work) {
+    const qsizetype workers =
+        std::clamp<qsizetype>(count / std::max<qsizetype>(perWorker, 1), 1, std::max(1, QThread::idealThreadCount()));
+    if (workers == 1) {
+        work(0, count);
+        return;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(workers));
+    for (qsizetype w = 0; w < workers; ++w)
+        threads.emplace_back([&work, w, workers, count] { work(count * w / workers, count * (w + 1) / workers); });
+    for (std::thread& t : threads) t.join();
+}
+
 }  // namespace
 
 HealthIssues issues(const Song& song, const CatalogStore& store) {
@@ -242,10 +262,6 @@ int score(const HealthIssues& list) { return healthScoreOf(list); }
 
 int catalogScore(const CatalogStore& store) { return store.catalogHealthScore(); }
 
-namespace {
-void inParallel(qsizetype count, qsizetype perWorker, const std::function<void(qsizetype, qsizetype)>& work);
-}  // namespace
-
 void prefetchFileStatus(const CatalogStore& store) {
     QSet<QString> seen;
     QStringList paths;
@@ -264,25 +280,6 @@ void prefetchFileStatus(const CatalogStore& store) {
         for (qsizetype i = begin; i < end; ++i) cache.exists(paths[i]);
     });
 }
-
-namespace {
-
-// Runs `work(begin, end)` over [0, count) in contiguous ranges on up to `maxWorkers` threads.
-void inParallel(qsizetype count, qsizetype perWorker, const std::function<void(qsizetype, qsizetype)>& work) {
-    const qsizetype workers =
-        std::clamp<qsizetype>(count / std::max<qsizetype>(perWorker, 1), 1, std::max(1, QThread::idealThreadCount()));
-    if (workers == 1) {
-        work(0, count);
-        return;
-    }
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(workers));
-    for (qsizetype w = 0; w < workers; ++w)
-        threads.emplace_back([&work, w, workers, count] { work(count * w / workers, count * (w + 1) / workers); });
-    for (std::thread& t : threads) t.join();
-}
-
-}  // namespace
 
 HealthBySong issuesOfAll(const CatalogStore& store) {
     store.index();  // built here, on the calling thread, before any worker reads it

@@ -1,4 +1,6 @@
 // The health rules: one clean song, then one change per case and the issues it causes.
+#include "checks/health/health_check.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -6,7 +8,6 @@
 #include <QSettings>
 #include <functional>
 
-#include "checks/health/health_check.h"
 #include "model/file_status.h"
 #include "support/temp_env.h"
 
@@ -118,9 +119,11 @@ const std::vector<Case> kCases = {
          c.song().dateReleased.reset();
      },
      {{HealthKind::missingISRC, S::warning, "Missing ISRC", "Every released recording needs its own ISRC."}}},
-    {"released without ISRC", [](Catalogue& c) { c.song().isrc = " - "; },
+    {"released without ISRC",
+     [](Catalogue& c) { c.song().isrc = " - "; },
      {{HealthKind::missingISRC, S::critical, "Missing ISRC", ""}}},
-    {"invalid ISRC", [](Catalogue& c) { c.song().isrc = "GB-XYZ"; },
+    {"invalid ISRC",
+     [](Catalogue& c) { c.song().isrc = "GB-XYZ"; },
      {{HealthKind::invalidISRC, S::critical, "Invalid ISRC", "ISRC must be 12 characters (CC-XXX-YY-NNNNN)"}}},
     {"ISRC shared with another song",
      [](Catalogue& c) {
@@ -131,9 +134,11 @@ const std::vector<Case> kCases = {
      {{HealthKind::duplicateISRC, S::critical, "ISRC used by 2 songs",
        "The same ISRC is on 2 songs. Each recording and each version needs its own code."}}},
     {"no ISWC", [](Catalogue& c) { c.song().iswc.clear(); }, {{HealthKind::noISWC, S::info, "No ISWC yet", ""}}},
-    {"bad ISWC check digit", [](Catalogue& c) { c.song().iswc = "T-341.520.000-6"; },
+    {"bad ISWC check digit",
+     [](Catalogue& c) { c.song().iswc = "T-341.520.000-6"; },
      {{HealthKind::invalidISWC, S::critical, "Invalid ISWC", "ISWC check digit should be 5"}}},
-    {"bad UPC", [](Catalogue& c) { c.song().upc = "123"; },
+    {"bad UPC",
+     [](Catalogue& c) { c.song().upc = "123"; },
      {{HealthKind::invalidUPC, S::warning, "Invalid UPC/EAN", "UPC has 12 digits, EAN has 13"}}},
     {"no writers skip the writer rules",
      [](Catalogue& c) {
@@ -148,7 +153,8 @@ const std::vector<Case> kCases = {
          c.addCredit("Cy", "Lyricist", 0.9995);
      },
      {}},
-    {"splits off by a hundredth", [](Catalogue& c) { c.writer().split = 99.99; },
+    {"splits off by a hundredth",
+     [](Catalogue& c) { c.writer().split = 99.99; },
      {{HealthKind::splitsNot100, S::critical, "Writer splits total 99.99%", ""}}},
     {"PRO written in lower case counts", [](Catalogue& c) { c.writer().pro = "none"; }, {}},
     {"writers without PRO",
@@ -158,12 +164,15 @@ const std::vector<Case> kCases = {
          c.addCredit("Cy", "Lyricist", 50).pro = "";
      },
      {{HealthKind::writerNoPRO, S::warning, "Writer without PRO", "Ann, Cy not affiliated with a PRO."}}},
-    {"empty IPI is missing, not invalid", [](Catalogue& c) { c.writer().ipi.clear(); },
+    {"empty IPI is missing, not invalid",
+     [](Catalogue& c) { c.writer().ipi.clear(); },
      {{HealthKind::writerNoIPI, S::warning, "Missing IPI/CAE number", "Ann"}}},
-    {"invalid IPI", [](Catalogue& c) { c.writer().ipi = "12"; },
+    {"invalid IPI",
+     [](Catalogue& c) { c.writer().ipi = "12"; },
      {{HealthKind::writerBadIPI, S::warning, "Invalid IPI/CAE number", "Ann"}}},
     {"co-producer counts as producer", [](Catalogue& c) { c.bundle.credits[1].role = "Co-Producer"; }, {}},
-    {"no producer", [](Catalogue& c) { c.bundle.credits.pop_back(); },
+    {"no producer",
+     [](Catalogue& c) { c.bundle.credits.pop_back(); },
      {{HealthKind::noProducer, S::info, "No producer credited", ""}}},
     {"musical data missing",
      [](Catalogue& c) {
@@ -192,9 +201,11 @@ const std::vector<Case> kCases = {
      },
      {{HealthKind::checkPA, S::warning, "Check PA number", ""},
       {HealthKind::recordingNotRegistered, S::info, "Recording not registered", ""}}},
-    {"SR number of the wrong kind", [](Catalogue& c) { c.song().srNumber = "PA123"; },
+    {"SR number of the wrong kind",
+     [](Catalogue& c) { c.song().srNumber = "PA123"; },
      {{HealthKind::checkSR, S::warning, "Check SR number", ""}}},
-    {"no publisher", [](Catalogue& c) { c.song().publisher.clear(); },
+    {"no publisher",
+     [](Catalogue& c) { c.song().publisher.clear(); },
      {{HealthKind::noPublisher, S::info, "No publisher", ""}}},
     {"one uncleared sample",
      [](Catalogue& c) {
@@ -207,13 +218,17 @@ const std::vector<Case> kCases = {
          for (const char* t : {"A", "B", "C"}) c.addSample(t, "Denied");
      },
      {{HealthKind::unclearedSamples, S::critical, "3 uncleared samples", "A, B, C"}}},
-    {"master gone from disk", [](Catalogue& c) { c.bundle.files[0].path = "/nonexistent/gone.wav"; },
+    {"master gone from disk",
+     [](Catalogue& c) { c.bundle.files[0].path = "/nonexistent/gone.wav"; },
      {{HealthKind::filesMissing, S::critical, "1 file missing on disk", "gone.wav"}}},
-    {"only a mix linked", [](Catalogue& c) { c.bundle.files[0].kind = "Mix"; },
+    {"only a mix linked",
+     [](Catalogue& c) { c.bundle.files[0].kind = "Mix"; },
      {{HealthKind::noMaster, S::warning, "No master audio linked", ""}}},
-    {"no artwork", [](Catalogue& c) { c.song().artworkPath.clear(); },
+    {"no artwork",
+     [](Catalogue& c) { c.song().artworkPath.clear(); },
      {{HealthKind::noArtwork, S::info, "No artwork", ""}}},
-    {"artwork gone", [](Catalogue& c) { c.song().artworkPath = "/nonexistent/cover.jpg"; },
+    {"artwork gone",
+     [](Catalogue& c) { c.song().artworkPath = "/nonexistent/cover.jpg"; },
      {{HealthKind::artworkMissing, S::warning, "Artwork file missing", "/nonexistent/cover.jpg"}}},
     {"released status without a date",
      [](Catalogue& c) { c.song().dateReleased.reset(); },
@@ -224,7 +239,8 @@ const std::vector<Case> kCases = {
          c.song().srNumber.clear();
          c.bundle.tracks.clear();
      },
-     {{HealthKind::recordingNotRegistered, S::info, "", ""}, {HealthKind::notOnRelease, S::info, "Not on a release", ""}}},
+     {{HealthKind::recordingNotRegistered, S::info, "", ""},
+      {HealthKind::notOnRelease, S::info, "Not on a release", ""}}},
     {"critical first, then rule order",
      [](Catalogue& c) {
          c.song().bpm = 0;
