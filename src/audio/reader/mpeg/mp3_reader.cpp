@@ -1,6 +1,5 @@
 #include "audio/reader/mpeg/mp3_reader.h"
 
-#include "audio/reader/core/byte_reader.h"
 #include "audio/reader/core/file_bytes.h"
 #include "audio/reader/core/file_metadata.h"
 #include "audio/reader/id3/id3_parser.h"
