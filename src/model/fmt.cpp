@@ -141,6 +141,7 @@ QString currencySymbol(const QString& code) {
 QString money(double amount, const QString& code) {
     const QLocale locale = QLocale::system();
     QString symbol;
+    bool isCode = false;
     if (locale.currencySymbol(QLocale::CurrencyIsoCode) == code) {
         symbol = locale.currencySymbol(QLocale::CurrencySymbol);
     } else {
@@ -151,11 +152,25 @@ QString money(double amount, const QString& code) {
         } known[] = {{u"USD", u"$"}, {u"EUR", u"€"}, {u"GBP", u"£"}, {u"JPY", u"¥"}, {u"CAD", u"CA$"}, {u"AUD", u"A$"}};
         for (const auto& k : known)
             if (code == QStringView(k.code)) symbol = QString::fromUtf16(k.symbol);
-        if (symbol.isEmpty()) symbol = code + QChar(0x00A0);
+        if (symbol.isEmpty()) {
+            symbol = code;
+            isCode = true;
+        }
     }
     const int decimals = std::fabs(amount) < 1000 ? 2 : 0;
-    const QString text = locale.toCurrencyString(amount, symbol, decimals);
-    return text.isEmpty() ? QString::number(amount, 'f', 2) : text;
+    // Negative amounts take the minus sign, not the accounting brackets some locales use.
+    QString text = locale.toCurrencyString(std::fabs(amount), symbol, decimals);
+    if (text.isEmpty()) return QString::number(amount, 'f', 2);
+    if (isCode && !symbol.isEmpty()) {
+        // A code written as a symbol stands apart from the digits.
+        if (text.startsWith(symbol) && text.size() > symbol.size() && text[symbol.size()].isDigit())
+            text.insert(symbol.size(), QChar(0x00A0));
+        else if (text.endsWith(symbol) && text.size() > symbol.size() &&
+                 text[text.size() - symbol.size() - 1].isDigit())
+            text.insert(text.size() - symbol.size(), QChar(0x00A0));
+    }
+    if (amount < 0) text.prepend(locale.negativeSign());
+    return text;
 }
 
 QString compactMoney(double amount, const QString& code) {

@@ -110,6 +110,11 @@ TEST_F(FmtTest, MoneyDropsDecimalsFromAThousand) {
     EXPECT_EQ(decimals(Fmt::money(1234.56, "USD")), 0);
     EXPECT_EQ(decimals(Fmt::money(-1000, "USD")), 0);
     EXPECT_TRUE(Fmt::money(1234.56, "USD").contains("235"));
+    // A negative amount carries the minus sign, never accounting brackets.
+    const QString negative = Fmt::money(-999.5, "USD");
+    EXPECT_TRUE(negative.startsWith(QLocale::system().negativeSign())) << negative.toStdString();
+    EXPECT_FALSE(negative.contains('(')) << negative.toStdString();
+    EXPECT_FALSE(Fmt::money(5, "USD").startsWith(QLocale::system().negativeSign()));
 }
 
 TEST_F(FmtTest, TempoAndPercent) {
