@@ -1,12 +1,11 @@
 // ID3v2 tags (every version, flag and frame layout) and ID3v1 tags, down to the
 // displayed fields and pictures.
-#include "audio/reader/id3/id3_parser.h"
-
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+#include "audio/reader/id3/id3_parser.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     ID3Parser::totalSize(bytes);
     QStringList warnings;

@@ -1,13 +1,12 @@
 // The MPEG audio analysis of a region's first window (frame search, Xing/Info/VBRI) and
 // the MP3 trailer search (ID3v1, Lyrics3v2, APEv2) over the same bytes.
-#include "audio/reader/mpeg/mp3_trailer.h"
-#include "audio/reader/mpeg/mpeg_header.h"
-
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+#include "audio/reader/mpeg/mp3_trailer.h"
+#include "audio/reader/mpeg/mpeg_header.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     TechInfo tech;
     MPEGHeader::analyseWindow(bytes, static_cast<std::uint64_t>(size), tech);

@@ -1,17 +1,15 @@
 // The whole read of a file, through container detection and every container's reader.
 // The input is written to a private temporary file; its first byte picks the extension,
 // which decides the container where the content does not.
-#include "audio/reader/tag_reader.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+#include "audio/reader/tag_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QTemporaryDir folder;
     static const char* const extensions[] = {"mp3", "wav", "aif", "flac"};
     const char* extension = size > 0 ? extensions[data[0] % 4] : "mp3";

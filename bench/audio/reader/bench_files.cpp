@@ -1,45 +1,39 @@
 #include "bench_files.h"
 
-#include "audio/reader/core/byte_buffer.h"
-#include "audio/reader/core/byte_reader.h"
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 
+#include "audio/reader/core/byte_buffer.h"
+#include "audio/reader/core/byte_reader.h"
+
 namespace benchfiles {
 namespace {
 
-bool run(const QString& program, const QStringList& arguments)
-{
+bool run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
+bool writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QByteArray latin1(const QString& text) { return text.toLatin1(); }
 
-void appendLE16(QByteArray& data, uint16_t value)
-{
+void appendLE16(QByteArray& data, uint16_t value) {
     data.append(static_cast<char>(value & 0xFF));
     data.append(static_cast<char>(value >> 8));
 }
 
-void appendID3Frame(QByteArray& tag, const char* id, const QByteArray& content)
-{
+void appendID3Frame(QByteArray& tag, const char* id, const QByteArray& content) {
     tag.append(id, 4);
     ByteBuffer::appendBE32(tag, static_cast<uint32_t>(content.size()));
     tag.append(2, '\0');
@@ -49,15 +43,13 @@ void appendID3Frame(QByteArray& tag, const char* id, const QByteArray& content)
 QByteArray textFrame(const QString& text) { return QByteArray(1, '\0') + latin1(text); }
 
 // A stand-in picture: a JPEG start marker and deterministic filler.
-QByteArray picture(int bytes, int seed)
-{
+QByteArray picture(int bytes, int seed) {
     QByteArray data("\xFF\xD8\xFF\xE0", 4);
     for (int i = 4; i < bytes; ++i) data.append(static_cast<char>((i * 131 + seed * 7) & 0xFF));
     return data;
 }
 
-QByteArray id3v1(const QString& title, const QString& artist, int track)
-{
+QByteArray id3v1(const QString& title, const QString& artist, int track) {
     QByteArray tag(128, '\0');
     tag.replace(0, 3, "TAG");
     tag.replace(3, std::min<qsizetype>(30, title.size()), latin1(title).left(30));
@@ -67,23 +59,20 @@ QByteArray id3v1(const QString& title, const QString& artist, int track)
     return tag;
 }
 
-void appendRiffChunk(QByteArray& file, const char* id, const QByteArray& body)
-{
+void appendRiffChunk(QByteArray& file, const char* id, const QByteArray& body) {
     file.append(id, 4);
     ByteBuffer::appendLE32(file, static_cast<uint32_t>(body.size()));
     file.append(body);
     if (body.size() % 2 != 0) file.append('\0');
 }
 
-QByteArray fixedText(const QString& text, int width)
-{
+QByteArray fixedText(const QString& text, int width) {
     QByteArray bytes = latin1(text).left(width);
     bytes.append(width - bytes.size(), '\0');
     return bytes;
 }
 
-QByteArray wavHeader(qint64 dataBytes, const QByteArray& chunksBeforeData)
-{
+QByteArray wavHeader(qint64 dataBytes, const QByteArray& chunksBeforeData) {
     QByteArray fmt;
     appendLE16(fmt, 1);
     appendLE16(fmt, 2);
@@ -103,15 +92,14 @@ QByteArray wavHeader(qint64 dataBytes, const QByteArray& chunksBeforeData)
 
 }  // namespace
 
-Sources makeSources(const QString& folder)
-{
+Sources makeSources(const QString& folder) {
     Sources sources;
     const QString wav = folder + QStringLiteral("/source.wav");
     const QString mp3 = folder + QStringLiteral("/source.mp3");
     const QString flac = folder + QStringLiteral("/source.flac");
-    if (!run(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i",
-                                        "sine=frequency=440:sample_rate=44100:duration=1", "-ac", "2",
-                                        "-c:a", "pcm_s16le", "-y", wav}) ||
+    if (!run(QStringLiteral("ffmpeg"),
+             {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1", "-ac", "2", "-c:a",
+              "pcm_s16le", "-y", wav}) ||
         !run(QStringLiteral("lame"), {"--quiet", "-b", "128", wav, mp3}) ||
         !run(QStringLiteral("flac"), {"-s", "-f", "--no-padding", wav, "-o", flac}))
         return sources;
@@ -126,8 +114,7 @@ Sources makeSources(const QString& folder)
     return sources;
 }
 
-QByteArray taggedMP3(const Sources& sources, int number)
-{
+QByteArray taggedMP3(const Sources& sources, int number) {
     const QString n = QString::number(number);
     QByteArray frames;
     appendID3Frame(frames, "TIT2", textFrame(QStringLiteral("Song number ") + n));
@@ -139,8 +126,7 @@ QByteArray taggedMP3(const Sources& sources, int number)
     appendID3Frame(frames, "TSRC", textFrame(QStringLiteral("USXYZ24") + n.rightJustified(5, QLatin1Char('0'))));
     appendID3Frame(frames, "COMM", QByteArray("\0eng\0", 5) + latin1(QStringLiteral("Comment for ") + n));
     appendID3Frame(frames, "TXXX", QByteArray(1, '\0') + "BARCODE" + QByteArray(1, '\0') + "0123456789012");
-    if (number % 4 == 0)
-        appendID3Frame(frames, "APIC", QByteArray("\0image/jpeg\0\x03\0", 14) + picture(4096, number));
+    if (number % 4 == 0) appendID3Frame(frames, "APIC", QByteArray("\0image/jpeg\0\x03\0", 14) + picture(4096, number));
     frames.append(256, '\0');  // padding, as editors leave it
     QByteArray file("ID3\x03\x00\x00", 6);
     ByteBuffer::appendSynchsafe(file, frames.size());
@@ -150,8 +136,7 @@ QByteArray taggedMP3(const Sources& sources, int number)
     return file;
 }
 
-QByteArray taggedFLAC(const Sources& sources, int number)
-{
+QByteArray taggedFLAC(const Sources& sources, int number) {
     // Walk the source's blocks to find STREAMINFO and the first audio frame.
     const ByteReader reader(sources.flacFile);
     int64_t pos = 4;
@@ -191,12 +176,10 @@ QByteArray taggedFLAC(const Sources& sources, int number)
         ByteBuffer::appendBE24(bytes, static_cast<uint32_t>(body.size()));
         return bytes + body;
     };
-    return QByteArray("fLaC") + block(0, streamInfo) + block(4, vorbis) + block(0x81, QByteArray(1024, '\0')) +
-           audio;
+    return QByteArray("fLaC") + block(0, streamInfo) + block(4, vorbis) + block(0x81, QByteArray(1024, '\0')) + audio;
 }
 
-QByteArray taggedWAV(const QByteArray& pcm, int number)
-{
+QByteArray taggedWAV(const QByteArray& pcm, int number) {
     const QString n = QString::number(number);
     QByteArray info("INFO");
     const auto item = [&info](const char* id, const QString& text) {
@@ -232,8 +215,7 @@ QByteArray taggedWAV(const QByteArray& pcm, int number)
     return file;
 }
 
-QStringList writeLibrary(const QString& folder, const Sources& sources, int mp3s, int flacs, int wavs)
-{
+QStringList writeLibrary(const QString& folder, const Sources& sources, int mp3s, int flacs, int wavs) {
     QStringList paths;
     QDir().mkpath(folder);
     const int total = mp3s + flacs + wavs;
@@ -247,18 +229,18 @@ QStringList writeLibrary(const QString& folder, const Sources& sources, int mp3s
         QString path;
         QByteArray bytes;
         switch (kind) {
-        case 0:
-            path = folder + QStringLiteral("/song-%1.mp3").arg(number, 4, 10, QLatin1Char('0'));
-            bytes = taggedMP3(sources, number);
-            break;
-        case 1:
-            path = folder + QStringLiteral("/song-%1.flac").arg(number, 4, 10, QLatin1Char('0'));
-            bytes = taggedFLAC(sources, number);
-            break;
-        default:
-            path = folder + QStringLiteral("/take-%1.wav").arg(number, 4, 10, QLatin1Char('0'));
-            bytes = taggedWAV(sources.pcm, number);
-            break;
+            case 0:
+                path = folder + QStringLiteral("/song-%1.mp3").arg(number, 4, 10, QLatin1Char('0'));
+                bytes = taggedMP3(sources, number);
+                break;
+            case 1:
+                path = folder + QStringLiteral("/song-%1.flac").arg(number, 4, 10, QLatin1Char('0'));
+                bytes = taggedFLAC(sources, number);
+                break;
+            default:
+                path = folder + QStringLiteral("/take-%1.wav").arg(number, 4, 10, QLatin1Char('0'));
+                bytes = taggedWAV(sources.pcm, number);
+                break;
         }
         if (!writeAll(path, bytes)) return {};
         paths.append(path);
@@ -266,8 +248,7 @@ QStringList writeLibrary(const QString& folder, const Sources& sources, int mp3s
     return paths;
 }
 
-bool writeLargeWAV(const QString& path, qint64 audioBytes)
-{
+bool writeLargeWAV(const QString& path, qint64 audioBytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     if (file.write(wavHeader(audioBytes, {})) < 0) return false;

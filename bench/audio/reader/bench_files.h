@@ -10,9 +10,9 @@
 namespace benchfiles {
 
 struct Sources {
-    QByteArray mp3Audio;   // MPEG frames of a lame encoding, without tags
-    QByteArray flacFile;   // a whole FLAC file without padding
-    QByteArray pcm;        // 16-bit stereo 44.1 kHz samples
+    QByteArray mp3Audio;  // MPEG frames of a lame encoding, without tags
+    QByteArray flacFile;  // a whole FLAC file without padding
+    QByteArray pcm;       // 16-bit stereo 44.1 kHz samples
     bool ok = false;
 };
 

@@ -1,25 +1,23 @@
 // Reads a folder of 3,000 tagged files (2,000 MP3, 500 FLAC, 500 WAV with INFO and bext)
 // with our reader and with TagLib in the same run, warm cache, and hashes the audio bytes of
 // a 150 MB WAV through our checksum and through plain OpenSSL in 1 MiB pieces.
-#include "bench_files.h"
-
-#include "audio/reader/core/file_bytes.h"
-#include "audio/reader/tag_reader.h"
-
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
-
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <QTemporaryDir>
 #include <array>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "audio/reader/core/file_bytes.h"
+#include "audio/reader/tag_reader.h"
+#include "bench_files.h"
 
 namespace {
 
@@ -32,16 +30,14 @@ struct Data {
     ByteRange audioRange;
 };
 
-Data& data()
-{
+Data& data() {
     static Data d;
     return d;
 }
 
 // Both readers do the same work per file: open it, read the tags and the technical details,
 // and hand back the title, artist, album and duration.
-void BM_ReadFolder_Cadenzo(benchmark::State& state)
-{
+void BM_ReadFolder_Cadenzo(benchmark::State& state) {
     for (auto _ : state) {
         for (const QString& path : data().files) {
             const FileMetadata meta = TagReader::read(path);
@@ -51,13 +47,12 @@ void BM_ReadFolder_Cadenzo(benchmark::State& state)
             benchmark::DoNotOptimize(meta.tech.duration);
         }
     }
-    state.counters["files/s"] = benchmark::Counter(
-        static_cast<double>(data().files.size()) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["files/s"] =
+        benchmark::Counter(static_cast<double>(data().files.size()) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 
-void BM_ReadFolder_TagLib(benchmark::State& state)
-{
+void BM_ReadFolder_TagLib(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& path : data().nativeFiles) {
             TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Average);
@@ -70,13 +65,12 @@ void BM_ReadFolder_TagLib(benchmark::State& state)
                 benchmark::DoNotOptimize(audio->lengthInMilliseconds());
         }
     }
-    state.counters["files/s"] = benchmark::Counter(
-        static_cast<double>(data().nativeFiles.size()) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["files/s"] =
+        benchmark::Counter(static_cast<double>(data().nativeFiles.size()) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 
-void BM_AudioSha256_Cadenzo(benchmark::State& state)
-{
+void BM_AudioSha256_Cadenzo(benchmark::State& state) {
     const ByteRange range = data().audioRange;
     for (auto _ : state) {
         const auto digest = FileBytes::sha256(data().largeWav, range);
@@ -87,8 +81,7 @@ void BM_AudioSha256_Cadenzo(benchmark::State& state)
 }
 
 // The reference: OpenSSL's SHA-256 over the same range, read with pread in 1 MiB pieces.
-std::string plainSha256(const std::string& path, ByteRange range)
-{
+std::string plainSha256(const std::string& path, ByteRange range) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) return {};
     std::vector<unsigned char> buffer(1 << 20);
@@ -121,8 +114,7 @@ std::string plainSha256(const std::string& path, ByteRange range)
     return text;
 }
 
-void BM_AudioSha256_PlainOpenSSL(benchmark::State& state)
-{
+void BM_AudioSha256_PlainOpenSSL(benchmark::State& state) {
     const ByteRange range = data().audioRange;
     const std::string path = data().largeWav.toStdString();
     for (auto _ : state) {
@@ -133,17 +125,36 @@ void BM_AudioSha256_PlainOpenSSL(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(range.upper - range.lower) * state.iterations());
 }
 
-BENCHMARK(BM_ReadFolder_Cadenzo)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_ReadFolder_TagLib)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_AudioSha256_Cadenzo)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_AudioSha256_PlainOpenSSL)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_ReadFolder_Cadenzo)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_ReadFolder_TagLib)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_AudioSha256_Cadenzo)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_AudioSha256_PlainOpenSSL)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 // Prints the usual table and keeps the rates so the ratios can be shown at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             // The median of the repetitions, which load on the machine skews least.
             if (run.aggregate_name != "median") continue;
@@ -158,15 +169,11 @@ public:
     std::map<std::string, double> rates;
 };
 
-std::string figure(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals).toStdString();
-}
+std::string figure(double value, int decimals) { return QString::number(value, 'f', decimals).toStdString(); }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QTemporaryDir folder;
     if (!folder.isValid()) return 1;
@@ -216,8 +223,8 @@ int main(int argc, char** argv)
                   << "x\n";
     if (ourHash > 0 && plainHash > 0)
         std::cout << "SHA-256 of 150 MB of audio: Cadenzo " << figure(ourHash / 1e6, 0) << " MB/s, plain OpenSSL "
-                  << figure(plainHash / 1e6, 0) << " MB/s; Cadenzo time / OpenSSL time = "
-                  << figure(plainHash / ourHash, 3) << "\n";
+                  << figure(plainHash / 1e6, 0)
+                  << " MB/s; Cadenzo time / OpenSSL time = " << figure(plainHash / ourHash, 3) << "\n";
     benchmark::Shutdown();
     return 0;
 }

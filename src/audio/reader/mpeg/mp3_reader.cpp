@@ -1,19 +1,18 @@
 #include "audio/reader/mpeg/mp3_reader.h"
 
+#include <algorithm>
+
 #include "audio/reader/core/file_bytes.h"
 #include "audio/reader/core/file_metadata.h"
 #include "audio/reader/id3/id3_parser.h"
 #include "audio/reader/mpeg/mp3_trailer.h"
 #include "audio/reader/mpeg/mpeg_header.h"
 
-#include <algorithm>
-
 namespace TagReader {
 namespace {
 
 // Reads the leading ID3v2 tag, if any, and returns the bytes it occupies (S).
-int64_t readLeadingTag(FileMetadata& meta)
-{
+int64_t readLeadingTag(FileMetadata& meta) {
     const auto total = ID3Parser::totalSize(FileBytes::read(meta.url, 0, 10));
     if (!total) return 0;
     const int64_t tagSize = *total;
@@ -24,7 +23,8 @@ int64_t readLeadingTag(FileMetadata& meta)
     const int64_t tagBytes = std::min(tagSize, ID3Parser::readLimit);
     const bool withNext = tagSize <= ID3Parser::readLimit;
     QByteArray bytes = FileBytes::read(meta.url, 0, tagBytes + (withNext ? 3 : 0));
-    const QByteArray next = withNext ? bytes.mid(tagBytes) : FileBytes::read(meta.url, static_cast<uint64_t>(tagSize), 3);
+    const QByteArray next =
+        withNext ? bytes.mid(tagBytes) : FileBytes::read(meta.url, static_cast<uint64_t>(tagSize), 3);
     bytes.truncate(tagBytes);
 
     const auto tag = ID3Parser::parse(bytes, meta.warnings);
@@ -34,8 +34,7 @@ int64_t readLeadingTag(FileMetadata& meta)
         meta.fields.append(parts.fields);
         meta.pictures.append(parts.pictures);
         if (tag->major == 2)
-            meta.warnings.append(
-                QStringLiteral("This file has an old ID3v2.2 tag. Saving converts it to ID3v2.3."));
+            meta.warnings.append(QStringLiteral("This file has an old ID3v2.2 tag. Saving converts it to ID3v2.3."));
     }
     // Whatever is not read whole must not be rewritten: a later save would drop the rest.
     if (tagSize > ID3Parser::readLimit) {
@@ -46,23 +45,22 @@ int64_t readLeadingTag(FileMetadata& meta)
     } else if (tagSize > fileSize) {
         // A size field that claims more than the file holds hides whatever follows the real
         // tag, audio included; rewriting the tag would drop it.
-        meta.blockWriting(QStringLiteral(
-            "The ID3v2 tag claims more bytes than the file holds; saving could lose the audio."));
+        meta.blockWriting(
+            QStringLiteral("The ID3v2 tag claims more bytes than the file holds; saving could lose the audio."));
     }
 
     if (next == QByteArrayLiteral("ID3")) {
-        meta.warnings.append(QStringLiteral(
-            "This file has a second ID3v2 tag right after the first. Only the first is shown."));
-        meta.blockWriting(QStringLiteral(
-            "The file has two ID3v2 tags in a row; fix it in a dedicated tag repair tool first."));
+        meta.warnings.append(
+            QStringLiteral("This file has a second ID3v2 tag right after the first. Only the first is shown."));
+        meta.blockWriting(
+            QStringLiteral("The file has two ID3v2 tags in a row; fix it in a dedicated tag repair tool first."));
     }
     return tagSize;
 }
 
 }  // namespace
 
-void readMP3(FileMetadata& meta)
-{
+void readMP3(FileMetadata& meta) {
     meta.tech.format = QStringLiteral("MP3");
     const auto fileSize = static_cast<int64_t>(std::min<uint64_t>(meta.tech.fileSize, INT64_MAX));
     const int64_t audioStart = readLeadingTag(meta);
@@ -79,8 +77,7 @@ void readMP3(FileMetadata& meta)
         meta.id3v1 = *trailer.id3v1;
         meta.fields.append(ID3Parser::fieldsV1(*trailer.id3v1));
     }
-    if (trailer.lyrics3Length > 0)
-        meta.warnings.append(QStringLiteral("Lyrics3v2 block found (kept unchanged)."));
+    if (trailer.lyrics3Length > 0) meta.warnings.append(QStringLiteral("Lyrics3v2 block found (kept unchanged)."));
     if (trailer.hasAPE) {
         meta.hasAPE = true;
         meta.warnings.append(QStringLiteral("APEv2 tag found (kept unchanged; Cadenzo edits ID3)."));
@@ -99,15 +96,14 @@ void readMP3(FileMetadata& meta)
                    QString::number(meta.id3->frames.size()) + QStringLiteral(" frames");
         meta.chunks.append(ChunkInfo{QStringLiteral("ID3v2"), 0, static_cast<uint64_t>(audioStart), note});
     }
-    meta.chunks.append(ChunkInfo{QStringLiteral("audio"), static_cast<uint64_t>(audioStart),
-                                 meta.tech.audioLength, QStringLiteral("MPEG frames")});
+    meta.chunks.append(ChunkInfo{QStringLiteral("audio"), static_cast<uint64_t>(audioStart), meta.tech.audioLength,
+                                 QStringLiteral("MPEG frames")});
     if (fileSize > audioEnd) {
         QStringList names;
         if (trailer.hasAPE) names.append(QStringLiteral("APEv2"));
         if (trailer.id3v1) names.append(QStringLiteral("ID3v1"));
         meta.chunks.append(ChunkInfo{QStringLiteral("trailer"), static_cast<uint64_t>(audioEnd),
-                                     static_cast<uint64_t>(fileSize - audioEnd),
-                                     names.join(QStringLiteral(" + "))});
+                                     static_cast<uint64_t>(fileSize - audioEnd), names.join(QStringLiteral(" + "))});
     }
 }
 

@@ -1,9 +1,9 @@
 #include "audio/reader/mpeg/mp3_trailer.h"
 
+#include <charconv>
+
 #include "audio/reader/core/byte_reader.h"
 #include "audio/reader/id3/id3_parser.h"
-
-#include <charconv>
 
 namespace {
 
@@ -13,20 +13,17 @@ constexpr int64_t kApeFooterBytes = 32;
 constexpr uint32_t kApeHasHeader = 0x80000000U;
 
 // The six ASCII digits of a Lyrics3v2 size field; absent unless all six are digits.
-std::optional<int64_t> lyricsSize(const QByteArray& digits)
-{
+std::optional<int64_t> lyricsSize(const QByteArray& digits) {
     int64_t value = 0;
     const char* end = digits.constData() + digits.size();
     const auto result = std::from_chars(digits.constData(), end, value);
-    if (digits.size() != 6 || result.ec != std::errc() || result.ptr != end || value < 0)
-        return std::nullopt;
+    if (digits.size() != 6 || result.ec != std::errc() || result.ptr != end || value < 0) return std::nullopt;
     return value;
 }
 
 }  // namespace
 
-Mp3Trailer findTrailer(const QByteArray& tail, int64_t fileSize, int64_t audioStart)
-{
+Mp3Trailer findTrailer(const QByteArray& tail, int64_t fileSize, int64_t audioStart) {
     Mp3Trailer trailer;
     trailer.audioEnd = fileSize;
     const ByteReader reader(tail);

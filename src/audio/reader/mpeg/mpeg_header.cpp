@@ -1,12 +1,12 @@
 #include "audio/reader/mpeg/mpeg_header.h"
 
-#include "audio/reader/core/byte_reader.h"
-#include "audio/reader/core/file_bytes.h"
-#include "audio/reader/core/tech_info.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+#include "audio/reader/core/byte_reader.h"
+#include "audio/reader/core/file_bytes.h"
+#include "audio/reader/core/tech_info.h"
 
 namespace MPEGHeader {
 namespace {
@@ -29,41 +29,33 @@ constexpr BitrateTable kV2 = {{
 
 constexpr std::array<int, 3> kSampleRates = {44100, 48000, 32000};
 
-QString versionText(double version)
-{
+QString versionText(double version) {
     if (version == 1) return QStringLiteral("1");
     if (version == 2) return QStringLiteral("2");
     return QStringLiteral("2.5");
 }
 
-QString layerText(int layer)
-{
-    static const std::array<QString, 3> names = {
-        QStringLiteral("I"), QStringLiteral("II"), QStringLiteral("III")};
+QString layerText(int layer) {
+    static const std::array<QString, 3> names = {QStringLiteral("I"), QStringLiteral("II"), QStringLiteral("III")};
     return names[static_cast<std::size_t>(layer - 1)];
 }
 
 // Bytes of side information between the frame header and a Xing/Info tag.
-int sideInfoLength(const Frame& frame)
-{
+int sideInfoLength(const Frame& frame) {
     if (frame.version == 1) return frame.channels == 1 ? 17 : 32;
     return frame.channels == 1 ? 9 : 17;
 }
 
-std::optional<Frame> frameAt(const ByteReader& reader, std::int64_t size, std::int64_t offset)
-{
+std::optional<Frame> frameAt(const ByteReader& reader, std::int64_t size, std::int64_t offset) {
     if (offset < 0 || offset + 4 > size) return std::nullopt;
-    return parse(reader.u8(offset), reader.u8(offset + 1), reader.u8(offset + 2),
-                 reader.u8(offset + 3));
+    return parse(reader.u8(offset), reader.u8(offset + 1), reader.u8(offset + 2), reader.u8(offset + 3));
 }
 
 // A stray 0xFF 0xEx in tag garbage or pictures decodes as a header now and then, and a
 // chance successor would let it pass. Real streams keep version, layer and sample rate
 // from frame to frame, so the successor must agree in them.
-bool continues(const Frame& first, const Frame& next)
-{
-    return next.version == first.version && next.layer == first.layer &&
-           next.sampleRate == first.sampleRate;
+bool continues(const Frame& first, const Frame& next) {
+    return next.version == first.version && next.layer == first.layer && next.sampleRate == first.sampleRate;
 }
 
 struct FirstFrame {
@@ -71,8 +63,7 @@ struct FirstFrame {
     Frame frame;
 };
 
-std::optional<FirstFrame> findFirstFrame(const ByteReader& reader, std::int64_t size)
-{
+std::optional<FirstFrame> findFirstFrame(const ByteReader& reader, std::int64_t size) {
     for (std::int64_t i = 0; i + 4 <= size; ++i) {
         if (reader.u8(i) != 0xFF) continue;  // cheap pre-check: no sync byte, no header
         const auto frame = frameAt(reader, size, i);
@@ -90,9 +81,8 @@ struct VbrHeader {
     std::uint32_t frames = 0;
 };
 
-std::optional<VbrHeader> readXingOrInfo(const ByteReader& reader, std::int64_t size,
-                                        const FirstFrame& first, TechInfo& tech)
-{
+std::optional<VbrHeader> readXingOrInfo(const ByteReader& reader, std::int64_t size, const FirstFrame& first,
+                                        TechInfo& tech) {
     const std::int64_t p = first.offset + 4 + sideInfoLength(first.frame);
     const bool xing = reader.matches(p, "Xing", 4);
     if ((!xing && !reader.matches(p, "Info", 4)) || size < p + 12) return std::nullopt;
@@ -100,17 +90,14 @@ std::optional<VbrHeader> readXingOrInfo(const ByteReader& reader, std::int64_t s
     VbrHeader header;
     header.frames = (flags & 1U) != 0 ? reader.be32(p + 8) : 0;
     tech.vbr = xing;
-    tech.notes.append(xing ? QStringLiteral("VBR (Xing header)")
-                           : QStringLiteral("CBR (LAME Info header)"));
+    tech.notes.append(xing ? QStringLiteral("VBR (Xing header)") : QStringLiteral("CBR (LAME Info header)"));
     return header;
 }
 
-std::optional<VbrHeader> readVbri(const ByteReader& reader, std::int64_t size,
-                                  const FirstFrame& first, TechInfo& tech)
-{
+std::optional<VbrHeader> readVbri(const ByteReader& reader, std::int64_t size, const FirstFrame& first,
+                                  TechInfo& tech) {
     const std::int64_t p = first.offset + 36;
-    if (!reader.matches(p, "VBRI", 4) || size < first.offset + 54)
-        return std::nullopt;
+    if (!reader.matches(p, "VBRI", 4) || size < first.offset + 54) return std::nullopt;
     tech.vbr = true;
     tech.notes.append(QStringLiteral("VBR (Fraunhofer VBRI header)"));
     return VbrHeader{reader.be32(first.offset + 50)};
@@ -118,15 +105,21 @@ std::optional<VbrHeader> readVbri(const ByteReader& reader, std::int64_t size,
 
 }  // namespace
 
-std::optional<Frame> parse(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3)
-{
+std::optional<Frame> parse(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
     if (b0 != 0xFF || b1 < 0xE0) return std::nullopt;
     Frame frame;
     switch ((b1 >> 3) & 3) {
-    case 3: frame.version = 1; break;
-    case 2: frame.version = 2; break;
-    case 0: frame.version = 2.5; break;
-    default: return std::nullopt;
+        case 3:
+            frame.version = 1;
+            break;
+        case 2:
+            frame.version = 2;
+            break;
+        case 0:
+            frame.version = 2.5;
+            break;
+        default:
+            return std::nullopt;
     }
     const int layerBits = (b1 >> 1) & 3;
     if (layerBits == 0) return std::nullopt;
@@ -141,9 +134,12 @@ std::optional<Frame> parse(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, st
     frame.sampleRate = kSampleRates[static_cast<std::size_t>(rateIndex)] / divisor;
     frame.padding = (b2 >> 1) & 1;
     frame.channels = (b3 >> 6) == 3 ? 1 : 2;
-    if (frame.layer == 1) frame.samples = 384;
-    else if (frame.layer == 2 || frame.version == 1) frame.samples = 1152;
-    else frame.samples = 576;
+    if (frame.layer == 1)
+        frame.samples = 384;
+    else if (frame.layer == 2 || frame.version == 1)
+        frame.samples = 1152;
+    else
+        frame.samples = 576;
     if (frame.layer == 1)
         frame.length = (12 * frame.bitrate * 1000 / frame.sampleRate + frame.padding) * 4;
     else
@@ -151,8 +147,7 @@ std::optional<Frame> parse(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, st
     return frame;
 }
 
-void analyseWindow(const QByteArray& window, std::uint64_t regionLength, TechInfo& tech)
-{
+void analyseWindow(const QByteArray& window, std::uint64_t regionLength, TechInfo& tech) {
     const ByteReader reader(window);
     const std::int64_t size = window.size();
     const auto first = findFirstFrame(reader, size);
@@ -165,8 +160,8 @@ void analyseWindow(const QByteArray& window, std::uint64_t regionLength, TechInf
                           QStringLiteral(" bytes of non-audio data before the first MPEG frame."));
 
     const Frame& frame = first->frame;
-    tech.codec = QStringLiteral("MPEG-") + versionText(frame.version) + QStringLiteral(" Layer ") +
-                 layerText(frame.layer);
+    tech.codec =
+        QStringLiteral("MPEG-") + versionText(frame.version) + QStringLiteral(" Layer ") + layerText(frame.layer);
     tech.sampleRate = frame.sampleRate;
     tech.bitrateKbps = frame.bitrate;
     tech.channels = frame.channels;
@@ -187,11 +182,10 @@ void analyseWindow(const QByteArray& window, std::uint64_t regionLength, TechInf
     }
 }
 
-void analyse(const QString& path, std::uint64_t start, std::uint64_t end, TechInfo& tech)
-{
+void analyse(const QString& path, std::uint64_t start, std::uint64_t end, TechInfo& tech) {
     const std::uint64_t regionLength = end > start ? end - start : 0;
-    const auto length = static_cast<std::int64_t>(
-        std::min<std::uint64_t>(regionLength, static_cast<std::uint64_t>(kWindowBytes)));
+    const auto length =
+        static_cast<std::int64_t>(std::min<std::uint64_t>(regionLength, static_cast<std::uint64_t>(kWindowBytes)));
     analyseWindow(FileBytes::read(path, start, length), regionLength, tech);
 }
 

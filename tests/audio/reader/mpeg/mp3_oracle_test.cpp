@@ -1,20 +1,19 @@
 // MP3 files made by lame and ffmpeg, read by us and by ffprobe and mutagen: the technical
 // details must agree with the tools and with how the file was made.
-#include "audio/reader/mpeg/mp3_reader.h"
-#include "mpeg_fixtures.h"
-
-#include "audio/reader/core/file_bytes.h"
-#include "audio/reader/core/file_metadata.h"
-#include "support/temp_env.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include "audio/reader/core/file_bytes.h"
+#include "audio/reader/core/file_metadata.h"
+#include "audio/reader/mpeg/mp3_reader.h"
+#include "mpeg_fixtures.h"
+#include "support/temp_env.h"
 
 using namespace mpegfixtures;
 
@@ -22,8 +21,7 @@ namespace {
 
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
-FileMetadata readMP3File(const QString& path)
-{
+FileMetadata readMP3File(const QString& path) {
     FileMetadata meta(path, AudioContainer::mp3);
     meta.tech.fileSize = FileBytes::size(path);
     TagReader::readMP3(meta);
@@ -32,7 +30,7 @@ FileMetadata readMP3File(const QString& path)
 
 struct Encoding {
     const char* name;
-    const char* tool;  // "lame" or "ffmpeg"
+    const char* tool;       // "lame" or "ffmpeg"
     QStringList arguments;  // between the input and the output
     const char* codec;
     int sampleRate;
@@ -42,66 +40,92 @@ struct Encoding {
 };
 
 // Short stereo sine at 44.1 kHz made once; each case encodes it its own way.
-QString sourceWav()
-{
+QString sourceWav() {
     static const QString path = [] {
         const QString out = testsupport::makeTempDir(QStringLiteral("src")) + QStringLiteral("/sine.wav");
         run(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i",
-                                       "sine=frequency=440:sample_rate=44100:duration=3",
-                                       "-ac", "2", "-y", out});
+                                       "sine=frequency=440:sample_rate=44100:duration=3", "-ac", "2", "-y", out});
         return out;
     }();
     return path;
 }
 
-const std::vector<Encoding>& encodings()
-{
+const std::vector<Encoding>& encodings() {
     static const std::vector<Encoding> table = {
         {"lame_cbr_128", "lame", {"-b", "128"}, "MPEG-1 Layer III", 44100, 2, false, "CBR (LAME Info header)"},
         {"lame_vbr_v4", "lame", {"-V", "4"}, "MPEG-1 Layer III", 44100, 2, true, "VBR (Xing header)"},
-        {"lame_abr_96", "lame", {"--abr", "96", "--resample", "44.1"}, "MPEG-1 Layer III", 44100, 2, true, "VBR (Xing header)"},
-        {"lame_mpeg2_mono_no_tag", "lame", {"-t", "-m", "m", "--resample", "22.05", "-b", "48"},
-         "MPEG-2 Layer III", 22050, 1, false, ""},
-        {"lame_mpeg25_vbr_mono", "lame", {"-m", "m", "--resample", "8", "-V", "6"},
-         "MPEG-2.5 Layer III", 8000, 1, true, "VBR (Xing header)"},
-        {"ffmpeg_layer2", "ffmpeg", {"-c:a", "mp2", "-b:a", "192k", "-ar", "48000", "-f", "mp2"},
-         "MPEG-1 Layer II", 48000, 2, false, ""},
-        {"ffmpeg_cbr_id3", "ffmpeg", {"-c:a", "libmp3lame", "-b:a", "160k", "-metadata", "title=Oracle", "-f", "mp3"},
-         "MPEG-1 Layer III", 44100, 2, false, "CBR (LAME Info header)"},
+        {"lame_abr_96",
+         "lame",
+         {"--abr", "96", "--resample", "44.1"},
+         "MPEG-1 Layer III",
+         44100,
+         2,
+         true,
+         "VBR (Xing header)"},
+        {"lame_mpeg2_mono_no_tag",
+         "lame",
+         {"-t", "-m", "m", "--resample", "22.05", "-b", "48"},
+         "MPEG-2 Layer III",
+         22050,
+         1,
+         false,
+         ""},
+        {"lame_mpeg25_vbr_mono",
+         "lame",
+         {"-m", "m", "--resample", "8", "-V", "6"},
+         "MPEG-2.5 Layer III",
+         8000,
+         1,
+         true,
+         "VBR (Xing header)"},
+        {"ffmpeg_layer2",
+         "ffmpeg",
+         {"-c:a", "mp2", "-b:a", "192k", "-ar", "48000", "-f", "mp2"},
+         "MPEG-1 Layer II",
+         48000,
+         2,
+         false,
+         ""},
+        {"ffmpeg_cbr_id3",
+         "ffmpeg",
+         {"-c:a", "libmp3lame", "-b:a", "160k", "-metadata", "title=Oracle", "-f", "mp3"},
+         "MPEG-1 Layer III",
+         44100,
+         2,
+         false,
+         "CBR (LAME Info header)"},
     };
     return table;
 }
 
-std::optional<QString> encode(const Encoding& e)
-{
+std::optional<QString> encode(const Encoding& e) {
     const QString out = testsupport::makeTempDir(QString::fromLatin1(e.name)) + QStringLiteral("/out.mp3");
     QStringList args;
     if (QLatin1String(e.tool) == QLatin1String("lame"))
         args << "--quiet" << e.arguments << sourceWav() << out;
     else
-        args << "-v" << "error" << "-i" << sourceWav() << e.arguments << "-y" << out;
+        args << "-v"
+             << "error"
+             << "-i" << sourceWav() << e.arguments << "-y" << out;
     if (!run(QString::fromLatin1(e.tool), args)) return std::nullopt;
     return out;
 }
 
-QJsonObject json(const std::optional<QByteArray>& text)
-{
+QJsonObject json(const std::optional<QByteArray>& text) {
     return text ? QJsonDocument::fromJson(*text).object() : QJsonObject();
 }
 
-QJsonObject ffprobe(const QString& path)
-{
-    const auto out = run(QStringLiteral("ffprobe"),
-                         {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                          "stream=sample_rate,channels:format=duration", "-of", "json", path});
+QJsonObject ffprobe(const QString& path) {
+    const auto out =
+        run(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                                        "stream=sample_rate,channels:format=duration", "-of", "json", path});
     const QJsonObject root = json(out);
     QJsonObject result = root.value("streams").toArray().at(0).toObject();
     result.insert("duration", root.value("format").toObject().value("duration"));
     return result;
 }
 
-QJsonObject mutagen(const QString& path)
-{
+QJsonObject mutagen(const QString& path) {
     static const QString script = QStringLiteral(
         "import sys, json\n"
         "from mutagen.mp3 import MP3, BitrateMode\n"
@@ -119,15 +143,14 @@ QJsonObject mutagen(const QString& path)
 
 class Oracle : public testing::TestWithParam<Encoding> {
 protected:
-    void SetUp() override
-    {
-        for (const QString& tool : {QStringLiteral("lame"), QStringLiteral("ffmpeg"), QStringLiteral("ffprobe"), kPython})
+    void SetUp() override {
+        for (const QString& tool :
+             {QStringLiteral("lame"), QStringLiteral("ffmpeg"), QStringLiteral("ffprobe"), kPython})
             if (!hasTool(tool)) GTEST_SKIP() << tool.toStdString() << " is not installed";
     }
 };
 
-TEST_P(Oracle, TechnicalDetailsAgreeWithTheTools)
-{
+TEST_P(Oracle, TechnicalDetailsAgreeWithTheTools) {
     const Encoding& e = GetParam();
     const auto path = encode(e);
     ASSERT_TRUE(path) << "encoding failed";
@@ -172,12 +195,11 @@ TEST_P(Oracle, TechnicalDetailsAgreeWithTheTools)
 INSTANTIATE_TEST_SUITE_P(Table, Oracle, testing::ValuesIn(encodings()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OracleTags, LameTagsReadBackAndLayOutTheFile)
-{
+TEST(OracleTags, LameTagsReadBackAndLayOutTheFile) {
     if (!hasTool("lame") || !hasTool("ffmpeg") || !hasTool(kPython)) GTEST_SKIP();
     const QString out = testsupport::makeTempDir(QStringLiteral("tags")) + QStringLiteral("/t.mp3");
-    ASSERT_TRUE(run("lame", {"--quiet", "-b", "96", "--add-id3v2", "--tt", "Tagged Title", "--ta", "Someone",
-                             "--tn", "4", "--ty", "2021", sourceWav(), out}));
+    ASSERT_TRUE(run("lame", {"--quiet", "-b", "96", "--add-id3v2", "--tt", "Tagged Title", "--ta", "Someone", "--tn",
+                             "4", "--ty", "2021", sourceWav(), out}));
     const FileMetadata meta = readMP3File(out);
     const QJsonObject mut = mutagen(out);
     ASSERT_TRUE(meta.id3 && meta.id3v1);
@@ -193,14 +215,14 @@ TEST(OracleTags, LameTagsReadBackAndLayOutTheFile)
     EXPECT_EQ(ids.first().left(11), "ID3v2:v2.3,");
 }
 
-TEST(OracleTags, PictureAddedByMutagenIsReadWhole)
-{
+TEST(OracleTags, PictureAddedByMutagenIsReadWhole) {
     if (!hasTool("lame") || !hasTool("ffmpeg") || !hasTool("mid3v2")) GTEST_SKIP();
     const auto path = encode(encodings()[1]);  // VBR with a Xing header
     ASSERT_TRUE(path);
     const QString folder = QFileInfo(*path).absolutePath();
     const QString png = folder + QStringLiteral("/cover.png");
-    ASSERT_TRUE(run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=c=blue:s=16x16", "-frames:v", "1", "-y", png}));
+    ASSERT_TRUE(
+        run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=c=blue:s=16x16", "-frames:v", "1", "-y", png}));
     ASSERT_TRUE(run("mid3v2", {"-t", "With cover", "--picture", png + ":Front:3:image/png", *path}));
     QFile image(png);
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
@@ -221,8 +243,7 @@ TEST(OracleTags, PictureAddedByMutagenIsReadWhole)
     EXPECT_EQ(meta.tech.notes, QStringList{"VBR (Xing header)"});
 }
 
-TEST(OracleTags, TruncatedFileKeepsTheHeaderDurationAndTheBytesItHas)
-{
+TEST(OracleTags, TruncatedFileKeepsTheHeaderDurationAndTheBytesItHas) {
     if (!hasTool("lame") || !hasTool("ffmpeg")) GTEST_SKIP();
     const auto path = encode(encodings()[0]);  // CBR with an Info header
     ASSERT_TRUE(path);

@@ -1,28 +1,27 @@
 #include "audio/reader/mpeg/mp3_reader.h"
-#include "mpeg_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
 
 #include "audio/reader/core/byte_buffer.h"
 #include "audio/reader/core/file_bytes.h"
 #include "audio/reader/core/file_metadata.h"
-
-#include <QFile>
-#include <gtest/gtest.h>
+#include "mpeg_fixtures.h"
 
 using namespace mpegfixtures;
 
 namespace {
 
 // What the dispatch hands the MP3 reader: path, container and size set, all else empty.
-FileMetadata readMP3File(const QString& path)
-{
+FileMetadata readMP3File(const QString& path) {
     FileMetadata meta(path, AudioContainer::mp3);
     meta.tech.fileSize = FileBytes::size(path);
     TagReader::readMP3(meta);
     return meta;
 }
 
-QStringList fourCCs(const FileMetadata& meta)
-{
+QStringList fourCCs(const FileMetadata& meta) {
     QStringList ids;
     for (const ChunkInfo& chunk : meta.chunks) ids.append(chunk.fourCC);
     return ids;
@@ -30,8 +29,7 @@ QStringList fourCCs(const FileMetadata& meta)
 
 const QByteArray kAudio = frames(0xFB, 0x90, 0x64, 20);
 
-TEST(MP3Reader, BareAudioIsOneAudioChunk)
-{
+TEST(MP3Reader, BareAudioIsOneAudioChunk) {
     const FileMetadata meta = readMP3File(writeTemp(kAudio));
     EXPECT_EQ(meta.tech.format, "MP3");
     EXPECT_EQ(meta.tech.audioStart, 0u);
@@ -44,8 +42,7 @@ TEST(MP3Reader, BareAudioIsOneAudioChunk)
     EXPECT_EQ(meta.tech.sampleRate, 44100);
 }
 
-TEST(MP3Reader, TagsAroundTheAudioAreLaidOut)
-{
+TEST(MP3Reader, TagsAroundTheAudioAreLaidOut) {
     const QByteArray tag = id3v23Tag(QStringLiteral("Front"), 100);
     const QByteArray v1 = id3v1Tag(QStringLiteral("Back"), 9);
     const FileMetadata meta = readMP3File(writeTemp(tag + kAudio + v1));
@@ -64,8 +61,7 @@ TEST(MP3Reader, TagsAroundTheAudioAreLaidOut)
     EXPECT_TRUE(meta.canWrite());
 }
 
-TEST(MP3Reader, ApeAndLyricsTrailersAreKeptOutOfTheAudio)
-{
+TEST(MP3Reader, ApeAndLyricsTrailersAreKeptOutOfTheAudio) {
     const QByteArray trailer = apeTag(2000 - 32, true) + lyrics3Block(100) + id3v1Tag("T", 1);
     const FileMetadata meta = readMP3File(writeTemp(kAudio + trailer));
     EXPECT_TRUE(meta.hasAPE);
@@ -78,16 +74,14 @@ TEST(MP3Reader, ApeAndLyricsTrailersAreKeptOutOfTheAudio)
     EXPECT_TRUE(meta.canWrite());
 }
 
-TEST(MP3Reader, Lyrics3AloneGivesTrailerWithEmptyNote)
-{
+TEST(MP3Reader, Lyrics3AloneGivesTrailerWithEmptyNote) {
     const FileMetadata meta = readMP3File(writeTemp(kAudio + lyrics3Block(100)));
     ASSERT_EQ(meta.chunks.size(), 2);
     EXPECT_EQ(meta.chunks[1].size, 115u);
     EXPECT_EQ(meta.chunks[1].note, "");
 }
 
-TEST(MP3Reader, HeaderClaimingMoreThanTheFileBlocksWriting)
-{
+TEST(MP3Reader, HeaderClaimingMoreThanTheFileBlocksWriting) {
     // A 10-byte ID3v2 header claiming a 5000-byte body, and nothing else.
     const QByteArray header("ID3\x03\x00\x00\x00\x00\x27\x08", 10);
     const FileMetadata meta = readMP3File(writeTemp(header));
@@ -101,20 +95,17 @@ TEST(MP3Reader, HeaderClaimingMoreThanTheFileBlocksWriting)
     EXPECT_FALSE(meta.canWrite());
 }
 
-TEST(MP3Reader, SecondTagRightAfterTheFirstBlocksWriting)
-{
+TEST(MP3Reader, SecondTagRightAfterTheFirstBlocksWriting) {
     const QByteArray tag = id3v23Tag(QStringLiteral("One"));
     const FileMetadata meta = readMP3File(writeTemp(tag + id3v23Tag(QStringLiteral("Two")) + kAudio));
     EXPECT_EQ(meta.value(TagKey::title), "One");
-    EXPECT_TRUE(meta.warnings.contains(
-        "This file has a second ID3v2 tag right after the first. Only the first is shown."));
-    EXPECT_EQ(meta.writeBlock,
-              "The file has two ID3v2 tags in a row; fix it in a dedicated tag repair tool first.");
+    EXPECT_TRUE(
+        meta.warnings.contains("This file has a second ID3v2 tag right after the first. Only the first is shown."));
+    EXPECT_EQ(meta.writeBlock, "The file has two ID3v2 tags in a row; fix it in a dedicated tag repair tool first.");
     EXPECT_EQ(meta.tech.audioStart, static_cast<uint64_t>(tag.size()));
 }
 
-TEST(MP3Reader, OldVersion22TagIsFlaggedForConversion)
-{
+TEST(MP3Reader, OldVersion22TagIsFlaggedForConversion) {
     QByteArray body("TT2\x00\x00\x04\x00Old", 10);
     QByteArray tag("ID3\x02\x00\x00\x00\x00\x00", 9);
     tag.append(static_cast<char>(body.size()));
@@ -125,8 +116,7 @@ TEST(MP3Reader, OldVersion22TagIsFlaggedForConversion)
     EXPECT_EQ(meta.value(TagKey::title), "Old");
 }
 
-TEST(MP3Reader, NoId3v1SearchWhenLessThan128BytesFollowTheTag)
-{
+TEST(MP3Reader, NoId3v1SearchWhenLessThan128BytesFollowTheTag) {
     // The tag's padding holds "TAG" 128 bytes before the end of the file, but only 50 bytes
     // follow the tag.
     QByteArray tag = id3v23Tag(QStringLiteral("x"), 300);
@@ -137,8 +127,7 @@ TEST(MP3Reader, NoId3v1SearchWhenLessThan128BytesFollowTheTag)
     EXPECT_EQ(meta.tech.audioLength, 50u);
 }
 
-TEST(MP3Reader, TagOverTheReadLimitBlocksWriting)
-{
+TEST(MP3Reader, TagOverTheReadLimitBlocksWriting) {
     // A sparse file: a tag of 65 MiB + 1 byte declared, with the audio behind it.
     const int64_t body = 65 * 1024 * 1024 + 1;
     QByteArray header("ID3\x03\x00\x00", 6);
@@ -158,8 +147,7 @@ TEST(MP3Reader, TagOverTheReadLimitBlocksWriting)
     EXPECT_TRUE(meta.writeBlock->contains("64 MiB"));
 }
 
-TEST(MP3Reader, JunkWithFalseSyncAfterTheTagIsNotTakenForAudio)
-{
+TEST(MP3Reader, JunkWithFalseSyncAfterTheTagIsNotTakenForAudio) {
     // Stray bytes between tag and audio, as left by editors that shrank a tag, with a
     // header-looking word in them.
     QByteArray junk(600, '\x55');
@@ -172,10 +160,12 @@ TEST(MP3Reader, JunkWithFalseSyncAfterTheTagIsNotTakenForAudio)
     EXPECT_DOUBLE_EQ(meta.tech.duration, kAudio.size() * 8.0 / 128000);
 }
 
-TEST(MP3Reader, Version24FooterBelongsToTheTag)
-{
+TEST(MP3Reader, Version24FooterBelongsToTheTag) {
     // An ID3v2.4 tag with a footer: header, one TIT2 frame, footer "3DI".
-    QByteArray frame("TIT2\x00\x00\x00\x04\x00\x00\x03" "Foo", 14);
+    QByteArray frame(
+        "TIT2\x00\x00\x00\x04\x00\x00\x03"
+        "Foo",
+        14);
     QByteArray header("ID3\x04\x00\x10", 6);
     ByteBuffer::appendSynchsafe(header, frame.size());
     QByteArray footer = header;
@@ -188,8 +178,7 @@ TEST(MP3Reader, Version24FooterBelongsToTheTag)
     EXPECT_EQ(meta.chunks[0].note, "v2.4, 1 frames");
 }
 
-TEST(MP3Reader, MissingFileReadsAsEmpty)
-{
+TEST(MP3Reader, MissingFileReadsAsEmpty) {
     FileMetadata meta(QStringLiteral("/nonexistent/x.mp3"), AudioContainer::mp3);
     TagReader::readMP3(meta);
     EXPECT_EQ(meta.tech.audioLength, 0u);

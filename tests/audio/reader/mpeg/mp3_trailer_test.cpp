@@ -1,7 +1,8 @@
 #include "audio/reader/mpeg/mp3_trailer.h"
-#include "mpeg_fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include "mpeg_fixtures.h"
 
 using namespace mpegfixtures;
 
@@ -17,8 +18,7 @@ struct TrailerCase {
     bool ape;
 };
 
-std::vector<TrailerCase> trailerCases()
-{
+std::vector<TrailerCase> trailerCases() {
     const QByteArray v1 = id3v1Tag(QStringLiteral("Title"), 3);
     return {
         {"nothing", {}, 0, false, 0, false},
@@ -37,8 +37,7 @@ std::vector<TrailerCase> trailerCases()
 
 class Trailer : public testing::TestWithParam<TrailerCase> {};
 
-TEST_P(Trailer, PeelsBlocksFromTheEnd)
-{
+TEST_P(Trailer, PeelsBlocksFromTheEnd) {
     const TrailerCase& c = GetParam();
     const QByteArray audio(4000, 'a');
     const QByteArray file = audio + c.trailer;
@@ -52,8 +51,7 @@ TEST_P(Trailer, PeelsBlocksFromTheEnd)
 INSTANTIATE_TEST_SUITE_P(Table, Trailer, testing::ValuesIn(trailerCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Trailer, ApeLargerThanTheAudioRegionIsIgnored)
-{
+TEST(Trailer, ApeLargerThanTheAudioRegionIsIgnored) {
     const QByteArray ape = apeTag(3000, true);
     const QByteArray file = QByteArray(100, 'a') + ape;
     // The tag claims 3032 + 32 bytes, but the audio region (behind a 1000-byte ID3v2 tag) is shorter.
@@ -62,8 +60,7 @@ TEST(Trailer, ApeLargerThanTheAudioRegionIsIgnored)
     EXPECT_EQ(t.audioEnd, 1000 + file.size());
 }
 
-TEST(Trailer, ApeSizeFieldNearFourGigabytesDoesNotWrap)
-{
+TEST(Trailer, ApeSizeFieldNearFourGigabytesDoesNotWrap) {
     QByteArray ape = apeTag(0, true);
     ape[ape.size() - 20] = '\xFF';
     ape[ape.size() - 19] = '\xFF';
@@ -75,16 +72,14 @@ TEST(Trailer, ApeSizeFieldNearFourGigabytesDoesNotWrap)
     EXPECT_EQ(t.audioEnd, file.size());
 }
 
-TEST(Trailer, Lyrics3LargerThanTheTailIsIgnored)
-{
+TEST(Trailer, Lyrics3LargerThanTheTailIsIgnored) {
     const QByteArray file = QByteArray("999999LYRICS200");
     const Mp3Trailer t = findTrailer(file, 1000000, 0);
     EXPECT_EQ(t.lyrics3Length, 0);
     EXPECT_EQ(t.audioEnd, 1000000);
 }
 
-TEST(Trailer, EmptyTailFindsNothing)
-{
+TEST(Trailer, EmptyTailFindsNothing) {
     const Mp3Trailer t = findTrailer({}, 5000, 10);
     EXPECT_EQ(t.audioEnd, 5000);
     EXPECT_FALSE(t.id3v1 || t.hasAPE || t.lyrics3Length);

@@ -1,17 +1,16 @@
 #include "mpeg_fixtures.h"
 
-#include "audio/reader/core/byte_buffer.h"
-#include "audio/reader/mpeg/mpeg_header.h"
-#include "support/temp_env.h"
-
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "audio/reader/core/byte_buffer.h"
+#include "audio/reader/mpeg/mpeg_header.h"
+#include "support/temp_env.h"
+
 namespace mpegfixtures {
 
-QByteArray frame(uint8_t b1, uint8_t b2, uint8_t b3, const QByteArray& body)
-{
+QByteArray frame(uint8_t b1, uint8_t b2, uint8_t b3, const QByteArray& body) {
     const auto header = MPEGHeader::parse(0xFF, b1, b2, b3);
     const int length = header ? header->length : 4 + static_cast<int>(body.size());
     QByteArray bytes(length, '\0');
@@ -24,13 +23,9 @@ QByteArray frame(uint8_t b1, uint8_t b2, uint8_t b3, const QByteArray& body)
     return bytes;
 }
 
-QByteArray frames(uint8_t b1, uint8_t b2, uint8_t b3, int count)
-{
-    return frame(b1, b2, b3).repeated(count);
-}
+QByteArray frames(uint8_t b1, uint8_t b2, uint8_t b3, int count) { return frame(b1, b2, b3).repeated(count); }
 
-QByteArray id3v23Tag(const QString& title, int padding)
-{
+QByteArray id3v23Tag(const QString& title, int padding) {
     QByteArray body;
     QByteArray text = QByteArray(1, '\0') + title.toLatin1();
     body.append("TIT2");
@@ -43,8 +38,7 @@ QByteArray id3v23Tag(const QString& title, int padding)
     return tag + body;
 }
 
-QByteArray id3v1Tag(const QString& title, uint8_t track)
-{
+QByteArray id3v1Tag(const QString& title, uint8_t track) {
     QByteArray tag(128, '\0');
     tag.replace(0, 3, "TAG");
     const QByteArray text = title.toLatin1().left(30);
@@ -54,8 +48,7 @@ QByteArray id3v1Tag(const QString& title, uint8_t track)
     return tag;
 }
 
-QByteArray apeTag(int itemBytes, bool withHeader)
-{
+QByteArray apeTag(int itemBytes, bool withHeader) {
     // The size field counts the items and the footer, not the header.
     const auto block = [&](bool isHeader) {
         QByteArray bytes("APETAGEX");
@@ -75,8 +68,7 @@ QByteArray apeTag(int itemBytes, bool withHeader)
     return tag;
 }
 
-QByteArray lyrics3Block(int contentBytes)
-{
+QByteArray lyrics3Block(int contentBytes) {
     QByteArray content("LYRICSBEGIN");
     content.append(QByteArray(std::max(0, contentBytes - 11), 'x'));
     content.resize(contentBytes);
@@ -84,26 +76,22 @@ QByteArray lyrics3Block(int contentBytes)
     return content + digits + "LYRICS200";
 }
 
-QString writeTemp(const QByteArray& bytes, const QString& name)
-{
+QString writeTemp(const QByteArray& bytes, const QString& name) {
     const QString path = testsupport::makeTempDir(QStringLiteral("mpeg")) + QLatin1Char('/') + name;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
     return path;
 }
 
-std::optional<QByteArray> run(const QString& program, const QStringList& arguments)
-{
+std::optional<QByteArray> run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
     return process.readAllStandardOutput();
 }
 
-bool hasTool(const QString& program)
-{
+bool hasTool(const QString& program) {
     if (program.startsWith(QLatin1Char('/'))) return QFile::exists(program);
     return !QStandardPaths::findExecutable(program).isEmpty();
 }

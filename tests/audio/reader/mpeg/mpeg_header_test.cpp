@@ -1,11 +1,11 @@
 #include "audio/reader/mpeg/mpeg_header.h"
-#include "mpeg_fixtures.h"
-
-#include "audio/reader/core/byte_buffer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "audio/reader/core/byte_buffer.h"
+#include "mpeg_fixtures.h"
 
 using mpegfixtures::frame;
 using mpegfixtures::frames;
@@ -35,8 +35,7 @@ const HeaderCase kHeaders[] = {
 
 class HeaderParse : public testing::TestWithParam<HeaderCase> {};
 
-TEST_P(HeaderParse, DecodesEveryField)
-{
+TEST_P(HeaderParse, DecodesEveryField) {
     const HeaderCase& c = GetParam();
     const auto f = MPEGHeader::parse(0xFF, c.b1, c.b2, c.b3);
     ASSERT_TRUE(f.has_value());
@@ -53,43 +52,38 @@ TEST_P(HeaderParse, DecodesEveryField)
 INSTANTIATE_TEST_SUITE_P(Table, HeaderParse, testing::ValuesIn(kHeaders),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HeaderParse, RejectsReservedAndFreeFormat)
-{
-    struct Bad { uint8_t b0, b1, b2; const char* why; };
+TEST(HeaderParse, RejectsReservedAndFreeFormat) {
+    struct Bad {
+        uint8_t b0, b1, b2;
+        const char* why;
+    };
     const Bad bad[] = {
-        {0xFE, 0xFB, 0x90, "no sync in byte 0"},
-        {0xFF, 0xDF, 0x90, "only 10 sync bits"},
-        {0xFF, 0xEB, 0x90, "reserved version"},
-        {0xFF, 0xF9, 0x90, "reserved layer"},
-        {0xFF, 0xFB, 0x00, "free format"},
-        {0xFF, 0xFB, 0xF0, "bit rate index 15"},
+        {0xFE, 0xFB, 0x90, "no sync in byte 0"},    {0xFF, 0xDF, 0x90, "only 10 sync bits"},
+        {0xFF, 0xEB, 0x90, "reserved version"},     {0xFF, 0xF9, 0x90, "reserved layer"},
+        {0xFF, 0xFB, 0x00, "free format"},          {0xFF, 0xFB, 0xF0, "bit rate index 15"},
         {0xFF, 0xFB, 0x9C, "reserved sample rate"},
     };
     for (const Bad& b : bad) EXPECT_FALSE(MPEGHeader::parse(b.b0, b.b1, b.b2, 0)) << b.why;
 }
 
-TechInfo analyse(const QByteArray& window, std::optional<uint64_t> regionLength = std::nullopt)
-{
+TechInfo analyse(const QByteArray& window, std::optional<uint64_t> regionLength = std::nullopt) {
     TechInfo tech;
     MPEGHeader::analyseWindow(window, regionLength.value_or(static_cast<uint64_t>(window.size())), tech);
     return tech;
 }
 
-QByteArray be32(uint32_t value)
-{
+QByteArray be32(uint32_t value) {
     QByteArray bytes;
     ByteBuffer::appendBE32(bytes, value);
     return bytes;
 }
 
 // Payload of a first frame carrying a Xing/Info tag after `sideInfo` bytes.
-QByteArray xingBody(const char* id, uint32_t flags, uint32_t frameCount, int sideInfo = 32)
-{
+QByteArray xingBody(const char* id, uint32_t flags, uint32_t frameCount, int sideInfo = 32) {
     return QByteArray(sideInfo, '\0') + id + be32(flags) + be32(frameCount);
 }
 
-TEST(Analyse, ConstantBitrateStreamFromItsFirstByte)
-{
+TEST(Analyse, ConstantBitrateStreamFromItsFirstByte) {
     const TechInfo tech = analyse(frames(0xFB, 0x90, 0x64, 100));
     EXPECT_EQ(tech.codec, "MPEG-1 Layer III");
     EXPECT_EQ(tech.sampleRate, 44100);
@@ -100,8 +94,7 @@ TEST(Analyse, ConstantBitrateStreamFromItsFirstByte)
     EXPECT_DOUBLE_EQ(tech.duration, 41700.0 * 8 / 128000);
 }
 
-TEST(Analyse, SkipsFalseSyncWordsBeforeTheFirstRealFrame)
-{
+TEST(Analyse, SkipsFalseSyncWordsBeforeTheFirstRealFrame) {
     // A header-looking word with nothing valid where its successor would be.
     QByteArray junk(417 * 3, 'j');
     junk.replace(10, 4, QByteArray("\xFF\xFB\x90\x64", 4));
@@ -116,16 +109,14 @@ TEST(Analyse, SkipsFalseSyncWordsBeforeTheFirstRealFrame)
     EXPECT_DOUBLE_EQ(tech.duration, 4170.0 * 8 / 128000);
 }
 
-TEST(Analyse, FrameWhoseSuccessorIsOutsideTheWindowIsTakenAlone)
-{
+TEST(Analyse, FrameWhoseSuccessorIsOutsideTheWindowIsTakenAlone) {
     QByteArray bytes = QByteArray(20, 'x') + mpeg1Frame().left(400);
     const TechInfo tech = analyse(bytes);
     EXPECT_EQ(tech.codec, "MPEG-1 Layer III");
     EXPECT_EQ(tech.notes, QStringList{"20 bytes of non-audio data before the first MPEG frame."});
 }
 
-TEST(Analyse, NothingFoundInShortOrEmptyRegions)
-{
+TEST(Analyse, NothingFoundInShortOrEmptyRegions) {
     for (const QByteArray& bytes : {QByteArray(), QByteArray("\xFF\xFB\x90", 3), QByteArray(5000, '\xFF')}) {
         const TechInfo tech = analyse(bytes);
         EXPECT_EQ(tech.notes, QStringList{"No MPEG audio frame found in the first 256 KB."});
@@ -134,8 +125,7 @@ TEST(Analyse, NothingFoundInShortOrEmptyRegions)
     }
 }
 
-TEST(Analyse, XingFrameCountGivesDurationAndAverageBitrate)
-{
+TEST(Analyse, XingFrameCountGivesDurationAndAverageBitrate) {
     const QByteArray first = mpeg1Frame(xingBody("Xing", 0x0F, 1000));
     // 1000 frames of 1152 samples at 44.1 kHz: 26.1224 s; 3,265,306 bytes in that time
     // make 1000 kbit/s.
@@ -146,24 +136,21 @@ TEST(Analyse, XingFrameCountGivesDurationAndAverageBitrate)
     EXPECT_EQ(tech.bitrateKbps, 1000);
 }
 
-TEST(Analyse, InfoHeaderIsConstantBitrate)
-{
+TEST(Analyse, InfoHeaderIsConstantBitrate) {
     const TechInfo tech = analyse(mpeg1Frame(xingBody("Info", 0x01, 441)) + frames(0xFB, 0x90, 0x64, 3));
     EXPECT_FALSE(tech.vbr);
     EXPECT_EQ(tech.notes, QStringList{"CBR (LAME Info header)"});
     EXPECT_NEAR(tech.duration, 441 * 1152 / 44100.0, 1e-9);
 }
 
-TEST(Analyse, XingWithoutFrameCountFallsBackToFirstFrameBitrate)
-{
+TEST(Analyse, XingWithoutFrameCountFallsBackToFirstFrameBitrate) {
     const TechInfo tech = analyse(mpeg1Frame(xingBody("Xing", 0x0E, 1000)) + frames(0xFB, 0x90, 0x64, 3));
     EXPECT_TRUE(tech.vbr);
     EXPECT_EQ(tech.bitrateKbps, 128);
     EXPECT_DOUBLE_EQ(tech.duration, 417.0 * 4 * 8 / 128000);
 }
 
-TEST(Analyse, XingTagPositionFollowsVersionAndChannels)
-{
+TEST(Analyse, XingTagPositionFollowsVersionAndChannels) {
     // MPEG-2 single channel: 9 bytes of side information, so the tag is 13 bytes in.
     const QByteArray mono = frame(0xF3, 0x80, 0xC4, xingBody("Xing", 1, 100, 9));
     const TechInfo found = analyse(mono + frames(0xF3, 0x80, 0xC4, 3));
@@ -174,8 +161,7 @@ TEST(Analyse, XingTagPositionFollowsVersionAndChannels)
     EXPECT_TRUE(analyse(misplaced + frames(0xF3, 0x80, 0xC4, 3)).notes.isEmpty());
 }
 
-TEST(Analyse, VbriHeaderAt36BytesIntoTheFrame)
-{
+TEST(Analyse, VbriHeaderAt36BytesIntoTheFrame) {
     QByteArray body(32, '\0');
     body += "VBRI";
     body += QByteArray("\x00\x01\x00\x00\x00\x4B", 6);  // version, delay, quality
@@ -187,8 +173,7 @@ TEST(Analyse, VbriHeaderAt36BytesIntoTheFrame)
     EXPECT_NEAR(tech.duration, 500 * 1152 / 44100.0, 1e-9);
 }
 
-TEST(Analyse, TruncatedVbriIsIgnored)
-{
+TEST(Analyse, TruncatedVbriIsIgnored) {
     const QByteArray cut = mpeg1Frame(QByteArray(32, '\0') + "VBRI").left(50);
     const TechInfo tech = analyse(cut);
     EXPECT_FALSE(tech.vbr);
@@ -196,8 +181,7 @@ TEST(Analyse, TruncatedVbriIsIgnored)
     EXPECT_EQ(tech.bitrateKbps, 128);
 }
 
-TEST(Analyse, HugeFrameCountsStayFinite)
-{
+TEST(Analyse, HugeFrameCountsStayFinite) {
     const TechInfo tech = analyse(mpeg1Frame(xingBody("Xing", 1, 0xFFFFFFFFU)) + mpeg1Frame(), 1);
     EXPECT_TRUE(std::isfinite(tech.duration));
     EXPECT_TRUE(std::isfinite(tech.bitrateKbps));
