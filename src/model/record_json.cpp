@@ -34,7 +34,8 @@ const DateCoding& DateCoding::secondsSince1970() {
                                    [](const nlohmann::ordered_json& v) -> std::optional<Date> {
                                        if (!v.is_number()) return std::nullopt;
                                        return Date{v.get<double>()};
-                                   }};
+                                   },
+                                   false};
     return coding;
 }
 

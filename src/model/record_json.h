@@ -34,6 +34,9 @@ private:
 struct DateCoding {
     std::function<nlohmann::ordered_json(const Date&)> encode;
     std::function<std::optional<Date>(const nlohmann::ordered_json&)> decode;
+    // Whether dates are JSON strings (else numbers): a value of that type that does
+    // not decode is corrupted data, a value of another type a type mismatch.
+    bool textForm = false;
 
     // Seconds since 1970 as a JSON number (the record layer's form).
     static const DateCoding& secondsSince1970();
@@ -118,8 +121,10 @@ R decode(const nlohmann::ordered_json& obj, const DateCoding& dates = DateCoding
                     x = v.template get<double>();
                 } else if constexpr (std::is_same_v<T, Date> || std::is_same_v<T, std::optional<Date>>) {
                     const auto d = dates.decode(v);
-                    if (!d)
-                        detail::fail(v.is_string() || v.is_number() ? Kind::dataCorrupted : Kind::typeMismatch, f.name);
+                    if (!d) {
+                        const bool rightType = dates.textForm ? v.is_string() : v.is_number();
+                        detail::fail(rightType ? Kind::dataCorrupted : Kind::typeMismatch, f.name);
+                    }
                     x = *d;
                 } else if constexpr (std::is_same_v<T, bool>) {
                     if (!v.is_boolean()) detail::fail(Kind::typeMismatch, f.name);

@@ -139,6 +139,9 @@ TEST(RecordJson, StrictDecodingNamesTheFirstFailure) {
          Kind::keyNotFound},
         {"link with null addedAt",
          [&] { return decodeFailure<FileLink>(with(encoded<FileLink>(), "addedAt", nullptr)); }, Kind::valueNotFound},
+        {"date as text in the seconds form",
+         [&] { return decodeFailure<FileLink>(with(encoded<FileLink>(), "addedAt", "2026-03-05")); },
+         Kind::typeMismatch},
         {"not an object", [&] { return decodeFailure<FileLink>(json::array()); }, Kind::typeMismatch},
     };
     for (const auto& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;
