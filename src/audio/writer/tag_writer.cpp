@@ -147,14 +147,25 @@ TagWriteResult write(const QString& url, const TagEdit& edit, const QString& rea
     assemble(pieces, resolved, temp, false);
     const FileAndAudioSHA sums = originalSums();
     WriteCheckpoints::pass(checkpoints, WriteStage::Verify, temp);
-    // The new file goes to disk while it is read back: the checks see the same bytes either
-    // way, and nothing uses the new file before both are done.
-    auto flushed = std::async(std::launch::async, [&temp] { flushToDisk(temp); });
-    verifyRebuilt(meta, resolved, temp, sums.audio, edit);
-    flushed.get();
-
     WriteCheckpoints::pass(checkpoints, WriteStage::Backup, temp);
-    const TagBackupRecord record = backups.save(url, meta, sums.file, sums.audio, reason, batchID);
+    // Three independent waits run side by side: the new file going to disk, its read-back
+    // checks, and the backup of the old state (which only reads the old file). A backup made
+    // for a write that then fails its checks or its flush is removed again.
+    auto flushed = std::async(std::launch::async, [&temp] { flushToDisk(temp); });
+    auto saved =
+        std::async(std::launch::async, [&] { return backups.save(url, meta, sums.file, sums.audio, reason, batchID); });
+    try {
+        verifyRebuilt(meta, resolved, temp, sums.audio, edit);
+        flushed.get();
+    } catch (...) {
+        try {
+            backups.remove(saved.get());
+        } catch (const std::exception&) {
+            // The backup failed too; the check's error is the one to report.
+        }
+        throw;
+    }
+    const TagBackupRecord record = saved.get();
     WriteCheckpoints::pass(checkpoints, WriteStage::Replace, temp);
     replaceFile(temp, resolved, *identity);
     forgetCachedFileStatus(url);

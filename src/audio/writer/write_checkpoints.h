@@ -9,7 +9,7 @@
 enum class WriteStage {
     Assemble,  // before the new file is assembled
     Verify,    // the new file is assembled, before it is read back and checked
-    Backup,    // checks passed, before the old state is backed up
+    Backup,    // before the old state is backed up, alongside the checks
     Replace,   // backup saved, before the original is compared and replaced
 };
 
