@@ -21,6 +21,9 @@ TEST(MP3FilePieces, NewTagTrailersAndID3v1) {
     if (!plain.skipReason.isEmpty()) GTEST_SKIP() << plain.skipReason.toStdString();
     TagBackupStore store(folder + "/backups");
 
+    // An empty edit is not refused: the file is rebuilt from its own tags and checked.
+    EXPECT_NO_THROW(TagWriter::write(plain.path, TagEdit(), "Test", std::nullopt, store));
+
     TagEdit hello;
     hello.set[TagKey::title] = QStringLiteral("Hello");
     TagWriter::write(plain.path, hello, "Test", std::nullopt, store);
