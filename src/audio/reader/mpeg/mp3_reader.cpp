@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/reader/core/byte_reader.h"
 #include "audio/reader/core/file_bytes.h"
 #include "audio/reader/core/file_metadata.h"
 #include "audio/reader/id3/id3_parser.h"
@@ -10,6 +11,9 @@
 
 namespace TagReader {
 namespace {
+
+// The bytes at the end of the file loaded at once for the trailer search.
+constexpr int64_t kTrailerNearBytes = 4096;
 
 // Reads the leading ID3v2 tag, if any, and returns the bytes it occupies (S).
 int64_t readLeadingTag(FileMetadata& meta) {
@@ -65,13 +69,23 @@ void readMP3(FileMetadata& meta) {
     const auto fileSize = static_cast<int64_t>(std::min<uint64_t>(meta.tech.fileSize, INT64_MAX));
     const int64_t audioStart = readLeadingTag(meta);
 
-    // Trailing blocks are looked for in the last 512 KiB behind the tag only.
+    // Trailing blocks are looked for in the last 512 KiB behind the tag only. Their footers
+    // lie near the end, so only the last few KiB are loaded; a footer further back (an APE
+    // tag in front of a long Lyrics3 block) is fetched on its own.
     const int64_t behindTag = fileSize - std::min(audioStart, fileSize);
-    const int64_t tailLength = std::min<int64_t>(behindTag, kTrailerSearchBytes);
-    QByteArray tail = FileBytes::read(meta.url, static_cast<uint64_t>(fileSize - tailLength), tailLength);
-    if (tail.size() != tailLength) tail.clear();  // the file changed under us: no trailer
+    int64_t tailLength = std::min<int64_t>(behindTag, kTrailerSearchBytes);
+    const int64_t tailStart = fileSize - tailLength;
+    const int64_t nearLength = std::min<int64_t>(tailLength, kTrailerNearBytes);
+    const QByteArray nearEnd = FileBytes::read(meta.url, static_cast<uint64_t>(fileSize - nearLength), nearLength);
+    if (nearEnd.size() != nearLength) tailLength = 0;  // the file changed under us: no trailer
+    const ByteReader nearReader(nearEnd);
+    const auto tailBytes = [&](int64_t at, int64_t length) {
+        const int64_t nearStart = tailLength - nearLength;
+        if (at >= nearStart) return nearReader.slice(at - nearStart, length);
+        return FileBytes::read(meta.url, static_cast<uint64_t>(tailStart + at), length);
+    };
 
-    const Mp3Trailer trailer = findTrailer(tail, fileSize, audioStart);
+    const Mp3Trailer trailer = findTrailer(tailBytes, tailLength, fileSize, audioStart);
     const int64_t audioEnd = trailer.audioEnd;
     if (trailer.id3v1) {
         meta.id3v1 = *trailer.id3v1;

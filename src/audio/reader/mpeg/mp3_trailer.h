@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "audio/reader/core/id3_records.h"
@@ -19,6 +20,11 @@ struct Mp3Trailer {
 // The trailer search looks at no more than the last 512 KiB behind the ID3v2 tag.
 inline constexpr int64_t kTrailerSearchBytes = 524288;
 
-// Finds the trailer in `tail`, the last bytes of a file of `fileSize` bytes whose audio
-// begins at `audioStart`. An empty tail finds nothing.
+// Gives `length` bytes at position `at` of the tail (fewer or none where it cannot).
+using TailBytes = std::function<QByteArray(int64_t at, int64_t length)>;
+
+// Finds the trailer in a tail of `tailLength` bytes (the last bytes of a file of `fileSize`
+// bytes whose audio begins at `audioStart`), fetching only the footers it looks at.
+Mp3Trailer findTrailer(const TailBytes& bytes, int64_t tailLength, int64_t fileSize, int64_t audioStart);
+// The same on a tail already loaded whole. An empty tail finds nothing.
 Mp3Trailer findTrailer(const QByteArray& tail, int64_t fileSize, int64_t audioStart);

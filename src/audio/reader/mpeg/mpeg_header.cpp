@@ -103,6 +103,9 @@ std::optional<VbrHeader> readVbri(const ByteReader& reader, std::int64_t size, c
     return VbrHeader{reader.be32(first.offset + 50)};
 }
 
+// Bytes loaded first from the start of the region.
+constexpr std::int64_t kFirstReadBytes = 16384;
+
 }  // namespace
 
 std::optional<Frame> parse(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
@@ -182,11 +185,23 @@ void analyseWindow(const QByteArray& window, std::uint64_t regionLength, TechInf
     }
 }
 
+bool settlesSearch(const QByteArray& piece) {
+    const ByteReader reader(piece);
+    const auto first = findFirstFrame(reader, reader.size());
+    return first && first->offset + first->frame.length + 4 <= reader.size() && first->offset + 54 <= reader.size();
+}
+
 void analyse(const QString& path, std::uint64_t start, std::uint64_t end, TechInfo& tech) {
     const std::uint64_t regionLength = end > start ? end - start : 0;
     const auto length =
         static_cast<std::int64_t>(std::min<std::uint64_t>(regionLength, static_cast<std::uint64_t>(kWindowBytes)));
-    analyseWindow(FileBytes::read(path, start, length), regionLength, tech);
+    // The first frame is nearly always at the start: load a small piece first, and the whole
+    // window only when the piece cannot settle the search as the whole window would.
+    const std::int64_t nearLength = std::min(length, kFirstReadBytes);
+    QByteArray window = FileBytes::read(path, start, nearLength);
+    if (window.size() == nearLength && nearLength < length && !settlesSearch(window))
+        window = FileBytes::read(path, start, length);
+    analyseWindow(window, regionLength, tech);
 }
 
 }  // namespace MPEGHeader

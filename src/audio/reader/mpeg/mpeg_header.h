@@ -41,4 +41,10 @@ void analyse(const QString& path, std::uint64_t start, std::uint64_t end, TechIn
 // is the whole region's size (at least the window's).
 void analyseWindow(const QByteArray& window, std::uint64_t regionLength, TechInfo& tech);
 
+// True when the search over `piece`, the start of a longer window, finds the same first
+// frame and header as the search over the whole window: a frame whose successor was checked
+// inside the piece, with room behind it for the Xing/Info and VBRI fields. A frame taken
+// alone, or none, could differ once the rest of the window is there.
+bool settlesSearch(const QByteArray& piece);
+
 }  // namespace MPEGHeader

@@ -178,6 +178,34 @@ TEST(MP3Reader, Version24FooterBelongsToTheTag) {
     EXPECT_EQ(meta.chunks[0].note, "v2.4, 1 frames");
 }
 
+// The reader loads a small piece of the audio region and of the tail first; files whose
+// answer lies further in must read exactly as if the whole window and tail had been loaded.
+TEST(MP3Reader, FirstFrameBeyondTheFirstPieceIsFound) {
+    const QByteArray junk(20000, '\x55');
+    const FileMetadata meta = readMP3File(writeTemp(junk + kAudio));
+    EXPECT_EQ(meta.tech.codec, "MPEG-1 Layer III");
+    EXPECT_EQ(meta.tech.notes, QStringList{"20000 bytes of non-audio data before the first MPEG frame."});
+}
+
+TEST(MP3Reader, FalseSyncAtTheEndOfTheFirstPieceIsCheckedAgainstItsSuccessor) {
+    // A header-looking word 16,380 bytes in: its successor lies past the first 16 KiB and
+    // is junk, so it must not be taken alone.
+    QByteArray junk(17000, '\x55');
+    junk.replace(16380, 4, QByteArray("\xFF\xFB\x90\x64", 4));
+    const FileMetadata meta = readMP3File(writeTemp(junk + kAudio));
+    EXPECT_EQ(meta.tech.notes, QStringList{"17000 bytes of non-audio data before the first MPEG frame."});
+    EXPECT_DOUBLE_EQ(meta.tech.duration, kAudio.size() * 8.0 / 128000);
+}
+
+TEST(MP3Reader, ApeTagInFrontOfALongLyricsBlockIsFound) {
+    const QByteArray ape = apeTag(100, true);
+    const QByteArray trailer = ape + lyrics3Block(20000) + id3v1Tag("T", 1);
+    const FileMetadata meta = readMP3File(writeTemp(kAudio + trailer));
+    EXPECT_TRUE(meta.hasAPE);
+    EXPECT_EQ(meta.tech.audioLength, static_cast<uint64_t>(kAudio.size()));
+    EXPECT_EQ(meta.chunks.last().size, static_cast<uint64_t>(trailer.size()));
+}
+
 TEST(MP3Reader, MissingFileReadsAsEmpty) {
     FileMetadata meta(QStringLiteral("/nonexistent/x.mp3"), AudioContainer::mp3);
     TagReader::readMP3(meta);
