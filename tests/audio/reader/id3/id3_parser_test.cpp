@@ -242,6 +242,34 @@ TEST(ID3Parser, DamagedTagsKeepTheFramesBeforeTheDamage) {
     }
 }
 
+// Every truncation of a tag reads as the frames that fit whole, with the "shorter" warning first.
+TEST(ID3Parser, EveryTruncationKeepsTheWholeFramesBeforeIt) {
+    const QByteArray tags[] = {
+        makeTag(2, frame22("TT2", text("Title")) + frame22("TP1", text("Artist")) +
+                       frame22("PIC", QByteArray("\0PNG\3d\0xyz", 10))),
+        makeTag(3, frame23("TIT2", text("Title")) + frame23("TXXX", text(QByteArray("d\0v", 3), 1)) +
+                       frame23("TPE1", QByteArray("\7\0A", 3), 0x20)),
+        makeTag(4, frame24("TIT2", text("Title")) + frame24("TPE1", text(QByteArray(300, 'a')), 0, true) +
+                       frame24("TALB", text("Album"), 0x03)),
+    };
+    for (const QByteArray& full : tags) {
+        QStringList fullWarnings;
+        const qsizetype frames = parseOk(full, fullWarnings).frames.size();
+        EXPECT_TRUE(fullWarnings.isEmpty());
+        qsizetype previous = 0;
+        for (qsizetype length = 10; length < full.size(); ++length) {
+            QStringList warnings;
+            const ID3Tag tag = parseOk(full.left(length), warnings);
+            ASSERT_FALSE(warnings.isEmpty()) << length;
+            EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("The ID3v2 tag says it is"))) << length;
+            EXPECT_GE(tag.frames.size(), previous) << length;
+            EXPECT_LT(tag.frames.size(), frames) << length;
+            EXPECT_EQ(tag.sizeOnDisk, full.size());
+            previous = tag.frames.size();
+        }
+    }
+}
+
 TEST(ID3Parser, ID3v1AndV11) {
     auto v1 = [](int byte125, int byte126) {
         QByteArray data = QByteArray("TAG") + QByteArray("Abcd  \0\0", 8).leftJustified(30, '\0') +
