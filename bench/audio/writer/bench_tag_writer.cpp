@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,21 +63,31 @@ void changeTitle(benchmark::State& state, const QString& path) {
     }
 }
 
-void copyWithCp(benchmark::State& state, const QString& path) {
+// `cp`, and optionally the flush of the copy to disk that every tag write also pays for.
+void copyWithCp(benchmark::State& state, const QString& path, bool flush) {
     const QString copy = path + QStringLiteral(".copy");
     for (auto _ : state) {
         if (!runCp(path, copy)) {
             state.SkipWithError("cp failed");
             return;
         }
+        if (flush) {
+            QFile file(copy);
+            if (!file.open(QIODevice::ReadOnly) || ::fsync(file.handle()) != 0) {
+                state.SkipWithError("fsync failed");
+                return;
+            }
+        }
     }
     QFile::remove(copy);
 }
 
 void BM_WAV200MB_TitleChange(benchmark::State& state) { changeTitle(state, d.wav); }
-void BM_WAV200MB_cp(benchmark::State& state) { copyWithCp(state, d.wav); }
+void BM_WAV200MB_cp(benchmark::State& state) { copyWithCp(state, d.wav, false); }
+void BM_WAV200MB_cp_fsync(benchmark::State& state) { copyWithCp(state, d.wav, true); }
 void BM_MP3_10MB_TitleChange(benchmark::State& state) { changeTitle(state, d.mp3); }
-void BM_MP3_10MB_cp(benchmark::State& state) { copyWithCp(state, d.mp3); }
+void BM_MP3_10MB_cp(benchmark::State& state) { copyWithCp(state, d.mp3, false); }
+void BM_MP3_10MB_cp_fsync(benchmark::State& state) { copyWithCp(state, d.mp3, true); }
 
 void BM_MP3Folder_Cadenzo(benchmark::State& state) {
     TagBackupStore store(d.folder + "/folder-backups");
@@ -133,19 +144,25 @@ public:
     }
 };
 
-void printRatio(const RatioReporter& r, const char* what, const std::string& ours, const std::string& theirs) {
+void printRatio(const RatioReporter& r, const char* what, const std::string& ours, const std::string& cp) {
     const auto a = r.seconds.find(ours);
-    const auto b = r.seconds.find(theirs);
+    const auto b = r.seconds.find(cp);
+    const auto c = r.seconds.find(cp + "_fsync");
     if (a == r.seconds.end() || b == r.seconds.end() || b->second <= 0) return;
-    std::printf("%s: write %.3f s, cp %.3f s, ratio %.2f (target: within 2.00)\n", what, a->second, b->second,
+    std::printf("%s: write %.3f s, cp %.3f s, ratio %.2f (target: within 2.00)", what, a->second, b->second,
                 a->second / b->second);
+    if (c != r.seconds.end() && c->second > 0)
+        std::printf("; cp with fsync %.3f s, ratio %.2f", c->second, a->second / c->second);
+    std::printf("\n");
 }
 
 }  // namespace
 
 BENCHMARK(BM_WAV200MB_cp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_WAV200MB_cp_fsync)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_WAV200MB_TitleChange)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_MP3_10MB_cp)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_MP3_10MB_cp_fsync)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_MP3_10MB_TitleChange)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_MP3Folder_Cadenzo)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 #ifdef CADENZO_BENCH_TAGLIB
