@@ -151,4 +151,16 @@ nlohmann::ordered_json defaultFields(const DateCoding& dates = DateCoding::secon
     }
 }
 
+// The object's members over those of a default record: what a tolerant reader
+// decodes, so that members an older file lacks take their defaults. Members the
+// object holds (null included) replace the defaults; others are carried along.
+template <Record R>
+nlohmann::ordered_json completed(const nlohmann::ordered_json& obj,
+                                 const DateCoding& dates = DateCoding::secondsSince1970()) {
+    nlohmann::ordered_json merged = defaultFields<R>(dates);
+    if (!obj.is_object()) return obj;
+    for (auto it = obj.begin(); it != obj.end(); ++it) merged[it.key()] = it.value();
+    return merged;
+}
+
 }  // namespace RecordJson

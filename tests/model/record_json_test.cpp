@@ -182,3 +182,18 @@ TEST(RecordJson, DefaultFieldsHoldEveryRequiredMember) {
     EXPECT_FALSE(defaults.contains("releaseDate"));
     EXPECT_EQ(defaults.size(), 14u);
 }
+
+TEST(RecordJson, CompletedObjectsTakeDefaultsForMissingMembers) {
+    json old = json::object();
+    old["id"] = "C1";
+    old["name"] = "Ada";
+    const Credit c = RecordJson::decode<Credit>(RecordJson::completed<Credit>(old));
+    EXPECT_EQ(c.id, "C1");
+    EXPECT_EQ(c.name, "Ada");
+    EXPECT_EQ(c.role, "Writer");
+    EXPECT_EQ(c.pro, "BMI");
+
+    old["pro"] = nullptr;  // a member that is there stays, and a null still fails
+    EXPECT_EQ(decodeFailure<Credit>(RecordJson::completed<Credit>(old)), Kind::valueNotFound);
+    EXPECT_TRUE(RecordJson::completed<Credit>(json::array()).is_array());
+}
