@@ -15,21 +15,30 @@ namespace {
 // The bytes at the end of the file loaded at once for the trailer search.
 constexpr int64_t kTrailerNearBytes = 4096;
 
-// Reads the leading ID3v2 tag, if any, and returns the bytes it occupies (S).
-int64_t readLeadingTag(FileMetadata& meta) {
-    const auto total = ID3Parser::totalSize(FileBytes::read(meta.url, 0, 10));
+// Bytes loaded at once from the start of the file: the ID3v2 header, most tags with the
+// bytes behind them, and often the first piece of the audio.
+constexpr int64_t kHeadBytes = 32768;
+
+// Reads the leading ID3v2 tag, if any, and returns the bytes it occupies (S). `loaded`
+// receives the bytes read from offset 0, for the analysis to reuse.
+int64_t readLeadingTag(FileMetadata& meta, QByteArray& loaded) {
+    loaded = FileBytes::read(meta.url, 0, kHeadBytes);
+    const auto total = ID3Parser::totalSize(loaded.left(10));
     if (!total) return 0;
     const int64_t tagSize = *total;
     const auto fileSize = static_cast<int64_t>(std::min<uint64_t>(meta.tech.fileSize, INT64_MAX));
 
     // The tag and the 3 bytes behind it (a second tag's start) come in one read when the
-    // tag is within the read limit.
+    // tag is within the read limit, with the first piece of the audio when it is larger
+    // than the head.
     const int64_t tagBytes = std::min(tagSize, ID3Parser::readLimit);
     const bool withNext = tagSize <= ID3Parser::readLimit;
-    QByteArray bytes = FileBytes::read(meta.url, 0, tagBytes + (withNext ? 3 : 0));
+    const int64_t wanted = tagBytes + (withNext ? 3 : 0);
+    if (loaded.size() < wanted && loaded.size() == kHeadBytes)
+        loaded = FileBytes::read(meta.url, 0, wanted + (withNext ? MPEGHeader::kFirstReadBytes : 0));
     const QByteArray next =
-        withNext ? bytes.mid(tagBytes) : FileBytes::read(meta.url, static_cast<uint64_t>(tagSize), 3);
-    bytes.truncate(tagBytes);
+        withNext ? loaded.mid(tagBytes, 3) : FileBytes::read(meta.url, static_cast<uint64_t>(tagSize), 3);
+    const QByteArray bytes = loaded.left(tagBytes);
 
     const auto tag = ID3Parser::parse(bytes, meta.warnings);
     if (tag) {
@@ -67,7 +76,8 @@ int64_t readLeadingTag(FileMetadata& meta) {
 void readMP3(FileMetadata& meta) {
     meta.tech.format = QStringLiteral("MP3");
     const auto fileSize = static_cast<int64_t>(std::min<uint64_t>(meta.tech.fileSize, INT64_MAX));
-    const int64_t audioStart = readLeadingTag(meta);
+    QByteArray loaded;
+    const int64_t audioStart = readLeadingTag(meta, loaded);
 
     // Trailing blocks are looked for in the last 512 KiB behind the tag only. Their footers
     // lie near the end, so only the last few KiB are loaded; a footer further back (an APE
@@ -100,7 +110,7 @@ void readMP3(FileMetadata& meta) {
     meta.tech.audioStart = static_cast<uint64_t>(audioStart);
     meta.tech.audioLength = audioEnd > audioStart ? static_cast<uint64_t>(audioEnd - audioStart) : 0;
     MPEGHeader::analyse(meta.url, static_cast<uint64_t>(audioStart),
-                        static_cast<uint64_t>(std::max(audioEnd, audioStart)), meta.tech);
+                        static_cast<uint64_t>(std::max(audioEnd, audioStart)), meta.tech, loaded);
 
     meta.chunks.clear();
     if (audioStart > 0) {

@@ -103,9 +103,6 @@ std::optional<VbrHeader> readVbri(const ByteReader& reader, std::int64_t size, c
     return VbrHeader{reader.be32(first.offset + 50)};
 }
 
-// Bytes loaded first from the start of the region.
-constexpr std::int64_t kFirstReadBytes = 16384;
-
 }  // namespace
 
 std::optional<Frame> parse(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
@@ -191,14 +188,17 @@ bool settlesSearch(const QByteArray& piece) {
     return first && first->offset + first->frame.length + 4 <= reader.size() && first->offset + 54 <= reader.size();
 }
 
-void analyse(const QString& path, std::uint64_t start, std::uint64_t end, TechInfo& tech) {
+void analyse(const QString& path, std::uint64_t start, std::uint64_t end, TechInfo& tech, const QByteArray& fileStart) {
     const std::uint64_t regionLength = end > start ? end - start : 0;
     const auto length =
         static_cast<std::int64_t>(std::min<std::uint64_t>(regionLength, static_cast<std::uint64_t>(kWindowBytes)));
     // The first frame is nearly always at the start: load a small piece first, and the whole
     // window only when the piece cannot settle the search as the whole window would.
     const std::int64_t nearLength = std::min(length, kFirstReadBytes);
-    QByteArray window = FileBytes::read(path, start, nearLength);
+    const bool preloaded = start <= static_cast<std::uint64_t>(fileStart.size()) &&
+                           static_cast<std::int64_t>(start) + nearLength <= fileStart.size();
+    QByteArray window =
+        preloaded ? fileStart.mid(static_cast<qsizetype>(start), nearLength) : FileBytes::read(path, start, nearLength);
     if (window.size() == nearLength && nearLength < length && !settlesSearch(window))
         window = FileBytes::read(path, start, length);
     analyseWindow(window, regionLength, tech);

@@ -32,10 +32,15 @@ inline constexpr std::int64_t kWindowBytes = 262144;
 // (no sync, reserved version, layer or sample rate, free format or bad bit rate).
 std::optional<Frame> parse(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3);
 
+// The piece of the window loaded first; the rest only when the piece cannot settle the search.
+inline constexpr std::int64_t kFirstReadBytes = 16384;
+
 // Analyses the audio region [start, end) of a file and fills codec, sampleRate,
-// bitrateKbps, channels, vbr, duration and notes of `tech`. Reads one window of at
-// most kWindowBytes.
-void analyse(const QString& path, std::uint64_t start, std::uint64_t end, TechInfo& tech);
+// bitrateKbps, channels, vbr, duration and notes of `tech`. Reads one window of at most
+// kWindowBytes, in two steps. `fileStart` may hold bytes already read from offset 0; they
+// are used in place of the first read when they cover it.
+void analyse(const QString& path, std::uint64_t start, std::uint64_t end, TechInfo& tech,
+             const QByteArray& fileStart = {});
 
 // The same analysis on a window already read from the region's start; `regionLength`
 // is the whole region's size (at least the window's).

@@ -206,6 +206,21 @@ TEST(MP3Reader, ApeTagInFrontOfALongLyricsBlockIsFound) {
     EXPECT_EQ(meta.chunks.last().size, static_cast<uint64_t>(trailer.size()));
 }
 
+TEST(MP3Reader, TagLargerThanTheFirstReadIsReadWhole) {
+    // 40 KB of padding puts the tag's end, the bytes behind it and the audio past the
+    // first bytes read at the start of the file.
+    const QByteArray tag = id3v23Tag(QStringLiteral("Big"), 40000);
+    const FileMetadata plain = readMP3File(writeTemp(tag + kAudio));
+    EXPECT_EQ(plain.value(TagKey::title), "Big");
+    EXPECT_EQ(plain.tech.audioStart, static_cast<uint64_t>(tag.size()));
+    EXPECT_EQ(plain.tech.codec, "MPEG-1 Layer III");
+    EXPECT_TRUE(plain.tech.notes.isEmpty());
+    EXPECT_TRUE(plain.canWrite());
+
+    const FileMetadata doubled = readMP3File(writeTemp(tag + id3v23Tag(QStringLiteral("Two")) + kAudio));
+    EXPECT_FALSE(doubled.canWrite());
+}
+
 TEST(MP3Reader, MissingFileReadsAsEmpty) {
     FileMetadata meta(QStringLiteral("/nonexistent/x.mp3"), AudioContainer::mp3);
     TagReader::readMP3(meta);
