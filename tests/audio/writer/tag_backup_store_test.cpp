@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
+#include <atomic>
 #include <thread>
 
 #include "audio/reader/tag_reader.h"
@@ -127,6 +129,42 @@ TEST(TagBackupStore, RestoreRules) {
         EXPECT_EQ(e, TagWriteError::io("the backup files are missing or damaged."));
     }
     EXPECT_EQ(readAll(wav.path), now);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TagWriteLock, SimultaneousWritesOfOneFileRunOneAfterTheOther) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("lock"));
+    const Fixture mp3 = makeMp3(folder, "a.mp3", {});
+    if (!mp3.skipReason.isEmpty()) GTEST_SKIP() << mp3.skipReason.toStdString();
+    const QString link = folder + "/link.mp3";
+    ASSERT_TRUE(QFile::link(mp3.path, link));
+    TagBackupStore store(folder + "/backups");
+    // Through the file and through a link to it: the same file, so the same lock.
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    for (int i = 0; i < 6; ++i) {
+        writers.emplace_back([&, i] {
+            TagEdit edit;
+            edit.set[TagKey::title] = QStringLiteral("Writer %1").arg(i);
+            try {
+                TagWriter::write(i % 2 ? link : mp3.path, edit, "Race", std::nullopt, store);
+            } catch (const std::exception&) {
+                ++failures;
+            }
+        });
+    }
+    for (std::thread& t : writers) t.join();
+    EXPECT_EQ(failures.load(), 0) << "a write was refused although it only waited for another";
+    // Each write backed up the state the previous one left: the backups chain up.
+    const auto records = store.all();
+    ASSERT_EQ(records.size(), 6);
+    QSet<QString> states;
+    for (const TagBackupRecord& r : records) states.insert(r.originalFileSHA);
+    EXPECT_EQ(states.size(), 6) << "two writes started from the same state";
+    EXPECT_TRUE(TagReader::read(mp3.path).value(TagKey::title).startsWith(QStringLiteral("Writer ")));
 }
 
 }  // namespace

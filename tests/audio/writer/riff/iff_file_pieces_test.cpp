@@ -112,6 +112,28 @@ TEST(IFFFilePieces, ChunkPlacementInWAV) {
     }
 }
 
+TEST(IFFFilePieces, BextFieldsArePatchedInPlace) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("iff"));
+    QByteArray bext(602, '\0');
+    bext.replace(0, 3, "old");
+    bext[346] = 1;
+    bext.append("A=PCM\r\n");
+    TagEdit edit;
+    edit.bext[QStringLiteral("Description")] = QStringLiteral("New description");
+    edit.bext[QStringLiteral("OriginationDate")] = QStringLiteral("2024-05-17");
+    edit.bext[QStringLiteral("CodingHistory")] = QStringLiteral("not a patchable field");
+    const QString path = write(
+        folder, "bext.wav",
+        riff(fmtChunk() + TagWriter::chunk("bext", bext, false) + TagWriter::chunk("data", samples(), false)), edit);
+    const FileMetadata meta = TagReader::read(path);
+    ASSERT_TRUE(meta.bext);
+    EXPECT_EQ(meta.bext->description, QStringLiteral("New description"));
+    EXPECT_EQ(meta.bext->originationDate, QStringLiteral("2024-05-17"));
+    EXPECT_EQ(meta.bext->codingHistory, QStringLiteral("A=PCM\r\n"));
+    EXPECT_EQ(meta.bext->version, 1);
+    EXPECT_EQ(chunkIds(path, false), (QStringList{"fmt ", "bext", "data"}));
+}
+
 TEST(IFFFilePieces, AIFFTextChunksStayTogetherAtTheFirstOne) {
     const QString folder = testsupport::makeTempDir(QStringLiteral("iff"));
     QByteArray comm;
