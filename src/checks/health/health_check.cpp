@@ -23,21 +23,46 @@ const QString kMasterAudio = QStringLiteral("Master Audio");
 // Collects the issues of one song in rule order.
 class Findings {
 public:
-    explicit Findings(const QString& songId) : songId_(songId) {}
+    explicit Findings(const QString& songId) : songId_(songId) { list_.reserve(8); }
 
     void add(Severity severity, HealthKind kind, const QString& title, const QString& detail, DetailTab tab) {
         list_.append(HealthIssue{songId_, severity, kind, title, detail, tab});
     }
 
+    // Most severe first; equal severities keep the rule order. An insertion sort: the
+    // lists are short, and it needs no buffer (the pass runs for every song).
     HealthIssues sorted() && {
-        std::stable_sort(list_.begin(), list_.end(),
-                         [](const HealthIssue& a, const HealthIssue& b) { return a.severity > b.severity; });
+        for (qsizetype i = 1; i < list_.size(); ++i)
+            for (qsizetype j = i; j > 0 && list_[j].severity > list_[j - 1].severity; --j) list_.swapItemsAt(j, j - 1);
         return std::move(list_);
     }
 
 private:
     const QString& songId_;
     HealthIssues list_;
+};
+
+// What one pass over many songs shares: the existence answers it collected from the
+// shared cache before it started (read-only, so workers need no lock), and the IPI
+// verdicts already reached (a writer's IPI repeats on every song of theirs).
+struct PassContext {
+    const QHash<QString, bool>* existence = nullptr;
+    QHash<QString, bool> ipiProblem;
+
+    bool exists(const QString& path) const {
+        if (existence) {
+            const auto it = existence->constFind(path);
+            if (it != existence->constEnd()) return *it;
+        }
+        return FileStatus::shared().exists(path);
+    }
+    bool ipiIsProblem(const QString& ipi) {
+        const auto it = ipiProblem.constFind(ipi);
+        if (it != ipiProblem.constEnd()) return *it;
+        const bool problem = CodeCheck::ipi(ipi).isProblem();
+        ipiProblem.insert(ipi, problem);
+        return problem;
+    }
 };
 
 QString joinNames(const QStringList& names) { return names.join(QStringLiteral(", ")); }
@@ -82,7 +107,7 @@ void checkCodes(const Song& song, const CatalogIndex& index, bool released, Find
     }
 }
 
-void checkCredits(const QList<Credit>& credits, Findings& out) {
+void checkCredits(const QList<Credit>& credits, PassContext& context, Findings& out) {
     QList<const Credit*> writers;
     for (const Credit& credit : credits)
         if (credit.isWriter()) writers.append(&credit);
@@ -98,7 +123,7 @@ void checkCredits(const QList<Credit>& credits, Findings& out) {
             if (writer->pro.isEmpty() || writer->pro == QLatin1String("None")) noPro << writer->name;
             if (writer->ipi.isEmpty())
                 noIpi << writer->name;
-            else if (CodeCheck::ipi(writer->ipi).isProblem())
+            else if (context.ipiIsProblem(writer->ipi))
                 badIpi << writer->name;
         }
         if (!(std::fabs(total - 100.0) <= 0.001))
@@ -172,7 +197,8 @@ void checkPublishing(const Song& song, bool released, Findings& out) {
                 QStringLiteral("Add a publisher, or your own publishing designee."), DetailTab::publishing);
 }
 
-void checkSamplesAndFiles(const Song& song, const CatalogIndex& index, const QString& key, Findings& out) {
+void checkSamplesAndFiles(const Song& song, const CatalogIndex& index, const QString& key, const PassContext& context,
+                          Findings& out) {
     QStringList uncleared;
     const auto samples = index.samples.constFind(key);
     if (samples != index.samples.constEnd())
@@ -188,7 +214,7 @@ void checkSamplesAndFiles(const Song& song, const CatalogIndex& index, const QSt
     if (files != index.files.constEnd()) {
         for (const FileLink& link : *files) {
             if (link.kind == kMasterAudio) master = true;
-            if (!link.exists()) missing << link.fileName();
+            if (!context.exists(link.path)) missing << link.fileName();
         }
     }
     if (!master)
@@ -202,7 +228,7 @@ void checkSamplesAndFiles(const Song& song, const CatalogIndex& index, const QSt
     if (song.artworkPath.isEmpty())
         out.add(Severity::info, HealthKind::noArtwork, QStringLiteral("No artwork"),
                 QStringLiteral("Add cover art for the song or its release."), DetailTab::overview);
-    else if (!FileStatus::shared().exists(song.artworkPath))
+    else if (!context.exists(song.artworkPath))
         out.add(Severity::warning, HealthKind::artworkMissing, QStringLiteral("Artwork file missing"), song.artworkPath,
                 DetailTab::overview);
 }
@@ -242,27 +268,23 @@ void inParallel(qsizetype count, qsizetype perWorker, const std::function<void(q
     for (std::thread& t : threads) t.join();
 }
 
-}  // namespace
-
-HealthIssues issues(const Song& song, const CatalogStore& store) {
+HealthIssues issuesIn(const Song& song, const CatalogStore& store, PassContext& context) {
     const CatalogIndex& index = store.index();
     const QString key = Text::canonical(song.id);
     const bool released = song.status == QLatin1String("Released") || song.dateReleased.has_value();
     Findings out(song.id);
     checkCodes(song, index, released, out);
-    checkCredits(index.credits.value(key), out);
+    const auto credits = index.credits.constFind(key);
+    checkCredits(credits == index.credits.constEnd() ? QList<Credit>() : *credits, context, out);
     checkMusicalData(song, out);
     checkPublishing(song, released, out);
-    checkSamplesAndFiles(song, index, key, out);
+    checkSamplesAndFiles(song, index, key, context, out);
     checkRelease(song, index, key, released, out);
     return std::move(out).sorted();
 }
 
-int score(const HealthIssues& list) { return healthScoreOf(list); }
-
-int catalogScore(const CatalogStore& store) { return store.catalogHealthScore(); }
-
-void prefetchFileStatus(const CatalogStore& store) {
+// Every distinct linked file and artwork path of the catalogue, in catalogue order.
+QStringList pathsToCheck(const CatalogStore& store) {
     QSet<QString> seen;
     QStringList paths;
     const auto want = [&](const QString& path) {
@@ -273,21 +295,44 @@ void prefetchFileStatus(const CatalogStore& store) {
     };
     for (const FileLink& link : store.files()) want(link.path);
     for (const Song& song : store.songs()) want(song.artworkPath);
-    if (paths.isEmpty()) return;
+    return paths;
+}
 
+// Asks the shared cache about every path (each once, spread over threads).
+QHash<QString, bool> askInBatch(const QStringList& paths) {
+    std::vector<char> answers(size_t(paths.size()), 0);
     FileStatus& cache = FileStatus::shared();
     inParallel(paths.size(), 256, [&](qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i) cache.exists(paths[i]);
+        for (qsizetype i = begin; i < end; ++i) answers[size_t(i)] = cache.exists(paths[i]) ? 1 : 0;
     });
+    QHash<QString, bool> known;
+    known.reserve(paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i) known.insert(paths[i], answers[size_t(i)] != 0);
+    return known;
 }
+
+}  // namespace
+
+HealthIssues issues(const Song& song, const CatalogStore& store) {
+    PassContext context;
+    return issuesIn(song, store, context);
+}
+
+int score(const HealthIssues& list) { return healthScoreOf(list); }
+
+int catalogScore(const CatalogStore& store) { return store.catalogHealthScore(); }
+
+void prefetchFileStatus(const CatalogStore& store) { askInBatch(pathsToCheck(store)); }
 
 HealthBySong issuesOfAll(const CatalogStore& store) {
     store.index();  // built here, on the calling thread, before any worker reads it
-    prefetchFileStatus(store);
+    const QHash<QString, bool> existence = askInBatch(pathsToCheck(store));
     const std::vector<Song>& songs = store.songs();
     std::vector<HealthIssues> results(songs.size());
     inParallel(qsizetype(songs.size()), 2000, [&](qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i) results[size_t(i)] = issues(songs[size_t(i)], store);
+        PassContext context;
+        context.existence = &existence;
+        for (qsizetype i = begin; i < end; ++i) results[size_t(i)] = issuesIn(songs[size_t(i)], store, context);
     });
     HealthBySong map;
     map.reserve(qsizetype(songs.size()));

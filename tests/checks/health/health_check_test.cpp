@@ -344,3 +344,29 @@ TEST(HealthFiles, ExistenceIsAskedOnceAndServedFromTheCacheUntilRefreshed) {
     ASSERT_EQ(now.size(), 1);
     EXPECT_EQ(now[0].kind, HealthKind::filesMissing);
 }
+
+TEST(HealthPass, TheParallelPassAgreesWithTheRulesSongBySong) {
+    QSettings().clear();
+    DeletedBundle many;
+    for (int i = 0; i < 4500; ++i) {
+        Catalogue c = clean();
+        c.song().id = Text::newId();
+        c.song().isrc = i % 3 == 0 ? QString("GB-XYZ-26-%1").arg(i % 97, 5, 10, QChar('0')) : QString();
+        c.song().bpm = i % 5;
+        for (Credit& credit : c.bundle.credits) {
+            credit.songId = c.song().id;
+            credit.ipi = i % 4 == 0 ? "12" : "00512345678";
+        }
+        c.bundle.files[0].songId = c.song().id;
+        c.bundle.files[0].path = i % 2 ? "/nonexistent/" + QString::number(i) : c.bundle.files[0].path;
+        many.songs.push_back(c.song());
+        many.credits.insert(many.credits.end(), c.bundle.credits.begin(), c.bundle.credits.end());
+        many.files.push_back(c.bundle.files[0]);
+    }
+    CatalogStore store(testsupport::makeTempDir("health"), "Cadenzo.sqlite", HealthCheck::rules());
+    store.insert(many);
+    const HealthBySong& all = store.healthBySong();
+    ASSERT_EQ(all.size(), 4500);
+    for (const Song& song : store.songs())
+        ASSERT_EQ(all.value(song.id), HealthCheck::issues(song, store)) << song.id.toStdString();
+}
