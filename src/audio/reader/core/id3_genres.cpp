@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "audio/reader/core/id3_text.h"
+
 namespace ID3Genres {
 
 namespace {
@@ -30,8 +32,6 @@ constexpr const char* table[] = {
     "Anime", "Jpop", "Synthpop"};
 // clang-format on
 static_assert(std::size(table) == 148, "the genre list has 148 entries");
-
-bool isSpaceSeparator(QChar ch) { return ch == u'\t' || ch.category() == QChar::Separator_Space; }
 
 // A genre number 0-147 written as plain decimal digits, optionally after "+", or "-" before zeros.
 std::optional<int> genreNumber(QStringView s) {
@@ -72,12 +72,7 @@ uint8_t index(const QString& genre) {
 }
 
 QString resolve(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isSpaceSeparator(text[start])) ++start;
-    while (end > start && isSpaceSeparator(text[end - 1])) --end;
-    const QString s = text.mid(start, end - start);
-
+    const QString s = ID3Text::trimBlanks(text);
     if (const auto number = genreNumber(s)) return name(static_cast<uint8_t>(*number));
     const qsizetype close = s.indexOf(u')');
     if (!s.startsWith(u'(') || close < 0) return s;

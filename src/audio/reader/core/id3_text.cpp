@@ -50,14 +50,6 @@ qsizetype findTerminator(const char* bytes, qsizetype length, int step) {
     return -1;
 }
 
-QString trimZeros(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start] == QChar(0)) ++start;
-    while (end > start && text[end - 1] == QChar(0)) --end;
-    return start > 0 || end < text.size() ? text.mid(start, end - start) : text;
-}
-
 }  // namespace
 
 QString decode(const QByteArray& data, uint8_t encoding) {
@@ -135,6 +127,23 @@ QByteArray encode(const QString& text, uint8_t encoding) {
         default:
             return text.toLatin1();  // Qt writes "?" for what Latin-1 cannot hold
     }
+}
+
+QString trimZeros(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start] == QChar(0)) ++start;
+    while (end > start && text[end - 1] == QChar(0)) --end;
+    return start > 0 || end < text.size() ? text.mid(start, end - start) : text;
+}
+
+QString trimBlanks(const QString& text) {
+    const auto blank = [](QChar ch) { return ch == u'\t' || ch.category() == QChar::Separator_Space; };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && blank(text[start])) ++start;
+    while (end > start && blank(text[end - 1])) --end;
+    return start > 0 || end < text.size() ? text.mid(start, end - start) : text;
 }
 
 QByteArray terminator(uint8_t encoding) { return QByteArray(terminatorLength(encoding), '\0'); }

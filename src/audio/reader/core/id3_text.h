@@ -28,6 +28,11 @@ QStringList values(const QByteArray& content);
 // encoding 0 (isLatin1 tells beforehand).
 QByteArray encode(const QString& text, uint8_t encoding);
 QByteArray terminator(uint8_t encoding);
+// The text without U+0000 characters at either end (left over from terminators).
+QString trimZeros(const QString& text);
+// The text without blanks, tabs and other space separators (such as U+00A0) at either end;
+// line breaks stay.
+QString trimBlanks(const QString& text);
 int terminatorLength(uint8_t encoding);
 bool isLatin1(const QString& text);
 

@@ -12,14 +12,6 @@ namespace {
 
 const QString dot = QStringLiteral(" \u00B7 ");
 
-QString trimZeros(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start] == QChar(0)) ++start;
-    while (end > start && text[end - 1] == QChar(0)) --end;
-    return text.mid(start, end - start);
-}
-
 // What one frame shows; `field` absent when the frame gives none.
 struct FrameView {
     std::optional<TagField> field;
@@ -54,7 +46,7 @@ FrameView commentOrLyrics(const QString& id, const QByteArray& content, uint8_t 
     const bool iTunes = description.startsWith(QStringLiteral("iTun"));  // iTunes' private numbers
     TagField field;
     field.descriptor = description + QLatin1Char('|') + language;
-    field.value = trimZeros(ID3Text::decode(textBytes, encoding));
+    field.value = ID3Text::trimZeros(ID3Text::decode(textBytes, encoding));
     field.label = comment ? QStringLiteral("Comment") : QStringLiteral("Lyrics");
     if (!description.isEmpty()) field.label += QStringLiteral(" (") + description + QLatin1Char(')');
     if (!iTunes) {
@@ -128,7 +120,7 @@ FrameView view(const ID3Frame& frame, const QString& label) {
     if (id == u"COMM" || id == u"USLT") return commentOrLyrics(id, content, encoding);
     if (id == u"APIC") return content.isEmpty() ? FrameView{} : attachedPicture(content, encoding);
     if (id == u"WXXX") return content.isEmpty() ? FrameView{} : customURL(content, encoding);
-    if (id.startsWith(u'W')) return {infoField(label, trimZeros(QString::fromUtf8(content))), std::nullopt};
+    if (id.startsWith(u'W')) return {infoField(label, ID3Text::trimZeros(QString::fromUtf8(content))), std::nullopt};
     if (id.startsWith(u'T')) return textFrame(id, label, content);
     if (id == u"UFID" || id == u"PRIV" || id == u"GEOB") return ownedData(label, content);
     if (id == u"POPM") return popularimeter(label, content);

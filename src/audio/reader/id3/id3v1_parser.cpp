@@ -2,26 +2,19 @@
 
 #include "audio/reader/core/byte_reader.h"
 #include "audio/reader/core/id3_genres.h"
+#include "audio/reader/core/id3_text.h"
 #include "audio/reader/id3/id3_parser.h"
 
 namespace ID3Parser {
 
 namespace {
 
-// Blank characters are trimmed; line breaks are kept.
-bool isBlank(QChar ch) { return ch == u'\t' || ch.category() == QChar::Separator_Space; }
-
 // A fixed-width text field: cut at the first zero byte, Latin-1, blanks trimmed.
 QString v1Text(const QByteArray& bytes, qsizetype offset, qsizetype length) {
     const char* start = bytes.constData() + offset;
     const void* zero = std::memchr(start, 0, static_cast<size_t>(length));
     const qsizetype used = zero ? static_cast<const char*>(zero) - start : length;
-    const QString text = QString::fromLatin1(start, used);
-    qsizetype first = 0;
-    qsizetype end = text.size();
-    while (first < end && isBlank(text[first])) ++first;
-    while (end > first && isBlank(text[end - 1])) --end;
-    return text.mid(first, end - first);
+    return ID3Text::trimBlanks(QString::fromLatin1(start, used));
 }
 
 TagField v1Field(const QString& key, const QString& label, const QString& value, TagKey tagKey) {
