@@ -1,6 +1,10 @@
 #include "model/catalog_index.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <optional>
 
 #include "model/code_check.h"
 
@@ -9,11 +13,83 @@ namespace {
 // Array order is kept where no order is asked for.
 struct KeepOrder {};
 
-// Looks a key up in its canonical form without copying texts that already are.
-template <class V>
-typename QHash<QString, V>::const_iterator findCanonical(const QHash<QString, V>& hash, const QString& key) {
-    return Text::isTriviallyNormalized(key) ? hash.constFind(key) : hash.constFind(Text::canonical(key));
-}
+// Positions of the parents' ids, for the grouping passes only. The hundreds of
+// thousands of child lookups dominate building the index, so this table uses a
+// cheap hash of the UTF-16 units instead of QHash's; it never leaves this file.
+class IdTable {
+public:
+    template <class P>
+    explicit IdTable(const std::vector<P>& parents) {
+        std::size_t capacity = 16;
+        while (capacity < parents.size() * 2) capacity *= 2;
+        slots_.assign(capacity, Slot{});
+        mask_ = capacity - 1;
+        for (std::size_t i = 0; i < parents.size(); ++i) insert(parents[i].id, i);
+    }
+
+    // The position of the last parent with this id, or none.
+    std::optional<std::size_t> find(const QString& id) const {
+        if (!Text::isTriviallyNormalized(id)) return findCanonical(Text::canonical(id));
+        return findCanonical(id);
+    }
+
+private:
+    struct Slot {
+        const QString* key = nullptr;
+        std::uint64_t hash = 0;
+        std::size_t pos = 0;
+    };
+
+    static std::uint64_t hashOf(const QString& key) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(key.constData());
+        const std::size_t size = static_cast<std::size_t>(key.size()) * sizeof(QChar);
+        std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ size;
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, bytes + i, 8);
+            h = (h ^ chunk) * 0xBF58476D1CE4E5B9ULL;
+            h ^= h >> 31;
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, bytes + i, size - i);
+        h = (h ^ tail) * 0x94D049BB133111EBULL;
+        return h ^ (h >> 29);
+    }
+
+    void insert(const QString& id, std::size_t pos) {
+        const QString* key = &id;
+        if (!Text::isTriviallyNormalized(id)) {
+            normalized_.push_back(Text::canonical(id));
+            key = &normalized_.back();
+        }
+        const std::uint64_t h = hashOf(*key);
+        for (std::size_t at = h & mask_;; at = (at + 1) & mask_) {
+            Slot& slot = slots_[at];
+            if (!slot.key) {
+                slot = Slot{key, h, pos};
+                return;
+            }
+            if (slot.hash == h && *slot.key == *key) {
+                slot.pos = pos;  // a later parent with the same id wins
+                return;
+            }
+        }
+    }
+
+    std::optional<std::size_t> findCanonical(const QString& key) const {
+        const std::uint64_t h = hashOf(key);
+        for (std::size_t at = h & mask_;; at = (at + 1) & mask_) {
+            const Slot& slot = slots_[at];
+            if (!slot.key) return std::nullopt;
+            if (slot.hash == h && *slot.key == key) return slot.pos;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::deque<QString> normalized_;  // canonical forms of ids that are not NFC already
+};
 
 // Stable sort of a range of record positions by the records they point to; short
 // groups (the usual case) by insertion, so no record is moved more than once.
@@ -35,26 +111,26 @@ void stableSortPositions(std::size_t* begin, std::size_t* end, const std::vector
 }
 
 // Groups records by the id in `keyField`. Ids of the parent array are resolved
-// through its position table and the records are bucketed by parent position, so
+// through an id table and the records are bucketed by parent position, so
 // each group is sorted as positions and copied once at its final size; ids that
 // match no parent (orphans) are grouped under their own key.
 template <class R, class P, class Less>
-QHash<QString, QList<R>> group(const std::vector<R>& records, QString R::*keyField,
-                               const QHash<QString, qsizetype>& parentPos, const std::vector<P>& parentList,
+QHash<QString, QList<R>> group(const std::vector<R>& records, QString R::*keyField, const std::vector<P>& parentList,
                                Less less) {
     if (records.empty()) return {};
+    const IdTable parentPos(parentList);
     const std::size_t parents = parentList.size();
     constexpr std::size_t orphan = static_cast<std::size_t>(-1);
     std::vector<std::size_t> slot(records.size(), orphan);
     std::vector<std::size_t> start(parents + 1, 0);
     std::vector<std::size_t> orphans;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const auto it = findCanonical(parentPos, records[i].*keyField);
-        if (it == parentPos.constEnd()) {
+        const auto parent = parentPos.find(records[i].*keyField);
+        if (!parent) {
             orphans.push_back(i);
             continue;
         }
-        slot[i] = static_cast<std::size_t>(*it);
+        slot[i] = *parent;
         ++start[slot[i] + 1];
     }
     qsizetype groupsWithRecords = 0;
@@ -107,22 +183,23 @@ CatalogIndex::CatalogIndex(const std::vector<Song>& songList, const std::vector<
     for (std::size_t i = 0; i < releaseList.size(); ++i)
         releasePos.insert(Text::canonical(releaseList[i].id), static_cast<qsizetype>(i));
 
-    credits = group(creditList, &Credit::songId, songPos, songList,
+    credits = group(creditList, &Credit::songId, songList,
                     [](const Credit& a, const Credit& b) { return a.sortIndex < b.sortIndex; });
-    samples = group(sampleList, &SampleClearance::songId, songPos, songList, KeepOrder{});
-    syncDeals = group(dealList, &SyncDeal::songId, songPos, songList, KeepOrder{});
-    files = group(fileList, &FileLink::songId, songPos, songList, KeepOrder{});
-    royalties =
-        group(royaltyList, &RoyaltyEntry::songId, songPos, songList, [](const RoyaltyEntry& a, const RoyaltyEntry& b) {
-            return a.periodEnd.secondsSince1970 > b.periodEnd.secondsSince1970;
+    samples = group(sampleList, &SampleClearance::songId, songList, KeepOrder{});
+    syncDeals = group(dealList, &SyncDeal::songId, songList, KeepOrder{});
+    files = group(fileList, &FileLink::songId, songList, KeepOrder{});
+    royalties = group(royaltyList, &RoyaltyEntry::songId, songList, [](const RoyaltyEntry& a, const RoyaltyEntry& b) {
+        return a.periodEnd.secondsSince1970 > b.periodEnd.secondsSince1970;
+    });
+    tracksByRelease =
+        group(trackList, &ReleaseTrack::releaseId, releaseList, [](const ReleaseTrack& a, const ReleaseTrack& b) {
+            return a.disc < b.disc || (a.disc == b.disc && a.trackNumber < b.trackNumber);
         });
-    tracksByRelease = group(trackList, &ReleaseTrack::releaseId, releasePos, releaseList,
-                            [](const ReleaseTrack& a, const ReleaseTrack& b) {
-                                return a.disc < b.disc || (a.disc == b.disc && a.trackNumber < b.trackNumber);
-                            });
     for (const ReleaseTrack& t : trackList)
         releaseIDsBySong[Text::canonical(t.songId)].insert(Text::canonical(t.releaseId));
 
+    // Reserved up front: growing a QHash hashes every key again.
+    isrcOwners.reserve(static_cast<qsizetype>(songList.size()));
     for (const Song& s : songList)
         if (!s.isrc.isEmpty()) ++isrcOwners[CodeCheck::clean(s.isrc)];
 }

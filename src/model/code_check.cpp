@@ -1,6 +1,7 @@
 #include "model/code_check.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "model/text.h"
 
@@ -60,6 +61,8 @@ QString Result::message() const {
 }
 
 QString clean(const QString& text) {
+    const auto isCleanUnit = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); };
+    if (std::all_of(text.begin(), text.end(), isCleanUnit)) return text;  // already clean: share it
     if (isAsciiOnly(text)) {
         // One pass: upper-case and keep A–Z and 0–9.
         QString out(text.size(), Qt::Uninitialized);
