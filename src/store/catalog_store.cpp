@@ -34,18 +34,26 @@ struct CatalogStore::Loaded {
 
 namespace {
 
-// A stable sort that moves each record once: the order is worked out on positions
-// (records are large, and a merge sort would move them log n times).
-template <class T, class Less>
-void stableSortRecords(std::vector<T>& records, Less less) {
-    if (std::is_sorted(records.begin(), records.end(), less)) return;
-    std::vector<size_t> order(records.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return less(records[a], records[b]); });
-    std::vector<T> sorted;
-    sorted.reserve(records.size());
-    for (size_t i : order) sorted.push_back(std::move(records[i]));
-    records = std::move(sorted);
+// A stable sort by a number key that moves each record once: the keys are sorted
+// beside their positions (compact, so the sort stays in cache) and the records then
+// moved into place. Records are large, and a merge sort would move them log n times.
+template <class T, class Key>
+void stableSortRecords(std::vector<T>& records, Key key) {
+    using K = decltype(key(records.front()));
+    if (records.size() < 2) return;
+    std::vector<std::pair<K, size_t>> order;
+    order.reserve(records.size());
+    bool sorted = true;
+    for (size_t i = 0; i < records.size(); ++i) {
+        order.emplace_back(key(records[i]), i);
+        if (i > 0 && order[i].first < order[i - 1].first) sorted = false;
+    }
+    if (sorted) return;
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<T> result;
+    result.reserve(records.size());
+    for (const auto& entry : order) result.push_back(std::move(records[entry.second]));
+    records = std::move(result);
 }
 
 // Applies the defensive settings to a database that came from outside (a backup being
@@ -87,10 +95,9 @@ void CatalogStore::open(const QString& folder, const QString& fileName, bool unt
     if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
     db_ = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
     if (untrusted) guardUntrusted(*db_, fileName);
-    // A page cache and memory map big enough for a large catalogue: bulk inserts
-    // would otherwise spill to the journal and read their own pages back many times.
+    // A page cache big enough for a large catalogue: bulk inserts would otherwise
+    // spill to the journal and read their own pages back many times.
     db_->exec("PRAGMA cache_size=-65536;");
-    if (!untrusted) db_->exec("PRAGMA mmap_size=268435456;");
     db_->createTable<Song>();
     db_->createTable<Credit>();
     db_->createTable<Release>();
@@ -158,10 +165,8 @@ void CatalogStore::loadAll() {
     loaded.syncDeals = db_->all<SyncDeal>();
     loaded.royalties = db_->all<RoyaltyEntry>();
     loaded.files = db_->all<FileLink>();
-    stableSortRecords(loaded.songs, [](const Song& a, const Song& b) {
-        return a.addedAt.secondsSince1970 > b.addedAt.secondsSince1970;
-    });
-    stableSortRecords(loaded.credits, [](const Credit& a, const Credit& b) { return a.sortIndex < b.sortIndex; });
+    stableSortRecords(loaded.songs, [](const Song& s) { return -s.addedAt.secondsSince1970; });  // newest first
+    stableSortRecords(loaded.credits, [](const Credit& c) { return c.sortIndex; });
     assign(std::move(loaded));
 }
 

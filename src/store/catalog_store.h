@@ -205,7 +205,11 @@ private:
     void invalidate();
     void pruneBackups();
     void assign(Loaded&& loaded);
-    void writeBundle(const DeletedBundle& bundle);
+    // Inside a transaction: every record of the bundle by insert-or-replace. `existing`
+    // says whether the tables hold rows besides (after an erase they do not).
+    void writeBundle(const DeletedBundle& bundle, bool tablesEmpty = false);
+    template <class R>
+    void writeRows(const std::vector<R>& rows, size_t existingRows);
     void deleteAllRows();
 
     template <class R>

@@ -134,7 +134,7 @@ void CatalogStore::restore(const QString& backupPath) {
     // Erase and insert in one transaction: a failed insert leaves the catalogue as it was.
     db_->transaction([&] {
         deleteAllRows();
-        writeBundle(bundle);
+        writeBundle(bundle, true);
     });
     undoStack_.clear();
     emit undoStackChanged();

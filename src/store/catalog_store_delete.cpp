@@ -142,15 +142,29 @@ void CatalogStore::undoLastDelete() {
     notify(QStringLiteral("Restored ") + label);
 }
 
-void CatalogStore::writeBundle(const DeletedBundle& bundle) {
-    db_->saveAll(bundle.songs);
-    db_->saveAll(bundle.credits);
-    db_->saveAll(bundle.releases);
-    db_->saveAll(bundle.tracks);
-    db_->saveAll(bundle.samples);
-    db_->saveAll(bundle.syncDeals);
-    db_->saveAll(bundle.royalties);
-    db_->saveAll(bundle.files);
+// A large set of rows into a table that holds fewer: the table's column indexes are
+// dropped and built again afterwards, in one sorted pass instead of row by row.
+template <class R>
+void CatalogStore::writeRows(const std::vector<R>& rows, size_t existingRows) {
+    constexpr size_t kRebuildFrom = 5000;
+    const bool rebuild = !R::indexed().isEmpty() && rows.size() >= kRebuildFrom && rows.size() > existingRows;
+    if (rebuild)
+        for (const QString& column : R::indexed())
+            db_->exec("DROP INDEX IF EXISTS idx_" + std::string(R::table) + "_" + column.toStdString() + ";");
+    db_->saveAll(rows);
+    if (rebuild) db_->createTable<R>();  // creates the dropped indexes again
+}
+
+void CatalogStore::writeBundle(const DeletedBundle& bundle, bool tablesEmpty) {
+    const auto existing = [tablesEmpty](size_t inMemory) { return tablesEmpty ? size_t(0) : inMemory; };
+    writeRows(bundle.songs, existing(songs_.size()));
+    writeRows(bundle.credits, existing(credits_.size()));
+    writeRows(bundle.releases, existing(releases_.size()));
+    writeRows(bundle.tracks, existing(tracks_.size()));
+    writeRows(bundle.samples, existing(samples_.size()));
+    writeRows(bundle.syncDeals, existing(syncDeals_.size()));
+    writeRows(bundle.royalties, existing(royalties_.size()));
+    writeRows(bundle.files, existing(files_.size()));
 }
 
 void CatalogStore::insert(const DeletedBundle& bundle) {

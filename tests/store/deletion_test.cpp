@@ -214,3 +214,27 @@ TEST_F(StoreTest, AFailedInsertThrowsAndWritesNothing) {
     store->insert(DeletedBundle{});  // an empty bundle commits and reloads
     EXPECT_TRUE(store->songs().empty());
 }
+
+TEST_F(StoreTest, ALargeInsertKeepsTheChildIndexesAlsoWhenItFails) {
+    auto store = open();
+    const auto hasIndex = [&] {
+        return store->db().scalarInt("SELECT COUNT(*) FROM sqlite_master WHERE name='idx_credits_songId';") == 1;
+    };
+    DeletedBundle big;
+    for (int i = 0; i < 6000; ++i) {
+        Credit credit;
+        credit.songId = QString::number(i % 50);
+        big.credits.push_back(credit);
+    }
+    FileLink link;
+    big.files = {link};
+    injectFailure(*store, "files", "INSERT");
+    EXPECT_THROW(store->insert(big), DBError);
+    EXPECT_TRUE(hasIndex());
+    EXPECT_EQ(store->db().count<Credit>(), 0);
+
+    clearFailure(*store, "files", "INSERT");
+    store->insert(big);
+    EXPECT_TRUE(hasIndex());
+    EXPECT_EQ(store->creditsFor("7").size(), 120);
+}
