@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <optional>
 
 #include "model/code_check.h"
@@ -110,28 +111,47 @@ void stableSortPositions(std::size_t* begin, std::size_t* end, const std::vector
     }
 }
 
+// Runs work(from, to) over [0, n): for large n in two halves side by side. The
+// halves touch disjoint elements; a failure of either is rethrown after both ended.
+template <class Work>
+void inHalves(std::size_t n, Work work) {
+    constexpr std::size_t kWorthASecondThread = 20'000;
+    if (n < kWorthASecondThread) {
+        work(std::size_t{0}, n);
+        return;
+    }
+    auto upper = std::async(std::launch::async, [&] { work(n / 2, n); });
+    try {
+        work(std::size_t{0}, n / 2);
+    } catch (...) {
+        upper.wait();
+        throw;
+    }
+    upper.get();
+}
+
 // Groups records by the id in `keyField`. Ids of the parent array are resolved
 // through an id table and the records are bucketed by parent position, so
 // each group is sorted as positions and copied once at its final size; ids that
 // match no parent (orphans) are grouped under their own key.
 template <class R, class P, class Less>
 QHash<QString, QList<R>> group(const std::vector<R>& records, QString R::*keyField, const std::vector<P>& parentList,
-                               Less less) {
+                               const IdTable& parentPos, Less less) {
     if (records.empty()) return {};
-    const IdTable parentPos(parentList);
     const std::size_t parents = parentList.size();
     constexpr std::size_t orphan = static_cast<std::size_t>(-1);
     std::vector<std::size_t> slot(records.size(), orphan);
+    inHalves(records.size(), [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            if (const auto parent = parentPos.find(records[i].*keyField)) slot[i] = *parent;
+    });
     std::vector<std::size_t> start(parents + 1, 0);
     std::vector<std::size_t> orphans;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const auto parent = parentPos.find(records[i].*keyField);
-        if (!parent) {
+        if (slot[i] == orphan)
             orphans.push_back(i);
-            continue;
-        }
-        slot[i] = *parent;
-        ++start[slot[i] + 1];
+        else
+            ++start[slot[i] + 1];
     }
     qsizetype groupsWithRecords = 0;
     for (std::size_t k = 0; k < parents; ++k) {
@@ -144,19 +164,23 @@ QHash<QString, QList<R>> group(const std::vector<R>& records, QString R::*keyFie
     for (std::size_t i = 0; i < records.size(); ++i)
         if (slot[i] != orphan) order[next[slot[i]]++] = i;
 
+    // An id held by several parents resolves to the last; the others have no records.
+    std::vector<QList<R>> lists(parents);
+    inHalves(parents, [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            if (start[k] == start[k + 1]) continue;
+            std::size_t* first = order.data() + start[k];
+            std::size_t* last = order.data() + start[k + 1];
+            stableSortPositions(first, last, records, less);
+            lists[k].reserve(static_cast<qsizetype>(last - first));
+            for (std::size_t* p = first; p < last; ++p) lists[k].append(records[*p]);
+        }
+    });
     QHash<QString, QList<R>> groups;
     groups.reserve(groupsWithRecords);
-    for (std::size_t k = 0; k < parents; ++k) {
-        // An id held by several parents resolves to the last; the others have no records.
-        if (start[k] == start[k + 1]) continue;
-        std::size_t* first = order.data() + start[k];
-        std::size_t* last = order.data() + start[k + 1];
-        stableSortPositions(first, last, records, less);
-        QList<R> list;
-        list.reserve(static_cast<qsizetype>(last - first));
-        for (std::size_t* p = first; p < last; ++p) list.append(records[*p]);
-        groups.insert(Text::canonical(parentList[k].id), std::move(list));
-    }
+    for (std::size_t k = 0; k < parents; ++k)
+        if (!lists[k].isEmpty()) groups.insert(Text::canonical(parentList[k].id), std::move(lists[k]));
+
     if (!orphans.empty()) {
         QHash<QString, std::vector<std::size_t>> byKey;
         for (std::size_t i : orphans) byKey[Text::canonical(records[i].*keyField)].push_back(i);
@@ -176,32 +200,49 @@ CatalogIndex::CatalogIndex(const std::vector<Song>& songList, const std::vector<
                            const std::vector<Release>& releaseList, const std::vector<ReleaseTrack>& trackList,
                            const std::vector<SampleClearance>& sampleList, const std::vector<SyncDeal>& dealList,
                            const std::vector<RoyaltyEntry>& royaltyList, const std::vector<FileLink>& fileList) {
-    songPos.reserve(static_cast<qsizetype>(songList.size()));
-    for (std::size_t i = 0; i < songList.size(); ++i)
-        songPos.insert(Text::canonical(songList[i].id), static_cast<qsizetype>(i));
-
-    for (std::size_t i = 0; i < releaseList.size(); ++i)
-        releasePos.insert(Text::canonical(releaseList[i].id), static_cast<qsizetype>(i));
-
-    credits = group(creditList, &Credit::songId, songList,
-                    [](const Credit& a, const Credit& b) { return a.sortIndex < b.sortIndex; });
-    samples = group(sampleList, &SampleClearance::songId, songList, KeepOrder{});
-    syncDeals = group(dealList, &SyncDeal::songId, songList, KeepOrder{});
-    files = group(fileList, &FileLink::songId, songList, KeepOrder{});
-    royalties = group(royaltyList, &RoyaltyEntry::songId, songList, [](const RoyaltyEntry& a, const RoyaltyEntry& b) {
-        return a.periodEnd.secondsSince1970 > b.periodEnd.secondsSince1970;
+    // The tables are independent of one another and read only the given arrays, so
+    // the large ones are built side by side; each task writes its own fields.
+    auto positions = std::async(std::launch::async, [&] {
+        songPos.reserve(static_cast<qsizetype>(songList.size()));
+        for (std::size_t i = 0; i < songList.size(); ++i)
+            songPos.insert(Text::canonical(songList[i].id), static_cast<qsizetype>(i));
+        for (std::size_t i = 0; i < releaseList.size(); ++i)
+            releasePos.insert(Text::canonical(releaseList[i].id), static_cast<qsizetype>(i));
     });
-    tracksByRelease =
-        group(trackList, &ReleaseTrack::releaseId, releaseList, [](const ReleaseTrack& a, const ReleaseTrack& b) {
-            return a.disc < b.disc || (a.disc == b.disc && a.trackNumber < b.trackNumber);
-        });
-    for (const ReleaseTrack& t : trackList)
-        releaseIDsBySong[Text::canonical(t.songId)].insert(Text::canonical(t.releaseId));
+    auto isrcs = std::async(std::launch::async, [&] {
+        // Reserved up front: growing a QHash hashes every key again.
+        isrcOwners.reserve(static_cast<qsizetype>(songList.size()));
+        for (const Song& s : songList)
+            if (!s.isrc.isEmpty()) ++isrcOwners[CodeCheck::clean(s.isrc)];
+    });
 
-    // Reserved up front: growing a QHash hashes every key again.
-    isrcOwners.reserve(static_cast<qsizetype>(songList.size()));
-    for (const Song& s : songList)
-        if (!s.isrc.isEmpty()) ++isrcOwners[CodeCheck::clean(s.isrc)];
+    const IdTable songTable(songList);
+    auto children = std::async(std::launch::async, [&] {
+        samples = group(sampleList, &SampleClearance::songId, songList, songTable, KeepOrder{});
+        syncDeals = group(dealList, &SyncDeal::songId, songList, songTable, KeepOrder{});
+        files = group(fileList, &FileLink::songId, songList, songTable, KeepOrder{});
+        royalties = group(royaltyList, &RoyaltyEntry::songId, songList, songTable,
+                          [](const RoyaltyEntry& a, const RoyaltyEntry& b) {
+                              return a.periodEnd.secondsSince1970 > b.periodEnd.secondsSince1970;
+                          });
+        tracksByRelease = group(trackList, &ReleaseTrack::releaseId, releaseList, IdTable(releaseList),
+                                [](const ReleaseTrack& a, const ReleaseTrack& b) {
+                                    return a.disc < b.disc || (a.disc == b.disc && a.trackNumber < b.trackNumber);
+                                });
+        for (const ReleaseTrack& t : trackList)
+            releaseIDsBySong[Text::canonical(t.songId)].insert(Text::canonical(t.releaseId));
+    });
+
+    credits = group(creditList, &Credit::songId, songList, songTable,
+                    [](const Credit& a, const Credit& b) { return a.sortIndex < b.sortIndex; });
+
+    // get() rethrows a task's failure (out of memory) here, after every task ended.
+    positions.wait();
+    isrcs.wait();
+    children.wait();
+    positions.get();
+    isrcs.get();
+    children.get();
 }
 
 std::optional<qsizetype> CatalogIndex::songPosition(const QString& songId) const {

@@ -95,3 +95,27 @@ TEST(CatalogIndex, LaterDuplicateIdWinsAndCanonicalIdsMatch) {
     EXPECT_EQ(index.songPosition("Cafe\xCC\x81"), 2);
     EXPECT_EQ(index.creditsOf("Caf\xC3\xA9").size(), 1);
 }
+
+TEST(CatalogIndex, LargeCataloguesGroupLikeASimpleScan) {
+    // Large enough for the grouping to split its work; checked against a plain scan.
+    std::vector<Song> songs;
+    for (int i = 0; i < 30'000; ++i) songs.push_back(song(qPrintable(QStringLiteral("S%1").arg(i))));
+    std::vector<Credit> credits;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 30'000; i += (round + 1))
+            credits.push_back(credit(qPrintable(QStringLiteral("S%1").arg(i)), (i * 7 + round * 3) % 4,
+                                     qPrintable(QStringLiteral("c%1-%2").arg(i).arg(round))));
+    credits.push_back(credit("NOBODY", 1, "orphan-1"));
+    credits.push_back(credit("NOBODY", 0, "orphan-0"));
+    const CatalogIndex index(songs, credits, {}, {}, {}, {}, {}, {});
+
+    QHash<QString, QList<Credit>> expected;
+    for (const Credit& c : credits) expected[c.songId].append(c);
+    for (auto& list : expected)
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Credit& a, const Credit& b) { return a.sortIndex < b.sortIndex; });
+    ASSERT_EQ(index.credits.size(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        ASSERT_EQ(index.credits.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(index.songPosition("S29999"), 29999);
+}
