@@ -45,14 +45,20 @@ private:
 // What one pass over many songs shares: the existence answers it collected from the
 // shared cache before it started (read-only, so workers need no lock), and the IPI
 // verdicts already reached (a writer's IPI repeats on every song of theirs).
+// Existence answers of one pass: each distinct path once, with its answer.
+struct KnownFiles {
+    QHash<QString, qsizetype> position;  // path → index into `exists`
+    std::vector<char> exists;
+};
+
 struct PassContext {
-    const QHash<QString, bool>* existence = nullptr;
+    const KnownFiles* known = nullptr;
     QHash<QString, bool> ipiProblem;
 
     bool exists(const QString& path) const {
-        if (existence) {
-            const auto it = existence->constFind(path);
-            if (it != existence->constEnd()) return *it;
+        if (known) {
+            const auto it = known->position.constFind(path);
+            if (it != known->position.constEnd()) return known->exists[size_t(*it)] != 0;
         }
         return FileStatus::shared().exists(path);
     }
@@ -283,31 +289,25 @@ HealthIssues issuesIn(const Song& song, const CatalogStore& store, PassContext& 
     return std::move(out).sorted();
 }
 
-// Every distinct linked file and artwork path of the catalogue, in catalogue order.
-QStringList pathsToCheck(const CatalogStore& store) {
-    QSet<QString> seen;
+// Asks the shared cache about every distinct linked file and artwork path of the
+// catalogue, each once, before the rules run.
+KnownFiles askInBatch(const CatalogStore& store) {
+    KnownFiles known;
     QStringList paths;
+    known.position.reserve(qsizetype(store.files().size()));
     const auto want = [&](const QString& path) {
-        if (!path.isEmpty() && !seen.contains(path)) {
-            seen.insert(path);
-            paths << path;
-        }
+        if (path.isEmpty()) return;
+        if (known.position.contains(path)) return;
+        known.position.insert(path, paths.size());
+        paths << path;
     };
     for (const FileLink& link : store.files()) want(link.path);
     for (const Song& song : store.songs()) want(song.artworkPath);
-    return paths;
-}
-
-// Asks the shared cache about every path (each once, spread over threads).
-QHash<QString, bool> askInBatch(const QStringList& paths) {
-    std::vector<char> answers(size_t(paths.size()), 0);
+    // One after the other: the cache serialises its answers behind one lock, so
+    // threads only queue for it, and a local file test takes microseconds.
+    known.exists.reserve(size_t(paths.size()));
     FileStatus& cache = FileStatus::shared();
-    inParallel(paths.size(), 256, [&](qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i) answers[size_t(i)] = cache.exists(paths[i]) ? 1 : 0;
-    });
-    QHash<QString, bool> known;
-    known.reserve(paths.size());
-    for (qsizetype i = 0; i < paths.size(); ++i) known.insert(paths[i], answers[size_t(i)] != 0);
+    for (const QString& path : paths) known.exists.push_back(cache.exists(path) ? 1 : 0);
     return known;
 }
 
@@ -322,16 +322,16 @@ int score(const HealthIssues& list) { return healthScoreOf(list); }
 
 int catalogScore(const CatalogStore& store) { return store.catalogHealthScore(); }
 
-void prefetchFileStatus(const CatalogStore& store) { askInBatch(pathsToCheck(store)); }
+void prefetchFileStatus(const CatalogStore& store) { askInBatch(store); }
 
 HealthBySong issuesOfAll(const CatalogStore& store) {
     store.index();  // built here, on the calling thread, before any worker reads it
-    const QHash<QString, bool> existence = askInBatch(pathsToCheck(store));
+    const KnownFiles known = askInBatch(store);
     const std::vector<Song>& songs = store.songs();
     std::vector<HealthIssues> results(songs.size());
     inParallel(qsizetype(songs.size()), 2000, [&](qsizetype begin, qsizetype end) {
         PassContext context;
-        context.existence = &existence;
+        context.known = &known;
         for (qsizetype i = begin; i < end; ++i) results[size_t(i)] = issuesIn(songs[size_t(i)], store, context);
     });
     HealthBySong map;

@@ -17,9 +17,9 @@ int score(const HealthIssues& issues);
 // The store's cached catalogue score.
 int catalogScore(const CatalogStore& store);
 
-// Asks the file-existence cache, once per distinct path and spread over worker
-// threads, about every linked file and artwork path of the catalogue, so that the
-// rule pass that follows answers from the cache instead of stat'ing one by one.
+// Asks the file-existence cache, once per distinct path, about every linked file and
+// artwork path of the catalogue, so that the rule pass that follows answers from
+// those answers instead of going back to the cache (and the disk) song by song.
 void prefetchFileStatus(const CatalogStore& store);
 
 // The issues of every song of the store, keyed by song id: the file checks batched
