@@ -180,8 +180,9 @@ std::vector<R> SQLiteDB::load(Statement& st, const std::string& statement) {
     ConnectionLock lock(handle_);
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {
-        R record = defaults;
-        if (RecordRow::read(st, record, memory)) out.push_back(std::move(record));
+        // Read in place; a row that makes no record is taken back off.
+        out.push_back(defaults);
+        if (!RecordRow::read(st, out.back(), memory)) out.pop_back();
     }
     if (rc != SQLITE_DONE) fail(statement);
     return out;
