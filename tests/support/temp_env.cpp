@@ -23,6 +23,6 @@ QString makeTempDir(const QString& hint) {
     return path;
 }
 
-QString sourceDir() { return qEnvironmentVariable("CADENZO_SOURCE_DIR", QStringLiteral(".")); }
+QString sourceDir() { return QStringLiteral(CADENZO_SOURCE_DIR); }
 
 }  // namespace testsupport

@@ -11,7 +11,7 @@ QString tempRoot();
 // A fresh empty folder inside tempRoot(), unique per call.
 QString makeTempDir(const QString& hint = QStringLiteral("t"));
 
-// Folder of the checked-in sources (for fixtures), from CADENZO_SOURCE_DIR.
+// Folder of the checked-in sources (for fixtures).
 QString sourceDir();
 
 }  // namespace testsupport
