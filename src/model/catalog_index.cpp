@@ -201,15 +201,19 @@ CatalogIndex::CatalogIndex(const std::vector<Song>& songList, const std::vector<
                            const std::vector<SampleClearance>& sampleList, const std::vector<SyncDeal>& dealList,
                            const std::vector<RoyaltyEntry>& royaltyList, const std::vector<FileLink>& fileList) {
     // The tables are independent of one another and read only the given arrays, so
-    // the large ones are built side by side; each task writes its own fields.
-    auto positions = std::async(std::launch::async, [&] {
+    // for a large catalogue they are built side by side; each task writes its own
+    // fields. A small catalogue is built in this thread, without the threads' cost.
+    const std::size_t total = songList.size() + creditList.size() + releaseList.size() + trackList.size() +
+                              sampleList.size() + dealList.size() + royaltyList.size() + fileList.size();
+    const auto policy = total >= 20'000 ? std::launch::async : std::launch::deferred;
+    auto positions = std::async(policy, [&] {
         songPos.reserve(static_cast<qsizetype>(songList.size()));
         for (std::size_t i = 0; i < songList.size(); ++i)
             songPos.insert(Text::canonical(songList[i].id), static_cast<qsizetype>(i));
         for (std::size_t i = 0; i < releaseList.size(); ++i)
             releasePos.insert(Text::canonical(releaseList[i].id), static_cast<qsizetype>(i));
     });
-    auto isrcs = std::async(std::launch::async, [&] {
+    auto isrcs = std::async(policy, [&] {
         // Reserved up front: growing a QHash hashes every key again.
         isrcOwners.reserve(static_cast<qsizetype>(songList.size()));
         for (const Song& s : songList)
@@ -217,7 +221,7 @@ CatalogIndex::CatalogIndex(const std::vector<Song>& songList, const std::vector<
     });
 
     const IdTable songTable(songList);
-    auto children = std::async(std::launch::async, [&] {
+    auto children = std::async(policy, [&] {
         samples = group(sampleList, &SampleClearance::songId, songList, songTable, KeepOrder{});
         syncDeals = group(dealList, &SyncDeal::songId, songList, songTable, KeepOrder{});
         files = group(fileList, &FileLink::songId, songList, songTable, KeepOrder{});
