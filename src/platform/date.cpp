@@ -13,7 +13,9 @@ Date Date::now() {
 Date Date::fromQDateTime(const QDateTime& dt) { return Date{static_cast<double>(dt.toMSecsSinceEpoch()) / 1000.0}; }
 
 QDateTime Date::toQDateTime() const {
-    // Whole milliseconds are what QDateTime holds; round rather than truncate.
-    const double ms = std::isfinite(secondsSince1970) ? std::round(secondsSince1970 * 1000.0) : 0.0;
+    // Whole milliseconds are what QDateTime holds; round rather than truncate. A value
+    // outside what an int64 of milliseconds can hold (or not finite) has no calendar date.
+    const double ms = std::round(secondsSince1970 * 1000.0);
+    if (!std::isfinite(ms) || std::fabs(ms) >= 9.0e18) return QDateTime();
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms));
 }

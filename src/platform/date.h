@@ -12,7 +12,7 @@ struct Date {
     static Date now();
     static Date fromSeconds(double seconds) { return Date{seconds}; }
     static Date fromQDateTime(const QDateTime& dt);
-    QDateTime toQDateTime() const;  // local time zone
+    QDateTime toQDateTime() const;  // local time zone; invalid when out of range
 
     Date addingSeconds(double seconds) const { return Date{secondsSince1970 + seconds}; }
     double secondsSince(const Date& other) const { return secondsSince1970 - other.secondsSince1970; }

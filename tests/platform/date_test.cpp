@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <cmath>
+#include <limits>
 
 #include "platform/date.h"
 
@@ -9,4 +11,9 @@ TEST(Date, RoundTripsThroughQDateTimeAtMillisecondPrecision) {
     EXPECT_EQ(Date::fromQDateTime(d.toQDateTime()), d);
     EXPECT_LT(Date::fromSeconds(1), Date::fromSeconds(2));
     EXPECT_DOUBLE_EQ(Date::fromSeconds(10).secondsSince(Date::fromSeconds(4)), 6.0);
+}
+
+TEST(Date, OutOfRangeValuesHaveNoCalendarDate) {
+    for (double seconds : {1e300, -1e300, std::numeric_limits<double>::infinity(), std::nan("")})
+        EXPECT_FALSE(Date::fromSeconds(seconds).toQDateTime().isValid()) << seconds;
 }
