@@ -34,9 +34,10 @@ struct CatalogStore::Loaded {
 
 namespace {
 
-// A stable sort by a number key that moves each record once: the keys are sorted
-// beside their positions (compact, so the sort stays in cache) and the records then
-// moved into place. Records are large, and a merge sort would move them log n times.
+// A stable sort by a number key that moves each record about once, in place: the keys
+// are sorted beside their positions (compact, so the sort stays in cache) and the
+// records then moved along the cycles of that permutation. Records are large; a merge
+// sort would move them log n times, and a sorted copy would need a second array.
 template <class T, class Key>
 void stableSortRecords(std::vector<T>& records, Key key) {
     using K = decltype(key(records.front()));
@@ -50,10 +51,21 @@ void stableSortRecords(std::vector<T>& records, Key key) {
     }
     if (sorted) return;
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<T> result;
-    result.reserve(records.size());
-    for (const auto& entry : order) result.push_back(std::move(records[entry.second]));
-    records = std::move(result);
+    // order[i].second is the record that belongs at position i.
+    std::vector<bool> placed(records.size(), false);
+    for (size_t start = 0; start < records.size(); ++start) {
+        if (placed[start]) continue;
+        placed[start] = true;
+        if (order[start].second == start) continue;
+        T held = std::move(records[start]);
+        size_t at = start;
+        for (size_t from = order[at].second; from != start; from = order[at].second) {
+            records[at] = std::move(records[from]);
+            placed[from] = true;
+            at = from;
+        }
+        records[at] = std::move(held);
+    }
 }
 
 // Applies the defensive settings to a database that came from outside (a backup being
@@ -278,6 +290,7 @@ void CatalogStore::refreshFileStatus() {
 void CatalogStore::recomputeEarnings() {
     const QString currency = Prefs::currency();
     QHash<QString, double> sums;
+    sums.reserve(qsizetype(songs_.size()));
     for (const RoyaltyEntry& line : royalties_) {
         if (line.songId.isEmpty() || !Text::equal(line.currency, currency)) continue;
         sums[line.songId] += line.amount;

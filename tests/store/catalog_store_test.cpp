@@ -271,3 +271,24 @@ TEST_F(StoreTest, AnUnopenableCatalogueFallsBackToATemporaryOne) {
     EXPECT_TRUE(store->toast()->message.endsWith("). Using a temporary catalog."));
     EXPECT_EQ(CatalogStore::openOrFallback(testsupport::makeTempDir("fine"))->toast(), std::nullopt);
 }
+
+TEST_F(StoreTest, LoadingSortsLargeShuffledListsStably) {
+    std::vector<Song> stored;
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        stored.push_back(songNamed(QString::number(i), double(seed % 40)));  // many ties
+    }
+    {
+        SQLiteDB db(folder + "/Cadenzo.sqlite");
+        db.createTable<Song>();
+        db.saveAll(stored);
+    }
+    std::vector<Song> expected = stored;
+    std::stable_sort(expected.begin(), expected.end(), [](const Song& a, const Song& b) {
+        return a.addedAt.secondsSince1970 > b.addedAt.secondsSince1970;
+    });
+    auto store = open();
+    ASSERT_EQ(store->songs().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(store->songs()[i].title, expected[i].title) << i;
+}
