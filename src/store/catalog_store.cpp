@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <algorithm>
+#include <exception>
 #include <numeric>
+#include <thread>
 
 #include "model/file_status.h"
 #include "store/data_folder.h"
@@ -104,6 +106,7 @@ CatalogStore::~CatalogStore() = default;
 
 void CatalogStore::open(const QString& folder, const QString& fileName, bool untrusted) {
     folder_ = folder;
+    untrusted_ = untrusted;
     if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
     db_ = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
     if (untrusted) guardUntrusted(*db_, fileName);
@@ -169,17 +172,63 @@ void CatalogStore::reloadAll() {
 
 void CatalogStore::loadAll() {
     Loaded loaded;
-    loaded.songs = db_->all<Song>();
-    loaded.credits = db_->all<Credit>();
+    const auto sortSongs = [&] {
+        stableSortRecords(loaded.songs, [](const Song& s) { return -s.addedAt.secondsSince1970; });  // newest first
+    };
+    const auto sortCredits = [&] { stableSortRecords(loaded.credits, [](const Credit& c) { return c.sortIndex; }); };
+    if (untrusted_) {
+        // A backup being restored is read only through the guarded connection.
+        loaded.songs = db_->all<Song>();
+        loaded.credits = db_->all<Credit>();
+        sortSongs();
+        sortCredits();
+    } else {
+        // Songs and credits, the largest tables, load beside the others on read
+        // connections of their own: the write-ahead journal lets readers work side by
+        // side, and nothing writes meanwhile (the store is the only writer, and it
+        // waits here). Both connections close before this returns.
+        std::exception_ptr songsFailure, creditsFailure;
+        const QString path = db_->path();
+        std::thread songsReader([&] {
+            try {
+                loaded.songs = SQLiteDB(path).all<Song>();
+                sortSongs();
+            } catch (...) {
+                songsFailure = std::current_exception();
+            }
+        });
+        std::thread creditsReader([&] {
+            try {
+                loaded.credits = SQLiteDB(path).all<Credit>();
+                sortCredits();
+            } catch (...) {
+                creditsFailure = std::current_exception();
+            }
+        });
+        std::exception_ptr othersFailure;
+        try {
+            loadOthers(loaded);
+        } catch (...) {
+            othersFailure = std::current_exception();
+        }
+        songsReader.join();
+        creditsReader.join();
+        for (const std::exception_ptr& failure : {songsFailure, creditsFailure, othersFailure})
+            if (failure) std::rethrow_exception(failure);
+        assign(std::move(loaded));
+        return;
+    }
+    loadOthers(loaded);
+    assign(std::move(loaded));
+}
+
+void CatalogStore::loadOthers(Loaded& loaded) {
     loaded.releases = db_->all<Release>();
     loaded.tracks = db_->all<ReleaseTrack>();
     loaded.samples = db_->all<SampleClearance>();
     loaded.syncDeals = db_->all<SyncDeal>();
     loaded.royalties = db_->all<RoyaltyEntry>();
     loaded.files = db_->all<FileLink>();
-    stableSortRecords(loaded.songs, [](const Song& s) { return -s.addedAt.secondsSince1970; });  // newest first
-    stableSortRecords(loaded.credits, [](const Credit& c) { return c.sortIndex; });
-    assign(std::move(loaded));
 }
 
 void CatalogStore::assign(Loaded&& loaded) {

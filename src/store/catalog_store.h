@@ -86,6 +86,8 @@ public:
     // ---- Loading and derived state ----
     // Loads all eight lists; only when every load succeeded are they replaced (and
     // the earnings recomputed). A failure leaves memory as it was and shows an error toast.
+    // The largest tables are read on connections of their own, so call it outside a
+    // transaction of db() (it reads what is committed).
     void reloadAll();
     // The same, throwing the failure instead of showing it.
     void loadAll();
@@ -204,6 +206,7 @@ private:
     void listChanged(List list);
     void invalidate();
     void pruneBackups();
+    void loadOthers(Loaded& loaded);
     void assign(Loaded&& loaded);
     // Inside a transaction: every record of the bundle by insert-or-replace. `existing`
     // says whether the tables hold rows besides (after an erase they do not).
@@ -242,6 +245,7 @@ private:
 
     std::unique_ptr<SQLiteDB> db_;
     QString folder_;
+    bool untrusted_ = false;
     HealthRules rules_;
     Clock clock_;
 };
