@@ -208,8 +208,8 @@ private:
     void pruneBackups();
     void loadOthers(Loaded& loaded);
     void assign(Loaded&& loaded);
-    // Inside a transaction: every record of the bundle by insert-or-replace. `existing`
-    // says whether the tables hold rows besides (after an erase they do not).
+    // Inside a transaction: every record of the bundle by insert-or-replace.
+    // `tablesEmpty` says the tables hold no other rows (after an erase).
     void writeBundle(const DeletedBundle& bundle, bool tablesEmpty = false);
     template <class R>
     void writeRows(const std::vector<R>& rows, size_t existingRows);
