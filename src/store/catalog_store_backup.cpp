@@ -138,6 +138,7 @@ void CatalogStore::restore(const QString& backupPath) {
     });
     undoStack_.clear();
     emit undoStackChanged();
+    emit changed();
     try {
         loadAll();
     } catch (const std::exception& error) {
@@ -151,6 +152,7 @@ void CatalogStore::eraseEverything() {
     db_->transaction([&] { deleteAllRows(); });
     undoStack_.clear();
     emit undoStackChanged();
+    emit changed();
     reloadAll();
 }
 

@@ -81,6 +81,7 @@ void CatalogStore::deleteSongs(const QSet<QString>& songIds) {
     undoStack_.push_back(std::move(bundle));
     if (undoStack_.size() > size_t(undoLimit)) undoStack_.erase(undoStack_.begin());
     emit undoStackChanged();
+    emit changed();
     notify(QStringLiteral("Deleted ") + label, true);
 }
 
@@ -109,6 +110,7 @@ void CatalogStore::deleteRelease(const Release& release) {
     const QString label = bundle.label;
     undoStack_.push_back(std::move(bundle));  // only a song deletion trims the stack
     emit undoStackChanged();
+    emit changed();
     notify(QStringLiteral("Deleted ") + label, true);
 }
 
@@ -133,6 +135,7 @@ void CatalogStore::undoLastDelete() {
     const QString label = bundle.label;
     undoStack_.pop_back();
     emit undoStackChanged();
+    emit changed();
     try {
         loadAll();
     } catch (const std::exception& error) {

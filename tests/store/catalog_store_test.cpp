@@ -292,3 +292,25 @@ TEST_F(StoreTest, LoadingSortsLargeShuffledListsStably) {
     ASSERT_EQ(store->songs().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(store->songs()[i].title, expected[i].title) << i;
 }
+
+TEST_F(StoreTest, ObserversHearOfEachPublishedChange) {
+    auto store = open();
+    QSignalSpy songs(store.get(), &CatalogStore::songsChanged);
+    QSignalSpy earnings(store.get(), &CatalogStore::earningsChanged);
+    QSignalSpy toast(store.get(), &CatalogStore::toastChanged);
+    QSignalSpy undo(store.get(), &CatalogStore::undoStackChanged);
+    QSignalSpy any(store.get(), &CatalogStore::changed);
+
+    const Song song = songNamed("Heard");
+    store->save(song);
+    EXPECT_EQ(songs.count(), 1);
+    RoyaltyEntry line;
+    line.songId = song.id;
+    store->save(line);
+    EXPECT_EQ(earnings.count(), 1);
+    store->deleteSongs({song.id});
+    EXPECT_EQ(songs.count(), 2);
+    EXPECT_EQ(undo.count(), 1);
+    EXPECT_EQ(toast.count(), 1);
+    EXPECT_GE(any.count(), songs.count() + earnings.count() + undo.count());
+}
