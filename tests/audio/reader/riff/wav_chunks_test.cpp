@@ -190,9 +190,9 @@ TEST(WavChunks, BextUMIDShowsTheFirst32BytesInHex) {
 TEST(WavChunks, IXMLElementsAndDocument) {
     const QByteArray xml =
         "\n  <BWFXML><PROJECT>Film</PROJECT><SCENE>12A</SCENE><FILE_UID>u1</FILE_UID>"
-        "<TAKE>3</BWFXML>\0\0";
-    const FileMetadata meta =
-        readWav({fmtChunk(), chunk("iXML", QByteArray(xml.constData(), xml.size() + 2)), dataChunk(10)});
+        "<TAKE>3</BWFXML>";
+    // Two trailing NULs, as some recorders pad the document.
+    const FileMetadata meta = readWav({fmtChunk(), chunk("iXML", xml + QByteArray(2, '\0')), dataChunk(10)});
     const QList<TagField> ixml = fieldsOf(meta, "iXML");
     ASSERT_EQ(ixml.size(), 4);
     EXPECT_EQ(ixml[0].label, "Project");
