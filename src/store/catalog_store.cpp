@@ -110,9 +110,9 @@ void CatalogStore::open(const QString& folder, const QString& fileName, bool unt
     if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
     db_ = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
     if (untrusted) guardUntrusted(*db_, fileName);
-    // A page cache big enough for a large catalogue: bulk inserts would otherwise
-    // spill to the journal and read their own pages back many times.
-    db_->exec("PRAGMA cache_size=-65536;");
+    setPageCache(false);
+    // Helper threads for the sorts that build indexes after a bulk insert.
+    db_->exec("PRAGMA threads=4;");
     db_->createTable<Song>();
     db_->createTable<Credit>();
     db_->createTable<Release>();
@@ -127,6 +127,31 @@ void CatalogStore::open(const QString& folder, const QString& fileName, bool unt
         loadAll();  // a backup that does not load must not be restored
     else
         reloadAll();
+}
+
+void CatalogStore::setPageCache(bool bulk) {
+    // 64 MiB holds the working set of everyday changes. A bundle written as a whole
+    // (an insert or a restore of a large catalogue) touches every page of the file;
+    // with the smaller cache it spills pages to the journal mid-transaction and reads
+    // them back to add index entries and to build the indexes. The limit is a ceiling:
+    // pages are allocated only as they are used, and returning to the usual size
+    // frees them.
+    db_->exec(bulk ? "PRAGMA cache_size=-1048576;" : "PRAGMA cache_size=-65536;");
+}
+
+void CatalogStore::bulkTransaction(const std::function<void()>& block) {
+    setPageCache(true);
+    try {
+        db_->transaction(block);
+    } catch (...) {
+        try {
+            setPageCache(false);
+        } catch (...) {
+            // The transaction's own error is what the caller needs to see.
+        }
+        throw;
+    }
+    setPageCache(false);
 }
 
 QString CatalogStore::defaultFolder() { return DataFolder::defaultFolder(); }

@@ -211,6 +211,11 @@ private:
     // Inside a transaction: every record of the bundle by insert-or-replace.
     // `tablesEmpty` says the tables hold no other rows (after an erase).
     void writeBundle(const DeletedBundle& bundle, bool tablesEmpty = false);
+    // Runs a transaction that writes many rows (a bundle) with a page cache large
+    // enough for all it touches, and returns the cache to its usual size afterwards.
+    void bulkTransaction(const std::function<void()>& block);
+    // The page cache size: `bulk` for a transaction writing a whole catalogue.
+    void setPageCache(bool bulk);
     template <class R>
     void writeRows(const std::vector<R>& rows, size_t existingRows);
     void deleteAllRows();

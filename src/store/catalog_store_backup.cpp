@@ -132,7 +132,7 @@ void CatalogStore::restore(const QString& backupPath) {
     backupNow(QStringLiteral("before-restore"));  // a failure shows its toast; the restore goes on
 
     // Erase and insert in one transaction: a failed insert leaves the catalogue as it was.
-    db_->transaction([&] {
+    bulkTransaction([&] {
         deleteAllRows();
         writeBundle(bundle, true);
     });

@@ -171,6 +171,6 @@ void CatalogStore::writeBundle(const DeletedBundle& bundle, bool tablesEmpty) {
 }
 
 void CatalogStore::insert(const DeletedBundle& bundle) {
-    db_->transaction([&] { writeBundle(bundle); });
+    bulkTransaction([&] { writeBundle(bundle); });
     reloadAll();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringView>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -23,10 +24,38 @@ enum class ListRead { value, keepDefault, badRow };
 // Parses a list column's UTF-8 text; `out` is set only for ListRead::value.
 ListRead parseList(const char* utf8, std::size_t size, QStringList& out);
 
-// Binds id to parameter 1 and column i to parameter 2 + i.
+// The UTF-8 texts of one row's parameters, bound without copies. Reused from row to
+// row, its strings keep their capacity, so a run of rows converts texts without
+// allocating. It must outlive every step of the statement bound from it.
+struct RowText {
+    std::vector<std::string> values;
+};
+
+// Writes the UTF-8 form of a text into `out`, reusing its storage; the bytes are
+// those of QString::toUtf8.
+inline void utf8Into(std::string& out, const QString& text) {
+    const qsizetype size = text.size();
+    if (QtPrivate::isAscii(QStringView(text))) {
+        out.resize(std::size_t(size));
+        const QChar* units = text.constData();
+        for (qsizetype i = 0; i < size; ++i) out[std::size_t(i)] = char(units[i].unicode());
+    } else {
+        const QByteArray utf8 = text.toUtf8();
+        out.assign(utf8.constData(), std::size_t(utf8.size()));
+    }
+}
+
+// Binds id to parameter 1 and column i to parameter 2 + i, every parameter of the
+// statement; texts and lists go through `text`, which must outlive the step.
 template <Record R>
-void bind(Statement& st, const R& r) {
-    st.bindText(1, r.id);
+void bind(Statement& st, const R& r, RowText& text) {
+    text.values.resize(RecordFields::columnFields<R>().size() + 2);
+    const auto bindText = [&](int position, const QString& value) {
+        std::string& bytes = text.values[std::size_t(position)];
+        utf8Into(bytes, value);
+        st.bindUtf8Static(position, bytes);
+    };
+    bindText(1, r.id);
     int position = 2;
     for (const auto& f : RecordFields::columnFields<R>()) {
         std::visit(
@@ -34,10 +63,12 @@ void bind(Statement& st, const R& r) {
                 const auto& x = r.*member;
                 using T = std::decay_t<decltype(x)>;
                 if constexpr (std::is_same_v<T, QString>)
-                    st.bindText(position, x);
-                else if constexpr (std::is_same_v<T, QStringList>)
-                    st.bindUtf8(position, listJson(x));
-                else if constexpr (std::is_same_v<T, double>)
+                    bindText(position, x);
+                else if constexpr (std::is_same_v<T, QStringList>) {
+                    std::string& bytes = text.values[std::size_t(position)];
+                    bytes = listJson(x);
+                    st.bindUtf8Static(position, bytes);
+                } else if constexpr (std::is_same_v<T, double>)
                     st.bindDouble(position, x);
                 else if constexpr (std::is_same_v<T, Date>)
                     st.bindDouble(position, x.secondsSince1970);

@@ -11,7 +11,12 @@
 
 namespace {
 
-std::string quoted(const QString& name) { return "\"" + name.toStdString() + "\""; }
+std::string quoted(const QString& name) {
+    std::string out(1, '"');
+    out += name.toStdString();
+    out += '"';
+    return out;
+}
 
 QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
@@ -29,6 +34,10 @@ SQLiteDB::SQLiteDB(const QString& path) : path_(path) {
     }
     handle_ = db;
     try {
+        // Only a new file takes the page size. Larger pages than the 4 KiB default
+        // make shallower trees of fewer pages: bulk writes and full loads touch
+        // far fewer of them.
+        exec("PRAGMA page_size=16384;");
         exec("PRAGMA journal_mode=WAL;");
         exec("PRAGMA synchronous=NORMAL;");
     } catch (...) {

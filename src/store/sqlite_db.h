@@ -21,7 +21,7 @@
 class SQLiteDB {
 public:
     // Opens or creates the file (serialized mode, write-ahead journal, synchronous
-    // NORMAL). Throws DBError::open, or DBError::sql when a pragma fails.
+    // NORMAL; a new file gets 16 KiB pages). Throws DBError::open, or DBError::sql when a pragma fails.
     explicit SQLiteDB(const QString& path);
     ~SQLiteDB();
     SQLiteDB(const SQLiteDB&) = delete;
@@ -133,21 +133,29 @@ void SQLiteDB::save(const R& record) {
     requireFinite(record);
     const TableSql& sql = sqlFor<R>();
     Statement st = prepare(sql.insert);
+    RecordRow::RowText text;
     ConnectionLock lock(handle_);
-    RecordRow::bind(st, record);
+    RecordRow::bind(st, record, text);
     stepSave(st, sql.table);
+    st.reset();  // the bindings point into `text`
 }
 
 template <Record R>
 void SQLiteDB::saveAll(const std::vector<R>& records) {
     const TableSql& sql = sqlFor<R>();
     Statement st = prepare(sql.insert);
+    RecordRow::RowText text;
     ConnectionLock lock(handle_);
+    // Every row binds every parameter, so the bindings are replaced, not cleared.
+    struct Unbind {
+        Statement& st;
+        ~Unbind() { st.reset(); }  // the bindings point into `text`
+    } unbind{st};
     for (const R& record : records) {
         requireFinite(record);
-        RecordRow::bind(st, record);
+        RecordRow::bind(st, record, text);
         stepSave(st, sql.table);
-        st.reset();
+        st.rewind();
     }
 }
 

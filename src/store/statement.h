@@ -41,6 +41,11 @@ public:
     void bindUtf8(int position, const std::string& utf8) {
         sqlite3_bind_text64(stmt_, position, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
+    // Binds bytes the caller keeps alive and unchanged until the parameter is bound
+    // again or the statement is reset with clearBindings(): SQLite keeps no copy.
+    void bindUtf8Static(int position, const std::string& utf8) {
+        sqlite3_bind_text64(stmt_, position, utf8.data(), utf8.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
     void bindDouble(int position, double value) { sqlite3_bind_double(stmt_, position, value); }
     void bindInt64(int position, std::int64_t value) { sqlite3_bind_int64(stmt_, position, value); }
     void bindNull(int position) { sqlite3_bind_null(stmt_, position); }
@@ -50,6 +55,9 @@ public:
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
     }
+    // Ready to run again with the same bindings, for a caller that binds every
+    // parameter anew before each run.
+    void rewind() { sqlite3_reset(stmt_); }
 
     // Column text as UTF-8 with its full length (NULs kept).
     QString columnText(int column) const {
