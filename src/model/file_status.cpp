@@ -1,7 +1,10 @@
 #include "model/file_status.h"
 
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 FileStatus& FileStatus::shared() {
     static FileStatus instance;
@@ -16,6 +19,35 @@ double FileStatus::now() const {
     return duration_cast<duration<double>>(steady_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+
+// A folder counts as existing; anything that cannot be examined counts as missing.
+bool examine(const QString& path) { return QFileInfo::exists(path); }
+
+// Examines every path, on up to one thread per core and per `perThread` paths; a
+// local file test takes microseconds, so a thread is worth it only for many.
+std::vector<char> examineAll(const std::vector<const QString*>& paths) {
+    constexpr qsizetype perThread = 2000;
+    const qsizetype count = qsizetype(paths.size());
+    std::vector<char> found(paths.size(), 0);
+    const auto work = [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) found[size_t(i)] = examine(*paths[size_t(i)]) ? 1 : 0;
+    };
+    const qsizetype workers = std::clamp<qsizetype>(count / perThread, 1, std::max(1, QThread::idealThreadCount()));
+    if (workers == 1) {
+        work(0, count);
+        return found;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(workers));
+    for (qsizetype w = 0; w < workers; ++w)
+        threads.emplace_back([&work, w, workers, count] { work(count * w / workers, count * (w + 1) / workers); });
+    for (std::thread& t : threads) t.join();
+    return found;
+}
+
+}  // namespace
+
 bool FileStatus::exists(const QString& path) {
     if (path.isEmpty()) return false;
     {
@@ -23,11 +55,53 @@ bool FileStatus::exists(const QString& path) {
         const auto it = cache_.constFind(path);
         if (it != cache_.constEnd() && now() - it->time < ttl) return it->exists;
     }
-    // A folder counts as existing; anything that cannot be examined counts as missing.
-    const bool found = QFileInfo::exists(path);
+    const bool found = examine(path);
     std::lock_guard guard(lock_);
     cache_.insert(path, Entry{found, now()});
     return found;
+}
+
+std::vector<char> FileStatus::existsAll(const QStringList& paths) {
+    std::vector<char> answers(size_t(paths.size()), 0);
+    std::vector<qsizetype> unanswered;
+    {
+        std::lock_guard guard(lock_);
+        const double at = now();
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            if (paths[i].isEmpty()) continue;
+            const auto it = cache_.constFind(paths[i]);
+            if (it != cache_.constEnd() && at - it->time < ttl)
+                answers[size_t(i)] = it->exists ? 1 : 0;
+            else
+                unanswered.push_back(i);
+        }
+    }
+    if (unanswered.empty()) return answers;
+
+    // Each distinct path once, and where its answer goes.
+    std::vector<const QString*> ask;
+    std::vector<qsizetype> askedAs;
+    askedAs.reserve(unanswered.size());
+    {
+        QHash<QString, qsizetype> asked;
+        asked.reserve(qsizetype(unanswered.size()));
+        for (const qsizetype i : unanswered) {
+            auto it = asked.find(paths[i]);
+            if (it == asked.end()) {
+                it = asked.insert(paths[i], qsizetype(ask.size()));
+                ask.push_back(&paths[i]);
+            }
+            askedAs.push_back(*it);
+        }
+    }
+    const std::vector<char> found = examineAll(ask);
+    for (size_t k = 0; k < unanswered.size(); ++k) answers[size_t(unanswered[k])] = found[size_t(askedAs[k])];
+
+    std::lock_guard guard(lock_);
+    const double at = now();
+    cache_.reserve(cache_.size() + qsizetype(ask.size()));
+    for (size_t i = 0; i < ask.size(); ++i) cache_.insert(*ask[i], Entry{found[i] != 0, at});
+    return answers;
 }
 
 void FileStatus::clear() {

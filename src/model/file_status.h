@@ -2,8 +2,10 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 // Process-wide cache of answers to "does a file exist at this path?". An answer is
 // trusted while younger than 20 seconds; the file system is asked outside the lock,
@@ -18,6 +20,11 @@ public:
     explicit FileStatus(Clock clock = {});
 
     bool exists(const QString& path);
+    // The same answer for many paths at once: the cache is read under one lock, the
+    // paths it cannot answer are examined outside it (each distinct path once, spread
+    // over a few threads when there are many), and their answers are stored under
+    // one more lock. Element i is 1 when paths[i] exists.
+    std::vector<char> existsAll(const QStringList& paths);
     void clear();
     void forget(const QString& path);
 

@@ -88,6 +88,56 @@ TEST(FileStatus, ManyThreadsAskForgetAndClearTogether) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
+// The batch gives the answers one-by-one asking would: fresh cached answers as they
+// are, stale and unknown paths examined afresh, and what it learned kept for later.
+TEST(FileStatus, ManyPathsAtOnceAnswerLikeOneByOne) {
+    FakeClock time;
+    FileStatus status(time.clock());
+    const QString dir = testsupport::makeTempDir("batch");
+    const QString present = dir + "/present.wav", cachedMissing = dir + "/late.wav", stale = dir + "/stale.wav",
+                  gone = dir + "/gone.wav", never = dir + "/never.wav";
+    touch(present);
+    touch(gone);
+    EXPECT_FALSE(status.exists(cachedMissing));  // cached as missing at t = 1000
+    touch(cachedMissing);
+    time.now += 15;
+    EXPECT_FALSE(status.exists(stale));  // cached at t = 1015
+    EXPECT_TRUE(status.exists(gone));
+    touch(stale);
+    QFile::remove(gone);
+    time.now += 10;  // the first answer is stale now, the others fresh
+
+    const QStringList paths = {present, "", cachedMissing, stale, gone, present, dir, never, cachedMissing};
+    const std::vector<char> expected = {1, 0, 1, 0, 1, 1, 1, 0, 1};
+    EXPECT_EQ(status.existsAll(paths), expected);
+    EXPECT_TRUE(status.existsAll({}).empty());
+
+    // The answers just examined were stored: changes on disk stay unseen until they age.
+    QFile::remove(present);
+    touch(never);
+    EXPECT_TRUE(status.exists(present));
+    EXPECT_FALSE(status.exists(never));
+    EXPECT_EQ(status.existsAll({present, never}), (std::vector<char>{1, 0}));
+    time.now += FileStatus::ttl;
+    EXPECT_EQ(status.existsAll({present, never}), (std::vector<char>{0, 1}));
+}
+
+// Enough paths to be examined on several threads: each answer lands at its own place.
+TEST(FileStatus, ALargeBatchKeepsEveryAnswerInPlace) {
+    FileStatus status;
+    const QString dir = testsupport::makeTempDir("large");
+    QStringList paths;
+    std::vector<char> expected;
+    for (int i = 0; i < 12000; ++i) {
+        const QString path = dir + QStringLiteral("/f%1.wav").arg(i % 9000);  // some paths twice
+        if (i % 9000 % 3 == 0 && i < 9000) touch(path);
+        paths << path;
+        expected.push_back(i % 9000 % 3 == 0 ? 1 : 0);
+    }
+    EXPECT_EQ(status.existsAll(paths), expected);
+    for (int i = 0; i < 12000; i += 997) EXPECT_EQ(status.exists(paths[i]), expected[size_t(i)] != 0) << i;
+}
+
 TEST(AudioFormats, ExtensionDecidesCaseInsensitively) {
     const struct {
         const char* path;

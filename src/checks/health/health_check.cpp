@@ -290,24 +290,22 @@ HealthIssues issuesIn(const Song& song, const CatalogStore& store, PassContext& 
 }
 
 // Asks the shared cache about every distinct linked file and artwork path of the
-// catalogue, each once, before the rules run.
+// catalogue, each once and in one batch, before the rules run.
 KnownFiles askInBatch(const CatalogStore& store) {
     KnownFiles known;
     QStringList paths;
     known.position.reserve(qsizetype(store.files().size()));
     const auto want = [&](const QString& path) {
         if (path.isEmpty()) return;
-        if (known.position.contains(path)) return;
-        known.position.insert(path, paths.size());
+        const qsizetype before = known.position.size();
+        qsizetype& slot = known.position[path];  // one lookup, whether new or not
+        if (known.position.size() == before) return;
+        slot = paths.size();
         paths << path;
     };
     for (const FileLink& link : store.files()) want(link.path);
     for (const Song& song : store.songs()) want(song.artworkPath);
-    // One after the other: the cache serialises its answers behind one lock, so
-    // threads only queue for it, and a local file test takes microseconds.
-    known.exists.reserve(size_t(paths.size()));
-    FileStatus& cache = FileStatus::shared();
-    for (const QString& path : paths) known.exists.push_back(cache.exists(path) ? 1 : 0);
+    known.exists = FileStatus::shared().existsAll(paths);
     return known;
 }
 
