@@ -140,18 +140,38 @@ void CatalogStore::setPageCache(bool bulk) {
 }
 
 void CatalogStore::bulkTransaction(const std::function<void()>& block) {
+    // No checkpoint at the commit either: copying the whole bundle from the journal
+    // into the database file is left to the caller, which can run it beside other work.
+    const auto restore = [this] {
+        setPageCache(false);
+        db_->exec("PRAGMA wal_autocheckpoint=1000;");
+    };
     setPageCache(true);
+    db_->exec("PRAGMA wal_autocheckpoint=0;");
     try {
         db_->transaction(block);
     } catch (...) {
         try {
-            setPageCache(false);
+            restore();
         } catch (...) {
             // The transaction's own error is what the caller needs to see.
         }
         throw;
     }
-    setPageCache(false);
+    restore();
+}
+
+void CatalogStore::besideCheckpoint(const std::function<void()>& work) {
+    // The checkpoint runs on a connection of its own while the work (a reload) goes
+    // on: readers and a checkpoint do not wait for each other in the write-ahead
+    // journal. A failed checkpoint is left to the next commit's automatic one.
+    std::jthread checkpoint([path = db_->path()] {
+        try {
+            SQLiteDB(path).exec("PRAGMA wal_checkpoint(PASSIVE);");
+        } catch (...) {
+        }
+    });
+    work();  // the thread joins when this returns or throws
 }
 
 QString CatalogStore::defaultFolder() { return DataFolder::defaultFolder(); }

@@ -213,7 +213,11 @@ private:
     void writeBundle(const DeletedBundle& bundle, bool tablesEmpty = false);
     // Runs a transaction that writes many rows (a bundle) with a page cache large
     // enough for all it touches, and returns the cache to its usual size afterwards.
+    // It leaves the journal uncheckpointed: follow it with besideCheckpoint().
     void bulkTransaction(const std::function<void()>& block);
+    // Runs the work (the reload after a bulk write) while the journal is copied into
+    // the database file.
+    void besideCheckpoint(const std::function<void()>& work);
     // The page cache size: `bulk` for a transaction writing a whole catalogue.
     void setPageCache(bool bulk);
     template <class R>

@@ -140,7 +140,7 @@ void CatalogStore::restore(const QString& backupPath) {
     emit undoStackChanged();
     emit changed();
     try {
-        loadAll();
+        besideCheckpoint([this] { loadAll(); });
     } catch (const std::exception& error) {
         report(error);
         return;

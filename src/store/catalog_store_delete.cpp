@@ -172,5 +172,5 @@ void CatalogStore::writeBundle(const DeletedBundle& bundle, bool tablesEmpty) {
 
 void CatalogStore::insert(const DeletedBundle& bundle) {
     bulkTransaction([&] { writeBundle(bundle); });
-    reloadAll();
+    besideCheckpoint([this] { reloadAll(); });
 }
