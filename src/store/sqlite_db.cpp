@@ -34,10 +34,6 @@ SQLiteDB::SQLiteDB(const QString& path) : path_(path) {
     }
     handle_ = db;
     try {
-        // Only a new file takes the page size. Larger pages than the 4 KiB default
-        // make shallower trees of fewer pages: bulk writes and full loads touch
-        // far fewer of them.
-        exec("PRAGMA page_size=16384;");
         exec("PRAGMA journal_mode=WAL;");
         exec("PRAGMA synchronous=NORMAL;");
     } catch (...) {
@@ -127,7 +123,8 @@ SQLiteDB::TableSql SQLiteDB::buildSql(const char* table, const std::vector<Colum
     for (const Column& c : columns) {
         if (!definitions.empty()) definitions += ", ";
         definitions += quoted(c.name) + " " + sqlType(c.type);
-        names += "," + quoted(c.name);
+        names += ',';
+        names += quoted(c.name);
         marks += ",?";
         sql.columnNames.push_back(c.name);
         sql.addColumn.push_back("ALTER TABLE " + sql.table + " ADD COLUMN " + quoted(c.name) + " " + sqlType(c.type) +

@@ -21,7 +21,7 @@
 class SQLiteDB {
 public:
     // Opens or creates the file (serialized mode, write-ahead journal, synchronous
-    // NORMAL; a new file gets 16 KiB pages). Throws DBError::open, or DBError::sql when a pragma fails.
+    // NORMAL). Throws DBError::open, or DBError::sql when a pragma fails.
     explicit SQLiteDB(const QString& path);
     ~SQLiteDB();
     SQLiteDB(const SQLiteDB&) = delete;
