@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "audio/reader/core/byte_count.h"
 #include "audio/reader/core/qt_printers.h"
 #include "audio/reader/id3/id3_parser.h"
@@ -21,7 +23,12 @@ ID3Parser::Fields fieldsOf(QList<ID3Frame> frames, uint8_t major = 3) {
     return ID3Parser::fields(tag);
 }
 
-QByteArray raw(const char* data, qsizetype size) { return QByteArray(data, size); }
+// Bytes of a literal that holds NULs; the size may cut the literal short, never run past it.
+template <std::size_t N>
+QByteArray raw(const char (&data)[N], qsizetype size) {
+    if (size < 0 || static_cast<std::size_t>(size) > N - 1) throw std::logic_error("fixture size runs past its literal");
+    return QByteArray(data, size);
+}
 
 // What one frame shows, compared as a whole.
 struct Expected {
@@ -58,7 +65,7 @@ TEST(ID3Fields, OneFieldPerFrameInOrder) {
         frame("COMM", raw("\0engiTunNORM\0 0000", 18)),
         frame("USLT", raw("\1XXX\xFF\xFE"
                           "d\0\0\0\xFF\xFE"
-                          "L\0a\0",
+                          "L\0a\0\0\0",
                           18)),
         frame("TCON", raw("\0(13)\0(17)Indie", 15)),
         frame("TPE1", raw("\3One\0Two", 8)),
