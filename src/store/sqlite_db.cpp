@@ -22,6 +22,10 @@ QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
+namespace {
+constexpr int kBusyTimeoutMs = 5000;
+}  // namespace
+
 SQLiteDB::SQLiteDB(const QString& path) : path_(path) {
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
@@ -33,6 +37,9 @@ SQLiteDB::SQLiteDB(const QString& path) : path_(path) {
         throw DBError::open(message);
     }
     handle_ = db;
+    // The store reads and checkpoints on short-lived connections of its own beside the
+    // main one; a lock another connection holds for a moment is waited for, not failed.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     try {
         exec("PRAGMA journal_mode=WAL;");
         exec("PRAGMA synchronous=NORMAL;");

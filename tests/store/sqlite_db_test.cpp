@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
 #include <limits>
+#include <thread>
 
 #include "model/credit.h"
 #include "model/file_link.h"
@@ -354,4 +356,18 @@ TEST_F(SQLiteDBTest, FailedBackupKeepsThePreviousOne) {
     EXPECT_EQ(QDir(dir).entryList(QStringList{"*partial*"}, QDir::Files | QDir::Hidden).size(), 0);
 
     EXPECT_THROW(db->backup(dir + "/missing/folder/x.sqlite"), DBError);
+}
+
+TEST_F(SQLiteDBTest, AWriteWaitsForAnotherConnectionsBriefLock) {
+    db->createTable<Song>();
+    SQLiteDB other(dir + "/Cadenzo.sqlite");
+    other.exec("BEGIN IMMEDIATE TRANSACTION;");
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        other.exec("COMMIT;");
+    });
+    Song song;
+    EXPECT_NO_THROW(db->save(song));  // would fail at once with "database is locked"
+    holder.join();
+    EXPECT_EQ(db->all<Song>().size(), 1u);
 }
