@@ -1,8 +1,6 @@
 // The catalogue store at 100,000 songs (5 credits, 2 royalty lines, 1 file link each).
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include "catalog_bench_data.h"
@@ -89,16 +87,3 @@ static void BM_IndexRebuild100k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSongs);
 }
 BENCHMARK(BM_IndexRebuild100k)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
-    QCoreApplication::setApplicationName(QStringLiteral("CadenzoBench"));
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
-}

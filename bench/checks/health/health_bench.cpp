@@ -2,8 +2,6 @@
 // and 1 file link each; every tenth linked file exists).
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include "checks/health/health_check.h"
@@ -57,16 +55,3 @@ static void BM_HealthAndScoreWarmFiles100k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSongs);
 }
 BENCHMARK(BM_HealthAndScoreWarmFiles100k)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
-    QCoreApplication::setApplicationName(QStringLiteral("CadenzoBench"));
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
-}
