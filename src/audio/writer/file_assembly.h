@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "audio/writer/file_piece.h"
+#include "audio/writer/file_parts.h"
 
 namespace TagWriter {
 

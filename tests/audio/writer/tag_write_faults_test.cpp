@@ -9,7 +9,7 @@
 
 #include "audio/reader/core/file_bytes.h"
 #include "audio/reader/tag_reader.h"
-#include "audio/writer/riff/iff_pieces.h"
+#include "audio/writer/riff/iff_tag_builder.h"
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_write_error.h"
 #include "audio/writer/tag_writer.h"

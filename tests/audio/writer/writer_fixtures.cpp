@@ -11,7 +11,7 @@
 #include "audio/reader/core/byte_reader.h"
 #include "audio/writer/id3/id3_builder.h"
 #include "audio/writer/id3/id3_frames.h"
-#include "audio/writer/riff/iff_pieces.h"
+#include "audio/writer/riff/iff_tag_builder.h"
 #include "audio/writer/writer_test_files.h"
 
 namespace writertest {

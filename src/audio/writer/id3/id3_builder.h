@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "audio/reader/core/file_metadata.h"
-#include "audio/writer/file_piece.h"
+#include "audio/writer/file_parts.h"
 #include "audio/writer/tag_edit.h"
 
 namespace TagWriter {

@@ -4,7 +4,7 @@
 #include "audio/reader/core/file_bytes.h"
 #include "audio/reader/flac/flac_reader.h"
 #include "audio/reader/tag_reader.h"
-#include "audio/writer/flac/flac_pieces.h"
+#include "audio/writer/flac/flac_metadata_builder.h"
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_write_error.h"
 #include "audio/writer/tag_writer.h"

@@ -1,4 +1,4 @@
-#include "audio/writer/riff/iff_pieces.h"
+#include "audio/writer/riff/iff_tag_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "audio/writer/flac/flac_pieces.h"
+#include "audio/writer/flac/flac_metadata_builder.h"
 
 #include <QStringList>
 
