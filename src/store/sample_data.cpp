@@ -15,9 +15,6 @@ namespace SampleData {
 
 namespace {
 
-const QString kArtist = QStringLiteral("Selwyn Marr");
-const QString kLabel = QStringLiteral("Neon Avenue Records");
-const QString kPublisher = QStringLiteral("Mesa Sound Publishing");
 const QString kDistributor = QStringLiteral("Stellar Distribution");
 
 struct Seed {

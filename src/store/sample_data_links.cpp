@@ -10,9 +10,6 @@ namespace SampleData {
 
 namespace {
 
-const QString kArtist = QStringLiteral("Selwyn Marr");
-const QString kLabel = QStringLiteral("Neon Avenue Records");
-const QString kPublisher = QStringLiteral("Mesa Sound Publishing");
 
 struct ReleaseSeed {
     const char* title;

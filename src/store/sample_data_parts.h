@@ -4,6 +4,7 @@
 // records that hang off the songs.
 #include <QDate>
 #include <QDateTime>
+#include <QString>
 #include <QStringList>
 #include <optional>
 
@@ -13,6 +14,11 @@
 namespace SampleData {
 
 inline constexpr double kDay = 86400;
+
+// The people and companies every sample record names.
+inline const QString kArtist = QStringLiteral("Selwyn Marr");
+inline const QString kLabel = QStringLiteral("Neon Avenue Records");
+inline const QString kPublisher = QStringLiteral("Mesa Sound Publishing");
 
 // The calendar helpers of one build: fixed dates are local midnights, "n days" are
 // n × 86400 seconds, calendar months and days are steps of the local calendar.
