@@ -1,6 +1,7 @@
 # Helpers that keep every library, test and benchmark built the same way.
 
-set(CADENZO_WARNINGS -Wall -Wextra)
+# Designated initialisers that name only some members are the intended style for options.
+set(CADENZO_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
 # Fuzzing builds every library with clang's fuzzer instrumentation and the address and
 # undefined-behaviour sanitizers; the fuzz_* executables add libFuzzer's main at link time.

@@ -1,6 +1,7 @@
 #include "platform/sha256.h"
 
 #include <openssl/evp.h>
+
 #include <stdexcept>
 
 struct Sha256::Context {

@@ -9,18 +9,12 @@
 #include <thread>
 
 #include "model/file_status.h"
-#include "store/data_folder.h"
+#include "platform/data_folder.h"
 #include "store/prefs.h"
 #include "store/sqlite_db.h"
 #include "store/store_error.h"
 
 const QString CatalogStore::appFolderName = QStringLiteral("Vorlix Cadenzo");
-
-QString errorDescription(const std::exception& error) {
-    if (const auto* db = dynamic_cast<const DBError*>(&error)) return db->description();
-    if (const auto* store = dynamic_cast<const StoreError*>(&error)) return store->message();
-    return QString::fromUtf8(error.what());
-}
 
 // The eight lists of one load, held apart until every one of them has loaded.
 struct CatalogStore::Loaded {
@@ -183,7 +177,7 @@ std::unique_ptr<CatalogStore> CatalogStore::openOrFallback(const QString& folder
         const QString fallback = DataFolder::fallbackFolder();
         if (fallback.isEmpty()) throw StoreError(QStringLiteral("No private temporary folder is available."));
         auto store = std::make_unique<CatalogStore>(fallback, QStringLiteral("Cadenzo.sqlite"), std::move(rules));
-        store->setToast(Toast(QStringLiteral("Couldn't open your catalog (") + errorDescription(error) +
+        store->setToast(Toast(QStringLiteral("Couldn't open your catalog (") + errorText(error) +
                                   QStringLiteral("). Using a temporary catalog."),
                               true, false));
         return store;
@@ -468,6 +462,6 @@ void CatalogStore::setToast(std::optional<Toast> toast) {
     emit changed();
 }
 
-void CatalogStore::report(const std::exception& error) { setToast(Toast(errorDescription(error), true, false)); }
+void CatalogStore::report(const std::exception& error) { setToast(Toast(errorText(error), true, false)); }
 
 void CatalogStore::notify(const QString& message, bool undo) { setToast(Toast(message, false, undo)); }

@@ -126,7 +126,7 @@ void CatalogStore::restore(const QString& backupPath) {
         throw;
     } catch (const std::exception& error) {
         throw StoreError(
-            QStringLiteral("The backup “%1” is not a usable catalog (%2).").arg(name, errorDescription(error)));
+            QStringLiteral("The backup “%1” is not a usable catalog (%2).").arg(name, errorText(error)));
     }
 
     backupNow(QStringLiteral("before-restore"));  // a failure shows its toast; the restore goes on

@@ -25,7 +25,7 @@ QString describe(DBError::Kind kind, const QString& message, const QString& stat
 }  // namespace
 
 DBError::DBError(Kind kind, QString message, QString statement)
-    : std::runtime_error(describe(kind, message, statement).toStdString()),
+    : AppError(Domain::database, describe(kind, message, statement)),
       kind_(kind),
       message_(std::move(message)),
       statement_(std::move(statement)) {}
@@ -35,5 +35,3 @@ DBError DBError::open(const QString& message) { return DBError(Kind::open, messa
 DBError DBError::sql(const QString& message, const QString& statement) {
     return DBError(Kind::sql, message, statement);
 }
-
-QString DBError::description() const { return describe(kind_, message_, statement_); }

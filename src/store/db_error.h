@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <stdexcept>
+
+#include "platform/error.h"
 
 // The failure of a database operation, with a user-readable description:
 // "Could not open the database: …" or "Database error: … (statement)".
-class DBError : public std::runtime_error {
+class DBError : public AppError {
 public:
     enum class Kind { open, sql };
 
@@ -16,7 +17,7 @@ public:
     const QString& message() const { return message_; }
     const QString& statement() const { return statement_; }
     // Same text as what(), as QString.
-    QString description() const;
+    const QString& description() const { return text(); }
 
 private:
     DBError(Kind kind, QString message, QString statement);

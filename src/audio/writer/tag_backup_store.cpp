@@ -16,7 +16,7 @@
 #include "audio/writer/path_lock.h"
 #include "audio/writer/posix_file.h"
 #include "audio/writer/tag_write_error.h"
-#include "store/data_folder.h"
+#include "platform/data_folder.h"
 
 namespace {
 

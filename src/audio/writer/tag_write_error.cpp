@@ -1,17 +1,20 @@
 #include "audio/writer/tag_write_error.h"
 
-TagWriteError::TagWriteError(Kind kind, QString text) : kind_(kind), text_(std::move(text)) {
-    what_ = errorDescription().toStdString();
+namespace {
+
+QString describe(TagWriteError::Kind kind, const QString& text) {
+    switch (kind) {
+        case TagWriteError::Kind::Blocked:
+            return QStringLiteral("Not written: ") + text;
+        case TagWriteError::Kind::Io:
+            return QStringLiteral("Could not write the file: ") + text;
+        case TagWriteError::Kind::Verify:
+            return QStringLiteral("Safety check failed, the original file was left untouched: ") + text;
+    }
+    return text;
 }
 
-QString TagWriteError::errorDescription() const {
-    switch (kind_) {
-        case Kind::Blocked:
-            return QStringLiteral("Not written: ") + text_;
-        case Kind::Io:
-            return QStringLiteral("Could not write the file: ") + text_;
-        case Kind::Verify:
-            return QStringLiteral("Safety check failed, the original file was left untouched: ") + text_;
-    }
-    return text_;
-}
+}  // namespace
+
+TagWriteError::TagWriteError(Kind kind, QString text)
+    : AppError(Domain::tagWrite, describe(kind, text)), kind_(kind), detail_(std::move(text)) {}

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <exception>
-#include <string>
+
+#include "platform/error.h"
 
 // The error every tag write, restore and backup raises itself. Its description is one
 // sentence: a fixed prefix per kind followed by the carried text, which starts in lower
 // case and ends with a full stop.
-class TagWriteError : public std::exception {
+class TagWriteError : public AppError {
 public:
     enum class Kind { Blocked, Io, Verify };
 
@@ -18,16 +18,15 @@ public:
     static TagWriteError verify(const QString& text) { return {Kind::Verify, text}; }
 
     Kind kind() const { return kind_; }
-    const QString& text() const { return text_; }
-    QString errorDescription() const;
-    const char* what() const noexcept override { return what_.c_str(); }
+    // The carried text, without the kind's prefix; text() is the whole sentence.
+    const QString& detail() const { return detail_; }
+    const QString& errorDescription() const { return text(); }
 
     friend bool operator==(const TagWriteError& a, const TagWriteError& b) {
-        return a.kind_ == b.kind_ && a.text_ == b.text_;
+        return a.kind_ == b.kind_ && a.detail_ == b.detail_;
     }
 
 private:
     Kind kind_;
-    QString text_;
-    std::string what_;
+    QString detail_;
 };

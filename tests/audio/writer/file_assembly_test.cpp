@@ -105,7 +105,7 @@ TEST(FileReplacement, KeepsPermissionsFollowsLinksAndRefusesAChangedFile) {
         FAIL() << "a changed file must not be replaced";
     } catch (const TagWriteError& e) {
         EXPECT_EQ(e.kind(), TagWriteError::Kind::Io);
-        EXPECT_TRUE(e.text().contains(QStringLiteral("changed on disk")));
+        EXPECT_TRUE(e.detail().contains(QStringLiteral("changed on disk")));
     }
     EXPECT_EQ(readAll(target), "theirs, longer");
 }

@@ -1,0 +1,187 @@
+#include "app/core/job_runner.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/error.h"
+#include "platform/parallel.h"
+
+// One job as the worker and the runner share it.
+struct JobRunner::State {
+    JobId id = 0;
+    QString key;
+    QPointer<QObject> context;
+    std::stop_source stop;
+    std::atomic<std::int64_t> lastProgressAt{0};  // steady clock, milliseconds
+};
+
+// Counts work still running on the pool, so the runner can wait for it when it goes.
+struct JobRunner::Tracker {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+};
+
+namespace {
+
+std::int64_t steadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+constexpr std::int64_t progressIntervalMs = 50;
+
+}  // namespace
+
+JobRunner::JobRunner(QObject* parent) : QObject(parent), tracker_(std::make_shared<Tracker>()) {}
+
+JobRunner::~JobRunner() {
+    for (const auto& state : states_) state->stop.request_stop();
+    std::unique_lock lock(tracker_->mutex);
+    tracker_->idle.wait(lock, [&] { return tracker_->running == 0; });
+}
+
+JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const QString&)> failed) {
+    if (!spec.key.isEmpty()) cancel(spec.key);
+    auto state = std::make_shared<State>();
+    state->id = nextId_++;
+    state->key = spec.key;
+    state->context = spec.context;
+    const bool wasBusy = busy();
+    states_.push_back(state);
+    jobs_.push_back(Info{state->id, spec.title, spec.key, 0});
+
+    QPointer<JobRunner> self(this);
+    // Drops a callback when the job no longer counts or its context is gone.
+    const bool guarded = !spec.context.isNull();
+    auto alive = [state, guarded] { return !state->stop.stop_requested() && (!guarded || state->context); };
+
+    JobContext ctx;
+    ctx.stop = state->stop.get_token();
+    ctx.progress = [self, state](double fraction) {
+        const std::int64_t now = steadyMs();
+        std::int64_t last = state->lastProgressAt.load();
+        if (fraction < 1 && now - last < progressIntervalMs) return;
+        if (!state->lastProgressAt.compare_exchange_strong(last, now)) return;
+        QMetaObject::invokeMethod(
+            self, [self, id = state->id, fraction] { self->setProgress(id, fraction); }, Qt::QueuedConnection);
+    };
+    ctx.post_ = [self, alive](std::function<void()> step) {
+        QMetaObject::invokeMethod(
+            self,
+            [alive, step = std::move(step)] {
+                if (alive()) step();
+            },
+            Qt::QueuedConnection);
+    };
+
+    {
+        std::lock_guard lock(tracker_->mutex);
+        ++tracker_->running;
+    }
+    Parallel::detach([self, state, alive, tracker = tracker_, ctx = std::move(ctx), body = std::move(body),
+                      failed = std::move(failed)]() mutable {
+        std::function<void()> finish;
+        try {
+            std::function<void()> apply = body(ctx);
+            finish = [alive, apply = std::move(apply)] {
+                if (alive()) apply();
+            };
+        } catch (const std::exception& error) {
+            finish = [alive, failed, text = errorText(error)] {
+                if (failed && alive()) failed(text);
+            };
+        } catch (...) {
+            finish = [alive, failed] {
+                if (failed && alive()) failed(QStringLiteral("An unexpected error occurred."));
+            };
+        }
+        QMetaObject::invokeMethod(
+            self,
+            [self, id = state->id, finish = std::move(finish)] {
+                finish();
+                self->end(id);
+            },
+            Qt::QueuedConnection);
+        std::lock_guard lock(tracker->mutex);
+        if (--tracker->running == 0) tracker->idle.notify_all();
+    });
+
+    emit started(state->id);
+    if (!wasBusy) emit busyChanged(true);
+    return state->id;
+}
+
+void JobRunner::end(JobId id) {
+    for (size_t i = 0; i < jobs_.size(); ++i) {
+        if (jobs_[i].id != id) continue;
+        jobs_.erase(jobs_.begin() + qsizetype(i));
+        states_.erase(states_.begin() + qsizetype(i));
+        emit finished(id);
+        if (jobs_.empty()) emit busyChanged(false);
+        return;
+    }
+}
+
+void JobRunner::setProgress(JobId id, double fraction) {
+    for (Info& info : jobs_) {
+        if (info.id != id) continue;
+        info.progress = fraction;
+        emit progressed(id, fraction);
+        return;
+    }
+}
+
+void JobRunner::cancel(JobId id) {
+    for (const auto& state : states_)
+        if (state->id == id) state->stop.request_stop();
+}
+
+void JobRunner::cancel(const QString& key) {
+    for (const auto& state : states_)
+        if (state->key == key) state->stop.request_stop();
+}
+
+void JobRunner::cancelAll() {
+    for (const auto& state : states_) state->stop.request_stop();
+}
+
+bool JobRunner::isRunning(JobId id) const {
+    for (const Info& info : jobs_)
+        if (info.id == id) return true;
+    return false;
+}
+
+namespace {
+
+// Runs a local event loop until `done()` holds or the time is up.
+bool spinUntil(JobRunner* runner, const std::function<bool()>& done, int timeoutMs) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(runner, &JobRunner::finished, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    timer.start(timeoutMs);
+    loop.exec();
+    return done();
+}
+
+}  // namespace
+
+bool JobRunner::waitFor(JobId id, int timeoutMs) {
+    return spinUntil(
+        this, [this, id] { return !isRunning(id); }, timeoutMs);
+}
+
+bool JobRunner::waitForAll(int timeoutMs) {
+    return spinUntil(
+        this, [this] { return !busy(); }, timeoutMs);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/work.h"
+
+// What a running job's work sees: its stop token and progress callback (as every long
+// operation of the domain takes them), and a way to hand partial results to the main
+// thread in order.
+class JobContext : public Work {
+public:
+    // Runs `step` on the main thread after every step posted before it; dropped when
+    // the job has been cancelled or superseded by then.
+    void post(std::function<void()> step) const { post_(std::move(step)); }
+
+private:
+    friend class JobRunner;
+    std::function<void(std::function<void()>)> post_;
+};
+
+// Runs long operations off the main thread as jobs: each has a title, progress and
+// cancel, and an optional key. A new job with the key of a running one supersedes it
+// (the older is asked to stop and its result is dropped). Work runs on the shared
+// pool; results, failures and posted steps are applied on the runner's thread (the
+// main thread), never after the runner is gone.
+class JobRunner : public QObject {
+    Q_OBJECT
+
+public:
+    using JobId = quint64;
+
+    struct Spec {
+        QString title;  // shown while it runs ("Scanning folder…")
+        QString key;    // empty: never superseded
+        // Callbacks are dropped when this object is gone (a closed screen, say).
+        QPointer<QObject> context;
+    };
+
+    struct Info {
+        JobId id = 0;
+        QString title;
+        QString key;
+        double progress = 0;
+    };
+
+    explicit JobRunner(QObject* parent = nullptr);
+    // Asks every job to stop and waits until their work has returned.
+    ~JobRunner() override;
+
+    // Starts `work` on the pool. Its result goes to `apply`, an exception's user-readable
+    // text (errorText) to `failed`; neither runs for a cancelled or superseded job.
+    template <class Work, class Apply>
+    JobId run(Spec spec, Work work, Apply apply, std::function<void(const QString&)> failed = {});
+
+    void cancel(JobId id);
+    void cancel(const QString& key);
+    void cancelAll();
+
+    bool busy() const { return !jobs_.empty(); }
+    bool isRunning(JobId id) const;
+    const std::vector<Info>& jobs() const { return jobs_; }
+
+    // Processes events until the job has ended and its callbacks ran, or the time is up.
+    // For tests and shut-down; screens never wait.
+    bool waitFor(JobId id, int timeoutMs = 30000);
+    bool waitForAll(int timeoutMs = 30000);
+
+signals:
+    void started(JobRunner::JobId id);
+    void progressed(JobRunner::JobId id, double fraction);
+    // After the job's callbacks ran, or after it was dropped.
+    void finished(JobRunner::JobId id);
+    void busyChanged(bool busy);
+
+private:
+    struct State;
+    struct Tracker;
+    // The body runs on a pool thread and returns what to do on the main thread.
+    using Body = std::function<std::function<void()>(const JobContext&)>;
+
+    JobId start(Spec spec, Body body, std::function<void(const QString&)> failed);
+    void end(JobId id);
+    void setProgress(JobId id, double fraction);
+
+    std::vector<Info> jobs_;
+    std::vector<std::shared_ptr<State>> states_;
+    std::shared_ptr<Tracker> tracker_;
+    JobId nextId_ = 1;
+};
+
+template <class WorkFn, class Apply>
+JobRunner::JobId JobRunner::run(Spec spec, WorkFn work, Apply apply, std::function<void(const QString&)> failed) {
+    using Result = std::invoke_result_t<WorkFn&, const JobContext&>;
+    Body body = [work = std::move(work),
+                 apply = std::move(apply)](const JobContext& ctx) mutable -> std::function<void()> {
+        if constexpr (std::is_void_v<Result>) {
+            work(ctx);
+            return [apply] { apply(); };
+        } else {
+            auto result = std::make_shared<Result>(work(ctx));
+            return [apply, result] { apply(std::move(*result)); };
+        }
+    };
+    return start(std::move(spec), std::move(body), std::move(failed));
+}

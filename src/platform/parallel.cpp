@@ -1,0 +1,190 @@
+#include "platform/parallel.h"
+
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Parallel {
+
+namespace {
+
+QThreadPool& pool() {
+    static QThreadPool* shared = [] {
+        auto* p = new QThreadPool;  // lives for the whole run, like the global instance
+        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        p->setExpiryTimeout(30000);
+        return p;
+    }();
+    return *shared;
+}
+
+// What the caller and the helpers share: the next range to hand out and how many
+// ranges have finished. Helpers hold it by shared_ptr, so a helper that starts after
+// the caller returned finds nothing to do and touches nothing freed.
+struct RangeRun {
+    size_t count = 0;
+    size_t chunk = 1;
+    size_t chunks = 0;
+    std::function<void(size_t, size_t)> body;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex mutex;
+    std::condition_variable allDone;
+    size_t finished = 0;
+    std::exception_ptr error;
+
+    void work() {
+        for (;;) {
+            const size_t c = next.fetch_add(1, std::memory_order_relaxed);
+            if (c >= chunks) return;
+            if (!failed.load(std::memory_order_relaxed)) {
+                try {
+                    body(c * chunk, std::min(count, (c + 1) * chunk));
+                } catch (...) {
+                    std::lock_guard lock(mutex);
+                    if (!error) error = std::current_exception();
+                    failed = true;
+                }
+            }
+            std::lock_guard lock(mutex);
+            if (++finished == chunks) allDone.notify_all();
+        }
+    }
+};
+
+}  // namespace
+
+int poolSize() { return pool().maxThreadCount(); }
+
+void forRanges(size_t count, const std::function<void(size_t, size_t)>& body, Options options) {
+    if (count == 0) return;
+    const int threads = std::max(1, options.maxThreads > 0 ? std::min(options.maxThreads, poolSize() + 1) : poolSize());
+    const size_t minChunk = std::max<size_t>(1, options.minChunk);
+    // About four ranges per thread evens out uneven items without much handing out.
+    size_t chunk = std::max(minChunk, count / (size_t(threads) * 4));
+    const size_t chunks = (count + chunk - 1) / chunk;
+    if (threads == 1 || chunks == 1) {
+        body(0, count);
+        return;
+    }
+    auto run = std::make_shared<RangeRun>();
+    run->count = count;
+    run->chunk = chunk;
+    run->chunks = chunks;
+    run->body = body;
+    const size_t helpers = std::min<size_t>(size_t(threads) - 1, chunks - 1);
+    for (size_t i = 0; i < helpers; ++i) pool().start([run] { run->work(); });
+    run->work();
+    std::unique_lock lock(run->mutex);
+    run->allDone.wait(lock, [&] { return run->finished == run->chunks; });
+    if (run->error) std::rethrow_exception(run->error);
+}
+
+void forEach(size_t count, const std::function<void(size_t)>& body, Options options) {
+    forRanges(
+        count,
+        [&body](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) body(i);
+        },
+        options);
+}
+
+namespace {
+
+// One item of an ordered run: waiting, being produced, or produced.
+enum class Slot : unsigned char { waiting, running, done };
+
+struct OrderedRun {
+    std::function<void(size_t)> produce;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Slot> states;
+    std::exception_ptr error;
+    size_t running = 0;
+
+    // Produces item i unless someone else already took it. Called with the lock free.
+    void take(size_t i) {
+        {
+            std::lock_guard lock(mutex);
+            if (states[i] != Slot::waiting) return;
+            states[i] = Slot::running;
+            ++running;
+        }
+        std::exception_ptr failure;
+        if (!hasFailed()) {
+            try {
+                produce(i);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        std::lock_guard lock(mutex);
+        if (failure && !error) error = failure;
+        states[i] = Slot::done;
+        --running;
+        changed.notify_all();
+    }
+
+    bool hasFailed() {
+        std::lock_guard lock(mutex);
+        return error != nullptr;
+    }
+};
+
+}  // namespace
+
+void ordered(size_t count, int maxInFlight, const std::function<void(size_t)>& produce,
+             const std::function<void(size_t)>& consume, std::stop_token stop) {
+    if (count == 0) return;
+    auto run = std::make_shared<OrderedRun>();
+    run->produce = produce;
+    run->states.assign(count, Slot::waiting);
+    const size_t window = size_t(std::max(1, maxInFlight));
+    size_t submitted = 0;
+    auto submitUpTo = [&](size_t limit) {
+        for (; submitted < std::min(limit, count); ++submitted) {
+            const size_t i = submitted;
+            pool().start([run, i] { run->take(i); });
+        }
+    };
+    // Waits until nothing submitted is still being produced (helpers may still start
+    // later and find their slot taken), then rethrows a failure.
+    auto settle = [&](std::exception_ptr pending) {
+        {
+            std::unique_lock lock(run->mutex);
+            for (size_t i = 0; i < submitted; ++i)
+                if (run->states[i] == Slot::waiting) run->states[i] = Slot::done;  // never to be produced
+            run->changed.wait(lock, [&] { return run->running == 0; });
+            if (!pending) pending = run->error;
+        }
+        if (pending) std::rethrow_exception(pending);
+    };
+
+    submitUpTo(window);
+    for (size_t i = 0; i < count; ++i) {
+        if (stop.stop_requested()) break;
+        // The caller produces its next item itself when no pool thread has taken it yet.
+        run->take(i);
+        {
+            std::unique_lock lock(run->mutex);
+            run->changed.wait(lock, [&] { return run->states[i] == Slot::done; });
+            if (run->error) break;
+        }
+        try {
+            consume(i);
+        } catch (...) {
+            settle(std::current_exception());
+        }
+        submitUpTo(i + 1 + window);
+    }
+    settle(nullptr);
+}
+
+void detach(std::function<void()> work) { pool().start(std::move(work)); }
+
+}  // namespace Parallel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <stop_token>
+
+// The one thread pool of the program and the fan-outs over it. Every piece of work
+// that spreads over threads goes through these: nothing else starts threads.
+//
+// The calling thread always takes part in its own work, so a fan-out started from a
+// pool thread (a job that scans files, say) never waits for pool threads that are
+// all busy waiting themselves: the worst case is that the caller does everything.
+namespace Parallel {
+
+// Threads the pool runs at most (the machine's cores).
+int poolSize();
+
+struct Options {
+    int maxThreads = 0;   // including the caller; 0 means poolSize()
+    size_t minChunk = 1;  // smallest number of items handed out at once
+};
+
+// Calls body(begin, end) over disjoint ranges covering [0, count), on the pool and the
+// calling thread, and returns when every range is done. The first exception thrown by
+// a range is rethrown here after the others have finished; ranges not yet started
+// are then skipped.
+void forRanges(size_t count, const std::function<void(size_t begin, size_t end)>& body, Options options = {});
+
+// The same, item by item.
+void forEach(size_t count, const std::function<void(size_t index)>& body, Options options = {});
+
+// Runs `produce(i)` for i in [0, count) on the pool with at most `maxInFlight` items
+// produced ahead, and `consume(i)` on the calling thread strictly in index order as
+// soon as item i is produced: the consumer sees the same sequence a plain loop gives.
+// A stop request ends the run at an item boundary (items already consumed stay
+// consumed; nothing after the stop is consumed). An exception from `produce` or
+// `consume` ends the run and is rethrown once the items in flight have finished.
+// `produce` must keep its result for `consume` itself (in a slot per index, say).
+void ordered(size_t count, int maxInFlight, const std::function<void(size_t index)>& produce,
+             const std::function<void(size_t index)>& consume, std::stop_token stop = {});
+
+// Starts fire-and-forget work on the pool. The work must not throw.
+void detach(std::function<void()> work);
+
+}  // namespace Parallel

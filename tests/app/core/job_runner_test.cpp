@@ -1,0 +1,135 @@
+#include "app/core/job_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/error.h"
+
+namespace {
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+TEST(JobRunner, AppliesTheResultOnTheMainThreadAndReportsProgress) {
+    JobRunner runner;
+    QSignalSpy busy(&runner, &JobRunner::busyChanged);
+    QSignalSpy progress(&runner, &JobRunner::progressed);
+    Qt::HANDLE appliedOn = nullptr;
+    int result = 0;
+    const auto id = runner.run(
+        {.title = QStringLiteral("Counting")},
+        [](const JobContext& ctx) {
+            ctx.report(0.5);
+            sleepMs(60);
+            ctx.report(1.0);
+            return 42;
+        },
+        [&](int value) {
+            appliedOn = QThread::currentThreadId();
+            result = value;
+        });
+    EXPECT_TRUE(runner.busy());
+    ASSERT_TRUE(runner.waitFor(id));
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(appliedOn, QThread::currentThreadId());
+    EXPECT_FALSE(runner.busy());
+    ASSERT_EQ(busy.count(), 2);
+    EXPECT_FALSE(busy.at(1).at(0).toBool());
+    ASSERT_GE(progress.count(), 1);
+    EXPECT_DOUBLE_EQ(progress.last().at(1).toDouble(), 1.0);
+}
+
+TEST(JobRunner, ANewerJobWithTheSameKeySupersedesTheOlder) {
+    JobRunner runner;
+    std::atomic<bool> olderSawStop{false};
+    QStringList applied;
+    const auto older = runner.run(
+        {.title = QStringLiteral("Peaks"), .key = QStringLiteral("peaks")},
+        [&](const JobContext& ctx) {
+            while (!ctx.stopped()) sleepMs(2);
+            olderSawStop = true;
+            return QStringLiteral("older");
+        },
+        [&](QString s) { applied << s; });
+    const auto newer = runner.run(
+        {.title = QStringLiteral("Peaks"), .key = QStringLiteral("peaks")},
+        [](const JobContext&) { return QStringLiteral("newer"); }, [&](QString s) { applied << s; });
+    ASSERT_TRUE(runner.waitFor(older));
+    ASSERT_TRUE(runner.waitFor(newer));
+    EXPECT_TRUE(olderSawStop);
+    EXPECT_EQ(applied, QStringList{QStringLiteral("newer")});
+}
+
+TEST(JobRunner, AFailureReachesItsHandlerWithTheUserReadableText) {
+    JobRunner runner;
+    QString failure;
+    bool applied = false;
+    const auto id = runner.run(
+        {.title = QStringLiteral("Import")},
+        [](const JobContext&) -> int {
+            throw AppError(AppError::Domain::data, QStringLiteral("Line 3 has 2 fields, the header 5."));
+        },
+        [&](int) { applied = true; }, [&](const QString& text) { failure = text; });
+    ASSERT_TRUE(runner.waitFor(id));
+    EXPECT_FALSE(applied);
+    EXPECT_EQ(failure, QStringLiteral("Line 3 has 2 fields, the header 5."));
+}
+
+TEST(JobRunner, PostedStepsRunInOrderAndStopAfterCancel) {
+    JobRunner runner;
+    std::vector<int> steps;
+    std::atomic<bool> cancelled{false};
+    const auto id = runner.run(
+        {.title = QStringLiteral("Check")},
+        [&](const JobContext& ctx) {
+            for (int i = 0; i < 5; ++i) ctx.post([&steps, i] { steps.push_back(i); });
+            while (!cancelled) sleepMs(1);
+            ctx.post([&steps] { steps.push_back(99); });
+        },
+        [&] { steps.push_back(100); });
+    QTimer::singleShot(20, [&] {
+        runner.cancel(id);
+        cancelled = true;
+    });
+    ASSERT_TRUE(runner.waitFor(id));
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(JobRunner, CallbacksAreDroppedWhenTheirContextIsGone) {
+    JobRunner runner;
+    bool applied = false;
+    auto* screen = new QObject;
+    const auto id = runner.run(
+        {.title = QStringLiteral("Thumbnail"), .context = screen},
+        [](const JobContext&) {
+            sleepMs(30);
+            return 1;
+        },
+        [&](int) { applied = true; });
+    delete screen;
+    ASSERT_TRUE(runner.waitFor(id));
+    EXPECT_FALSE(applied);
+}
+
+TEST(JobRunner, DestroyingTheRunnerStopsAndWaitsForItsJobs) {
+    std::atomic<bool> returned{false};
+    {
+        JobRunner runner;
+        runner.run(
+            {.title = QStringLiteral("Long")},
+            [&](const JobContext& ctx) {
+                while (!ctx.stopped()) sleepMs(1);
+                returned = true;
+            },
+            [] {});
+        sleepMs(10);
+    }
+    EXPECT_TRUE(returned);
+}

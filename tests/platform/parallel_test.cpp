@@ -1,0 +1,94 @@
+#include "platform/parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <numeric>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+TEST(Parallel, ForEachVisitsEveryIndexOnce) {
+    for (size_t count : {0u, 1u, 7u, 1000u}) {
+        std::vector<std::atomic<int>> hits(count);
+        Parallel::forEach(count, [&](size_t i) { hits[i]++; });
+        for (size_t i = 0; i < count; ++i) EXPECT_EQ(hits[i].load(), 1) << "count " << count << " index " << i;
+    }
+}
+
+TEST(Parallel, NestedFanOutsFromEveryPoolThreadFinish) {
+    // Each outer item runs an inner fan-out: with the pool's threads all inside outer
+    // items, only the callers' own participation lets the inner ones finish.
+    std::atomic<long> sum{0};
+    Parallel::forEach(size_t(Parallel::poolSize()) * 4,
+                      [&](size_t) { Parallel::forEach(100, [&](size_t j) { sum += long(j); }); });
+    EXPECT_EQ(sum.load(), long(Parallel::poolSize()) * 4 * 4950);
+}
+
+TEST(Parallel, TheFirstFailureIsRethrownAfterTheOthersFinished) {
+    std::atomic<int> running{0};
+    EXPECT_THROW(Parallel::forEach(64,
+                                   [&](size_t i) {
+                                       ++running;
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                       --running;
+                                       if (i == 3) throw std::runtime_error("bad item");
+                                   },
+                                   {.maxThreads = 4}),
+                 std::runtime_error);
+    EXPECT_EQ(running.load(), 0);
+}
+
+TEST(Parallel, OrderedConsumesInIndexOrderWhateverTheProductionOrder) {
+    const size_t count = 200;
+    std::vector<int> produced(count, -1);
+    std::vector<size_t> consumed;
+    std::atomic<int> inFlight{0}, maxInFlight{0};
+    Parallel::ordered(
+        count, 4,
+        [&](size_t i) {
+            const int now = ++inFlight;
+            int seen = maxInFlight.load();
+            while (now > seen && !maxInFlight.compare_exchange_weak(seen, now)) {
+            }
+            // Later items finish sooner, so production order differs from index order.
+            std::this_thread::sleep_for(std::chrono::microseconds(200 * (4 - i % 4)));
+            produced[i] = int(i) * 2;
+            --inFlight;
+        },
+        [&](size_t i) {
+            EXPECT_EQ(produced[i], int(i) * 2);
+            consumed.push_back(i);
+        });
+    std::vector<size_t> expected(count);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(consumed, expected);
+    // At most the window ahead of the consumer, plus the caller's own item.
+    EXPECT_LE(maxInFlight.load(), 5);
+}
+
+TEST(Parallel, OrderedStopsAtAnItemBoundary) {
+    std::stop_source stop;
+    std::vector<size_t> consumed;
+    Parallel::ordered(
+        100, 4, [](size_t) {},
+        [&](size_t i) {
+            consumed.push_back(i);
+            if (i == 9) stop.request_stop();
+        },
+        stop.get_token());
+    EXPECT_EQ(consumed.size(), 10u);
+}
+
+TEST(Parallel, OrderedRethrowsAProductionFailureAndConsumesNothingAfterIt) {
+    std::vector<size_t> consumed;
+    EXPECT_THROW(Parallel::ordered(
+                     50, 3,
+                     [](size_t i) {
+                         if (i == 20) throw std::runtime_error("unreadable");
+                     },
+                     [&](size_t i) { consumed.push_back(i); }),
+                 std::runtime_error);
+    ASSERT_EQ(consumed.size(), 20u);
+    EXPECT_EQ(consumed.back(), 19u);
+}
