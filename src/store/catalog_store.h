@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "model/catalog_index.h"
+#include "store/catalog_reader.h"
+#include "store/catalog_snapshot.h"
 #include "store/deleted_bundle.h"
 #include "store/health_issue.h"
 #include "store/toast.h"
@@ -27,7 +29,7 @@ class SQLiteDB;
 // Health: the rules live in checks/health, a layer above the store, and reach the
 // store through `HealthRules`, handed in by whoever creates it (the application uses
 // HealthCheck::rules()). A store without rules reports no issues.
-class CatalogStore : public QObject {
+class CatalogStore : public QObject, public CatalogReader {
     Q_OBJECT
 
 public:
@@ -72,16 +74,17 @@ public:
     Date now() const;
 
     // ---- The record lists (copies are the caller's own) ----
-    const std::vector<Song>& songs() const { return songs_; }
-    const std::vector<Credit>& credits() const { return credits_; }
-    const std::vector<Release>& releases() const { return releases_; }
-    const std::vector<ReleaseTrack>& tracks() const { return tracks_; }
-    const std::vector<SampleClearance>& samples() const { return samples_; }
-    const std::vector<SyncDeal>& syncDeals() const { return syncDeals_; }
-    const std::vector<RoyaltyEntry>& royalties() const { return royalties_; }
-    const std::vector<FileLink>& files() const { return files_; }
-    // Increases at every change of one of the eight lists.
-    qint64 revision() const { return revision_; }
+    const std::vector<Song>& songs() const override { return songs_; }
+    const std::vector<Credit>& credits() const override { return credits_; }
+    const std::vector<Release>& releases() const override { return releases_; }
+    const std::vector<ReleaseTrack>& tracks() const override { return tracks_; }
+    const std::vector<SampleClearance>& samples() const override { return samples_; }
+    const std::vector<SyncDeal>& syncDeals() const override { return syncDeals_; }
+    const std::vector<RoyaltyEntry>& royalties() const override { return royalties_; }
+    const std::vector<FileLink>& files() const override { return files_; }
+    qint64 revision() const override { return revision_; }
+    // An immutable copy of the catalogue as it is now, for readers off the main thread.
+    CatalogSnapshotPtr snapshot() const { return CatalogSnapshot::of(*this); }
 
     // ---- Loading and derived state ----
     // Loads all eight lists; only when every load succeeded are they replaced (and
@@ -93,7 +96,7 @@ public:
     void loadAll();
 
     // Valid until the next change of a list.
-    const CatalogIndex& index() const;
+    const CatalogIndex& index() const override;
     const HealthBySong& healthBySong() const;
     HealthIssues healthIssues(const QString& songId) const;
     int healthScore(const QString& songId) const;
@@ -105,23 +108,8 @@ public:
     // Royalty totals per song, counting only lines in the reporting currency
     // (Prefs::currency()). Recomputed after a full load, a royalty save or delete and
     // a song deletion; call recomputeEarnings() after the reporting currency changes.
-    const QHash<QString, double>& earnings() const { return earnings_; }
-    double earningsFor(const QString& songId) const;
+    const QHash<QString, double>& earnings() const override { return earnings_; }
     void recomputeEarnings();
-
-    // ---- Queries (through the index) ----
-    std::optional<Song> song(const std::optional<QString>& id) const;
-    std::optional<Release> release(const std::optional<QString>& id) const;
-    QList<Credit> creditsFor(const QString& songId) const;
-    QList<Credit> writersFor(const QString& songId) const;
-    QList<SampleClearance> samplesFor(const QString& songId) const;
-    QList<SyncDeal> syncDealsFor(const QString& songId) const;
-    QList<RoyaltyEntry> royaltiesFor(const QString& songId) const;
-    QList<FileLink> filesFor(const QString& songId) const;
-    QList<ReleaseTrack> tracksFor(const QString& releaseId) const;
-    QList<Release> releasesContaining(const QString& songId) const;
-    std::optional<FileLink> masterAudio(const QString& songId) const;
-    double writerSplitTotal(const QString& songId) const;
 
     // ---- Toasts ----
     const std::optional<Toast>& toast() const { return toast_; }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "model/catalog_index.h"
+
+// Read access to a whole catalogue: the eight record lists, their lookup index and the
+// queries over them. The live store (main thread only) and its snapshots (any thread)
+// both are readers, so code that only reads a catalogue — health rules, exports,
+// planners, duplicate finding — takes a `const CatalogReader&` and runs on either.
+class CatalogReader {
+public:
+    virtual ~CatalogReader() = default;
+
+    virtual const std::vector<Song>& songs() const = 0;
+    virtual const std::vector<Credit>& credits() const = 0;
+    virtual const std::vector<Release>& releases() const = 0;
+    virtual const std::vector<ReleaseTrack>& tracks() const = 0;
+    virtual const std::vector<SampleClearance>& samples() const = 0;
+    virtual const std::vector<SyncDeal>& syncDeals() const = 0;
+    virtual const std::vector<RoyaltyEntry>& royalties() const = 0;
+    virtual const std::vector<FileLink>& files() const = 0;
+    // Increases at every change of one of the eight lists.
+    virtual qint64 revision() const = 0;
+    virtual const CatalogIndex& index() const = 0;
+    // Royalty totals per song in the reporting currency.
+    virtual const QHash<QString, double>& earnings() const = 0;
+
+    // ---- Queries (through the index) ----
+    std::optional<Song> song(const std::optional<QString>& id) const;
+    std::optional<Release> release(const std::optional<QString>& id) const;
+    QList<Credit> creditsFor(const QString& songId) const;
+    QList<Credit> writersFor(const QString& songId) const;
+    QList<SampleClearance> samplesFor(const QString& songId) const;
+    QList<SyncDeal> syncDealsFor(const QString& songId) const;
+    QList<RoyaltyEntry> royaltiesFor(const QString& songId) const;
+    QList<FileLink> filesFor(const QString& songId) const;
+    QList<ReleaseTrack> tracksFor(const QString& releaseId) const;
+    QList<Release> releasesContaining(const QString& songId) const;
+    // The song's "Master Audio" link, else its first audio link.
+    std::optional<FileLink> masterAudio(const QString& songId) const;
+    double writerSplitTotal(const QString& songId) const;
+    double earningsFor(const QString& songId) const;
+};
