@@ -40,8 +40,9 @@ Info inspect(const QByteArray& pdf) {
     return info;
 }
 
-QString text(const QByteArray& pdf, int page) {
+QString text(const QByteArray& pdf, int page, Layout layout) {
     QStringList args;
+    if (layout == Layout::physical) args << QStringLiteral("-layout");
     if (page > 0)
         args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
     args << QStringLiteral("-enc") << QStringLiteral("UTF-8") << save(pdf) << QStringLiteral("-");

@@ -17,7 +17,10 @@ struct Info {
 // Writes the document to a temporary file and runs qpdf --check and pdfinfo on it.
 Info inspect(const QByteArray& pdf);
 
-// The text of one page (from 1), or of every page when `page` is 0.
-QString text(const QByteArray& pdf, int page = 0);
+enum class Layout { reading, physical };
+
+// The text of one page (from 1), or of every page when `page` is 0; `physical` keeps the
+// lines of the page (a table row stays on one line).
+QString text(const QByteArray& pdf, int page = 0, Layout layout = Layout::reading);
 
 }  // namespace pdftest
