@@ -5,9 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
@@ -53,17 +51,22 @@ std::optional<QString> utf8Name(const char* name) {
     return text;
 }
 
-// A regular file this process may read (folders, FIFOs and devices are not files to read).
-bool isReadableFile(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info {};
-    return ::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::access(native.constData(), R_OK) == 0;
-}
+// What the scan learns of a file besides its tags: whether this process may read it (the
+// listing found a regular file) and when it was made, where the file system keeps that.
+struct FileFacts {
+    bool readable = false;
+    std::optional<Date> created;
+};
 
-std::optional<Date> creationDate(const QString& path) {
-    const QDateTime birth = QFileInfo(path).birthTime();
-    if (!birth.isValid()) return std::nullopt;
-    return Date::fromQDateTime(birth);
+FileFacts factsOf(const QString& path) {
+    FileFacts facts;
+    const QByteArray native = QFile::encodeName(path);
+    facts.readable = ::access(native.constData(), R_OK) == 0;
+    struct statx info {};
+    if (::statx(AT_FDCWD, native.constData(), AT_STATX_SYNC_AS_STAT, STATX_BTIME, &info) == 0 &&
+        (info.stx_mask & STATX_BTIME))
+        facts.created = Date{double(info.stx_btime.tv_sec) + double(info.stx_btime.tv_nsec) / 1e9};
+    return facts;
 }
 
 // Even shares in hundredths of a percent; the first writer takes what the division leaves.
@@ -212,9 +215,10 @@ ScanPlan scan(const QString& folder, const QSet<QString>& known, const ScanOptio
             const QString& path = files[qsizetype(i)];
             read.known = known.contains(Text::canonical(path));
             if (read.known) return;
-            read.readable = isReadableFile(path);
+            const FileFacts facts = factsOf(path);
+            read.readable = facts.readable;
+            read.created = facts.created;
             read.tags = readTags(path);
-            read.created = creationDate(path);
         },
         [&](size_t i) {
             work.report(i + 1, reads.size());

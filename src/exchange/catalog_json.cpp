@@ -15,7 +15,8 @@
 namespace {
 
 using ordered_json = nlohmann::ordered_json;
-using Members = std::unordered_map<std::string_view, const ordered_json*>;
+// An object's members as the list they are (nlohmann's ordered map is a vector of pairs).
+using MemberList = std::vector<std::pair<const std::string, ordered_json>>;
 
 constexpr size_t kProgressStep = 1024;
 
@@ -76,9 +77,42 @@ QString recordName(const R& r) {
         return r.id;
 }
 
+// The fields of a record type in ascending order of their names: the order of the members
+// of every record in the document.
+template <Record R>
+const std::vector<size_t>& sortedFields() {
+    static const std::vector<size_t> order = [] {
+        std::vector<size_t> indices(R::fields().size());
+        for (size_t k = 0; k < indices.size(); ++k) indices[k] = k;
+        std::sort(indices.begin(), indices.end(), [](size_t a, size_t b) {
+            return std::string_view(R::fields()[a].name) < std::string_view(R::fields()[b].name);
+        });
+        return indices;
+    }();
+    return order;
+}
+
+// A member's value as it stands at its place in a record of a list: lists of texts one item
+// per line.
+void appendValue(std::string& out, const ordered_json& value) {
+    if (!value.is_array()) {
+        out += value.dump();
+        return;
+    }
+    if (value.empty()) {
+        out += "[]";
+        return;
+    }
+    for (size_t i = 0; i < value.size(); ++i) {
+        out += i == 0 ? "[\n        " : ",\n        ";
+        out += value[i].dump();
+    }
+    out += "\n      ]";
+}
+
 // One record as a pretty-printed object with sorted keys, indented for its place in a list.
 template <Record R>
-std::string recordText(const R& r) {
+void appendRecord(std::string& out, const R& r) {
     ordered_json encoded;
     try {
         encoded = RecordJson::encode(r, ISODate::coding());
@@ -86,15 +120,23 @@ std::string recordText(const R& r) {
         fail(QStringLiteral("The %1 “%2” can't be exported. %3")
                  .arg(QLatin1String(ListInfo<R>::noun), recordName(r), error.message()));
     }
-    std::string text = nlohmann::json(encoded).dump(2);
-    std::string indented;
-    indented.reserve(text.size() + text.size() / 8);
-    // JSON strings hold no raw line breaks, so every one of them starts a line of the layout.
-    for (const char c : text) {
-        indented.push_back(c);
-        if (c == '\n') indented.append("    ");
+    // The encoder writes the fields in declaration order, leaving out absent optional ones.
+    const MemberList& members = encoded.get_ref<const ordered_json::object_t&>();
+    const auto& fields = R::fields();
+    std::vector<const ordered_json*> byField(fields.size(), nullptr);
+    for (size_t k = 0, pos = 0; k < fields.size() && pos < members.size(); ++k)
+        if (members[pos].first == fields[k].name) byField[k] = &members[pos++].second;
+    out += '{';
+    bool first = true;
+    for (const size_t k : sortedFields<R>()) {
+        if (!byField[k]) continue;
+        out += first ? "\n      \"" : ",\n      \"";
+        first = false;
+        out += fields[k].name;
+        out += "\": ";
+        appendValue(out, *byField[k]);
     }
-    return indented;
+    out += first ? "}" : "\n    }";
 }
 
 template <Record R>
@@ -111,7 +153,7 @@ std::function<void(std::string&)> listWriter(const std::vector<R>& list, const W
                 work.report(done, total);
             }
             if (i > 0) out += ",\n    ";
-            out += recordText(list[i]);
+            appendRecord(out, list[i]);
         }
         out += "\n  ]";
     };
@@ -119,12 +161,27 @@ std::function<void(std::string&)> listWriter(const std::vector<R>& list, const W
 
 // ---- Import ----
 
-Members membersOf(const ordered_json& object) {
-    Members members;
-    if (!object.is_object()) return members;
-    members.reserve(object.size());
-    for (const auto& [key, value] : object.get_ref<const ordered_json::object_t&>()) members[key] = &value;
-    return members;
+// The position of each field of a record type by its name.
+template <Record R>
+const std::unordered_map<std::string_view, size_t>& fieldPositions() {
+    static const std::unordered_map<std::string_view, size_t> positions = [] {
+        std::unordered_map<std::string_view, size_t> map;
+        for (size_t k = 0; k < R::fields().size(); ++k) map.emplace(R::fields()[k].name, k);
+        return map;
+    }();
+    return positions;
+}
+
+// The object's members by field position; members no field has are left out (ignored).
+template <Record R>
+void membersByField(ordered_json& object, std::vector<ordered_json*>& out) {
+    out.assign(R::fields().size(), nullptr);
+    if (!object.is_object()) return;
+    const auto& positions = fieldPositions<R>();
+    for (auto& [key, value] : object.get_ref<ordered_json::object_t&>()) {
+        const auto it = positions.find(key);
+        if (it != positions.end()) out[it->second] = &value;
+    }
 }
 
 QString describe(RecordCodingError::Kind kind, const QString& path) {
@@ -154,8 +211,8 @@ public:
     }
 
     // The stored record's members; none when the id is not stored (or cannot be encoded).
-    std::optional<ordered_json> members(const QString& id) const {
-        const auto it = byId_.constFind(Text::canonical(id));
+    std::optional<ordered_json> members(const std::string& id) const {
+        const auto it = byId_.constFind(Text::canonical(QString::fromStdString(id)));
         if (it == byId_.constEnd()) return std::nullopt;
         try {
             return RecordJson::encode(list_[*it], ISODate::coding());
@@ -170,51 +227,52 @@ private:
 };
 
 template <Record R>
-std::vector<R> readList(const ordered_json& document, const std::vector<R>& stored, const Work& work, size_t& done,
+std::vector<R> readList(ordered_json& document, const std::vector<R>& stored, const Work& work, size_t& done,
                         size_t total) {
     const char* key = ListInfo<R>::key;
     const auto found = document.find(key);
     if (found == document.end() || !found->is_array()) return {};
-    const ordered_json& list = *found;
+    ordered_json& list = *found;
     if (!std::all_of(list.begin(), list.end(), [](const ordered_json& v) { return v.is_object(); })) return {};
 
+    const auto& fields = R::fields();
+    const size_t idField = fieldPositions<R>().at("id");
     // A new record's members, without the optional ones (they stay absent).
     ordered_json defaults = RecordJson::defaultFields<R>(ISODate::coding());
     for (const QString& name : RecordFields::optionalFieldNames<R>()) defaults.erase(name.toStdString());
-    const Members defaultMembers = membersOf(defaults);
+    std::vector<ordered_json*> defaultMembers;
+    membersByField<R>(defaults, defaultMembers);
     const StoredRecords<R> records(stored);
 
     std::vector<R> out;
     out.reserve(list.size());
+    std::vector<ordered_json*> own;
+    std::vector<ordered_json*> storedMembers;
     for (size_t i = 0; i < list.size(); ++i) {
         if (done++ % kProgressStep == 0) {
             WorkStopped::check(work);
             work.report(done, total);
         }
-        const Members own = membersOf(list[i]);
-        const auto idIt = own.find("id");
-        const bool hasId = idIt != own.end() && !idIt->second->is_null();
-        std::optional<ordered_json> storedMembers;
-        if (hasId && idIt->second->is_string())
-            storedMembers = records.members(QString::fromStdString(idIt->second->get<std::string>()));
-        const Members storedBase = storedMembers ? membersOf(*storedMembers) : Members();
-        const Members& base = storedMembers ? storedBase : defaultMembers;
+        membersByField<R>(list[i], own);
+        const ordered_json* id = own[idField];
+        const bool hasId = id && !id->is_null();
+        std::optional<ordered_json> storedRecord;
+        if (hasId && id->is_string()) storedRecord = records.members(id->get_ref<const std::string&>());
+        if (storedRecord) membersByField<R>(*storedRecord, storedMembers);
+        const std::vector<ordered_json*>& base = storedRecord ? storedMembers : defaultMembers;
 
-        // The record's own members over the base, field by field.
+        // The record's own members over the base, field by field, in declaration order.
         ordered_json completed = ordered_json::object();
-        auto& members = static_cast<std::vector<std::pair<const std::string, ordered_json>>&>(
-            completed.get_ref<ordered_json::object_t&>());
-        members.reserve(R::fields().size());
-        for (const auto& field : R::fields()) {
-            const std::string_view name(field.name);
-            const auto mine = own.find(name);
-            if (mine != own.end() && !(name == "id" && !hasId)) {
-                members.emplace_back(field.name, *mine->second);
-            } else if (name == "id") {
+        MemberList& members = completed.get_ref<ordered_json::object_t&>();
+        members.reserve(fields.size());
+        for (size_t k = 0; k < fields.size(); ++k) {
+            if (k == idField && !hasId) {
                 // Every record without an id is a record of its own.
-                members.emplace_back(field.name, Text::newId().toStdString());
-            } else if (const auto fallback = base.find(name); fallback != base.end()) {
-                members.emplace_back(field.name, *fallback->second);
+                members.emplace_back(fields[k].name, Text::newId().toStdString());
+            } else if (own[k]) {
+                members.emplace_back(fields[k].name, std::move(*own[k]));
+            } else if (base[k]) {
+                members.emplace_back(fields[k].name, *base[k]);
             }
         }
         try {
