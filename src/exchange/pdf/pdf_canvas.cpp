@@ -6,6 +6,7 @@
 #include <QPageSize>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,9 +57,30 @@ QFont PDFCanvas::font(double size, int weight) {
     return font;
 }
 
+QString PDFCanvas::printable(const QString& text, const QFont& font) {
+    // Latin letters and the common signs are in the first family; look only beyond them.
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x250; });
+    if (plain) return text;
+    const QFontMetricsF metrics(font, &writer_);
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t code : text.toUcs4()) {
+        const auto category = QChar::category(code);
+        // Joiners, variation selectors and other marks are shaped with their neighbours.
+        const bool shaped = category == QChar::Other_Format || category == QChar::Mark_NonSpacing ||
+                            category == QChar::Mark_Enclosing || category == QChar::Mark_SpacingCombining;
+        if (code < 0x250 || shaped || QChar::isSpace(code) || metrics.inFontUcs4(code))
+            out.append(QString::fromUcs4(&code, 1));
+        else
+            out.append(QChar(QChar::ReplacementCharacter));
+    }
+    return out;
+}
+
 template <class LineFn>
-double PDFCanvas::layout(const QString& text, const QFont& font, double width, Leading leading, LineFn&& line) {
-    if (text.isEmpty()) return 0;
+double PDFCanvas::layout(const QString& source, const QFont& font, double width, Leading leading, LineFn&& line) {
+    if (source.isEmpty()) return 0;
+    const QString text = printable(source, font);
     const QFontMetricsF metrics(font, &writer_);
     const double lineHeight =
         metrics.ascent() + metrics.descent() + (leading == Leading::included ? std::max(0.0, metrics.leading()) : 0);
@@ -102,11 +124,11 @@ void PDFCanvas::drawLine(const QString& text, const QFont& font, const QColor& c
     if (text.isEmpty()) return;
     painter_.setFont(font);
     painter_.setPen(color);
-    painter_.drawText(QPointF(x, y + QFontMetricsF(font, &writer_).ascent()), text);
+    painter_.drawText(QPointF(x, y + QFontMetricsF(font, &writer_).ascent()), printable(text, font));
 }
 
 double PDFCanvas::lineWidth(const QString& text, const QFont& font) {
-    return QFontMetricsF(font, &writer_).horizontalAdvance(text);
+    return QFontMetricsF(font, &writer_).horizontalAdvance(printable(text, font));
 }
 
 void PDFCanvas::fill(const QRectF& rect, const QColor& color) { painter_.fillRect(rect, color); }

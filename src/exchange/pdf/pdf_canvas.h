@@ -40,6 +40,11 @@ public:
     void stroke(const QPainterPath& path, const QColor& color, double width, double opacity = 1);
 
 private:
+    // The text with every character that no font can draw replaced by U+FFFD, so that it
+    // shows as a mark and the text around it stays whole (a missing glyph would otherwise
+    // print as an empty box and cut the page's text short for readers of the PDF).
+    QString printable(const QString& text, const QFont& font);
+
     // Calls line(text of the line, top of the line) for each wrapped line; returns the height.
     template <class LineFn>
     double layout(const QString& text, const QFont& font, double width, Leading leading, LineFn&& line);

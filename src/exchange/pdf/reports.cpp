@@ -125,7 +125,8 @@ void songsTable(PDFBuilder& pdf, const CatalogReader& catalog, const ReportConte
     const std::vector<Song>& songs = catalog.songs();
     std::vector<std::pair<QCollatorSortKey, size_t>> order;
     order.reserve(songs.size());
-    for (size_t i = 0; i < songs.size(); ++i) order.emplace_back(collator.sortKey(Text::canonical(songs[i].title).toCaseFolded()), i);
+    for (size_t i = 0; i < songs.size(); ++i)
+        order.emplace_back(collator.sortKey(Text::canonical(songs[i].title).toCaseFolded()), i);
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
 

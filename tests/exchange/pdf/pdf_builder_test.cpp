@@ -136,4 +136,14 @@ TEST(PDFBuilder, PrintsEveryCharacterOfTheReports) {
         EXPECT_TRUE(text.contains(sample)) << sample.toStdString() << "\n" << text.toStdString();
 }
 
+TEST(PDFBuilder, ACharacterNoFontHasShowsAsAMarkAndKeepsTheRest) {
+    PDFBuilder pdf(QString{});
+    pdf.text(QString::fromUcs4(U"Before \U0010FFFD after"));
+    pdf.text(QString::fromUcs4(U"\u26A0\uFE0E Shares · end"));
+    const QString text = pdftest::text(pdf.finish());
+    EXPECT_TRUE(text.contains(QStringLiteral("Before \uFFFD after"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Shares · end"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(QChar::ReplacementCharacter) + QStringLiteral(" Shares"))) << text.toStdString();
+}
+
 }  // namespace

@@ -97,10 +97,8 @@ TEST(SplitSheet, OtherCreditsAndSamples) {
     EXPECT_TRUE(text.contains(QStringLiteral("PRODUCTION & PERFORMANCE CREDITS")));
     EXPECT_TRUE(text.contains(QStringLiteral("Pat Producer Producer Additional drums")));
     EXPECT_TRUE(text.contains(QStringLiteral("SAMPLES & INTERPOLATIONS")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Old Song — Old Band Loop Cleared —")))
-        << text.toStdString();
-    EXPECT_TRUE(
-        text.contains(QStringLiteral("Old Song — Old Band Only Publisher Loop Cleared 12.50%")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Old Song — Old Band Loop Cleared —"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Old Song — Old Band Only Publisher Loop Cleared 12.50%")));
     EXPECT_TRUE(text.contains(QStringLiteral("Wanda — Writer, 100%")));
     EXPECT_FALSE(text.contains(QStringLiteral("Shares currently total")));
 }
