@@ -142,7 +142,9 @@ void addSong(ScanPlan& plan, const QString& path, const FileRead& read, const Sc
 
 Listing audioFiles(const QString& folder) {
     Listing listing;
-    std::vector<QString> pending = {folder};
+    QString root = folder;
+    while (root.size() > 1 && root.endsWith(u'/')) root.chop(1);
+    std::vector<QString> pending = {root};
     while (!pending.empty()) {
         const QString dir = std::move(pending.back());
         pending.pop_back();
@@ -155,7 +157,8 @@ Listing audioFiles(const QString& folder) {
         while (const dirent* entry = ::readdir(handle.get())) {
             if (entry->d_name[0] == '.') continue;  // hidden entries, "." and ".."
             const std::optional<QString> name = utf8Name(entry->d_name);
-            const QString path = dir + u'/' + name.value_or(QString::fromUtf8(entry->d_name));
+            const QString path =
+                (dir == QLatin1String("/") ? QString() : dir) + u'/' + name.value_or(QString::fromUtf8(entry->d_name));
             if (!name) {
                 listing.unreadable.append(path);
                 continue;

@@ -197,6 +197,7 @@ TEST_F(AudioScannerFiles, ListsAudioFilesWithoutFollowingLinksOrHiddenEntries) {
     ASSERT_EQ(listing.unreadable.size(), 1);
     EXPECT_TRUE(listing.unreadable.front().endsWith(QStringLiteral("/bad\uFFFD.mp3")));
 
+    EXPECT_EQ(AudioScanner::audioFiles(folder + "//").files, listing.files);
     EXPECT_TRUE(AudioScanner::audioFiles(folder + "/missing").files.isEmpty());
 }
 
