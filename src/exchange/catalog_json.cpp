@@ -1,6 +1,7 @@
 #include "exchange/catalog_json.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -8,8 +9,10 @@
 
 #include "exchange/import_writer.h"
 #include "exchange/iso_date.h"
+#include "exchange/json_pieces.h"
 #include "exchange/work_stopped.h"
 #include "model/record_json.h"
+#include "platform/parallel.h"
 #include "store/catalog_store.h"
 
 namespace {
@@ -139,22 +142,37 @@ void appendRecord(std::string& out, const R& r) {
     out += first ? "}" : "\n    }";
 }
 
+// A list of records in the document's layout, written in pieces on the shared pool and
+// joined in order. The failure reported is that of the first record in order that fails.
 template <Record R>
-std::function<void(std::string&)> listWriter(const std::vector<R>& list, const Work& work, size_t& done, size_t total) {
+std::function<void(std::string&)> listWriter(const std::vector<R>& list, const Work& work, std::atomic<size_t>& done,
+                                             size_t total) {
     return [&list, &work, &done, total](std::string& out) {
         if (list.empty()) {
             out += "[]";
             return;
         }
-        out += "[\n    ";
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (done++ % kProgressStep == 0) {
-                WorkStopped::check(work);
-                work.report(done, total);
+        const size_t pieces = (list.size() + kProgressStep - 1) / kProgressStep;
+        std::vector<std::string> texts(pieces);
+        std::vector<QString> errors(pieces);
+        Parallel::forEach(pieces, [&](size_t p) {
+            if (work.stopped()) return;
+            const size_t begin = p * kProgressStep;
+            const size_t end = std::min(list.size(), begin + kProgressStep);
+            try {
+                for (size_t i = begin; i < end; ++i) {
+                    texts[p] += i == 0 ? "[\n    " : ",\n    ";
+                    appendRecord(texts[p], list[i]);
+                }
+            } catch (const AppError& error) {
+                errors[p] = error.text();
             }
-            if (i > 0) out += ",\n    ";
-            appendRecord(out, list[i]);
-        }
+            work.report(done += end - begin, total);
+        });
+        WorkStopped::check(work);
+        for (const QString& error : errors)
+            if (!error.isEmpty()) fail(error);
+        for (const std::string& text : texts) out += text;
         out += "\n  ]";
     };
 }
@@ -226,17 +244,49 @@ private:
     QHash<QString, size_t> byId_;
 };
 
+// One record of a list completed from the base (a stored record's members, or a new
+// record's) and decoded; the own members are moved out of the document.
 template <Record R>
-std::vector<R> readList(ordered_json& document, const std::vector<R>& stored, const Work& work, size_t& done,
-                        size_t total) {
+R completeRecord(ordered_json& object, const StoredRecords<R>& records, const std::vector<ordered_json*>& defaults,
+                 std::vector<ordered_json*>& own, std::vector<ordered_json*>& storedMembers) {
+    const auto& fields = R::fields();
+    static const size_t idField = fieldPositions<R>().at("id");
+    membersByField<R>(object, own);
+    const ordered_json* id = own[idField];
+    const bool hasId = id && !id->is_null();
+    std::optional<ordered_json> storedRecord;
+    if (hasId && id->is_string()) storedRecord = records.members(id->get_ref<const std::string&>());
+    if (storedRecord) membersByField<R>(*storedRecord, storedMembers);
+    const std::vector<ordered_json*>& base = storedRecord ? storedMembers : defaults;
+
+    // The record's own members over the base, field by field, in declaration order.
+    ordered_json completed = ordered_json::object();
+    MemberList& members = completed.get_ref<ordered_json::object_t&>();
+    members.reserve(fields.size());
+    for (size_t k = 0; k < fields.size(); ++k) {
+        if (k == idField && !hasId) {
+            // Every record without an id is a record of its own.
+            members.emplace_back(fields[k].name, Text::newId().toStdString());
+        } else if (own[k]) {
+            members.emplace_back(fields[k].name, std::move(*own[k]));
+        } else if (base[k]) {
+            members.emplace_back(fields[k].name, *base[k]);
+        }
+    }
+    return RecordJson::decode<R>(completed, ISODate::coding());
+}
+
+// The records of one list, completed and decoded on the shared pool. The failure reported
+// is that of the first failing record in the list's order, whatever thread met it first.
+template <Record R>
+std::vector<R> readList(ordered_json& document, const std::vector<R>& stored, const Work& work,
+                        std::atomic<size_t>& done, size_t total) {
     const char* key = ListInfo<R>::key;
     const auto found = document.find(key);
     if (found == document.end() || !found->is_array()) return {};
     ordered_json& list = *found;
     if (!std::all_of(list.begin(), list.end(), [](const ordered_json& v) { return v.is_object(); })) return {};
 
-    const auto& fields = R::fields();
-    const size_t idField = fieldPositions<R>().at("id");
     // A new record's members, without the optional ones (they stay absent).
     ordered_json defaults = RecordJson::defaultFields<R>(ISODate::coding());
     for (const QString& name : RecordFields::optionalFieldNames<R>()) defaults.erase(name.toStdString());
@@ -244,42 +294,31 @@ std::vector<R> readList(ordered_json& document, const std::vector<R>& stored, co
     membersByField<R>(defaults, defaultMembers);
     const StoredRecords<R> records(stored);
 
+    std::vector<std::optional<R>> decoded(list.size());
+    std::vector<QString> errors(list.size());
+    Parallel::forRanges(
+        list.size(),
+        [&](size_t begin, size_t end) {
+            std::vector<ordered_json*> own;
+            std::vector<ordered_json*> storedMembers;
+            for (size_t i = begin; i < end && !work.stopped(); ++i) {
+                try {
+                    decoded[i] = completeRecord<R>(list[i], records, defaultMembers, own, storedMembers);
+                } catch (const RecordCodingError& error) {
+                    errors[i] = describe(error.kind(),
+                                         QStringLiteral("%1[%2].%3").arg(QLatin1String(key)).arg(i).arg(error.field()));
+                }
+            }
+            work.report(done += end - begin, total);
+        },
+        {.minChunk = kProgressStep});
+    WorkStopped::check(work);
+
     std::vector<R> out;
     out.reserve(list.size());
-    std::vector<ordered_json*> own;
-    std::vector<ordered_json*> storedMembers;
     for (size_t i = 0; i < list.size(); ++i) {
-        if (done++ % kProgressStep == 0) {
-            WorkStopped::check(work);
-            work.report(done, total);
-        }
-        membersByField<R>(list[i], own);
-        const ordered_json* id = own[idField];
-        const bool hasId = id && !id->is_null();
-        std::optional<ordered_json> storedRecord;
-        if (hasId && id->is_string()) storedRecord = records.members(id->get_ref<const std::string&>());
-        if (storedRecord) membersByField<R>(*storedRecord, storedMembers);
-        const std::vector<ordered_json*>& base = storedRecord ? storedMembers : defaultMembers;
-
-        // The record's own members over the base, field by field, in declaration order.
-        ordered_json completed = ordered_json::object();
-        MemberList& members = completed.get_ref<ordered_json::object_t&>();
-        members.reserve(fields.size());
-        for (size_t k = 0; k < fields.size(); ++k) {
-            if (k == idField && !hasId) {
-                // Every record without an id is a record of its own.
-                members.emplace_back(fields[k].name, Text::newId().toStdString());
-            } else if (own[k]) {
-                members.emplace_back(fields[k].name, std::move(*own[k]));
-            } else if (base[k]) {
-                members.emplace_back(fields[k].name, *base[k]);
-            }
-        }
-        try {
-            out.push_back(RecordJson::decode<R>(completed, ISODate::coding()));
-        } catch (const RecordCodingError& error) {
-            fail(describe(error.kind(), QStringLiteral("%1[%2].%3").arg(QLatin1String(key)).arg(i).arg(error.field())));
-        }
+        if (!errors[i].isEmpty()) fail(errors[i]);
+        out.push_back(std::move(*decoded[i]));
     }
     return out;
 }
@@ -326,7 +365,7 @@ QByteArray catalogJSON(const CatalogReader& catalog, Date exportedAt, const Work
     const size_t total = catalog.songs().size() + catalog.credits().size() + catalog.releases().size() +
                          catalog.tracks().size() + catalog.samples().size() + catalog.syncDeals().size() +
                          catalog.royalties().size() + catalog.files().size();
-    size_t done = 0;
+    std::atomic<size_t> done = 0;
     const auto scalar = [](const nlohmann::json& value) { return [value](std::string& out) { out += value.dump(); }; };
     std::vector<std::pair<std::string, std::function<void(std::string&)>>> members = {
         {"format", scalar(CatalogJSON::formatName)},
@@ -362,7 +401,7 @@ namespace Importer {
 CatalogPlan planCatalogJSON(const QByteArray& data, const CatalogReader& catalog, const Work& work) {
     ordered_json document;
     try {
-        document = ordered_json::parse(data.begin(), data.end());
+        document = JSONPieces::parse(data);
     } catch (const nlohmann::json::parse_error& error) {
         fail(syntaxError(data, error));
     }
@@ -373,7 +412,7 @@ CatalogPlan planCatalogJSON(const QByteArray& data, const CatalogReader& catalog
     size_t total = 0;
     for (const char* key : {"songs", "credits", "releases", "tracks", "samples", "syncDeals", "royalties", "files"})
         total += listSize(document, key);
-    size_t done = 0;
+    std::atomic<size_t> done = 0;
     CatalogPlan plan;
     DeletedBundle& b = plan.bundle;
     b.label = QStringLiteral("json");
