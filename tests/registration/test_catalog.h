@@ -12,20 +12,21 @@
 #include "store/catalog_reader.h"
 #include "support/temp_env.h"
 
+// What a test song carries besides its title.
+struct SongOptions {
+    QStringList writers;  // credited with the role "Writer"
+    QString status = QStringLiteral("Idea");
+    std::optional<Date> released;
+    std::optional<Date> mastered = Date{1.7e9};  // 2023-11-14
+    QString srNumber;
+    QString paNumber;
+    QString caseNumber;
+    QString lyrics;
+    QString master;  // path of a "Master Audio" link
+};
+
 class TestCatalog : public CatalogReader {
 public:
-    struct SongOptions {
-        QStringList writers;  // credited with the role "Writer"
-        QString status = QStringLiteral("Idea");
-        std::optional<Date> released;
-        std::optional<Date> mastered = Date{1.7e9};  // 2023-11-14
-        QString srNumber;
-        QString paNumber;
-        QString caseNumber;
-        QString lyrics;
-        QString master;  // path of a "Master Audio" link
-    };
-
     Song& addSong(const QString& title, const SongOptions& o = {}) {
         Song song;
         song.title = title;
