@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include "platform/media/media_error.h"
@@ -26,6 +27,13 @@ MediaError failure(const QString& fileName, const QString& what) {
 
 MediaError failure(const QString& fileName, const QString& what, int code) {
     return failure(fileName, QStringLiteral("%1 (%2)").arg(what, media_input::errorText(code)));
+}
+
+// The library reports on every file it writes (statistics, container remarks); only
+// errors are worth a line on the console.
+void quietenLibraryLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
 bool isWholeRate(double rate) {
@@ -310,6 +318,7 @@ AudioEncoder::AudioEncoder(const QString& path, const Settings& settings) {
         throw failure(fileName, QStringLiteral("the sample rate %1 Hz cannot be stored").arg(settings.sampleRate));
     if (settings.channels <= 0) throw failure(fileName, QStringLiteral("the audio has no channel"));
     if (settings.format == Format::aacM4A) {
+        quietenLibraryLog();
         aac_ = std::make_unique<Aac>();
         aac_->open(path, settings);
     } else {
