@@ -66,10 +66,10 @@ DepositResult convertInto(const QString& source, const QString& target, bool toA
 }  // namespace
 
 DepositResult makeDeposit(const QString& source, const QString& destination, std::stop_token stop) {
-    if (stop.stop_requested()) return DepositResult::cancelled;
     const QFileInfo target(destination);
     if ((target.exists() || target.isSymLink()) && !QFile::remove(destination))
         throw fileError(QStringLiteral("The earlier copy “%1” could not be replaced.").arg(target.fileName()));
+    if (stop.stop_requested()) return DepositResult::cancelled;
 
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.deposit-XXXXXX.part"));
     if (!temp.open())

@@ -51,6 +51,7 @@ enum class DepositResult { copied, converted, cancelled };
 // destination is removed first. The copy is made under a temporary name beside the
 // destination and renamed when complete. Throws AppError (MediaError when the audio
 // cannot be read or encoded) and leaves no file at the destination on failure or stop.
+// `stop` is checked between blocks of audio or bytes.
 DepositResult makeDeposit(const QString& source, const QString& destination, std::stop_token stop = {});
 
 // ---- Names and worksheets ----
