@@ -6,6 +6,7 @@
 
 #include "platform/error.h"
 #include "platform/media/media_oracles.h"
+#include "registration/print_text.h"
 #include "registration/registration_export.h"
 #include "support/temp_env.h"
 

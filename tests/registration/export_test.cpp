@@ -48,8 +48,9 @@ protected:
     void SetUp() override {
         qputenv("TZ", "America/New_York");
         tzset();
+        now = Date::fromQDateTime(QDateTime(QDate(2026, 10, 23), QTime(14, 5)));
     }
-    const Date now = Date::fromQDateTime(QDateTime(QDate(2026, 10, 23), QTime(14, 5)));
+    Date now;
 };
 
 TEST_F(ExportTest, PrepFolderTreeProgressAndSummary) {

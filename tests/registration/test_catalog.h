@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/file_status.h"
+#include "registration/print_text.h"
 #include "store/catalog_reader.h"
 #include "support/temp_env.h"
 
