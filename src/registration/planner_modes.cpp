@@ -1,5 +1,5 @@
 // Planning for one chosen mode on top of the fixed rules.
-#include <algorithm>
+#include <QSet>
 
 #include "model/text.h"
 #include "registration/registration_planner.h"
@@ -8,9 +8,11 @@ namespace RegistrationPlanner {
 
 namespace {
 
-bool holdsSong(const std::vector<RegSkip>& skipped, const QString& songId) {
-    return std::any_of(skipped.begin(), skipped.end(),
-                       [&](const RegSkip& s) { return Text::equal(s.song.id, songId); });
+// Canonical ids of the songs in a skip list.
+QSet<QString> idsOf(const std::vector<RegSkip>& skipped) {
+    QSet<QString> ids;
+    for (const RegSkip& s : skipped) ids.insert(Text::canonical(s.song.id));
+    return ids;
 }
 
 // Every plannable song on its own Standard Application, in the order picked.
@@ -18,8 +20,9 @@ RegPlan standardOnly(const std::vector<Song>& songs, RegPlan planned, const Cata
                      const RegSettings& settings) {
     RegPlan result;
     result.skipped = std::move(planned.skipped);
+    const QSet<QString> skippedIds = idsOf(result.skipped);
     for (const Song& song : songs) {
-        if (holdsSong(result.skipped, song.id)) continue;
+        if (skippedIds.contains(Text::canonical(song.id))) continue;
         RegBatch batch;
         batch.kind = RegKind::standardApp;
         batch.label = song.displayTitle();
@@ -45,6 +48,7 @@ RegPlan standardOnly(const std::vector<Song>& songs, RegPlan planned, const Cata
 RegPlan filtered(RegMode mode, RegPlan planned) {
     RegPlan result;
     std::vector<RegSkip> skipped = std::move(planned.skipped);
+    QSet<QString> skippedIds = idsOf(skipped);
     QSet<QString> keptSongs;  // canonical ids of songs on kept applications
     for (RegBatch& batch : planned.batches) {
         if (RegModes::takes(mode, batch.kind)) {
@@ -53,7 +57,9 @@ RegPlan filtered(RegMode mode, RegPlan planned) {
             continue;
         }
         for (const RegWork& w : batch.works) {
-            if (holdsSong(skipped, w.song.id) || keptSongs.contains(Text::canonical(w.song.id))) continue;
+            const QString id = Text::canonical(w.song.id);
+            if (skippedIds.contains(id) || keptSongs.contains(id)) continue;
+            skippedIds.insert(id);
             skipped.push_back({w.song, RegModes::whyNot(mode, batch.kind)});
         }
     }
