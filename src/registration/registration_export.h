@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stop_token>
+#include <vector>
+
+#include "platform/date.h"
+#include "platform/work.h"
+#include "registration/reg_batch.h"
+#include "registration/reg_settings.h"
+
+// Writes a registration plan to disk as a dated "Copyright Prep" folder: one folder per
+// application with its deposit copies and worksheet, the checklist and the plan
+// document. Nothing is filed or sent anywhere; masters are only read.
+namespace RegistrationExport {
+
+// What one export did.
+struct Summary {
+    QString folder;          // the dated folder
+    int deposits = 0;        // deposit copies written under their upload names
+    int converted = 0;       // how many of them are conversions
+    QStringList failed;      // "title: reason", one line per deposit that was not made
+    bool cancelled = false;  // the export was stopped before it ended
+};
+
+// Called on the exporting thread: works done, works in all, the title being made
+// (then "Done").
+using Progress = std::function<void(int done, int total, const QString& text)>;
+
+// Makes the dated folder "Copyright Prep yyyy-MM-dd HH.mm" inside `parentFolder` and
+// fills it. Deposit copies are made side by side (a bounded number at once) and
+// written under a temporary name, renamed only when complete; a copy that fails or is
+// stopped leaves nothing under its upload name and is reported on its work. When the
+// stop token fires, no further copy is started, copies under way are abandoned, and
+// the export returns with `cancelled` set and without writing the documents. Failures
+// to write a folder, worksheet or document are not reported, as nothing depends on them.
+Summary exportPlan(const std::vector<RegBatch>& batches, const std::vector<RegSkip>& skipped,
+                   const RegSettings& settings, const QString& parentFolder, const Work& work = {},
+                   const Progress& progress = {}, const Date& now = Date::now());
+
+// ---- Deposit copies ----
+
+enum class DepositResult { copied, converted, cancelled };
+
+// Makes one deposit copy at `destination`: a plain copy when the extensions agree
+// (ignoring case), else a conversion: ".m4a" becomes AAC at 256 kb/s (at most 48 kHz),
+// any other extension 24-bit WAV at the source's rate. An existing file at the
+// destination is removed first. The copy is made under a temporary name beside the
+// destination and renamed when complete. Throws AppError (MediaError when the audio
+// cannot be read or encoded) and leaves no file at the destination on failure or stop.
+// `stop` is checked between blocks of audio or bytes.
+DepositResult makeDeposit(const QString& source, const QString& destination, std::stop_token stop = {});
+
+// ---- Names and worksheets ----
+
+// "GRAM-SR", "GRAM-PA", "GRUW-SR", "GRUW-PA", "Single", "Standard".
+QString shortName(RegKind kind);
+
+// "01 GRAM-SR - Night Drive": the position from 1, the short name and the label with
+// "/" and ":" made "-", cut to 120 characters; a safe path component.
+QString batchFolderName(int position, const RegBatch& batch);
+
+// "Copyright Prep 2026-10-23 14.05" for that local time.
+QString datedFolderName(const Date& time);
+
+const QStringList& worksheetHeader();
+// One row per work of the batch, in order.
+std::vector<QStringList> worksheetRows(const RegBatch& batch, const RegSettings& settings);
+
+// ---- Documents ----
+
+// The plain-text checklist "00 START HERE - Checklist.txt", made on `today`.
+QString checklist(const std::vector<RegBatch>& batches, const RegSettings& settings,
+                  const std::vector<RegSkip>& skipped, const Date& today = Date::now());
+
+// The plan document "Registration Plan.pdf", prepared on `today`.
+QByteArray planPDF(const std::vector<RegBatch>& batches, const RegSettings& settings, const Date& today = Date::now());
+
+}  // namespace RegistrationExport
