@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "checks/loudness/loudness_filters.h"
 #include "checks/loudness/test_signals.h"
@@ -30,4 +31,24 @@ TEST(LoudnessKernels, SkippedOutputsNeverChangeTheTruePeak) {
                     << "factor " << factor << ", " << n << " outputs, floor " << floor;
         }
     }
+}
+
+// The bound is tight: an input whose signs follow a phase's taps reaches the full weight of
+// that phase, and is found even when the running maximum is just below it.
+TEST(LoudnessKernels, WorstCaseInputIsStillFound) {
+    const auto phases = LoudnessMeter::phaseFilters(4);
+    std::vector<float> filters;
+    for (const auto& phase : phases) filters.insert(filters.end(), phase.begin(), phase.end());
+    const int64_t n = 16;
+    std::vector<float> x(size_t(kPhaseTaps + n), 0.0f);
+    double weight = 0;
+    for (int k = 0; k < kPhaseTaps; ++k) {
+        x[size_t(1 + k)] = phases[1][size_t(k)] < 0 ? -0.5f : 0.5f;
+        weight += 0.5 * std::abs(phases[1][size_t(k)]);
+    }
+    const loudness_kernels::PhaseBounds bounds(filters.data(), 4), everything;
+    const float all = loudness_kernels::oversampledPeak(x.data(), n, filters.data(), 4, everything, 0);
+    EXPECT_NEAR(all, weight, 1e-5);
+    for (float floor : {0.5f, all * 0.9f, all * 0.999f})
+        EXPECT_EQ(loudness_kernels::oversampledPeak(x.data(), n, filters.data(), 4, bounds, floor), all) << floor;
 }
