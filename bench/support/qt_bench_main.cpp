@@ -1,12 +1,22 @@
 // Entry point for benchmarks that need a Qt application: settings go to a temporary
-// folder so that no benchmark touches the user's own.
+// folder so that no benchmark touches the user's own. Built a second time with
+// CADENZO_BENCH_GUI for benchmarks that draw (fonts need a QGuiApplication).
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#ifdef CADENZO_BENCH_GUI
+#include <QGuiApplication>
+#endif
 
 int main(int argc, char** argv) {
+#ifdef CADENZO_BENCH_GUI
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
     QCoreApplication::setApplicationName(QStringLiteral("CadenzoBench"));
     QTemporaryDir settings;

@@ -1,9 +1,14 @@
 // Test entry point: redirects HOME, the XDG folders and the settings into a private
-// temporary folder before anything reads them, then runs GoogleTest.
+// temporary folder before anything reads them, then runs GoogleTest. Built a second time
+// with CADENZO_TEST_GUI for tests that draw (fonts need a QGuiApplication).
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
-#include <gtest/gtest.h>
+#ifdef CADENZO_TEST_GUI
+#include <QGuiApplication>
+#endif
 
 #include "support/temp_env.h"
 
@@ -16,7 +21,13 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
     qputenv("XDG_CACHE_HOME", (root + "/cache").toUtf8());
     qputenv("XDG_RUNTIME_DIR", (root + "/runtime").toUtf8());
+#ifdef CADENZO_TEST_GUI
+    // Also when CTest lists the tests, which it does without the tests' environment.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
     QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + "/config");

@@ -1,0 +1,144 @@
+#include "exchange/audio_tags.h"
+
+#include "audio/reader/core/id3_genres.h"
+#include "audio/reader/tag_reader.h"
+#include "exchange/number_text.h"
+#include "model/audio_formats.h"
+#include "model/fmt.h"
+#include "model/text.h"
+#include "model/vocab.h"
+
+namespace AudioScanner {
+
+namespace {
+
+double tempo(const QString& text) {
+    const auto value = NumberText::decimal(Text::trimSpacesTabs(text));
+    return value.value_or(0);
+}
+
+std::optional<Date> yearOf(const QString& text) {
+    if (auto date = Fmt::parseDate(text.left(10))) return date;
+    return Fmt::parseDate(text.left(4));
+}
+
+void readOwnContainer(const FileMetadata& meta, AudioTags& tags) {
+    tags.title = meta.value(TagKey::title);
+    tags.artist = meta.value(TagKey::artist);
+    tags.album = meta.value(TagKey::album);
+    tags.isrc = meta.value(TagKey::isrc);
+    tags.key = meta.value(TagKey::key);
+    tags.copyright = meta.value(TagKey::copyright);
+    tags.publisher = meta.value(TagKey::publisher);
+    tags.composer = meta.value(TagKey::composer);
+    tags.lyrics = meta.value(TagKey::lyrics);
+    tags.genre = ID3Genres::resolve(meta.value(TagKey::genre));
+    tags.bpm = tempo(meta.value(TagKey::bpm));
+    if (tags.bpm == 0) {
+        for (const TagField& field : meta.fields) {
+            if (field.source == QLatin1String("ACID") && field.key == QLatin1String("tempo")) {
+                tags.bpm = tempo(field.value);
+                break;
+            }
+        }
+    }
+    tags.year = yearOf(meta.value(TagKey::year));
+    tags.duration = meta.tech.duration;
+    if (tags.title.isEmpty() && meta.bext && !meta.bext->description.isEmpty() &&
+        Text::graphemeCount(meta.bext->description) < 80)
+        tags.title = meta.bext->description;
+}
+
+bool endsWithAny(const QString& key, std::initializer_list<const char16_t*> endings) {
+    for (const char16_t* ending : endings)
+        if (key.endsWith(QStringView(ending))) return true;
+    return false;
+}
+
+// The metadata items of an M4A or other media file: the common title, artist, album and
+// creation date (the first item of each wins), then tempo, key and ISRC (the last wins)
+// and genre (the first wins) by the items' identifiers.
+void readMediaItems(const FileMetadata& meta, AudioTags& tags) {
+    tags.duration = meta.tech.duration;
+    for (const TagField& item : meta.fields) {
+        if (item.source != QLatin1String("MP4") || item.label == QLatin1String("Picture")) continue;
+        const QString& s = item.value;
+        const QString lower = item.key.toLower();
+        // The common keys: the reader's own mapping of MP4 atoms, the plain names of others.
+        const std::optional<TagKey> common = item.tagKey;
+        const auto is = [&](TagKey key, const char* name) {
+            return common ? *common == key : lower == QLatin1String(name);
+        };
+        if (!s.isEmpty()) {
+            if (is(TagKey::title, "title") && tags.title.isEmpty()) tags.title = s;
+            if (is(TagKey::artist, "artist") && tags.artist.isEmpty()) tags.artist = s;
+            if (is(TagKey::album, "album") && tags.album.isEmpty()) tags.album = s;
+            if (is(TagKey::year, "date") && !tags.year) tags.year = yearOf(s);
+        }
+        if (endsWithAny(item.key, {u"TBPM", u"tmpo"}) || lower.contains(QLatin1String("bpm"))) {
+            if (const auto value = NumberText::decimal(Text::trimSpacesTabs(s)); value && *value > 0) tags.bpm = *value;
+        }
+        if ((item.key.endsWith(QLatin1String("TKEY")) || lower.contains(QLatin1String("initialkey"))) && !s.isEmpty())
+            tags.key = s;
+        if ((item.key.endsWith(QLatin1String("TSRC")) || lower.contains(QLatin1String("isrc"))) && !s.isEmpty())
+            tags.isrc = s;
+        const bool genreItem = endsWithAny(item.key, {u"TCON", u"gnre", u"%A9gen", u"\u00A9gen"}) ||
+                               (!common && lower == QLatin1String("genre"));
+        if (genreItem && !s.isEmpty() && tags.genre.isEmpty()) tags.genre = s;
+    }
+}
+
+}  // namespace
+
+AudioTags readTags(const QString& path) {
+    const FileMetadata meta = TagReader::read(path);
+    AudioTags tags;
+    if (AudioContainers::canWrite(meta.container))
+        readOwnContainer(meta, tags);
+    else
+        readMediaItems(meta, tags);
+    if (tags.title.isEmpty()) tags.title = titleFromFileName(path, tags.artist);
+    return tags;
+}
+
+QString titleFromFileName(const QString& path, QString& artist) {
+    QString name = AudioFormats::lastPathComponent(path);
+    const QString extension = AudioFormats::pathExtension(path);
+    if (!extension.isEmpty()) name.chop(extension.size() + 1);
+    QStringList parts = name.split(QStringLiteral(" - "));
+    if (parts.size() == 1) return name.replace(u'_', u' ');
+    if (artist.isEmpty()) artist = Text::trimSpacesTabs(parts.front());
+    parts.removeFirst();
+    return Text::trimWhitespace(parts.join(QStringLiteral(" - ")));
+}
+
+std::pair<QString, std::optional<QString>> splitVersion(const QString& title) {
+    const qsizetype open = title.lastIndexOf(u'(');
+    if (open < 0 || !title.endsWith(u')')) return {title, std::nullopt};
+    const QString inner = title.mid(open + 1, title.size() - open - 2);
+    std::optional<QString> version;
+    for (const QString& name : Vocab::versions()) {
+        if (inner.compare(name, Qt::CaseInsensitive) == 0) {
+            version = name;
+            break;
+        }
+    }
+    if (!version) {
+        static const std::pair<const char*, const char*> contained[] = {
+            {"remix", "Remix"},       {"extended", "Extended Mix"},
+            {"radio", "Radio Edit"},  {"instrumental", "Instrumental"},
+            {"acapella", "Acapella"}, {"a cappella", "Acapella"},
+        };
+        const QString lower = inner.toLower();
+        for (const auto& [text, name] : contained) {
+            if (lower.contains(QLatin1String(text))) {
+                version = QString::fromLatin1(name);
+                break;
+            }
+        }
+    }
+    if (!version) return {title, std::nullopt};
+    return {Text::trimSpacesTabs(title.left(open)), version};
+}
+
+}  // namespace AudioScanner

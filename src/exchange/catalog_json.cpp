@@ -1,0 +1,399 @@
+#include "exchange/catalog_json.h"
+
+#include <algorithm>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <unordered_map>
+
+#include "exchange/import_writer.h"
+#include "exchange/iso_date.h"
+#include "exchange/work_stopped.h"
+#include "model/record_json.h"
+#include "store/catalog_store.h"
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+// An object's members as the list they are (nlohmann's ordered map is a vector of pairs).
+using MemberList = std::vector<std::pair<const std::string, ordered_json>>;
+
+constexpr size_t kProgressStep = 1024;
+
+[[noreturn]] void fail(const QString& text) { throw AppError(AppError::Domain::data, text); }
+
+// The eight lists of the document, with the words that name one of their records.
+template <Record R>
+struct ListInfo;
+template <>
+struct ListInfo<Song> {
+    static constexpr const char* key = "songs";
+    static constexpr const char* noun = "song";
+};
+template <>
+struct ListInfo<Credit> {
+    static constexpr const char* key = "credits";
+    static constexpr const char* noun = "credit";
+};
+template <>
+struct ListInfo<Release> {
+    static constexpr const char* key = "releases";
+    static constexpr const char* noun = "release";
+};
+template <>
+struct ListInfo<ReleaseTrack> {
+    static constexpr const char* key = "tracks";
+    static constexpr const char* noun = "release track";
+};
+template <>
+struct ListInfo<SampleClearance> {
+    static constexpr const char* key = "samples";
+    static constexpr const char* noun = "sample";
+};
+template <>
+struct ListInfo<SyncDeal> {
+    static constexpr const char* key = "syncDeals";
+    static constexpr const char* noun = "sync deal";
+};
+template <>
+struct ListInfo<RoyaltyEntry> {
+    static constexpr const char* key = "royalties";
+    static constexpr const char* noun = "royalty line";
+};
+template <>
+struct ListInfo<FileLink> {
+    static constexpr const char* key = "files";
+    static constexpr const char* noun = "file link";
+};
+
+// ---- Export ----
+
+// How a record is named in a message: a song by its title, anything else by its id.
+template <Record R>
+QString recordName(const R& r) {
+    if constexpr (std::is_same_v<R, Song>)
+        return r.displayTitle();
+    else
+        return r.id;
+}
+
+// The fields of a record type in ascending order of their names: the order of the members
+// of every record in the document.
+template <Record R>
+const std::vector<size_t>& sortedFields() {
+    static const std::vector<size_t> order = [] {
+        std::vector<size_t> indices(R::fields().size());
+        for (size_t k = 0; k < indices.size(); ++k) indices[k] = k;
+        std::sort(indices.begin(), indices.end(), [](size_t a, size_t b) {
+            return std::string_view(R::fields()[a].name) < std::string_view(R::fields()[b].name);
+        });
+        return indices;
+    }();
+    return order;
+}
+
+// A member's value as it stands at its place in a record of a list: lists of texts one item
+// per line.
+void appendValue(std::string& out, const ordered_json& value) {
+    if (!value.is_array()) {
+        out += value.dump();
+        return;
+    }
+    if (value.empty()) {
+        out += "[]";
+        return;
+    }
+    for (size_t i = 0; i < value.size(); ++i) {
+        out += i == 0 ? "[\n        " : ",\n        ";
+        out += value[i].dump();
+    }
+    out += "\n      ]";
+}
+
+// One record as a pretty-printed object with sorted keys, indented for its place in a list.
+template <Record R>
+void appendRecord(std::string& out, const R& r) {
+    ordered_json encoded;
+    try {
+        encoded = RecordJson::encode(r, ISODate::coding());
+    } catch (const RecordCodingError& error) {
+        fail(QStringLiteral("The %1 “%2” can't be exported. %3")
+                 .arg(QLatin1String(ListInfo<R>::noun), recordName(r), error.message()));
+    }
+    // The encoder writes the fields in declaration order, leaving out absent optional ones.
+    const MemberList& members = encoded.get_ref<const ordered_json::object_t&>();
+    const auto& fields = R::fields();
+    std::vector<const ordered_json*> byField(fields.size(), nullptr);
+    for (size_t k = 0, pos = 0; k < fields.size() && pos < members.size(); ++k)
+        if (members[pos].first == fields[k].name) byField[k] = &members[pos++].second;
+    out += '{';
+    bool first = true;
+    for (const size_t k : sortedFields<R>()) {
+        if (!byField[k]) continue;
+        out += first ? "\n      \"" : ",\n      \"";
+        first = false;
+        out += fields[k].name;
+        out += "\": ";
+        appendValue(out, *byField[k]);
+    }
+    out += first ? "}" : "\n    }";
+}
+
+template <Record R>
+std::function<void(std::string&)> listWriter(const std::vector<R>& list, const Work& work, size_t& done, size_t total) {
+    return [&list, &work, &done, total](std::string& out) {
+        if (list.empty()) {
+            out += "[]";
+            return;
+        }
+        out += "[\n    ";
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (done++ % kProgressStep == 0) {
+                WorkStopped::check(work);
+                work.report(done, total);
+            }
+            if (i > 0) out += ",\n    ";
+            appendRecord(out, list[i]);
+        }
+        out += "\n  ]";
+    };
+}
+
+// ---- Import ----
+
+// The position of each field of a record type by its name.
+template <Record R>
+const std::unordered_map<std::string_view, size_t>& fieldPositions() {
+    static const std::unordered_map<std::string_view, size_t> positions = [] {
+        std::unordered_map<std::string_view, size_t> map;
+        for (size_t k = 0; k < R::fields().size(); ++k) map.emplace(R::fields()[k].name, k);
+        return map;
+    }();
+    return positions;
+}
+
+// The object's members by field position; members no field has are left out (ignored).
+template <Record R>
+void membersByField(ordered_json& object, std::vector<ordered_json*>& out) {
+    out.assign(R::fields().size(), nullptr);
+    if (!object.is_object()) return;
+    const auto& positions = fieldPositions<R>();
+    for (auto& [key, value] : object.get_ref<ordered_json::object_t&>()) {
+        const auto it = positions.find(key);
+        if (it != positions.end()) out[it->second] = &value;
+    }
+}
+
+QString describe(RecordCodingError::Kind kind, const QString& path) {
+    using Kind = RecordCodingError::Kind;
+    const QString member = QStringLiteral("“%1”").arg(path);
+    switch (kind) {
+        case Kind::keyNotFound:
+            return QStringLiteral("The catalog file can't be imported: the member %1 is missing.").arg(member);
+        case Kind::valueNotFound:
+            return QStringLiteral("The catalog file can't be imported: the member %1 is null.").arg(member);
+        case Kind::typeMismatch:
+            return QStringLiteral("The catalog file can't be imported: the member %1 has the wrong type.").arg(member);
+        case Kind::dataCorrupted:
+        case Kind::invalidValue:
+            return QStringLiteral("The catalog file can't be imported: the value of %1 can't be read.").arg(member);
+    }
+    return {};
+}
+
+// The catalogue's records of one type by id, with the members they would have in a document.
+template <Record R>
+class StoredRecords {
+public:
+    explicit StoredRecords(const std::vector<R>& list) : list_(list) {
+        byId_.reserve(qsizetype(list.size()));
+        for (size_t i = 0; i < list.size(); ++i) byId_.insert(Text::canonical(list[i].id), i);
+    }
+
+    // The stored record's members; none when the id is not stored (or cannot be encoded).
+    std::optional<ordered_json> members(const std::string& id) const {
+        const auto it = byId_.constFind(Text::canonical(QString::fromStdString(id)));
+        if (it == byId_.constEnd()) return std::nullopt;
+        try {
+            return RecordJson::encode(list_[*it], ISODate::coding());
+        } catch (const RecordCodingError&) {
+            return std::nullopt;
+        }
+    }
+
+private:
+    const std::vector<R>& list_;
+    QHash<QString, size_t> byId_;
+};
+
+template <Record R>
+std::vector<R> readList(ordered_json& document, const std::vector<R>& stored, const Work& work, size_t& done,
+                        size_t total) {
+    const char* key = ListInfo<R>::key;
+    const auto found = document.find(key);
+    if (found == document.end() || !found->is_array()) return {};
+    ordered_json& list = *found;
+    if (!std::all_of(list.begin(), list.end(), [](const ordered_json& v) { return v.is_object(); })) return {};
+
+    const auto& fields = R::fields();
+    const size_t idField = fieldPositions<R>().at("id");
+    // A new record's members, without the optional ones (they stay absent).
+    ordered_json defaults = RecordJson::defaultFields<R>(ISODate::coding());
+    for (const QString& name : RecordFields::optionalFieldNames<R>()) defaults.erase(name.toStdString());
+    std::vector<ordered_json*> defaultMembers;
+    membersByField<R>(defaults, defaultMembers);
+    const StoredRecords<R> records(stored);
+
+    std::vector<R> out;
+    out.reserve(list.size());
+    std::vector<ordered_json*> own;
+    std::vector<ordered_json*> storedMembers;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (done++ % kProgressStep == 0) {
+            WorkStopped::check(work);
+            work.report(done, total);
+        }
+        membersByField<R>(list[i], own);
+        const ordered_json* id = own[idField];
+        const bool hasId = id && !id->is_null();
+        std::optional<ordered_json> storedRecord;
+        if (hasId && id->is_string()) storedRecord = records.members(id->get_ref<const std::string&>());
+        if (storedRecord) membersByField<R>(*storedRecord, storedMembers);
+        const std::vector<ordered_json*>& base = storedRecord ? storedMembers : defaultMembers;
+
+        // The record's own members over the base, field by field, in declaration order.
+        ordered_json completed = ordered_json::object();
+        MemberList& members = completed.get_ref<ordered_json::object_t&>();
+        members.reserve(fields.size());
+        for (size_t k = 0; k < fields.size(); ++k) {
+            if (k == idField && !hasId) {
+                // Every record without an id is a record of its own.
+                members.emplace_back(fields[k].name, Text::newId().toStdString());
+            } else if (own[k]) {
+                members.emplace_back(fields[k].name, std::move(*own[k]));
+            } else if (base[k]) {
+                members.emplace_back(fields[k].name, *base[k]);
+            }
+        }
+        try {
+            out.push_back(RecordJson::decode<R>(completed, ISODate::coding()));
+        } catch (const RecordCodingError& error) {
+            fail(describe(error.kind(), QStringLiteral("%1[%2].%3").arg(QLatin1String(key)).arg(i).arg(error.field())));
+        }
+    }
+    return out;
+}
+
+size_t listSize(const ordered_json& document, const char* key) {
+    const auto found = document.find(key);
+    return found != document.end() && found->is_array() ? found->size() : 0;
+}
+
+void checkHeader(const ordered_json& document) {
+    using Kind = RecordCodingError::Kind;
+    const auto member = [&](const char* name) -> const ordered_json& {
+        const auto it = document.find(name);
+        if (it == document.end()) fail(describe(Kind::keyNotFound, QLatin1String(name)));
+        if (it->is_null()) fail(describe(Kind::valueNotFound, QLatin1String(name)));
+        return *it;
+    };
+    if (!member("format").is_string()) fail(describe(Kind::typeMismatch, QStringLiteral("format")));
+    const ordered_json& version = member("formatVersion");
+    if (!version.is_number() || !RecordJson::detail::integerValue(version))
+        fail(describe(Kind::typeMismatch, QStringLiteral("formatVersion")));
+    const ordered_json& exportedAt = member("exportedAt");
+    if (!exportedAt.is_string()) fail(describe(Kind::typeMismatch, QStringLiteral("exportedAt")));
+    if (!ISODate::coding().decode(exportedAt)) fail(describe(Kind::dataCorrupted, QStringLiteral("exportedAt")));
+}
+
+QString syntaxError(const QByteArray& data, const nlohmann::json::parse_error& error) {
+    const qsizetype offset = std::clamp<qsizetype>(qsizetype(error.byte) - 1, 0, data.size());
+    const qsizetype lineStart = data.lastIndexOf('\n', offset - 1) + 1;
+    const int line = int(data.left(offset).count('\n')) + 1;
+    const int column = int(offset - lineStart) + 1;
+    return QStringLiteral("The file is not valid JSON: the text breaks off or goes wrong at line %1, column %2.")
+        .arg(line)
+        .arg(column);
+}
+
+}  // namespace
+
+namespace Exporter {
+
+QByteArray catalogJSON(const CatalogReader& catalog, Date exportedAt, const Work& work) {
+    const std::optional<QString> exported = ISODate::format(exportedAt);
+    if (!exported) fail(QStringLiteral("The catalog can't be exported: the export time is out of range."));
+    const size_t total = catalog.songs().size() + catalog.credits().size() + catalog.releases().size() +
+                         catalog.tracks().size() + catalog.samples().size() + catalog.syncDeals().size() +
+                         catalog.royalties().size() + catalog.files().size();
+    size_t done = 0;
+    const auto scalar = [](const nlohmann::json& value) { return [value](std::string& out) { out += value.dump(); }; };
+    std::vector<std::pair<std::string, std::function<void(std::string&)>>> members = {
+        {"format", scalar(CatalogJSON::formatName)},
+        {"formatVersion", scalar(CatalogJSON::formatVersion)},
+        {"exportedAt", scalar(exported->toStdString())},
+        {"songs", listWriter(catalog.songs(), work, done, total)},
+        {"credits", listWriter(catalog.credits(), work, done, total)},
+        {"releases", listWriter(catalog.releases(), work, done, total)},
+        {"tracks", listWriter(catalog.tracks(), work, done, total)},
+        {"samples", listWriter(catalog.samples(), work, done, total)},
+        {"syncDeals", listWriter(catalog.syncDeals(), work, done, total)},
+        {"royalties", listWriter(catalog.royalties(), work, done, total)},
+        {"files", listWriter(catalog.files(), work, done, total)},
+    };
+    // The same layout as a pretty-printed document with sorted keys, written a record at a
+    // time instead of building the whole tree first.
+    std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out = "{\n";
+    for (size_t m = 0; m < members.size(); ++m) {
+        out += "  " + nlohmann::json(members[m].first).dump() + ": ";
+        members[m].second(out);
+        out += m + 1 < members.size() ? ",\n" : "\n";
+    }
+    out += "}";
+    work.report(1.0);
+    return QByteArray::fromStdString(out);
+}
+
+}  // namespace Exporter
+
+namespace Importer {
+
+CatalogPlan planCatalogJSON(const QByteArray& data, const CatalogReader& catalog, const Work& work) {
+    ordered_json document;
+    try {
+        document = ordered_json::parse(data.begin(), data.end());
+    } catch (const nlohmann::json::parse_error& error) {
+        fail(syntaxError(data, error));
+    }
+    if (!document.is_object())
+        fail(QStringLiteral("The file isn't in the correct format: it is not a catalog document."));
+    checkHeader(document);
+
+    size_t total = 0;
+    for (const char* key : {"songs", "credits", "releases", "tracks", "samples", "syncDeals", "royalties", "files"})
+        total += listSize(document, key);
+    size_t done = 0;
+    CatalogPlan plan;
+    DeletedBundle& b = plan.bundle;
+    b.label = QStringLiteral("json");
+    b.songs = readList(document, catalog.songs(), work, done, total);
+    b.credits = readList(document, catalog.credits(), work, done, total);
+    b.releases = readList(document, catalog.releases(), work, done, total);
+    b.tracks = readList(document, catalog.tracks(), work, done, total);
+    b.samples = readList(document, catalog.samples(), work, done, total);
+    b.syncDeals = readList(document, catalog.syncDeals(), work, done, total);
+    b.royalties = readList(document, catalog.royalties(), work, done, total);
+    b.files = readList(document, catalog.files(), work, done, total);
+    plan.songCount = int(b.songs.size());
+    work.report(1.0);
+    return plan;
+}
+
+int catalogJSON(const QByteArray& data, CatalogStore& store) {
+    const CatalogPlan plan = planCatalogJSON(data, store);
+    ImportWriter::write(store, plan.bundle);
+    return plan.songCount;
+}
+
+}  // namespace Importer

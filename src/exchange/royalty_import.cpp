@@ -1,0 +1,162 @@
+#include "exchange/royalty_import.h"
+
+#include <QDateTime>
+
+#include "exchange/csv.h"
+#include "exchange/import_writer.h"
+#include "exchange/number_text.h"
+#include "exchange/work_stopped.h"
+#include "model/code_check.h"
+#include "model/fmt.h"
+#include "model/text.h"
+#include "model/vocab.h"
+#include "store/catalog_store.h"
+#include "store/prefs.h"
+
+namespace Importer {
+
+namespace {
+
+struct Aliases {
+    CSVAliases amount{"amount", "earnings", "net", "revenue", "royalty", "total", "payable"};
+    CSVAliases isrc{"isrc"};
+    CSVAliases title{"song", "title", "track", "track title", "song title", "work title"};
+    CSVAliases source{"source", "type", "income type", "category"};
+    CSVAliases payer{"payer", "platform", "store", "service", "dsp", "society"};
+    CSVAliases periodEnd{"period end", "end", "period", "date", "month", "sale month"};
+    CSVAliases periodStart{"period start", "start"};
+    CSVAliases currency{"currency"};
+    CSVAliases units{"units", "streams", "quantity", "plays"};
+    CSVAliases territory{"territory", "country", "region"};
+    CSVAliases statementRef{"statement", "statement ref", "reference", "invoice"};
+    CSVAliases dateReceived{"date received", "paid", "payment date"};
+    CSVAliases notes{"notes"};
+};
+
+const Aliases& aliases() {
+    static const Aliases a;
+    return a;
+}
+
+QString folded(const QString& text) { return Text::canonical(text).toCaseFolded(); }
+
+// The songs a statement line may name, first in the catalogue's order by clean ISRC and by title.
+class SongMatcher {
+public:
+    explicit SongMatcher(const CatalogReader& catalog) {
+        for (const Song& song : catalog.songs()) {
+            const QString isrc = CodeCheck::clean(song.isrc);
+            if (!isrc.isEmpty() && !byISRC_.contains(isrc)) byISRC_.insert(isrc, song.id);
+            const QString title = folded(song.title);
+            if (!byTitle_.contains(title)) byTitle_.insert(title, song.id);
+        }
+    }
+
+    QString songId(const QString& isrcCell, const QString& titleCell) const {
+        const QString isrc = CodeCheck::clean(isrcCell);
+        if (!isrc.isEmpty()) {
+            const auto it = byISRC_.constFind(isrc);
+            if (it != byISRC_.constEnd()) return *it;
+        }
+        if (titleCell.isEmpty()) return {};
+        return byTitle_.value(folded(titleCell));
+    }
+
+private:
+    QHash<QString, QString> byISRC_;
+    QHash<QString, QString> byTitle_;
+};
+
+// The royalty source a statement's own word names: the first source starting with the cell's
+// first five characters (lower-cased); "Other" when none does, "Streaming" for an empty cell.
+QString sourceOf(const QString& cell) {
+    if (cell.isEmpty()) return QStringLiteral("Streaming");
+    const QString prefix = Text::graphemes(cell.toLower()).mid(0, 5).join(QString());
+    for (const QString& source : Vocab::royaltySources())
+        if (source.toLower().startsWith(prefix)) return source;
+    return QStringLiteral("Other");
+}
+
+Date monthBefore(const Date& end) {
+    const QDateTime local = end.toQDateTime();
+    if (!local.isValid()) return end;
+    const QDateTime earlier = local.addMonths(-1);
+    return earlier.isValid() ? Date::fromQDateTime(earlier) : end;
+}
+
+}  // namespace
+
+QString RoyaltyResult::text() const {
+    QString out = QString::number(imported) + QStringLiteral(" imported, ") + QString::number(matched) +
+                  QStringLiteral(" matched");
+    if (skipped > 0) {
+        QStringList lines;
+        for (qsizetype i = 0; i < skippedLines.size() && i < 5; ++i) lines.append(QString::number(skippedLines[i]));
+        if (skippedLines.size() > 5) lines.append(QStringLiteral("…"));
+        out += QStringLiteral(", ") + QString::number(skipped) + QStringLiteral(" skipped (") +
+               (skippedLines.size() == 1 ? QStringLiteral("line ") : QStringLiteral("lines ")) +
+               lines.join(QStringLiteral(", ")) + u')';
+    }
+    return out;
+}
+
+RoyaltyOptions RoyaltyOptions::current() { return RoyaltyOptions{Prefs::currency(), Date::now()}; }
+
+RoyaltyPlan planRoyalties(const QString& text, const CatalogReader& catalog, const RoyaltyOptions& options,
+                          const Work& work) {
+    const CSVRows sheet = csvRowsChecked(text);
+    if (sheet.unclosedQuoteLine)
+        throw AppError(AppError::Domain::data,
+                       QStringLiteral("Line %1 opens a quoted cell that is never closed, so nothing was imported.")
+                           .arg(*sheet.unclosedQuoteLine));
+    const Aliases& a = aliases();
+    const SongMatcher matcher(catalog);
+    RoyaltyPlan plan;
+    plan.bundle.label = QStringLiteral("royalties");
+    RoyaltyResult& result = plan.result;
+
+    for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
+        if (r % 1024 == 0) {
+            WorkStopped::check(work);
+            work.report(size_t(r), size_t(sheet.rows.size()));
+        }
+        const CSVRow& row = sheet.rows[r];
+        const std::optional<double> amount = NumberText::amount(row.get(a.amount));
+        const QString unitsCell = row.get(a.units);
+        const std::optional<std::int64_t> units =
+            unitsCell.isEmpty() ? std::optional<std::int64_t>(0) : NumberText::count(unitsCell);
+        if (!amount || !units) {
+            ++result.skipped;
+            result.skippedLines.append(row.line());
+            continue;
+        }
+
+        RoyaltyEntry entry;
+        entry.amount = *amount;
+        entry.units = *units;
+        entry.songId = matcher.songId(row.get(a.isrc), row.get(a.title));
+        if (!entry.songId.isEmpty()) ++result.matched;
+        entry.source = sourceOf(row.get(a.source));
+        entry.payer = row.get(a.payer);
+        entry.periodEnd = Fmt::parseDate(row.get(a.periodEnd)).value_or(options.now);
+        entry.periodStart = Fmt::parseDate(row.get(a.periodStart)).value_or(monthBefore(entry.periodEnd));
+        const QString currency = row.get(a.currency);
+        entry.currency = currency.isEmpty() ? options.currency : currency.toUpper();
+        entry.territory = row.get(a.territory);
+        entry.statementRef = row.get(a.statementRef);
+        entry.notes = row.get(a.notes);
+        entry.dateReceived = Fmt::parseDate(row.get(a.dateReceived));
+        plan.bundle.royalties.push_back(std::move(entry));
+    }
+    result.imported = int(plan.bundle.royalties.size());
+    work.report(1.0);
+    return plan;
+}
+
+RoyaltyResult royaltiesCSV(const QString& text, CatalogStore& store) {
+    RoyaltyPlan plan = planRoyalties(text, store, RoyaltyOptions::current());
+    ImportWriter::write(store, plan.bundle);
+    return plan.result;
+}
+
+}  // namespace Importer

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "platform/date.h"
+#include "platform/work.h"
+#include "store/catalog_reader.h"
+#include "store/deleted_bundle.h"
+
+class CatalogStore;
+
+// The royalty statement import: every readable line of a statement from a distributor,
+// society or store becomes a new royalty line, tied to a song when its ISRC (clean form) or
+// its title (ignoring case) names one, unassigned otherwise. Columns are found by name
+// through aliases, so the many statement layouts (and the program's own ledger) read alike.
+// Amounts and unit counts are read as statements write them (NumberText); a line whose
+// amount or unit count cannot be read is skipped and counted, never taken as 0.
+// Importing the same statement twice adds its lines twice.
+namespace Importer {
+
+struct RoyaltyResult {
+    int imported = 0;
+    int matched = 0;          // of the imported lines, those tied to a song
+    int skipped = 0;          // lines without a readable amount or unit count
+    QList<int> skippedLines;  // their line numbers in the file (from 1)
+
+    // "12 imported, 10 matched", with ", 2 skipped (lines 4, 9)" when lines were skipped.
+    QString text() const;
+};
+
+struct RoyaltyOptions {
+    QString currency;  // for lines without a currency
+    Date now;          // the period end of lines without one
+
+    // The reporting currency setting and the current time.
+    static RoyaltyOptions current();
+};
+
+struct RoyaltyPlan {
+    DeletedBundle bundle;  // the new royalty lines
+    RoyaltyResult result;
+};
+
+// Throws AppError (data) naming the line when a quoted cell is never closed, and
+// WorkStopped when asked to stop. Reads the catalogue, changes nothing; any thread.
+RoyaltyPlan planRoyalties(const QString& text, const CatalogReader& catalog, const RoyaltyOptions& options,
+                          const Work& work = {});
+
+// Plans against the store and writes the plan (ImportWriter). Main thread.
+RoyaltyResult royaltiesCSV(const QString& text, CatalogStore& store);
+
+}  // namespace Importer

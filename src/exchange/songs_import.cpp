@@ -1,0 +1,296 @@
+#include "exchange/songs_import.h"
+
+#include <QRegularExpression>
+
+#include "exchange/csv.h"
+#include "exchange/import_writer.h"
+#include "exchange/number_text.h"
+#include "exchange/work_stopped.h"
+#include "model/code_check.h"
+#include "model/fmt.h"
+#include "model/music_key.h"
+#include "model/text.h"
+#include "model/vocab.h"
+#include "store/catalog_store.h"
+#include "store/prefs.h"
+
+namespace Importer {
+
+namespace {
+
+struct TextColumn {
+    CSVAliases aliases;
+    QString Song::*field;
+};
+
+struct DateColumn {
+    CSVAliases aliases;
+    std::optional<Date> Song::*field;
+};
+
+// The text fields in the order they are applied.
+const std::vector<TextColumn>& textColumns() {
+    static const std::vector<TextColumn> columns = {
+        {{"artist", "primary artist", "artist name"}, &Song::artist},
+        {{"featuring", "feat", "featured artist"}, &Song::featuring},
+        {{"version", "mix"}, &Song::version},
+        {{"advisory", "parental advisory", "explicit"}, &Song::advisory},
+        {{"status"}, &Song::status},
+        {{"genre"}, &Song::genre},
+        {{"subgenre", "sub genre", "style"}, &Song::subgenre},
+        {{"isrc"}, &Song::isrc},
+        {{"iswc"}, &Song::iswc},
+        {{"upc", "ean", "barcode"}, &Song::upc},
+        {{"label", "record label"}, &Song::label},
+        {{"distributor"}, &Song::distributor},
+        {{"catalog number", "catalogue number", "cat no", "catno"}, &Song::catalogNumber},
+        {{"publisher"}, &Song::publisher},
+        {{"publishing admin", "administrator"}, &Song::publishingAdmin},
+        {{"copyright line", "c line", "copyright"}, &Song::copyrightLine},
+        {{"phonogram line", "p line"}, &Song::phonogramLine},
+        {{"sr number", "sr"}, &Song::srNumber},
+        {{"pa number", "pa"}, &Song::paNumber},
+        {{"language"}, &Song::language},
+        {{"notes", "comments"}, &Song::notes},
+    };
+    return columns;
+}
+
+const std::vector<DateColumn>& dateColumns() {
+    static const std::vector<DateColumn> columns = {
+        {{"date created", "created"}, &Song::dateCreated},
+        {{"date recorded", "recorded"}, &Song::dateRecorded},
+        {{"date mixed", "mixed"}, &Song::dateMixed},
+        {{"date mastered", "mastered"}, &Song::dateMastered},
+        {{"date released", "release date", "released"}, &Song::dateReleased},
+        {{"sr date"}, &Song::srDate},
+        {{"pa date"}, &Song::paDate},
+    };
+    return columns;
+}
+
+struct Aliases {
+    CSVAliases title{"title", "song title", "track title", "name", "song", "track"};
+    CSVAliases id{"id"};
+    CSVAliases isrc{"isrc"};
+    CSVAliases version{"version", "mix"};
+    CSVAliases bpm{"bpm", "tempo"};
+    CSVAliases key{"key", "musical key", "camelot"};
+    CSVAliases duration{"duration", "length", "time"};
+    CSVAliases energy{"energy"};
+    CSVAliases rating{"rating"};
+    CSVAliases favorite{"favorite"};
+    CSVAliases altTitles{"alt titles", "alternate titles", "aka"};
+    CSVAliases moods{"moods", "mood", "mood tags", "tags"};
+    CSVAliases writers{"writers", "songwriters", "composers"};
+};
+
+const Aliases& aliases() {
+    static const Aliases a;
+    return a;
+}
+
+QString folded(const QString& text) { return Text::canonical(text).toCaseFolded(); }
+
+// The catalogue's songs as the import looks them up, taken once before the first row.
+class SongLookup {
+public:
+    explicit SongLookup(const CatalogReader& catalog) : catalog_(catalog) {
+        const std::vector<Song>& songs = catalog.songs();
+        for (qsizetype i = 0; i < qsizetype(songs.size()); ++i) {
+            const QString isrc = CodeCheck::clean(songs[size_t(i)].isrc);
+            if (!isrc.isEmpty() && !byISRC_.contains(isrc)) byISRC_.insert(isrc, i);
+            byTitle_[folded(songs[size_t(i)].title)].append(i);
+        }
+    }
+
+    std::optional<Song> find(const QString& id, const QString& isrcCell, const QString& title,
+                             const QString& version) const {
+        if (!id.isEmpty()) {
+            if (auto song = catalog_.song(id)) return song;
+        }
+        const QString isrc = CodeCheck::clean(isrcCell);
+        if (!isrc.isEmpty()) {
+            const auto it = byISRC_.constFind(isrc);
+            if (it != byISRC_.constEnd()) return catalog_.songs()[size_t(*it)];
+        }
+        const auto it = byTitle_.constFind(folded(title));
+        if (it == byTitle_.constEnd()) return std::nullopt;
+        for (const qsizetype pos : *it) {
+            const Song& song = catalog_.songs()[size_t(pos)];
+            if (version.isEmpty() || song.version == version) return song;
+        }
+        return std::nullopt;
+    }
+
+private:
+    const CatalogReader& catalog_;
+    QHash<QString, qsizetype> byISRC_;
+    QHash<QString, QList<qsizetype>> byTitle_;
+};
+
+// The cell split at the separators, blank pieces dropped, each trimmed of spaces and tabs.
+QStringList splitList(const QString& cell, const QRegularExpression& separators) {
+    QStringList items;
+    for (const QString& piece : cell.split(separators, Qt::SkipEmptyParts)) items.append(Text::trimSpacesTabs(piece));
+    return items;
+}
+
+void applyFields(Song& song, const CSVRow& row) {
+    const Aliases& a = aliases();
+    for (const TextColumn& column : textColumns()) {
+        const QString value = row.get(column.aliases);
+        if (!value.isEmpty()) song.*column.field = value;
+    }
+    for (const DateColumn& column : dateColumns()) {
+        for (const QString& key : column.aliases.keys) {
+            const std::optional<QString> cell = row.value(key);
+            if (!cell) continue;
+            if (const auto date = Fmt::parseDate(*cell)) {
+                song.*column.field = date;
+                break;
+            }
+        }
+    }
+    if (const auto bpm = NumberText::decimal(row.get(a.bpm)); bpm && *bpm > 0) song.bpm = *bpm;
+    if (const auto key = MusicKey::normalize(row.get(a.key))) song.musicalKey = *key;
+    if (const QString duration = row.get(a.duration); !duration.isEmpty()) song.duration = Fmt::parseDuration(duration);
+    if (const auto energy = NumberText::integer(row.get(a.energy)); energy && *energy >= 1 && *energy <= 10)
+        song.energy = *energy;
+    if (const auto rating = NumberText::integer(row.get(a.rating)); rating && *rating >= 0 && *rating <= 5)
+        song.rating = *rating;
+    if (const QString favorite = row.get(a.favorite); !favorite.isEmpty()) {
+        static const QStringList yes = {"yes", "true", "1", "y"};
+        song.favorite = yes.contains(favorite.toLower());
+    }
+    static const QRegularExpression semicolons(QStringLiteral(";"));
+    static const QRegularExpression semicolonsAndCommas(QStringLiteral("[;,]"));
+    if (const QString alt = row.get(a.altTitles); !alt.isEmpty()) song.altTitles = splitList(alt, semicolons);
+    if (const QString moods = row.get(a.moods); !moods.isEmpty()) song.moodTags = splitList(moods, semicolonsAndCommas);
+}
+
+}  // namespace
+
+QString Summary::text() const {
+    QString out =
+        QString::number(created) + QStringLiteral(" added, ") + QString::number(updated) + QStringLiteral(" updated");
+    if (skipped >= 1) out += QStringLiteral(", ") + QString::number(skipped) + QStringLiteral(" skipped");
+    return out;
+}
+
+SongsOptions SongsOptions::current() { return SongsOptions{Prefs::defaultArtist(), Date::now()}; }
+
+SongsPlan planSongs(const QString& text, const CatalogReader& catalog, const SongsOptions& options, const Work& work) {
+    const CSVRows sheet = csvRowsChecked(text);
+    if (sheet.unclosedQuoteLine)
+        throw AppError(AppError::Domain::data,
+                       QStringLiteral("Line %1 opens a quoted cell that is never closed, so nothing was imported.")
+                           .arg(*sheet.unclosedQuoteLine));
+
+    const Aliases& a = aliases();
+    const SongLookup lookup(catalog);
+    SongsPlan plan;
+    plan.bundle.label = QStringLiteral("import");
+    plan.bundle.songs.reserve(size_t(sheet.rows.size()));
+
+    for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
+        if (r % 1024 == 0) {
+            WorkStopped::check(work);
+            work.report(size_t(r), size_t(sheet.rows.size()));
+        }
+        const CSVRow& row = sheet.rows[r];
+        const QString title = row.get(a.title);
+        if (title.isEmpty()) {
+            ++plan.summary.skipped;
+            continue;
+        }
+        const QString id = row.get(a.id);
+        std::optional<Song> found = lookup.find(id, row.get(a.isrc), title, row.get(a.version));
+        Song song;
+        if (found) {
+            song = std::move(*found);
+            ++plan.summary.updated;
+        } else {
+            if (!id.isEmpty()) song.id = id;
+            song.artist = options.defaultArtist;
+            ++plan.summary.created;
+        }
+        song.title = title;
+        applyFields(song, row);
+        song.updatedAt = options.now;
+
+        const QString writers = row.get(a.writers);
+        if (!writers.isEmpty() && catalog.writersFor(song.id).isEmpty()) {
+            std::int64_t position = 0;
+            for (Credit credit : parseWriters(writers)) {
+                credit.songId = song.id;
+                credit.sortIndex = position++;
+                plan.bundle.credits.push_back(std::move(credit));
+            }
+        }
+        plan.bundle.songs.push_back(std::move(song));
+    }
+    work.report(1.0);
+    return plan;
+}
+
+Summary songsCSV(const QString& text, CatalogStore& store) {
+    SongsPlan plan = planSongs(text, store, SongsOptions::current());
+    ImportWriter::write(store, plan.bundle);
+    return plan.summary;
+}
+
+QList<Credit> parseWriters(const QString& text) {
+    static const QRegularExpression share(QStringLiteral("([0-9]+(\\.[0-9]+)?)\\s*%"));
+    QList<Credit> credits;
+    for (const QString& rawPiece : text.split(u';', Qt::SkipEmptyParts)) {
+        QString piece = Text::trimSpacesTabs(rawPiece);
+        if (piece.isEmpty()) continue;
+        Credit credit;
+        credit.role = QStringLiteral("Writer");
+
+        double split = 0;
+        if (const QRegularExpressionMatch match = share.match(piece); match.hasMatch()) {
+            split = NumberText::decimal(match.captured(1)).value_or(0);
+            piece.remove(match.capturedStart(), match.capturedLength());
+        }
+
+        QString society = QStringLiteral("None");
+        QString ipi;
+        const qsizetype open = piece.indexOf(u'(');
+        const qsizetype close = piece.indexOf(u')');
+        if (open >= 0 && close > open) {
+            const QString inner = piece.mid(open + 1, close - open - 1);
+            for (const QString& rawItem : inner.split(u',', Qt::SkipEmptyParts)) {
+                const QString item = Text::trimSpacesTabs(rawItem);
+                QString digits;
+                for (const QChar c : item)
+                    if (c.isDigit()) digits.append(c);
+                if (digits.size() >= 9) {
+                    ipi = digits;
+                    continue;
+                }
+                const QString upper = item.toUpper();
+                if (Vocab::pros().contains(item) || Vocab::pros().contains(upper)) {
+                    for (const QString& pro : Vocab::pros())
+                        if (pro.toUpper() == upper) {
+                            society = pro;
+                            break;
+                        }
+                }
+            }
+            piece.remove(open, close - open + 1);
+        }
+
+        const QString name = Text::trimSpacesTabs(piece);
+        if (name.isEmpty()) continue;
+        credit.name = name;
+        credit.split = split;
+        credit.pro = society;
+        credit.ipi = ipi;
+        credits.append(credit);
+    }
+    return credits;
+}
+
+}  // namespace Importer

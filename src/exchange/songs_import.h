@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "model/credit.h"
+#include "platform/date.h"
+#include "platform/work.h"
+#include "store/catalog_reader.h"
+#include "store/deleted_bundle.h"
+
+class CatalogStore;
+
+// The songs import: a sheet of songs in the program's own layout or any other whose column
+// names it recognises (by normalised name and aliases, never by position) is merged into
+// the catalogue. Each data row updates the song it matches — by id, else by ISRC (clean
+// form), else by title ignoring case (and the version when the row gives one), looked up in
+// the catalogue as it was before the import — or becomes a new song with writer credits from
+// its writers column. An empty or unreadable cell never clears a stored value.
+//
+// Planning (text → records and summary) reads the catalogue and changes nothing, on any
+// thread; applying writes the plan in one transaction after a "before-import" backup.
+namespace Importer {
+
+struct Summary {
+    int created = 0;
+    int updated = 0;
+    int skipped = 0;  // rows without a title
+
+    // "3 added, 2 updated", with ", 1 skipped" when rows were skipped.
+    QString text() const;
+};
+
+struct SongsOptions {
+    QString defaultArtist;  // the artist of new songs
+    Date now;               // the update time of every imported song
+
+    // The current default artist setting and the current time.
+    static SongsOptions current();
+};
+
+struct SongsPlan {
+    DeletedBundle bundle;  // the songs to write in row order, and the new writer credits
+    Summary summary;
+};
+
+// Throws AppError (data) naming the line when a quoted cell is never closed (the rest of the
+// file would run into one cell), and WorkStopped when asked to stop.
+SongsPlan planSongs(const QString& text, const CatalogReader& catalog, const SongsOptions& options,
+                    const Work& work = {});
+
+// Plans against the store and writes the plan (ImportWriter). Main thread.
+Summary songsCSV(const QString& text, CatalogStore& store);
+
+// The writer credits of a writers cell, in the order written, without song and position:
+// "Writer One (BMI, IPI 00123456789) 50%; Writer Two 50%". Writers are separated by
+// semicolons only; a share is a number followed by "%"; between parentheses, an item with
+// nine or more digits is the IPI and a society name is the society ("None" without one).
+QList<Credit> parseWriters(const QString& text);
+
+}  // namespace Importer

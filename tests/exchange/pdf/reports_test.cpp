@@ -1,0 +1,186 @@
+#include "exchange/pdf/reports.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "exchange/list_catalog.h"
+#include "exchange/pdf/pdf_tools.h"
+#include "model/fmt.h"
+
+namespace {
+
+using pdftest::Layout;
+
+const ReportContext kContext{QStringLiteral("USD"), QStringLiteral("Ardenholt"), Date{1'741'946'400}, 87, {}};
+
+Credit writer(const QString& songId, const QString& name, double split, int order = 0) {
+    Credit c;
+    c.songId = songId;
+    c.name = name;
+    c.split = split;
+    c.sortIndex = order;
+    return c;
+}
+
+// Lines of the page text with runs of blanks made single, for matching table rows.
+QString squeezed(const QString& text) {
+    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
+    return QString(text).replace(blanks, QStringLiteral(" "));
+}
+
+TEST(SplitSheet, ASongWithoutWritersGetsTheWarningAndThreeBlankLines) {
+    ListCatalog catalog;
+    Song song;
+    song.title = QStringLiteral("Night Drive");
+    song.artist = QStringLiteral("Ardenholt");
+    song.version = QString();
+    song.isrc = QStringLiteral("US-ABC-25-00001");
+    catalog.songList.push_back(song);
+
+    const QByteArray pdf = Reports::splitSheet(song, catalog, kContext);
+    const pdftest::Info info = pdftest::inspect(pdf);
+    EXPECT_TRUE(info.checked) << info.error.toStdString();
+    EXPECT_EQ(info.pages, 1);
+    const QString text = squeezed(pdftest::text(pdf, 0, Layout::physical));
+    for (const QString& expected :
+         {QStringLiteral("SPLIT SHEET"), QStringLiteral("Night Drive"), QStringLiteral("Ardenholt ·\n"),
+          QStringLiteral("US-ABC-25-00001"), QStringLiteral("COMPOSITION OWNERSHIP"), QStringLiteral("Total 0%"),
+          QStringLiteral("⚠"), QStringLiteral("Shares currently total 0%. Shares must total 100% before signing."),
+          QStringLiteral("AGREEMENT"),
+          QStringLiteral("Vorlix Cadenzo · Quorvane · Split sheet generated ") + Fmt::date(kContext.today)})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Writer — Share ____%")), 3);
+    EXPECT_FALSE(text.contains(QStringLiteral("PRODUCTION & PERFORMANCE")));
+    EXPECT_FALSE(text.contains(QStringLiteral("SAMPLES & INTERPOLATIONS")));
+}
+
+TEST(SplitSheet, WarnsOnlyWhenSharesMissOneHundredByMoreThanATinyBit) {
+    const struct {
+        double first, second;
+        bool warns;
+    } cases[] = {{50, 50, false}, {50, 49.9995, false}, {50, 49.99, true}, {60, 50, true}};
+    for (const auto& c : cases) {
+        ListCatalog catalog;
+        Song song;
+        catalog.songList.push_back(song);
+        catalog.creditList = {writer(song.id, QStringLiteral("One"), c.first, 0),
+                              writer(song.id, QStringLiteral("Two"), c.second, 1)};
+        const QString text = pdftest::text(Reports::splitSheet(song, catalog, kContext));
+        EXPECT_EQ(text.contains(QStringLiteral("Shares currently total")), c.warns) << c.first << " " << c.second;
+        EXPECT_TRUE(text.contains(QStringLiteral("One — Writer, ") + Fmt::percent(c.first)));
+    }
+}
+
+TEST(SplitSheet, OtherCreditsAndSamples) {
+    ListCatalog catalog;
+    Song song;
+    song.title = QStringLiteral("Credits");
+    catalog.songList.push_back(song);
+    Credit producer = writer(song.id, QStringLiteral("Pat Producer"), 0, 1);
+    producer.role = QStringLiteral("Producer");
+    producer.notes = QStringLiteral("Additional drums");
+    catalog.creditList = {writer(song.id, QStringLiteral("Wanda"), 100, 0), producer};
+    SampleClearance both;
+    both.songId = song.id;
+    both.sourceTitle = QStringLiteral("Old Song");
+    both.sourceArtist = QStringLiteral("Old Band");
+    both.type = QStringLiteral("Loop");
+    both.status = QStringLiteral("Cleared");
+    SampleClearance publishing = both;
+    publishing.id = Text::newId();
+    publishing.publishingOwner = QStringLiteral("Only Publisher");
+    publishing.royaltyShare = 12.5;
+    catalog.sampleList = {both, publishing};
+
+    const QString text = squeezed(pdftest::text(Reports::splitSheet(song, catalog, kContext), 0, Layout::physical));
+    EXPECT_TRUE(text.contains(QStringLiteral("PRODUCTION & PERFORMANCE CREDITS")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Pat Producer Producer Additional drums")));
+    EXPECT_TRUE(text.contains(QStringLiteral("SAMPLES & INTERPOLATIONS")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Old Song — Old Band Loop Cleared —")))
+        << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Old Song — Old Band Only Publisher Loop Cleared 12.50%")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Wanda — Writer, 100%")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Shares currently total")));
+}
+
+TEST(CatalogReport, AnEmptyCatalogue) {
+    ReportContext context = kContext;
+    context.defaultArtist.clear();
+    context.catalogHealth = 100;
+    const QByteArray pdf = Reports::catalogReport(ListCatalog(), context);
+    const pdftest::Info info = pdftest::inspect(pdf);
+    EXPECT_TRUE(info.checked) << info.error.toStdString();
+    EXPECT_EQ(info.pages, 1);
+    const QString text = squeezed(pdftest::text(pdf, 0, Layout::physical));
+    for (const QString& expected :
+         {QStringLiteral("CATALOG REPORT"), QStringLiteral("\n· ") + Fmt::date(context.today) + u'\n',
+          QStringLiteral("LIFETIME EARNINGS (USD)"), Fmt::money(0, QStringLiteral("USD")), QStringLiteral("100%"),
+          QStringLiteral("No royalties recorded"), QStringLiteral("No songs yet"),
+          QStringLiteral("Catalog report generated ") + Fmt::date(context.today)})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("RELEASES\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("SYNC LICENSING")));
+}
+
+TEST(CatalogReport, FiguresTablesAndOrders) {
+    ListCatalog catalog;
+    Song b, a, c;
+    b.title = QStringLiteral("beta");
+    a.title = QStringLiteral("Alpha");
+    c.title = QStringLiteral("Charlie");
+    catalog.songList = {b, a, c};
+    catalog.creditList = {writer(a.id, QStringLiteral("Same Name"), 60), writer(b.id, QStringLiteral("Same Name"), 40),
+                          writer(c.id, QStringLiteral("Other"), 100)};
+    const auto line = [&](const QString& songId, const QString& source, double amount, const QString& currency) {
+        RoyaltyEntry e;
+        e.songId = songId;
+        e.source = source;
+        e.amount = amount;
+        e.currency = currency;
+        catalog.royaltyList.push_back(e);
+    };
+    line(a.id, QStringLiteral("Streaming"), 30, QStringLiteral("USD"));
+    line(b.id, QStringLiteral("Sync"), 70, QStringLiteral("USD"));
+    line(b.id, QStringLiteral("Mechanical"), 500, QStringLiteral("EUR"));
+    Release dated, undated;
+    dated.title = QStringLiteral("Dated EP");
+    dated.releaseDate = Date{1'700'000'000};
+    undated.title = QStringLiteral("Undated LP");
+    catalog.releaseList = {dated, undated};
+    SyncDeal orphan;
+    orphan.songId = QStringLiteral("DELETED");
+    orphan.licensee = QStringLiteral("Studio");
+    orphan.project = QStringLiteral("Film");
+    orphan.stage = QStringLiteral("Paid");
+    orphan.fee = 1000;
+    catalog.dealList = {orphan};
+    SampleClearance cleared, open;
+    cleared.status = QStringLiteral("Cleared");
+    catalog.sampleList = {cleared, open};
+
+    ReportContext context = kContext;
+    context.songHealth.insert(a.id, 64);
+    const QByteArray pdf = Reports::catalogReport(catalog, context);
+    EXPECT_TRUE(pdftest::inspect(pdf).checked);
+    const QString text = squeezed(pdftest::text(pdf, 0, Layout::physical));
+    const QString usd = QStringLiteral("USD");
+    for (const QString& expected :
+         {Fmt::money(100, usd), QStringLiteral("Sync ") + Fmt::money(70, usd) + QStringLiteral(" 70.0%"),
+          QStringLiteral("Streaming ") + Fmt::money(30, usd) + QStringLiteral(" 30.0%"),
+          QStringLiteral("— Studio — Film TV Worldwide ") + Fmt::money(1000, usd) + QStringLiteral(" Paid"),
+          QStringLiteral("Alpha Original Mix — — — 60% ") + Fmt::money(30, usd) + QStringLiteral(" 64%"),
+          QStringLiteral("87%")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Mechanical")));
+    // Figures: 3 songs, 2 releases, 1 licensed deal, 3 royalty lines, 2 writer names, 1 uncleared sample.
+    EXPECT_TRUE(text.contains(QStringLiteral("3 2 87%"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("3 2 1"))) << text.toStdString();
+    // Songs by title ignoring case; releases newest first with undated ones before all.
+    EXPECT_LT(text.indexOf(QStringLiteral("Alpha Original")), text.indexOf(QStringLiteral("beta Original")));
+    EXPECT_LT(text.indexOf(QStringLiteral("beta Original")), text.indexOf(QStringLiteral("Charlie Original")));
+    EXPECT_LT(text.indexOf(QStringLiteral("Undated LP")), text.indexOf(QStringLiteral("Dated EP")));
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "exchange/royalty_import.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include "exchange/csv_exports.h"
+#include "exchange/list_catalog.h"
+#include "model/fmt.h"
+#include "store/store_fixture.h"
+
+namespace {
+
+const Importer::RoyaltyOptions kOptions{QStringLiteral("GBP"), Date{1'800'000'000}};
+
+Date localDay(int y, int m, int d) { return Date::fromQDateTime(QDateTime(QDate(y, m, d), QTime(0, 0))); }
+
+class RoyaltyImport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Song night;
+        night.id = QStringLiteral("NIGHT");
+        night.title = QStringLiteral("Night Drive");
+        night.isrc = QStringLiteral("USABC2500001");
+        Song day;
+        day.id = QStringLiteral("DAY");
+        day.title = QStringLiteral("Day Trip");
+        catalog.songList = {night, day};
+    }
+    Importer::RoyaltyPlan plan(const QString& text) const { return Importer::planRoyalties(text, catalog, kOptions); }
+    ListCatalog catalog;
+};
+
+TEST_F(RoyaltyImport, TiesLinesToSongsByISRCThenTitle) {
+    const auto result = plan(
+        "ISRC,Track Title,Net\n"
+        "us-abc-25-00001,Whatever,1\n"
+        "XX0000000000,day trip,1\n"
+        "--,NIGHT DRIVE,1\n"
+        ",Unknown,1\n"
+        "Unassigned,,1\n");
+    ASSERT_EQ(result.bundle.royalties.size(), 5u);
+    const QStringList expected = {"NIGHT", "DAY", "NIGHT", "", ""};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(result.bundle.royalties[size_t(i)].songId, expected[i]) << i;
+    EXPECT_EQ(result.result.imported, 5);
+    EXPECT_EQ(result.result.matched, 3);
+    EXPECT_EQ(result.result.text(), "5 imported, 3 matched");
+}
+
+TEST_F(RoyaltyImport, ReadsAmountsAndCountsOrSkipsTheLine) {
+    const auto result = plan(
+        "Title;Amount;Streams\n"
+        "A;$1,234.56;12,345 streams\n"
+        "B;1.234,56;\n"
+        "C;(12.00);-3\n"
+        "D;n/a;5\n"
+        "E;;5\n"
+        "F;-12.00;1.5\n"
+        "G;\"0,0042\";1.234\n");
+    const std::vector<std::pair<double, std::int64_t>> expected = {
+        {1234.56, 12345}, {1234.56, 0}, {-12, -3}, {0.0042, 1234}};
+    ASSERT_EQ(result.bundle.royalties.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_DOUBLE_EQ(result.bundle.royalties[i].amount, expected[i].first) << i;
+        EXPECT_EQ(result.bundle.royalties[i].units, expected[i].second) << i;
+    }
+    EXPECT_EQ(result.result.skipped, 3);
+    EXPECT_EQ(result.result.skippedLines, QList<int>({5, 6, 7}));
+    EXPECT_EQ(result.result.text(), "4 imported, 0 matched, 3 skipped (lines 5, 6, 7)");
+}
+
+TEST_F(RoyaltyImport, SourcesPeriodsAndCurrencies) {
+    const auto result = plan(
+        "Amount,Income Type,Sale Month,Start,Currency,Payment Date,Country,Invoice,Platform\n"
+        "1,stream,2025-03,,eur,2025-04-15,DE,INV-1,Spotify\n"
+        "1,pro performance,2025-01-31,2024-11-01,,,,,\n"
+        "1,Sync licence,,,,,,,\n"
+        "1,YouTube,,,,,,,\n"
+        "1,Performance,,,,,,,\n"
+        "1,,,,,,,,\n");
+    ASSERT_EQ(result.bundle.royalties.size(), 6u);
+    const QStringList sources = {"Streaming", "PRO Performance", "Other", "YouTube Content ID", "Other", "Streaming"};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(result.bundle.royalties[i].source, sources[qsizetype(i)]) << i;
+    const RoyaltyEntry& first = result.bundle.royalties[0];
+    EXPECT_EQ(first.periodEnd, localDay(2025, 3, 1));
+    EXPECT_EQ(first.periodStart, localDay(2025, 2, 1));
+    EXPECT_EQ(first.currency, "EUR");
+    EXPECT_EQ(Fmt::day(first.dateReceived), "2025-04-15");
+    EXPECT_EQ(first.territory, "DE");
+    EXPECT_EQ(first.statementRef, "INV-1");
+    EXPECT_EQ(first.payer, "Spotify");
+    const RoyaltyEntry& second = result.bundle.royalties[1];
+    EXPECT_EQ(second.periodStart, localDay(2024, 11, 1));
+    EXPECT_EQ(second.currency, "GBP");
+    EXPECT_FALSE(second.dateReceived);
+    EXPECT_EQ(result.bundle.royalties[2].periodEnd, kOptions.now);
+}
+
+TEST_F(RoyaltyImport, ReadsTheLedgerBack) {
+    RoyaltyEntry line;
+    line.songId = QStringLiteral("NIGHT");
+    line.source = QStringLiteral("Mechanical");
+    line.payer = QStringLiteral("MLC");
+    line.periodStart = localDay(2025, 1, 1);
+    line.periodEnd = localDay(2025, 3, 31);
+    line.amount = -1234.5;
+    line.currency = QStringLiteral("USD");
+    line.units = 4321;
+    line.territory = QStringLiteral("US");
+    line.statementRef = QStringLiteral("Q1, 2025");
+    line.dateReceived = localDay(2025, 5, 2);
+    line.notes = QStringLiteral("note \"quoted\"");
+    RoyaltyEntry orphan = line;
+    orphan.songId = QStringLiteral("GONE");
+    catalog.royaltyList = {line, orphan};
+
+    const auto result = plan(Exporter::royaltiesCSV(catalog));
+    ASSERT_EQ(result.bundle.royalties.size(), 2u);
+    EXPECT_EQ(result.result.matched, 1);
+    const RoyaltyEntry& back = result.bundle.royalties[0];
+    EXPECT_EQ(back.songId, "NIGHT");
+    EXPECT_EQ(result.bundle.royalties[1].songId, "");
+    EXPECT_NE(back.id, line.id);
+    for (const auto& [got, want] : std::vector<std::pair<QString, QString>>{{back.source, line.source},
+                                                                            {back.payer, line.payer},
+                                                                            {back.currency, line.currency},
+                                                                            {back.territory, line.territory},
+                                                                            {back.statementRef, line.statementRef},
+                                                                            {back.notes, line.notes}})
+        EXPECT_EQ(got, want);
+    EXPECT_EQ(back.amount, line.amount);
+    EXPECT_EQ(back.units, line.units);
+    EXPECT_EQ(back.periodStart, line.periodStart);
+    EXPECT_EQ(back.periodEnd, line.periodEnd);
+    EXPECT_EQ(back.dateReceived, line.dateReceived);
+}
+
+class RoyaltyImportStore : public StoreTest {};
+
+TEST_F(RoyaltyImportStore, EveryImportAddsItsLinesAfterABackup) {
+    auto store = open();
+    EXPECT_EQ(Importer::royaltiesCSV("Amount,Title\n", *store).text(), "0 imported, 0 matched");
+    EXPECT_EQ(store->backupList().size(), 1);
+    const QString statement = "Amount,Title\n1.50,A\n2.50,B\n";
+    Importer::royaltiesCSV(statement, *store);
+    Importer::royaltiesCSV(statement, *store);
+    EXPECT_EQ(store->royalties().size(), 4u);
+    EXPECT_THROW(Importer::royaltiesCSV("Amount,Title\n1,\"open\n", *store), AppError);
+    EXPECT_EQ(store->royalties().size(), 4u);
+}
+
+}  // namespace
