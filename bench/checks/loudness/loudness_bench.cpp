@@ -116,14 +116,16 @@ void BM_DecodeOnly(benchmark::State& state, int64_t format) {
 void BM_LoudnessMeter(benchmark::State& state, int64_t format) {
     if (!ready(state)) return;
     for (auto _ : state) {
-        auto report = LoudnessMeter::measure(pathFor(format));
-        if (!report) {
-            state.SkipWithError("no report");
+        LoudnessReport report;
+        try {
+            report = LoudnessMeter::measure(pathFor(format)).report;
+        } catch (const LoudnessError& error) {
+            state.SkipWithError(error.what());
             break;
         }
         benchmark::DoNotOptimize(report);
         found[std::string("meter/") + kFormatNames[format]] =
-            Values{report->integrated, report->range, report->truePeak, report->samplePeak};
+            Values{report.integrated, report.range, report.truePeak, report.samplePeak};
     }
 }
 

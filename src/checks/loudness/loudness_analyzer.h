@@ -22,6 +22,13 @@ public:
     // Adds n frames, channel c at planes[c].
     void add(const float* const* planes, int64_t n);
 
+    // Room for up to `capacity` frames, channel c at the returned planes[c], to be filled
+    // by the caller and handed over with addInput(): the decoder writes straight into the
+    // analyzer's buffers, behind the history the true-peak filters need.
+    float* const* input(int64_t capacity);
+    // Adds the first n frames written to input() (n at most its capacity).
+    void addInput(int64_t n);
+
     LoudnessReport report() const;
 
     int64_t framesRead() const { return framesRead_; }
@@ -29,19 +36,25 @@ public:
     int oversampling() const { return factor_; }
 
 private:
+    void addEnergy(int64_t n);
+
     double fs_;
     int channels_;
     int factor_;
     std::vector<double> weights_;
     loudness_kernels::Coefficients coefficients_;
     std::vector<float> filters_;  // factor_ phases of 48 taps, one after the other
+    loudness_kernels::PhaseBounds bounds_;
     std::vector<loudness_kernels::BiquadState> filterState_;
-    std::vector<std::vector<float>> history_;  // per channel: the last 48 samples, then room for new ones
-    std::vector<std::vector<double>> squares_;
+    // Per channel: the last 48 samples of the audio before, then the new samples.
+    std::vector<std::vector<float>> buffers_;
+    std::vector<float*> inputPlanes_;
     std::vector<double> accumulator_;
     int64_t framesInSubBlock_ = 0;
     LoudnessMeter::SubBlocks subBlocks_;
     float samplePeak_ = 0;
-    float oversampledPeak_ = 0;
+    // The largest of the sample peak and the oversampled outputs computed so far; outputs
+    // that cannot exceed it are not computed (they could not change the true peak).
+    float truePeak_ = 0;
     int64_t framesRead_ = 0;
 };

@@ -1,16 +1,19 @@
 #include "checks/loudness/loudness_kernels.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
-// The hot loops are written on 8-lane vectors. On x86-64 they are built twice, for the
+// The hot loops are written on vector types. On x86-64 they are built twice, for the
 // baseline and for AVX2/FMA machines, and the loader picks the one the processor runs.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define LOUDNESS_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define LOUDNESS_CLONES
 #endif
+#define ALWAYS_INLINE inline __attribute__((always_inline))
 
-// The 8-lane helpers below are always inlined into their callers, so their vector return
+// The vector helpers below are always inlined into their callers, so their vector return
 // values never cross a function boundary and the ABI note does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -20,20 +23,21 @@ namespace {
 
 typedef float Floats8 __attribute__((vector_size(32)));
 typedef int Ints8 __attribute__((vector_size(32)));
+typedef double Doubles2 __attribute__((vector_size(16)));
 
-inline __attribute__((always_inline)) Floats8 load8(const float* p) {
+ALWAYS_INLINE Floats8 load8(const float* p) {
     Floats8 v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline __attribute__((always_inline)) Floats8 abs8(const Floats8& v) {
+ALWAYS_INLINE Floats8 abs8(const Floats8& v) {
     return reinterpret_cast<Floats8>(reinterpret_cast<Ints8>(v) & 0x7fffffff);
 }
 
-inline __attribute__((always_inline)) Floats8 max8(const Floats8& a, const Floats8& b) { return a > b ? a : b; }
+ALWAYS_INLINE Floats8 max8(const Floats8& a, const Floats8& b) { return a > b ? a : b; }
 
-inline __attribute__((always_inline)) float horizontalMax(const Floats8& v) {
+ALWAYS_INLINE float horizontalMax(const Floats8& v) {
     float m = v[0];
     for (int i = 1; i < 8; ++i) m = v[i] > m ? v[i] : m;
     return m;
@@ -41,20 +45,30 @@ inline __attribute__((always_inline)) float horizontalMax(const Floats8& v) {
 
 inline float scalarAbs(float v) { return v < 0 ? -v : v; }
 
-// One output of one phase, taps in ascending order.
-inline __attribute__((always_inline)) float correlateOne(const float* x, const float* filter) {
-    float acc = 0;
-    for (int k = 0; k < kPhaseTaps; ++k) acc += x[k] * filter[k];
-    return acc;
+// Outputs to compute at once: 16 per phase keep 2 x phases accumulators in flight, enough
+// to hide the latency of the multiply-adds.
+constexpr int kChunk = 16;
+// The central taps whose outputs, with a bound on the rest, decide whether a chunk can be
+// skipped before all 48 taps are computed.
+constexpr int kCentralFirst = 16;
+constexpr int kCentralLast = 32;
+// More than the rounding of a float sum of 48 products, relative to the input's magnitude.
+constexpr double kRoundingMargin = 1e-4;
+
+// Zeroes the lanes of outputs past the end of the input.
+ALWAYS_INLINE void maskInvalid(Floats8& lo, Floats8& hi, int valid) {
+    if (valid >= kChunk) return;
+    const Ints8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    lo = reinterpret_cast<Floats8>(reinterpret_cast<Ints8>(lo) & (lane < valid));
+    hi = reinterpret_cast<Floats8>(reinterpret_cast<Ints8>(hi) & (lane + 8 < valid));
 }
 
-// Sixteen outputs per pass keep 2 x Phases accumulators in flight, enough to hide the
-// latency of the multiply-adds. Each output still sums its 48 products in tap order.
-template <int Phases>
-inline __attribute__((always_inline)) Floats8 peakOf16(const float* base, const float* filters, int valid) {
-    Floats8 lo[Phases] = {};
-    Floats8 hi[Phases] = {};
-    for (int k = 0; k < kPhaseTaps; ++k) {
+// Outputs i ... i+15 of every phase over the taps [First, Last), each summed in tap order:
+// lo[p] holds outputs 0-7, hi[p] outputs 8-15.
+template <int Phases, int First, int Last>
+ALWAYS_INLINE void correlate16(const float* base, const float* filters, Floats8 (&lo)[Phases], Floats8 (&hi)[Phases]) {
+    for (int p = 0; p < Phases; ++p) lo[p] = hi[p] = Floats8{};
+    for (int k = First; k < Last; ++k) {
         const Floats8 a = load8(base + k);
         const Floats8 b = load8(base + k + 8);
 #pragma GCC unroll 4
@@ -64,41 +78,83 @@ inline __attribute__((always_inline)) Floats8 peakOf16(const float* base, const 
             hi[p] += b * tap;
         }
     }
+}
+
+// The largest |output| of the chunk.
+template <int Phases>
+ALWAYS_INLINE float peakOf16(const float* base, const float* filters, int valid) {
+    Floats8 lo[Phases], hi[Phases];
+    correlate16<Phases, 0, kPhaseTaps>(base, filters, lo, hi);
     Floats8 peakLo = {}, peakHi = {};
 #pragma GCC unroll 4
     for (int p = 0; p < Phases; ++p) {
         peakLo = max8(peakLo, abs8(lo[p]));
         peakHi = max8(peakHi, abs8(hi[p]));
     }
-    if (valid < 16) {  // outputs past the end of the input do not count
-        const Ints8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
-        peakLo = reinterpret_cast<Floats8>(reinterpret_cast<Ints8>(peakLo) & (lane < valid));
-        peakHi = reinterpret_cast<Floats8>(reinterpret_cast<Ints8>(peakHi) & (lane + 8 < valid));
+    maskInvalid(peakLo, peakHi, valid);
+    return horizontalMax(max8(peakLo, peakHi));
+}
+
+// A bound on |output| of the chunk from the central taps alone: |central sum| plus the
+// largest input magnitude times the weight of the other taps.
+template <int Phases>
+ALWAYS_INLINE float centralBoundOf16(const float* base, const float* filters, int valid, float inputPeak,
+                                     const PhaseBounds& bounds) {
+    Floats8 lo[Phases], hi[Phases];
+    correlate16<Phases, kCentralFirst, kCentralLast>(base, filters, lo, hi);
+    Floats8 boundLo = {}, boundHi = {};
+#pragma GCC unroll 4
+    for (int p = 0; p < Phases; ++p) {
+        const float rest = inputPeak * bounds.tails[size_t(p)];
+        boundLo = max8(boundLo, abs8(lo[p]) + rest);
+        boundHi = max8(boundHi, abs8(hi[p]) + rest);
     }
-    return max8(peakLo, peakHi);
+    maskInvalid(boundLo, boundHi, valid);
+    return horizontalMax(max8(boundLo, boundHi));
+}
+
+// Largest |x| of the 63 inputs that the chunk's outputs read.
+ALWAYS_INLINE float windowPeak(const float* base) {
+    Floats8 m = abs8(load8(base + 55));
+    for (int k = 0; k < 56; k += 8) m = max8(m, abs8(load8(base + k)));
+    return horizontalMax(m);
 }
 
 template <int Phases>
-inline __attribute__((always_inline)) float oversampledPeakFor(const float* x, int64_t n, const float* filters) {
-    Floats8 peak = {};
+ALWAYS_INLINE float chunkPeak(const float* base, const float* filters, int valid, const PhaseBounds& bounds,
+                              double wholeBound, float peak) {
+    const float inputPeak = windowPeak(base);
+    if (double(inputPeak) * wholeBound <= double(peak)) return peak;
+    if (centralBoundOf16<Phases>(base, filters, valid, inputPeak, bounds) <= peak) return peak;
+    const float found = peakOf16<Phases>(base, filters, valid);
+    return found > peak ? found : peak;
+}
+
+template <int Phases>
+ALWAYS_INLINE float oversampledPeakFor(const float* x, int64_t n, const float* filters, const PhaseBounds& bounds,
+                                       float peak) {
+    double wholeBound = 0;
+    for (int p = 0; p < Phases; ++p) wholeBound = std::max(wholeBound, bounds.whole[size_t(p)]);
     int64_t i = 0;
-    for (; i + 16 <= n; i += 16) peak = max8(peak, peakOf16<Phases>(x + 1 + i, filters, 16));
+    for (; i + kChunk <= n; i += kChunk) peak = chunkPeak<Phases>(x + 1 + i, filters, kChunk, bounds, wholeBound, peak);
     if (i < n) {
         // The last outputs run through the same arithmetic on a zero-padded copy.
-        float tail[16 + kPhaseTaps] = {};
+        float tail[kChunk + kPhaseTaps] = {};
         const int64_t valid = n - i;
         std::memcpy(tail, x + 1 + i, size_t(valid + kPhaseTaps - 1) * sizeof(float));
-        peak = max8(peak, peakOf16<Phases>(tail, filters, int(valid)));
+        peak = chunkPeak<Phases>(tail, filters, int(valid), bounds, wholeBound, peak);
     }
-    return horizontalMax(peak);
+    return peak;
 }
 
-LOUDNESS_CLONES float oversampledPeak4(const float* x, int64_t n, const float* filters) {
-    return oversampledPeakFor<4>(x, n, filters);
+LOUDNESS_CLONES float oversampledPeak4(const float* x, int64_t n, const float* filters, const PhaseBounds& bounds,
+                                       float peak) {
+    return oversampledPeakFor<4>(x, n, filters, bounds, peak);
 }
 
-LOUDNESS_CLONES float oversampledPeak2(const float* x, int64_t n, const float* filters) {
-    return oversampledPeakFor<2>(x, n, filters);
+LOUDNESS_CLONES float oversampledPeak2(const float* x, int64_t n, const float* filters, const PhaseBounds& bounds,
+                                       float peak) {
+    return oversampledPeakFor<2>(x, n, filters, bounds, peak);
 }
 
 }  // namespace
@@ -115,30 +171,51 @@ LOUDNESS_CLONES float maxMagnitude(const float* x, int64_t n) {
     return result;
 }
 
-float oversampledPeak(const float* x, int64_t n, const float* filters, int phases) {
-    if (phases == 4) return oversampledPeak4(x, n, filters);
-    if (phases == 2) return oversampledPeak2(x, n, filters);
-    float result = 0;
+PhaseBounds::PhaseBounds() {
+    whole.fill(std::numeric_limits<double>::infinity());
+    tails.fill(std::numeric_limits<float>::infinity());
+}
+
+PhaseBounds::PhaseBounds(const float* filters, int phases) : PhaseBounds() {
+    for (int p = 0; p < phases && p < kMaxPhases; ++p) {
+        double all = 0, rest = 0;
+        for (int k = 0; k < kPhaseTaps; ++k) {
+            const double magnitude = std::fabs(double(filters[p * kPhaseTaps + k]));
+            all += magnitude;
+            if (k < kCentralFirst || k >= kCentralLast) rest += magnitude;
+        }
+        whole[size_t(p)] = all + kRoundingMargin;
+        tails[size_t(p)] = float(rest + kRoundingMargin);
+    }
+}
+
+float oversampledPeak(const float* x, int64_t n, const float* filters, int phases, const PhaseBounds& bounds,
+                      float floor) {
+    if (phases == 4) return oversampledPeak4(x, n, filters, bounds, floor);
+    if (phases == 2) return oversampledPeak2(x, n, filters, bounds, floor);
+    float result = floor;
     for (int64_t i = 0; i < n; ++i)
         for (int p = 0; p < phases; ++p) {
-            const float v = scalarAbs(correlateOne(x + 1 + i, filters + p * kPhaseTaps));
-            result = v > result ? v : result;
+            float acc = 0;
+            for (int k = 0; k < kPhaseTaps; ++k) acc += x[1 + i + k] * filters[p * kPhaseTaps + k];
+            result = scalarAbs(acc) > result ? scalarAbs(acc) : result;
         }
     return result;
 }
 
 namespace {
 
-// One channel's cascade: its coefficients are shared, its delay elements are its own.
+// One cascade of delay elements, for one channel (T = double) or two side by side
+// (T = Doubles2); the coefficients are shared.
+template <typename T>
 struct Cascade {
-    double x1, x2, u1, u2, y1, y2;  // u: output of the shelf, input of the high-pass
+    T x1, x2, u1, u2, y1, y2;  // u: output of the shelf, input of the high-pass
 
-    explicit Cascade(const BiquadState& s) : x1(s[0]), x2(s[1]), u1(s[2]), u2(s[3]), y1(s[4]), y2(s[5]) {}
-    BiquadState state() const { return {x1, x2, u1, u2, y1, y2}; }
-
-    inline __attribute__((always_inline)) double step(const Coefficients& c, double in) {
-        const double u = c[0] * in + c[1] * x1 + c[2] * x2 - c[3] * u1 - c[4] * u2;
-        const double y = c[5] * u + c[6] * u1 + c[7] * u2 - c[8] * y1 - c[9] * y2;
+    // The feed-forward terms first, then the older feedback term, the newest last: the chain
+    // from one output to the next is a single multiply-add, and to the one after two.
+    ALWAYS_INLINE T step(const Coefficients& c, T in) {
+        const T u = (((c[0] * in + c[1] * x1) + c[2] * x2) - c[4] * u2) - c[3] * u1;
+        const T y = (((c[5] * u + c[6] * u1) + c[7] * u2) - c[9] * y2) - c[8] * y1;
         x2 = x1;
         x1 = in;
         u2 = u1;
@@ -151,43 +228,36 @@ struct Cascade {
 
 }  // namespace
 
-void kWeightedSquares(const float* x, int64_t n, const Coefficients& coefficients, BiquadState& state,
-                      double* squares) {
+LOUDNESS_CLONES double kWeightedEnergy(const float* x, int64_t n, const Coefficients& coefficients,
+                                       BiquadState& state) {
     const Coefficients c = coefficients;
-    Cascade f(state);
+    Cascade<double> f{state[0], state[1], state[2], state[3], state[4], state[5]};
+    double energy = 0;
     for (int64_t i = 0; i < n; ++i) {
         const double y = f.step(c, double(x[i]));
-        squares[i] = y * y;
+        energy += y * y;
     }
-    state = f.state();
+    state = {f.x1, f.x2, f.u1, f.u2, f.y1, f.y2};
+    return energy;
 }
 
-void kWeightedSquaresPair(const float* x0, const float* x1, int64_t n, const Coefficients& coefficients,
-                          BiquadState& state0, BiquadState& state1, double* squares0, double* squares1) {
+LOUDNESS_CLONES void kWeightedEnergyPair(const float* x0, const float* x1, int64_t n, const Coefficients& coefficients,
+                                         BiquadState& state0, BiquadState& state1, double& energy0, double& energy1) {
     const Coefficients c = coefficients;
-    Cascade f0(state0), f1(state1);
+    const auto pair = [&](int k) { return Doubles2{state0[size_t(k)], state1[size_t(k)]}; };
+    Cascade<Doubles2> f{pair(0), pair(1), pair(2), pair(3), pair(4), pair(5)};
+    Doubles2 energy = {0, 0};
     for (int64_t i = 0; i < n; ++i) {
-        const double y0 = f0.step(c, double(x0[i]));
-        const double y1 = f1.step(c, double(x1[i]));
-        squares0[i] = y0 * y0;
-        squares1[i] = y1 * y1;
+        const Doubles2 y = f.step(c, Doubles2{double(x0[i]), double(x1[i])});
+        energy += y * y;
     }
-    state0 = f0.state();
-    state1 = f1.state();
-}
-
-double sum(const double* x, int64_t n) {
-    // Four running sums break the dependency chain of one long addition.
-    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-    int64_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        s0 += x[i];
-        s1 += x[i + 1];
-        s2 += x[i + 2];
-        s3 += x[i + 3];
+    const Doubles2 parts[] = {f.x1, f.x2, f.u1, f.u2, f.y1, f.y2};
+    for (int k = 0; k < 6; ++k) {
+        state0[size_t(k)] = parts[k][0];
+        state1[size_t(k)] = parts[k][1];
     }
-    for (; i < n; ++i) s0 += x[i];
-    return (s0 + s1) + (s2 + s3);
+    energy0 = energy[0];
+    energy1 = energy[1];
 }
 
 }  // namespace loudness_kernels

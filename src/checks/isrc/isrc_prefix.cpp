@@ -1,0 +1,25 @@
+#include "checks/isrc/isrc_prefix.h"
+
+#include <QSettings>
+#include <QVariant>
+
+namespace {
+
+const QString kKey = QStringLiteral("isrcPrefix");
+
+}  // namespace
+
+namespace CatalogTools {
+
+QString isrcPrefix() {
+    // A list or another non-text value reads as empty.
+    return QSettings().value(kKey).toString();
+}
+
+void setIsrcPrefix(const QString& value) {
+    QSettings settings;
+    settings.setValue(kKey, value.toUpper());
+    settings.sync();
+}
+
+}  // namespace CatalogTools
