@@ -15,7 +15,8 @@ namespace kit {
 //     Pill::Pill(...) : themed_(this, [this] { applyMetrics(); }) { ...; applyMetrics(); }
 class Themed {
 public:
-    explicit Themed(QWidget* widget, std::function<void()> applyMetrics = {});
+    // `applyTheme` runs on a theme change before the repaint (for palettes of child labels).
+    explicit Themed(QWidget* widget, std::function<void()> applyMetrics = {}, std::function<void()> applyTheme = {});
     Themed(const Themed&) = delete;
     Themed& operator=(const Themed&) = delete;
 
@@ -28,6 +29,9 @@ public:
 private:
     UIState* ui_;
 };
+
+// Sets the colour a widget's own text is drawn in (labels, line edits).
+void setTextColor(QWidget* widget, const QColor& color);
 
 // Animations (springs, sweeps, slides) run only while this is on; tests and the
 // self-test switch it off so that every value is final at once.
