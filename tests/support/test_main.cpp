@@ -1,25 +1,14 @@
 // Test entry point: redirects HOME, the XDG folders and the settings into a private
 // temporary folder before anything reads them, then runs GoogleTest.
 #include <QCoreApplication>
-#include <QDir>
-#include <QSettings>
 #include <gtest/gtest.h>
 
 #include "support/temp_env.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    const QString root = testsupport::tempRoot();
-    for (const char* sub : {"home", "data", "config", "cache", "runtime"}) QDir(root).mkpath(QString::fromLatin1(sub));
-    qputenv("HOME", (root + "/home").toUtf8());
-    qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
-    qputenv("XDG_CACHE_HOME", (root + "/cache").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (root + "/runtime").toUtf8());
+    testsupport::isolateEnvironment();
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
-    QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + "/config");
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root + "/config");
+    testsupport::isolateSettings();
     return RUN_ALL_TESTS();
 }

@@ -84,6 +84,16 @@ void healthRing(QPainter& p, const QRectF& rect, int score, double shown, const 
 
 // ---- Waveform and artwork ------------------------------------------------------------
 
+// The bars of a waveform in `rect`: step = width / n, bar width max(step − spacing, 1),
+// height max((height − 2) × peak, 1.5), centred vertically; a bar whose left edge lies
+// left of progress × width is played (all are without progress).
+struct WaveBar {
+    QRectF rect;
+    bool played;
+};
+std::vector<WaveBar> waveformBars(const QRectF& rect, const std::vector<float>& peaks, std::optional<double> progress,
+                                  double barSpacing);
+
 // Rounded bars of `peaks` (fractions of the height) across `rect`; bars left of
 // progress × width are played (gradient with glow), the rest in text2 at 0.35. Without
 // progress every bar is played. `barSpacing` is in logical pixels.

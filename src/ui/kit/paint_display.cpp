@@ -117,22 +117,34 @@ void healthRing(QPainter& p, const QRectF& rect, int score, double shown, const 
 
 // ---- Waveform ------------------------------------------------------------------------
 
-void waveform(QPainter& p, const QRectF& rect, const std::vector<float>& peaks, std::optional<double> progress,
-              double barSpacing, const Theme& theme) {
+std::vector<WaveBar> waveformBars(const QRectF& rect, const std::vector<float>& peaks, std::optional<double> progress,
+                                  double barSpacing) {
+    std::vector<WaveBar> bars;
     const size_t n = peaks.size();
-    if (n == 0 || rect.width() <= 0 || rect.height() <= 0) return;
+    if (n == 0) return bars;
     const double W = rect.width(), H = rect.height();
     const double step = W / double(n);
     const double w = std::max(step - barSpacing, 1.0);
     const double cutoff = progress ? *progress * W : W;
-    const double radius = std::min(w / 2, 2.0);
-    QPainterPath played, rest;
+    bars.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         const double h = std::max((H - 2) * double(peaks[i]), 1.5);
         const double x = step * double(i);
-        const QRectF bar(rect.left() + x, rect.top() + H / 2 - h / 2, w, h);
-        (x < cutoff ? played : rest).addRoundedRect(bar, radius, radius);
+        bars.push_back({QRectF(rect.left() + x, rect.top() + H / 2 - h / 2, w, h), x < cutoff});
     }
+    return bars;
+}
+
+void waveform(QPainter& p, const QRectF& rect, const std::vector<float>& peaks, std::optional<double> progress,
+              double barSpacing, const Theme& theme) {
+    if (peaks.empty() || rect.width() <= 0 || rect.height() <= 0) return;
+    const double W = rect.width(), H = rect.height();
+    QPainterPath played, rest;
+    for (const WaveBar& bar : waveformBars(rect, peaks, progress, barSpacing)) {
+        const double radius = std::min(bar.rect.width() / 2, 2.0);
+        (bar.played ? played : rest).addRoundedRect(bar.rect, radius, radius);
+    }
+    const size_t n = peaks.size();
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QLinearGradient gradient = theme.accentGradient(rect);
