@@ -29,8 +29,9 @@ TEST(CamelotColor, HueStepsAroundTheWheel) {
         EXPECT_GE(color.hsvHueF(), 0.0f);
         EXPECT_NEAR(color.hsvSaturationF(), c.saturation, 0.002);
         EXPECT_NEAR(color.valueF(), 1.0, 0.002);
-        if (QLatin1String(c.code) != QLatin1String("-9223372036854775808A"))
+        if (QLatin1String(c.code) != QLatin1String("-9223372036854775808A")) {
             EXPECT_NEAR(color.hsvHueF(), c.hue, 0.002);
+        }
     }
 }
 
