@@ -257,7 +257,7 @@ QSize CadenzoStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
         case CT_LineEdit:
             if (!standaloneLineEdit(widget)) break;
             return QSize(size.width() + 2 * ui_.zi(9), size.height() + 2 * ui_.zi(6) - 2);
-        case CT_ComboBox: return QSize(size.width() + ui_.zi(9) + ui_.zi(22), size.height() + ui_.zi(12));
+        case CT_ComboBox: return QSize(size.width() + ui_.zi(9) + ui_.zi(22) + ui_.zi(8), size.height() + ui_.zi(12));
         default: break;
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);

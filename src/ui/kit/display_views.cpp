@@ -277,7 +277,12 @@ EmptyState::EmptyState(const QString& symbol, const QString& title, const QStrin
     column->addStretch(1);
     column->addWidget(icon_, 0, Qt::AlignHCenter);
     column->addWidget(title_, 0, Qt::AlignHCenter);
-    column->addWidget(message_, 0, Qt::AlignHCenter);
+    // The message wraps at its maximum width, centred: stretches either side.
+    auto* messageRow = new QHBoxLayout;
+    messageRow->addStretch(1);
+    messageRow->addWidget(message_, 100);
+    messageRow->addStretch(1);
+    column->addLayout(messageRow);
     column->addWidget(actionRow_, 0, Qt::AlignHCenter);
     column->addStretch(1);
     title_->setAlignment(Qt::AlignCenter);

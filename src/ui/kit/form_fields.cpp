@@ -2,6 +2,7 @@
 
 #include <QDateEdit>
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -86,6 +87,7 @@ LabeledField::LabeledField(const QString& label, QWidget* content, QWidget* pare
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
     column_->addWidget(message_);
+    column_->addStretch(1);  // extra height goes below the field, not between its rows
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setContent(content);
     setStatus(std::move(status));
@@ -222,6 +224,11 @@ OptionalDateField::OptionalDateField(const QString& label, std::optional<Date> d
 void OptionalDateField::applyMetrics() {
     row_->setSpacing(themed_.zi(6));
     picker_->setFont(themed_.ui().font(13));
+    // The spin box caches its size hint across font changes: its width comes from the
+    // widest date text at this font instead.
+    const QString widest = QLocale().toString(QDate(2028, 12, 28), picker_->displayFormat());
+    const int text = int(std::ceil(QFontMetricsF(picker_->font()).horizontalAdvance(widest)));
+    picker_->setMinimumWidth(text + themed_.zi(9) + themed_.zi(22) + themed_.zi(12));
 }
 
 void OptionalDateField::setDate(std::optional<Date> date) {

@@ -163,9 +163,13 @@ void GlassPanel::paintEvent(QPaintEvent*) {
         clip.addRoundedRect(r, radius, radius);
         p.save();
         p.setClipPath(clip);
+        // The material covers the whole background as it was last built; while a resize
+        // settles the background is stretched, and so is the material.
         const QPointF origin = mapTo(background_, QPoint(0, 0));
-        const double scale = double(BackgroundWidget::materialScale) / background_->devicePixelRatioF();
-        const QRectF source(origin.x() / scale, origin.y() / scale, r.width() / scale, r.height() / scale);
+        const QPixmap& material = background_->material();
+        const double sx = material.width() / std::max(1.0, double(background_->width()));
+        const double sy = material.height() / std::max(1.0, double(background_->height()));
+        const QRectF source(origin.x() * sx, origin.y() * sy, r.width() * sx, r.height() * sy);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawPixmap(r, background_->material(), source);
         p.restore();

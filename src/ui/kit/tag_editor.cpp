@@ -1,6 +1,7 @@
 #include "ui/kit/tag_editor.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -48,6 +49,37 @@ private:
     kit::Themed themed_;
 };
 
+// The "Add" menu button: the plus symbol and the text in the accent colour, no border
+// and no menu arrow.
+class AddButton : public QToolButton {
+public:
+    explicit AddButton(QWidget* parent) : QToolButton(parent), themed_(this) {
+        setCursor(Qt::PointingHandCursor);
+        setPopupMode(QToolButton::InstantPopup);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        const QFontMetricsF fm(themed_.ui().font(12));
+        return QSize(int(std::ceil(themed_.z(12) + themed_.z(4) + fm.horizontalAdvance(text()))) + 2,
+                     int(std::ceil(std::max(fm.height(), themed_.z(12)))) + 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const Theme& t = themed_.theme();
+        const QColor c = isDown() ? t.accent2 : t.accent;
+        const double icon = themed_.z(12);
+        kit::icons::draw(p, QRectF(0, (height() - icon) / 2, icon, icon), QStringLiteral("plus"), c);
+        p.setFont(themed_.ui().font(12));
+        p.setPen(c);
+        p.drawText(QRectF(icon + themed_.z(4), 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    kit::Themed themed_;
+};
+
 }  // namespace
 
 TagEditor::TagEditor(const QStringList& tags, const QStringList& suggestions, QWidget* parent)
@@ -56,7 +88,7 @@ TagEditor::TagEditor(const QStringList& tags, const QStringList& suggestions, QW
       suggestions_(suggestions),
       flowHost_(new QWidget(this)),
       flow_(new FlowLayout(flowHost_)),
-      add_(new QToolButton(flowHost_)),
+      add_(new AddButton(flowHost_)),
       input_(new QLineEdit(this)),
       themed_(this, [this] { applyMetrics(); }) {
     auto* column = new QVBoxLayout(this);
@@ -64,10 +96,6 @@ TagEditor::TagEditor(const QStringList& tags, const QStringList& suggestions, QW
     column->addWidget(flowHost_);
     column->addWidget(input_);
     add_->setText(tr("Add"));
-    add_->setAutoRaise(true);
-    add_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    add_->setPopupMode(QToolButton::InstantPopup);
-    add_->setIcon(kit::icons::icon(QStringLiteral("plus"), [] { return UIState::shared().theme().accent; }));
     auto* menu = new QMenu(add_);
     add_->setMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
@@ -158,7 +186,6 @@ int TagEditor::heightForWidth(int width) const {
 void TagEditor::applyMetrics() {
     layout()->setSpacing(themed_.zi(6));
     flow_->setFlowSpacing(themed_.zi(5));
-    add_->setFont(themed_.ui().font(12));
-    add_->setIconSize(QSize(themed_.zi(12), themed_.zi(12)));
+    add_->updateGeometry();
     input_->setFont(themed_.ui().font(13));
 }

@@ -3,7 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QFontMetricsF>
 #include <QTextLayout>
+#include <cmath>
 
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
@@ -91,6 +93,10 @@ void ToastView::applyMetrics() {
     row->setSpacing(themed_.zi(10));
     message_->setFont(themed_.ui().font(12.5, kit::Weight::medium));
     message_->setMaximumWidth(themed_.zi(520));
+    // A wrapping label would shrink to a narrow column; it keeps the width its text
+    // needs, up to the maximum, and wraps only beyond it.
+    message_->setMinimumWidth(std::min(int(std::ceil(QFontMetricsF(message_->font()).horizontalAdvance(toast_.message))) + 2,
+                                       message_->maximumWidth()));
     elide();
 }
 
