@@ -2,8 +2,8 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
-#include <QSettings>
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtGlobal>
 

@@ -1,7 +1,8 @@
 // Test entry point: redirects HOME, the XDG folders and the settings into a private
 // temporary folder before anything reads them, then runs GoogleTest.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include "support/temp_env.h"
 

@@ -71,9 +71,12 @@ void AudioPreview::toggle(const QString& path) {
     duration_ = duration;
     AudioOutput* current = output_.get();
     // The end of playback returns to idle, unless another preview has started since.
-    connect(current, &AudioOutput::finished, this, [this, current] {
-        if (output_.get() == current) stop();
-    }, Qt::QueuedConnection);
+    connect(
+        current, &AudioOutput::finished, this,
+        [this, current] {
+            if (output_.get() == current) stop();
+        },
+        Qt::QueuedConnection);
     playingPath_ = path;
     emit playingPathChanged();
     timer_.start();

@@ -87,8 +87,8 @@ QSize EnergyBar::sizeHint() const { return ceilSize(kit::paint::energyBarSize(th
 void EnergyBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QSize s = sizeHint();
-    kit::paint::energyBar(p, QRectF(0, (height() - s.height()) / 2.0, s.width(), s.height()), value_,
-                          themed_.theme(), themed_.zoom());
+    kit::paint::energyBar(p, QRectF(0, (height() - s.height()) / 2.0, s.width(), s.height()), value_, themed_.theme(),
+                          themed_.zoom());
 }
 
 // ---- RatingStars ---------------------------------------------------------------------

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace kit::blur {
@@ -50,7 +50,8 @@ void boxBlur(QImage& image, double radius) {
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Three passes of half-width r approximate a Gaussian of sigma ≈ radius / 2.
     const int r = std::max(1, int(std::lround(radius / 3.0 * 1.15)));
-    for (int pass = 0; pass < 3; ++pass) boxPassRows(image.bits(), image.width(), image.height(), image.bytesPerLine(), r);
+    for (int pass = 0; pass < 3; ++pass)
+        boxPassRows(image.bits(), image.width(), image.height(), image.bytesPerLine(), r);
     QImage t = transposed(image);
     for (int pass = 0; pass < 3; ++pass) boxPassRows(t.bits(), t.width(), t.height(), t.bytesPerLine(), r);
     image = transposed(t);
@@ -119,7 +120,8 @@ void roundedShadow(QPainter& painter, const QRectF& rect, double cornerRadius, c
     const double inset = std::ceil(blurPx) + 1;
     const double edge = inset + std::ceil(cornerPx + blurPx);
     const QRectF shapeTarget = rect.translated(s.offset);
-    const QString base = QStringLiteral("%1|%2|%3|%4").arg(corner).arg(s.blurRadius).arg(s.color.rgba64(), 0, 16).arg(dpr);
+    const QString base =
+        QStringLiteral("%1|%2|%3|%4").arg(corner).arg(s.blurRadius).arg(s.color.rgba64(), 0, 16).arg(dpr);
     const double reach = inset / dpr;
     const QRectF target = shapeTarget.adjusted(-reach, -reach, reach, reach);
 

@@ -160,8 +160,7 @@ void CadenzoStyle::drawComplexControl(ComplexControl control, const QStyleOption
             kit::paint::fieldFrame(*painter, QRectF(option->rect), t, ui_.zoom(), option->state & State_HasFocus);
             const QRect arrow = subControlRect(CC_ComboBox, option, SC_ComboBoxArrow, widget);
             const double side = ui_.z(10);
-            kit::icons::draw(*painter,
-                             QRectF(arrow.center().x() - side / 2, arrow.center().y() - side / 2, side, side),
+            kit::icons::draw(*painter, QRectF(arrow.center().x() - side / 2, arrow.center().y() - side / 2, side, side),
                              QStringLiteral("chevron.down"), t.text2);
             return;
         }
@@ -216,17 +215,25 @@ void CadenzoStyle::drawComplexControl(ComplexControl control, const QStyleOption
 
 int CadenzoStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     switch (metric) {
-        case PM_ScrollBarExtent: return ui_.zi(10);
-        case PM_ScrollBarSliderMin: return ui_.zi(28);
+        case PM_ScrollBarExtent:
+            return ui_.zi(10);
+        case PM_ScrollBarSliderMin:
+            return ui_.zi(28);
         case PM_SliderThickness:
-        case PM_SliderLength: return ui_.zi(16);
-        case PM_DefaultFrameWidth: return 1;
-        case PM_ToolTipLabelFrameWidth: return ui_.zi(6);
+        case PM_SliderLength:
+            return ui_.zi(16);
+        case PM_DefaultFrameWidth:
+            return 1;
+        case PM_ToolTipLabelFrameWidth:
+            return ui_.zi(6);
         case PM_SmallIconSize:
-        case PM_ListViewIconSize: return ui_.zi(16);
+        case PM_ListViewIconSize:
+            return ui_.zi(16);
         case PM_ToolBarIconSize:
-        case PM_ButtonIconSize: return ui_.zi(16);
-        default: return QProxyStyle::pixelMetric(metric, option, widget);
+        case PM_ButtonIconSize:
+            return ui_.zi(16);
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
     }
 }
 
@@ -236,10 +243,14 @@ QRect CadenzoStyle::subControlRect(ComplexControl control, const QStyleOptionCom
         const QRect r = option->rect;
         const int arrow = ui_.zi(22);
         switch (sub) {
-            case SC_ComboBoxArrow: return QRect(r.right() - arrow, r.top(), arrow, r.height());
-            case SC_ComboBoxEditField: return r.adjusted(ui_.zi(9), 1, -arrow, -1);
-            case SC_ComboBoxFrame: return r;
-            default: break;
+            case SC_ComboBoxArrow:
+                return QRect(r.right() - arrow, r.top(), arrow, r.height());
+            case SC_ComboBoxEditField:
+                return r.adjusted(ui_.zi(9), 1, -arrow, -1);
+            case SC_ComboBoxFrame:
+                return r;
+            default:
+                break;
         }
     }
     return QProxyStyle::subControlRect(control, option, sub, widget);
@@ -257,8 +268,10 @@ QSize CadenzoStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
         case CT_LineEdit:
             if (!standaloneLineEdit(widget)) break;
             return QSize(size.width() + 2 * ui_.zi(9), size.height() + 2 * ui_.zi(6) - 2);
-        case CT_ComboBox: return QSize(size.width() + ui_.zi(9) + ui_.zi(22) + ui_.zi(8), size.height() + ui_.zi(12));
-        default: break;
+        case CT_ComboBox:
+            return QSize(size.width() + ui_.zi(9) + ui_.zi(22) + ui_.zi(8), size.height() + ui_.zi(12));
+        default:
+            break;
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
@@ -266,9 +279,12 @@ QSize CadenzoStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
 int CadenzoStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                             QStyleHintReturn* returnData) const {
     switch (hint) {
-        case SH_ComboBox_Popup: return 0;  // a plain list under the field, not a menu over it
+        case SH_ComboBox_Popup:
+            return 0;  // a plain list under the field, not a menu over it
         case SH_ToolTip_Mask:
-        case SH_Menu_Mask: return 0;
-        default: return QProxyStyle::styleHint(hint, option, widget, returnData);
+        case SH_Menu_Mask:
+            return 0;
+        default:
+            return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 }

@@ -114,8 +114,9 @@ QSize StatTile::sizeHint() const {
     double h = 14 * z + header + 6 * z + QFontMetricsF(tileValueFont(24 * z)).height();
     if (!detail_.isEmpty()) h += 6 * z + QFontMetricsF(tileDetailFont(z)).height();
     h += 14 * z;
-    const double w = 28 * z + std::max(QFontMetricsF(tileValueFont(24 * z)).horizontalAdvance(value_),
-                                       13 * z + 6 * z + QFontMetricsF(tileTitleFont(z)).horizontalAdvance(shownTitle()));
+    const double w =
+        28 * z + std::max(QFontMetricsF(tileValueFont(24 * z)).horizontalAdvance(value_),
+                          13 * z + 6 * z + QFontMetricsF(tileTitleFont(z)).horizontalAdvance(shownTitle()));
     return QSize(int(std::ceil(w)), int(std::ceil(h)));
 }
 
@@ -270,7 +271,8 @@ EmptyState::EmptyState(const QString& symbol, const QString& title, const QStrin
       message_(new QLabel(message, this)),
       actionRow_(new QWidget(this)),
       actionLayout_(new QHBoxLayout(actionRow_)),
-      themed_(this, [this] { applyMetrics(); }, [this] { applyTheme(); }) {
+      themed_(
+          this, [this] { applyMetrics(); }, [this] { applyTheme(); }) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* column = new QVBoxLayout(this);
     column->setAlignment(Qt::AlignCenter);

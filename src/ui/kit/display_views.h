@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/kit/panels.h"
 #include "ui/kit/paint.h"
+#include "ui/kit/panels.h"
 #include "ui/kit/themed.h"
 
 class QHBoxLayout;

@@ -17,12 +17,18 @@ const QStringList& uiFamilies() {
 
 QFont::Weight qtWeight(Weight weight) {
     switch (weight) {
-        case Weight::light: return QFont::Light;
-        case Weight::regular: return QFont::Normal;
-        case Weight::medium: return QFont::Medium;
-        case Weight::semibold: return QFont::DemiBold;
-        case Weight::bold: return QFont::Bold;
-        case Weight::heavy: return QFont::ExtraBold;
+        case Weight::light:
+            return QFont::Light;
+        case Weight::regular:
+            return QFont::Normal;
+        case Weight::medium:
+            return QFont::Medium;
+        case Weight::semibold:
+            return QFont::DemiBold;
+        case Weight::bold:
+            return QFont::Bold;
+        case Weight::heavy:
+            return QFont::ExtraBold;
     }
     return QFont::Normal;
 }
@@ -41,10 +47,9 @@ double pointsFor(double px) {
 bool load() {
     static const bool loaded = [] {
         static const char* files[] = {
-            "Lato-Regular.ttf",     "Lato-Medium.ttf",     "Lato-Semibold.ttf",
-            "Lato-Bold.ttf",        "Lato-Heavy.ttf",      "DejaVuSans.ttf",
-            "DejaVuSans-Bold.ttf",  "DejaVuSansMono.ttf",  "DejaVuSansMono-Bold.ttf",
-            "NotoSans-Regular.ttf", "NotoSans-Bold.ttf",
+            "Lato-Regular.ttf",        "Lato-Medium.ttf",      "Lato-Semibold.ttf",   "Lato-Bold.ttf",
+            "Lato-Heavy.ttf",          "DejaVuSans.ttf",       "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf",
+            "DejaVuSansMono-Bold.ttf", "NotoSans-Regular.ttf", "NotoSans-Bold.ttf",
         };
         bool ok = true;
         for (const char* file : files)

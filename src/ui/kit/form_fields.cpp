@@ -57,9 +57,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        kit::icons::draw(p, rect(),
-                         valid_ ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("exclamationmark.triangle.fill"),
-                         valid_ ? Theme::ok() : Theme::danger());
+        kit::icons::draw(
+            p, rect(), valid_ ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("exclamationmark.triangle.fill"),
+            valid_ ? Theme::ok() : Theme::danger());
     }
 
 private:
@@ -76,7 +76,8 @@ LabeledField::LabeledField(const QString& label, QWidget* content, QWidget* pare
       caption_(new FieldLabel(label, this)),
       mark_(new StatusMark(this)),
       message_(new QLabel(this)),
-      themed_(this, [this] { applyMetrics(); }, [this] { applyTheme(); }) {
+      themed_(
+          this, [this] { applyMetrics(); }, [this] { applyTheme(); }) {
     column_->setContentsMargins(0, 0, 0, 0);
     auto* captionRow = new QHBoxLayout;
     captionRow->setSpacing(4);

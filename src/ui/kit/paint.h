@@ -43,8 +43,8 @@ struct IconButtonLook {
     bool enabled = true;
 };
 QSizeF iconButtonSize(double zoom);  // 26 × 26
-void iconButton(QPainter& p, const QRectF& rect, const QString& symbol, const IconButtonLook& look,
-                const Theme& theme, double zoom);
+void iconButton(QPainter& p, const QRectF& rect, const QString& symbol, const IconButtonLook& look, const Theme& theme,
+                double zoom);
 
 // ---- Labels and meters ---------------------------------------------------------------
 
@@ -74,8 +74,8 @@ int ratingStarAt(const QRectF& rect, const QPointF& pos, double zoom);
 // ok from 85, warn from 60, danger below.
 QColor healthColor(int score);
 struct RingLook {
-    double size = 26;       // diameter, design points
-    double lineWidth = 3;   // design points
+    double size = 26;      // diameter, design points
+    double lineWidth = 3;  // design points
     bool showLabel = true;
 };
 // `shown` is the drawn fraction of the turn (0 to 1), animated by the widget.

@@ -106,8 +106,8 @@ void neonButton(QPainter& p, const QRectF& rect, const QString& label, const But
 
 QSizeF iconButtonSize(double zoom) { return QSizeF(26 * zoom, 26 * zoom); }
 
-void iconButton(QPainter& p, const QRectF& rect, const QString& symbol, const IconButtonLook& look,
-                const Theme& theme, double zoom) {
+void iconButton(QPainter& p, const QRectF& rect, const QString& symbol, const IconButtonLook& look, const Theme& theme,
+                double zoom) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     if (!look.enabled) p.setOpacity(p.opacity() * 0.4);
@@ -126,14 +126,18 @@ void iconButton(QPainter& p, const QRectF& rect, const QString& symbol, const Ic
 // ---- Labels and meters ---------------------------------------------------------------
 
 QSizeF pillSize(const QString& text, double zoom) {
-    const QFont font = pillFont(zoom);
-    return QSizeF(std::ceil(textWidth(font, text) + 16 * zoom), std::ceil(lineHeight(font) + 5 * zoom));
+    return sprites::measured(sprites::Kind::pill, text, zoom, [&] {
+        const QFont font = pillFont(zoom);
+        return QSizeF(std::ceil(textWidth(font, text) + 16 * zoom), std::ceil(lineHeight(font) + 5 * zoom));
+    });
 }
 
 void pill(QPainter& p, const QRectF& rect, const QString& text, const PillLook& look, const Theme& theme, double zoom) {
     const QColor c = look.color ? *look.color : theme.accent2;
-    const QString key = QStringLiteral("pill|%1|%2|%3|%4").arg(text, sprites::key(c)).arg(look.filled).arg(zoom);
-    sprites::blit(p, rect.topLeft(), rect.size(), key, [&](QPainter& sp) {
+    sprites::Key key{sprites::Kind::pill, text, c.rgba64()};
+    key.n = look.filled;
+    key.zoom = zoom;
+    sprites::blit(p, rect.topLeft(), rect.size(), std::move(key), [&](QPainter& sp) {
         const QRectF r(QPointF(0, 0), rect.size());
         capsule(sp, r, look.filled ? QBrush(c) : QBrush(withAlpha(c, 0.14)), withAlpha(c, 0.45), 0.8);
         sp.setFont(pillFont(zoom));
@@ -172,8 +176,10 @@ QSizeF camelotBadgeSize(const QString& code, double zoom, const QFont& dashFont)
         const QString dash = QStringLiteral("\u2014");
         return QSizeF(std::ceil(textWidth(dashFont, dash)), std::ceil(lineHeight(dashFont)));
     }
-    const QFont font = badgeFont(zoom);
-    return QSizeF(std::ceil(textWidth(font, code) + 12 * zoom), std::ceil(lineHeight(font) + 4 * zoom));
+    return sprites::measured(sprites::Kind::badge, code, zoom, [&] {
+        const QFont font = badgeFont(zoom);
+        return QSizeF(std::ceil(textWidth(font, code) + 12 * zoom), std::ceil(lineHeight(font) + 4 * zoom));
+    });
 }
 
 void camelotBadge(QPainter& p, const QRectF& rect, const QString& code, const Theme& theme, double zoom,
@@ -186,8 +192,9 @@ void camelotBadge(QPainter& p, const QRectF& rect, const QString& code, const Th
         p.restore();
         return;
     }
-    const QString key = QStringLiteral("badge|%1|%2").arg(code).arg(zoom);
-    sprites::blit(p, rect.topLeft(), rect.size(), key, [&](QPainter& sp) {
+    sprites::Key key{sprites::Kind::badge, code};
+    key.zoom = zoom;
+    sprites::blit(p, rect.topLeft(), rect.size(), std::move(key), [&](QPainter& sp) {
         const QRectF r(QPointF(0, 0), rect.size());
         sp.setPen(Qt::NoPen);
         sp.setBrush(camelotColor(code));
@@ -201,11 +208,10 @@ void camelotBadge(QPainter& p, const QRectF& rect, const QString& code, const Th
 QSizeF energyBarSize(double zoom) { return QSizeF((10 * 4 + 9 * 1.5) * zoom, 14 * zoom); }
 
 void energyBar(QPainter& p, const QRectF& rect, int value, const Theme& theme, double zoom) {
-    const QString key = QStringLiteral("energy|%1|%2|%3|%4")
-                            .arg(std::clamp(value, 0, 10))
-                            .arg(sprites::key(theme.accent), sprites::key(theme.accent2))
-                            .arg(zoom);
-    sprites::blit(p, rect.topLeft(), energyBarSize(zoom), key, [&](QPainter& sp) {
+    sprites::Key key{sprites::Kind::energy, {}, theme.accent.rgba64(), theme.accent2.rgba64()};
+    key.n = std::clamp(value, 0, 10);
+    key.zoom = zoom;
+    sprites::blit(p, rect.topLeft(), energyBarSize(zoom), std::move(key), [&](QPainter& sp) {
         sp.setPen(Qt::NoPen);
         // Bars are centred on one another; the row (13 high) sits at the bottom of 14.
         const double centreY = (14 - 13.0 / 2) * zoom;
@@ -224,11 +230,10 @@ QSizeF ratingStarsSize(double zoom) { return QSizeF((5 * starSide + 4 * starGap)
 void ratingStars(QPainter& p, const QRectF& rect, int rating, const Theme& theme, double zoom) {
     const QSizeF size = ratingStarsSize(zoom);
     const QPointF origin(rect.left(), rect.center().y() - size.height() / 2);
-    const QString key = QStringLiteral("stars|%1|%2|%3|%4")
-                            .arg(std::clamp(rating, 0, 5))
-                            .arg(sprites::key(theme.accent2), sprites::key(theme.text2))
-                            .arg(zoom);
-    sprites::blit(p, origin, size, key, [&](QPainter& sp) {
+    sprites::Key key{sprites::Kind::stars, {}, theme.accent2.rgba64(), theme.text2.rgba64()};
+    key.n = std::clamp(rating, 0, 5);
+    key.zoom = zoom;
+    sprites::blit(p, origin, size, std::move(key), [&](QPainter& sp) {
         QColor empty = theme.text2;
         empty.setAlphaF(0.5f);
         for (int i = 1; i <= 5; ++i) {
@@ -292,8 +297,7 @@ void chip(QPainter& p, const QRectF& rect, const QString& text, bool hovered, co
     p.setFont(font);
     p.setPen(theme.text);
     const double tw = textWidth(font, text);
-    p.drawText(QRectF(content.left(), content.top(), tw + 1, content.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               text);
+    p.drawText(QRectF(content.left(), content.top(), tw + 1, content.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
     const double xs = 8 * zoom;
     icons::draw(p, QRectF(content.left() + tw + 3, content.center().y() - xs / 2, xs, xs), QStringLiteral("xmark"),
                 theme.text);

@@ -100,8 +100,9 @@ void healthRing(QPainter& p, const QRectF& rect, int score, double shown, const 
                                 .arg(dpr);
         const QRectF local(0, 0, circle.width(), circle.height());
         QPainterPath localArc = arc.translated(-circle.topLeft());
-        const QPixmap glow =
-            cachedGlow(key, [&] { return glowOf(localArc, {}, local, 4, dpr, QPen(withAlpha(color, 0.6), lw, Qt::SolidLine, Qt::RoundCap)); });
+        const QPixmap glow = cachedGlow(key, [&] {
+            return glowOf(localArc, {}, local, 4, dpr, QPen(withAlpha(color, 0.6), lw, Qt::SolidLine, Qt::RoundCap));
+        });
         const double pad = 4 + 2;
         p.drawPixmap(QPointF(circle.left() - pad, circle.top() - pad), glow);
         p.setPen(pen);
@@ -202,12 +203,11 @@ void artwork(QPainter& p, const QRectF& rect, const QImage* image, const QString
                             shown.height());
         p.drawImage(rect, *image, source);
     } else {
-        const QString key = QStringLiteral("art|%1|%2|%3|%4|%5|%6")
-                                .arg(seed)
-                                .arg(designSize)
-                                .arg(zoom)
-                                .arg(sprites::key(theme.accent), sprites::key(theme.accent2), sprites::key(theme.glow));
-        sprites::blit(p, rect.topLeft(), rect.size(), key, [&](QPainter& sp) {
+        sprites::Key key{sprites::Kind::artwork, seed, theme.accent.rgba64(), theme.accent2.rgba64(),
+                         theme.glow.rgba64()};
+        key.n = int(std::lround(designSize * 100));
+        key.zoom = zoom;
+        sprites::blit(p, rect.topLeft(), rect.size(), std::move(key), [&](QPainter& sp) {
             const QRectF r(QPointF(0, 0), rect.size());
             const QPointF starts[4] = {r.topLeft(), QPointF(r.center().x(), r.top()), QPointF(r.left(), r.center().y()),
                                        r.topRight()};

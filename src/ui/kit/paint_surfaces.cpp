@@ -27,8 +27,8 @@ void blurredCircle(QPainter& p, const QPointF& centre, double diameter, double b
     for (int i = 0; i <= steps; ++i) {
         const double d = (r - blurRadius) + 2 * blurRadius * double(i) / steps;  // distance from centre
         if (d < 0) continue;
-        const double t = double(i) / steps;                                        // 0 inside … 1 outside
-        const double coverage = 1 - (t * t * (3 - 2 * t));                         // smoothstep fall
+        const double t = double(i) / steps;                 // 0 inside … 1 outside
+        const double coverage = 1 - (t * t * (3 - 2 * t));  // smoothstep fall
         g.setColorAt(std::min(d / outer, 1.0), withAlpha(color, coverage));
     }
     if (r - blurRadius > 0) g.setColorAt(0, color);

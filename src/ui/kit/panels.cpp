@@ -1,9 +1,9 @@
 #include "ui/kit/panels.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPaintEvent>
 #include <algorithm>
 
 #include "ui/kit/blur.h"
@@ -71,14 +71,19 @@ void BackgroundWidget::rebuild() {
         QPainter p(&image);
         kit::paint::background(p, size(), UIState::shared().theme());
     }
-    // The material: a quarter-size copy blurred, stretched back when drawn.
-    QImage small = image.scaled(std::max(1, image.width() / materialScale), std::max(1, image.height() / materialScale),
-                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    small.setDevicePixelRatio(1);
+    // The material: the background painted again at a quarter of the size (cheaper
+    // than scaling the full picture down), blurred, stretched back when drawn.
+    QImage small(std::max(1, image.width() / materialScale), std::max(1, image.height() / materialScale),
+                 QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&small);
+        p.scale(double(small.width()) / std::max(1, width()), double(small.height()) / std::max(1, height()));
+        kit::paint::background(p, size(), UIState::shared().theme());
+    }
     kit::blur::boxBlur(small, 12);
     pixmap_ = QPixmap::fromImage(image);
-    material_ = QPixmap::fromImage(small);
+    // Stretched to full size once here, so every panel paint is a plain copy.
+    material_ = QPixmap::fromImage(small.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     key_ = key;
     emit materialChanged();
 }
@@ -87,8 +92,9 @@ void BackgroundWidget::paintEvent(QPaintEvent* event) {
     if (pixmap_.isNull()) rebuild();
     QPainter painter(this);
     if (key_ == cacheKey())
-        painter.drawPixmap(event->rect(), pixmap_, QRectF(QPointF(event->rect().topLeft()) * devicePixelRatioF(),
-                                                          QSizeF(event->rect().size()) * devicePixelRatioF()));
+        painter.drawPixmap(event->rect(), pixmap_,
+                           QRectF(QPointF(event->rect().topLeft()) * devicePixelRatioF(),
+                                  QSizeF(event->rect().size()) * devicePixelRatioF()));
     else
         painter.drawPixmap(rect(), pixmap_);  // stretched until the size settles
     paintShadows(painter);
@@ -144,11 +150,16 @@ void GlassPanel::hostUpdate() {
 bool GlassPanel::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::Show:
-        case QEvent::ParentChange: attach(); break;
+        case QEvent::ParentChange:
+            attach();
+            break;
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::Hide: hostUpdate(); break;
-        default: break;
+        case QEvent::Hide:
+            hostUpdate();
+            break;
+        default:
+            break;
     }
     return QWidget::event(event);
 }
@@ -170,8 +181,7 @@ void GlassPanel::paintEvent(QPaintEvent*) {
         const double sx = material.width() / std::max(1.0, double(background_->width()));
         const double sy = material.height() / std::max(1.0, double(background_->height()));
         const QRectF source(origin.x() * sx, origin.y() * sy, r.width() * sx, r.height() * sy);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(r, background_->material(), source);
+        p.drawPixmap(r, material, source);
         p.restore();
     }
     kit::paint::glass(p, r, radius, themed_.theme());

@@ -43,8 +43,8 @@ class BackgroundWidget : public PanelHost {
 public:
     explicit BackgroundWidget(QWidget* parent = nullptr);
 
-    // The background blurred and downscaled, for glass panels; covers this widget at
-    // 1/materialScale of its size. Null before the first paint.
+    // The background blurred (made at 1/materialScale of the size), for glass panels;
+    // covers this widget as it was last built. Null before the first paint.
     const QPixmap& material() const { return material_; }
     static constexpr int materialScale = 4;
 

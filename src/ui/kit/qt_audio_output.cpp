@@ -54,7 +54,9 @@ private:
 class QtAudioOutput : public AudioOutput {
 public:
     ~QtAudioOutput() override {
-        if (worker_) QMetaObject::invokeMethod(worker_, [w = worker_] { w->end(); }, Qt::BlockingQueuedConnection);
+        if (worker_)
+            QMetaObject::invokeMethod(
+                worker_, [w = worker_] { w->end(); }, Qt::BlockingQueuedConnection);
         thread_.quit();
         thread_.wait();
     }
@@ -81,7 +83,8 @@ public:
         connect(worker_, &SinkWorker::done, this, &AudioOutput::finished, Qt::QueuedConnection);
         thread_.setObjectName(QStringLiteral("Preview playback"));
         thread_.start();
-        QMetaObject::invokeMethod(worker_, [w = worker_] { w->begin(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            worker_, [w = worker_] { w->begin(); }, Qt::QueuedConnection);
         return true;
     }
 

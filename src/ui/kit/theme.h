@@ -15,9 +15,9 @@ QColor colorFromHex(const QString& text, double opacity = 1.0);
 // One of the built-in colour themes. Every theme is dark; the three status colours are
 // the same in all of them.
 struct Theme {
-    QString id;       // stable key, stored as the chosen theme
-    QString name;     // shown in theme lists
-    QString tagline;  // one line under the name
+    QString id;                     // stable key, stored as the chosen theme
+    QString name;                   // shown in theme lists
+    QString tagline;                // one line under the name
     QColor bgTop, bgMid, bgBottom;  // window background gradient stops
     QColor panel;                   // translucent glass panel fill
     QColor stroke;                  // middle stop of the panel border

@@ -45,8 +45,7 @@ ThumbnailCache::Decoded decodeFrom(QIODevice& device, int px) {
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(ThumbnailCache::allocationLimitMB);
-    if (!reader.canRead())
-        return {{}, QObject::tr("The file is not a picture that can be read.")};
+    if (!reader.canRead()) return {{}, QObject::tr("The file is not a picture that can be read.")};
     const QSize full = reader.size();
     if (full.isValid() && px > 0 && std::max(full.width(), full.height()) > px) {
         // Scaled while decoding: JPEG decodes straight at the smaller size.
@@ -124,11 +123,12 @@ void ThumbnailCache::load(const QString& path, int px, QObject* context, std::fu
     }
     const QString k = key(path, px);
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(this, &ThumbnailCache::ready, context, [k, connection, done](const QString& key, const QImage& image) {
-        if (key != k) return;
-        QObject::disconnect(*connection);
-        if (done) done(image);
-    });
+    *connection =
+        connect(this, &ThumbnailCache::ready, context, [k, connection, done](const QString& key, const QImage& image) {
+            if (key != k) return;
+            QObject::disconnect(*connection);
+            if (done) done(image);
+        });
     request(path, px);
 }
 
@@ -171,10 +171,10 @@ void ThumbnailCache::startWorkers() {
 ThumbnailCache::Decoded ThumbnailCache::decodeFile(const QString& path, int px) {
     const QFileInfo info(path);
     if (!info.isFile()) return {{}, tr("“%1” is not a picture file.").arg(info.fileName())};
-    if (info.size() > maxFileBytes)
-        return {{}, tr("The picture is larger than %1 MB.").arg(maxFileBytes / 1'000'000)};
+    if (info.size() > maxFileBytes) return {{}, tr("The picture is larger than %1 MB.").arg(maxFileBytes / 1'000'000)};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {{}, tr("The picture could not be opened (%1).").arg(file.errorString())};
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, tr("The picture could not be opened (%1).").arg(file.errorString())};
     return decodeFrom(file, px);
 }
 

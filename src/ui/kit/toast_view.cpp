@@ -1,9 +1,9 @@
 #include "ui/kit/toast_view.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QFontMetricsF>
 #include <QTextLayout>
 #include <cmath>
 
@@ -21,10 +21,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        kit::icons::draw(p, rect(),
-                         error_ ? QStringLiteral("exclamationmark.triangle.fill")
-                                : QStringLiteral("checkmark.circle.fill"),
-                         error_ ? Theme::danger() : Theme::ok());
+        kit::icons::draw(
+            p, rect(),
+            error_ ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"),
+            error_ ? Theme::danger() : Theme::ok());
     }
 
 private:
@@ -67,7 +67,8 @@ ToastView::ToastView(const Toast& toast, QWidget* parent)
       icon_(new ToastIcon(toast.isError, this)),
       message_(new QLabel(this)),
       close_(new IconButton(QStringLiteral("xmark"), {}, this)),
-      themed_(this, [this] { applyMetrics(); }, [this] { applyTheme(); }) {
+      themed_(
+          this, [this] { applyMetrics(); }, [this] { applyTheme(); }) {
     auto* row = new QHBoxLayout(this);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     row->addWidget(message_, 1, Qt::AlignVCenter);
@@ -95,8 +96,9 @@ void ToastView::applyMetrics() {
     message_->setMaximumWidth(themed_.zi(520));
     // A wrapping label would shrink to a narrow column; it keeps the width its text
     // needs, up to the maximum, and wraps only beyond it.
-    message_->setMinimumWidth(std::min(int(std::ceil(QFontMetricsF(message_->font()).horizontalAdvance(toast_.message))) + 2,
-                                       message_->maximumWidth()));
+    message_->setMinimumWidth(
+        std::min(int(std::ceil(QFontMetricsF(message_->font()).horizontalAdvance(toast_.message))) + 2,
+                 message_->maximumWidth()));
     elide();
 }
 
@@ -106,4 +108,3 @@ void ToastView::elide() {
     const int width = message_->maximumWidth();
     message_->setText(twoLines(toast_.message, message_->font(), width));
 }
-

@@ -60,8 +60,7 @@ public:
     QMargins pad(double left, double top, double right, double bottom) const;
     QMargins pad(double all) const { return pad(all, all, all, all); }
     // The interface font at `px` design points times the zoom.
-    QFont font(double px, kit::Weight weight = kit::Weight::regular,
-               kit::Design design = kit::Design::standard) const;
+    QFont font(double px, kit::Weight weight = kit::Weight::regular, kit::Design design = kit::Design::standard) const;
 
 signals:
     void themeChanged();

@@ -117,8 +117,8 @@ std::optional<std::vector<float>> compute(const QString& path, int count, std::s
         const int64_t length = reader.decoder.format().estimatedFrames;
         if (length == 0) return std::nullopt;
         bool failed = false;
-        std::vector<float> values = length > 0 ? knownLength(reader, length, count, stop, failed)
-                                               : unknownLength(reader, count, stop, failed);
+        std::vector<float> values =
+            length > 0 ? knownLength(reader, length, count, stop, failed) : unknownLength(reader, count, stop, failed);
         if (failed) return std::nullopt;
         if (values.empty()) return std::nullopt;
         normalise(values);

@@ -1,10 +1,12 @@
+#include "ui/kit/artwork_view.h"
+
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QPainter>
-#include <gtest/gtest.h>
 
 #include "support/kit_fixture.h"
 #include "support/temp_env.h"
-#include "ui/kit/artwork_view.h"
 #include "ui/kit/thumbnail_cache.h"
 
 namespace {

@@ -1,21 +1,22 @@
+#include "ui/kit/audio_preview.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "platform/media/media_test_support.h"
 #include "support/temp_env.h"
 #include "ui/kit/audio_output.h"
-#include "ui/kit/audio_preview.h"
 
 namespace {
 
 class AudioPreviewTest : public ::testing::Test {
 protected:
     AudioPreviewTest()
-        : factory_(std::make_shared<NullAudioOutputFactory>(clock_)),
-          preview_(factory_, [this] { ++beeps_; }) {}
+        : factory_(std::make_shared<NullAudioOutputFactory>(clock_)), preview_(factory_, [this] { ++beeps_; }) {}
 
     // A mono file of `seconds` at 8 kHz.
     static QString audioFile(const QString& name, double seconds) {
@@ -71,8 +72,13 @@ TEST_F(AudioPreviewTest, UnplayableFilesBeepAndLeaveNothingPlaying) {
     text.close();
     const QString fifo = dir + QStringLiteral("/pipe.wav");
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    const QStringList bad = {text.fileName(), fifo, dir, QStringLiteral("p.wav"), QString(),
-                             QStringLiteral("file:///etc/passwd"), dir + QStringLiteral("/missing.wav")};
+    const QStringList bad = {text.fileName(),
+                             fifo,
+                             dir,
+                             QStringLiteral("p.wav"),
+                             QString(),
+                             QStringLiteral("file:///etc/passwd"),
+                             dir + QStringLiteral("/missing.wav")};
     int expectedBeeps = 0;
     for (const QString& path : bad) {
         preview_.toggle(p);

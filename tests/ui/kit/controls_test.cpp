@@ -1,9 +1,10 @@
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "support/kit_fixture.h"
 #include "ui/kit/badges.h"
@@ -75,9 +76,7 @@ TEST_F(ControlsTest, LongToastMessageEndsAfterTwoLines) {
 }
 
 TEST_F(ControlsTest, RatingStarsClickRules) {
-    const struct {
-        int rating, star, result;
-    } cases[] = {{3, 3, 0}, {3, 5, 5}, {3, 1, 1}, {0, 2, 2}, {5, 5, 0}};
+    const struct { int rating, star, result; } cases[] = {{3, 3, 0}, {3, 5, 5}, {3, 1, 1}, {0, 2, 2}, {5, 5, 0}};
     for (const auto& c : cases) {
         RatingStars stars(c.rating);
         stars.resize(stars.sizeHint());

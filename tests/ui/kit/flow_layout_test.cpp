@@ -1,8 +1,9 @@
-#include <QWidget>
-#include <climits>
+#include "ui/kit/flow_layout.h"
+
 #include <gtest/gtest.h>
 
-#include "ui/kit/flow_layout.h"
+#include <QWidget>
+#include <climits>
 
 namespace {
 
@@ -35,7 +36,8 @@ TEST(FlowLayout, PlacesLinesFromTheLeftEdge) {
     const QList<QPoint> points = FlowLayout::place({s100, s100, s100}, QRect(10, 5, 300, 200), 6);
     EXPECT_EQ(points, (QList<QPoint>{QPoint(10, 5), QPoint(116, 5), QPoint(10, 31)}));
     // An item wider than the bounds starts its own line and runs past the edge.
-    const QList<QPoint> wide = FlowLayout::place({QSize(40, 10), QSize(400, 10), QSize(40, 10)}, QRect(0, 0, 300, 100), 6);
+    const QList<QPoint> wide =
+        FlowLayout::place({QSize(40, 10), QSize(400, 10), QSize(40, 10)}, QRect(0, 0, 300, 100), 6);
     EXPECT_EQ(wide, (QList<QPoint>{QPoint(0, 0), QPoint(0, 16), QPoint(0, 32)}));
 }
 

@@ -1,11 +1,13 @@
+#include "ui/kit/form_fields.h"
+
+#include <gtest/gtest.h>
+
 #include <QDateEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "support/kit_fixture.h"
 #include "ui/kit/buttons.h"
-#include "ui/kit/form_fields.h"
 
 namespace {
 

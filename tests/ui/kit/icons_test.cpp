@@ -1,10 +1,12 @@
+#include "ui/kit/icons.h"
+
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <gtest/gtest.h>
 
 #include "ui/kit/icon_table.h"
-#include "ui/kit/icons.h"
 
 namespace {
 

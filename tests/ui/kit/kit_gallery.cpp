@@ -4,13 +4,13 @@
 //     kit-gallery [output folder]    (default: screenshots)
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QSettings>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -82,9 +82,9 @@ BackgroundWidget* buildGallery(const QString& coverPath) {
     grid->setHorizontalSpacing(20);
     grid->setVerticalSpacing(20);
 
-    grid->addWidget(new SectionTitle(QStringLiteral("Interface Kit"), window,
-                                     QStringLiteral("Every control in the current theme")),
-                    0, 0, 1, 2);
+    grid->addWidget(
+        new SectionTitle(QStringLiteral("Interface Kit"), window, QStringLiteral("Every control in the current theme")),
+        0, 0, 1, 2);
 
     auto* plainButton = new NeonButton(QStringLiteral("Export CSV"), nullptr, false);
     auto* disabled = new NeonButton(QStringLiteral("Disabled"));
@@ -100,25 +100,26 @@ BackgroundWidget* buildGallery(const QString& coverPath) {
                     1, 0, 1, 2);
 
     grid->addWidget(card(QStringLiteral("Pills and badges"),
-                         row(nullptr, {new Pill(QStringLiteral("Released")), new Pill(QStringLiteral("Cleared"), nullptr, Theme::ok()),
+                         row(nullptr, {new Pill(QStringLiteral("Released")),
+                                       new Pill(QStringLiteral("Cleared"), nullptr, Theme::ok()),
                                        new Pill(QStringLiteral("Pending"), nullptr, Theme::warn()),
                                        new Pill(QStringLiteral("Explicit"), nullptr, Theme::danger(), true),
                                        new Pill(QStringLiteral("Single"), nullptr, std::nullopt, true),
                                        new CamelotBadge(QStringLiteral("8A")), new CamelotBadge(QStringLiteral("3B")),
                                        new CamelotBadge(QStringLiteral("11A")), new CamelotBadge(QString())})),
                     2, 0);
-    grid->addWidget(card(QStringLiteral("Meters"),
-                         row(nullptr, {new EnergyBar(3), new EnergyBar(8), new RatingStars(3), new RatingStars(5),
-                                       new HealthRing(96), new HealthRing(71), new HealthRing(38),
-                                       new HealthRing(88, nullptr, 56, 6)})),
-                    2, 1);
+    grid->addWidget(
+        card(QStringLiteral("Meters"), row(nullptr, {new EnergyBar(3), new EnergyBar(8), new RatingStars(3),
+                                                     new RatingStars(5), new HealthRing(96), new HealthRing(71),
+                                                     new HealthRing(38), new HealthRing(88, nullptr, 56, 6)})),
+        2, 1);
 
     auto* tiles = new QWidget;
     auto* tileRow = new QHBoxLayout(tiles);
     tileRow->setContentsMargins(0, 0, 0, 0);
     tileRow->setSpacing(14);
-    tileRow->addWidget(new StatTile(QStringLiteral("Songs"), QStringLiteral("1,204"), tiles, QStringLiteral("12 added this week"),
-                                    QStringLiteral("music.note.list")));
+    tileRow->addWidget(new StatTile(QStringLiteral("Songs"), QStringLiteral("1,204"), tiles,
+                                    QStringLiteral("12 added this week"), QStringLiteral("music.note.list")));
     tileRow->addWidget(new StatTile(QStringLiteral("Earnings"), QStringLiteral("$48,310.27"), tiles, QString(),
                                     QStringLiteral("dollarsign.circle")));
     tileRow->addWidget(new StatTile(QStringLiteral("Health"), QStringLiteral("87%"), tiles,
@@ -163,11 +164,11 @@ BackgroundWidget* buildGallery(const QString& coverPath) {
                         1, 1);
     formGrid->addWidget(new OptionalDateField(QStringLiteral("Release date"), Date::fromSeconds(1767225600)), 2, 0);
     formGrid->addWidget(new OptionalDateField(QStringLiteral("Filed"), std::nullopt), 2, 1);
-    formGrid->addWidget(new LabeledField(QStringLiteral("Moods"),
-                                         new TagEditor({QStringLiteral("Dreamy"), QStringLiteral("Night"),
-                                                        QStringLiteral("Driving")},
-                                                       {QStringLiteral("Happy"), QStringLiteral("Calm")})),
-                        3, 0, 1, 2);
+    formGrid->addWidget(
+        new LabeledField(QStringLiteral("Moods"),
+                         new TagEditor({QStringLiteral("Dreamy"), QStringLiteral("Night"), QStringLiteral("Driving")},
+                                       {QStringLiteral("Happy"), QStringLiteral("Calm")})),
+        3, 0, 1, 2);
     grid->addWidget(card(QStringLiteral("Form fields"), form), 5, 0);
 
     auto* side = new QWidget;
@@ -177,16 +178,15 @@ BackgroundWidget* buildGallery(const QString& coverPath) {
     sideColumn->addWidget(new ZoomControl(side), 0, Qt::AlignLeft);
     sideColumn->addWidget(new ToastView(Toast(QStringLiteral("Deleted “Night Drive”"), false, true), side), 0,
                           Qt::AlignLeft);
-    sideColumn->addWidget(new ToastView(Toast(QStringLiteral("Couldn't write the tags: the file is read-only."), true, false),
-                                        side),
-                          0, Qt::AlignLeft);
+    sideColumn->addWidget(
+        new ToastView(Toast(QStringLiteral("Couldn't write the tags: the file is read-only."), true, false), side), 0,
+        Qt::AlignLeft);
     auto* glow = new GlassPanel(side, 22, true);
     auto* glowLayout = new QVBoxLayout(glow);
     glowLayout->setContentsMargins(10, 0, 10, 0);
     glowLayout->addWidget(new EmptyState(QStringLiteral("music.note.list"), QStringLiteral("No songs yet"),
                                          QStringLiteral("Add your first song or import a catalogue to get started."),
-                                         glow,
-                                         {{QStringLiteral("Add Song"), {}}, {QStringLiteral("Import CSV"), {}}}));
+                                         glow, {{QStringLiteral("Add Song"), {}}, {QStringLiteral("Import CSV"), {}}}));
     sideColumn->addWidget(glow, 1);
     grid->addWidget(side, 5, 1);
     return window;

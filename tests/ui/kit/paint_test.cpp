@@ -1,8 +1,9 @@
-#include <QImage>
-#include <QPainter>
+#include "ui/kit/paint.h"
+
 #include <gtest/gtest.h>
 
-#include "ui/kit/paint.h"
+#include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -13,11 +14,21 @@ TEST(CamelotColor, HueStepsAroundTheWheel) {
         const char* code;
         double hue, saturation;
     } cases[] = {
-        {"1A", 0.12, 0.55},         {"1B", 0.12, 0.4},        {"5A", 0.4533333, 0.55},
-        {"8A", 0.7033333, 0.55},    {"8B", 0.7033333, 0.4},   {"11B", 0.9533333, 0.4},
-        {"12A", 0.0366667, 0.55},   {"8a", 0.7033333, 0.4},   {"A", 0.12, 0.55},
-        {"13A", 0.12, 0.55},        {"0A", 0.0366667, 0.55},  {"+8A", 0.7033333, 0.55},
-        {"x8A", 0.12, 0.55},        {"8 A", 0.12, 0.55},       {"", 0.12, 0.4},
+        {"1A", 0.12, 0.55},
+        {"1B", 0.12, 0.4},
+        {"5A", 0.4533333, 0.55},
+        {"8A", 0.7033333, 0.55},
+        {"8B", 0.7033333, 0.4},
+        {"11B", 0.9533333, 0.4},
+        {"12A", 0.0366667, 0.55},
+        {"8a", 0.7033333, 0.4},
+        {"A", 0.12, 0.55},
+        {"13A", 0.12, 0.55},
+        {"0A", 0.0366667, 0.55},
+        {"+8A", 0.7033333, 0.55},
+        {"x8A", 0.12, 0.55},
+        {"8 A", 0.12, 0.55},
+        {"", 0.12, 0.4},
         // Numbers too large for a checked parse count as no number.
         {"99999999999999999999999A", 0.12, 0.55},
         {"-9223372036854775808A", 0.0, 0.55},  // any defined hue: checked below
@@ -119,8 +130,16 @@ TEST(Pill, FilledAndOutlinedForms) {
     const QRectF r(QPointF(0, 0), size);
     // Near the left end, inside the capsule but clear of the text.
     const QPoint probe(int(size.height() / 2), int(size.height() / 2));
-    const QColor filled = paintedAt([&](QPainter& p) { pill(p, r, QStringLiteral("W"), {std::nullopt, true}, t, 1.0); }, probe);
-    const QColor outlined = paintedAt([&](QPainter& p) { pill(p, r, QStringLiteral("W"), {std::nullopt, false}, t, 1.0); }, probe);
+    const QColor filled = paintedAt(
+        [&](QPainter& p) {
+            pill(p, r, QStringLiteral("W"), {std::nullopt, true}, t, 1.0);
+        },
+        probe);
+    const QColor outlined = paintedAt(
+        [&](QPainter& p) {
+            pill(p, r, QStringLiteral("W"), {std::nullopt, false}, t, 1.0);
+        },
+        probe);
     EXPECT_GT(filled.alpha(), 240);
     EXPECT_NEAR(filled.red(), t.accent2.red(), 3);
     EXPECT_LT(outlined.alpha(), 60);  // accent2 at 0.14

@@ -1,7 +1,7 @@
-#include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -71,7 +71,8 @@ TEST(Peaks, ShortSilentAndSecondChannelFiles) {
     ASSERT_TRUE(shortOne);
     EXPECT_EQ(shortOne->size(), 100u);
 
-    const auto silent = kit::peaks::compute(wavFile(QStringLiteral("silent.wav"), Planar(1, std::vector<float>(44100, 0.0f))), 160);
+    const auto silent =
+        kit::peaks::compute(wavFile(QStringLiteral("silent.wav"), Planar(1, std::vector<float>(44100, 0.0f))), 160);
     ASSERT_TRUE(silent);
     EXPECT_EQ(*silent, std::vector<float>(160, 0.0f));
 
@@ -86,15 +87,14 @@ TEST(Peaks, MatchTheBucketsOfAnIndependentDecode) {
     if (!media_test::hasTool(QStringLiteral("ffmpeg"))) GTEST_SKIP() << "ffmpeg is not installed";
     const QString dir = testsupport::makeTempDir(QStringLiteral("flac"));
     const QString flac = dir + QStringLiteral("/tone.flac");
-    ASSERT_TRUE(media_test::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                    QStringLiteral("sine=frequency=220:duration=7:sample_rate=48000"),
-                                    QStringLiteral("-af"), QStringLiteral("volume='0.2+0.7*t/7':eval=frame"),
-                                    QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"),
-                                    QStringLiteral("flac"), flac}));
+    ASSERT_TRUE(
+        media_test::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("sine=frequency=220:duration=7:sample_rate=48000"), QStringLiteral("-af"),
+                            QStringLiteral("volume='0.2+0.7*t/7':eval=frame"), QStringLiteral("-ac"),
+                            QStringLiteral("2"), QStringLiteral("-c:a"), QStringLiteral("flac"), flac}));
     const QString raw = dir + QStringLiteral("/left.f32");
-    ASSERT_TRUE(media_test::ffmpeg({QStringLiteral("-i"), flac, QStringLiteral("-af"),
-                                    QStringLiteral("pan=mono|c0=c0"), QStringLiteral("-f"), QStringLiteral("f32le"),
-                                    raw}));
+    ASSERT_TRUE(media_test::ffmpeg({QStringLiteral("-i"), flac, QStringLiteral("-af"), QStringLiteral("pan=mono|c0=c0"),
+                                    QStringLiteral("-f"), QStringLiteral("f32le"), raw}));
     QFile file(raw);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

@@ -1,12 +1,14 @@
+#include "ui/kit/tag_editor.h"
+
+#include <gtest/gtest.h>
+
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include "support/kit_fixture.h"
-#include "ui/kit/tag_editor.h"
 
 namespace {
 
@@ -24,7 +26,9 @@ TEST(TagEditorRules, SubmittingAndRemoving) {
         {{}, QStringLiteral("   "), {}},
         {{}, QString(), {}},
         {{}, QStringLiteral("\t\u00A0Lo-fi\u3000"), {QStringLiteral("Lo-fi")}},  // Unicode spaces and tabs
-        {{QStringLiteral("b")}, QStringLiteral("a"), {QStringLiteral("b"), QStringLiteral("a")}},  // appended, not sorted
+        {{QStringLiteral("b")},
+         QStringLiteral("a"),
+         {QStringLiteral("b"), QStringLiteral("a")}},  // appended, not sorted
     };
     for (const auto& c : submits) EXPECT_EQ(TagEditor::submitting(c.tags, c.typed), c.result) << c.typed.toStdString();
 

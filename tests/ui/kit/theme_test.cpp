@@ -1,8 +1,8 @@
+#include "ui/kit/theme.h"
+
 #include <gtest/gtest.h>
 
 #include <QSet>
-
-#include "ui/kit/theme.h"
 
 namespace {
 
@@ -24,9 +24,9 @@ const HexCase hexCases[] = {
     {"#FF0000FF", 1, 0, 0, 255},
     {"FFF", 1, 0, 0x0F, 0xFF},
     {"0x3dff9a", 1, 0x3D, 0xFF, 0x9A},
-    {"#3DFF9", 1, 0, 0, 0},                       // five digits
-    {"#3DFF9A7", 1, 0, 0, 0},                     // seven digits
-    {"#3DFF9Azz", 1, 0, 0, 0},                    // trailing junk
+    {"#3DFF9", 1, 0, 0, 0},                        // five digits
+    {"#3DFF9A7", 1, 0, 0, 0},                      // seven digits
+    {"#3DFF9Azz", 1, 0, 0, 0},                     // trailing junk
     {"FFFFFFFFFFFFFFFFFFFFFFFFFFFF", 1, 0, 0, 0},  // would overflow a 64-bit scan
     {"# 3DFF9A", 1, 0, 0, 0},
 };
@@ -53,8 +53,8 @@ TEST(Theme, EightThemesInOrderWithEveryColourSet) {
         EXPECT_FALSE(t.name.isEmpty());
         EXPECT_FALSE(t.tagline.isEmpty());
         names.insert(t.name);
-        for (const QColor& c : {t.bgTop, t.bgMid, t.bgBottom, t.panel, t.stroke, t.text, t.text2, t.accent, t.accent2,
-                                t.glow})
+        for (const QColor& c :
+             {t.bgTop, t.bgMid, t.bgBottom, t.panel, t.stroke, t.text, t.text2, t.accent, t.accent2, t.glow})
             EXPECT_TRUE(c.isValid()) << t.id.toStdString();
         // Panels and borders are translucent, everything else opaque.
         EXPECT_LT(t.panel.alphaF(), 0.75f);

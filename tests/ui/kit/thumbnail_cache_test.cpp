@@ -1,14 +1,16 @@
+#include "ui/kit/thumbnail_cache.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "support/temp_env.h"
-#include "ui/kit/thumbnail_cache.h"
 
 namespace {
 

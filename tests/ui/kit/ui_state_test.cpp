@@ -18,15 +18,9 @@ struct StartCase {
 TEST_F(UIStateTest, StartReadsOnlyFiniteZoomsInRange) {
     const double inf = std::numeric_limits<double>::infinity();
     const StartCase cases[] = {
-        {QVariant(), 1.0},
-        {0.5, 1.0},
-        {2.5, 1.0},
-        {inf, 1.0},
-        {std::nan(""), 1.0},
-        {QStringLiteral("abc"), 1.0},
-        {0.85, 0.85},
-        {2.0, 2.0},
-        {QStringLiteral("1.3"), 1.3},  // the INI backend keeps texts
+        {QVariant(), 1.0}, {0.5, 1.0},          {2.5, 1.0},
+        {inf, 1.0},        {std::nan(""), 1.0}, {QStringLiteral("abc"), 1.0},
+        {0.85, 0.85},      {2.0, 2.0},          {QStringLiteral("1.3"), 1.3},  // the INI backend keeps texts
     };
     for (const StartCase& c : cases) {
         QSettings settings;

@@ -1,10 +1,12 @@
+#include "ui/kit/waveform_cache.h"
+
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 #include "platform/media/media_test_support.h"
 #include "support/temp_env.h"
-#include "ui/kit/waveform_cache.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QSettings>
 #include <gtest/gtest.h>
+
+#include <QSettings>
 #include <memory>
 
 #include "ui/kit/ui_state.h"

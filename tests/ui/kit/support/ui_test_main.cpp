@@ -1,11 +1,12 @@
 // Entry point of the interface tests: the offscreen platform on a 1920 × 1080 screen,
 // a private home and settings folder, US English, UTC, no animations and the bundled
 // fonts, then GoogleTest.
+#include <gtest/gtest.h>
+#include <time.h>
+
 #include <QApplication>
 #include <QLocale>
 #include <QStandardPaths>
-#include <gtest/gtest.h>
-#include <time.h>
 
 #include "support/temp_env.h"
 #include "ui/kit/application_look.h"
