@@ -24,6 +24,9 @@ AudioPreview::AudioPreview(std::shared_ptr<AudioOutputFactory> factory, std::fun
       beep_(beep ? std::move(beep) : [] { QApplication::beep(); }) {
     timer_.setInterval(100);
     connect(&timer_, &QTimer::timeout, this, &AudioPreview::tick);
+    // Quitting ends a running preview.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &AudioPreview::stop);
 }
 
 AudioPreview::~AudioPreview() {

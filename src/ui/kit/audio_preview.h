@@ -15,7 +15,7 @@ class AudioOutputFactory;
 // regular local files are played, decoded by the media adapter. Opening fails at once:
 // the alert sound plays and nothing else changes (an earlier preview has already
 // stopped). While playing, progress (played / stated length) is updated every 100 ms.
-// Main thread only.
+// Quitting the application stops it. Main thread only.
 class AudioPreview : public QObject {
     Q_OBJECT
 

@@ -100,6 +100,13 @@ TEST_F(AudioPreviewTest, ReachingTheEndReturnsToIdle) {
     EXPECT_EQ(paths.count(), 2);
 }
 
+TEST_F(AudioPreviewTest, QuittingStopsThePreview) {
+    preview_.toggle(audioFile(QStringLiteral("p.wav"), 2));
+    ASSERT_TRUE(preview_.playingPath());
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+    EXPECT_FALSE(preview_.playingPath());
+}
+
 TEST_F(AudioPreviewTest, StopWhenIdleChangesNothing) {
     QSignalSpy paths(&preview_, &AudioPreview::playingPathChanged);
     QSignalSpy progress(&preview_, &AudioPreview::progressChanged);

@@ -10,6 +10,7 @@
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/panels.h"
 #include "ui/kit/toast_view.h"
 #include "ui/kit/zoom_control.h"
 
@@ -130,6 +131,26 @@ TEST_F(ControlsTest, NeonButtonsAndEmptyStateActions) {
     EXPECT_EQ(third, 1);
     EmptyState bare(QStringLiteral("tray.full"), QStringLiteral("Nothing"), QString());
     EXPECT_TRUE(bare.actionButtons().isEmpty());
+}
+
+TEST_F(ControlsTest, GlassPanelRadiusFollowsTheZoomAndHostsItsShadow) {
+    BackgroundWidget window;
+    auto* panel = new GlassPanel(&window);
+    panel->setGeometry(40, 40, 200, 120);
+    window.resize(400, 300);
+    window.show();
+    EXPECT_DOUBLE_EQ(panel->radiusPx(), 16);
+    ui().setZoom(2.0);
+    EXPECT_DOUBLE_EQ(panel->radiusPx(), 32);
+    // The shadow is painted by the host, outside the panel: below it (offset 4, blur 10)
+    // the window is darker than far away from it.
+    const QImage shot = window.grab().toImage();
+    const QImage bare = [&] {
+        panel->hide();
+        return window.grab().toImage();
+    }();
+    EXPECT_LT(qGray(shot.pixel(140, 166)), qGray(bare.pixel(140, 166)));
+    EXPECT_EQ(shot.pixel(380, 280), bare.pixel(380, 280));
 }
 
 TEST_F(ControlsTest, StatTileRowsAndTitle) {
