@@ -4,12 +4,14 @@
 
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QPainter>
 #include <QPixmap>
 
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/form_fields.h"
+#include "ui/kit/paint.h"
 #include "ui/kit/panels.h"
 #include "ui/kit/ui_state.h"
 
@@ -90,5 +92,20 @@ void repaintOnly(benchmark::State& state) {
     delete window;
 }
 BENCHMARK(repaintOnly)->Name("Repaint/200_controls")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The window background alone (gradient, lights, wave band) at the main window's size.
+void backgroundBuild(benchmark::State& state) {
+    QImage image(1520, 900, QImage::Format_RGB32);
+    int i = 0;
+    for (auto _ : state) {
+        QPainter p(&image);
+        kit::paint::background(p, image.size(), Theme::all()[size_t(++i % 8)]);
+    }
+}
+BENCHMARK(backgroundBuild)->Name("Background/1520x900")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -25,10 +25,11 @@ protected:
         media_test::writeWav(path, audio, 8000, media_test::WavSample::Int16);
         return path;
     }
-    // Lets the null output play `ms` and the progress timer tick.
+    // Lets the null output play `ms`, then waits for the progress timer to report it.
     void play(qint64 ms) {
+        const double before = preview_.progress();
         clock_.advance(ms * 1000);
-        QTest::qWait(120);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preview_.progress() != before; }, 3000));
     }
 
     FakeClock clock_;
