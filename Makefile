@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build test bench fuzz run clean
+.PHONY: deps configure build test bench fuzz run screenshots clean
 
 deps:
 	@bash scripts/install-deps
@@ -23,6 +23,11 @@ bench: configure
 
 fuzz: deps
 	@bash scripts/run-fuzzers
+
+# The interface kit's controls in every theme at zoom 1 and 2, as PNG files.
+screenshots: build
+	@QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
+		$(BUILD)/tests/ui/kit/kit-gallery $(BUILD)/screenshots
 
 run: build
 	@if [ -x $(BUILD)/src/cadenzo ]; then $(BUILD)/src/cadenzo; \

@@ -1,0 +1,327 @@
+#include "ui/kit/display_views.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "ui/kit/blur.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/icons.h"
+
+namespace {
+
+QColor withAlpha(QColor c, double alpha) {
+    c.setAlphaF(float(c.alphaF() * alpha));
+    return c;
+}
+
+}  // namespace
+
+// ---- HealthRing ----------------------------------------------------------------------
+
+HealthRing::HealthRing(int score, QWidget* parent, double size, double lineWidth, bool showLabel)
+    : QWidget(parent), score_(score), look_{size, lineWidth, showLabel}, themed_(this) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setToolTip(tr("Metadata health %1%").arg(score_));
+    sweep_.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&sweep_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        shown_ = v.toDouble();
+        update();
+    });
+}
+
+void HealthRing::setScore(int score) {
+    if (score == score_) return;
+    score_ = score;
+    setToolTip(tr("Metadata health %1%").arg(score_));
+    if (isVisible()) sweepTo(score_ / 100.0, 500);
+    update();
+}
+
+void HealthRing::sweepTo(double target, int durationMs) {
+    sweep_.stop();
+    if (!kit::animationsEnabled()) {
+        shown_ = target;
+        update();
+        return;
+    }
+    sweep_.setStartValue(shown_);
+    sweep_.setEndValue(target);
+    sweep_.setDuration(durationMs);
+    sweep_.start();
+}
+
+void HealthRing::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    sweepTo(score_ / 100.0, 800);
+}
+
+QSize HealthRing::sizeHint() const {
+    const int side = int(std::ceil(themed_.z(look_.size)));
+    return QSize(side, side);
+}
+
+void HealthRing::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    kit::paint::healthRing(p, rect(), score_, shown_, look_, themed_.theme(), themed_.zoom());
+}
+
+// ---- StatTile ------------------------------------------------------------------------
+
+namespace {
+
+QFont tileTitleFont(double zoom) {
+    QFont f = kit::fonts::font(10 * zoom, kit::Weight::semibold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    return f;
+}
+QFont tileValueFont(double px) { return kit::fonts::font(px, kit::Weight::bold, kit::Design::rounded); }
+QFont tileDetailFont(double zoom) { return kit::fonts::font(11 * zoom); }
+
+}  // namespace
+
+StatTile::StatTile(const QString& title, const QString& value, QWidget* parent, const QString& detail,
+                   const QString& symbol)
+    : GlassPanel(parent, 14, false), title_(title), value_(value), detail_(detail), symbol_(symbol), themed_(this) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void StatTile::setValue(const QString& value) {
+    if (value == value_) return;
+    value_ = value;
+    update();
+}
+
+void StatTile::setDetail(const QString& detail) {
+    if (detail == detail_) return;
+    const bool rows = detail.isEmpty() != detail_.isEmpty();
+    detail_ = detail;
+    if (rows) updateGeometry();
+    update();
+}
+
+void StatTile::setTitle(const QString& title) {
+    title_ = title;
+    update();
+}
+
+QSize StatTile::sizeHint() const {
+    const double z = themed_.zoom();
+    const double header = std::max(QFontMetricsF(tileTitleFont(z)).height(), 13 * z);
+    double h = 14 * z + header + 6 * z + QFontMetricsF(tileValueFont(24 * z)).height();
+    if (!detail_.isEmpty()) h += 6 * z + QFontMetricsF(tileDetailFont(z)).height();
+    h += 14 * z;
+    const double w =
+        28 * z + std::max(QFontMetricsF(tileValueFont(24 * z)).horizontalAdvance(value_),
+                          13 * z + 6 * z + QFontMetricsF(tileTitleFont(z)).horizontalAdvance(shownTitle()));
+    return QSize(int(std::ceil(w)), int(std::ceil(h)));
+}
+
+QSize StatTile::minimumSizeHint() const { return QSize(themed_.zi(80), sizeHint().height()); }
+
+void StatTile::paintEvent(QPaintEvent* event) {
+    GlassPanel::paintEvent(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Theme& t = themed_.theme();
+    const double z = themed_.zoom();
+    const QRectF content = QRectF(rect()).adjusted(14 * z, 14 * z, -14 * z, -14 * z);
+    double y = content.top();
+    // Header row: symbol and upper-case title.
+    const QFont titleFont = tileTitleFont(z);
+    const double header = std::max(QFontMetricsF(titleFont).height(), 13 * z);
+    const double icon = 13 * z;
+    kit::icons::draw(p, QRectF(content.left(), y + (header - icon) / 2, icon, icon), symbol_, t.accent);
+    p.setFont(titleFont);
+    p.setPen(t.text2);
+    p.drawText(QRectF(content.left() + icon + 6 * z, y, content.width() - icon - 6 * z, header),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
+    y += header + 6 * z;
+    // Value: 24 bold in the accent gradient, shrunk to fit down to half.
+    double px = 24 * z;
+    const double fullHeight = QFontMetricsF(tileValueFont(px)).height();
+    const double width = QFontMetricsF(tileValueFont(px)).horizontalAdvance(value_);
+    if (width > content.width() && width > 0) px = std::max(px * content.width() / width, px / 2);
+    const QRectF valueRect(content.left(), y, content.width(), fullHeight);
+    p.save();
+    p.setClipRect(valueRect.adjusted(0, -2, 0, 2));
+    kit::paint::gradientText(p, valueRect, value_, tileValueFont(px), QBrush(t.accentGradient(valueRect)));
+    p.restore();
+    y += fullHeight;
+    if (!detail_.isEmpty()) {
+        y += 6 * z;
+        const QFont detailFont = tileDetailFont(z);
+        p.setFont(detailFont);
+        p.setPen(t.text2);
+        const QString shown = QFontMetricsF(detailFont).elidedText(detail_, Qt::ElideRight, content.width());
+        p.drawText(QRectF(content.left(), y, content.width(), QFontMetricsF(detailFont).height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
+}
+
+// ---- SectionTitle --------------------------------------------------------------------
+
+namespace {
+
+QFont headingFont(double zoom) { return kit::fonts::font(26 * zoom, kit::Weight::heavy, kit::Design::rounded); }
+QFont subtitleFont(double zoom) { return kit::fonts::font(12 * zoom); }
+
+}  // namespace
+
+SectionTitle::SectionTitle(const QString& title, QWidget* parent, const QString& subtitle)
+    : QWidget(parent), title_(title), subtitle_(subtitle), themed_(this) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void SectionTitle::setTitle(const QString& title) {
+    title_ = title;
+    updateGeometry();
+    update();
+}
+
+void SectionTitle::setSubtitle(const QString& subtitle) {
+    subtitle_ = subtitle;
+    updateGeometry();
+    update();
+}
+
+QSize SectionTitle::sizeHint() const {
+    const double z = themed_.zoom();
+    const QFontMetricsF heading(headingFont(z));
+    double w = heading.horizontalAdvance(title_);
+    double h = heading.height();
+    if (!subtitle_.isEmpty()) {
+        const QFontMetricsF sub(subtitleFont(z));
+        w = std::max(w, sub.horizontalAdvance(subtitle_));
+        h += 2 * z + sub.height();
+    }
+    return QSize(int(std::ceil(w)) + 2, int(std::ceil(h)));
+}
+
+QSize SectionTitle::minimumSizeHint() const { return QSize(themed_.zi(60), sizeHint().height()); }
+
+void SectionTitle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Theme& t = themed_.theme();
+    const double z = themed_.zoom();
+    const QFont heading = headingFont(z);
+    const QFontMetricsF hm(heading);
+    const double tw = std::min(hm.horizontalAdvance(title_), double(width()));
+    const QRectF titleRect(0, 0, width(), hm.height());
+    QLinearGradient g(0, 0, std::max(tw, 1.0), 0);
+    g.setColorAt(0, t.text);
+    g.setColorAt(1, withAlpha(t.accent, 0.9));
+    kit::paint::gradientText(p, titleRect, hm.elidedText(title_, Qt::ElideRight, width()), heading, QBrush(g));
+    if (!subtitle_.isEmpty()) {
+        const QFont sub = subtitleFont(z);
+        p.setFont(sub);
+        p.setPen(t.text2);
+        p.drawText(QRectF(0, hm.height() + 2 * z, width(), QFontMetricsF(sub).height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QFontMetricsF(sub).elidedText(subtitle_, Qt::ElideRight, width()));
+    }
+}
+
+// ---- EmptyState ----------------------------------------------------------------------
+
+namespace {
+
+// The glowing circle with the symbol in the diagonal gradient.
+class EmptyIcon : public QWidget {
+public:
+    EmptyIcon(const QString& symbol, QWidget* parent) : QWidget(parent), symbol_(symbol), themed_(this) {}
+    QSize sizeHint() const override {
+        // The blur reaches past the 110-point circle; the widget keeps room for it.
+        const int side = themed_.zi(110) + 2 * 24;
+        return QSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const Theme& t = themed_.theme();
+        const double d = themed_.z(110);
+        const QRectF circle(width() / 2.0 - d / 2, height() / 2.0 - d / 2, d, d);
+        kit::blur::roundedShadow(p, circle, d / 2, {withAlpha(t.glow, 0.25), 24, {}});
+        const double glyph = themed_.z(50);
+        const QRectF g(circle.center().x() - glyph / 2, circle.center().y() - glyph / 2, glyph, glyph);
+        QLinearGradient gradient(0, 0, 1, 1);
+        gradient.setColorAt(0, t.accent);
+        gradient.setColorAt(1, t.accent2);
+        kit::icons::draw(p, g, symbol_, gradient);
+    }
+
+private:
+    QString symbol_;
+    kit::Themed themed_;
+};
+
+}  // namespace
+
+EmptyState::EmptyState(const QString& symbol, const QString& title, const QString& message, QWidget* parent,
+                       std::vector<Action> actions)
+    : QWidget(parent),
+      icon_(new EmptyIcon(symbol, this)),
+      title_(new QLabel(title, this)),
+      message_(new QLabel(message, this)),
+      actionRow_(new QWidget(this)),
+      actionLayout_(new QHBoxLayout(actionRow_)),
+      themed_(
+          this, [this] { applyMetrics(); }, [this] { applyTheme(); }) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* column = new QVBoxLayout(this);
+    column->setAlignment(Qt::AlignCenter);
+    column->addStretch(1);
+    column->addWidget(icon_, 0, Qt::AlignHCenter);
+    column->addWidget(title_, 0, Qt::AlignHCenter);
+    // The message wraps at its maximum width, centred: stretches either side.
+    auto* messageRow = new QHBoxLayout;
+    messageRow->addStretch(1);
+    messageRow->addWidget(message_, 100);
+    messageRow->addStretch(1);
+    column->addLayout(messageRow);
+    column->addWidget(actionRow_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setTextFormat(Qt::PlainText);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    message_->setTextFormat(Qt::PlainText);
+    actionLayout_->setContentsMargins(0, 0, 0, 0);
+    bool first = true;
+    for (auto& [label, run] : actions) {
+        auto* button = new NeonButton(label, actionRow_, first);
+        first = false;
+        connect(button, &QAbstractButton::clicked, this, [run = run] {
+            if (run) run();
+        });
+        actionLayout_->addWidget(button);
+    }
+    applyMetrics();
+    applyTheme();
+}
+
+QList<QAbstractButton*> EmptyState::actionButtons() const { return actionRow_->findChildren<QAbstractButton*>(); }
+
+void EmptyState::applyMetrics() {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->setContentsMargins(themed_.ui().pad(30));
+    // The icon's blur margin stands in for part of the row spacing.
+    column->setSpacing(themed_.zi(14));
+    title_->setFont(themed_.ui().font(20, kit::Weight::bold, kit::Design::rounded));
+    message_->setFont(themed_.ui().font(13));
+    message_->setMaximumWidth(themed_.zi(440));
+    actionLayout_->setSpacing(themed_.zi(10));
+    actionRow_->setContentsMargins(0, themed_.zi(4), 0, 0);
+    icon_->updateGeometry();
+}
+
+void EmptyState::applyTheme() {
+    kit::setTextColor(title_, themed_.theme().text);
+    kit::setTextColor(message_, themed_.theme().text2);
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QLabel>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "ui/kit/paint.h"
+#include "ui/kit/panels.h"
+#include "ui/kit/themed.h"
+
+class QHBoxLayout;
+class QAbstractButton;
+
+// A health score (0 to 100) as a ring that fills in proportion, coloured ok from 85,
+// warn from 60 and danger below, with the number inside. A newly shown ring sweeps up
+// over 0.8 s; a score change moves the arc over 0.5 s (colour and number at once).
+// Tooltip: "Metadata health N%".
+class HealthRing : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HealthRing(int score, QWidget* parent = nullptr, double size = 26, double lineWidth = 3,
+                        bool showLabel = true);
+
+    int score() const { return score_; }
+    void setScore(int score);
+    // The drawn fraction of the turn right now.
+    double shown() const { return shown_; }
+    QColor color() const { return kit::paint::healthColor(score_); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void sweepTo(double target, int durationMs);
+
+    int score_;
+    kit::paint::RingLook look_;
+    double shown_ = 0;
+    QVariantAnimation sweep_;
+    kit::Themed themed_;
+};
+
+// A glass tile with a symbol and an upper-case title, one large gradient value (shrunk
+// down to half size when it does not fit) and an optional detail line.
+class StatTile : public GlassPanel {
+    Q_OBJECT
+
+public:
+    StatTile(const QString& title, const QString& value, QWidget* parent = nullptr, const QString& detail = {},
+             const QString& symbol = QStringLiteral("sparkles"));
+
+    void setValue(const QString& value);
+    void setDetail(const QString& detail);
+    void setTitle(const QString& title);
+    const QString& value() const { return value_; }
+    const QString& detail() const { return detail_; }
+    // The title as shown (upper case).
+    QString shownTitle() const { return title_.toUpper(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString title_, value_, detail_, symbol_;
+    kit::Themed themed_;
+};
+
+// A screen's large heading (26 heavy, text → accent gradient) with an optional subtitle.
+class SectionTitle : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SectionTitle(const QString& title, QWidget* parent = nullptr, const QString& subtitle = {});
+
+    void setTitle(const QString& title);
+    void setSubtitle(const QString& subtitle);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString title_, subtitle_;
+    kit::Themed themed_;
+};
+
+// What a screen or list shows when it has nothing: a glowing symbol, a title, a
+// message and a row of actions (the first prominent, the rest plain), centred in all
+// the space it is given.
+class EmptyState : public QWidget {
+    Q_OBJECT
+
+public:
+    using Action = std::pair<QString, std::function<void()>>;
+
+    EmptyState(const QString& symbol, const QString& title, const QString& message, QWidget* parent = nullptr,
+               std::vector<Action> actions = {});
+
+    // The action buttons, in order (for tests and keyboard focus).
+    QList<QAbstractButton*> actionButtons() const;
+
+private:
+    void applyMetrics();
+    void applyTheme();
+
+    QWidget* icon_;
+    QLabel* title_;
+    QLabel* message_;
+    QWidget* actionRow_;
+    QHBoxLayout* actionLayout_;
+    kit::Themed themed_;
+};

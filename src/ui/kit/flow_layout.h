@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+
+// Places its items side by side in order and starts a new line whenever the next item
+// would cross the right edge, like words in a paragraph. Items keep their size hints
+// (never shrunk or stretched); a line's items share its top edge; the gap between
+// neighbours equals the gap between lines. An item wider than the space is placed
+// alone at the start of its line. Height follows the width (heightForWidth).
+class FlowLayout : public QLayout {
+    Q_OBJECT
+
+public:
+    // `spacing` in logical pixels (callers pass a zoomed value).
+    explicit FlowLayout(QWidget* parent = nullptr, int spacing = 6);
+    ~FlowLayout() override;
+
+    // The measured size for an available width: the widest line's end including one
+    // trailing gap (capped at `width`), and the bottom of the last line.
+    static QSize measure(const QList<QSize>& items, int width, int spacing);
+    // Top-left corners for items placed inside `bounds`.
+    static QList<QPoint> place(const QList<QSize>& items, const QRect& bounds, int spacing);
+
+    void setFlowSpacing(int spacing);
+    int flowSpacing() const { return spacing_; }
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    QList<QSize> itemSizes() const;
+
+    QList<QLayoutItem*> items_;
+    int spacing_;
+};

@@ -1,0 +1,111 @@
+// The window background and glass panels.
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <cmath>
+
+#include "ui/kit/blur.h"
+#include "ui/kit/paint.h"
+
+namespace kit::paint {
+
+namespace {
+
+QColor withAlpha(QColor c, double alpha) {
+    c.setAlphaF(float(c.alphaF() * alpha));
+    return c;
+}
+
+// A filled circle of `diameter` blurred by `blurRadius`, as a radial gradient: full
+// colour inside, a smooth fall over ±blur around the rim.
+void blurredCircle(QPainter& p, const QPointF& centre, double diameter, double blurRadius, const QColor& color) {
+    const double r = diameter / 2;
+    const double outer = r + blurRadius;
+    if (outer <= 0) return;
+    QRadialGradient g(centre, outer);
+    const int steps = 12;
+    for (int i = 0; i <= steps; ++i) {
+        const double d = (r - blurRadius) + 2 * blurRadius * double(i) / steps;  // distance from centre
+        if (d < 0) continue;
+        const double t = double(i) / steps;                 // 0 inside … 1 outside
+        const double coverage = 1 - (t * t * (3 - 2 * t));  // smoothstep fall
+        g.setColorAt(std::min(d / outer, 1.0), withAlpha(color, coverage));
+    }
+    if (r - blurRadius > 0) g.setColorAt(0, color);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawEllipse(centre, outer, outer);
+}
+
+}  // namespace
+
+void waveLines(QPainter& p, const QRectF& rect, const QColor& color, const QColor& color2) {
+    const double W = rect.width(), H = rect.height();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 7; ++i) {
+        const double a = (0.08 + 0.025 * i) * H;
+        const double f = 1.4 + 0.22 * i;
+        const double phase = 0.7 * i;
+        QPainterPath path(QPointF(rect.left(), rect.top() + H / 2));
+        if (W >= 0)
+            for (double x = 0; x <= W; x += 4) {
+                const double t = x / std::max(W, 1.0);
+                const double y = H / 2 + a * std::sin(M_PI * t) * std::sin(2 * M_PI * f * t + phase);
+                path.lineTo(rect.left() + x, rect.top() + y);
+            }
+        p.setPen(QPen(i % 2 == 0 ? color : color2, 1.2));
+        p.drawPath(path);
+    }
+    p.restore();
+}
+
+void background(QPainter& p, const QSizeF& size, const Theme& theme) {
+    const double w = size.width(), h = size.height();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, theme.bgTop);
+    g.setColorAt(0.5, theme.bgMid);
+    g.setColorAt(1, theme.bgBottom);
+    p.fillRect(QRectF(0, 0, w, h), g);
+    const QPointF centre(w / 2, h / 2);
+    blurredCircle(p, centre + QPointF(-0.3 * w, -0.35 * h), 0.7 * w, 120, withAlpha(theme.glow, 0.22));
+    blurredCircle(p, centre + QPointF(0.35 * w, 0.4 * h), 0.6 * w, 140, withAlpha(theme.accent2, 0.13));
+    const double band = 0.5 * h;
+    waveLines(p, QRectF(0, h / 2 - band / 2 + 0.28 * h, w, band), withAlpha(theme.accent, 0.06),
+              withAlpha(theme.accent2, 0.05));
+    p.restore();
+}
+
+void glass(QPainter& p, const QRectF& rect, double radius, const Theme& theme) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme.panel);
+    p.drawRoundedRect(rect, radius, radius);
+    QLinearGradient sheen(rect.topLeft(), QPointF(rect.left(), rect.center().y()));
+    sheen.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.07f));
+    sheen.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
+    p.setBrush(sheen);
+    p.drawRoundedRect(rect, radius, radius);
+    QLinearGradient border(rect.topLeft(), rect.bottomRight());
+    border.setColorAt(0, withAlpha(theme.accent, 0.45));
+    border.setColorAt(0.5, theme.stroke);
+    border.setColorAt(1, withAlpha(theme.accent2, 0.35));
+    p.setPen(QPen(QBrush(border), 1));
+    p.setBrush(Qt::NoBrush);
+    const double r = std::max(radius - 0.5, 0.0);
+    p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    p.restore();
+}
+
+void glassShadow(QPainter& p, const QRectF& rect, double radius, bool glow, const Theme& theme) {
+    if (glow)
+        blur::roundedShadow(p, rect, radius, {withAlpha(theme.glow, 0.35), 18, {}});
+    else
+        blur::roundedShadow(p, rect, radius, {QColor::fromRgbF(0, 0, 0, 0.35f), 10, QPointF(0, 4)});
+}
+
+}  // namespace kit::paint

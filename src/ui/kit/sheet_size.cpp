@@ -1,0 +1,21 @@
+#include "ui/kit/sheet_size.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+namespace SheetSize {
+
+QSize fit(const QSize& zoomedDesign, const QSize& available) {
+    return QSize(std::min(zoomedDesign.width(), int(available.width() * screenShare)),
+                 std::min(zoomedDesign.height(), int(available.height() * screenShare)));
+}
+
+QSize fit(const QSize& zoomedDesign, const QWidget* anchor) {
+    const QScreen* screen = anchor && anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return zoomedDesign;
+    return fit(zoomedDesign, screen->availableGeometry().size());
+}
+
+}  // namespace SheetSize

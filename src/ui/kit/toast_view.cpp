@@ -1,0 +1,110 @@
+#include "ui/kit/toast_view.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+#include "ui/kit/buttons.h"
+#include "ui/kit/icons.h"
+
+namespace {
+
+// The success or error symbol, sized to the message font.
+class ToastIcon : public QWidget {
+public:
+    ToastIcon(bool error, QWidget* parent) : QWidget(parent), error_(error), themed_(this) {}
+    QSize sizeHint() const override { return QSize(themed_.zi(18), themed_.zi(18)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        kit::icons::draw(
+            p, rect(),
+            error_ ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"),
+            error_ ? Theme::danger() : Theme::ok());
+    }
+
+private:
+    bool error_;
+    kit::Themed themed_;
+};
+
+// `text` laid out in `width` and cut after two lines, the second ending in an ellipsis.
+QString twoLines(const QString& text, const QFont& font, int width) {
+    if (width <= 0) return text;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    int consumed = 0;
+    for (int i = 0; i < 2; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        const int start = line.textStart();
+        const int length = line.textLength();
+        if (i == 1 && start + length < text.size()) {
+            const QFontMetrics fm(font);
+            lines << fm.elidedText(text.mid(start), Qt::ElideRight, width);
+            consumed = int(text.size());
+            break;
+        }
+        lines << text.mid(start, length).trimmed();
+        consumed = start + length;
+    }
+    layout.endLayout();
+    Q_UNUSED(consumed);
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+ToastView::ToastView(const Toast& toast, QWidget* parent)
+    : GlassPanel(parent, 30, true),
+      toast_(toast),
+      icon_(new ToastIcon(toast.isError, this)),
+      message_(new QLabel(this)),
+      close_(new IconButton(QStringLiteral("xmark"), {}, this)),
+      themed_(
+          this, [this] { applyMetrics(); }, [this] { applyTheme(); }) {
+    auto* row = new QHBoxLayout(this);
+    row->addWidget(icon_, 0, Qt::AlignVCenter);
+    row->addWidget(message_, 1, Qt::AlignVCenter);
+    message_->setTextFormat(Qt::PlainText);
+    message_->setWordWrap(true);
+    if (toast.canUndo) {
+        undo_ = new NeonButton(tr("Undo"), this, true);
+        row->addWidget(undo_, 0, Qt::AlignVCenter);
+        connect(undo_, &QAbstractButton::clicked, this, &ToastView::undoRequested);
+    }
+    row->addWidget(close_, 0, Qt::AlignVCenter);
+    connect(close_, &QAbstractButton::clicked, this, &ToastView::closeRequested);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    applyMetrics();
+    applyTheme();
+}
+
+QString ToastView::shownMessage() const { return message_->text(); }
+
+void ToastView::applyMetrics() {
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    row->setContentsMargins(themed_.ui().pad(16, 10, 16, 10));
+    row->setSpacing(themed_.zi(10));
+    message_->setFont(themed_.ui().font(12.5, kit::Weight::medium));
+    message_->setMaximumWidth(themed_.zi(520));
+    // A wrapping label would shrink to a narrow column; it keeps the width its text
+    // needs, up to the maximum, and wraps only beyond it.
+    message_->setMinimumWidth(
+        std::min(int(std::ceil(QFontMetricsF(message_->font()).horizontalAdvance(toast_.message))) + 2,
+                 message_->maximumWidth()));
+    elide();
+}
+
+void ToastView::applyTheme() { kit::setTextColor(message_, themed_.theme().text); }
+
+void ToastView::elide() {
+    const int width = message_->maximumWidth();
+    message_->setText(twoLines(toast_.message, message_->font(), width));
+}

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "support/kit_fixture.h"
+#include "ui/kit/badges.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/display_views.h"
+#include "ui/kit/panels.h"
+#include "ui/kit/toast_view.h"
+#include "ui/kit/zoom_control.h"
+
+namespace {
+
+using ControlsTest = KitTest;
+
+TEST_F(ControlsTest, ZoomControlEnablesStepsAndKeepsItsSize) {
+    ZoomControl control;
+    control.show();
+    const QSize atOne = control.sizeHint();
+    const struct {
+        double zoom;
+        bool out, in;
+        const char* label;
+    } cases[] = {{0.85, false, true, "85%"}, {1.0, true, true, "100%"}, {2.0, true, false, "200%"}};
+    for (const auto& c : cases) {
+        ui().setZoom(c.zoom);
+        EXPECT_EQ(control.zoomOutButton()->isEnabled(), c.out) << c.zoom;
+        EXPECT_EQ(control.zoomInButton()->isEnabled(), c.in) << c.zoom;
+        EXPECT_EQ(control.actualSizeButton()->text(), QLatin1String(c.label));
+    }
+    EXPECT_EQ(control.sizeHint(), atOne);  // not zoomed
+    EXPECT_EQ(control.layout()->contentsMargins(), QMargins(8, 3, 8, 3));
+    EXPECT_EQ(control.zoomInButton()->toolTip(), QStringLiteral("Zoom In (Ctrl++)"));
+
+    ui().setZoom(1.0);
+    QSignalSpy zoomed(&ui(), &UIState::zoomChanged);
+    QTest::mouseClick(control.actualSizeButton(), Qt::LeftButton);
+    EXPECT_EQ(zoomed.count(), 1);  // assigned again even at 1.0
+    QTest::mouseClick(control.zoomInButton(), Qt::LeftButton);
+    EXPECT_NEAR(ui().zoom(), 1.1, 1e-12);
+}
+
+TEST_F(ControlsTest, ToastShowsUndoOnlyWhenOfferedAndScalesItsPadding) {
+    for (bool isError : {false, true})
+        for (bool canUndo : {false, true}) {
+            ToastView view(Toast(QStringLiteral("Deleted “Night Drive”"), isError, canUndo));
+            EXPECT_EQ(view.undoButton() != nullptr, canUndo);
+        }
+    ToastView view(Toast(QStringLiteral("Deleted"), false, true));
+    QSignalSpy undo(&view, &ToastView::undoRequested);
+    QSignalSpy close(&view, &ToastView::closeRequested);
+    view.show();
+    QTest::mouseClick(view.undoButton(), Qt::LeftButton, {}, view.undoButton()->rect().center());
+    QTest::mouseClick(view.closeButton(), Qt::LeftButton);
+    EXPECT_EQ(undo.count(), 1);
+    EXPECT_EQ(close.count(), 1);
+    EXPECT_EQ(view.layout()->contentsMargins(), QMargins(16, 10, 16, 10));
+    ui().setZoom(2.0);
+    EXPECT_EQ(view.layout()->contentsMargins(), QMargins(32, 20, 32, 20));
+    EXPECT_DOUBLE_EQ(view.radiusPx(), 60);
+}
+
+TEST_F(ControlsTest, LongToastMessageEndsAfterTwoLines) {
+    QString message;
+    for (int i = 0; i < 60; ++i) message += QStringLiteral("word%1 ").arg(i);
+    ToastView view(Toast(message, true, false));
+    const QStringList lines = view.shownMessage().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+    ToastView shortOne(Toast(QStringLiteral("Saved"), false, false));
+    EXPECT_EQ(shortOne.shownMessage(), QStringLiteral("Saved"));
+}
+
+TEST_F(ControlsTest, RatingStarsClickRules) {
+    const struct { int rating, star, result; } cases[] = {{3, 3, 0}, {3, 5, 5}, {3, 1, 1}, {0, 2, 2}, {5, 5, 0}};
+    for (const auto& c : cases) {
+        RatingStars stars(c.rating);
+        stars.resize(stars.sizeHint());
+        QSignalSpy edited(&stars, &RatingStars::ratingEdited);
+        const double pitch = stars.width() / 5.0;
+        QTest::mouseClick(&stars, Qt::LeftButton, {}, QPoint(int(pitch * (c.star - 1) + 3), stars.height() / 2));
+        EXPECT_EQ(stars.rating(), c.result) << c.rating << " star " << c.star;
+        ASSERT_EQ(edited.count(), 1);
+        EXPECT_EQ(edited.at(0).at(0).toInt(), c.result);
+    }
+}
+
+TEST_F(ControlsTest, SmallDisplaysTooltipsAndSizes) {
+    EXPECT_EQ(EnergyBar(7).toolTip(), QStringLiteral("Energy 7 of 10"));
+    EXPECT_EQ(EnergyBar(12).toolTip(), QStringLiteral("Energy 12 of 10"));
+    HealthRing ring(72);
+    EXPECT_EQ(ring.toolTip(), QStringLiteral("Metadata health 72%"));
+    EXPECT_EQ(ring.color(), Theme::warn());
+    ring.setScore(90);  // colour at once
+    EXPECT_EQ(ring.color(), Theme::ok());
+    ring.show();
+    EXPECT_DOUBLE_EQ(ring.shown(), 0.9);  // animations are off in tests
+    EXPECT_EQ(ring.sizeHint(), QSize(26, 26));
+    ui().setZoom(1.5);
+    EXPECT_EQ(ring.sizeHint(), QSize(39, 39));
+
+    CamelotBadge empty((QString()));
+    CamelotBadge coded(QStringLiteral("8A"));
+    EXPECT_LT(empty.sizeHint().width(), coded.sizeHint().width());
+    EXPECT_EQ(CamelotBadge::color(QStringLiteral("13A")), CamelotBadge::color(QStringLiteral("1A")));
+}
+
+TEST_F(ControlsTest, NeonButtonsAndEmptyStateActions) {
+    EXPECT_TRUE(NeonButton(QStringLiteral("Save")).prominent());
+    int first = 0, third = 0;
+    EmptyState state(QStringLiteral("music.note.list"), QStringLiteral("No songs yet"), QStringLiteral("Add one."),
+                     nullptr,
+                     {{QStringLiteral("Add Song"), [&] { ++first; }},
+                      {QStringLiteral("Import CSV"), {}},
+                      {QStringLiteral("Sample Data"), [&] { ++third; }}});
+    const auto buttons = state.actionButtons();
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_TRUE(static_cast<NeonButton*>(buttons[0])->prominent());
+    EXPECT_FALSE(static_cast<NeonButton*>(buttons[1])->prominent());
+    EXPECT_FALSE(static_cast<NeonButton*>(buttons[2])->prominent());
+    state.show();
+    buttons[0]->click();
+    buttons[1]->click();  // no operation: nothing happens
+    buttons[2]->click();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(third, 1);
+    EmptyState bare(QStringLiteral("tray.full"), QStringLiteral("Nothing"), QString());
+    EXPECT_TRUE(bare.actionButtons().isEmpty());
+}
+
+TEST_F(ControlsTest, GlassPanelRadiusFollowsTheZoomAndHostsItsShadow) {
+    BackgroundWidget window;
+    auto* panel = new GlassPanel(&window);
+    panel->setGeometry(40, 40, 200, 120);
+    window.resize(400, 300);
+    window.show();
+    EXPECT_DOUBLE_EQ(panel->radiusPx(), 16);
+    ui().setZoom(2.0);
+    EXPECT_DOUBLE_EQ(panel->radiusPx(), 32);
+    // The shadow is painted by the host, outside the panel: below it (offset 4, blur 10)
+    // the window is darker than far away from it.
+    const QImage shot = window.grab().toImage();
+    const QImage bare = [&] {
+        panel->hide();
+        return window.grab().toImage();
+    }();
+    EXPECT_LT(qGray(shot.pixel(140, 166)), qGray(bare.pixel(140, 166)));
+    EXPECT_EQ(shot.pixel(380, 280), bare.pixel(380, 280));
+}
+
+TEST_F(ControlsTest, StatTileRowsAndTitle) {
+    StatTile two(QStringLiteral("Songs"), QStringLiteral("1,204"));
+    StatTile three(QStringLiteral("Songs"), QStringLiteral("1,204"), nullptr, QStringLiteral("12 new this week"));
+    EXPECT_EQ(two.shownTitle(), QStringLiteral("SONGS"));
+    EXPECT_LT(two.sizeHint().height(), three.sizeHint().height());
+    EXPECT_DOUBLE_EQ(two.radiusPx(), 14);
+    const int atOne = three.sizeHint().height();
+    ui().setZoom(2.0);
+    EXPECT_NEAR(three.sizeHint().height(), 2 * atOne, 4);
+}
+
+}  // namespace

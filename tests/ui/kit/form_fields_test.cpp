@@ -1,0 +1,105 @@
+#include "ui/kit/form_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "support/kit_fixture.h"
+#include "ui/kit/buttons.h"
+
+namespace {
+
+using FormFieldsTest = KitTest;
+
+TEST_F(FormFieldsTest, CaptionIsUpperCase) {
+    EXPECT_EQ(FieldLabel(QStringLiteral("Release date")).shownText(), QStringLiteral("RELEASE DATE"));
+}
+
+TEST_F(FormFieldsTest, StatusMarkAndSentence) {
+    const QString sentence = QStringLiteral("ISRC must be 12 characters (CC-XXX-YY-NNNNN)");
+    LabeledField field(QStringLiteral("ISRC"), new CadenzoTextField);
+    field.show();
+    const QSize plain = field.sizeHint();
+    field.setStatus(CodeCheck::Result::empty());
+    EXPECT_EQ(field.markHelp(), QString());
+    EXPECT_FALSE(field.messageShown());
+    EXPECT_EQ(field.sizeHint(), plain);  // none and empty look the same
+
+    field.setStatus(CodeCheck::Result::invalid(sentence));
+    EXPECT_EQ(field.markHelp(), sentence);
+    EXPECT_TRUE(field.messageShown());
+    EXPECT_EQ(field.messageText(), sentence);
+    EXPECT_GT(field.sizeHint().height(), plain.height());
+
+    field.setStatus(CodeCheck::Result::valid());
+    EXPECT_EQ(field.markHelp(), QStringLiteral("Valid format"));
+    EXPECT_FALSE(field.messageShown());
+    EXPECT_EQ(field.sizeHint(), plain);
+}
+
+TEST_F(FormFieldsTest, TextFieldScalesItsFontButNotItsBorder) {
+    ui().setZoom(1.2);
+    CadenzoTextField field(QStringLiteral("Title"));
+    EXPECT_NEAR(field.font().pointSizeF() * 96.0 / 72.0, 15.6, 1e-9);
+    QSignalSpy edited(&field, &QLineEdit::textEdited);
+    field.setValue(QStringLiteral("From the store"));
+    EXPECT_EQ(edited.count(), 0);
+    field.show();
+    QTest::keyClicks(&field, QStringLiteral("ab"));
+    EXPECT_EQ(edited.count(), 2);
+}
+
+TEST_F(FormFieldsTest, PickerListsTheCurrentValueFirst) {
+    const QStringList ab = {QStringLiteral("A"), QStringLiteral("B")};
+    const struct {
+        const char* current;
+        QStringList entries;
+    } cases[] = {
+        {"C", {QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B")}},
+        {"a", {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("B")}},
+        {"A", {QStringLiteral("A"), QStringLiteral("B")}},
+        {"", {QString(), QStringLiteral("A"), QStringLiteral("B")}},
+    };
+    for (const auto& c : cases) {
+        CadenzoPicker picker(QStringLiteral("Status"), ab, QString::fromLatin1(c.current));
+        EXPECT_EQ(picker.entries(), c.entries) << c.current;
+        EXPECT_EQ(picker.combo()->count(), c.entries.size());
+        EXPECT_EQ(picker.combo()->currentText(), QString::fromLatin1(c.current));
+    }
+    CadenzoPicker picker(QStringLiteral("Status"), ab, QStringLiteral("C"));
+    QSignalSpy edited(&picker, &CadenzoPicker::selectionEdited);
+    emit picker.combo()->activated(2);
+    EXPECT_EQ(picker.selection(), QStringLiteral("B"));
+    EXPECT_EQ(edited.at(0).at(0).toString(), QStringLiteral("B"));
+    EXPECT_EQ(picker.entries(), ab);
+}
+
+TEST_F(FormFieldsTest, OptionalDateSetAndClear) {
+    OptionalDateField field(QStringLiteral("Released"));
+    field.show();
+    QSignalSpy edited(&field, &OptionalDateField::dateEdited);
+    EXPECT_TRUE(field.setDateButton()->isVisible());
+    EXPECT_FALSE(field.picker()->isVisible());
+    const Date before = Date::now();
+    field.setDateButton()->click();
+    ASSERT_TRUE(field.date());
+    EXPECT_GE(field.date()->secondsSince1970, before.secondsSince1970);
+    EXPECT_TRUE(field.picker()->isVisible());
+    EXPECT_TRUE(field.clearButton()->isVisible());
+    EXPECT_FALSE(field.setDateButton()->isVisible());
+    // A day picked keeps the stored time of day.
+    const QDateTime stored = field.date()->toQDateTime();
+    field.picker()->setDate(QDate(2024, 2, 29));
+    ASSERT_TRUE(field.date());
+    EXPECT_EQ(field.date()->toQDateTime().date(), QDate(2024, 2, 29));
+    EXPECT_EQ(field.date()->toQDateTime().time().hour(), stored.time().hour());
+    field.clearButton()->click();
+    EXPECT_FALSE(field.date());
+    EXPECT_TRUE(field.setDateButton()->isVisible());
+    EXPECT_EQ(edited.count(), 3);
+    EXPECT_EQ(field.clearButton()->toolTip(), QStringLiteral("Clear date"));
+}
+
+}  // namespace
