@@ -128,7 +128,7 @@ TEST_P(TagRoundTrip, EveryStepReadsBackAndEveryStateRestores) {
         states.emplace_back(result.backup, before);
         EXPECT_EQ(result.audioSHA, audio);
         EXPECT_EQ(audioSHA(path), audio) << "the audio bytes changed";
-        EXPECT_TRUE(leftoverReplacementFolders(folder).isEmpty());
+        EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
 
         const FileMetadata back = TagReader::read(path);
         EXPECT_TRUE(back.canWrite());
@@ -177,7 +177,7 @@ TEST_P(TagRoundTrip, EveryStepReadsBackAndEveryStateRestores) {
     const QString original = folder + "/original-copy";
     writeAll(original, states.front().second);
     EXPECT_EQ(run("cmp", {"-s", original, path}), 0);
-    EXPECT_TRUE(leftoverReplacementFolders(folder).isEmpty());
+    EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
 }
 
 const RoundTripCase kCases[] = {

@@ -4,7 +4,6 @@
 
 #include "audio/reader/core/byte_buffer.h"
 #include "audio/reader/core/byte_reader.h"
-#include "audio/reader/flac/flac_reader.h"
 #include "audio/writer/flac/picture_size.h"
 #include "audio/writer/tag_write_error.h"
 
@@ -99,8 +98,7 @@ bool isVorbisCommentName(const QString& name) {
 }
 
 FilePieces flacPieces(const FileMetadata& meta, const TagEdit& edit) {
-    QStringList scratch;
-    const auto walk = FLACReader::blocks(meta.url, meta.tech.fileSize, scratch);
+    const auto* walk = std::get_if<FLACBlockWalk>(&meta.layout);
     if (!walk || walk->blocks.isEmpty() || walk->blocks.first().type != kStreamInfo)
         throw TagWriteError::blocked(QStringLiteral("the FLAC metadata could not be read."));
 

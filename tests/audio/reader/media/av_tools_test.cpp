@@ -33,7 +33,7 @@ const QString kMutagenMP4 = QStringLiteral(
 FileMetadata readFile(const QString& path, AudioContainer container) {
     FileMetadata meta(path, container);
     meta.tech.fileSize = FileBytes::size(path);
-    TagReader::readAV(meta);
+    TagReader::readAV(meta, FileSource::open(path));
     return meta;
 }
 

@@ -42,7 +42,8 @@ QByteArray riff(const QByteArray& body) {
 QStringList chunkIds(const QString& path, bool bigEndian) {
     QStringList warnings;
     QStringList ids;
-    for (const IFFChunk& c : RIFFReader::chunks(path, bigEndian, FileBytes::size(path), warnings).list) ids << c.id;
+    const IFFDialect& dialect = bigEndian ? IFFDialect::aiff : IFFDialect::wav;
+    for (const IFFChunk& c : RIFFReader::chunks(FileSource::open(path), dialect, warnings).list) ids << c.id;
     return ids;
 }
 
