@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <memory>
 
 #include "audio/reader/tag_reader.h"
 #include "audio/writer/file_assembly.h"
 #include "audio/writer/tag_write_error.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ QString resolvedFilePath(const QString& path) {
 }
 
 NewFile::NewFile(NewFile&& other) noexcept
-    : path_(std::move(other.path_)), file_(std::move(other.file_)), placed_(other.placed_) {
+    : path_(std::move(other.path_)), file_(std::move(other.file_)), placed_(other.placed_), flushed_(other.flushed_) {
     other.placed_ = true;  // the moved-from object removes nothing
 }
 
@@ -57,6 +59,11 @@ NewFile::~NewFile() {
 }
 
 FileSource NewFile::readBack() const { return FileSource::adopt(::fcntl(fd(), F_DUPFD_CLOEXEC, 0)); }
+
+void NewFile::flush() {
+    if (::fsync(fd()) != 0) throw TagWriteError::io(PosixFile::errnoSentence(errno));
+    flushed_ = true;
+}
 
 bool NewFile::isTemporaryName(const QString& fileName) {
     return fileName.startsWith(QLatin1Char('.')) && fileName.contains(kTemporaryMark);
@@ -82,6 +89,12 @@ FileRewrite::FileRewrite(QString path, const WriteCheckpoints* checkpoints)
         if (!original_.isOpen() || ::stat(native, &now) != 0 || now.st_ino == original_.status().st_ino) break;
     }
     if (original_.isOpen()) identity_ = FileIdentity::of(original_.status());
+}
+
+FileRewrite::~FileRewrite() {
+    if (!replaced_ || !original_.isOpen()) return;
+    // The caller need not wait for the old file's blocks to be freed; the new file is in place.
+    Parallel::detach([old = std::make_shared<FileSource>(std::move(original_))] {});
 }
 
 FileMetadata FileRewrite::read() const { return TagReader::read(original_, path_); }
@@ -140,7 +153,7 @@ TagBackupRecord FileRewrite::commit(NewFile& file, const std::function<TagBackup
     // backup's bytes, then the backup's record (which lists the backup only once its bytes
     // are there).
     const auto [prefix, suffix] = pending.byteFiles();
-    const std::vector<int> errors = PosixFile::syncAll({file.fd(), prefix, suffix});
+    const std::vector<int> errors = PosixFile::syncAll({file.flushed_ ? -1 : file.fd(), prefix, suffix});
     if (errors[0] != 0) throw TagWriteError::io(PosixFile::errnoSentence(errors[0]));
     if (errors[1] != 0 || errors[2] != 0)
         throw backupNotSaved(PosixFile::errnoSentence(errors[1] != 0 ? errors[1] : errors[2]));
@@ -156,5 +169,6 @@ void FileRewrite::replace(NewFile& file) const {
     if (::rename(PosixFile::native(file.path()), PosixFile::native(resolved_)) != 0)
         failGoneOr(TagWriteError::io(PosixFile::errnoSentence(errno)));
     file.placed_ = true;
+    replaced_ = true;
     PosixFile::syncFolder(QFileInfo(resolved_).absolutePath());
 }

@@ -54,6 +54,9 @@ public:
     int fd() const { return file_.fd(); }
     // The file as written so far, for reading it back.
     FileSource readBack() const;
+    // Flushes the file to stable storage now (a rewrite that has time to spare while it checks
+    // the file); commit() then does not flush it again. Throws TagWriteError (io).
+    void flush();
 
     // Whether a file name is one a rewrite gives its new file (what a killed rewrite can leave).
     static bool isTemporaryName(const QString& fileName);
@@ -65,6 +68,7 @@ private:
     QString path_;
     PosixFile file_;
     bool placed_ = false;
+    bool flushed_ = false;
 };
 
 // The one way the program replaces an audio file, shared by the tag write and the restore of a
@@ -77,6 +81,11 @@ public:
     // Resolves `path` once, opens the file and waits for its lock. A file that cannot be opened
     // gives a closed original(), which reads as unreadable.
     FileRewrite(QString path, const WriteCheckpoints* checkpoints);
+    // Closes the original, which also ends the lock. Once the original was replaced that close
+    // frees its blocks, which can take long for a large file; it is then done on the pool.
+    ~FileRewrite();
+    FileRewrite(const FileRewrite&) = delete;
+    FileRewrite& operator=(const FileRewrite&) = delete;
 
     const QString& path() const { return path_; }          // as the caller named it
     const QString& resolved() const { return resolved_; }  // what is rewritten
@@ -92,11 +101,11 @@ public:
     NewFile assemble(const FilePieces& pieces) const;
 
     // The last steps of every rewrite, in this order: checks that the original is unchanged,
-    // backs up its present state (`backup` writes the byte files), flushes the new file and the
-    // backup at once, finishes the backup, and puts the new file in the original's place in one
-    // rename, flushing the folder. Returns the finished backup. Throws TagWriteError; the
-    // original is untouched unless the rename happened, and a failure before the rename that
-    // comes after the backup was finished leaves the backup in the store.
+    // backs up its present state (`backup` writes the byte files), flushes the new file (unless
+    // it was flushed already) and the backup at once, finishes the backup, and puts the new file in the original's
+    // place in one rename, flushing the folder. Returns the finished backup. Throws TagWriteError; the original is
+    // untouched unless the rename happened, and a failure before the rename that comes after the backup was finished
+    // leaves the backup in the store.
     TagBackupRecord commit(NewFile& file, const std::function<TagBackupStore::Pending()>& backup) const;
 
     // Throws TagWriteError (io) when the file is gone, was changed, or its link re-pointed
@@ -114,4 +123,5 @@ private:
     const WriteCheckpoints* checkpoints_;
     FileSource original_;
     FileIdentity identity_;
+    mutable bool replaced_ = false;
 };

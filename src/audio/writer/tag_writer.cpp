@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 #include "audio/reader/tag_reader.h"
 #include "audio/writer/container_writers.h"
@@ -16,34 +18,30 @@ namespace TagWriter {
 
 namespace {
 
-// Files up to this size are hashed before the new file is built; larger ones are hashed on the
-// pool while it is built and checked, which only read the original too.
-constexpr uint64_t kHashAsideBytes = 8 * 1024 * 1024;
+// Files up to this size are checked one step after the other. For larger ones the steps that
+// only read the original run on the pool side by side: its two checksums, which are first
+// needed for the backup record, the rebuilding, and the new file's flush beside its checks.
+constexpr uint64_t kSideBySideBytes = 8 * 1024 * 1024;
 
-struct Checksums {
-    QString file;
-    QString audio;
-};
-
-Checksums checksums(const FileSource& file, const FileMetadata& meta) {
-    const auto audio = file.sha256(ByteRange{meta.tech.audioStart, meta.tech.audioStart + meta.tech.audioLength});
-    const auto whole = audio ? file.sha256() : std::nullopt;
-    if (!audio || !whole) throw TagWriteError::io(QStringLiteral("the file could not be read."));
-    return {*whole, *audio};
-}
-
-// Runs both at once; a failure of `first` is reported before one of `second`.
-void sideBySide(const std::function<void()>& first, const std::function<void()>& second) {
-    std::exception_ptr failures[2];
-    Parallel::forEach(2, [&](size_t i) {
+// Runs the steps at once; the failure of an earlier step is reported before a later one's.
+void sideBySide(std::initializer_list<std::function<void()>> steps) {
+    const std::vector<std::function<void()>> list(steps);
+    std::vector<std::exception_ptr> failures(list.size());
+    Parallel::forEach(list.size(), [&](size_t i) {
         try {
-            (i == 0 ? first : second)();
+            list[i]();
         } catch (...) {
             failures[i] = std::current_exception();
         }
     });
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
+}
+
+QString checksum(const FileSource& file, std::optional<ByteRange> range) {
+    const auto sha = file.sha256(range);
+    if (!sha) throw TagWriteError::io(QStringLiteral("the file could not be read."));
+    return *sha;
 }
 
 }  // namespace
@@ -59,27 +57,38 @@ TagWriteResult write(const QString& url, const TagEdit& edit, const QString& rea
     const QList<FieldChange> changes = preview(meta, edit);
     const FileSource& original = rewrite.original();
 
-    Checksums sums;
+    QString audioSHA;
+    QString fileSHA;
+    const auto hashAudio = [&] {
+        audioSHA = checksum(original, ByteRange{meta.tech.audioStart, meta.tech.audioStart + meta.tech.audioLength});
+    };
+    const auto hashFile = [&] { fileSHA = checksum(original, std::nullopt); };
     std::optional<NewFile> rebuilt;
-    const auto rebuild = [&] {
+    const auto rebuild = [&](bool flushBesideChecks) {
         WriteCheckpoints::pass(checkpoints, WriteStage::Build, QString());
         const ContainerWriter* writer = containerWriter(meta.container);
         if (!writer) throw TagWriteError::blocked(QStringLiteral("this format is read-only."));
         rebuilt.emplace(rewrite.assemble(writer->pieces(meta, edit)));
         WriteCheckpoints::pass(checkpoints, WriteStage::Verify, rebuilt->path());
-        const FileSource readBack = rebuilt->readBack();
-        verifyRebuilt(meta, original, TagReader::read(readBack, url), readBack, edit);
+        const auto check = [&] {
+            const FileSource readBack = rebuilt->readBack();
+            verifyRebuilt(meta, original, TagReader::read(readBack, url), readBack, edit);
+        };
+        if (flushBesideChecks)
+            sideBySide({check, [&] { rebuilt->flush(); }});
+        else
+            check();
     };
-    const auto hash = [&] { sums = checksums(original, meta); };
-    if (meta.tech.fileSize <= kHashAsideBytes) {
-        hash();
-        rebuild();
+    if (meta.tech.fileSize <= kSideBySideBytes) {
+        hashAudio();
+        hashFile();
+        rebuild(false);
     } else {
-        sideBySide(hash, rebuild);
+        sideBySide({hashAudio, hashFile, [&] { rebuild(true); }});
     }
     const TagBackupRecord record = rewrite.commit(
-        *rebuilt, [&] { return backups.begin(original, url, meta, sums.file, sums.audio, reason, batchID); });
-    return TagWriteResult{url, record, changes, sums.audio};
+        *rebuilt, [&] { return backups.begin(original, url, meta, fileSHA, audioSHA, reason, batchID); });
+    return TagWriteResult{url, record, changes, audioSHA};
 }
 
 }  // namespace TagWriter
