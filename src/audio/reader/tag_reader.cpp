@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "audio/reader/container_detection.h"
+#include "audio/reader/core/file_bytes.h"
 #include "audio/reader/flac/flac_reader.h"
 #include "audio/reader/media/av_reader.h"
 #include "audio/reader/mpeg/mp3_reader.h"
@@ -51,6 +52,8 @@ FileMetadata read(const FileSource& file, const QString& path) {
     FileMetadata meta(path, AudioContainers::detect(file, path));
     meta.tech.fileSize = file.size();
     if (!file.isOpen()) {
+        // A file that is there but cannot be read still has a size.
+        if (file.fd() < 0) meta.tech.fileSize = FileBytes::size(path);
         if (nameLostInDecoding(path, file.openError())) {
             meta.warnings.append(
                 QStringLiteral("The file can't be read: its name is not valid UTF-8 text, so it can't be opened by "

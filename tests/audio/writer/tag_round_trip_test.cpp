@@ -180,6 +180,22 @@ TEST_P(TagRoundTrip, EveryStepReadsBackAndEveryStateRestores) {
     EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
 }
 
+// Writing an edit to a file that already carries it changes nothing: the padding, the order
+// of frames, chunks and blocks and every byte stay as the first write left them.
+TEST_P(TagRoundTrip, TheSameEditWrittenTwiceGivesTheSameBytes) {
+    const RoundTripCase& c = GetParam();
+    const QString folder = testsupport::makeTempDir(QStringLiteral("twice"));
+    const Fixture fixture = c.make(folder);
+    if (!fixture.skipReason.isEmpty()) GTEST_SKIP() << fixture.skipReason.toStdString();
+    const TagBackupStore store(folder + "/backups");
+    for (const Step& step : steps(c)) {
+        TagWriter::write(fixture.path, step.edit, "Once", std::nullopt, store);
+        const QByteArray once = readAll(fixture.path);
+        TagWriter::write(fixture.path, step.edit, "Twice", std::nullopt, store);
+        EXPECT_TRUE(readAll(fixture.path) == once) << step.name;
+    }
+}
+
 const RoundTripCase kCases[] = {
     {"mp3_untagged", [](const QString& f) { return makeMp3(f, "none.mp3", {Mp3Tag::None}); }, true},
     {"mp3_v22_v1",

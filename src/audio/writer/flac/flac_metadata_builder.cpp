@@ -28,7 +28,9 @@ Comments editedComments(const FileMetadata& meta, const TagEdit& edit) {
         comments.removeIf([key](const TextPair& c) { return TagKeys::fromVorbis(c.first) == key; });
         if (!it->second.isEmpty()) comments.append({TagKeys::vorbis(key), it->second});
     }
-    for (const auto& [name, value] : edit.custom) {
+    for (const auto& entry : edit.custom) {
+        const QString& name = entry.first;
+        const QString& value = entry.second;
         comments.removeIf([&](const TextPair& c) { return c.first.compare(name, Qt::CaseInsensitive) == 0; });
         if (value.isEmpty()) continue;
         if (!isVorbisCommentName(name))

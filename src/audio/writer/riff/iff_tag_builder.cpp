@@ -162,10 +162,11 @@ FilePieces iffPieces(const FileMetadata& meta, const TagEdit& edit, const IFFDia
 
     for (qsizetype i = 0; i < walk->list.size(); ++i) {
         const IFFChunk& c = walk->list[i];
-        // The walk stopped at a chunk the file ends inside: its tags (INFO, ID3, text) are
-        // rebuilt from what was read, but anything else would be written with a length it
-        // does not have, or empty, and some readers refuse such a chunk. It is left out.
-        const bool cut = walk->end == WalkEnd::truncated && i == walk->list.size() - 1;
+        // The walk stopped at a chunk the file ends inside: written again it would claim a
+        // length it does not have, or none, and some readers refuse such a chunk. It is left
+        // out; what it held of the tags (INFO items, an ID3 tag, a text) is written anew below.
+        // (A cut first audio chunk never gets here: the reader blocks writing such a file.)
+        if (walk->end == WalkEnd::truncated && i == walk->list.size() - 1) continue;
         if (c.id == dialect.audioChunk) {
             if (c.size > 0xFFFFFFFFull) throw TagWriteError::blocked(kSizeLimitText);
             QByteArray header = c.id.toUtf8();
@@ -183,8 +184,6 @@ FilePieces iffPieces(const FileMetadata& meta, const TagEdit& edit, const IFFDia
             if (!tags.textsWritten) appendTexts();
         } else if (edit.stripAll && dialect.isStripped(c.id)) {
             // dropped with the rest of the tags
-        } else if (cut) {
-            // dropped: see above
         } else if (c.id == QLatin1String("bext") && !edit.bext.empty() && c.payload) {
             appendBytes(chunk(c.id, patchedBext(*c.payload, edit.bext), dialect.bigEndian));
         } else {
