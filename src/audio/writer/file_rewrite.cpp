@@ -71,13 +71,9 @@ bool NewFile::isTemporaryName(const QString& fileName) {
 
 FileRewrite::FileRewrite(QString path, const WriteCheckpoints* checkpoints)
     : path_(std::move(path)), resolved_(resolvedFilePath(path_)), checkpoints_(checkpoints) {
-    const PosixFile::Native native = PosixFile::native(resolved_);
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-        original_ = FileSource::adopt(::open(native, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-        if (!original_.isOpen()) {
-            original_ = FileSource::open(resolved_);  // keeps why it failed, for the reader
-            return;
-        }
+        original_ = FileSource::open(resolved_);
+        if (!original_.isOpen()) return;  // the reader says why
         // Every rewrite of this file, in this process or another, takes the same lock; it is
         // held until this object goes, after the rename.
         while (::flock(original_.fd(), LOCK_EX) != 0 && errno == EINTR) {
@@ -86,7 +82,9 @@ FileRewrite::FileRewrite(QString path, const WriteCheckpoints* checkpoints)
         // this one waited); the path may meanwhile name another file, which is then locked afresh.
         original_ = FileSource::adopt(::fcntl(original_.fd(), F_DUPFD_CLOEXEC, 0));
         struct stat now {};
-        if (!original_.isOpen() || ::stat(native, &now) != 0 || now.st_ino == original_.status().st_ino) break;
+        if (!original_.isOpen() || ::stat(PosixFile::native(resolved_), &now) != 0 ||
+            (now.st_ino == original_.status().st_ino && now.st_dev == original_.status().st_dev))
+            break;
     }
     if (original_.isOpen()) identity_ = FileIdentity::of(original_.status());
 }

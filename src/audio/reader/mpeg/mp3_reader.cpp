@@ -85,7 +85,12 @@ void readMP3(FileMetadata& meta, const FileSource& file) {
     int64_t tailLength = std::min<int64_t>(behindTag, kTrailerSearchBytes);
     const int64_t tailStart = fileSize - tailLength;
     const int64_t nearLength = std::min<int64_t>(tailLength, kTrailerNearBytes);
-    const QByteArray nearEnd = file.read(static_cast<uint64_t>(fileSize - nearLength), nearLength);
+    // A short file's end is often in the bytes already loaded from its start.
+    const int64_t nearStartInFile = fileSize - nearLength;
+    const QByteArray nearEnd =
+        nearStartInFile + nearLength <= loaded.size()
+            ? loaded.mid(static_cast<qsizetype>(nearStartInFile), static_cast<qsizetype>(nearLength))
+            : file.read(static_cast<uint64_t>(nearStartInFile), nearLength);
     if (nearEnd.size() != nearLength) tailLength = 0;  // the file changed under us: no trailer
     const ByteReader nearReader(nearEnd);
     const auto tailBytes = [&](int64_t at, int64_t length) {
