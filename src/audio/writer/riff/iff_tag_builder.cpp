@@ -2,6 +2,7 @@
 
 #include <QStringConverter>
 #include <QStringList>
+#include <functional>
 
 #include "audio/reader/riff/riff_reader.h"
 #include "audio/writer/id3/id3_builder.h"
