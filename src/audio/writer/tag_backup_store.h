@@ -70,15 +70,21 @@ public:
     TagBackupRecord save(const QString& original, const FileMetadata& meta, const QString& fileSHA,
                          const QString& audioSHA, const QString& reason, const std::optional<QString>& batchID) const;
 
-    // Every readable record, newest first. Nothing is cached: each call reads the folder.
+    // Every readable record, newest first; a record file that cannot be read or decoded is
+    // passed over. Nothing is cached: each call reads the folder. These never fail: a folder
+    // that cannot be listed gives nothing (and 0 bytes).
     QList<TagBackupRecord> all() const;
+    // The records of one file (its path exactly as the write was given it), newest first.
     QList<TagBackupRecord> records(const QString& path) const;
+    // The newest and the oldest record of a file; absent when it has none.
     std::optional<TagBackupRecord> latest(const QString& path) const;
     std::optional<TagBackupRecord> original(const QString& path) const;
+    // The records a batch's writes made, newest first.
     QList<TagBackupRecord> batch(const QString& batchID) const;
     // The summed size of every item directly in the folder.
     std::uint64_t totalBytes() const;
     // Removes the backup's files, the record first (so a half-deleted backup is not listed).
+    // Failures are ignored.
     void remove(const TagBackupRecord& record) const;
 
     // Rebuilds the state `record` describes at `at` (else at the record's path), after backing
