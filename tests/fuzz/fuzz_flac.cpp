@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     FileMetadata whole(QStringLiteral("fuzz"), AudioContainer::flac);
-    FLACReader::read(whole, bytes);
+    whole.tech.fileSize = static_cast<uint64_t>(bytes.size());
+    FLACReader::read(whole, FileSource(bytes));
     if (size == 0) return 0;
 
     const QByteArray body = bytes.mid(1);

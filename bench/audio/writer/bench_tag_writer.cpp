@@ -1,7 +1,10 @@
 // Tag writes against plain copies and against TagLib, on files made here in a temporary
-// folder: a 200 MB WAV and a 10 MB MP3 whose title changes (against `cp` of the same
-// file in the same run), and 2,000 small MP3s written one after the other (against TagLib
-// saving the same change). The figures and their ratios are printed at the end.
+// folder: a 200 MB WAV and a 10 MB MP3 whose title changes (against `cp` of the same file in
+// the same run, with and without a flush), and 2,000 small MP3s written one after the other
+// (against TagLib saving the same change in place). Every write's time is split into its
+// steps (read, build, verify, back up, flush, replace), printed after the run with the ratios.
+// The files live in $TMPDIR: point it at another file system to measure there (a journalled
+// ext4 image mounted through a loop device, say).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -28,6 +33,8 @@ extern char** environ;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 struct Data {
     QString folder;
     QString wav;
@@ -36,6 +43,31 @@ struct Data {
     QStringList taglibLibrary;
 };
 Data d;
+
+// The steps of a write as the checkpoints divide it, and the time spent in each.
+constexpr std::array<const char*, 7> kSteps = {"read",   "build pieces", "assemble", "verify",
+                                               "backup", "flush",        "replace"};
+
+struct StepTimes {
+    std::array<double, kSteps.size()> seconds{};
+    int writes = 0;
+};
+std::map<std::string, StepTimes> stepTimes;
+
+// One write, timed step by step: each checkpoint ends the step before it.
+void timedWrite(const QString& path, const TagEdit& edit, const TagBackupStore& store, StepTimes& times) {
+    std::array<Clock::time_point, kSteps.size() + 1> marks{};
+    marks[0] = Clock::now();
+    WriteCheckpoints checkpoints;
+    checkpoints.reached = [&marks](WriteStage stage, const QString&) {
+        marks[static_cast<size_t>(stage) + 1] = Clock::now();
+    };
+    TagWriter::write(path, edit, QStringLiteral("Benchmark"), std::nullopt, store, &checkpoints);
+    marks.back() = Clock::now();
+    for (size_t i = 0; i < kSteps.size(); ++i)
+        times.seconds[i] += std::chrono::duration<double>(marks[i + 1] - marks[i]).count();
+    ++times.writes;
+}
 
 bool runCp(const QString& from, const QString& to) {
     const QByteArray a = QFile::encodeName(from);
@@ -48,14 +80,15 @@ bool runCp(const QString& from, const QString& to) {
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void changeTitle(benchmark::State& state, const QString& path) {
+void changeTitle(benchmark::State& state, const QString& path, const std::string& name) {
     TagBackupStore store(d.folder + "/backups");
+    StepTimes& times = stepTimes[name];
     int n = 0;
     for (auto _ : state) {
         TagEdit edit;
         edit.set[TagKey::title] = QStringLiteral("Title %1").arg(++n);
         try {
-            TagWriter::write(path, edit, QStringLiteral("Benchmark"), std::nullopt, store);
+            timedWrite(path, edit, store, times);
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
             return;
@@ -82,15 +115,16 @@ void copyWithCp(benchmark::State& state, const QString& path, bool flush) {
     QFile::remove(copy);
 }
 
-void BM_WAV200MB_TitleChange(benchmark::State& state) { changeTitle(state, d.wav); }
+void BM_WAV200MB_TitleChange(benchmark::State& state) { changeTitle(state, d.wav, "200 MB WAV"); }
 void BM_WAV200MB_cp(benchmark::State& state) { copyWithCp(state, d.wav, false); }
 void BM_WAV200MB_cp_fsync(benchmark::State& state) { copyWithCp(state, d.wav, true); }
-void BM_MP3_10MB_TitleChange(benchmark::State& state) { changeTitle(state, d.mp3); }
+void BM_MP3_10MB_TitleChange(benchmark::State& state) { changeTitle(state, d.mp3, "10 MB MP3"); }
 void BM_MP3_10MB_cp(benchmark::State& state) { copyWithCp(state, d.mp3, false); }
 void BM_MP3_10MB_cp_fsync(benchmark::State& state) { copyWithCp(state, d.mp3, true); }
 
 void BM_MP3Folder_Cadenzo(benchmark::State& state) {
     TagBackupStore store(d.folder + "/folder-backups");
+    StepTimes& times = stepTimes["2,000 MP3s"];
     int round = 0;
     for (auto _ : state) {
         ++round;
@@ -98,7 +132,7 @@ void BM_MP3Folder_Cadenzo(benchmark::State& state) {
             TagEdit edit;
             edit.set[TagKey::title] = QStringLiteral("Changed title %1").arg(round);
             try {
-                TagWriter::write(path, edit, QStringLiteral("Benchmark"), std::nullopt, store);
+                timedWrite(path, edit, store, times);
             } catch (const std::exception& e) {
                 state.SkipWithError(e.what());
                 return;
@@ -149,11 +183,29 @@ void printRatio(const RatioReporter& r, const char* what, const std::string& our
     const auto b = r.seconds.find(cp);
     const auto c = r.seconds.find(cp + "_fsync");
     if (a == r.seconds.end() || b == r.seconds.end() || b->second <= 0) return;
-    std::printf("%s: write %.3f s, cp %.3f s, ratio %.2f (target: within 2.00)", what, a->second, b->second,
-                a->second / b->second);
+    std::printf("%s: write %.3f s, cp %.3f s, ratio %.2f", what, a->second, b->second, a->second / b->second);
     if (c != r.seconds.end() && c->second > 0)
         std::printf("; cp with fsync %.3f s, ratio %.2f", c->second, a->second / c->second);
     std::printf("\n");
+}
+
+void printSteps() {
+    std::printf(
+        "\nWhere a write's time goes (milliseconds per write; large files hash on the pool during "
+        "build and verify, and the verify step waits for that):\n%-12s",
+        "");
+    for (const char* step : kSteps) std::printf("%14s", step);
+    std::printf("%14s\n", "total");
+    for (const auto& [name, times] : stepTimes) {
+        if (times.writes == 0) continue;
+        std::printf("%-12s", name.c_str());
+        double total = 0;
+        for (double s : times.seconds) {
+            std::printf("%14.3f", s * 1e3 / times.writes);
+            total += s;
+        }
+        std::printf("%14.3f\n", total * 1e3 / times.writes);
+    }
 }
 
 }  // namespace
@@ -175,6 +227,7 @@ int main(int argc, char** argv) {
     QTemporaryDir temp;
     if (!temp.isValid()) return 1;
     d.folder = temp.path();
+    std::printf("Files in %s\n", qPrintable(d.folder));
     const benchfiles::Sources sources = benchfiles::makeSources(d.folder);
     if (!sources.ok) {
         std::fprintf(stderr, "ffmpeg, lame or flac is missing: nothing to measure.\n");
@@ -200,10 +253,11 @@ int main(int argc, char** argv) {
     const auto ours = reporter.itemsPerSecond.find("BM_MP3Folder_Cadenzo");
     const auto theirs = reporter.itemsPerSecond.find("BM_MP3Folder_TagLib");
     if (ours != reporter.itemsPerSecond.end())
-        std::printf("2,000 MP3s: Cadenzo %.0f writes/s (read, rebuild, verify, back up, fsync, replace)\n",
+        std::printf("2,000 MP3s: Cadenzo %.0f writes/s (read, rebuild, verify, back up, flush, replace)\n",
                     ours->second);
     if (theirs != reporter.itemsPerSecond.end())
-        std::printf("2,000 MP3s: TagLib %.0f saves/s (in place, no verify, no backup, no fsync)\n", theirs->second);
+        std::printf("2,000 MP3s: TagLib %.0f saves/s (in place, no verify, no backup, no flush)\n", theirs->second);
+    printSteps();
     benchmark::Shutdown();
     return 0;
 }

@@ -3,27 +3,14 @@
 #include <QFileInfo>
 
 #include "audio/reader/core/byte_reader.h"
-#include "audio/reader/core/file_bytes.h"
 
 namespace AudioContainers {
 
-namespace {
+AudioContainer detect(const QString& path) { return detect(FileSource::open(path), path); }
 
-AudioContainer byExtension(const QString& extension) {
-    if (extension == u"mp3") return AudioContainer::mp3;
-    if (extension == u"wav" || extension == u"wave" || extension == u"bwf") return AudioContainer::wav;
-    if (extension == u"aif" || extension == u"aiff" || extension == u"aifc") return AudioContainer::aiff;
-    if (extension == u"flac") return AudioContainer::flac;
-    if (extension == u"m4a" || extension == u"aac" || extension == u"mp4" || extension == u"alac")
-        return AudioContainer::m4a;
-    return AudioContainer::other;
-}
-
-}  // namespace
-
-AudioContainer detect(const QString& path) {
+AudioContainer detect(const FileSource& file, const QString& path) {
     const QString extension = QFileInfo(path).suffix().toLower();
-    const ByteReader head(FileBytes::read(path, 0, 12));
+    const ByteReader head(file.read(0, 12));
     if (head.size() == 12) {
         const bool riff = head.matches(0, "RIFF", 4) || head.matches(0, "RF64", 4) || head.matches(0, "BW64", 4);
         if (riff && head.matches(8, "WAVE", 4)) return AudioContainer::wav;

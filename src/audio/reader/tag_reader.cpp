@@ -1,9 +1,10 @@
 #include "audio/reader/tag_reader.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <array>
+#include <cerrno>
 
 #include "audio/reader/container_detection.h"
 #include "audio/reader/core/file_bytes.h"
@@ -16,53 +17,58 @@ namespace TagReader {
 
 namespace {
 
-// Only regular files are read: a folder has no audio, and a pipe or device could block the
-// read or never end.
-bool isReadableFile(const QByteArray& path) {
-    struct stat st {};
-    return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.constData(), R_OK) == 0;
+using ContainerRead = void (*)(FileMetadata&, const FileSource&);
+
+// The reader of each container.
+constexpr std::array<std::pair<AudioContainer, ContainerRead>, 6> kReaders = {{
+    {AudioContainer::mp3, readMP3},
+    {AudioContainer::wav, [](FileMetadata& m, const FileSource& f) { RIFFReader::read(m, f, IFFDialect::wav); }},
+    {AudioContainer::aiff, [](FileMetadata& m, const FileSource& f) { RIFFReader::read(m, f, IFFDialect::aiff); }},
+    {AudioContainer::flac, FLACReader::read},
+    {AudioContainer::m4a, readAV},
+    {AudioContainer::other, readAV},
+}};
+
+void dispatch(FileMetadata& meta, const FileSource& file) {
+    for (const auto& [container, read] : kReaders) {
+        if (container == meta.container) {
+            read(meta, file);
+            return;
+        }
+    }
 }
 
-void dispatch(FileMetadata& meta) {
-    switch (meta.container) {
-        case AudioContainer::mp3:
-            readMP3(meta);
-            return;
-        case AudioContainer::wav:
-            RIFFReader::read(meta, false);
-            return;
-        case AudioContainer::aiff:
-            RIFFReader::read(meta, true);
-            return;
-        case AudioContainer::flac:
-            FLACReader::read(meta);
-            return;
-        case AudioContainer::m4a:
-        case AudioContainer::other:
-            readAV(meta);
-            return;
-    }
+// Qt gives a name whose bytes are not valid UTF-8 with replacement characters, which name
+// no file on disk: the file is there, but cannot be reached by that name.
+bool nameLostInDecoding(const QString& path, int openError) {
+    return openError == ENOENT && path.contains(QChar::ReplacementCharacter);
 }
 
 }  // namespace
 
-FileMetadata read(const QString& path) {
-    FileMetadata meta(path, AudioContainers::detect(path));
-    meta.tech.fileSize = FileBytes::size(path);
-    const QByteArray nativePath = QFile::encodeName(path);
-    if (!isReadableFile(nativePath)) {
-        meta.warnings.append(QStringLiteral("The file can't be read (missing, or no permission)."));
-        meta.blockWriting(QStringLiteral("The file can't be read."));
+FileMetadata read(const QString& path) { return read(FileSource::open(path), path); }
+
+FileMetadata read(const FileSource& file, const QString& path) {
+    FileMetadata meta(path, AudioContainers::detect(file, path));
+    meta.tech.fileSize = file.size();
+    if (!file.isOpen()) {
+        // A file that is there but cannot be read still has a size.
+        if (file.fd() < 0) meta.tech.fileSize = FileBytes::size(path);
+        if (nameLostInDecoding(path, file.openError())) {
+            meta.warnings.append(
+                QStringLiteral("The file can't be read: its name is not valid UTF-8 text, so it can't be opened by "
+                               "that name. Rename the file to read or tag it."));
+            meta.blockWriting(QStringLiteral("The file's name is not valid UTF-8 text; rename the file first."));
+        } else {
+            meta.warnings.append(QStringLiteral("The file can't be read (missing, or no permission)."));
+            meta.blockWriting(QStringLiteral("The file can't be read."));
+        }
         return meta;
     }
-    dispatch(meta);
-    if (meta.container == AudioContainer::m4a)
-        meta.blockWriting(
-            QStringLiteral("M4A/AAC files are read-only in Cadenzo: rewriting an MP4 container safely needs a full "
-                           "remux, which could change more than the tags."));
-    else if (meta.container == AudioContainer::other)
-        meta.blockWriting(QStringLiteral("Cadenzo can only write tags to MP3, WAV, AIFF and FLAC files."));
-    if (!meta.writeBlock && ::access(nativePath.constData(), W_OK) != 0)
+    dispatch(meta, file);
+    if (const auto reason = AudioContainers::readOnlyReason(meta.container)) meta.blockWriting(*reason);
+    // A file in memory has no drive; only files on disk can be locked.
+    if (!meta.writeBlock && file.fd() >= 0 && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
         meta.blockWriting(QStringLiteral("The file or its drive is locked or read-only."));
     return meta;
 }

@@ -3,13 +3,20 @@
 #include <QString>
 
 #include "audio/reader/core/file_metadata.h"
+#include "audio/reader/core/file_source.h"
 
 namespace TagReader {
 
 // Everything the program learns from one audio file: the container, technical details, every
-// tag block, pictures, chunks, warnings and why writing it would be unsafe. Never fails: a
-// file that cannot be read still gives a record, with a warning and a write block.
-// Stateless; may run on several threads at once, each on its own file.
+// tag block, pictures, chunks, warnings, why writing it would be unsafe, and the layout the
+// writer rebuilds it from. Never fails: a file that cannot be read still gives a record, with
+// a warning and a write block. Opens the file once. Stateless; may run on several threads at
+// once, each on its own file.
 FileMetadata read(const QString& path);
+
+// The same through a file already open (or held in memory). `path` is the record's url; its
+// extension decides where the content does not, and its writability is asked. A closed
+// source reads as a file that can't be read.
+FileMetadata read(const FileSource& file, const QString& path);
 
 }  // namespace TagReader

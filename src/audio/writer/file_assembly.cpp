@@ -1,10 +1,11 @@
 #include "audio/writer/file_assembly.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "audio/writer/posix_file.h"
@@ -14,89 +15,101 @@ namespace TagWriter {
 
 namespace {
 
-void writeAll(int fd, const char* data, std::int64_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+const QString kEndedEarly = QStringLiteral("the original file ended early.");
+
+[[noreturn]] void fail(int error) { throw TagWriteError::io(PosixFile::errnoSentence(error)); }
+
+// Writes a run of byte pieces with as few system calls as their count allows.
+void writeBytes(int out, std::vector<iovec>& run) {
+    std::size_t first = 0;
+    while (first < run.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(run.size() - first, IOV_MAX));
+        const ssize_t n = ::writev(out, run.data() + first, count);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw TagWriteError::io(PosixFile::errnoSentence(errno));
+            fail(errno);
         }
-        data += n;
-        size -= n;
+        // Step over what was written, partly written vectors included.
+        auto left = static_cast<std::size_t>(n);
+        while (first < run.size() && left >= run[first].iov_len) left -= run[first++].iov_len;
+        if (left > 0) {
+            run[first].iov_base = static_cast<char*>(run[first].iov_base) + left;
+            run[first].iov_len -= left;
+        }
     }
+    run.clear();
 }
 
-// Reads exactly `size` bytes at `offset`; fewer means the old file ended early.
-void readExactly(int fd, char* data, std::int64_t size, std::int64_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, static_cast<size_t>(size), static_cast<off_t>(offset));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw TagWriteError::io(PosixFile::errnoSentence(errno));
-        }
-        if (n == 0) throw TagWriteError::io(QStringLiteral("the original file ended early."));
-        data += n;
-        size -= n;
-        offset += n;
-    }
-}
+class RangeCopier {
+public:
+    RangeCopier(const FileSource& from, int out) : from_(from), out_(out), kernelCopy_(from.fd() >= 0) {}
 
-// Copies `length` bytes from `offset` of `in` to the end of `out`, in pieces of at most
-// 4 MiB: in the kernel where the file system allows, else through a buffer.
-void copyRange(int in, int out, std::int64_t offset, std::int64_t length, std::vector<char>& buffer) {
-    bool kernelCopy = true;
-    while (length > 0) {
-        const std::int64_t n = std::min(length, kCopyPieceBytes);
-        if (kernelCopy) {
-            off_t from = static_cast<off_t>(offset);
-            const ssize_t copied = ::copy_file_range(in, &from, out, nullptr, static_cast<size_t>(n), 0);
-            if (copied > 0) {
-                offset += copied;
-                length -= copied;
-                continue;
-            }
-            if (copied == 0) throw TagWriteError::io(QStringLiteral("the original file ended early."));
+    void copy(std::uint64_t offset, std::uint64_t length) {
+        if (length == 0) return;
+        if (offset > from_.size() || length > from_.size() - offset) throw TagWriteError::io(kEndedEarly);
+        while (length > 0) {
+            const auto n = static_cast<std::int64_t>(std::min<std::uint64_t>(length, kCopyPieceBytes));
+            const std::int64_t copied = kernelCopy_ ? copyInKernel(offset, n) : copyThroughMemory(offset, n);
+            offset += static_cast<std::uint64_t>(copied);
+            length -= static_cast<std::uint64_t>(copied);
+        }
+    }
+
+private:
+    // Bytes copied, at least one; 0 falls back to copying through memory.
+    std::int64_t copyInKernel(std::uint64_t offset, std::int64_t n) {
+        for (;;) {
+            auto from = static_cast<off_t>(offset);
+            const ssize_t copied = ::copy_file_range(from_.fd(), &from, out_, nullptr, static_cast<size_t>(n), 0);
+            if (copied > 0) return copied;
+            if (copied == 0) throw TagWriteError::io(kEndedEarly);  // the file shrank since it was opened
             if (errno == EINTR) continue;
             if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL && errno != EBADF)
-                throw TagWriteError::io(PosixFile::errnoSentence(errno));
-            kernelCopy = false;  // not between these files: copy through memory instead
+                fail(errno);
+            kernelCopy_ = false;  // not between these files: copy through memory instead
+            return copyThroughMemory(offset, n);
         }
-        if (buffer.empty()) buffer.resize(static_cast<size_t>(kCopyPieceBytes));
-        readExactly(in, buffer.data(), n, offset);
-        writeAll(out, buffer.data(), n);
-        offset += n;
-        length -= n;
     }
-}
+
+    std::int64_t copyThroughMemory(std::uint64_t offset, std::int64_t n) {
+        // Allocated once, and not zero-filled: every byte is read into before it is used.
+        if (!buffer_) buffer_.reset(new char[kCopyPieceBytes]);
+        if (!from_.readExactly(buffer_.get(), n, offset)) throw TagWriteError::io(kEndedEarly);
+        if (const int error = PosixFile::writeAll(out_, buffer_.get(), n)) fail(error);
+        return n;
+    }
+
+    const FileSource& from_;
+    int out_;
+    bool kernelCopy_;
+    std::unique_ptr<char[]> buffer_;
+};
 
 }  // namespace
 
-void assemble(const FilePieces& pieces, const QString& from, const QString& to, bool flush) {
+void assemble(const FilePieces& pieces, const FileSource& from, int out) {
+    RangeCopier copier(from, out);
+    std::vector<iovec> run;
+    for (const FilePiece& piece : pieces) {
+        if (piece.kind == FilePiece::Kind::Bytes) {
+            if (!piece.data.isEmpty())
+                run.push_back(iovec{const_cast<char*>(piece.data.constData()), static_cast<size_t>(piece.data.size())});
+            continue;
+        }
+        writeBytes(out, run);
+        copier.copy(piece.offset, piece.length);
+    }
+    writeBytes(out, run);
+}
+
+void assemble(const FilePieces& pieces, const QString& from, const QString& to) {
     const QString couldNotCreate = QStringLiteral("could not create the temporary file.");
     PosixFile out(::open(PosixFile::native(to), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!out) throw TagWriteError::io(couldNotCreate);
-    PosixFile in(::open(PosixFile::native(from), O_RDONLY | O_CLOEXEC));
-    if (!in) throw TagWriteError::io(couldNotCreate);
-
-    std::vector<char> buffer;
-    for (const FilePiece& piece : pieces) {
-        if (piece.kind == FilePiece::Kind::Bytes) {
-            writeAll(out.fd(), piece.data.constData(), piece.data.size());
-            continue;
-        }
-        // Offsets and lengths beyond what a signed 64-bit file offset can hold cannot exist.
-        constexpr std::uint64_t kMax = static_cast<std::uint64_t>(INT64_MAX);
-        if (piece.offset > kMax || piece.length > kMax - piece.offset)
-            throw TagWriteError::io(QStringLiteral("the original file ended early."));
-        copyRange(in.fd(), out.fd(), static_cast<std::int64_t>(piece.offset), static_cast<std::int64_t>(piece.length),
-                  buffer);
-    }
-    if (flush && ::fsync(out.fd()) != 0) throw TagWriteError::io(PosixFile::errnoSentence(errno));
-}
-
-void flushToDisk(const QString& path) {
-    PosixFile file(::open(PosixFile::native(path), O_RDONLY | O_CLOEXEC));
-    if (!file || ::fsync(file.fd()) != 0) throw TagWriteError::io(PosixFile::errnoSentence(errno));
+    const FileSource source = FileSource::open(from);
+    if (!source.isOpen()) throw TagWriteError::io(couldNotCreate);
+    assemble(pieces, source, out.fd());
+    if (::fsync(out.fd()) != 0) fail(errno);
 }
 
 }  // namespace TagWriter

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "audio/reader/core/file_source.h"
 #include "audio/writer/file_parts.h"
 
 namespace TagWriter {
@@ -9,13 +10,15 @@ namespace TagWriter {
 // Largest stretch of the old file held in memory while copying a range piece.
 inline constexpr std::int64_t kCopyPieceBytes = 4 * 1024 * 1024;
 
-// Writes a new file at `to` that is the concatenation of `pieces`, copying range pieces
-// from the file at `from` in pieces of at most 4 MiB, and flushes it to stable storage
-// (unless `flush` is false: then the caller flushes it with flushToDisk before using it).
-// Throws TagWriteError (io) on any failure; a partial file may remain at `to`.
-void assemble(const FilePieces& pieces, const QString& from, const QString& to, bool flush = true);
+// Writes the concatenation of `pieces` to the descriptor `out` (from its current position),
+// copying range pieces from `from` (in the kernel where the file system allows, else through
+// memory in pieces of at most 4 MiB). Does not flush. Throws TagWriteError (io): "the original
+// file ended early." when a range reaches past the end of `from`, else the failure's own text.
+void assemble(const FilePieces& pieces, const FileSource& from, int out);
 
-// Flushes a written file to stable storage. Throws TagWriteError (io) on failure.
-void flushToDisk(const QString& path);
+// Creates the file `to` (replacing one of that name), writes the pieces into it from the file
+// at `from` and flushes it to stable storage. Throws TagWriteError (io), "could not create the
+// temporary file." when either file cannot be opened; a partial file may remain at `to`.
+void assemble(const FilePieces& pieces, const QString& from, const QString& to);
 
 }  // namespace TagWriter

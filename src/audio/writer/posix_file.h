@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <initializer_list>
+#include <vector>
 
 // An owned POSIX file descriptor, closed on every way out; errors while closing are
 // ignored (the data that matters was flushed with fsync before).
@@ -9,11 +11,14 @@ class PosixFile {
 public:
     explicit PosixFile(int fd = -1) : fd_(fd) {}
     ~PosixFile();
+    PosixFile(PosixFile&& other) noexcept : fd_(other.release()) {}
+    PosixFile& operator=(PosixFile&& other) noexcept;
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
 
     explicit operator bool() const { return fd_ >= 0; }
     int fd() const { return fd_; }
+    int release();
 
     // The path in the file system's encoding, for the POSIX calls.
     static QByteArray nativePath(const QString& path);
@@ -23,11 +28,19 @@ public:
     };
     static Native native(const QString& path) { return Native{nativePath(path)}; }
 
-    // A sentence in lower case ending with a full stop, from an errno value.
+    // A sentence in lower case ending with a full stop, from an errno value. The C library's
+    // English text, whatever the user's language: it stands inside an English message.
     static QString errnoSentence(int error);
+
+    // Writes all of `bytes` at the descriptor's position; an errno value, 0 on success.
+    static int writeAll(int fd, const char* bytes, qsizetype size);
 
     // Flushes a folder's entries (a rename inside it) to stable storage; failures are ignored.
     static void syncFolder(const QString& folder);
+
+    // Flushes several files to stable storage at once (the file system can serve them with one
+    // journal commit). Returns one errno value per descriptor, 0 where the flush succeeded.
+    static std::vector<int> syncAll(std::initializer_list<int> fds);
 
 private:
     int fd_;

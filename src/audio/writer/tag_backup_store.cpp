@@ -1,22 +1,17 @@
 #include "audio/writer/tag_backup_store.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <future>
 
-#include "audio/reader/core/file_bytes.h"
-#include "audio/reader/tag_reader.h"
 #include "audio/writer/file_assembly.h"
-#include "audio/writer/file_replacement.h"
-#include "audio/writer/file_status_hook.h"
-#include "audio/writer/path_lock.h"
+#include "audio/writer/file_rewrite.h"
 #include "audio/writer/posix_file.h"
 #include "audio/writer/tag_write_error.h"
-#include "platform/data_folder.h"
 
 namespace {
 
@@ -28,53 +23,115 @@ std::optional<QByteArray> readWhole(const QString& path) {
     return bytes;
 }
 
-// Reads exactly `length` bytes at `offset`; absent when fewer come back.
-std::optional<QByteArray> readExactly(const QString& path, std::uint64_t offset, std::uint64_t length) {
-    if (length == 0) return QByteArray();
-    if (length > static_cast<std::uint64_t>(INT32_MAX)) return std::nullopt;
-    QByteArray bytes = FileBytes::read(path, offset, static_cast<std::int64_t>(length));
-    if (static_cast<std::uint64_t>(bytes.size()) != length) return std::nullopt;
-    return bytes;
+// A new file of the store, created exclusively (ids are unique, so a name in use is an error).
+int createFile(const QString& path) {
+    return ::open(PosixFile::native(path), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 }
 
-QString savedFailure(const QString& description) {
-    QString text = description;
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return QStringLiteral("the tag backup could not be saved (") + text +
-           QStringLiteral("); the file was not changed.");
+// Replaces a record file atomically and durably: a temporary file in the same folder,
+// flushed, renamed over it, the folder flushed. False on any failure.
+bool replaceDurably(const QString& path, const QByteArray& bytes) {
+    const QFileInfo info(path);
+    QByteArray pattern =
+        PosixFile::nativePath(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    PosixFile file(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!file) return false;
+    if (::fchmod(file.fd(), 0644) != 0 || PosixFile::writeAll(file.fd(), bytes.constData(), bytes.size()) != 0 ||
+        ::fsync(file.fd()) != 0 || ::rename(pattern.constData(), PosixFile::native(path)) != 0) {
+        ::unlink(pattern.constData());
+        return false;
+    }
+    PosixFile::syncFolder(info.absolutePath());
+    return true;
 }
 
 }  // namespace
 
+TagWriteError backupNotSaved(const QString& description) {
+    QString text = description;
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return TagWriteError::io(QStringLiteral("the tag backup could not be saved (") + text +
+                             QStringLiteral("); the file was not changed."));
+}
+
+// MARK: - Pending
+
+TagBackupStore::Pending::Pending(const TagBackupStore& store, TagBackupRecord record)
+    : store_(&store), record_(std::move(record)) {}
+
+TagBackupStore::Pending::Pending(Pending&& other) noexcept
+    : store_(other.store_),
+      record_(std::move(other.record_)),
+      prefix_(std::exchange(other.prefix_, -1)),
+      suffix_(std::exchange(other.suffix_, -1)),
+      finished_(std::exchange(other.finished_, true)) {}
+
+TagBackupStore::Pending::~Pending() {
+    if (!finished_) discard();
+}
+
+void TagBackupStore::Pending::discard() {
+    // Whatever was written goes: a backup that failed leaves nothing behind.
+    for (int* fd : {&prefix_, &suffix_}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+    for (const QString& file : {store_->recordFile(record_), store_->prefixFile(record_), store_->suffixFile(record_)})
+        ::unlink(PosixFile::native(file));
+    finished_ = true;
+}
+
+TagBackupRecord TagBackupStore::Pending::finish(bool flushed) {
+    const auto fail = [this](const QString& description) {
+        discard();
+        return backupNotSaved(description);
+    };
+    if (!flushed) {
+        for (int error : PosixFile::syncAll({prefix_, suffix_}))
+            if (error != 0) throw fail(PosixFile::errnoSentence(error));
+    }
+    QByteArray json;
+    try {
+        json = TagBackupRecords::encode(record_);
+    } catch (const std::exception& e) {
+        throw fail(QString::fromUtf8(e.what()));
+    }
+    // Written under its final name: until it is whole it cannot be decoded, so it is not
+    // listed; the byte files it lists are on disk before it.
+    PosixFile record(createFile(store_->recordFile(record_)));
+    if (!record) throw fail(PosixFile::errnoSentence(errno));
+    if (const int error = PosixFile::writeAll(record.fd(), json.constData(), json.size()))
+        throw fail(PosixFile::errnoSentence(error));
+    PosixFile folder(::open(PosixFile::native(store_->folder()), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int error : PosixFile::syncAll({record.fd(), folder.fd()}))
+        if (error != 0) throw fail(PosixFile::errnoSentence(error));
+    for (int* fd : {&prefix_, &suffix_}) {
+        ::close(*fd);
+        *fd = -1;
+    }
+    finished_ = true;
+    return record_;
+}
+
+// MARK: - Store
+
 TagBackupStore::TagBackupStore(QString folder) : folder_(std::move(folder)) { QDir().mkpath(folder_); }
-
-QString TagBackupStore::dataFolder() {
-    const QString overridden = qEnvironmentVariable("CADENZO_DATA_DIR");
-    if (!overridden.isEmpty()) return overridden;
-    return DataFolder::defaultFolder();
-}
-
-TagBackupStore& TagBackupStore::app() {
-    static TagBackupStore store(dataFolder() + QStringLiteral("/Tag Backups"));
-    return store;
-}
 
 QString TagBackupStore::fileOf(const TagBackupRecord& record, const char* extension) const {
     return folder_ + QLatin1Char('/') + record.id + QLatin1Char('.') + QLatin1String(extension);
 }
 
-TagBackupRecord TagBackupStore::save(const QString& original, const FileMetadata& meta, const QString& fileSHA,
-                                     const QString& audioSHA, const QString& reason,
-                                     const std::optional<QString>& batchID) const {
+TagBackupStore::Pending TagBackupStore::begin(const FileSource& file, const QString& original, const FileMetadata& meta,
+                                              const QString& fileSHA, const QString& audioSHA, const QString& reason,
+                                              const std::optional<QString>& batchID) const {
     const std::uint64_t start = meta.tech.audioStart;
     const std::uint64_t length = meta.tech.audioLength;
     const std::uint64_t size = meta.tech.fileSize;
-    const QString couldNotBackUp = QStringLiteral("the original tags could not be backed up.");
-    // A record must never describe an audio range outside its file.
-    if (start > size || length > size - start) throw TagWriteError::io(couldNotBackUp);
-    const auto prefix = readExactly(original, 0, start);
-    const auto suffix = readExactly(original, start + length, size - start - length);
-    if (!prefix || !suffix) throw TagWriteError::io(couldNotBackUp);
+    const auto couldNotBackUp = [] {
+        return TagWriteError::io(QStringLiteral("the original tags could not be backed up."));
+    };
+    // A record must never describe an audio range outside its file, nor bytes the file lacks.
+    if (start > size || length > size - start || size > file.size()) throw couldNotBackUp();
 
     TagBackupRecord record;
     record.createdAt = Date::now();
@@ -90,24 +147,38 @@ TagBackupRecord TagBackupStore::save(const QString& original, const FileMetadata
     record.audioLength = length;
     record.originalSize = size;
 
-    QByteArray json;
-    try {
-        json = TagBackupRecords::encode(record);
-    } catch (const std::exception& e) {
-        throw TagWriteError::io(savedFailure(QString::fromUtf8(e.what())));
+    Pending pending(*this, record);
+    // The bytes before and after the audio, copied from the open file (in the kernel where the
+    // file system allows).
+    const std::pair<int*, std::pair<QString, FilePiece>> parts[] = {
+        {&pending.prefix_, {prefixFile(record), FilePiece::range(0, start)}},
+        {&pending.suffix_, {suffixFile(record), FilePiece::range(start + length, size - start - length)}},
+    };
+    for (const auto& [fd, part] : parts) {
+        *fd = createFile(part.first);
+        if (*fd < 0) {
+            const int error = errno;
+            pending.discard();
+            throw backupNotSaved(PosixFile::errnoSentence(error));
+        }
+        try {
+            TagWriter::assemble({part.second}, file, *fd);
+        } catch (const TagWriteError& e) {
+            pending.discard();
+            // The file ended before the bytes the reader found: they cannot be backed up.
+            if (e.detail() == QStringLiteral("the original file ended early.")) throw couldNotBackUp();
+            throw backupNotSaved(e.detail());
+        }
     }
-    // The byte files are on disk before the record that lists them, and all three before
-    // the audio file is replaced. The two byte files are flushed side by side.
-    auto suffixWritten = std::async(std::launch::async, [&] { return writeFileDurably(suffixFile(record), *suffix); });
-    const QString prefixFailure = writeFileDurably(prefixFile(record), *prefix);
-    const QString suffixFailure = suffixWritten.get();
-    if (!prefixFailure.isEmpty()) throw TagWriteError::io(savedFailure(prefixFailure));
-    if (!suffixFailure.isEmpty()) throw TagWriteError::io(savedFailure(suffixFailure));
-    PosixFile::syncFolder(folder_);
-    const QString failure = writeFileDurably(recordFile(record), json);
-    if (!failure.isEmpty()) throw TagWriteError::io(savedFailure(failure));
-    PosixFile::syncFolder(folder_);
-    return record;
+    return pending;
+}
+
+TagBackupRecord TagBackupStore::save(const QString& original, const FileMetadata& meta, const QString& fileSHA,
+                                     const QString& audioSHA, const QString& reason,
+                                     const std::optional<QString>& batchID) const {
+    const FileSource file = FileSource::open(original);
+    if (!file.isOpen()) throw TagWriteError::io(QStringLiteral("the original tags could not be backed up."));
+    return begin(file, original, meta, fileSHA, audioSHA, reason, batchID).finish();
 }
 
 QList<TagBackupRecord> TagBackupStore::all() const {
@@ -172,8 +243,7 @@ void TagBackupStore::mark(const TagBackupRecord& record) const {
     TagBackupRecord marked = record;
     marked.restoredAt = Date::now();
     try {
-        if (writeFileDurably(recordFile(marked), TagBackupRecords::encode(marked)).isEmpty())
-            PosixFile::syncFolder(folder_);
+        replaceDurably(recordFile(marked), TagBackupRecords::encode(marked));
     } catch (const std::exception&) {
         // The restore has already succeeded; a missing mark only loses the time stamp.
     }
@@ -182,19 +252,15 @@ void TagBackupStore::mark(const TagBackupRecord& record) const {
 QString TagBackupStore::restore(const TagBackupRecord& record, const std::optional<QString>& at, const QString& reason,
                                 const WriteCheckpoints* checkpoints) const {
     const QString target = at.value_or(record.path);
-    const QString resolved = resolvedFilePath(target);
-    PathLock lock(resolved);
-    // What the file is now; if it changes before the replacement, nothing is replaced.
-    const auto identity = FileIdentity::of(resolved);
-    const FileMetadata meta = TagReader::read(target);
-    if (::access(PosixFile::native(resolved), W_OK) != 0)
+    const FileRewrite rewrite(target, checkpoints);
+    const FileMetadata meta = rewrite.read();
+    if (::access(PosixFile::native(rewrite.resolved()), W_OK) != 0)
         throw TagWriteError::blocked(QStringLiteral("the file is locked or read-only."));
-    const QString name = QFileInfo(target).fileName();
+    const FileSource& file = rewrite.original();
     const ByteRange audioRange{meta.tech.audioStart, meta.tech.audioStart + meta.tech.audioLength};
-    const auto audioSHA =
-        meta.tech.audioLength == record.audioLength ? FileBytes::sha256(resolved, audioRange) : std::nullopt;
-    if (!identity || !audioSHA || *audioSHA != record.audioSHA)
-        throw TagWriteError::verify(QStringLiteral("the audio in \u201C") + name +
+    const auto audioSHA = meta.tech.audioLength == record.audioLength ? file.sha256(audioRange) : std::nullopt;
+    if (!audioSHA || *audioSHA != record.audioSHA)
+        throw TagWriteError::verify(QStringLiteral("the audio in \u201C") + QFileInfo(target).fileName() +
                                     QStringLiteral("\u201D is not the same audio this backup was made from."));
 
     const QString damaged = QStringLiteral("the backup files are missing or damaged.");
@@ -206,30 +272,23 @@ QString TagBackupStore::restore(const TagBackupRecord& record, const std::option
             record.originalSize)
         throw TagWriteError::io(damaged);
 
-    // The present state is backed up before it is replaced; a file that cannot be read
-    // whole cannot be backed up, so it is not replaced either.
-    const auto presentSHA = FileBytes::sha256(resolved);
+    // The present state is backed up before it is replaced; a file that cannot be read whole
+    // cannot be backed up, so it is not replaced either.
+    const auto presentSHA = file.sha256();
     if (!presentSHA)
         throw TagWriteError::io(
             QStringLiteral("the file could not be read, so its present tags could not be backed "
                            "up; it was left as it is."));
     if (*presentSHA == record.originalFileSHA) return target;
 
-    ReplacementFolder folder(resolved);
-    const QString temp = folder.fileNamed(QFileInfo(resolved).fileName());
-    WriteCheckpoints::pass(checkpoints, WriteStage::Assemble, temp);
-    TagWriter::assemble({FilePiece::bytes(*prefix), FilePiece::range(meta.tech.audioStart, record.audioLength),
-                         FilePiece::bytes(*suffix)},
-                        resolved, temp);
-    WriteCheckpoints::pass(checkpoints, WriteStage::Verify, temp);
-    const auto rebuiltSHA = FileBytes::sha256(temp);
+    NewFile rebuilt =
+        rewrite.assemble({FilePiece::bytes(*prefix), FilePiece::range(meta.tech.audioStart, record.audioLength),
+                          FilePiece::bytes(*suffix)});
+    WriteCheckpoints::pass(checkpoints, WriteStage::Verify, rebuilt.path());
+    const auto rebuiltSHA = rebuilt.readBack().sha256();
     if (!rebuiltSHA || *rebuiltSHA != record.originalFileSHA)
         throw TagWriteError::verify(QStringLiteral("the restored file did not match the original."));
-    WriteCheckpoints::pass(checkpoints, WriteStage::Backup, temp);
-    save(target, meta, *presentSHA, *audioSHA, reason, std::nullopt);
-    WriteCheckpoints::pass(checkpoints, WriteStage::Replace, temp);
-    replaceFile(temp, resolved, *identity);
-    forgetCachedFileStatus(target);
+    rewrite.commit(rebuilt, [&] { return begin(file, target, meta, *presentSHA, *audioSHA, reason, std::nullopt); });
     mark(record);
     return target;
 }

@@ -1,175 +1,94 @@
 #include "audio/writer/tag_writer.h"
 
-#include <QFileInfo>
-#include <future>
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <vector>
 
-#include "audio/reader/core/file_bytes.h"
-#include "audio/reader/core/id3_genres.h"
 #include "audio/reader/tag_reader.h"
-#include "audio/writer/file_assembly.h"
-#include "audio/writer/file_checksums.h"
-#include "audio/writer/file_replacement.h"
-#include "audio/writer/file_status_hook.h"
-#include "audio/writer/flac/flac_metadata_builder.h"
-#include "audio/writer/id3/id3_builder.h"
-#include "audio/writer/path_lock.h"
-#include "audio/writer/riff/iff_tag_builder.h"
+#include "audio/writer/container_writers.h"
+#include "audio/writer/file_rewrite.h"
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_preview.h"
 #include "audio/writer/tag_write_error.h"
+#include "audio/writer/write_checks.h"
+#include "platform/parallel.h"
 
 namespace TagWriter {
 
 namespace {
 
-QString quoted(const QString& text) { return QStringLiteral("\u201C") + text + QStringLiteral("\u201D"); }
+// Files up to this size are checked one step after the other. For larger ones the steps that
+// only read the original run on the pool side by side: its two checksums, which are first
+// needed for the backup record, the rebuilding, and the new file's flush beside its checks.
+constexpr uint64_t kSideBySideBytes = 8 * 1024 * 1024;
 
-FilePieces piecesFor(const FileMetadata& meta, const TagEdit& edit) {
-    switch (meta.container) {
-        case AudioContainer::mp3:
-            return mp3Pieces(meta, edit);
-        case AudioContainer::wav:
-            return iffPieces(meta, edit, false);
-        case AudioContainer::aiff:
-            return iffPieces(meta, edit, true);
-        case AudioContainer::flac:
-            return flacPieces(meta, edit);
-        default:
-            throw TagWriteError::blocked(QStringLiteral("this format is read-only."));
-    }
-}
-
-std::uint64_t firstChunkOffset(const FileMetadata& meta) {
-    return meta.chunks.isEmpty() ? 0 : meta.chunks.first().offset;
-}
-
-void verifyFormatChunk(const FileMetadata& meta, const FileMetadata& back, const QString& original,
-                       const QString& temp) {
-    const QString id = meta.container == AudioContainer::wav ? QStringLiteral("fmt ") : QStringLiteral("COMM");
-    const auto find = [&](const FileMetadata& m) -> const ChunkInfo* {
-        for (const ChunkInfo& c : m.chunks)
-            if (c.fourCC == id) return &c;
-        return nullptr;
-    };
-    const ChunkInfo* before = find(meta);
-    const ChunkInfo* after = find(back);
-    const auto bytes = [](const QString& path, const ChunkInfo& c) {
-        return FileBytes::read(path, c.offset,
-                               static_cast<std::int64_t>(std::min<std::uint64_t>(c.size, 1u << 30)) + 8);
-    };
-    if (!before || !after || before->size != after->size || bytes(original, *before) != bytes(temp, *after))
-        throw TagWriteError::verify(QStringLiteral("the audio format chunk changed."));
-}
-
-void verifyStreamInfo(const FileMetadata& meta, const FileMetadata& back, const QString& original,
-                      const QString& temp) {
-    QByteArray before = FileBytes::read(original, firstChunkOffset(meta), 38);
-    QByteArray after = FileBytes::read(temp, firstChunkOffset(back), 38);
-    // The last-block flag may differ: a new PADDING block always ends the metadata.
-    if (!before.isEmpty()) before[0] = static_cast<char>(before[0] & 0x7F);
-    if (!after.isEmpty()) after[0] = static_cast<char>(after[0] & 0x7F);
-    if (before.size() != 38 || before != after)
-        throw TagWriteError::verify(QStringLiteral("the FLAC stream info changed."));
-}
-
-void verifyValues(const TagEdit& edit, const FileMetadata& back) {
-    for (const auto& [key, wanted] : edit.set) {
-        const QString got = back.value(key);
-        if (wanted.isEmpty()) {
-            // A cleared field must be gone from every block the reader takes it from.
-            if (!got.isEmpty())
-                throw TagWriteError::verify(TagKeys::label(key) + QStringLiteral(" was not cleared (it still reads ") +
-                                            quoted(got) + QStringLiteral(")."));
-            continue;
+// Runs the steps at once; the failure of an earlier step is reported before a later one's.
+void sideBySide(std::initializer_list<std::function<void()>> steps) {
+    const std::vector<std::function<void()>> list(steps);
+    std::vector<std::exception_ptr> failures(list.size());
+    Parallel::forEach(list.size(), [&](size_t i) {
+        try {
+            list[i]();
+        } catch (...) {
+            failures[i] = std::current_exception();
         }
-        if (!readBackMatches(key, wanted, got))
-            throw TagWriteError::verify(TagKeys::label(key) + QStringLiteral(" did not read back (wanted ") +
-                                        quoted(wanted) + QStringLiteral(", got ") + quoted(got) + QStringLiteral(")."));
-    }
+    });
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
 }
 
-void verifyRebuilt(const FileMetadata& meta, const QString& original, const QString& temp, const QString& audioSHA,
-                   const TagEdit& edit) {
-    const FileMetadata back = TagReader::read(temp);
-    if (back.tech.audioLength != meta.tech.audioLength)
-        throw TagWriteError::verify(QStringLiteral("the audio length changed (") +
-                                    QString::number(meta.tech.audioLength) + QStringLiteral(" \u2192 ") +
-                                    QString::number(back.tech.audioLength) + QStringLiteral(" bytes)."));
-    const auto newAudioSHA =
-        FileBytes::sha256(temp, ByteRange{back.tech.audioStart, back.tech.audioStart + back.tech.audioLength});
-    if (!newAudioSHA || *newAudioSHA != audioSHA)
-        throw TagWriteError::verify(QStringLiteral("the audio bytes are not identical."));
-    if (meta.container == AudioContainer::wav || meta.container == AudioContainer::aiff)
-        verifyFormatChunk(meta, back, original, temp);
-    if (meta.container == AudioContainer::flac) verifyStreamInfo(meta, back, original, temp);
-    verifyValues(edit, back);
+QString checksum(const FileSource& file, std::optional<ByteRange> range) {
+    const auto sha = file.sha256(range);
+    if (!sha) throw TagWriteError::io(QStringLiteral("the file could not be read."));
+    return *sha;
 }
 
 }  // namespace
 
-bool readBackMatches(TagKey key, const QString& wanted, const QString& got) {
-    if (got == wanted) return true;
-    if (key == TagKey::genre) return ID3Genres::resolve(got) == ID3Genres::resolve(wanted);
-    if (key == TagKey::year) return got.startsWith(wanted.left(4));
-    return got.trimmed() == wanted.trimmed();
-}
-
 TagWriteResult write(const QString& url, const TagEdit& edit, const QString& reason,
                      const std::optional<QString>& batchID, const TagBackupStore& backups,
                      const WriteCheckpoints* checkpoints) {
-    const QString resolved = resolvedFilePath(url);
-    PathLock lock(resolved);
-    // What the file is now; if it changes before the replacement, nothing is replaced.
-    const auto identity = FileIdentity::of(resolved);
-
-    const FileMetadata meta = TagReader::read(url);
+    const FileRewrite rewrite(url, checkpoints);
+    const FileMetadata meta = rewrite.read();
     if (meta.writeBlock) throw TagWriteError::blocked(*meta.writeBlock);
     if (meta.tech.audioLength == 0)
         throw TagWriteError::blocked(QStringLiteral("no audio data was found in the file."));
     const QList<FieldChange> changes = preview(meta, edit);
-    if (!identity) throw TagWriteError::io(QStringLiteral("the file could not be read."));
-    // The old file's checksums are computed while the new file is built beside it: both only
-    // read the old file, and the checksums are first needed to check the new file.
-    auto checksums = std::async(std::launch::async, [&resolved, &meta] {
-        return fileAndAudioSHA(resolved, meta.tech.audioStart, meta.tech.audioLength);
-    });
-    const auto originalSums = [&checksums] {
-        const auto sums = checksums.get();
-        if (!sums) throw TagWriteError::io(QStringLiteral("the file could not be read."));
-        return *sums;
+    const FileSource& original = rewrite.original();
+
+    QString audioSHA;
+    QString fileSHA;
+    const auto hashAudio = [&] {
+        audioSHA = checksum(original, ByteRange{meta.tech.audioStart, meta.tech.audioStart + meta.tech.audioLength});
     };
-
-    const FilePieces pieces = piecesFor(meta, edit);
-
-    ReplacementFolder folder(resolved);
-    const QString temp = folder.fileNamed(QFileInfo(url).fileName());
-    WriteCheckpoints::pass(checkpoints, WriteStage::Assemble, temp);
-    assemble(pieces, resolved, temp, false);
-    const FileAndAudioSHA sums = originalSums();
-    WriteCheckpoints::pass(checkpoints, WriteStage::Verify, temp);
-    WriteCheckpoints::pass(checkpoints, WriteStage::Backup, temp);
-    // Three independent waits run side by side: the new file going to disk, its read-back
-    // checks, and the backup of the old state (which only reads the old file). A backup made
-    // for a write that then fails its checks or its flush is removed again.
-    auto flushed = std::async(std::launch::async, [&temp] { flushToDisk(temp); });
-    auto saved =
-        std::async(std::launch::async, [&] { return backups.save(url, meta, sums.file, sums.audio, reason, batchID); });
-    try {
-        verifyRebuilt(meta, resolved, temp, sums.audio, edit);
-        flushed.get();
-    } catch (...) {
-        try {
-            backups.remove(saved.get());
-        } catch (const std::exception&) {
-            // The backup failed too; the check's error is the one to report.
-        }
-        throw;
+    const auto hashFile = [&] { fileSHA = checksum(original, std::nullopt); };
+    std::optional<NewFile> rebuilt;
+    const auto rebuild = [&](bool flushBesideChecks) {
+        WriteCheckpoints::pass(checkpoints, WriteStage::Build, QString());
+        const ContainerWriter* writer = containerWriter(meta.container);
+        if (!writer) throw TagWriteError::blocked(QStringLiteral("this format is read-only."));
+        rebuilt.emplace(rewrite.assemble(writer->pieces(meta, edit)));
+        WriteCheckpoints::pass(checkpoints, WriteStage::Verify, rebuilt->path());
+        const auto check = [&] {
+            const FileSource readBack = rebuilt->readBack();
+            verifyRebuilt(meta, original, TagReader::read(readBack, url), readBack, edit);
+        };
+        if (flushBesideChecks)
+            sideBySide({check, [&] { rebuilt->flush(); }});
+        else
+            check();
+    };
+    if (meta.tech.fileSize <= kSideBySideBytes) {
+        hashAudio();
+        hashFile();
+        rebuild(false);
+    } else {
+        sideBySide({hashAudio, hashFile, [&] { rebuild(true); }});
     }
-    const TagBackupRecord record = saved.get();
-    WriteCheckpoints::pass(checkpoints, WriteStage::Replace, temp);
-    replaceFile(temp, resolved, *identity);
-    forgetCachedFileStatus(url);
-    return TagWriteResult{url, record, changes, sums.audio};
+    const TagBackupRecord record = rewrite.commit(
+        *rebuilt, [&] { return backups.begin(original, url, meta, fileSHA, audioSHA, reason, batchID); });
+    return TagWriteResult{url, record, changes, audioSHA};
 }
 
 }  // namespace TagWriter

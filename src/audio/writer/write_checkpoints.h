@@ -3,14 +3,17 @@
 #include <QString>
 #include <functional>
 
-// The steps of a write or restore at which a test can step in: to make a step fail (by
-// throwing), or to change files under the writer (the new file before it is checked, the
-// original before it is replaced). Production code passes none.
+// The steps of a write or restore, in their order, at which a test can step in: to make a
+// step fail (by throwing), or to change files under the writer (the new file before it is
+// checked, the original before it is replaced); a benchmark times the steps between them.
+// Production code passes none.
 enum class WriteStage {
-    Assemble,  // before the new file is assembled
+    Build,     // the file is read; before the pieces of the new file are built
+    Assemble,  // before the new file is created and assembled (`newFile` does not exist yet)
     Verify,    // the new file is assembled, before it is read back and checked
-    Backup,    // before the old state is backed up, alongside the checks
-    Replace,   // backup saved, before the original is compared and replaced
+    Backup,    // the new file is checked, before the old state is backed up
+    Flush,     // the backup's bytes are written, before the new file and the backup are flushed
+    Replace,   // the backup is saved, before the original is compared and replaced
 };
 
 struct WriteCheckpoints {

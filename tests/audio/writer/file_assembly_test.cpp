@@ -1,14 +1,7 @@
 #include "audio/writer/file_assembly.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include "audio/writer/file_replacement.h"
 #include "audio/writer/tag_write_error.h"
 #include "audio/writer/writer_test_files.h"
 #include "support/temp_env.h"
@@ -70,44 +63,6 @@ TEST(FileAssembly, FailuresAreIoErrorsWithTheirTexts) {
     } catch (const TagWriteError& e) {
         EXPECT_EQ(e.kind(), TagWriteError::Kind::Io);
     }
-}
-
-TEST(FileReplacement, KeepsPermissionsFollowsLinksAndRefusesAChangedFile) {
-    const QString dir = testsupport::makeTempDir(QStringLiteral("replace"));
-    const QString target = dir + "/song.mp3";
-    const QString link = dir + "/link.mp3";
-    ASSERT_TRUE(writeAll(target, "old"));
-    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
-    ASSERT_TRUE(QFile::link(target, link));
-    const QString resolved = resolvedFilePath(link);
-    EXPECT_EQ(resolved, QFileInfo(target).canonicalFilePath());
-    const auto identity = FileIdentity::of(resolved);
-    ASSERT_TRUE(identity);
-    {
-        ReplacementFolder folder(resolved);
-        ASSERT_TRUE(writeAll(folder.fileNamed("song.mp3"), "new"));
-        replaceFile(folder.fileNamed("song.mp3"), resolved, *identity);
-    }
-    EXPECT_EQ(readAll(target), "new");
-    EXPECT_TRUE(QFileInfo(link).isSymLink());
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_TRUE(writertest::leftoverReplacementFolders(dir).isEmpty());
-
-    // Someone rewrote the file meanwhile: nothing is replaced.
-    const auto before = FileIdentity::of(target);
-    ASSERT_TRUE(writeAll(target, "theirs, longer"));
-    ReplacementFolder folder(target);
-    ASSERT_TRUE(writeAll(folder.fileNamed("x"), "ours"));
-    try {
-        replaceFile(folder.fileNamed("x"), target, *before);
-        FAIL() << "a changed file must not be replaced";
-    } catch (const TagWriteError& e) {
-        EXPECT_EQ(e.kind(), TagWriteError::Kind::Io);
-        EXPECT_TRUE(e.detail().contains(QStringLiteral("changed on disk")));
-    }
-    EXPECT_EQ(readAll(target), "theirs, longer");
 }
 
 }  // namespace

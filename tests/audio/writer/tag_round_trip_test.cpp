@@ -128,7 +128,7 @@ TEST_P(TagRoundTrip, EveryStepReadsBackAndEveryStateRestores) {
         states.emplace_back(result.backup, before);
         EXPECT_EQ(result.audioSHA, audio);
         EXPECT_EQ(audioSHA(path), audio) << "the audio bytes changed";
-        EXPECT_TRUE(leftoverReplacementFolders(folder).isEmpty());
+        EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
 
         const FileMetadata back = TagReader::read(path);
         EXPECT_TRUE(back.canWrite());
@@ -177,7 +177,23 @@ TEST_P(TagRoundTrip, EveryStepReadsBackAndEveryStateRestores) {
     const QString original = folder + "/original-copy";
     writeAll(original, states.front().second);
     EXPECT_EQ(run("cmp", {"-s", original, path}), 0);
-    EXPECT_TRUE(leftoverReplacementFolders(folder).isEmpty());
+    EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
+}
+
+// Writing an edit to a file that already carries it changes nothing: the padding, the order
+// of frames, chunks and blocks and every byte stay as the first write left them.
+TEST_P(TagRoundTrip, TheSameEditWrittenTwiceGivesTheSameBytes) {
+    const RoundTripCase& c = GetParam();
+    const QString folder = testsupport::makeTempDir(QStringLiteral("twice"));
+    const Fixture fixture = c.make(folder);
+    if (!fixture.skipReason.isEmpty()) GTEST_SKIP() << fixture.skipReason.toStdString();
+    const TagBackupStore store(folder + "/backups");
+    for (const Step& step : steps(c)) {
+        TagWriter::write(fixture.path, step.edit, "Once", std::nullopt, store);
+        const QByteArray once = readAll(fixture.path);
+        TagWriter::write(fixture.path, step.edit, "Twice", std::nullopt, store);
+        EXPECT_TRUE(readAll(fixture.path) == once) << step.name;
+    }
 }
 
 const RoundTripCase kCases[] = {

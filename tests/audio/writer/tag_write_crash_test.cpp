@@ -10,7 +10,6 @@
 #include <chrono>
 
 #include "audio/reader/core/file_bytes.h"
-#include "audio/writer/file_replacement.h"
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_writer.h"
 #include "audio/writer/writer_fixtures.h"
@@ -82,8 +81,8 @@ TEST(TagWriteCrash, KilledAtManyPointsTheFileIsOldOrNew) {
         ASSERT_TRUE(now) << "the file is gone after a kill at " << delay.count() << " µs";
         ASSERT_TRUE(*now == oldSHA || *now == newSHA) << "a kill at " << delay.count() << " µs left a third state";
         (*now == oldSHA ? sawOld : sawNew)++;
-        // A killed write may leave its private folder; the file's folder is otherwise as before.
-        for (const QString& left : leftoverReplacementFolders(folder)) QDir(folder + "/" + left).removeRecursively();
+        // A killed write may leave its temporary file; the file's folder is otherwise as before.
+        for (const QString& left : leftoverTemporaryFiles(folder)) QFile::remove(folder + "/" + left);
     }
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);

@@ -1,5 +1,5 @@
 // A write or restore that fails at any step leaves the original file as it was and no
-// replacement folder behind; the failures are made real where the file system allows
+// temporary file behind; the failures are made real where the file system allows
 // (a folder in the way, a vanished file, a file changed under the writer).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -29,6 +29,13 @@ struct Fault {
     // Does the damage at the stage; `backups` is the store's folder.
     std::function<void(const QString& newFile, const QString& original, const QString& backups)> act;
 };
+
+// A folder where the new file is to be created; the test removes it again afterwards, so that
+// only what the writer left behind is left.
+void removeObstacles(const QString& folder) {
+    for (const QString& name : leftoverTemporaryFiles(folder))
+        if (QFileInfo(folder + "/" + name).isDir()) QDir(folder + "/" + name).removeRecursively();
+}
 
 const Fault kFaults[] = {
     {"write fails", WriteStage::Assemble, TagWriteError::Kind::Io, false,
@@ -62,7 +69,7 @@ void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.name; }
 
 class TagWriteFaults : public ::testing::TestWithParam<Fault> {};
 
-TEST_P(TagWriteFaults, OriginalUntouchedAndNoFolderLeft) {
+TEST_P(TagWriteFaults, OriginalUntouchedAndNothingLeft) {
     const Fault& fault = GetParam();
     for (const char* kind : {"mp3", "wav", "flac"}) {
         SCOPED_TRACE(kind);
@@ -92,7 +99,8 @@ TEST_P(TagWriteFaults, OriginalUntouchedAndNoFolderLeft) {
         } else {
             EXPECT_EQ(readAll(fixture.path), before);
         }
-        EXPECT_TRUE(leftoverReplacementFolders(folder).isEmpty());
+        removeObstacles(folder);
+        EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
         if (QFileInfo(backups).isDir()) {
             EXPECT_EQ(store.all().size(), fault.backupSaved ? 1 : 0);
         }
@@ -121,7 +129,8 @@ TEST_P(TagWriteFaults, RestoreLeavesTheFileAsItWas) {
         EXPECT_EQ(readAll(fixture.path), before + "x");
     else
         EXPECT_EQ(readAll(fixture.path), before);
-    EXPECT_TRUE(leftoverReplacementFolders(folder).isEmpty());
+    removeObstacles(folder);
+    EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, TagWriteFaults, ::testing::ValuesIn(kFaults), [](const auto& info) {
@@ -191,7 +200,7 @@ TEST(TagWriteRefusals, SymlinkTargetIsRewrittenAndPermissionsKept) {
     ASSERT_EQ(::stat(QFile::encodeName(fixture.path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(result.backup.path, link);
-    EXPECT_TRUE(leftoverReplacementFolders(folder).isEmpty());
+    EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
 }
 
 }  // namespace

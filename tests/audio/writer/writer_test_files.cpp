@@ -4,13 +4,14 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "audio/writer/file_replacement.h"
+#include "audio/writer/file_rewrite.h"
 
 namespace writertest {
 
-QStringList leftoverReplacementFolders(const QString& folder) {
-    return QDir(folder).entryList({ReplacementFolder::namePrefix() + QLatin1Char('*')},
-                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+QStringList leftoverTemporaryFiles(const QString& folder) {
+    QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.removeIf([](const QString& name) { return !NewFile::isTemporaryName(name); });
+    return left;
 }
 
 int run(const QString& program, const QStringList& args, QByteArray* out) {

@@ -18,8 +18,8 @@ inline bool writeAll(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-// Hidden replacement folders a write leaves in the file's folder (none after any write).
-QStringList leftoverReplacementFolders(const QString& folder);
+// Hidden temporary files a write leaves in the file's folder (none after any write).
+QStringList leftoverTemporaryFiles(const QString& folder);
 
 // Runs a program, returns its exit code (-1 when it could not start); output in `out`.
 int run(const QString& program, const QStringList& args, QByteArray* out = nullptr);

@@ -14,5 +14,9 @@ QString rawValue(AudioContainer container);
 std::optional<AudioContainer> fromRawValue(const QString& text);
 // Tags can be written to MP3, WAV, AIFF and FLAC only.
 bool canWrite(AudioContainer container);
+// Why a container's tags are never written; absent for the writable ones.
+std::optional<QString> readOnlyReason(AudioContainer container);
+// The container a lower-cased file-name extension stands for; `other` for any other text.
+AudioContainer byExtension(const QString& extension);
 
 }  // namespace AudioContainers

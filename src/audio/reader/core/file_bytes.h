@@ -5,16 +5,13 @@
 #include <cstdint>
 #include <optional>
 
-// A half-open range of file offsets, lower ..< upper.
-struct ByteRange {
-    uint64_t lower = 0;
-    uint64_t upper = 0;
-    bool operator==(const ByteRange&) const = default;
-};
+#include "audio/reader/core/file_source.h"
 
-// Reaches the file itself; only regular files are read. Stateless; every call opens and closes its own descriptor, so
-// calls may run on several threads at once. Nothing here reports errors: failures give
-// empty bytes, 0 or no checksum, which the callers turn into warnings or refusals.
+// One-off reads of a file named by its path, each through its own FileSource (opened and
+// closed within the call), for callers that need a single range, size or checksum. Readers of
+// a whole file open one FileSource and pass it down instead. Only regular files are read.
+// Nothing here reports errors: failures give empty bytes, 0 or no checksum, which the callers
+// turn into warnings or refusals. Calls may run on several threads at once.
 namespace FileBytes {
 
 // Up to `length` bytes from `offset`; fewer when the file ends first; empty when length is

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "audio/reader/core/audio_container.h"
+#include "audio/reader/core/file_layout.h"
 #include "audio/reader/core/id3_records.h"
 #include "audio/reader/core/metadata_parts.h"
 #include "audio/reader/core/tag_field.h"
@@ -37,6 +38,8 @@ struct FileMetadata {
     QStringList warnings;
     // Why tags must not be written to this file; absent when writing is allowed.
     std::optional<QString> writeBlock;
+    // The chunk or block walk the reader made, which the writer rebuilds the file from.
+    FileLayout layout;
 
     FileMetadata() = default;
     FileMetadata(QString path, AudioContainer kind) : url(std::move(path)), container(kind) {}

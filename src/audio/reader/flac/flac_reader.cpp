@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "audio/reader/core/byte_reader.h"
-#include "audio/reader/core/file_bytes.h"
 #include "audio/reader/flac/flac_block_parsers.h"
 #include "audio/reader/id3/id3_parser.h"
 
@@ -15,8 +14,19 @@ constexpr int kMaxBlocks = 100000;
 
 enum BlockType : uint8_t { streamInfo = 0, vorbisComment = 4, picture = 6 };
 
-template <typename ReadAt>
-std::optional<FLACBlockWalk> walk(ReadAt readAt, uint64_t fileSize, QStringList& warnings) {
+// The metadata of most files lies in their first few KiB: it is served from one read of the
+// file's start instead of one read per block header and body.
+constexpr int64_t kHeadBytes = 65536;
+
+std::optional<FLACBlockWalk> walk(const FileSource& file, QStringList& warnings) {
+    const uint64_t fileSize = file.size();
+    const QByteArray head = file.read(0, kHeadBytes);
+    const auto readAt = [&](uint64_t offset, int64_t length) {
+        const auto held = static_cast<uint64_t>(head.size());
+        if (offset <= held && static_cast<uint64_t>(length) <= held - offset)
+            return head.mid(static_cast<qsizetype>(offset), static_cast<qsizetype>(length));
+        return file.read(offset, length);
+    };
     FLACBlockWalk result;
     if (const std::optional<int64_t> tagSize = ID3Parser::totalSize(readAt(0, 10))) {
         result.prefix = static_cast<uint64_t>(*tagSize);
@@ -56,7 +66,7 @@ std::optional<FLACBlockWalk> walk(ReadAt readAt, uint64_t fileSize, QStringList&
     }
 }
 
-void interpret(FileMetadata& meta, const std::optional<FLACBlockWalk>& walk) {
+void interpret(FileMetadata& meta, std::optional<FLACBlockWalk> walk) {
     meta.tech.format = QStringLiteral("FLAC");
     meta.tech.codec = QStringLiteral("FLAC (lossless)");
     if (!walk) {
@@ -91,32 +101,16 @@ void interpret(FileMetadata& meta, const std::optional<FLACBlockWalk>& walk) {
     if (duration > 0 && std::isfinite(duration)) {
         meta.tech.bitrateKbps = std::round(double(meta.tech.audioLength) * 8.0 / duration / 1000.0);
     }
+    meta.layout = std::move(*walk);
 }
 
 }  // namespace
 
 namespace FLACReader {
 
-std::optional<FLACBlockWalk> blocks(const QString& path, uint64_t fileSize, QStringList& warnings) {
-    return walk([&path](uint64_t offset, int64_t length) { return FileBytes::read(path, offset, length); }, fileSize,
-                warnings);
-}
+std::optional<FLACBlockWalk> blocks(const FileSource& file, QStringList& warnings) { return walk(file, warnings); }
 
-std::optional<FLACBlockWalk> blocks(const QByteArray& file, QStringList& warnings) {
-    const ByteReader bytes(file);
-    return walk(
-        [&bytes](uint64_t offset, int64_t length) {
-            return offset > uint64_t(bytes.size()) ? QByteArray() : bytes.slice(static_cast<int64_t>(offset), length);
-        },
-        static_cast<uint64_t>(file.size()), warnings);
-}
-
-void read(FileMetadata& meta) { interpret(meta, blocks(meta.url, meta.tech.fileSize, meta.warnings)); }
-
-void read(FileMetadata& meta, const QByteArray& file) {
-    meta.tech.fileSize = static_cast<uint64_t>(file.size());
-    interpret(meta, blocks(file, meta.warnings));
-}
+void read(FileMetadata& meta, const FileSource& file) { interpret(meta, blocks(file, meta.warnings)); }
 
 QString blockName(uint8_t type) {
     switch (type) {

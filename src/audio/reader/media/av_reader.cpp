@@ -1,10 +1,13 @@
 #include "audio/reader/media/av_reader.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 #include "audio/reader/core/byte_count.h"
 #include "audio/reader/core/file_metadata.h"
+#include "audio/reader/core/file_source.h"
+#include "audio/reader/media/mp4_tempo.h"
 #include "platform/media/media_probe.h"
 
 namespace {
@@ -96,7 +99,20 @@ void readItem(FileMetadata& meta, const MediaMetadataItem& item, int index) {
 
 namespace TagReader {
 
-void readAV(FileMetadata& meta) { readAV(meta, MediaProbing::probe(meta.url)); }
+void readAV(FileMetadata& meta, const FileSource& file) {
+    readAV(meta, MediaProbing::probe(meta.url));
+    if (meta.container != AudioContainer::m4a) return;
+    const bool reported = std::any_of(meta.fields.cbegin(), meta.fields.cend(),
+                                      [](const TagField& f) { return f.source == u"MP4" && f.key == u"tmpo"; });
+    if (reported) return;
+    if (const auto bpm = MP4Atoms::tempo(file)) {
+        // After the framework's items, numbered on from them.
+        const auto index = static_cast<int>(std::count_if(meta.fields.cbegin(), meta.fields.cend(),
+                                                          [](const TagField& f) { return f.source == u"MP4"; }));
+        meta.fields.append(TagField{QStringLiteral("MP4"), QStringLiteral("tmpo"), std::nullopt, QString::number(*bpm),
+                                    TagKeys::label(TagKey::bpm), TagKey::bpm, index, false});
+    }
+}
 
 void readAV(FileMetadata& meta, const MediaProbe& probe) {
     TechInfo& tech = meta.tech;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "audio/reader/core/byte_reader.h"
-#include "audio/reader/core/file_bytes.h"
 #include "audio/reader/core/file_metadata.h"
+#include "audio/reader/core/file_source.h"
 #include "audio/reader/id3/id3_parser.h"
 #include "audio/reader/mpeg/mp3_trailer.h"
 #include "audio/reader/mpeg/mpeg_header.h"
@@ -21,8 +21,8 @@ constexpr int64_t kHeadBytes = 32768;
 
 // Reads the leading ID3v2 tag, if any, and returns the bytes it occupies (S). `loaded`
 // receives the bytes read from offset 0, for the analysis to reuse.
-int64_t readLeadingTag(FileMetadata& meta, QByteArray& loaded) {
-    loaded = FileBytes::read(meta.url, 0, kHeadBytes);
+int64_t readLeadingTag(FileMetadata& meta, const FileSource& file, QByteArray& loaded) {
+    loaded = file.read(0, kHeadBytes);
     const auto total = ID3Parser::totalSize(loaded.left(10));
     if (!total) return 0;
     const int64_t tagSize = *total;
@@ -35,9 +35,8 @@ int64_t readLeadingTag(FileMetadata& meta, QByteArray& loaded) {
     const bool withNext = tagSize <= ID3Parser::readLimit;
     const int64_t wanted = tagBytes + (withNext ? 3 : 0);
     if (loaded.size() < wanted && loaded.size() == kHeadBytes)
-        loaded = FileBytes::read(meta.url, 0, wanted + (withNext ? MPEGHeader::kFirstReadBytes : 0));
-    const QByteArray next =
-        withNext ? loaded.mid(tagBytes, 3) : FileBytes::read(meta.url, static_cast<uint64_t>(tagSize), 3);
+        loaded = file.read(0, wanted + (withNext ? MPEGHeader::kFirstReadBytes : 0));
+    const QByteArray next = withNext ? loaded.mid(tagBytes, 3) : file.read(static_cast<uint64_t>(tagSize), 3);
     const QByteArray bytes = loaded.left(tagBytes);
 
     const auto tag = ID3Parser::parse(bytes, meta.warnings);
@@ -73,11 +72,11 @@ int64_t readLeadingTag(FileMetadata& meta, QByteArray& loaded) {
 
 }  // namespace
 
-void readMP3(FileMetadata& meta) {
+void readMP3(FileMetadata& meta, const FileSource& file) {
     meta.tech.format = QStringLiteral("MP3");
     const auto fileSize = static_cast<int64_t>(std::min<uint64_t>(meta.tech.fileSize, INT64_MAX));
     QByteArray loaded;
-    const int64_t audioStart = readLeadingTag(meta, loaded);
+    const int64_t audioStart = readLeadingTag(meta, file, loaded);
 
     // Trailing blocks are looked for in the last 512 KiB behind the tag only. Their footers
     // lie near the end, so only the last few KiB are loaded; a footer further back (an APE
@@ -86,13 +85,18 @@ void readMP3(FileMetadata& meta) {
     int64_t tailLength = std::min<int64_t>(behindTag, kTrailerSearchBytes);
     const int64_t tailStart = fileSize - tailLength;
     const int64_t nearLength = std::min<int64_t>(tailLength, kTrailerNearBytes);
-    const QByteArray nearEnd = FileBytes::read(meta.url, static_cast<uint64_t>(fileSize - nearLength), nearLength);
+    // A short file's end is often in the bytes already loaded from its start.
+    const int64_t nearStartInFile = fileSize - nearLength;
+    const QByteArray nearEnd =
+        nearStartInFile + nearLength <= loaded.size()
+            ? loaded.mid(static_cast<qsizetype>(nearStartInFile), static_cast<qsizetype>(nearLength))
+            : file.read(static_cast<uint64_t>(nearStartInFile), nearLength);
     if (nearEnd.size() != nearLength) tailLength = 0;  // the file changed under us: no trailer
     const ByteReader nearReader(nearEnd);
     const auto tailBytes = [&](int64_t at, int64_t length) {
         const int64_t nearStart = tailLength - nearLength;
         if (at >= nearStart) return nearReader.slice(at - nearStart, length);
-        return FileBytes::read(meta.url, static_cast<uint64_t>(tailStart + at), length);
+        return file.read(static_cast<uint64_t>(tailStart + at), length);
     };
 
     const Mp3Trailer trailer = findTrailer(tailBytes, tailLength, fileSize, audioStart);
@@ -109,8 +113,8 @@ void readMP3(FileMetadata& meta) {
 
     meta.tech.audioStart = static_cast<uint64_t>(audioStart);
     meta.tech.audioLength = audioEnd > audioStart ? static_cast<uint64_t>(audioEnd - audioStart) : 0;
-    MPEGHeader::analyse(meta.url, static_cast<uint64_t>(audioStart),
-                        static_cast<uint64_t>(std::max(audioEnd, audioStart)), meta.tech, loaded);
+    MPEGHeader::analyse(file, static_cast<uint64_t>(audioStart), static_cast<uint64_t>(std::max(audioEnd, audioStart)),
+                        meta.tech, loaded);
 
     meta.chunks.clear();
     if (audioStart > 0) {

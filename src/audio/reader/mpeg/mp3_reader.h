@@ -1,12 +1,13 @@
 #pragma once
 
 struct FileMetadata;
+class FileSource;
 
 namespace TagReader {
 
 // Completes the record of a file detected as MP3: the leading ID3v2 tag, the MPEG audio
 // region and the trailing APEv2, Lyrics3v2 and ID3v1 blocks. Never fails; problems
 // become warnings, notes or a write block.
-void readMP3(FileMetadata& meta);
+void readMP3(FileMetadata& meta, const FileSource& file);
 
 }  // namespace TagReader

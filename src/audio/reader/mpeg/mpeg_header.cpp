@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "audio/reader/core/byte_reader.h"
-#include "audio/reader/core/file_bytes.h"
 #include "audio/reader/core/tech_info.h"
 
 namespace MPEGHeader {
@@ -188,7 +187,8 @@ bool settlesSearch(const QByteArray& piece) {
     return first && first->offset + first->frame.length + 4 <= reader.size() && first->offset + 54 <= reader.size();
 }
 
-void analyse(const QString& path, std::uint64_t start, std::uint64_t end, TechInfo& tech, const QByteArray& fileStart) {
+void analyse(const FileSource& file, std::uint64_t start, std::uint64_t end, TechInfo& tech,
+             const QByteArray& fileStart) {
     const std::uint64_t regionLength = end > start ? end - start : 0;
     const auto length =
         static_cast<std::int64_t>(std::min<std::uint64_t>(regionLength, static_cast<std::uint64_t>(kWindowBytes)));
@@ -198,9 +198,8 @@ void analyse(const QString& path, std::uint64_t start, std::uint64_t end, TechIn
     const bool preloaded = start <= static_cast<std::uint64_t>(fileStart.size()) &&
                            static_cast<std::int64_t>(start) + nearLength <= fileStart.size();
     QByteArray window =
-        preloaded ? fileStart.mid(static_cast<qsizetype>(start), nearLength) : FileBytes::read(path, start, nearLength);
-    if (window.size() == nearLength && nearLength < length && !settlesSearch(window))
-        window = FileBytes::read(path, start, length);
+        preloaded ? fileStart.mid(static_cast<qsizetype>(start), nearLength) : file.read(start, nearLength);
+    if (window.size() == nearLength && nearLength < length && !settlesSearch(window)) window = file.read(start, length);
     analyseWindow(window, regionLength, tech);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "audio/reader/core/file_source.h"
 #include "audio/reader/core/tech_info.h"
 
 // Decoding of MPEG audio frame headers and the analysis of an MP3 file's audio region:
@@ -39,7 +40,7 @@ inline constexpr std::int64_t kFirstReadBytes = 16384;
 // bitrateKbps, channels, vbr, duration and notes of `tech`. Reads one window of at most
 // kWindowBytes, in two steps. `fileStart` may hold bytes already read from offset 0; they
 // are used in place of the first read when they cover it.
-void analyse(const QString& path, std::uint64_t start, std::uint64_t end, TechInfo& tech,
+void analyse(const FileSource& file, std::uint64_t start, std::uint64_t end, TechInfo& tech,
              const QByteArray& fileStart = {});
 
 // The same analysis on a window already read from the region's start; `regionLength`

@@ -19,13 +19,6 @@ QString compressionName(const QString& type) {
     return QStringLiteral("Compression ") + ChunkText::quoted(type);
 }
 
-// The AIFF text chunks and their labels.
-const QStringList& textIDs() {
-    static const QStringList ids = {QStringLiteral("NAME"), QStringLiteral("AUTH"), QStringLiteral("(c) "),
-                                    QStringLiteral("ANNO")};
-    return ids;
-}
-
 QString textLabel(const QString& id) {
     if (id == QLatin1String("NAME")) return QStringLiteral("Name");
     if (id == QLatin1String("AUTH")) return QStringLiteral("Author");
@@ -80,24 +73,25 @@ double extended80(const QByteArray& bytes) {
     return (r.u8(0) & 0x80) ? -value : value;
 }
 
-void readAIFF(FileMetadata& meta, const QList<IFFChunk>& list, const QString& formType) {
-    meta.tech.format = formType == QLatin1String("AIFC") ? QStringLiteral("AIFF-C") : QStringLiteral("AIFF");
+void readAIFF(FileMetadata& meta, const ChunkWalk& walk) {
+    const QList<IFFChunk>& list = walk.list;
+    meta.tech.format = walk.formType == QLatin1String("AIFC") ? QStringLiteral("AIFF-C") : QStringLiteral("AIFF");
     int textIndex = 0;
     for (const IFFChunk& chunk : list) {
         if (!chunk.payload) continue;
         const QString& id = chunk.id;
         if (id == QLatin1String("COMM")) {
             readCommon(meta, *chunk.payload);
-        } else if (textIDs().contains(id)) {
+        } else if (IFFDialect::aiff.isTextChunk(id)) {
             const QString text = trimZeros(ChunkText::utf8OrLatin1(*chunk.payload));
             meta.aiffText.append({id, text});
             meta.fields.append(TagField{QStringLiteral("AIFF"), id, std::nullopt, text, textLabel(id), textTagKey(id),
                                         textIndex++, true});
-        } else if (RIFFChunks::isID3Chunk(id)) {
+        } else if (isID3ChunkID(id)) {
             RIFFChunks::readID3(meta, *chunk.payload);
         }
     }
-    RIFFChunks::checkTagChunks(meta, list, textIDs());
+    RIFFChunks::checkTagChunks(meta, list, IFFDialect::aiff);
 }
 
 }  // namespace RIFFReader

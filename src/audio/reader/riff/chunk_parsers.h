@@ -4,8 +4,9 @@
 #include <QList>
 #include <QString>
 
+#include "audio/reader/core/file_layout.h"
 #include "audio/reader/core/file_metadata.h"
-#include "audio/reader/riff/iff_chunk.h"
+#include "audio/reader/riff/iff_dialect.h"
 
 // The readers of single chunk bodies, shared by the WAV and AIFF interpreters. Each takes a
 // payload the walk has loaded and appends to the record; a body too short for its layout is
@@ -26,11 +27,8 @@ void readAcid(FileMetadata& meta, const QByteArray& body);
 // "ID3 " / "id3 ": an embedded ID3v2 tag.
 void readID3(FileMetadata& meta, const QByteArray& body);
 
-// True for the ids of chunks that hold an ID3v2 tag.
-bool isID3Chunk(const QString& id);
 // Blocks writing where a rebuild would lose tags the reader could not take in: two ID3
-// chunks, or a tag-carrying chunk too large to load. `textIDs` are the container's other
-// tag-carrying chunk ids (the AIFF text chunks).
-void checkTagChunks(FileMetadata& meta, const QList<IFFChunk>& list, const QStringList& textIDs);
+// chunks, or a tag-carrying chunk too large to load (an ID3 chunk or a text chunk of the dialect).
+void checkTagChunks(FileMetadata& meta, const QList<IFFChunk>& list, const IFFDialect& dialect);
 
 }  // namespace RIFFChunks

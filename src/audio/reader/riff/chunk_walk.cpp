@@ -2,17 +2,18 @@
 #include <algorithm>
 
 #include "audio/reader/core/byte_reader.h"
-#include "audio/reader/core/file_bytes.h"
 #include "audio/reader/riff/chunk_text.h"
 #include "audio/reader/riff/riff_reader.h"
 
 namespace {
 
-const QString kUnreadablePrefix = QStringLiteral("Unreadable data at byte ");
-
 // A real file never has this many chunks; the cap keeps a hostile file of tiny chunks from
 // exhausting memory.
 constexpr int kMaxChunks = 100000;
+
+// The tag chunks of most files lie in their first few KiB, before the audio: they are served
+// from one read of the file's start instead of one read per header and body.
+constexpr int64_t kHeadBytes = 65536;
 
 using ChunkText::quoted;
 
@@ -26,15 +27,38 @@ bool isChunkID(const QByteArray& bytes) {
     return true;
 }
 
-// The walk, over any way of reading bytes at a file offset: `readAt(offset, length)` gives
-// up to `length` bytes, fewer when the file ends first.
-template <typename ReadAt>
-ChunkWalk walk(ReadAt readAt, bool bigEndian, uint64_t fileSize, QStringList& warnings) {
+// Reads of the file, from the head window where it covers them.
+class WalkReads {
+public:
+    explicit WalkReads(const FileSource& file) : file_(file), head_(file.read(0, kHeadBytes)) {}
+
+    QByteArray operator()(uint64_t offset, int64_t length) const {
+        const auto held = static_cast<uint64_t>(head_.size());
+        const bool wholeFile = held == file_.size();
+        if (wholeFile || (offset <= held && static_cast<uint64_t>(length) <= held - offset)) {
+            if (offset >= held || length < 1) return {};
+            return head_.mid(static_cast<qsizetype>(offset),
+                             static_cast<qsizetype>(std::min<uint64_t>(static_cast<uint64_t>(length), held - offset)));
+        }
+        return file_.read(offset, length);
+    }
+
+private:
+    const FileSource& file_;
+    QByteArray head_;
+};
+
+}  // namespace
+
+namespace RIFFReader {
+
+ChunkWalk chunks(const FileSource& file, const IFFDialect& dialect, QStringList& warnings) {
+    const WalkReads readAt(file);
+    const uint64_t fileSize = file.size();
     ChunkWalk result;
     const ByteReader head(readAt(0, 12));
     result.form = head.ascii(0, 4);
     result.formType = head.ascii(8, 4);
-    const QString audioID = bigEndian ? QStringLiteral("SSND") : QStringLiteral("data");
 
     uint64_t position = 12;
     // position <= fileSize - 8, written so that it cannot wrap.
@@ -43,26 +67,26 @@ ChunkWalk walk(ReadAt readAt, bool bigEndian, uint64_t fileSize, QStringList& wa
             warnings << QStringLiteral("The file has more than %1 chunks; reading stopped at byte %2.")
                             .arg(kMaxChunks)
                             .arg(position);
-            result.tooManyChunks = true;
+            result.end = WalkEnd::tooManyChunks;
             break;
         }
         const QByteArray header = readAt(position, 8);
         if (header.size() < 8) break;
         if (!isChunkID(header.left(4))) {
-            warnings << kUnreadablePrefix + QString::number(position) +
+            warnings << QStringLiteral("Unreadable data at byte ") + QString::number(position) +
                             QStringLiteral(" (not a chunk header); reading stopped there.");
+            result.end = WalkEnd::badHeader;
             break;
         }
-        const ByteReader h(header);
         IFFChunk chunk;
-        chunk.id = h.ascii(0, 4);
+        chunk.id = QString::fromLatin1(header.constData(), 4);
         chunk.headerOffset = position;
-        chunk.size = bigEndian ? h.be32(4) : h.le32(4);
+        chunk.size = dialect.size32(header.constData() + 4);
 
         // Bytes of the body that lie inside the file.
         const uint64_t available = fileSize - position - 8;
-        if (chunk.id == audioID) {
-            if (!bigEndian && chunk.size == 0xFFFFFFFFu && result.ds64) chunk.size = result.ds64->dataSize;
+        if (chunk.id == dialect.audioChunk) {
+            if (!dialect.bigEndian && chunk.size == 0xFFFFFFFFu && result.ds64) chunk.size = result.ds64->dataSize;
         } else if (chunk.size <= IFFChunk::maxPayload) {
             // Read no more than the file holds, so a lying size cannot make us allocate.
             const uint64_t wanted = std::min(chunk.size, available);
@@ -78,6 +102,7 @@ ChunkWalk walk(ReadAt readAt, bool bigEndian, uint64_t fileSize, QStringList& wa
             warnings << QStringLiteral("Chunk ") + quoted(chunk.id) + QStringLiteral(" says it is ") +
                             QString::number(chunk.size) + QStringLiteral(" bytes but the file ends ") +
                             QString::number(chunk.size - available) + QStringLiteral(" bytes early (truncated file).");
+            result.end = WalkEnd::truncated;
             break;
         }
         const uint64_t end = position + 8 + chunk.size;  // <= fileSize
@@ -97,24 +122,6 @@ ChunkWalk walk(ReadAt readAt, bool bigEndian, uint64_t fileSize, QStringList& wa
     return result;
 }
 
-}  // namespace
-
-namespace RIFFReader {
-
-ChunkWalk chunks(const QString& path, bool bigEndian, uint64_t fileSize, QStringList& warnings) {
-    return walk([&path](uint64_t offset, int64_t length) { return FileBytes::read(path, offset, length); }, bigEndian,
-                fileSize, warnings);
-}
-
-ChunkWalk chunks(const QByteArray& file, bool bigEndian, QStringList& warnings) {
-    const ByteReader bytes(file);
-    return walk(
-        [&bytes](uint64_t offset, int64_t length) {
-            return offset > uint64_t(bytes.size()) ? QByteArray() : bytes.slice(static_cast<int64_t>(offset), length);
-        },
-        bigEndian, static_cast<uint64_t>(file.size()), warnings);
-}
-
 QString note(const IFFChunk& chunk) {
     const QString& id = chunk.id;
     if (id == QLatin1String("fmt ") || id == QLatin1String("COMM")) return QStringLiteral("format");
@@ -125,7 +132,7 @@ QString note(const IFFChunk& chunk) {
         return type == QLatin1String("INFO") ? QStringLiteral("INFO tags") : QStringLiteral("list ") + quoted(type);
     }
     if (id == QLatin1String("bext")) return QStringLiteral("Broadcast WAV");
-    if (id == QLatin1String("id3 ") || id == QLatin1String("ID3 ")) return QStringLiteral("ID3v2 tag");
+    if (isID3ChunkID(id)) return QStringLiteral("ID3v2 tag");
     if (id == QLatin1String("iXML")) return QStringLiteral("iXML");
     if (id == QLatin1String("_PMX")) return QStringLiteral("XMP");
     if (id == QLatin1String("cue ")) return QStringLiteral("cue points");

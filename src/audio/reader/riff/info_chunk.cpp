@@ -4,10 +4,8 @@
 #include "audio/reader/riff/chunk_text.h"
 #include "audio/reader/riff/riff_reader.h"
 
-namespace {
+namespace RIFFReader {
 
-// The common field an INFO item stands for: the key whose INFO id it is; IWRI ("written by")
-// has no key of its own but names the songwriter.
 std::optional<TagKey> infoTagKey(const QString& id) {
     for (TagKey key : TagKeys::allCases()) {
         if (TagKeys::riffInfo(key) == id) return key;
@@ -15,10 +13,6 @@ std::optional<TagKey> infoTagKey(const QString& id) {
     if (id == QLatin1String("IWRI")) return TagKey::composer;
     return std::nullopt;
 }
-
-}  // namespace
-
-namespace RIFFReader {
 
 const QHash<QString, QString>& infoNames() {
     // Built once; a function-local static is initialised safely when several threads come at once.
@@ -73,7 +67,7 @@ void readInfoList(FileMetadata& meta, const QByteArray& body, int& index) {
         const QString value = ChunkText::utf8OrLatin1(ChunkText::cutAtZero(r.slice(offset + 8, itemSize)));
         meta.riffInfo.append({id, value});
         meta.fields.append(TagField{QStringLiteral("RIFF INFO"), id, std::nullopt, value, names.value(id, id),
-                                    infoTagKey(id), index++, true});
+                                    RIFFReader::infoTagKey(id), index++, true});
         offset += 8 + itemSize + (itemSize % 2);
     }
 }

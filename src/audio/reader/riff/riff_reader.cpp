@@ -13,10 +13,9 @@ void listChunks(FileMetadata& meta, const QList<IFFChunk>& list) {
 }
 
 // The audio range is what a tag write keeps byte for byte; without it the write can't be verified.
-void setAudioRange(FileMetadata& meta, const QList<IFFChunk>& list, bool bigEndian) {
-    const QString audioID = bigEndian ? QStringLiteral("SSND") : QStringLiteral("data");
+void setAudioRange(FileMetadata& meta, const QList<IFFChunk>& list, const IFFDialect& dialect) {
     for (const IFFChunk& chunk : list) {
-        if (chunk.id != audioID) continue;
+        if (chunk.id != dialect.audioChunk) continue;
         meta.tech.audioStart = chunk.payloadOffset();
         meta.tech.audioLength = chunk.size;
         const uint64_t fileSize = meta.tech.fileSize;
@@ -29,47 +28,40 @@ void setAudioRange(FileMetadata& meta, const QList<IFFChunk>& list, bool bigEndi
     meta.writeBlock = QStringLiteral("No audio chunk was found, so the audio can't be verified after a write.");
 }
 
-void interpret(FileMetadata& meta, const ChunkWalk& walk, bool bigEndian) {
-    listChunks(meta, walk.list);
-    if (bigEndian) {
-        RIFFReader::readAIFF(meta, walk.list, walk.formType);
-    } else {
-        RIFFReader::readWAV(meta, walk.list, walk.form, walk.ds64.has_value());
-    }
-    setAudioRange(meta, walk.list, bigEndian);
+}  // namespace
 
-    if (!meta.writeBlock) {
-        for (const QString& warning : meta.warnings) {
-            if (warning.startsWith(QLatin1String("Unreadable data"))) {
-                meta.writeBlock =
-                    QStringLiteral("The file has data Cadenzo can't read after the last chunk; it is left untouched.");
-                break;
-            }
-        }
+namespace RIFFReader {
+
+std::optional<QString> writeBlock(WalkEnd end) {
+    switch (end) {
+        case WalkEnd::badHeader:
+            return QStringLiteral("The file has data Cadenzo can't read after the last chunk; it is left untouched.");
+        case WalkEnd::tooManyChunks:
+            // Chunks past the limit were never listed, so a rebuilt file would lose them.
+            return QStringLiteral("The file has more chunks than Cadenzo reads; it is left untouched.");
+        case WalkEnd::end:
+        case WalkEnd::truncated:  // the audio range decides; a cut tag chunk is dropped on writing
+            break;
     }
-    // Chunks past the limit were never listed, so a rebuilt file would lose them.
-    if (walk.tooManyChunks)
-        meta.blockWriting(QStringLiteral("The file has more chunks than Cadenzo reads; it is left untouched."));
+    return std::nullopt;
+}
+
+void read(FileMetadata& meta, const FileSource& file, const IFFDialect& dialect) {
+    ChunkWalk walk = chunks(file, dialect, meta.warnings);
+    listChunks(meta, walk.list);
+    if (dialect.bigEndian) {
+        readAIFF(meta, walk);
+    } else {
+        readWAV(meta, walk);
+    }
+    setAudioRange(meta, walk.list, dialect);
+    if (const auto reason = writeBlock(walk.end)) meta.blockWriting(*reason);
 
     const double duration = meta.tech.duration;
     if (duration > 0 && std::isfinite(duration) && meta.tech.audioLength > 0) {
         meta.tech.bitrateKbps = std::round(double(meta.tech.audioLength) * 8.0 / duration / 1000.0);
     }
-}
-
-}  // namespace
-
-namespace RIFFReader {
-
-void read(FileMetadata& meta, bool bigEndian) {
-    const ChunkWalk walk = chunks(meta.url, bigEndian, meta.tech.fileSize, meta.warnings);
-    interpret(meta, walk, bigEndian);
-}
-
-void read(FileMetadata& meta, const QByteArray& file, bool bigEndian) {
-    meta.tech.fileSize = static_cast<uint64_t>(file.size());
-    const ChunkWalk walk = chunks(file, bigEndian, meta.warnings);
-    interpret(meta, walk, bigEndian);
+    meta.layout = std::move(walk);
 }
 
 }  // namespace RIFFReader

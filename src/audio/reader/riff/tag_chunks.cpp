@@ -4,8 +4,6 @@
 
 namespace RIFFChunks {
 
-bool isID3Chunk(const QString& id) { return id == QLatin1String("ID3 ") || id == QLatin1String("id3 "); }
-
 void readID3(FileMetadata& meta, const QByteArray& body) {
     std::optional<ID3Tag> tag = ID3Parser::parse(body, meta.warnings);
     if (!tag) {
@@ -24,14 +22,14 @@ void readID3(FileMetadata& meta, const QByteArray& body) {
     meta.id3 = std::move(tag);  // a later ID3 chunk replaces an earlier one
 }
 
-void checkTagChunks(FileMetadata& meta, const QList<IFFChunk>& list, const QStringList& textIDs) {
+void checkTagChunks(FileMetadata& meta, const QList<IFFChunk>& list, const IFFDialect& dialect) {
     int id3Chunks = 0;
     for (const IFFChunk& chunk : list) {
-        const bool id3 = isID3Chunk(chunk.id);
+        const bool id3 = isID3ChunkID(chunk.id);
         if (id3) ++id3Chunks;
         // The rebuilt file takes tag chunks from what was read; one that was too large to
         // load would be dropped, so it is not read and the file is not written.
-        if ((id3 || textIDs.contains(chunk.id)) && !chunk.payload) {
+        if ((id3 || dialect.isTextChunk(chunk.id)) && !chunk.payload) {
             meta.warnings << QStringLiteral("Chunk ") + ChunkText::quoted(chunk.id) +
                                  QStringLiteral(" is larger than 16 MiB; its tags were not read.");
             meta.blockWriting(QStringLiteral("Chunk ") + ChunkText::quoted(chunk.id) +

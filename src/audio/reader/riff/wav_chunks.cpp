@@ -69,10 +69,11 @@ void readAcid(FileMetadata& meta, const QByteArray& body) {
 
 namespace RIFFReader {
 
-void readWAV(FileMetadata& meta, const QList<IFFChunk>& list, const QString& form, bool ds64) {
-    const bool plainRIFF = form == QLatin1String("RIFF");
-    meta.tech.format = plainRIFF ? QStringLiteral("WAV") : form + QStringLiteral(" WAV");
-    if (ds64 || !plainRIFF) {
+void readWAV(FileMetadata& meta, const ChunkWalk& walk) {
+    const QList<IFFChunk>& list = walk.list;
+    const bool plainRIFF = walk.form == QLatin1String("RIFF");
+    meta.tech.format = plainRIFF ? QStringLiteral("WAV") : walk.form + QStringLiteral(" WAV");
+    if (walk.ds64 || !plainRIFF) {
         meta.blockWriting(QStringLiteral("RF64/BW64 (larger than 4 GB) WAV files are read-only in Cadenzo."));
     }
 
@@ -93,7 +94,7 @@ void readWAV(FileMetadata& meta, const QList<IFFChunk>& list, const QString& for
             if (body.startsWith("INFO")) RIFFChunks::readInfoList(meta, body, infoIndex);
         } else if (id == QLatin1String("bext")) {
             RIFFChunks::readBext(meta, body);
-        } else if (RIFFChunks::isID3Chunk(id)) {
+        } else if (isID3ChunkID(id)) {
             RIFFChunks::readID3(meta, body);
         } else if (id == QLatin1String("iXML")) {
             RIFFChunks::readIXML(meta, body);
@@ -101,7 +102,7 @@ void readWAV(FileMetadata& meta, const QList<IFFChunk>& list, const QString& for
             RIFFChunks::readAcid(meta, body);
         }
     }
-    RIFFChunks::checkTagChunks(meta, list, {});
+    RIFFChunks::checkTagChunks(meta, list, IFFDialect::wav);
 }
 
 }  // namespace RIFFReader

@@ -4,7 +4,6 @@
 
 #include "audio/reader/core/byte_buffer.h"
 #include "audio/reader/core/byte_reader.h"
-#include "audio/reader/flac/flac_reader.h"
 #include "audio/writer/flac/picture_size.h"
 #include "audio/writer/tag_write_error.h"
 
@@ -29,7 +28,9 @@ Comments editedComments(const FileMetadata& meta, const TagEdit& edit) {
         comments.removeIf([key](const TextPair& c) { return TagKeys::fromVorbis(c.first) == key; });
         if (!it->second.isEmpty()) comments.append({TagKeys::vorbis(key), it->second});
     }
-    for (const auto& [name, value] : edit.custom) {
+    for (const auto& entry : edit.custom) {
+        const QString& name = entry.first;
+        const QString& value = entry.second;
         comments.removeIf([&](const TextPair& c) { return c.first.compare(name, Qt::CaseInsensitive) == 0; });
         if (value.isEmpty()) continue;
         if (!isVorbisCommentName(name))
@@ -99,8 +100,7 @@ bool isVorbisCommentName(const QString& name) {
 }
 
 FilePieces flacPieces(const FileMetadata& meta, const TagEdit& edit) {
-    QStringList scratch;
-    const auto walk = FLACReader::blocks(meta.url, meta.tech.fileSize, scratch);
+    const auto* walk = std::get_if<FLACBlockWalk>(&meta.layout);
     if (!walk || walk->blocks.isEmpty() || walk->blocks.first().type != kStreamInfo)
         throw TagWriteError::blocked(QStringLiteral("the FLAC metadata could not be read."));
 

@@ -119,7 +119,9 @@ std::optional<ID3Tag> buildID3(const std::optional<ID3Tag>& existing, const TagE
         removeMatching(frames, key);
         if (!it->second.isEmpty()) appendKey(frames, key, it->second, major);
     }
-    for (const auto& [name, value] : edit.custom) {
+    for (const auto& entry : edit.custom) {
+        const QString& name = entry.first;
+        const QString& value = entry.second;
         frames.removeIf([&](const ID3Frame& f) {
             return f.id == kTXXX && txxxDescription(f).compare(name, Qt::CaseInsensitive) == 0;
         });

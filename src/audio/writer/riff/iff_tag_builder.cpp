@@ -2,8 +2,8 @@
 
 #include <QStringConverter>
 #include <QStringList>
+#include <functional>
 
-#include "audio/reader/core/file_bytes.h"
 #include "audio/reader/riff/riff_reader.h"
 #include "audio/writer/id3/id3_builder.h"
 #include "audio/writer/tag_write_error.h"
@@ -12,38 +12,37 @@ namespace TagWriter {
 
 namespace {
 
-void appendU32(QByteArray& out, std::uint32_t value, bool bigEndian) {
-    for (int i = 0; i < 4; ++i) {
-        const int shift = bigEndian ? 24 - 8 * i : 8 * i;
-        out.append(static_cast<char>((value >> shift) & 0xFF));
-    }
-}
-
-// The INFO ids the reader reads as a key's value: the key's own id, and IWRI as composer.
-bool infoIdCarries(const QString& id, TagKey key) {
-    if (TagKeys::riffInfo(key) == id) return true;
-    return key == TagKey::composer && id == QStringLiteral("IWRI");
-}
-
 using Items = QList<TextPair>;
 
-// One key's value into a list of (id, text) items: the first item with the key's own id
-// takes the value; every other item that reads as this key is removed unless it already
-// holds the same value, so that the key reads back as written (or empty when cleared).
+qsizetype indexOf(const Items& items, const std::function<bool(const TextPair&)>& matches) {
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (matches(items[i])) return i;
+    return -1;
+}
+
+// One key's value into a list of (id, text) items. The first item with the key's own id takes
+// the value and every other item of that id that holds something else goes, so that the key
+// reads back as written. Items of other ids that read as the key (IWRI as the composer) are
+// the file's own: they stay, behind the key's own item so that it reads first, unless the key
+// is cleared, when they go too (else they would read as its value).
 void applyToInfoItems(Items& items, TagKey key, const QString& ownId, const QString& value) {
-    qsizetype first = -1;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items[i].first == ownId) {
-            first = i;
-            break;
-        }
+    qsizetype own = indexOf(items, [&](const TextPair& item) { return item.first == ownId; });
+    if (own >= 0) items[own].second = value;
+    for (qsizetype i = items.size() - 1; i > own; --i)
+        if (items[i].first == ownId && (value.isEmpty() || items[i].second != value)) items.removeAt(i);
+    if (own < 0 && !value.isEmpty()) {
+        items.append({ownId, value});
+        own = items.size() - 1;
     }
-    if (first >= 0) items[first].second = value;
-    for (qsizetype i = items.size() - 1; i >= 0; --i) {
-        if (i == first || !infoIdCarries(items[i].first, key)) continue;
-        if (value.isEmpty() || items[i].second != value) items.removeAt(i);
+    const auto isAlias = [&](const TextPair& item) {
+        return item.first != ownId && RIFFReader::infoTagKey(item.first) == key;
+    };
+    if (value.isEmpty()) {
+        items.removeIf(isAlias);
+        return;
     }
-    if (first < 0 && !value.isEmpty()) items.append({ownId, value});
+    const qsizetype alias = indexOf(items, isAlias);
+    if (alias >= 0 && alias < own) items.move(own, alias);
 }
 
 Items aiffTexts(const FileMetadata& meta, const TagEdit& edit) {
@@ -57,9 +56,7 @@ Items aiffTexts(const FileMetadata& meta, const TagEdit& edit) {
             texts.removeIf([&](const TextPair& t) { return t.first == *id; });
             continue;
         }
-        qsizetype first = -1;
-        for (qsizetype i = 0; i < texts.size() && first < 0; ++i)
-            if (texts[i].first == *id) first = i;
+        const qsizetype first = indexOf(texts, [&](const TextPair& t) { return t.first == *id; });
         if (first >= 0)
             texts[first].second = it->second;
         else
@@ -82,11 +79,39 @@ constexpr BextField kBextFields[] = {{"Description", 0, 256},
 
 const QString kSizeLimitText = QStringLiteral("the new file would be larger than 4 GB.");
 
+// The new tag chunks, built before the walk places them.
+struct PendingTags {
+    std::optional<QByteArray> id3;   // the ID3 chunk
+    std::optional<QByteArray> info;  // the LIST INFO chunk (WAV)
+    Items texts;                     // the text chunks (AIFF)
+    bool textsWritten = false;
+};
+
+PendingTags pendingTags(const FileMetadata& meta, const TagEdit& edit, const ChunkWalk& walk,
+                        const IFFDialect& dialect) {
+    PendingTags tags;
+    if (const auto tag = buildID3(meta.id3, edit, 3)) {
+        // An existing ID3 chunk keeps its spelling.
+        QString id = dialect.newID3Chunk;
+        for (const IFFChunk& c : walk.list) {
+            if (isID3ChunkID(c.id)) {
+                id = c.id;
+                break;
+            }
+        }
+        tags.id3 = chunk(id, serializeChecked(*tag, 0), dialect.bigEndian);
+    }
+    if (dialect.infoList) tags.info = infoList(meta, edit);
+    if (!dialect.textChunks.empty()) tags.texts = aiffTexts(meta, edit);
+    return tags;
+}
+
 }  // namespace
 
 QByteArray chunk(const QString& id, const QByteArray& payload, bool bigEndian) {
+    const IFFDialect& dialect = bigEndian ? IFFDialect::aiff : IFFDialect::wav;
     QByteArray out = id.toUtf8();
-    appendU32(out, static_cast<std::uint32_t>(payload.size()), bigEndian);
+    dialect.appendSize32(out, static_cast<std::uint32_t>(payload.size()));
     out.append(payload);
     if (payload.size() % 2 != 0) out.append('\0');
     return out;
@@ -124,83 +149,63 @@ QByteArray patchedBext(const QByteArray& body, const std::map<QString, QString>&
     return out;
 }
 
-FilePieces iffPieces(const FileMetadata& meta, const TagEdit& edit, bool bigEndian) {
-    QStringList scratch;
-    const ChunkWalk walk = RIFFReader::chunks(meta.url, bigEndian, meta.tech.fileSize, scratch);
-    const QString audioId = bigEndian ? QStringLiteral("SSND") : QStringLiteral("data");
-    const auto isID3Chunk = [](const QString& id) {
-        return id == QStringLiteral("id3 ") || id == QStringLiteral("ID3 ");
-    };
-
-    std::optional<QByteArray> pendingID3;
-    if (const auto tag = buildID3(meta.id3, edit, 3)) {
-        QString id = bigEndian ? QStringLiteral("ID3 ") : QStringLiteral("id3 ");
-        for (const IFFChunk& c : walk.list) {
-            if (isID3Chunk(c.id)) {
-                id = c.id;
-                break;
-            }
-        }
-        pendingID3 = chunk(id, serializeChecked(*tag, 0), bigEndian);
-    }
-    std::optional<QByteArray> pendingInfo = bigEndian ? std::nullopt : infoList(meta, edit);
-    bool infoWritten = false;
-    const Items texts = bigEndian ? aiffTexts(meta, edit) : Items();
-    bool textsWritten = false;
-
-    static const QStringList wavStrip{QStringLiteral("bext"), QStringLiteral("iXML"), QStringLiteral("_PMX"),
-                                      QStringLiteral("id3 "), QStringLiteral("ID3 ")};
-    static const QStringList aiffStrip{QStringLiteral("NAME"), QStringLiteral("AUTH"), QStringLiteral("(c) "),
-                                       QStringLiteral("ANNO"), QStringLiteral("ID3 "), QStringLiteral("id3 ")};
-    const QStringList& stripList = bigEndian ? aiffStrip : wavStrip;
+FilePieces iffPieces(const FileMetadata& meta, const TagEdit& edit, const IFFDialect& dialect) {
+    const auto* walk = std::get_if<ChunkWalk>(&meta.layout);
+    if (!walk) throw TagWriteError::blocked(QStringLiteral("the file's chunks could not be read."));
+    PendingTags tags = pendingTags(meta, edit, *walk, dialect);
 
     FilePieces body;
     const auto appendBytes = [&](QByteArray bytes) { body.push_back(FilePiece::bytes(std::move(bytes))); };
     const auto appendTexts = [&] {
-        for (const auto& [id, text] : texts) appendBytes(chunk(id, text.toUtf8(), true));
-        textsWritten = true;
+        for (const auto& [id, text] : tags.texts) appendBytes(chunk(id, text.toUtf8(), true));
+        tags.textsWritten = true;
     };
 
-    for (const IFFChunk& c : walk.list) {
-        if (c.id == audioId) {
+    for (qsizetype i = 0; i < walk->list.size(); ++i) {
+        const IFFChunk& c = walk->list[i];
+        // The walk stopped at a chunk the file ends inside: written again it would claim a
+        // length it does not have, or none, and some readers refuse such a chunk. It is left
+        // out; what it held of the tags (INFO items, an ID3 tag, a text) is written anew below.
+        // (A cut first audio chunk never gets here: the reader blocks writing such a file.)
+        if (walk->end == WalkEnd::truncated && i == walk->list.size() - 1) continue;
+        if (c.id == dialect.audioChunk) {
             if (c.size > 0xFFFFFFFFull) throw TagWriteError::blocked(kSizeLimitText);
             QByteArray header = c.id.toUtf8();
-            appendU32(header, static_cast<std::uint32_t>(c.size), bigEndian);
+            dialect.appendSize32(header, static_cast<std::uint32_t>(c.size));
             appendBytes(header);
             body.push_back(FilePiece::range(c.payloadOffset(), c.size));
             if (c.size % 2 != 0) appendBytes(QByteArray(1, '\0'));
-        } else if (!bigEndian && c.id == QStringLiteral("LIST") && c.payload && c.payload->startsWith("INFO")) {
-            if (!infoWritten && pendingInfo) appendBytes(*pendingInfo);
-            infoWritten = true;
-        } else if (isID3Chunk(c.id)) {
-            if (pendingID3) appendBytes(*pendingID3);
-            pendingID3.reset();
-        } else if (bigEndian && (c.id == QStringLiteral("NAME") || c.id == QStringLiteral("AUTH") ||
-                                 c.id == QStringLiteral("(c) ") || c.id == QStringLiteral("ANNO"))) {
-            if (!textsWritten) appendTexts();
-        } else if (edit.stripAll && stripList.contains(c.id)) {
+        } else if (dialect.infoList && c.id == QLatin1String("LIST") && c.payload && c.payload->startsWith("INFO")) {
+            if (tags.info) appendBytes(*tags.info);
+            tags.info.reset();  // later INFO lists are dropped
+        } else if (isID3ChunkID(c.id)) {
+            if (tags.id3) appendBytes(*tags.id3);
+            tags.id3.reset();
+        } else if (dialect.isTextChunk(c.id)) {
+            if (!tags.textsWritten) appendTexts();
+        } else if (edit.stripAll && dialect.isStripped(c.id)) {
             // dropped with the rest of the tags
-        } else if (c.id == QStringLiteral("bext") && !edit.bext.empty() && c.payload) {
-            appendBytes(chunk(c.id, patchedBext(*c.payload, edit.bext), bigEndian));
+        } else if (c.id == QLatin1String("bext") && !edit.bext.empty() && c.payload) {
+            appendBytes(chunk(c.id, patchedBext(*c.payload, edit.bext), dialect.bigEndian));
         } else {
             if (!c.payload)
                 throw TagWriteError::blocked(QStringLiteral("chunk \u201C") + c.id +
                                              QStringLiteral("\u201D is too large to copy safely."));
-            appendBytes(chunk(c.id, *c.payload, bigEndian));
+            appendBytes(chunk(c.id, *c.payload, dialect.bigEndian));
         }
     }
-    if (!infoWritten && pendingInfo) appendBytes(*pendingInfo);
-    if (bigEndian && !textsWritten) appendTexts();
-    if (pendingID3) appendBytes(*pendingID3);
+    if (tags.info) appendBytes(*tags.info);
+    if (!dialect.textChunks.empty() && !tags.textsWritten) appendTexts();
+    if (tags.id3) appendBytes(*tags.id3);
 
     std::uint64_t total = 0;
     for (const FilePiece& piece : body) total += piece.size();
     const std::uint64_t outerSize = total + 4;
     if (outerSize > 0xFFFFFFFFull) throw TagWriteError::blocked(kSizeLimitText);
 
-    QByteArray header = walk.form.toUtf8();
-    appendU32(header, static_cast<std::uint32_t>(outerSize), bigEndian);
-    const QByteArray formType = FileBytes::read(meta.url, 8, 4);
+    QByteArray header = walk->form.toUtf8();
+    dialect.appendSize32(header, static_cast<std::uint32_t>(outerSize));
+    const QByteArray formType = walk->formType.toUtf8();
     if (formType.size() != 4 || header.size() != 8)
         throw TagWriteError::blocked(QStringLiteral("the file's header could not be read."));
     header.append(formType);

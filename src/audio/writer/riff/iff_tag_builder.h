@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "audio/reader/core/file_metadata.h"
+#include "audio/reader/riff/iff_dialect.h"
 #include "audio/writer/file_parts.h"
 #include "audio/writer/tag_edit.h"
 
@@ -22,9 +23,10 @@ std::optional<QByteArray> infoList(const FileMetadata& meta, const TagEdit& edit
 // each field's width). Other keys are ignored; the body's length never changes.
 QByteArray patchedBext(const QByteArray& body, const std::map<QString, QString>& fields);
 
-// The pieces of a rewritten WAV (bigEndian false) or AIFF (true) file: every chunk kept in
-// its order, the audio copied unchanged, the tag chunks rebuilt. Throws TagWriteError
-// (blocked) for a chunk too large to carry over or a result beyond 4 GB.
-FilePieces iffPieces(const FileMetadata& meta, const TagEdit& edit, bool bigEndian);
+// The pieces of a rewritten WAV or AIFF file, from the chunk walk the reader kept in `meta`:
+// every chunk kept in its order, the audio copied unchanged, the tag chunks rebuilt, a chunk
+// the file ends inside left out. Throws TagWriteError (blocked) for a file read without its
+// walk, a chunk too large to carry over or a result beyond 4 GB.
+FilePieces iffPieces(const FileMetadata& meta, const TagEdit& edit, const IFFDialect& dialect);
 
 }  // namespace TagWriter

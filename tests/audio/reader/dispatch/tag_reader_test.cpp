@@ -1,5 +1,6 @@
 #include "audio/reader/tag_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +81,23 @@ TEST(TagReader, NotARegularFile) {
         EXPECT_EQ(meta.writeBlock, unreadableBlock);
         EXPECT_EQ(meta.tech.fileSize, 0u);
     }
+}
+
+// Qt decodes bytes of a name that are not UTF-8 as replacement characters, and that text names
+// no file: the reader says so instead of calling the file missing.
+TEST(TagReader, NameThatIsNotUTF8) {
+    const QString dir = testsupport::makeTempDir(QStringLiteral("names"));
+    const QByteArray raw = QFile::encodeName(dir) + "/song-\xff\xfe.mp3";
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    const QByteArray frames = mpegFrames(3);
+    ASSERT_EQ(::write(fd, frames.constData(), size_t(frames.size())), frames.size());
+    ::close(fd);
+    const FileMetadata meta = TagReader::read(QFile::decodeName(raw));
+    ASSERT_EQ(meta.warnings.size(), 1);
+    EXPECT_TRUE(meta.warnings.first().contains(QStringLiteral("not valid UTF-8")))
+        << meta.warnings.first().toStdString();
+    EXPECT_EQ(meta.writeBlock, QStringLiteral("The file's name is not valid UTF-8 text; rename the file first."));
 }
 
 TEST(TagReader, UnreadableFile) {

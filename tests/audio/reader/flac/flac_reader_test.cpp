@@ -12,7 +12,8 @@ namespace {
 
 FileMetadata readBytes(const QByteArray& bytes) {
     FileMetadata meta(QStringLiteral("memory.flac"), AudioContainer::flac);
-    FLACReader::read(meta, bytes);
+    meta.tech.fileSize = uint64_t(bytes.size());
+    FLACReader::read(meta, FileSource(bytes));
     return meta;
 }
 
@@ -61,7 +62,7 @@ TEST(FLACReader, LeadingID3TagIsSteppedOver) {
     EXPECT_TRUE(meta.canWrite());
     EXPECT_TRUE(meta.fields.isEmpty());  // the tag's frames are not shown
     QStringList warnings;
-    const auto walk = FLACReader::blocks(bytes, warnings);
+    const auto walk = FLACReader::blocks(FileSource(bytes), warnings);
     ASSERT_TRUE(walk.has_value());
     EXPECT_EQ(walk->prefix, 1034u);
 }
@@ -187,8 +188,8 @@ TEST(FLACReader, FromAFileOnDiskMatchesTheWalkInMemory) {
     const QString path = ToolFixtures::writeTemp("walk.flac", bytes);
     QStringList diskWarnings;
     QStringList memoryWarnings;
-    const auto disk = FLACReader::blocks(path, uint64_t(bytes.size()), diskWarnings);
-    const auto memory = FLACReader::blocks(bytes, memoryWarnings);
+    const auto disk = FLACReader::blocks(FileSource::open(path), diskWarnings);
+    const auto memory = FLACReader::blocks(FileSource(bytes), memoryWarnings);
     ASSERT_TRUE(disk.has_value());
     ASSERT_TRUE(memory.has_value());
     EXPECT_EQ(disk->blocks, memory->blocks);

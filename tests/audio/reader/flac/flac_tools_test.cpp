@@ -94,7 +94,7 @@ TEST_P(FlacTools, AgreesWithTheToolsAndIndependentReaders) {
 
     FileMetadata meta(path, AudioContainer::flac);
     meta.tech.fileSize = FileBytes::size(path);
-    FLACReader::read(meta);
+    FLACReader::read(meta, FileSource::open(path));
     ASSERT_TRUE(meta.canWrite()) << meta.writeBlock->toStdString();
     EXPECT_EQ(meta.warnings.size(), c.leadingID3 ? 1 : 0);
 

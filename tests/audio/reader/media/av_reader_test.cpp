@@ -4,6 +4,7 @@
 
 #include "audio/reader/core/byte_count.h"
 #include "audio/reader/core/file_metadata.h"
+#include "audio/reader/core/file_source.h"
 #include "platform/media/media_probe.h"
 
 // The reader's mapping of what the media framework reports, from probes built by hand.
@@ -150,7 +151,7 @@ TEST(AVReader, UnopenedFileKeepsDefaults) {
 
 TEST(AVReader, MissingFileThroughTheAdapter) {
     FileMetadata meta("/nonexistent/folder/x.m4a", AudioContainer::m4a);
-    TagReader::readAV(meta);
+    TagReader::readAV(meta, FileSource::open(meta.url));
     EXPECT_EQ(meta.tech.format, "MPEG-4 audio");
     EXPECT_TRUE(meta.fields.isEmpty());
     EXPECT_TRUE(meta.warnings.isEmpty());

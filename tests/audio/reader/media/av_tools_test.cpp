@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 
 #include "audio/reader/core/file_bytes.h"
@@ -33,7 +34,7 @@ const QString kMutagenMP4 = QStringLiteral(
 FileMetadata readFile(const QString& path, AudioContainer container) {
     FileMetadata meta(path, container);
     meta.tech.fileSize = FileBytes::size(path);
-    TagReader::readAV(meta);
+    TagReader::readAV(meta, FileSource::open(path));
     return meta;
 }
 
@@ -148,6 +149,34 @@ TEST(AVTools, M4AWithMetadataAndCover) {
         EXPECT_EQ(meta.tech.channels, mutagen.value("channels").toInt());
         EXPECT_NEAR(meta.tech.bitrateKbps, mutagen.value("bitrate").toDouble() / 1000, 1.0);
     }
+}
+
+// The tempo item, which FFmpeg does not pass on, is read from the file's atoms.
+TEST(AVTools, M4ATempoWrittenByMutagen) {
+    if (!ToolFixtures::have("ffmpeg")) GTEST_SKIP() << "ffmpeg is missing";
+    const QDir dir(testsupport::makeTempDir());
+    const QString path = dir.filePath("tempo.m4a");
+    ASSERT_TRUE(ToolFixtures::run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=0.5", "-c:a",
+                                             "aac", "-metadata", "title=With tempo", path}));
+    const QJsonObject written =
+        ToolFixtures::mutagen(QStringLiteral("from mutagen.mp4 import MP4\n"
+                                             "f = MP4(sys.argv[1])\n"
+                                             "f['tmpo'] = [128]\n"
+                                             "f.save()\n"
+                                             "print(json.dumps({'tmpo': MP4(sys.argv[1])['tmpo'][0]}))\n"),
+                              path);
+    if (written.isEmpty()) GTEST_SKIP() << "mutagen is missing";
+    ASSERT_EQ(written.value("tmpo").toInt(), 128);
+    const FileMetadata meta = readFile(path, AudioContainer::m4a);
+    EXPECT_EQ(meta.value(TagKey::bpm), QStringLiteral("128"));
+    EXPECT_EQ(meta.value(TagKey::title), QStringLiteral("With tempo"));
+    const auto tempo = std::find_if(meta.fields.cbegin(), meta.fields.cend(),
+                                    [](const TagField& f) { return f.key == QStringLiteral("tmpo"); });
+    ASSERT_NE(tempo, meta.fields.cend());
+    EXPECT_EQ(tempo->source, QStringLiteral("MP4"));
+    EXPECT_EQ(tempo->label, QStringLiteral("BPM"));
+    EXPECT_FALSE(tempo->editable);
+    EXPECT_EQ(tempo->index, meta.fields.size() - 1);
 }
 
 TEST(AVTools, OggVorbisIsReadAsOther) {

@@ -23,8 +23,9 @@ const QString kPython = QStringLiteral("/usr/bin/python3");
 
 FileMetadata readMP3File(const QString& path) {
     FileMetadata meta(path, AudioContainer::mp3);
-    meta.tech.fileSize = FileBytes::size(path);
-    TagReader::readMP3(meta);
+    const FileSource file = FileSource::open(path);
+    meta.tech.fileSize = file.size();
+    TagReader::readMP3(meta, file);
     return meta;
 }
 

@@ -16,8 +16,9 @@ namespace {
 // What the dispatch hands the MP3 reader: path, container and size set, all else empty.
 FileMetadata readMP3File(const QString& path) {
     FileMetadata meta(path, AudioContainer::mp3);
-    meta.tech.fileSize = FileBytes::size(path);
-    TagReader::readMP3(meta);
+    const FileSource file = FileSource::open(path);
+    meta.tech.fileSize = file.size();
+    TagReader::readMP3(meta, file);
     return meta;
 }
 
@@ -223,7 +224,7 @@ TEST(MP3Reader, TagLargerThanTheFirstReadIsReadWhole) {
 
 TEST(MP3Reader, MissingFileReadsAsEmpty) {
     FileMetadata meta(QStringLiteral("/nonexistent/x.mp3"), AudioContainer::mp3);
-    TagReader::readMP3(meta);
+    TagReader::readMP3(meta, FileSource::open(meta.url));
     EXPECT_EQ(meta.tech.audioLength, 0u);
     EXPECT_EQ(meta.tech.notes, QStringList{"No MPEG audio frame found in the first 256 KB."});
 }

@@ -9,7 +9,9 @@ namespace {
 
 FileMetadata readAiff(const QList<QByteArray>& chunks, const QByteArray& formType = "AIFF") {
     FileMetadata meta(QStringLiteral("memory.aiff"), AudioContainer::aiff);
-    RIFFReader::read(meta, aiff(chunks, formType), true);
+    const QByteArray file = aiff(chunks, formType);
+    meta.tech.fileSize = uint64_t(file.size());
+    RIFFReader::read(meta, FileSource(file), IFFDialect::aiff);
     return meta;
 }
 

@@ -12,7 +12,8 @@ namespace {
 
 FileMetadata readBytes(const QByteArray& file, bool bigEndian = false) {
     FileMetadata meta(QStringLiteral("memory.wav"), bigEndian ? AudioContainer::aiff : AudioContainer::wav);
-    RIFFReader::read(meta, file, bigEndian);
+    meta.tech.fileSize = uint64_t(file.size());
+    RIFFReader::read(meta, FileSource(file), bigEndian ? IFFDialect::aiff : IFFDialect::wav);
     return meta;
 }
 
@@ -110,7 +111,7 @@ TEST(ChunkWalk, HugeSizeOnATagChunkIsNotLoaded) {
     // A LIST claiming almost 4 GB in a tiny file: no payload is read, nothing is allocated.
     const QByteArray file = wav({fmtChunk(), dataChunk(10), chunk("LIST", "INFOxx", false, true, 0xFFFFFFF0)});
     QStringList warnings;
-    const ChunkWalk walk = RIFFReader::chunks(file, false, warnings);
+    const ChunkWalk walk = RIFFReader::chunks(FileSource(file), IFFDialect::wav, warnings);
     ASSERT_EQ(walk.list.size(), 3);
     EXPECT_FALSE(walk.list[2].payload.has_value());
     EXPECT_EQ(walk.list[2].size, 0xFFFFFFF0u);
@@ -148,8 +149,8 @@ TEST(ChunkWalk, FromAFileOnDiskMatchesTheWalkInMemory) {
     const QString path = ToolFixtures::writeTemp("walk.wav", file);
     QStringList diskWarnings;
     QStringList memoryWarnings;
-    const ChunkWalk disk = RIFFReader::chunks(path, false, uint64_t(file.size()), diskWarnings);
-    const ChunkWalk memory = RIFFReader::chunks(file, false, memoryWarnings);
+    const ChunkWalk disk = RIFFReader::chunks(FileSource::open(path), IFFDialect::wav, diskWarnings);
+    const ChunkWalk memory = RIFFReader::chunks(FileSource(file), IFFDialect::wav, memoryWarnings);
     EXPECT_EQ(disk.list, memory.list);
     EXPECT_EQ(diskWarnings, memoryWarnings);
     EXPECT_EQ(disk.form, "RIFF");

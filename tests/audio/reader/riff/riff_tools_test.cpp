@@ -176,8 +176,9 @@ TEST_P(RiffTools, AgreesWithTheToolAndIndependentReaders) {
     ASSERT_TRUE(ToolFixtures::run(c.program, args).has_value()) << "could not make the fixture";
 
     FileMetadata meta(path, c.bigEndian ? AudioContainer::aiff : AudioContainer::wav);
-    meta.tech.fileSize = FileBytes::size(path);
-    RIFFReader::read(meta, c.bigEndian);
+    const FileSource file = FileSource::open(path);
+    meta.tech.fileSize = file.size();
+    RIFFReader::read(meta, file, c.bigEndian ? IFFDialect::aiff : IFFDialect::wav);
 
     EXPECT_TRUE(meta.warnings.isEmpty()) << meta.warnings.join('\n').toStdString();
     EXPECT_EQ(meta.tech.format, c.format);
@@ -225,8 +226,9 @@ TEST(RiffTools, BextValuesAreThoseFfmpegWrote) {
     args.replaceInStrings(QRegularExpression("^OUT$"), path);
     ASSERT_TRUE(ToolFixtures::run("ffmpeg", args).has_value());
     FileMetadata meta(path, AudioContainer::wav);
-    meta.tech.fileSize = FileBytes::size(path);
-    RIFFReader::read(meta, false);
+    const FileSource file = FileSource::open(path);
+    meta.tech.fileSize = file.size();
+    RIFFReader::read(meta, file, IFFDialect::wav);
     ASSERT_TRUE(meta.bext.has_value());
     EXPECT_EQ(meta.bext->description, "Bext description");
     EXPECT_EQ(meta.bext->originator, "Cadenzo test");

@@ -9,7 +9,9 @@ namespace {
 
 FileMetadata readWav(const QList<QByteArray>& chunks, const QByteArray& form = "RIFF") {
     FileMetadata meta(QStringLiteral("memory.wav"), AudioContainer::wav);
-    RIFFReader::read(meta, wav(chunks, form), false);
+    const QByteArray file = wav(chunks, form);
+    meta.tech.fileSize = uint64_t(file.size());
+    RIFFReader::read(meta, FileSource(file), IFFDialect::wav);
     return meta;
 }
 

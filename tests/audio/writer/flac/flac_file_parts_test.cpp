@@ -19,7 +19,7 @@ namespace {
 QList<int> blockTypes(const QString& path) {
     QStringList warnings;
     QList<int> types;
-    const auto walk = FLACReader::blocks(path, FileBytes::size(path), warnings);
+    const auto walk = FLACReader::blocks(FileSource::open(path), warnings);
     if (walk)
         for (const FLACBlock& b : walk->blocks) types << b.type;
     return types;
@@ -56,7 +56,7 @@ TEST(FLACFilePieces, BlockOrderCommentsAndPictures) {
     EXPECT_EQ(bytes.mid(at + mime.size() + 4, 8), QByteArray("\x00\x00\x00\x1E\x00\x00\x00\x14", 8));
     // Only the last block has the last-block flag.
     QStringList warnings;
-    const auto walk = FLACReader::blocks(fixture.path, FileBytes::size(fixture.path), warnings);
+    const auto walk = FLACReader::blocks(FileSource::open(fixture.path), warnings);
     ASSERT_TRUE(walk);
     for (const FLACBlock& b : walk->blocks) {
         const bool flagged = (static_cast<unsigned char>(bytes.at(static_cast<qsizetype>(b.offset))) & 0x80) != 0;

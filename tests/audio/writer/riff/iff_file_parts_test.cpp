@@ -42,7 +42,8 @@ QByteArray riff(const QByteArray& body) {
 QStringList chunkIds(const QString& path, bool bigEndian) {
     QStringList warnings;
     QStringList ids;
-    for (const IFFChunk& c : RIFFReader::chunks(path, bigEndian, FileBytes::size(path), warnings).list) ids << c.id;
+    const IFFDialect& dialect = bigEndian ? IFFDialect::aiff : IFFDialect::wav;
+    for (const IFFChunk& c : RIFFReader::chunks(FileSource::open(path), dialect, warnings).list) ids << c.id;
     return ids;
 }
 
@@ -110,6 +111,31 @@ TEST(IFFFilePieces, ChunkPlacementInWAV) {
         EXPECT_TRUE(meta.warnings.isEmpty()) << c.name << ": " << meta.warnings.join(" ").toStdString();
         EXPECT_EQ(meta.value(TagKey::title), QStringLiteral("T")) << c.name;
     }
+}
+
+// The file ends right after the header of a last chunk that claims 38 bytes: rewriting it as
+// a chunk of no bytes would make a file that FFmpeg refuses. It is left out instead.
+TEST(IFFFilePieces, AChunkTheFileEndsInsideIsLeftOut) {
+    if (!haveTool("ffprobe")) GTEST_SKIP() << "ffprobe is missing";
+    const QString folder = testsupport::makeTempDir(QStringLiteral("iff"));
+    const QByteArray cut = QByteArray("LIST") + QByteArray("\x26\x00\x00\x00", 4);
+    const QString path = folder + "/cut.wav";
+    ASSERT_TRUE(writeAll(path, riff(fmtChunk() + TagWriter::chunk("data", samples(), false) + cut)));
+    const auto opens = [](const QString& file) {
+        return run("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", file}) == 0;
+    };
+    ASSERT_TRUE(opens(path));
+    for (const bool withTitle : {false, true}) {
+        TagEdit edit;
+        if (withTitle) edit.set[TagKey::title] = QStringLiteral("T");
+        TagWriter::write(path, edit, "Test", std::nullopt, TagBackupStore(folder + "/backups"));
+        EXPECT_TRUE(opens(path)) << "with title: " << withTitle;
+        const FileMetadata meta = TagReader::read(path);
+        EXPECT_TRUE(meta.warnings.isEmpty()) << meta.warnings.join(" ").toStdString();
+        for (const ChunkInfo& chunk : meta.chunks) EXPECT_NE(chunk.size, 0u) << chunk.fourCC.toStdString();
+    }
+    EXPECT_EQ(chunkIds(path, false), (QStringList{"fmt ", "data", "LIST", "id3 "}));
+    EXPECT_EQ(TagReader::read(path).value(TagKey::title), QStringLiteral("T"));
 }
 
 TEST(IFFFilePieces, BextFieldsArePatchedInPlace) {

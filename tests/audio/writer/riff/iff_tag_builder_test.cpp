@@ -55,7 +55,13 @@ TEST(IFFPieces, InfoListSetsClearsAndRemovesDuplicates) {
          {{"INAM", "new"}, {"ISFT", "x"}}},
         {"clear removes every item", {{"INAM", "a"}, {"INAM", "b"}}, {{TagKey::title, ""}}, false, {}},
         {"composer clears IWRI too", {{"IWRI", "w"}, {"IMUS", "m"}}, {{TagKey::composer, ""}}, false, {}},
-        {"composer replaces a differing IWRI", {{"IWRI", "w"}}, {{TagKey::composer, "c"}}, false, {{"IMUS", "c"}}},
+        // "Written by" stays when the composer is set, behind it so that the composer reads first.
+        {"composer keeps IWRI", {{"IWRI", "w"}}, {{TagKey::composer, "c"}}, false, {{"IMUS", "c"}, {"IWRI", "w"}}},
+        {"composer moves before IWRI",
+         {{"IWRI", "w"}, {"ISFT", "x"}, {"IMUS", "m"}},
+         {{TagKey::composer, "c"}},
+         false,
+         {{"IMUS", "c"}, {"IWRI", "w"}, {"ISFT", "x"}}},
         {"strip keeps only the edit", {{"ISFT", "x"}}, {{TagKey::artist, "A"}}, true, {{"IART", "A"}}},
         {"keys without an INFO id are not written", {}, {{TagKey::albumArtist, "AA"}}, false, {}},
     };

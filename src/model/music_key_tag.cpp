@@ -1,4 +1,4 @@
-#include "audio/reader/core/music_key_tag.h"
+#include "model/music_key_tag.h"
 
 #include "model/music_key.h"
 

@@ -1,8 +1,6 @@
-#include "audio/reader/core/music_key_tag.h"
+#include "model/music_key_tag.h"
 
 #include <gtest/gtest.h>
-
-#include "audio/reader/core/qt_printers.h"
 
 namespace {
 

@@ -1,0 +1,130 @@
+#include "audio/reader/core/file_source.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "platform/sha256.h"
+
+namespace {
+
+constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+constexpr int64_t kHashPiece = 1 << 20;
+
+}  // namespace
+
+FileSource::FileSource(QByteArray bytes)
+    : memory_(true), bytes_(std::move(bytes)), size_(static_cast<uint64_t>(bytes_.size())) {}
+
+FileSource::FileSource(FileSource&& other) noexcept { *this = std::move(other); }
+
+FileSource& FileSource::operator=(FileSource&& other) noexcept {
+    if (this == &other) return *this;
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    openError_ = std::exchange(other.openError_, 0);
+    memory_ = std::exchange(other.memory_, false);
+    bytes_ = std::move(other.bytes_);
+    status_ = other.status_;
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+}
+
+FileSource::~FileSource() { close(); }
+
+void FileSource::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+FileSource FileSource::open(const QString& path) {
+    // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused below anyway.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        FileSource closed;
+        closed.openError_ = errno;
+        return closed;
+    }
+    return adopt(fd);
+}
+
+FileSource FileSource::adopt(int fd) {
+    FileSource source;
+    if (fd < 0) {
+        source.openError_ = EBADF;
+        return source;
+    }
+    source.fd_ = fd;
+    if (::fstat(fd, &source.status_) != 0 || !S_ISREG(source.status_.st_mode) || source.status_.st_size < 0) {
+        source.close();
+        source.openError_ = EINVAL;
+        source.status_ = {};
+        return source;
+    }
+    source.size_ = static_cast<uint64_t>(source.status_.st_size);
+    return source;
+}
+
+bool FileSource::readExactly(char* into, int64_t length, uint64_t offset) const {
+    if (length < 0 || offset > size_ || static_cast<uint64_t>(length) > size_ - offset) return false;
+    if (memory_) {
+        std::memcpy(into, bytes_.constData() + offset, static_cast<size_t>(length));
+        return true;
+    }
+    int64_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd_, into + done, static_cast<size_t>(length - done),
+                                    static_cast<off_t>(offset + static_cast<uint64_t>(done)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;  // an error, or the file shrank since it was opened
+        done += got;
+    }
+    return true;
+}
+
+QByteArray FileSource::read(uint64_t offset, int64_t length) const {
+    if (length < 1 || !isOpen() || offset >= size_ || offset > kMaxOffset) return {};
+    const uint64_t available = size_ - offset;
+    const int64_t wanted = static_cast<uint64_t>(length) < available ? length : static_cast<int64_t>(available);
+    if (wanted > std::numeric_limits<qsizetype>::max() / 2) return {};
+    if (memory_) return bytes_.mid(static_cast<qsizetype>(offset), static_cast<qsizetype>(wanted));
+    QByteArray out(static_cast<qsizetype>(wanted), Qt::Uninitialized);
+    int64_t done = 0;
+    while (done < wanted) {
+        const ssize_t got = ::pread(fd_, out.data() + done, static_cast<size_t>(wanted - done),
+                                    static_cast<off_t>(offset + static_cast<uint64_t>(done)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return {};
+        if (got == 0) break;  // the file shrank since it was opened
+        done += got;
+    }
+    if (done == 0) return {};
+    out.truncate(static_cast<qsizetype>(done));
+    return out;
+}
+
+std::optional<QString> FileSource::sha256(std::optional<ByteRange> range) const {
+    if (!isOpen()) return std::nullopt;
+    const ByteRange span = range.value_or(ByteRange{0, size_});
+    if (span.upper < span.lower || span.upper > size_) return std::nullopt;
+    if (fd_ >= 0) ::posix_fadvise(fd_, static_cast<off_t>(span.lower), 0, POSIX_FADV_SEQUENTIAL);
+    Sha256 sha;
+    if (memory_) {
+        sha.update(bytes_.constData() + span.lower, static_cast<size_t>(span.upper - span.lower));
+        return sha.finalHex();
+    }
+    const std::unique_ptr<char[]> buffer(new char[kHashPiece]);  // not zero-filled: it is read into
+    uint64_t offset = span.lower;
+    while (offset < span.upper) {
+        const int64_t piece = static_cast<int64_t>(std::min<uint64_t>(span.upper - offset, kHashPiece));
+        if (!readExactly(buffer.get(), piece, offset)) return std::nullopt;
+        sha.update(buffer.get(), static_cast<size_t>(piece));
+        offset += static_cast<uint64_t>(piece);
+    }
+    return sha.finalHex();
+}

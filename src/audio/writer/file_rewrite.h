@@ -1,0 +1,127 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "audio/reader/core/file_metadata.h"
+#include "audio/reader/core/file_source.h"
+#include "audio/writer/file_parts.h"
+#include "audio/writer/posix_file.h"
+#include "audio/writer/tag_backup_store.h"
+#include "audio/writer/tag_write_error.h"
+#include "audio/writer/write_checkpoints.h"
+
+struct stat;
+
+// What identifies one state of a file on disk: if any of these changed between the start of
+// a rewrite and the moment of replacing, someone else wrote the file meanwhile. The change
+// time is kept because no program can set it back (a modification time can be).
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t mtimeNanoseconds = 0;
+    std::int64_t ctimeNanoseconds = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+
+    static FileIdentity of(const struct stat& status);
+
+    bool sameState(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               mtimeNanoseconds == other.mtimeNanoseconds && ctimeNanoseconds == other.ctimeNanoseconds;
+    }
+};
+
+// The real location of a file: symbolic links resolved, so that a rewrite changes the link's
+// target and leaves the link in place. Falls back to the absolute path.
+QString resolvedFilePath(const QString& path);
+
+// The new file of a rewrite, assembled beside the file it will replace: a hidden temporary
+// file in the same folder (so on the same volume), removed again unless it takes the
+// original's place.
+class NewFile {
+public:
+    NewFile(NewFile&& other) noexcept;
+    NewFile& operator=(NewFile&&) = delete;
+    ~NewFile();
+
+    const QString& path() const { return path_; }
+    int fd() const { return file_.fd(); }
+    // The file as written so far, for reading it back.
+    FileSource readBack() const;
+    // Flushes the file to stable storage now (a rewrite that has time to spare while it checks
+    // the file); commit() then does not flush it again. Throws TagWriteError (io).
+    void flush();
+
+    // Whether a file name is one a rewrite gives its new file (what a killed rewrite can leave).
+    static bool isTemporaryName(const QString& fileName);
+
+private:
+    friend class FileRewrite;
+    NewFile(QString path, PosixFile file) : path_(std::move(path)), file_(std::move(file)) {}
+
+    QString path_;
+    PosixFile file_;
+    bool placed_ = false;
+    bool flushed_ = false;
+};
+
+// The one way the program replaces an audio file, shared by the tag write and the restore of a
+// backup: from the read to the rename the file is locked against other writers in this and
+// other processes (an advisory lock on the file itself), read, backed up and copied only
+// through the descriptor opened here, and replaced only while it still is the file that was
+// read (same file, size, modification and change time; a link still pointing at it).
+class FileRewrite {
+public:
+    // Resolves `path` once, opens the file and waits for its lock. A file that cannot be opened
+    // gives a closed original(), which reads as unreadable.
+    FileRewrite(QString path, const WriteCheckpoints* checkpoints);
+    // Closes the original, which also ends the lock. Once the original was replaced that close
+    // frees its blocks, which can take long for a large file; it is then done on the pool.
+    ~FileRewrite();
+    FileRewrite(const FileRewrite&) = delete;
+    FileRewrite& operator=(const FileRewrite&) = delete;
+
+    const QString& path() const { return path_; }          // as the caller named it
+    const QString& resolved() const { return resolved_; }  // what is rewritten
+    const FileSource& original() const { return original_; }
+    const FileIdentity& identity() const { return identity_; }
+    const WriteCheckpoints* checkpoints() const { return checkpoints_; }
+
+    // The file as the reader sees it, read through the open descriptor.
+    FileMetadata read() const;
+
+    // Creates the new file beside the original and writes `pieces` into it (range pieces are
+    // copied from the original). Not flushed yet. Throws TagWriteError (io).
+    NewFile assemble(const FilePieces& pieces) const;
+
+    // The last steps of every rewrite, in this order: checks that the original is unchanged,
+    // backs up its present state (`backup` writes the byte files), flushes the new file (unless
+    // it was flushed already) and the backup at once, finishes the backup, and puts the new file in the original's
+    // place in one rename, flushing the folder. Returns the finished backup. Throws TagWriteError; the original is
+    // untouched unless the rename happened, and a failure before the rename that comes after the backup was finished
+    // leaves the backup in the store.
+    TagBackupRecord commit(NewFile& file, const std::function<TagBackupStore::Pending()>& backup) const;
+
+    // Throws TagWriteError (io) when the file is gone, was changed, or its link re-pointed
+    // since it was opened.
+    void checkUnchanged() const;
+
+    // Throws the "file is gone" error when the original no longer exists, else `error`.
+    [[noreturn]] void failGoneOr(const TagWriteError& error) const;
+
+private:
+    void replace(NewFile& file) const;
+
+    QString path_;
+    QString resolved_;
+    const WriteCheckpoints* checkpoints_;
+    FileSource original_;
+    FileIdentity identity_;
+    mutable bool replaced_ = false;
+};

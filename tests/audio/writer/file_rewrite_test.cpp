@@ -1,0 +1,295 @@
+// The rewrite every write and restore goes through, raced by what can happen to a file
+// meanwhile: another process writing it, a link re-pointed, a change that sets the
+// modification time back, the file or its folder removed, a backup folder that runs full.
+#include "audio/writer/file_rewrite.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <atomic>
+#include <clocale>
+#include <cstring>
+#include <thread>
+
+#include "audio/reader/core/file_bytes.h"
+#include "audio/reader/core/qt_printers.h"
+#include "audio/reader/tag_reader.h"
+#include "audio/writer/tag_write_error.h"
+#include "audio/writer/tag_writer.h"
+#include "audio/writer/writer_fixtures.h"
+#include "audio/writer/writer_test_files.h"
+#include "platform/sha256.h"
+#include "support/temp_env.h"
+
+using namespace writertest;
+
+namespace {
+
+const QString kGone = QStringLiteral("the file was moved or deleted while it was being written.");
+
+// Replaces the file behind `rewrite` with `bytes`, backing up its whole content as "audio".
+TagBackupRecord replaceWith(const FileRewrite& rewrite, const QByteArray& bytes, const TagBackupStore& store) {
+    NewFile file = rewrite.assemble({FilePiece::bytes(bytes)});
+    FileMetadata meta(rewrite.path(), AudioContainer::mp3);
+    meta.tech.fileSize = rewrite.original().size();
+    meta.tech.audioLength = meta.tech.fileSize;
+    return rewrite.commit(file, [&] {
+        return store.begin(rewrite.original(), rewrite.path(), meta, "file", "audio", "Test", std::nullopt);
+    });
+}
+
+TEST(FileRewrite, KeepsPermissionsAndFollowsLinks) {
+    const QString dir = testsupport::makeTempDir(QStringLiteral("rewrite"));
+    const QString target = dir + "/song.mp3";
+    const QString link = dir + "/link.mp3";
+    ASSERT_TRUE(writeAll(target, "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(target, link));
+    const TagBackupStore store(dir + "/backups");
+    {
+        const FileRewrite rewrite(link, nullptr);
+        EXPECT_EQ(rewrite.resolved(), QFileInfo(target).canonicalFilePath());
+        replaceWith(rewrite, "new", store);
+    }
+    EXPECT_EQ(readAll(target), "new");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(store.all().size(), 1);
+    EXPECT_TRUE(leftoverTemporaryFiles(dir).isEmpty());
+}
+
+TEST(FileRewrite, AFileChangedUnderItIsLeftAsItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path, const FileIdentity& before)> change;
+        QString error;  // the text the refusal carries; empty: any "changed" text
+    };
+    const Case cases[] = {
+        {"grown", [](const QString& path, const FileIdentity&) { writeAll(path, "theirs, longer"); }, {}},
+        // No program can set the change time back; the modification time can be.
+        {"same size, modification time set back",
+         [](const QString& path, const FileIdentity& before) {
+             writeAll(path, "OLD");
+             const timespec times[2] = {{0, UTIME_OMIT},
+                                        {before.mtimeNanoseconds / 1000000000, before.mtimeNanoseconds % 1000000000}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+         },
+         {}},
+        {"replaced by another file",
+         [](const QString& path, const FileIdentity&) {
+             writeAll(path + ".other", "old");
+             QFile::remove(path);
+             QFile::rename(path + ".other", path);
+         },
+         {}},
+        {"deleted", [](const QString& path, const FileIdentity&) { QFile::remove(path); }, kGone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = testsupport::makeTempDir(QStringLiteral("changed"));
+        const QString path = dir + "/song.mp3";
+        ASSERT_TRUE(writeAll(path, "old"));
+        const TagBackupStore store(dir + "/backups");
+        const FileRewrite rewrite(path, nullptr);
+        NewFile file = rewrite.assemble({FilePiece::bytes("new")});
+        c.change(path, rewrite.identity());
+        const QByteArray changed = readAll(path);
+        try {
+            FileMetadata meta(path, AudioContainer::mp3);
+            meta.tech.fileSize = meta.tech.audioLength = 3;
+            rewrite.commit(file, [&] {
+                return store.begin(rewrite.original(), path, meta, "file", "audio", "Test", std::nullopt);
+            });
+            ADD_FAILURE() << "a changed file was replaced";
+        } catch (const TagWriteError& e) {
+            EXPECT_EQ(e.kind(), TagWriteError::Kind::Io);
+            if (c.error.isEmpty())
+                EXPECT_TRUE(e.detail().contains("changed on disk")) << e.what();
+            else
+                EXPECT_EQ(e.detail(), c.error);
+        }
+        EXPECT_EQ(readAll(path), changed);
+        EXPECT_EQ(QFile::exists(path), !changed.isEmpty());
+        EXPECT_TRUE(store.all().isEmpty());
+    }
+}
+
+// The same file changed by two programs at once: each write waits for the other, so every
+// write that reports success started from the state the one before it left.
+TEST(FileRewrite, TwoProcessesWritingOneFileLoseNothing) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("processes"));
+    const Fixture mp3 = makeMp3(folder, "a.mp3", {});
+    if (!mp3.skipReason.isEmpty()) GTEST_SKIP() << mp3.skipReason.toStdString();
+    const QString backups = folder + "/backups";
+    constexpr int kWrites = 25;
+    QProcess titles;
+    QProcess artists;
+    titles.start(TAG_WRITE_HELPER, {mp3.path, backups, "title", "Title", QString::number(kWrites)});
+    artists.start(TAG_WRITE_HELPER, {mp3.path, backups, "artist", "Artist", QString::number(kWrites)});
+    ASSERT_TRUE(titles.waitForFinished(60000) && artists.waitForFinished(60000));
+    EXPECT_EQ(titles.exitCode(), 0) << titles.readAllStandardOutput().toStdString();
+    EXPECT_EQ(artists.exitCode(), 0) << artists.readAllStandardOutput().toStdString();
+
+    const auto records = TagBackupStore(backups).all();
+    ASSERT_EQ(records.size(), 2 * kWrites);
+    QSet<QString> states;
+    for (const TagBackupRecord& r : records) states.insert(r.originalFileSHA);
+    EXPECT_EQ(states.size(), 2 * kWrites) << "two writes started from the same state: one change was lost";
+    const FileMetadata meta = TagReader::read(mp3.path);
+    EXPECT_EQ(meta.value(TagKey::title), QStringLiteral("Title %1").arg(kWrites));
+    EXPECT_EQ(meta.value(TagKey::artist), QStringLiteral("Artist %1").arg(kWrites));
+}
+
+// Two files with the same audio and tags of the same size, and a link that keeps jumping
+// between them while writes go through it: no file ever gets the other's tags, and every
+// backup holds the bytes of the file whose checksum it records.
+TEST(FileRewrite, ALinkRepointedDuringWritesNeverMixesTwoFiles) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("relink"));
+    const Fixture a = makeMp3(folder, "a.mp3", {});
+    if (!a.skipReason.isEmpty()) GTEST_SKIP() << a.skipReason.toStdString();
+    const TagBackupStore setup(folder + "/setup");
+    TagEdit artist;
+    artist.set[TagKey::artist] = QStringLiteral("Artist A");
+    TagWriter::write(a.path, artist, "Setup", std::nullopt, setup);
+    const QString b = folder + "/b.mp3";
+    ASSERT_TRUE(QFile::copy(a.path, b));
+    artist.set[TagKey::artist] = QStringLiteral("Artist B");
+    TagWriter::write(b, artist, "Setup", std::nullopt, setup);
+    const FileMetadata before = TagReader::read(a.path);
+    const QByteArray audio =
+        FileBytes::read(a.path, before.tech.audioStart, static_cast<int64_t>(before.tech.audioLength));
+
+    const QString link = folder + "/link.mp3";
+    ASSERT_TRUE(QFile::link(a.path, link));
+    std::atomic<bool> stop{false};
+    std::thread flipper([&] {
+        const QByteArray next = QFile::encodeName(folder + "/next.mp3");
+        const QByteArray linkName = QFile::encodeName(link);
+        for (int i = 0; !stop; ++i) {
+            const QByteArray target = QFile::encodeName(i % 2 ? b : a.path);
+            ::unlink(next.constData());
+            if (::symlink(target.constData(), next.constData()) == 0) ::rename(next.constData(), linkName.constData());
+        }
+    });
+    const TagBackupStore store(folder + "/backups");
+    QList<TagWriteResult> written;
+    for (int i = 0; i < 40; ++i) {
+        TagEdit title;
+        title.set[TagKey::title] = QStringLiteral("Title %1").arg(i);
+        try {
+            written.append(TagWriter::write(link, title, "Race", std::nullopt, store));
+        } catch (const TagWriteError&) {
+            // A write that notices the link moved refuses; that is fine.
+        }
+    }
+    stop = true;
+    flipper.join();
+
+    EXPECT_EQ(TagReader::read(a.path).value(TagKey::artist), QStringLiteral("Artist A"));
+    EXPECT_EQ(TagReader::read(b).value(TagKey::artist), QStringLiteral("Artist B"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(written.isEmpty());
+    for (const TagWriteResult& result : written) {
+        const TagBackupRecord& r = result.backup;
+        const QByteArray whole = readAll(store.prefixFile(r)) + audio + readAll(store.suffixFile(r));
+        EXPECT_EQ(Sha256::hex(whole.constData(), static_cast<size_t>(whole.size())), r.originalFileSHA)
+            << "the backup of " << r.id.toStdString() << " holds another file's bytes";
+    }
+}
+
+TEST(FileRewrite, AFileGoneDuringAWriteIsSaidToBeGone) {
+    const std::pair<const char*, std::function<void(const QString& file)>> cases[] = {
+        {"file deleted", [](const QString& file) { QFile::remove(file); }},
+        {"folder removed", [](const QString& file) { QDir(QFileInfo(file).absolutePath()).removeRecursively(); }},
+    };
+    for (const auto& [name, remove] : cases) {
+        SCOPED_TRACE(name);
+        const QString root = testsupport::makeTempDir(QStringLiteral("gone"));
+        const QString folder = root + "/music";
+        QDir().mkpath(folder);
+        const Fixture mp3 = makeMp3(folder, "a.mp3", {});
+        if (!mp3.skipReason.isEmpty()) GTEST_SKIP() << mp3.skipReason.toStdString();
+        const TagBackupStore store(root + "/backups");
+        WriteCheckpoints checkpoints;
+        checkpoints.reached = [&](WriteStage stage, const QString&) {
+            if (stage == WriteStage::Assemble) remove(mp3.path);
+        };
+        TagEdit edit;
+        edit.set[TagKey::title] = QStringLiteral("Never");
+        try {
+            TagWriter::write(mp3.path, edit, "Test", std::nullopt, store, &checkpoints);
+            ADD_FAILURE() << "the write succeeded";
+        } catch (const TagWriteError& e) {
+            EXPECT_EQ(e, TagWriteError::io(kGone));
+        }
+        EXPECT_FALSE(QFile::exists(mp3.path)) << "the write brought a deleted file back";
+        EXPECT_TRUE(store.all().isEmpty());
+        if (QFileInfo(folder).isDir()) {
+            EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
+        }
+    }
+}
+
+// A backup folder on a file system that is full: the write is refused, the file unchanged,
+// and nothing of the backup is left (run in a mount namespace of its own, where a tiny
+// in-memory file system can be mounted without privileges; skipped where that is not allowed).
+TEST(FileRewrite, ABackupThatRunsOutOfSpaceLeavesNothing) {
+    if (!haveTool("unshare")) GTEST_SKIP() << "unshare is missing";
+    const QString folder = testsupport::makeTempDir(QStringLiteral("full"));
+    const Fixture mp3 = makeMp3(folder, "a.mp3", {});
+    if (!mp3.skipReason.isEmpty()) GTEST_SKIP() << mp3.skipReason.toStdString();
+    // A tag of some 40 kB, more than the backup folder holds.
+    TagEdit lyrics;
+    lyrics.set[TagKey::lyrics] = QString(40000, QLatin1Char('x'));
+    TagWriter::write(mp3.path, lyrics, "Setup", std::nullopt, TagBackupStore(folder + "/setup"));
+    const QByteArray before = readAll(mp3.path);
+    const QString backups = folder + "/backups";
+    QDir().mkpath(backups);
+
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=16k tmpfs \"$1\" || exit 3; \"$2\" \"$3\" \"$1\" title Full 1; echo \"left $(ls -A "
+        "\"$1\" "
+        "| wc -l)\"");
+    QByteArray out;
+    const int status = run("unshare", {"-rm", "sh", "-c", script, "sh", backups, TAG_WRITE_HELPER, mp3.path}, &out);
+    if (status == 3 || !out.contains("left ")) GTEST_SKIP() << "no mount namespace here";
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << out.toStdString();
+    EXPECT_EQ(QString::fromUtf8(lines[0]),
+              TagWriteError::io("the tag backup could not be saved (no space left on device); the file was not "
+                                "changed.")
+                  .text());
+    EXPECT_EQ(lines[1], "left 0") << "the backup left files behind";
+    EXPECT_EQ(readAll(mp3.path), before);
+    EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
+}
+
+// Texts of the C library stand inside English messages: they are its English texts, whatever
+// the user's language (here German, made for the test where the locale sources are installed).
+TEST(FileRewrite, SystemErrorTextsAreEnglishInAnyLanguage) {
+    const QString locales = testsupport::makeTempDir(QStringLiteral("locales"));
+    if (!haveTool("localedef") || run("localedef", {"-i", "de_DE", "-f", "UTF-8", locales + "/de_DE.UTF-8"}) < 0 ||
+        !QFileInfo(locales + "/de_DE.UTF-8").isDir())
+        GTEST_SKIP() << "no German locale can be made here";
+    const QByteArray previous = qgetenv("LOCPATH");
+    qputenv("LOCPATH", QFile::encodeName(locales));
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr &&
+                        std::strcmp(std::strerror(ENOENT), "No such file or directory") != 0;
+    const QString text = PosixFile::errnoSentence(ENOENT);
+    std::setlocale(LC_ALL, saved.c_str());
+    qputenv("LOCPATH", previous);
+    if (!german) GTEST_SKIP() << "the C library has no German texts here";
+    EXPECT_EQ(text, QStringLiteral("no such file or directory."));
+}
+
+}  // namespace
