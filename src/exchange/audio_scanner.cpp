@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "exchange/import_writer.h"
-#include "exchange/work_stopped.h"
+#include "platform/work_stopped.h"
 #include "model/audio_formats.h"
 #include "model/code_check.h"
 #include "model/music_key.h"

@@ -10,7 +10,7 @@
 #include "exchange/import_writer.h"
 #include "exchange/iso_date.h"
 #include "exchange/json_pieces.h"
-#include "exchange/work_stopped.h"
+#include "platform/work_stopped.h"
 #include "model/record_json.h"
 #include "platform/parallel.h"
 #include "store/catalog_store.h"

@@ -5,7 +5,7 @@
 #include "exchange/csv.h"
 #include "exchange/import_writer.h"
 #include "exchange/number_text.h"
-#include "exchange/work_stopped.h"
+#include "platform/work_stopped.h"
 #include "model/code_check.h"
 #include "model/fmt.h"
 #include "model/music_key.h"

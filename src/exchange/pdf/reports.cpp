@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "exchange/pdf/pdf_builder.h"
-#include "exchange/work_stopped.h"
+#include "platform/work_stopped.h"
 #include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
