@@ -46,6 +46,14 @@ public:
     // Names of the existing columns of a table.
     QSet<QString> columnNames(const std::string& table);
 
+    // Bounds the work of every later statement on this connection together: once SQLite
+    // has run more than `steps` virtual-machine steps (counted in its progress handler)
+    // the running statement stops and fails. For files from outside, whose schema
+    // could make a read endless. 0 lifts the bound.
+    void limitWork(std::int64_t steps);
+    // Whether the bound stopped a statement.
+    bool workLimitReached() const { return workLimitReached_; }
+
     // Writes a compacted copy of the database to `destination`. The copy goes to a
     // temporary name beside it and replaces an existing file only once complete.
     void backup(const QString& destination);
@@ -112,8 +120,12 @@ private:
     template <Record R>
     std::vector<R> load(Statement& st, const std::string& statement);
 
+    static int countWork(void* db);
+
     sqlite3* handle_ = nullptr;
     QString path_;
+    std::int64_t workLeft_ = 0;
+    bool workLimitReached_ = false;
 };
 
 template <Record R>

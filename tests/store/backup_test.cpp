@@ -218,6 +218,7 @@ TEST_F(StoreTest, RestoringAnOlderSchemaFillsTheNewFieldsWithDefaults) {
     {
         SQLiteDB db(old);
         db.exec("CREATE TABLE songs (id TEXT PRIMARY KEY NOT NULL, \"title\" TEXT);");
+        db.exec("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT);");  // in every catalogue ever made
         db.exec("INSERT INTO songs VALUES ('OLD-1', 'From 2024');");
     }
     auto store = open();
