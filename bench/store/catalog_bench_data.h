@@ -1,15 +1,25 @@
 #pragma once
 
+#include <malloc.h>
+
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+#include <fstream>
+#include <memory>
+#include <string>
 
 #include "model/catalog_fixture.h"
+#include "store/catalog_store.h"
 #include "store/deleted_bundle.h"
 
 // The benchmark catalogue: songs with 5 credits, 2 royalty lines and 1 file link each.
 // File links point into `fileDir`; every tenth file exists there, the rest are missing.
 namespace benchdata {
+
+// The sizes every per-record benchmark runs at: a change must cost the same at each.
+constexpr int kSizes[] = {10'000, 100'000, 300'000};
 
 inline DeletedBundle makeCatalogue(int songCount, const QString& fileDir) {
     DeletedBundle b;
@@ -38,6 +48,42 @@ inline DeletedBundle makeCatalogue(int songCount, const QString& fileDir) {
         ++i;
     }
     return b;
+}
+
+// A catalogue of one size on disk, its bundle, and a store opened on it (with the
+// rules given), shared by the benchmarks of that size; made again when the size
+// changes, after the previous one is gone (a 300,000-song catalogue takes gigabytes).
+struct StoredCatalogue {
+    QTemporaryDir dir;
+    QString folder;
+    DeletedBundle bundle;
+    std::unique_ptr<CatalogStore> store;
+};
+
+inline StoredCatalogue& storedCatalogue(int songs, CatalogStore::HealthRules rules = {}) {
+    static std::unique_ptr<StoredCatalogue> current;
+    static int size = -1;
+    if (size != songs || !current) {
+        current.reset();
+        malloc_trim(0);
+        current = std::make_unique<StoredCatalogue>();
+        current->folder = current->dir.filePath(QStringLiteral("catalog"));
+        current->bundle = makeCatalogue(songs, current->dir.filePath(QStringLiteral("files")));
+        current->store = std::make_unique<CatalogStore>(current->folder, QStringLiteral("Cadenzo.sqlite"), rules);
+        current->store->insert(current->bundle);
+        size = songs;
+    }
+    return *current;
+}
+
+// The resident memory of the process in bytes, after returning free heap to the system.
+inline long long residentBytes() {
+    malloc_trim(0);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+    return 0;
 }
 
 }  // namespace benchdata

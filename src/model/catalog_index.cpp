@@ -119,10 +119,10 @@ void inRanges(std::size_t n, const std::function<void(std::size_t, std::size_t)>
 // parent position, so each group is sorted once at its final size; ids that match no
 // parent (orphans) are grouped under their own key.
 template <class R, class P>
-QHash<QString, CatalogIndex::Positions> group(const std::vector<R>& records, const std::vector<P>& parentList,
-                                              const IdTable& parentPos) {
+PositionGroups group(const std::vector<R>& records, const std::vector<P>& parentList, const IdTable& parentPos) {
     using G = CatalogIndexGrouping::Of<R>;
-    if (records.empty()) return {};
+    PositionGroups groups;
+    if (records.empty()) return groups;
     const std::size_t parents = parentList.size();
     constexpr std::size_t orphan = static_cast<std::size_t>(-1);
     std::vector<std::size_t> slot(records.size(), orphan);
@@ -160,10 +160,9 @@ QHash<QString, CatalogIndex::Positions> group(const std::vector<R>& records, con
             lists[k] = CatalogIndex::Positions(first, last);
         }
     });
-    QHash<QString, CatalogIndex::Positions> groups;
     groups.reserve(groupsWithRecords);
     for (std::size_t k = 0; k < parents; ++k)
-        if (!lists[k].isEmpty()) groups.insert(Text::canonical(parentList[k].id), std::move(lists[k]));
+        if (!lists[k].isEmpty()) groups.add(Text::canonical(parentList[k].id), std::move(lists[k]));
 
     if (!orphans.empty()) {
         QHash<QString, std::vector<qsizetype>> byKey;
@@ -171,8 +170,9 @@ QHash<QString, CatalogIndex::Positions> group(const std::vector<R>& records, con
         for (auto it = byKey.begin(); it != byKey.end(); ++it) {
             auto& positions = it.value();
             stableSortPositions(positions.data(), positions.data() + positions.size(), records, &G::before);
-            CatalogIndex::Positions& list = groups[it.key()];
-            for (qsizetype p : positions) list.append(p);
+            CatalogIndex::Positions list;
+            for (qsizetype p : positions) list.append(qint32(p));
+            groups.add(it.key(), std::move(list));
         }
     }
     return groups;
@@ -238,9 +238,61 @@ std::optional<qsizetype> CatalogIndex::releasePosition(const QString& releaseId)
 template <class R>
 const CatalogIndex::Positions& CatalogIndex::positionsOf(const QString& key) const {
     static const Positions none;
-    const auto& table = this->*CatalogIndexGrouping::Of<R>::table;
-    const auto it = table.constFind(Text::canonical(key));
-    return it == table.constEnd() ? none : *it;
+    const Positions* found = (this->*CatalogIndexGrouping::Of<R>::table).find(Text::canonical(key));
+    return found ? *found : none;
+}
+
+// ---- PositionGroups ----
+
+void PositionGroups::reserve(qsizetype groups) {
+    slotOf_.reserve(groups);
+    slots_.reserve(groups);
+}
+
+const PositionGroups::Positions* PositionGroups::find(const QString& key) const {
+    const auto it = slotOf_.constFind(key);
+    return it == slotOf_.constEnd() ? nullptr : &slots_.at(*it);
+}
+
+PositionGroups::Positions& PositionGroups::group(const QString& key) {
+    if (const auto it = slotOf_.constFind(key); it != slotOf_.constEnd()) return slots_[*it];
+    qint32 slot;
+    if (!free_.isEmpty()) {
+        slot = free_.takeLast();
+    } else {
+        slot = qint32(slots_.size());
+        slots_.append(Positions());
+    }
+    slotOf_.insert(key, slot);
+    return slots_[slot];
+}
+
+void PositionGroups::add(const QString& key, Positions positions) { group(key) = std::move(positions); }
+
+void PositionGroups::remove(const QString& key, qsizetype pos) {
+    const auto it = slotOf_.constFind(key);
+    if (it == slotOf_.constEnd()) return;
+    Positions& positions = slots_[*it];
+    positions.removeOne(qint32(pos));
+    if (!positions.isEmpty()) return;
+    free_.append(*it);
+    slotOf_.remove(key);
+}
+
+void PositionGroups::closeGaps(const std::vector<qsizetype>& at) {
+    const qsizetype first = at.front();
+    for (Positions& positions : slots_)
+        for (qint32& p : positions) {
+            if (p <= first) continue;
+            p -= at.size() == 1 ? 1 : qint32(std::upper_bound(at.begin(), at.end(), qsizetype(p)) - at.begin());
+        }
+}
+
+QHash<QString, PositionGroups::Positions> PositionGroups::toHash() const {
+    QHash<QString, Positions> out;
+    out.reserve(slotOf_.size());
+    for (auto it = slotOf_.constBegin(); it != slotOf_.constEnd(); ++it) out.insert(it.key(), slots_.at(*it));
+    return out;
 }
 
 template const CatalogIndex::Positions& CatalogIndex::positionsOf<Credit>(const QString&) const;

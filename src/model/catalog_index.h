@@ -5,10 +5,47 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <optional>
 #include <vector>
 
 #include "model/record_set.h"
+
+// The positions of records grouped by an id (the canonical form of a song or release
+// id): a table from id to a slot, and the slots in one dense list, each holding up to
+// eight positions inside itself. Renumbering after an erase is then one pass over
+// contiguous memory rather than a walk through scattered allocations. A key is present
+// only while its group holds a position. Copies share their data until one changes.
+class PositionGroups {
+public:
+    using Positions = QVarLengthArray<qint32, 8>;  // a list holds fewer than 2^31 records
+
+    qsizetype size() const { return slotOf_.size(); }
+    bool isEmpty() const { return slotOf_.isEmpty(); }
+    bool contains(const QString& key) const { return slotOf_.contains(key); }
+    void reserve(qsizetype groups);
+
+    // The group of a canonical key, or none.
+    const Positions* find(const QString& key) const;
+    // The group of a canonical key, made empty when missing.
+    Positions& group(const QString& key);
+    // Adds a whole group under a key that has none.
+    void add(const QString& key, Positions positions);
+    // Takes `pos` out of the key's group, and the key out when its group is empty.
+    void remove(const QString& key, qsizetype pos);
+    // Every position above `at.front()` moves down by the number of `at` (ascending,
+    // positions erased from the list) below it.
+    void closeGaps(const std::vector<qsizetype>& at);
+
+    // Keys with their groups, in no particular order.
+    QHash<QString, Positions> toHash() const;
+    friend bool operator==(const PositionGroups& a, const PositionGroups& b) { return a.toHash() == b.toHash(); }
+
+private:
+    QHash<QString, qint32> slotOf_;
+    QList<Positions> slots_;
+    QList<qint32> free_;  // slots of groups that became empty
+};
 
 // The derived lookups of a whole catalogue: positions of songs and releases by id,
 // the positions of each song's children in their display order, the tracks of each
@@ -26,16 +63,16 @@
 // in one list (the index does not keep the lists). Not thread-safe for writing; a
 // const index is safe to read from any thread.
 struct CatalogIndex {
-    using Positions = QList<qsizetype>;
+    using Positions = PositionGroups::Positions;
 
     QHash<QString, qsizetype> songPos;
     QHash<QString, qsizetype> releasePos;
-    QHash<QString, Positions> credits;  // by sortIndex, then list order
-    QHash<QString, Positions> samples;
-    QHash<QString, Positions> syncDeals;
-    QHash<QString, Positions> royalties;  // periodEnd, newest first, then list order
-    QHash<QString, Positions> files;
-    QHash<QString, Positions> tracksByRelease;  // by disc, then track number, then list order
+    PositionGroups credits;  // by sortIndex, then list order
+    PositionGroups samples;
+    PositionGroups syncDeals;
+    PositionGroups royalties;  // periodEnd, newest first, then list order
+    PositionGroups files;
+    PositionGroups tracksByRelease;  // by disc, then track number, then list order
     QHash<QString, QSet<QString>> releaseIDsBySong;
     QHash<QString, QStringList> isrcOwners;  // cleaned ISRC → ids of the songs carrying it
 
@@ -59,7 +96,7 @@ struct CatalogIndex {
         QList<R> out;
         const Positions& at = positionsOf<R>(key);
         out.reserve(at.size());
-        for (qsizetype p : at) out.append(list[size_t(p)]);
+        for (const auto p : at) out.append(list[size_t(p)]);
         return out;
     }
 

@@ -14,6 +14,7 @@ using Positions = CatalogIndex::Positions;
 // Inserts `pos` into a group kept sorted by (order key, position).
 template <class R>
 void insertSorted(Positions& group, qsizetype pos, const std::vector<R>& list) {
+    using P = Positions::value_type;
     using G = CatalogIndexGrouping::Of<R>;
     const R& record = list[size_t(pos)];
     const auto goesBefore = [&](qsizetype other) {
@@ -24,27 +25,17 @@ void insertSorted(Positions& group, qsizetype pos, const std::vector<R>& list) {
     };
     qsizetype at = group.size();
     while (at > 0 && goesBefore(group[at - 1])) --at;
-    group.insert(at, pos);
+    group.insert(at, P(pos));
 }
 
-template <class Table>
-void removeFromGroup(Table& table, const QString& key, qsizetype pos) {
-    const auto it = table.find(Text::canonical(key));
-    if (it == table.end()) return;
-    it->removeOne(pos);
-    if (it->isEmpty()) table.erase(it);
+void removeFromGroup(PositionGroups& table, const QString& key, qsizetype pos) {
+    table.remove(Text::canonical(key), pos);
 }
 
 // The new position of `pos` once the ascending positions `at` are gone.
 qsizetype shifted(qsizetype pos, const std::vector<qsizetype>& at) {
     if (at.size() == 1) return pos > at[0] ? pos - 1 : pos;
     return pos - qsizetype(std::upper_bound(at.begin(), at.end(), pos) - at.begin());
-}
-
-void renumber(QHash<QString, Positions>& table, const std::vector<qsizetype>& at) {
-    for (auto it = table.begin(); it != table.end(); ++it)
-        for (qsizetype& p : *it)
-            if (p > at.front()) p = shifted(p, at);
 }
 
 void renumber(QHash<QString, qsizetype>& table, const std::vector<qsizetype>& at) {
@@ -100,7 +91,7 @@ void CatalogIndex::replaced(const std::vector<R>& list, qsizetype pos, const R& 
         using G = CatalogIndexGrouping::Of<R>;
         auto& table = this->*G::table;
         removeFromGroup(table, G::key(before), pos);
-        insertSorted(table[Text::canonical(G::key(after))], pos, list);
+        insertSorted(table.group(Text::canonical(G::key(after))), pos, list);
         if constexpr (std::is_same_v<R, ReleaseTrack>) {
             dropPlacement(*this, list, before);
             addPlacement(*this, after);
@@ -119,7 +110,7 @@ void CatalogIndex::appended(const std::vector<R>& list) {
         releasePos.insert(Text::canonical(record.id), pos);
     } else {
         using G = CatalogIndexGrouping::Of<R>;
-        insertSorted((this->*G::table)[Text::canonical(G::key(record))], pos, list);
+        insertSorted((this->*G::table).group(Text::canonical(G::key(record))), pos, list);
         if constexpr (std::is_same_v<R, ReleaseTrack>) addPlacement(*this, record);
     }
 }
@@ -141,7 +132,7 @@ void CatalogIndex::erased(const std::vector<R>& list, const std::vector<qsizetyp
         using G = CatalogIndexGrouping::Of<R>;
         auto& table = this->*G::table;
         for (size_t i = 0; i < removed.size(); ++i) removeFromGroup(table, G::key(removed[i]), at[i]);
-        if (!tail) renumber(table, at);
+        if (!tail) table.closeGaps(at);
         if constexpr (std::is_same_v<R, ReleaseTrack>)
             for (const ReleaseTrack& gone : removed) dropPlacement(*this, list, gone);
     }

@@ -56,23 +56,20 @@ void stableSortRecords(std::vector<T>& records, Key key) {
     }
 }
 
-// Every record that belongs to a song and carries the id of a loaded song takes that
-// song's own id text, so the hundreds of thousands of child records share the songs'
-// id strings instead of holding a copy each.
-void shareSongIds(RecordSet& loaded) {
-    QSet<QString> ids;
-    ids.reserve(qsizetype(loaded.get<Song>().size()));
-    for (const Song& song : loaded.get<Song>()) ids.insert(song.id);
-    std::vector<std::function<void()>> passes;
-    forEachRecordType([&]<class R>() {
-        if constexpr (belongsToSong<R>) {
-            passes.push_back([&ids, &list = loaded.get<R>()] {
-                for (R& record : list)
-                    if (const auto it = ids.constFind(record.songId); it != ids.constEnd()) record.songId = *it;
-            });
-        }
-    });
-    Parallel::forEach(passes.size(), [&](size_t i) { passes[i](); });
+// The songs' ids, read before the records: every load hands these texts out, so the
+// songs and each record that belongs to one (hundreds of thousands of credits, lines
+// and links) share one copy of each id instead of holding a copy each.
+RecordRow::SharedTexts songIds(SQLiteDB& db) {
+    RecordRow::SharedTexts ids;
+    Statement st = db.prepare("SELECT id FROM songs WHERE id IS NOT NULL;");
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+        const int size = sqlite3_column_bytes(st.get(), 0);
+        ids.insert(QByteArray(bytes, size), QString::fromUtf8(bytes, size));
+    }
+    if (rc != SQLITE_DONE) throw DBError::sql(db.errorMessage(), QStringLiteral("SELECT id FROM songs;"));
+    return ids;
 }
 
 }  // namespace
@@ -228,42 +225,42 @@ void CatalogStore::reloadAll() {
 
 void CatalogStore::loadAll() {
     RecordSet loaded;
-    const auto sortSongs = [&] {
-        stableSortRecords(loaded.get<Song>(),
-                          [](const Song& s) { return -s.addedAt.secondsSince1970; });  // newest first
-    };
-    const auto sortCredits = [&] {
-        stableSortRecords(loaded.get<Credit>(), [](const Credit& c) { return c.sortIndex; });
+    const RecordRow::SharedTexts ids = songIds(*db_);
+    // One list from one connection: the songs share the ids read above, every record
+    // that belongs to a song its song's id.
+    const auto loadList = [&]<class R>(SQLiteDB& db) {
+        if constexpr (std::is_same_v<R, Song>)
+            loaded.get<R>() = db.all<R>(ids, QStringLiteral("id"));
+        else if constexpr (belongsToSong<R>)
+            loaded.get<R>() = db.all<R>(ids, QStringLiteral("songId"));
+        else
+            loaded.get<R>() = db.all<R>();
     };
     if (untrusted_) {
         // A backup being restored is read only through the guarded connection.
-        loaded.get<Song>() = db_->all<Song>();
-        loaded.get<Credit>() = db_->all<Credit>();
-        loadOthers(loaded);
+        forEachRecordType([&]<class R>() { loadList.template operator()<R>(*db_); });
     } else {
-        // Songs and credits, the largest tables, load beside the others on read
-        // connections of their own: the write-ahead journal lets readers work side by
-        // side, and nothing writes meanwhile (the store is the only writer, and it
-        // waits here). Both connections close before this returns.
+        // Every list loads on a read connection of its own, side by side: the
+        // write-ahead journal lets readers work together, and nothing writes meanwhile
+        // (the store is the only writer, and it waits here). The connections, and the
+        // pages they cached, are gone before this returns.
         const QString path = db_->path();
-        Parallel::forEach(3, [&](size_t task) {
-            if (task == 0)
-                loaded.get<Song>() = SQLiteDB(path).all<Song>();
-            else if (task == 1)
-                loaded.get<Credit>() = SQLiteDB(path).all<Credit>();
-            else
-                loadOthers(loaded);
+        std::vector<std::function<void()>> loads;
+        forEachRecordType([&]<class R>() {
+            loads.push_back([&] {
+                SQLiteDB db(path);
+                loadList.template operator()<R>(db);
+            });
         });
+        Parallel::forEach(loads.size(), [&](size_t i) { loads[i](); });
     }
-    Parallel::forEach(2, [&](size_t task) { task == 0 ? sortSongs() : sortCredits(); });
-    shareSongIds(loaded);
-    assign(std::move(loaded));
-}
-
-void CatalogStore::loadOthers(RecordSet& loaded) {
-    forEachRecordType([&]<class R>() {
-        if constexpr (!std::is_same_v<R, Song> && !std::is_same_v<R, Credit>) loaded.get<R>() = db_->all<R>();
+    Parallel::forEach(2, [&](size_t task) {
+        if (task == 0)
+            stableSortRecords(loaded.get<Song>(), [](const Song& s) { return -s.addedAt.secondsSince1970; });
+        else
+            stableSortRecords(loaded.get<Credit>(), [](const Credit& c) { return c.sortIndex; });
     });
+    assign(std::move(loaded));
 }
 
 void CatalogStore::assign(RecordSet&& loaded) {

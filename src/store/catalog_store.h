@@ -231,7 +231,17 @@ private:
     // hand in a reference to one of the store's own records.
     template <class R>
     void place(R record);
-    // Erases the records at the ascending positions, in one pass.
+    // Erases the records at the ascending positions, in one pass: prepared and booked
+    // here, with the moving and renumbering in between, which for different lists may
+    // run side by side (see deleteSongs).
+    template <class R>
+    struct Erasure;
+    template <class R>
+    Erasure<R> startErasing(std::vector<qsizetype> at);
+    template <class R>
+    static void erase(Erasure<R>& erasure);
+    template <class R>
+    void finishErasing(Erasure<R>& erasure);
     template <class R>
     void eraseAt(const std::vector<qsizetype>& at);
     template <class R>
@@ -251,7 +261,6 @@ private:
     void settleHealth() const;
 
     void pruneBackups();
-    void loadOthers(RecordSet& loaded);
     // Inside a transaction: every record of the bundle by insert-or-replace.
     // `tablesEmpty` says the tables hold no other rows (after an erase).
     void writeBundle(const DeletedBundle& bundle, bool tablesEmpty = false);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/parallel.h"
 #include "store/catalog_store.h"
 #include "store/catalog_store_operation.h"
 #include "store/sqlite_db.h"
@@ -90,10 +91,20 @@ void CatalogStore::deleteSongs(const QSet<QString>& songIds) {
     }
 
     {
+        // The lists are independent: each is closed up and renumbered on its own thread.
         Operation operation(*this);
+        RecordTuple<Erasure> erasures;
+        std::vector<std::function<void()>> work;
         forEachRecordType([&]<class R>() {
-            if constexpr (std::is_same_v<R, Song> || belongsToSong<R>)
-                eraseAt<R>(positionsIn[CatalogRecordTypes::indexOf<R>()]);
+            if constexpr (std::is_same_v<R, Song> || belongsToSong<R>) {
+                Erasure<R>& e = erasures.get<R>();
+                e = startErasing<R>(positionsIn[CatalogRecordTypes::indexOf<R>()]);
+                work.push_back([&e] { erase(e); });
+            }
+        });
+        Parallel::forEach(work.size(), [&](size_t i) { work[i](); });
+        forEachRecordType([&]<class R>() {
+            if constexpr (std::is_same_v<R, Song> || belongsToSong<R>) finishErasing(erasures.get<R>());
         });
     }
     pushUndo(std::move(bundle), true);

@@ -5,6 +5,7 @@
 
 #include "model/code_check.h"
 #include "store/catalog_store.h"
+#include "store/catalog_store_operation.h"
 #include "store/earnings.h"
 #include "store/prefs.h"
 
@@ -86,34 +87,52 @@ void CatalogStore::place(R record) {
 }
 
 template <class R>
-void CatalogStore::eraseAt(const std::vector<qsizetype>& at) {
-    QSet<QString> affected;
-    if (!at.empty()) {
-        std::vector<R>& list = writable<R>();
-        CatalogIndex& idx = writableIndex();
-        RecordPositions<R>& where = positions<R>();
-        std::vector<R> removed;
-        removed.reserve(at.size());
-        for (qsizetype p : at) {
-            collectAffected(list[size_t(p)], affected);
-            if constexpr (std::is_same_v<R, Song>) addIsrcPeers(idx, list[size_t(p)], affected);
-        }
-        // One pass from the first removed position closes every gap.
-        size_t kept = size_t(at.front());
-        size_t next = 0;
-        for (size_t i = size_t(at.front()); i < list.size(); ++i) {
-            if (next < at.size() && qsizetype(i) == at[next]) {
-                removed.push_back(std::move(list[i]));
-                ++next;
-            } else {
-                list[kept++] = std::move(list[i]);
-            }
-        }
-        list.erase(list.begin() + qsizetype(kept), list.end());
-        where.erased(removed, at);
-        idx.erased(list, at, removed);
+CatalogStore::Erasure<R> CatalogStore::startErasing(std::vector<qsizetype> at) {
+    Erasure<R> e;
+    e.at = std::move(at);
+    if (e.at.empty()) return e;
+    e.list = &writable<R>();
+    e.index = &writableIndex();
+    e.positions = &positions<R>();
+    for (qsizetype p : e.at) {
+        collectAffected((*e.list)[size_t(p)], e.affected);
+        if constexpr (std::is_same_v<R, Song>) addIsrcPeers(*e.index, (*e.list)[size_t(p)], e.affected);
     }
-    changedList<R>(affected);
+    return e;
+}
+
+template <class R>
+void CatalogStore::erase(Erasure<R>& e) {
+    if (e.at.empty()) return;
+    std::vector<R>& list = *e.list;
+    std::vector<R> removed;
+    removed.reserve(e.at.size());
+    // One pass from the first removed position closes every gap.
+    size_t kept = size_t(e.at.front());
+    size_t next = 0;
+    for (size_t i = size_t(e.at.front()); i < list.size(); ++i) {
+        if (next < e.at.size() && qsizetype(i) == e.at[next]) {
+            removed.push_back(std::move(list[i]));
+            ++next;
+        } else {
+            list[kept++] = std::move(list[i]);
+        }
+    }
+    list.erase(list.begin() + qsizetype(kept), list.end());
+    e.positions->erased(removed, e.at);
+    e.index->erased(list, e.at, removed);
+}
+
+template <class R>
+void CatalogStore::finishErasing(Erasure<R>& e) {
+    changedList<R>(e.affected);
+}
+
+template <class R>
+void CatalogStore::eraseAt(const std::vector<qsizetype>& at) {
+    Erasure<R> e = startErasing<R>(at);
+    erase(e);
+    finishErasing(e);
 }
 
 template <class R>
@@ -138,14 +157,17 @@ void CatalogStore::changedList(const QSet<QString>& songs) {
         Earnings::refresh(earnings_, songs, royalties(), index(), Prefs::currency());
 }
 
-#define CADENZO_STORE_MEMORY(R)                                                     \
-    template std::vector<R>& CatalogStore::writable<R>();                           \
-    template RecordPositions<R>& CatalogStore::positions<R>();                      \
-    template void CatalogStore::place<R>(R);                                        \
-    template void CatalogStore::eraseAt<R>(const std::vector<qsizetype>&);          \
-    template void CatalogStore::eraseIds<R>(const QSet<QString>&);                  \
-    template void CatalogStore::collectAffected<R>(const R&, QSet<QString>&) const; \
-    template void CatalogStore::changedList<R>(const QSet<QString>&);
+#define CADENZO_STORE_MEMORY(R)                                                              \
+    template std::vector<R>& CatalogStore::writable<R>();                                    \
+    template RecordPositions<R>& CatalogStore::positions<R>();                               \
+    template void CatalogStore::place<R>(R);                                                 \
+    template void CatalogStore::eraseAt<R>(const std::vector<qsizetype>&);                   \
+    template void CatalogStore::eraseIds<R>(const QSet<QString>&);                           \
+    template void CatalogStore::collectAffected<R>(const R&, QSet<QString>&) const;          \
+    template void CatalogStore::changedList<R>(const QSet<QString>&);                        \
+    template CatalogStore::Erasure<R> CatalogStore::startErasing<R>(std::vector<qsizetype>); \
+    template void CatalogStore::erase<R>(Erasure<R>&);                                       \
+    template void CatalogStore::finishErasing<R>(Erasure<R>&);
 
 CADENZO_STORE_MEMORY(Song)
 CADENZO_STORE_MEMORY(Credit)

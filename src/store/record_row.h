@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QStringView>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -94,6 +96,10 @@ inline std::string_view valueBytes(sqlite3_value* v) {
     return {bytes, static_cast<std::size_t>(sqlite3_value_bytes(v))};
 }
 
+// Texts a load hands out instead of converting the column's bytes: UTF-8 bytes to the
+// QString to share (the songs' ids, which every child record repeats as its songId).
+using SharedTexts = QHash<QByteArray, QString>;
+
 // What one loading call remembers of each column: the last text or list read there.
 // Values repeat down a column (status, version, genre, label, artist), and reusing
 // the previous QString shares its data instead of converting and allocating again.
@@ -102,6 +108,7 @@ struct ColumnMemory {
     QString text;
     QStringList list;
     bool known = false;
+    const SharedTexts* shared = nullptr;  // texts of this column to share, when known
 };
 
 // One memory per column, seeded with the default record's texts and lists.
@@ -132,7 +139,12 @@ std::vector<ColumnMemory> columnMemory(const R& defaults) {
 
 inline QString rememberedText(ColumnMemory& m, std::string_view bytes) {
     if (!m.known || m.bytes != bytes) {
-        m.text = bytes.empty() ? QString() : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        const auto it = m.shared ? m.shared->constFind(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())))
+                                 : SharedTexts::const_iterator();
+        if (m.shared && it != m.shared->constEnd())
+            m.text = *it;
+        else
+            m.text = bytes.empty() ? QString() : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
         m.bytes.assign(bytes);
         m.known = true;
     }
@@ -148,7 +160,12 @@ bool read(const Statement& st, R& out, std::vector<ColumnMemory>& memory) {
     sqlite3_stmt* s = st.get();
     if (sqlite3_value* id = sqlite3_column_value(s, 0); sqlite3_value_type(id) != SQLITE_NULL) {
         const std::string_view bytes = valueBytes(id);
-        out.id = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        const SharedTexts* shared = memory[0].shared;
+        const auto it = shared ? shared->constFind(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())))
+                               : SharedTexts::const_iterator();
+        out.id = shared && it != shared->constEnd()
+                     ? *it
+                     : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     }
     int column = 1;
     for (const auto& f : RecordFields::columnFields<R>()) {

@@ -86,6 +86,11 @@ public:
     // Every row that makes a record, in the table's natural order; others are skipped.
     template <Record R>
     std::vector<R> all();
+    // The same, with the values of one text column ("id" or a record column) that are
+    // among `shared` taken from there instead of converted: records then share one
+    // copy of texts they repeat.
+    template <Record R>
+    std::vector<R> all(const RecordRow::SharedTexts& shared, const QString& column);
 
     // The rows whose column (one of the record's columns, or "id") equals the value.
     template <Record R>
@@ -118,7 +123,8 @@ private:
     template <Record R>
     static void requireFinite(const R& record);
     template <Record R>
-    std::vector<R> load(Statement& st, const std::string& statement);
+    std::vector<R> load(Statement& st, const std::string& statement, const RecordRow::SharedTexts* shared = nullptr,
+                        const QString& sharedColumn = {});
 
     static int countWork(void* db);
 
@@ -192,10 +198,17 @@ std::int64_t SQLiteDB::count() {
 }
 
 template <Record R>
-std::vector<R> SQLiteDB::load(Statement& st, const std::string& statement) {
+std::vector<R> SQLiteDB::load(Statement& st, const std::string& statement, const RecordRow::SharedTexts* shared,
+                              const QString& sharedColumn) {
     // One default record per call: defaults that depend on the moment are shared by its rows.
     const R defaults;
     auto memory = RecordRow::columnMemory(defaults);
+    if (shared) {
+        if (sharedColumn == u"id") memory[0].shared = shared;
+        const auto& fields = RecordFields::columnFields<R>();
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (sharedColumn == QLatin1String(fields[i].name)) memory[i + 1].shared = shared;
+    }
     std::vector<R> out;
     ConnectionLock lock(handle_);
     int rc;
@@ -205,6 +218,8 @@ std::vector<R> SQLiteDB::load(Statement& st, const std::string& statement) {
         if (!RecordRow::read(st, out.back(), memory)) out.pop_back();
     }
     if (rc != SQLITE_DONE) fail(statement);
+    // The list grew by doubling; what it holds stays for the whole run, the slack need not.
+    if (out.capacity() - out.size() > out.size() / 16) out.shrink_to_fit();
     return out;
 }
 
@@ -213,6 +228,13 @@ std::vector<R> SQLiteDB::all() {
     const TableSql& sql = sqlFor<R>();
     Statement st = prepare(sql.select + ";");
     return load<R>(st, sql.select);
+}
+
+template <Record R>
+std::vector<R> SQLiteDB::all(const RecordRow::SharedTexts& shared, const QString& column) {
+    const TableSql& sql = sqlFor<R>();
+    Statement st = prepare(sql.select + ";");
+    return load<R>(st, sql.select, &shared, column);
 }
 
 template <Record R>
