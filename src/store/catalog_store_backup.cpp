@@ -19,10 +19,11 @@ namespace {
 constexpr qint64 kFewestBackupsKept = 3;
 
 // The work a backup may take to be checked and read, in SQLite virtual-machine steps:
-// generous for any catalogue of its size (reading one takes far fewer steps per byte),
-// yet finite for a file whose schema would make the reading endless.
-constexpr std::int64_t kWorkPerByte = 2000;
-constexpr std::int64_t kWorkBase = 200'000'000;
+// a hundred times what a catalogue of its size needs (checking and reading one takes
+// about 0.2 steps per byte of its file), yet finite for a file whose schema would make
+// the reading endless.
+constexpr std::int64_t kWorkPerByte = 20;
+constexpr std::int64_t kWorkBase = 50'000'000;
 
 // Whether the database holds an object of this type and name (names of SQL objects
 // compare without regard to ASCII case).
