@@ -175,13 +175,19 @@ public:
     void edit(const std::function<void(StoreEdit&)>& body);
 
     // ---- Deletion with undo ----
+    // Deletes the songs with every record that belongs to them (releases stay) in one
+    // transaction, keeps them as a bundle on the undo stack (the newest 20 are kept) and
+    // sends one notice naming the songs. A failure shows an error toast and changes
+    // nothing.
     void deleteSongs(const QSet<QString>& songIds);
+    // The same for a release with its track placements (the stack is not trimmed).
     void deleteRelease(Release release);
     const std::vector<DeletedBundle>& undoStack() const { return undoStack_; }
     bool canUndoDelete() const { return !undoStack_.empty(); }
     // Writes the newest bundle back; it leaves the stack only once those writes committed.
     void undoLastDelete();
-    // Writes every record by insert-or-replace in one transaction, then reloads. Throws.
+    // Writes every record by insert-or-replace in one transaction, then reloads (one
+    // notice for the whole catalogue). Throws DBError; on failure nothing changes.
     void insert(const DeletedBundle& bundle);
 
     // ---- Backups, restore, erase ----
