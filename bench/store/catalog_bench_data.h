@@ -6,7 +6,8 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-#include <fstream>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -76,14 +77,27 @@ inline StoredCatalogue& storedCatalogue(int songs, CatalogStore::HealthRules rul
     return *current;
 }
 
-// The resident memory of the process in bytes, after returning free heap to the system.
-inline long long residentBytes() {
-    malloc_trim(0);
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
-    return 0;
+// The heap bytes in use in the whole process (every malloc arena, mapped blocks
+// included): what the allocator holds from the system minus its free chunks, so memory
+// freed earlier and reused does not blur the difference between two readings.
+inline long long heapInUse() {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    malloc_info(0, out);
+    fclose(out);
+    const std::string xml(text, size);
+    free(text);
+    // The process-wide totals follow the last arena.
+    const std::string totals = xml.substr(xml.rfind("</heap>"));
+    const auto value = [&](const std::string& tag) -> long long {
+        const size_t at = totals.find(tag);
+        if (at == std::string::npos) return 0;
+        const size_t from = totals.find("size=\"", at) + 6;
+        return std::stoll(totals.substr(from, totals.find('"', from) - from));
+    };
+    return value("<system type=\"current\"") + value("<total type=\"mmap\"") - value("<total type=\"fast\"") -
+           value("<total type=\"rest\"");
 }
 
 }  // namespace benchdata

@@ -46,16 +46,16 @@ static void BM_OpenAndLoad(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * songs);
 }
 
-// Memory of a loaded catalogue with its index (resident, SQLite's page cache included).
+// Heap memory of a loaded catalogue with its index (SQLite's page cache included).
 static void BM_MemoryLoadedWithIndex(benchmark::State& state) {
     const int songs = int(state.range(0));
     const QString folder = storedCatalogue(songs).folder;
     for (auto _ : state) {
-        const long long before = benchdata::residentBytes();
+        const long long before = benchdata::heapInUse();
         auto store = std::make_unique<CatalogStore>(folder);
-        const long long loaded = benchdata::residentBytes();
+        const long long loaded = benchdata::heapInUse();
         store->index();
-        const long long indexed = benchdata::residentBytes();
+        const long long indexed = benchdata::heapInUse();
         state.counters["loaded_MiB"] = double(loaded - before) / (1 << 20);
         state.counters["with_index_MiB"] = double(indexed - before) / (1 << 20);
         state.counters["index_MiB"] = double(indexed - loaded) / (1 << 20);

@@ -66,7 +66,7 @@ RecordRow::SharedTexts songIds(SQLiteDB& db) {
     while ((rc = st.step()) == SQLITE_ROW) {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
         const int size = sqlite3_column_bytes(st.get(), 0);
-        ids.insert(QByteArray(bytes, size), QString::fromUtf8(bytes, size));
+        ids.insert(std::string_view(bytes, size_t(size)), QString::fromUtf8(bytes, size));
     }
     if (rc != SQLITE_DONE) throw DBError::sql(db.errorMessage(), QStringLiteral("SELECT id FROM songs;"));
     return ids;
@@ -225,7 +225,13 @@ void CatalogStore::reloadAll() {
 
 void CatalogStore::loadAll() {
     RecordSet loaded;
-    const RecordRow::SharedTexts ids = songIds(*db_);
+    RecordRow::SharedTexts ids;
+    if (untrusted_) {
+        ids = songIds(*db_);
+    } else {
+        SQLiteDB reader(db_->path());  // its cache goes with it
+        ids = songIds(reader);
+    }
     // One list from one connection: the songs share the ids read above, every record
     // that belongs to a song its song's id.
     const auto loadList = [&]<class R>(SQLiteDB& db) {

@@ -327,3 +327,28 @@ TEST_F(StoreTest, EachOperationSendsOneNoticeWithItsSongs) {
     EXPECT_TRUE(notices.back().all);
     EXPECT_TRUE(notices.back().affects(song.id));
 }
+
+TEST_F(StoreTest, LoadedRecordsShareTheirSongsIdTexts) {
+    const Song plain = songNamed("Plain");
+    Song accented = songNamed("Accented");
+    accented.id = "S\u00C9-1";  // not an ASCII id: loaded as its own copy, just as correctly
+    {
+        auto store = open();
+        for (const Song& song : {plain, accented}) {
+            store->save(song);
+            Credit credit;
+            credit.songId = song.id;
+            store->save(credit);
+            RoyaltyEntry line;
+            line.songId = song.id;
+            store->save(line);
+        }
+    }
+    auto store = open();
+    const Song loaded = *store->song(plain.id);
+    ASSERT_EQ(store->creditsFor(plain.id).size(), 1);
+    EXPECT_EQ(store->creditsFor(plain.id)[0].songId.constData(), loaded.id.constData()) << "one copy of the id";
+    EXPECT_EQ(store->royaltiesFor(plain.id)[0].songId.constData(), loaded.id.constData());
+    ASSERT_EQ(store->creditsFor(accented.id).size(), 1);
+    EXPECT_EQ(store->creditsFor(accented.id)[0].songId, accented.id);
+}
