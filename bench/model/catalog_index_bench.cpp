@@ -1,4 +1,4 @@
-// Building the catalogue index of 100,000 songs with five credits each.
+// Building the catalogue index of 10,000, 100,000 and 300,000 songs with five credits each.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -6,8 +6,8 @@
 #include "catalog_fixture.h"
 #include "model/catalog_index.h"
 
-static void BM_BuildIndex100kSongs5Credits(benchmark::State& state) {
-    const auto songs = benchdata::makeSongs(100'000);
+static void BM_BuildIndexFiveCreditsPerSong(benchmark::State& state) {
+    const auto songs = benchdata::makeSongs(int(state.range(0)));
     const auto credits = benchdata::makeCredits(songs, 5);
     std::optional<CatalogIndex> index;
     for (auto _ : state) {
@@ -22,6 +22,11 @@ static void BM_BuildIndex100kSongs5Credits(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(songs.size() + credits.size()));
 }
-BENCHMARK(BM_BuildIndex100kSongs5Credits)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BuildIndexFiveCreditsPerSong)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(300'000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 BENCHMARK_MAIN();

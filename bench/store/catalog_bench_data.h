@@ -1,15 +1,26 @@
 #pragma once
 
+#include <malloc.h>
+
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "model/catalog_fixture.h"
+#include "store/catalog_store.h"
 #include "store/deleted_bundle.h"
 
 // The benchmark catalogue: songs with 5 credits, 2 royalty lines and 1 file link each.
 // File links point into `fileDir`; every tenth file exists there, the rest are missing.
 namespace benchdata {
+
+// The sizes every per-record benchmark runs at: a change must cost the same at each.
+constexpr int kSizes[] = {10'000, 100'000, 300'000};
 
 inline DeletedBundle makeCatalogue(int songCount, const QString& fileDir) {
     DeletedBundle b;
@@ -38,6 +49,55 @@ inline DeletedBundle makeCatalogue(int songCount, const QString& fileDir) {
         ++i;
     }
     return b;
+}
+
+// A catalogue of one size on disk, its bundle, and a store opened on it (with the
+// rules given), shared by the benchmarks of that size; made again when the size
+// changes, after the previous one is gone (a 300,000-song catalogue takes gigabytes).
+struct StoredCatalogue {
+    QTemporaryDir dir;
+    QString folder;
+    DeletedBundle bundle;
+    std::unique_ptr<CatalogStore> store;
+};
+
+inline StoredCatalogue& storedCatalogue(int songs, CatalogStore::HealthRules rules = {}) {
+    static std::unique_ptr<StoredCatalogue> current;
+    static int size = -1;
+    if (size != songs || !current) {
+        current.reset();
+        malloc_trim(0);
+        current = std::make_unique<StoredCatalogue>();
+        current->folder = current->dir.filePath(QStringLiteral("catalog"));
+        current->bundle = makeCatalogue(songs, current->dir.filePath(QStringLiteral("files")));
+        current->store = std::make_unique<CatalogStore>(current->folder, QStringLiteral("Cadenzo.sqlite"), rules);
+        current->store->insert(current->bundle);
+        size = songs;
+    }
+    return *current;
+}
+
+// The heap bytes in use in the whole process (every malloc arena, mapped blocks
+// included): what the allocator holds from the system minus its free chunks, so memory
+// freed earlier and reused does not blur the difference between two readings.
+inline long long heapInUse() {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    malloc_info(0, out);
+    fclose(out);
+    const std::string xml(text, size);
+    free(text);
+    // The process-wide totals follow the last arena.
+    const std::string totals = xml.substr(xml.rfind("</heap>"));
+    const auto value = [&](const std::string& tag) -> long long {
+        const size_t at = totals.find(tag);
+        if (at == std::string::npos) return 0;
+        const size_t from = totals.find("size=\"", at) + 6;
+        return std::stoll(totals.substr(from, totals.find('"', from) - from));
+    };
+    return value("<system type=\"current\"") + value("<total type=\"mmap\"") - value("<total type=\"fast\"") -
+           value("<total type=\"rest\"");
 }
 
 }  // namespace benchdata

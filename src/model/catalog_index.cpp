@@ -4,15 +4,14 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <future>
+#include <functional>
 #include <optional>
 
+#include "model/catalog_index_grouping.h"
 #include "model/code_check.h"
+#include "platform/parallel.h"
 
 namespace {
-
-// Array order is kept where no order is asked for.
-struct KeepOrder {};
 
 // Positions of the parents' ids, for the grouping passes only. The hundreds of
 // thousands of child lookups dominate building the index, so this table uses a
@@ -93,63 +92,49 @@ private:
 };
 
 // Stable sort of a range of record positions by the records they point to; short
-// groups (the usual case) by insertion, so no record is moved more than once.
+// groups (the usual case) by insertion.
 template <class R, class Less>
-void stableSortPositions(std::size_t* begin, std::size_t* end, const std::vector<R>& records, Less less) {
-    if constexpr (!std::is_same_v<Less, KeepOrder>) {
-        const auto before = [&](std::size_t a, std::size_t b) { return less(records[a], records[b]); };
-        if (end - begin <= 16) {
-            for (std::size_t* i = begin + 1; i < end; ++i) {
-                const std::size_t value = *i;
-                std::size_t* j = i;
-                for (; j > begin && before(value, *(j - 1)); --j) *j = *(j - 1);
-                *j = value;
-            }
-        } else {
-            std::stable_sort(begin, end, before);
+void stableSortPositions(qsizetype* begin, qsizetype* end, const std::vector<R>& records, Less less) {
+    const auto before = [&](qsizetype a, qsizetype b) { return less(records[size_t(a)], records[size_t(b)]); };
+    if (end - begin <= 16) {
+        for (qsizetype* i = begin + 1; i < end; ++i) {
+            const qsizetype value = *i;
+            qsizetype* j = i;
+            for (; j > begin && before(value, *(j - 1)); --j) *j = *(j - 1);
+            *j = value;
         }
+    } else {
+        std::stable_sort(begin, end, before);
     }
 }
 
-// Runs work(from, to) over [0, n): for large n in two halves side by side. The
-// halves touch disjoint elements; a failure of either is rethrown after both ended.
-template <class Work>
-void inHalves(std::size_t n, Work work) {
-    constexpr std::size_t kWorthASecondThread = 20'000;
-    if (n < kWorthASecondThread) {
-        work(std::size_t{0}, n);
-        return;
-    }
-    auto upper = std::async(std::launch::async, [&] { work(n / 2, n); });
-    try {
-        work(std::size_t{0}, n / 2);
-    } catch (...) {
-        upper.wait();
-        throw;
-    }
-    upper.get();
+// Runs work(from, to) over [0, n), spread over the pool for large n.
+void inRanges(std::size_t n, const std::function<void(std::size_t, std::size_t)>& work) {
+    constexpr std::size_t kWorthAnotherThread = 20'000;
+    Parallel::forRanges(n, work, {.maxThreads = n < kWorthAnotherThread ? 1 : 4, .minChunk = kWorthAnotherThread / 2});
 }
 
-// Groups records by the id in `keyField`. Ids of the parent array are resolved
-// through an id table and the records are bucketed by parent position, so
-// each group is sorted as positions and copied once at its final size; ids that
-// match no parent (orphans) are grouped under their own key.
-template <class R, class P, class Less>
-QHash<QString, QList<R>> group(const std::vector<R>& records, QString R::*keyField, const std::vector<P>& parentList,
-                               const IdTable& parentPos, Less less) {
-    if (records.empty()) return {};
+// Groups the positions of records by the id their grouping key holds. Ids of the
+// parent list are resolved through an id table and the records are bucketed by
+// parent position, so each group is sorted once at its final size; ids that match no
+// parent (orphans) are grouped under their own key.
+template <class R, class P>
+PositionGroups group(const std::vector<R>& records, const std::vector<P>& parentList, const IdTable& parentPos) {
+    using G = CatalogIndexGrouping::Of<R>;
+    PositionGroups groups;
+    if (records.empty()) return groups;
     const std::size_t parents = parentList.size();
     constexpr std::size_t orphan = static_cast<std::size_t>(-1);
     std::vector<std::size_t> slot(records.size(), orphan);
-    inHalves(records.size(), [&](std::size_t from, std::size_t to) {
+    inRanges(records.size(), [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i)
-            if (const auto parent = parentPos.find(records[i].*keyField)) slot[i] = *parent;
+            if (const auto parent = parentPos.find(G::key(records[i]))) slot[i] = *parent;
     });
     std::vector<std::size_t> start(parents + 1, 0);
-    std::vector<std::size_t> orphans;
+    std::vector<qsizetype> orphans;
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (slot[i] == orphan)
-            orphans.push_back(i);
+            orphans.push_back(qsizetype(i));
         else
             ++start[slot[i] + 1];
     }
@@ -158,37 +143,36 @@ QHash<QString, QList<R>> group(const std::vector<R>& records, QString R::*keyFie
         if (start[k + 1] > 0) ++groupsWithRecords;
         start[k + 1] += start[k];
     }
-    // Record positions bucketed by parent, in array order within each bucket.
-    std::vector<std::size_t> order(records.size() - orphans.size());
+    // Record positions bucketed by parent, in list order within each bucket.
+    std::vector<qsizetype> order(records.size() - orphans.size());
     std::vector<std::size_t> next(start.begin(), start.end() - 1);
     for (std::size_t i = 0; i < records.size(); ++i)
-        if (slot[i] != orphan) order[next[slot[i]]++] = i;
+        if (slot[i] != orphan) order[next[slot[i]]++] = qsizetype(i);
 
     // An id held by several parents resolves to the last; the others have no records.
-    std::vector<QList<R>> lists(parents);
-    inHalves(parents, [&](std::size_t from, std::size_t to) {
+    std::vector<CatalogIndex::Positions> lists(parents);
+    inRanges(parents, [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to; ++k) {
             if (start[k] == start[k + 1]) continue;
-            std::size_t* first = order.data() + start[k];
-            std::size_t* last = order.data() + start[k + 1];
-            stableSortPositions(first, last, records, less);
-            lists[k].reserve(static_cast<qsizetype>(last - first));
-            for (std::size_t* p = first; p < last; ++p) lists[k].append(records[*p]);
+            qsizetype* first = order.data() + start[k];
+            qsizetype* last = order.data() + start[k + 1];
+            stableSortPositions(first, last, records, &G::before);
+            lists[k] = CatalogIndex::Positions(first, last);
         }
     });
-    QHash<QString, QList<R>> groups;
     groups.reserve(groupsWithRecords);
     for (std::size_t k = 0; k < parents; ++k)
-        if (!lists[k].isEmpty()) groups.insert(Text::canonical(parentList[k].id), std::move(lists[k]));
+        if (!lists[k].isEmpty()) groups.add(Text::canonical(parentList[k].id), std::move(lists[k]));
 
     if (!orphans.empty()) {
-        QHash<QString, std::vector<std::size_t>> byKey;
-        for (std::size_t i : orphans) byKey[Text::canonical(records[i].*keyField)].push_back(i);
+        QHash<QString, std::vector<qsizetype>> byKey;
+        for (qsizetype i : orphans) byKey[Text::canonical(G::key(records[size_t(i)]))].push_back(i);
         for (auto it = byKey.begin(); it != byKey.end(); ++it) {
             auto& positions = it.value();
-            stableSortPositions(positions.data(), positions.data() + positions.size(), records, less);
-            QList<R>& list = groups[it.key()];
-            for (std::size_t p : positions) list.append(records[p]);
+            stableSortPositions(positions.data(), positions.data() + positions.size(), records, &G::before);
+            CatalogIndex::Positions list;
+            for (qsizetype p : positions) list.append(qint32(p));
+            groups.add(it.key(), std::move(list));
         }
     }
     return groups;
@@ -200,54 +184,44 @@ CatalogIndex::CatalogIndex(const std::vector<Song>& songList, const std::vector<
                            const std::vector<Release>& releaseList, const std::vector<ReleaseTrack>& trackList,
                            const std::vector<SampleClearance>& sampleList, const std::vector<SyncDeal>& dealList,
                            const std::vector<RoyaltyEntry>& royaltyList, const std::vector<FileLink>& fileList) {
-    // The tables are independent of one another and read only the given arrays, so
-    // for a large catalogue they are built side by side; each task writes its own
-    // fields. A small catalogue is built in this thread, without the threads' cost.
+    // The tables are independent of one another and read only the given lists, so for
+    // a large catalogue they are built side by side; each task writes its own fields.
     const std::size_t total = songList.size() + creditList.size() + releaseList.size() + trackList.size() +
                               sampleList.size() + dealList.size() + royaltyList.size() + fileList.size();
-    const auto policy = total >= 20'000 ? std::launch::async : std::launch::deferred;
-    auto positions = std::async(policy, [&] {
-        songPos.reserve(static_cast<qsizetype>(songList.size()));
-        for (std::size_t i = 0; i < songList.size(); ++i)
-            songPos.insert(Text::canonical(songList[i].id), static_cast<qsizetype>(i));
-        for (std::size_t i = 0; i < releaseList.size(); ++i)
-            releasePos.insert(Text::canonical(releaseList[i].id), static_cast<qsizetype>(i));
-    });
-    auto isrcs = std::async(policy, [&] {
-        // Reserved up front: growing a QHash hashes every key again.
-        isrcOwners.reserve(static_cast<qsizetype>(songList.size()));
-        for (const Song& s : songList)
-            if (!s.isrc.isEmpty()) ++isrcOwners[CodeCheck::clean(s.isrc)];
-    });
-
     const IdTable songTable(songList);
-    auto children = std::async(policy, [&] {
-        samples = group(sampleList, &SampleClearance::songId, songList, songTable, KeepOrder{});
-        syncDeals = group(dealList, &SyncDeal::songId, songList, songTable, KeepOrder{});
-        files = group(fileList, &FileLink::songId, songList, songTable, KeepOrder{});
-        royalties = group(royaltyList, &RoyaltyEntry::songId, songList, songTable,
-                          [](const RoyaltyEntry& a, const RoyaltyEntry& b) {
-                              return a.periodEnd.secondsSince1970 > b.periodEnd.secondsSince1970;
-                          });
-        tracksByRelease = group(trackList, &ReleaseTrack::releaseId, releaseList, IdTable(releaseList),
-                                [](const ReleaseTrack& a, const ReleaseTrack& b) {
-                                    return a.disc < b.disc || (a.disc == b.disc && a.trackNumber < b.trackNumber);
-                                });
-        for (const ReleaseTrack& t : trackList)
-            releaseIDsBySong[Text::canonical(t.songId)].insert(Text::canonical(t.releaseId));
-    });
-
-    credits = group(creditList, &Credit::songId, songList, songTable,
-                    [](const Credit& a, const Credit& b) { return a.sortIndex < b.sortIndex; });
-
-    // get() rethrows a task's failure (out of memory) here, after every task ended.
-    positions.wait();
-    isrcs.wait();
-    children.wait();
-    positions.get();
-    isrcs.get();
-    children.get();
+    const std::function<void()> tasks[] = {
+        [&] {
+            songPos.reserve(static_cast<qsizetype>(songList.size()));
+            for (std::size_t i = 0; i < songList.size(); ++i)
+                songPos.insert(Text::canonical(songList[i].id), static_cast<qsizetype>(i));
+            for (std::size_t i = 0; i < releaseList.size(); ++i)
+                releasePos.insert(Text::canonical(releaseList[i].id), static_cast<qsizetype>(i));
+        },
+        [&] {
+            // Reserved up front: growing a QHash hashes every key again.
+            isrcOwners.reserve(static_cast<qsizetype>(songList.size()));
+            for (const Song& s : songList)
+                if (!s.isrc.isEmpty()) isrcOwners[CodeCheck::clean(s.isrc)].append(s.id);
+        },
+        [&] {
+            samples = group(sampleList, songList, songTable);
+            syncDeals = group(dealList, songList, songTable);
+            files = group(fileList, songList, songTable);
+            royalties = group(royaltyList, songList, songTable);
+            tracksByRelease = group(trackList, releaseList, IdTable(releaseList));
+            for (const ReleaseTrack& t : trackList)
+                releaseIDsBySong[Text::canonical(t.songId)].insert(Text::canonical(t.releaseId));
+        },
+        [&] { credits = group(creditList, songList, songTable); },
+    };
+    Parallel::forEach(std::size(tasks), [&](std::size_t i) { tasks[i](); },
+                      {.maxThreads = total >= 20'000 ? int(std::size(tasks)) : 1});
 }
+
+CatalogIndex::CatalogIndex(const RecordSet& lists)
+    : CatalogIndex(lists.get<Song>(), lists.get<Credit>(), lists.get<Release>(), lists.get<ReleaseTrack>(),
+                   lists.get<SampleClearance>(), lists.get<SyncDeal>(), lists.get<RoyaltyEntry>(),
+                   lists.get<FileLink>()) {}
 
 std::optional<qsizetype> CatalogIndex::songPosition(const QString& songId) const {
     const auto it = songPos.constFind(Text::canonical(songId));
@@ -261,4 +235,76 @@ std::optional<qsizetype> CatalogIndex::releasePosition(const QString& releaseId)
     return *it;
 }
 
-qsizetype CatalogIndex::isrcCount(const QString& isrc) const { return isrcOwners.value(CodeCheck::clean(isrc)); }
+template <class R>
+const CatalogIndex::Positions& CatalogIndex::positionsOf(const QString& key) const {
+    static const Positions none;
+    const Positions* found = (this->*CatalogIndexGrouping::Of<R>::table).find(Text::canonical(key));
+    return found ? *found : none;
+}
+
+// ---- PositionGroups ----
+
+void PositionGroups::reserve(qsizetype groups) {
+    slotOf_.reserve(groups);
+    slots_.reserve(groups);
+}
+
+const PositionGroups::Positions* PositionGroups::find(const QString& key) const {
+    const auto it = slotOf_.constFind(key);
+    return it == slotOf_.constEnd() ? nullptr : &slots_.at(*it);
+}
+
+PositionGroups::Positions& PositionGroups::group(const QString& key) {
+    if (const auto it = slotOf_.constFind(key); it != slotOf_.constEnd()) return slots_[*it];
+    qint32 slot;
+    if (!free_.isEmpty()) {
+        slot = free_.takeLast();
+    } else {
+        slot = qint32(slots_.size());
+        slots_.append(Positions());
+    }
+    slotOf_.insert(key, slot);
+    return slots_[slot];
+}
+
+void PositionGroups::add(const QString& key, Positions positions) { group(key) = std::move(positions); }
+
+void PositionGroups::remove(const QString& key, qsizetype pos) {
+    const auto it = slotOf_.constFind(key);
+    if (it == slotOf_.constEnd()) return;
+    Positions& positions = slots_[*it];
+    positions.removeOne(qint32(pos));
+    if (!positions.isEmpty()) return;
+    free_.append(*it);
+    slotOf_.remove(key);
+}
+
+void PositionGroups::closeGaps(const std::vector<qsizetype>& at) {
+    const qsizetype first = at.front();
+    for (Positions& positions : slots_)
+        for (qint32& p : positions) {
+            if (p <= first) continue;
+            p -= at.size() == 1 ? 1 : qint32(std::upper_bound(at.begin(), at.end(), qsizetype(p)) - at.begin());
+        }
+}
+
+QHash<QString, PositionGroups::Positions> PositionGroups::toHash() const {
+    QHash<QString, Positions> out;
+    out.reserve(slotOf_.size());
+    for (auto it = slotOf_.constBegin(); it != slotOf_.constEnd(); ++it) out.insert(it.key(), slots_.at(*it));
+    return out;
+}
+
+template const CatalogIndex::Positions& CatalogIndex::positionsOf<Credit>(const QString&) const;
+template const CatalogIndex::Positions& CatalogIndex::positionsOf<SampleClearance>(const QString&) const;
+template const CatalogIndex::Positions& CatalogIndex::positionsOf<SyncDeal>(const QString&) const;
+template const CatalogIndex::Positions& CatalogIndex::positionsOf<RoyaltyEntry>(const QString&) const;
+template const CatalogIndex::Positions& CatalogIndex::positionsOf<FileLink>(const QString&) const;
+template const CatalogIndex::Positions& CatalogIndex::positionsOf<ReleaseTrack>(const QString&) const;
+
+qsizetype CatalogIndex::isrcCount(const QString& isrc) const {
+    const auto it = isrcOwners.constFind(CodeCheck::clean(isrc));
+    return it == isrcOwners.constEnd() ? 0 : it->size();
+}
+
+QStringList CatalogIndex::isrcSongIds(const QString& isrc) const { return isrcOwners.value(CodeCheck::clean(isrc)); }

@@ -1,10 +1,10 @@
 #include "model/file_status.h"
 
 #include <QFileInfo>
-#include <QThread>
 #include <algorithm>
 #include <chrono>
-#include <thread>
+
+#include "platform/parallel.h"
 
 FileStatus& FileStatus::shared() {
     static FileStatus instance;
@@ -24,25 +24,16 @@ namespace {
 // A folder counts as existing; anything that cannot be examined counts as missing.
 bool examine(const QString& path) { return QFileInfo::exists(path); }
 
-// Examines every path, on up to one thread per core and per `perThread` paths; a
-// local file test takes microseconds, so a thread is worth it only for many.
+// Examines every path, spread over the pool in ranges of at least `perThread` paths;
+// a local file test takes microseconds, so another thread is worth it only for many.
 std::vector<char> examineAll(const std::vector<const QString*>& paths) {
-    constexpr qsizetype perThread = 2000;
-    const qsizetype count = qsizetype(paths.size());
+    constexpr size_t perThread = 2000;
     std::vector<char> found(paths.size(), 0);
-    const auto work = [&](qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i) found[size_t(i)] = examine(*paths[size_t(i)]) ? 1 : 0;
-    };
-    const qsizetype workers = std::clamp<qsizetype>(count / perThread, 1, std::max(1, QThread::idealThreadCount()));
-    if (workers == 1) {
-        work(0, count);
-        return found;
-    }
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(workers));
-    for (qsizetype w = 0; w < workers; ++w)
-        threads.emplace_back([&work, w, workers, count] { work(count * w / workers, count * (w + 1) / workers); });
-    for (std::thread& t : threads) t.join();
+    Parallel::forRanges(paths.size(),
+                        [&](size_t begin, size_t end) {
+                            for (size_t i = begin; i < end; ++i) found[i] = examine(*paths[i]) ? 1 : 0;
+                        },
+                        {.minChunk = perThread});
     return found;
 }
 

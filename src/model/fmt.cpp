@@ -48,6 +48,37 @@ std::optional<Date> dayStart(int year, int month, int dayOfMonth) {
 
 int field(const QRegularExpressionMatch& m, const QString& name) { return m.captured(name).toInt(); }
 
+// The value with a fixed number of decimals, as "%.Nf" writes it in the C locale:
+// exact halves round to even (127.25 → "127.2"), and no locale decides the marks.
+QString fixed(double value, int decimals) {
+    char buffer[400];  // the largest double has 309 integer digits
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return QString::number(value, 'f', decimals);
+    return QString::fromLatin1(buffer, end - buffer);
+}
+
+// Currencies whose amounts have no minor unit (ISO 4217): their fractions are shown
+// only where an amount has one.
+bool hasNoMinorUnit(const QString& code) {
+    static const QStringList codes = {"BIF", "CLP", "DJF", "GNF", "ISK", "JPY", "KMF", "KRW", "PYG",
+                                      "RWF", "UGX", "UYI", "VND", "VUV", "XAF", "XOF", "XPF"};
+    return codes.contains(code);
+}
+
+// The amount rounded to at most `most` decimals (exact halves to even), and how many
+// decimals to show: trailing zeros are dropped down to `least`.
+std::pair<double, int> roundedAmount(double amount, int most, int least) {
+    const QString text = fixed(amount, most);
+    int decimals = most;
+    const qsizetype point = text.indexOf(u'.');
+    if (point >= 0)
+        while (decimals > least && text[point + decimals] == u'0') --decimals;
+    double rounded = amount;
+    const std::string bytes = text.toStdString();
+    std::from_chars(bytes.data(), bytes.data() + bytes.size(), rounded);
+    return {rounded, decimals};
+}
+
 std::optional<Date> parseTimestamp(const QRegularExpressionMatch& m) {
     const QDate d(field(m, "y"), field(m, "mo"), field(m, "d"));
     const QTime t(field(m, "h"), field(m, "mi"), field(m, "s"));
@@ -157,10 +188,13 @@ QString money(double amount, const QString& code) {
             isCode = true;
         }
     }
-    const int decimals = std::fabs(amount) < 1000 ? 2 : 0;
+    // At most two decimals below 1000 and none from 1000 on; at least as many as the
+    // currency's minor unit has, within that limit.
+    const int most = std::fabs(amount) < 1000 ? 2 : 0;
+    const auto [rounded, decimals] = roundedAmount(std::fabs(amount), most, hasNoMinorUnit(code) ? 0 : most);
     // Negative amounts take the minus sign, not the accounting brackets some locales use.
-    QString text = locale.toCurrencyString(std::fabs(amount), symbol, decimals);
-    if (text.isEmpty()) return QString::number(amount, 'f', 2);
+    QString text = locale.toCurrencyString(rounded, symbol, decimals);
+    if (text.isEmpty()) return fixed(amount, 2);
     if (isCode && !symbol.isEmpty()) {
         // A code written as a symbol stands apart from the digits.
         if (text.startsWith(symbol) && text.size() > symbol.size() && text[symbol.size()].isDigit())
@@ -175,8 +209,8 @@ QString money(double amount, const QString& code) {
 
 QString compactMoney(double amount, const QString& code) {
     const double magnitude = std::fabs(amount);
-    if (magnitude >= 1'000'000) return currencySymbol(code) + QString::number(amount / 1'000'000, 'f', 1) + u'M';
-    if (magnitude >= 10'000) return currencySymbol(code) + QString::number(amount / 1000, 'f', 1) + u'K';
+    if (magnitude >= 1'000'000) return currencySymbol(code) + fixed(amount / 1'000'000, 1) + u'M';
+    if (magnitude >= 10'000) return currencySymbol(code) + fixed(amount / 1000, 1) + u'K';
     return money(amount, code);
 }
 
@@ -190,7 +224,7 @@ namespace {
 // A whole value as integer digits, without converting values that do not fit.
 QString wholeNumber(double value) {
     if (std::fabs(value) < kInt64Limit) return QString::number(static_cast<std::int64_t>(value));
-    return QString::number(value, 'f', 0);
+    return fixed(value, 0);
 }
 
 }  // namespace
@@ -198,13 +232,13 @@ QString wholeNumber(double value) {
 QString bpm(double value) {
     if (!(value > 0) || !std::isfinite(value)) return missing();
     if (value == std::trunc(value)) return wholeNumber(value);
-    return QString::number(value, 'f', 1);
+    return fixed(value, 1);
 }
 
 QString percent(double value) {
     if (std::isinf(value)) return missing();
     if (value == std::trunc(value)) return wholeNumber(value) + u'%';
-    return QString::number(value, 'f', 2) + u'%';
+    return fixed(value, 2) + u'%';
 }
 
 }  // namespace Fmt

@@ -14,23 +14,32 @@ std::optional<Release> CatalogReader::release(const std::optional<QString>& id) 
     return releases()[size_t(*pos)];
 }
 
-QList<Credit> CatalogReader::creditsFor(const QString& songId) const { return index().creditsOf(songId); }
+QList<Credit> CatalogReader::creditsFor(const QString& songId) const { return index().creditsOf(songId, credits()); }
 
 QList<Credit> CatalogReader::writersFor(const QString& songId) const {
-    QList<Credit> writers = index().creditsOf(songId);
-    writers.removeIf([](const Credit& credit) { return !credit.isWriter(); });
+    QList<Credit> writers;
+    for (qsizetype p : index().positionsOf<Credit>(songId))
+        if (const Credit& credit = credits()[size_t(p)]; credit.isWriter()) writers.append(credit);
     return writers;
 }
 
-QList<SampleClearance> CatalogReader::samplesFor(const QString& songId) const { return index().samplesOf(songId); }
+QList<SampleClearance> CatalogReader::samplesFor(const QString& songId) const {
+    return index().samplesOf(songId, samples());
+}
 
-QList<SyncDeal> CatalogReader::syncDealsFor(const QString& songId) const { return index().syncDealsOf(songId); }
+QList<SyncDeal> CatalogReader::syncDealsFor(const QString& songId) const {
+    return index().syncDealsOf(songId, syncDeals());
+}
 
-QList<RoyaltyEntry> CatalogReader::royaltiesFor(const QString& songId) const { return index().royaltiesOf(songId); }
+QList<RoyaltyEntry> CatalogReader::royaltiesFor(const QString& songId) const {
+    return index().royaltiesOf(songId, royalties());
+}
 
-QList<FileLink> CatalogReader::filesFor(const QString& songId) const { return index().filesOf(songId); }
+QList<FileLink> CatalogReader::filesFor(const QString& songId) const { return index().filesOf(songId, files()); }
 
-QList<ReleaseTrack> CatalogReader::tracksFor(const QString& releaseId) const { return index().tracksOf(releaseId); }
+QList<ReleaseTrack> CatalogReader::tracksFor(const QString& releaseId) const {
+    return index().tracksOf(releaseId, tracks());
+}
 
 QList<Release> CatalogReader::releasesContaining(const QString& songId) const {
     QList<Release> result;
@@ -43,11 +52,9 @@ QList<Release> CatalogReader::releasesContaining(const QString& songId) const {
 }
 
 std::optional<FileLink> CatalogReader::masterAudio(const QString& songId) const {
-    const CatalogIndex& idx = index();
-    const auto it = idx.files.constFind(Text::canonical(songId));
-    if (it == idx.files.constEnd()) return std::nullopt;
     const FileLink* anyAudio = nullptr;
-    for (const FileLink& link : *it) {
+    for (qsizetype p : index().positionsOf<FileLink>(songId)) {
+        const FileLink& link = files()[size_t(p)];
         if (!link.isAudio()) continue;
         if (link.kind == QLatin1String("Master Audio")) return link;
         if (!anyAudio) anyAudio = &link;

@@ -12,6 +12,9 @@
 // queries over them. The live store (main thread only) and its snapshots (any thread)
 // both are readers, so code that only reads a catalogue — health rules, exports,
 // planners, duplicate finding — takes a `const CatalogReader&` and runs on either.
+//
+// The index holds positions into the lists; the queries below return copies of the
+// records, in the index's orders.
 class CatalogReader {
 public:
     virtual ~CatalogReader() = default;
@@ -24,11 +27,15 @@ public:
     virtual const std::vector<SyncDeal>& syncDeals() const = 0;
     virtual const std::vector<RoyaltyEntry>& royalties() const = 0;
     virtual const std::vector<FileLink>& files() const = 0;
-    // Increases at every change of one of the eight lists.
+    // Increases at every change of one of the eight lists (and of the earnings).
     virtual qint64 revision() const = 0;
     virtual const CatalogIndex& index() const = 0;
     // Royalty totals per song in the reporting currency.
     virtual const QHash<QString, double>& earnings() const = 0;
+
+    // The list of one record type, for code that handles every list alike.
+    template <class R>
+    const std::vector<R>& list() const;
 
     // ---- Queries (through the index) ----
     std::optional<Song> song(const std::optional<QString>& id) const;
@@ -46,3 +53,36 @@ public:
     double writerSplitTotal(const QString& songId) const;
     double earningsFor(const QString& songId) const;
 };
+
+template <>
+inline const std::vector<Song>& CatalogReader::list<Song>() const {
+    return songs();
+}
+template <>
+inline const std::vector<Credit>& CatalogReader::list<Credit>() const {
+    return credits();
+}
+template <>
+inline const std::vector<Release>& CatalogReader::list<Release>() const {
+    return releases();
+}
+template <>
+inline const std::vector<ReleaseTrack>& CatalogReader::list<ReleaseTrack>() const {
+    return tracks();
+}
+template <>
+inline const std::vector<SampleClearance>& CatalogReader::list<SampleClearance>() const {
+    return samples();
+}
+template <>
+inline const std::vector<SyncDeal>& CatalogReader::list<SyncDeal>() const {
+    return syncDeals();
+}
+template <>
+inline const std::vector<RoyaltyEntry>& CatalogReader::list<RoyaltyEntry>() const {
+    return royalties();
+}
+template <>
+inline const std::vector<FileLink>& CatalogReader::list<FileLink>() const {
+    return files();
+}

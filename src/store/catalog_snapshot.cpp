@@ -1,19 +1,23 @@
 #include "store/catalog_snapshot.h"
 
-#include "store/catalog_store.h"
+#include "store/earnings.h"
+#include "store/prefs.h"
 
-std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::of(const CatalogStore& store) {
-    std::shared_ptr<CatalogSnapshot> snap(new CatalogSnapshot);
-    snap->songs_ = std::make_shared<const std::vector<Song>>(store.songs());
-    snap->credits_ = std::make_shared<const std::vector<Credit>>(store.credits());
-    snap->releases_ = std::make_shared<const std::vector<Release>>(store.releases());
-    snap->tracks_ = std::make_shared<const std::vector<ReleaseTrack>>(store.tracks());
-    snap->samples_ = std::make_shared<const std::vector<SampleClearance>>(store.samples());
-    snap->syncDeals_ = std::make_shared<const std::vector<SyncDeal>>(store.syncDeals());
-    snap->royalties_ = std::make_shared<const std::vector<RoyaltyEntry>>(store.royalties());
-    snap->files_ = std::make_shared<const std::vector<FileLink>>(store.files());
-    snap->index_ = std::make_shared<const CatalogIndex>(store.index());
-    snap->earnings_ = store.earnings();
-    snap->revision_ = store.revision();
-    return snap;
+CatalogSnapshot::CatalogSnapshot(RecordTuple<SharedList> lists, std::shared_ptr<const CatalogIndex> index,
+                                 QHash<QString, double> earnings, qint64 revision)
+    : lists_(std::move(lists)), index_(std::move(index)), earnings_(std::move(earnings)), revision_(revision) {}
+
+CatalogSnapshotPtr CatalogSnapshot::of(RecordSet records, qint64 revision) {
+    auto index = std::make_shared<const CatalogIndex>(records);
+    auto earnings = Earnings::of(records.get<RoyaltyEntry>(), Prefs::currency());
+    RecordTuple<SharedList> lists;
+    forEachRecordType(
+        [&]<class R>() { lists.get<R>() = std::make_shared<const std::vector<R>>(std::move(records.get<R>())); });
+    return CatalogSnapshotPtr(new CatalogSnapshot(std::move(lists), std::move(index), std::move(earnings), revision));
+}
+
+CatalogSnapshotPtr CatalogSnapshot::of(const DeletedBundle& bundle, qint64 revision) {
+    RecordSet records;
+    forEachRecordType([&]<class R>() { records.get<R>() = bundle.list<R>(); });
+    return of(std::move(records), revision);
 }

@@ -3,39 +3,48 @@
 #include <memory>
 
 #include "store/catalog_reader.h"
+#include "store/deleted_bundle.h"
 
 class CatalogStore;
 
-// An immutable view of the catalogue at one revision, for work off the main thread
-// (exports, planners, checks running as jobs). Taken on the main thread with
-// CatalogStore::snapshot(); afterwards it never changes, whatever the store does.
+template <class R>
+using SharedList = std::shared_ptr<const std::vector<R>>;
+
+// An immutable view of a catalogue at one revision, for work off the main thread
+// (exports, planners, checks running as jobs) and for rules run over plain records.
+// Taking one from the store (CatalogStore::snapshot(), main thread) shares the store's
+// lists and index instead of copying them, so it costs a few reference counts; the
+// store copies a list only when it changes that list while a snapshot still holds it.
+// Afterwards the snapshot never changes, whatever the store does. Safe to read from
+// any number of threads at once.
 class CatalogSnapshot final : public CatalogReader {
 public:
-    static std::shared_ptr<const CatalogSnapshot> of(const CatalogStore& store);
+    // A snapshot of records that belong to no store: the index is built here and the
+    // earnings are taken in the reporting currency (Prefs::currency()).
+    static std::shared_ptr<const CatalogSnapshot> of(RecordSet records, qint64 revision = 0);
+    static std::shared_ptr<const CatalogSnapshot> of(const DeletedBundle& bundle, qint64 revision = 0);
 
-    const std::vector<Song>& songs() const override { return *songs_; }
-    const std::vector<Credit>& credits() const override { return *credits_; }
-    const std::vector<Release>& releases() const override { return *releases_; }
-    const std::vector<ReleaseTrack>& tracks() const override { return *tracks_; }
-    const std::vector<SampleClearance>& samples() const override { return *samples_; }
-    const std::vector<SyncDeal>& syncDeals() const override { return *syncDeals_; }
-    const std::vector<RoyaltyEntry>& royalties() const override { return *royalties_; }
-    const std::vector<FileLink>& files() const override { return *files_; }
+    CatalogSnapshot(const CatalogSnapshot&) = delete;
+    CatalogSnapshot& operator=(const CatalogSnapshot&) = delete;
+
+    const std::vector<Song>& songs() const override { return *lists_.get<Song>(); }
+    const std::vector<Credit>& credits() const override { return *lists_.get<Credit>(); }
+    const std::vector<Release>& releases() const override { return *lists_.get<Release>(); }
+    const std::vector<ReleaseTrack>& tracks() const override { return *lists_.get<ReleaseTrack>(); }
+    const std::vector<SampleClearance>& samples() const override { return *lists_.get<SampleClearance>(); }
+    const std::vector<SyncDeal>& syncDeals() const override { return *lists_.get<SyncDeal>(); }
+    const std::vector<RoyaltyEntry>& royalties() const override { return *lists_.get<RoyaltyEntry>(); }
+    const std::vector<FileLink>& files() const override { return *lists_.get<FileLink>(); }
     qint64 revision() const override { return revision_; }
     const CatalogIndex& index() const override { return *index_; }
     const QHash<QString, double>& earnings() const override { return earnings_; }
 
 private:
-    CatalogSnapshot() = default;
+    friend class CatalogStore;
+    CatalogSnapshot(RecordTuple<SharedList> lists, std::shared_ptr<const CatalogIndex> index,
+                    QHash<QString, double> earnings, qint64 revision);
 
-    std::shared_ptr<const std::vector<Song>> songs_;
-    std::shared_ptr<const std::vector<Credit>> credits_;
-    std::shared_ptr<const std::vector<Release>> releases_;
-    std::shared_ptr<const std::vector<ReleaseTrack>> tracks_;
-    std::shared_ptr<const std::vector<SampleClearance>> samples_;
-    std::shared_ptr<const std::vector<SyncDeal>> syncDeals_;
-    std::shared_ptr<const std::vector<RoyaltyEntry>> royalties_;
-    std::shared_ptr<const std::vector<FileLink>> files_;
+    RecordTuple<SharedList> lists_;
     std::shared_ptr<const CatalogIndex> index_;
     QHash<QString, double> earnings_;
     qint64 revision_ = 0;

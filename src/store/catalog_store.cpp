@@ -3,30 +3,22 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
-#include <numeric>
-#include <thread>
+#include <mutex>
 
 #include "model/file_status.h"
 #include "platform/data_folder.h"
+#include "platform/parallel.h"
+#include "store/catalog_store_operation.h"
+#include "store/earnings.h"
 #include "store/prefs.h"
 #include "store/sqlite_db.h"
 #include "store/store_error.h"
 
 const QString CatalogStore::appFolderName = QStringLiteral("Vorlix Cadenzo");
-
-// The eight lists of one load, held apart until every one of them has loaded.
-struct CatalogStore::Loaded {
-    std::vector<Song> songs;
-    std::vector<Credit> credits;
-    std::vector<Release> releases;
-    std::vector<ReleaseTrack> tracks;
-    std::vector<SampleClearance> samples;
-    std::vector<SyncDeal> syncDeals;
-    std::vector<RoyaltyEntry> royalties;
-    std::vector<FileLink> files;
-};
 
 namespace {
 
@@ -64,63 +56,66 @@ void stableSortRecords(std::vector<T>& records, Key key) {
     }
 }
 
-// Applies the defensive settings to a database that came from outside (a backup being
-// restored): no writes to the schema through SQL, no functions with side effects in
-// views and triggers, and an integrity check before it is touched.
-void guardUntrusted(SQLiteDB& db, const QString& fileName) {
-    {
-        Statement probe = db.prepare("SELECT 1;");
-        sqlite3* handle = sqlite3_db_handle(probe.get());
-        sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    }
-    db.exec("PRAGMA trusted_schema=OFF;");
-    QStringList problems;
-    Statement check = db.prepare("PRAGMA quick_check;");
+// The songs' ids, read before the records: every load hands these texts out, so the
+// songs and each record that belongs to one (hundreds of thousands of credits, lines
+// and links) share one copy of each id instead of holding a copy each.
+RecordRow::SharedTexts songIds(SQLiteDB& db) {
+    RecordRow::SharedTexts ids;
+    Statement st = db.prepare("SELECT id FROM songs WHERE id IS NOT NULL;");
     int rc;
-    while ((rc = check.step()) == SQLITE_ROW) problems << check.columnText(0);
-    if (rc != SQLITE_DONE) throw DBError::sql(db.errorMessage(), QStringLiteral("PRAGMA quick_check;"));
-    if (problems != QStringList{QStringLiteral("ok")})
-        throw StoreError(QStringLiteral("The backup “%1” is damaged (%2).")
-                             .arg(fileName, problems.mid(0, 3).join(QStringLiteral("; "))));
+    while ((rc = st.step()) == SQLITE_ROW) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+        const int size = sqlite3_column_bytes(st.get(), 0);
+        ids.insert(std::string_view(bytes, size_t(size)), QString::fromUtf8(bytes, size));
+    }
+    if (rc != SQLITE_DONE) throw DBError::sql(db.errorMessage(), QStringLiteral("SELECT id FROM songs;"));
+    return ids;
 }
 
 }  // namespace
 
 CatalogStore::CatalogStore(const QString& folder, const QString& fileName, HealthRules rules, QObject* parent)
     : QObject(parent), rules_(std::move(rules)) {
-    open(folder, fileName, false);
+    open(folder, fileName, nullptr);
+    // The earnings follow the reporting currency wherever it is changed.
+    connect(&Prefs::shared(), &Prefs::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(Prefs::currencyKey)) recomputeEarnings();
+    });
 }
 
-CatalogStore::CatalogStore(const QString& folder, const QString& fileName, Untrusted) : QObject(nullptr) {
-    open(folder, fileName, true);
+CatalogStore::CatalogStore(const QString& folder, const QString& fileName, const Untrusted& untrusted)
+    : QObject(nullptr) {
+    open(folder, fileName, &untrusted);
 }
 
 CatalogStore::~CatalogStore() = default;
 
-void CatalogStore::open(const QString& folder, const QString& fileName, bool untrusted) {
+void CatalogStore::open(const QString& folder, const QString& fileName, const Untrusted* untrusted) {
     folder_ = folder;
-    untrusted_ = untrusted;
+    untrusted_ = untrusted != nullptr;
+    forEachRecordType([&]<class R>() { lists_.get<R>() = std::make_shared<std::vector<R>>(); });
     if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
     db_ = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
-    if (untrusted) guardUntrusted(*db_, fileName);
-    setPageCache(false);
-    // Helper threads for the sorts that build indexes after a bulk insert.
-    db_->exec("PRAGMA threads=4;");
-    db_->createTable<Song>();
-    db_->createTable<Credit>();
-    db_->createTable<Release>();
-    db_->createTable<ReleaseTrack>();
-    db_->createTable<SampleClearance>();
-    db_->createTable<SyncDeal>();
-    db_->createTable<RoyaltyEntry>();
-    db_->createTable<FileLink>();
-    db_->exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);");
-    db_->exec("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', '1');");
-    if (untrusted)
-        loadAll();  // a backup that does not load must not be restored
-    else
-        reloadAll();
+    if (untrusted) guardUntrusted(*db_, untrusted->name);
+    try {
+        setPageCache(false);
+        // Helper threads for the sorts that build indexes after a bulk insert.
+        db_->exec("PRAGMA threads=4;");
+        forEachRecordType([&]<class R>() { db_->createTable<R>(); });
+        db_->exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);");
+        db_->exec("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', '1');");
+        Operation operation(*this);
+        if (untrusted)
+            loadAll();  // a backup that does not load must not be restored
+        else
+            reloadAll();
+    } catch (const DBError&) {
+        if (untrusted && db_->workLimitReached())
+            throw StoreError(QStringLiteral("“%1” is not a catalog backup: reading it takes far more work than a "
+                                            "catalog of its size needs.")
+                                 .arg(untrusted->name));
+        throw;
+    }
 }
 
 void CatalogStore::setPageCache(bool bulk) {
@@ -156,16 +151,33 @@ void CatalogStore::bulkTransaction(const std::function<void()>& block) {
 }
 
 void CatalogStore::besideCheckpoint(const std::function<void()>& work) {
-    // The checkpoint runs on a connection of its own while the work (a reload) goes
-    // on: readers and a checkpoint do not wait for each other in the write-ahead
-    // journal. A failed checkpoint is left to the next commit's automatic one.
-    std::jthread checkpoint([path = db_->path()] {
+    // The checkpoint runs on a connection of its own on the pool while the work (a
+    // reload, which must stay on this thread) goes on: readers and a checkpoint do not
+    // wait for each other in the write-ahead journal. A failed checkpoint is left to
+    // the next commit's automatic one.
+    struct Checkpoint {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    auto checkpoint = std::make_shared<Checkpoint>();
+    Parallel::detach([checkpoint, path = db_->path()] {
         try {
             SQLiteDB(path).exec("PRAGMA wal_checkpoint(PASSIVE);");
         } catch (...) {
         }
+        std::lock_guard lock(checkpoint->mutex);
+        checkpoint->done = true;
+        checkpoint->ended.notify_all();
     });
-    work();  // the thread joins when this returns or throws
+    struct WaitForIt {
+        Checkpoint& c;
+        ~WaitForIt() {
+            std::unique_lock lock(c.mutex);
+            c.ended.wait(lock, [&] { return c.done; });
+        }
+    } wait{*checkpoint};
+    work();
 }
 
 QString CatalogStore::defaultFolder() { return DataFolder::defaultFolder(); }
@@ -189,10 +201,12 @@ QString CatalogStore::dbPath() const { return db_->path(); }
 QString CatalogStore::backupsFolder() const { return QDir(folder_).filePath(QStringLiteral("Backups")); }
 
 void CatalogStore::setHealthRules(HealthRules rules) {
+    Operation operation(*this);
     rules_ = std::move(rules);
     health_.reset();
-    catalogScore_.reset();
-    emit changed();
+    healthDirty_.clear();
+    pending_.all = true;
+    pendingAny_ = true;
 }
 
 void CatalogStore::setClock(Clock clock) { clock_ = std::move(clock); }
@@ -210,141 +224,133 @@ void CatalogStore::reloadAll() {
 }
 
 void CatalogStore::loadAll() {
-    Loaded loaded;
-    const auto sortSongs = [&] {
-        stableSortRecords(loaded.songs, [](const Song& s) { return -s.addedAt.secondsSince1970; });  // newest first
+    RecordSet loaded;
+    RecordRow::SharedTexts ids;
+    if (untrusted_) {
+        ids = songIds(*db_);
+    } else {
+        SQLiteDB reader(db_->path());  // its cache goes with it
+        ids = songIds(reader);
+    }
+    // One list from one connection: the songs share the ids read above, every record
+    // that belongs to a song its song's id.
+    const auto loadList = [&]<class R>(SQLiteDB& db) {
+        if constexpr (std::is_same_v<R, Song>)
+            loaded.get<R>() = db.all<R>(ids, QStringLiteral("id"));
+        else if constexpr (belongsToSong<R>)
+            loaded.get<R>() = db.all<R>(ids, QStringLiteral("songId"));
+        else
+            loaded.get<R>() = db.all<R>();
     };
-    const auto sortCredits = [&] { stableSortRecords(loaded.credits, [](const Credit& c) { return c.sortIndex; }); };
     if (untrusted_) {
         // A backup being restored is read only through the guarded connection.
-        loaded.songs = db_->all<Song>();
-        loaded.credits = db_->all<Credit>();
-        sortSongs();
-        sortCredits();
+        forEachRecordType([&]<class R>() { loadList.template operator()<R>(*db_); });
     } else {
-        // Songs and credits, the largest tables, load beside the others on read
-        // connections of their own: the write-ahead journal lets readers work side by
-        // side, and nothing writes meanwhile (the store is the only writer, and it
-        // waits here). Both connections close before this returns.
-        std::exception_ptr songsFailure, creditsFailure;
+        // Every list loads on a read connection of its own, side by side: the
+        // write-ahead journal lets readers work together, and nothing writes meanwhile
+        // (the store is the only writer, and it waits here). The connections, and the
+        // pages they cached, are gone before this returns.
         const QString path = db_->path();
-        std::thread songsReader([&] {
-            try {
-                loaded.songs = SQLiteDB(path).all<Song>();
-                sortSongs();
-            } catch (...) {
-                songsFailure = std::current_exception();
-            }
+        std::vector<std::function<void()>> loads;
+        forEachRecordType([&]<class R>() {
+            loads.push_back([&] {
+                SQLiteDB db(path);
+                loadList.template operator()<R>(db);
+            });
         });
-        std::thread creditsReader([&] {
-            try {
-                loaded.credits = SQLiteDB(path).all<Credit>();
-                sortCredits();
-            } catch (...) {
-                creditsFailure = std::current_exception();
-            }
-        });
-        std::exception_ptr othersFailure;
-        try {
-            loadOthers(loaded);
-        } catch (...) {
-            othersFailure = std::current_exception();
-        }
-        songsReader.join();
-        creditsReader.join();
-        for (const std::exception_ptr& failure : {songsFailure, creditsFailure, othersFailure})
-            if (failure) std::rethrow_exception(failure);
-        assign(std::move(loaded));
-        return;
+        Parallel::forEach(loads.size(), [&](size_t i) { loads[i](); });
     }
-    loadOthers(loaded);
+    Parallel::forEach(2, [&](size_t task) {
+        if (task == 0)
+            stableSortRecords(loaded.get<Song>(), [](const Song& s) { return -s.addedAt.secondsSince1970; });
+        else
+            stableSortRecords(loaded.get<Credit>(), [](const Credit& c) { return c.sortIndex; });
+    });
     assign(std::move(loaded));
 }
 
-void CatalogStore::loadOthers(Loaded& loaded) {
-    loaded.releases = db_->all<Release>();
-    loaded.tracks = db_->all<ReleaseTrack>();
-    loaded.samples = db_->all<SampleClearance>();
-    loaded.syncDeals = db_->all<SyncDeal>();
-    loaded.royalties = db_->all<RoyaltyEntry>();
-    loaded.files = db_->all<FileLink>();
+void CatalogStore::assign(RecordSet&& loaded) {
+    Operation operation(*this);
+    forEachRecordType([&]<class R>() {
+        lists_.get<R>() = std::make_shared<std::vector<R>>(std::move(loaded.get<R>()));
+        positions_.get<R>().clear();
+        ++revision_;
+    });
+    index_.reset();
+    health_.reset();
+    healthDirty_.clear();
+    earnings_ = Earnings::of(royalties(), Prefs::currency());
+    pending_.all = true;
+    pendingAny_ = true;
 }
 
-void CatalogStore::assign(Loaded&& loaded) {
-    songs_ = std::move(loaded.songs);
-    listChanged(List::songs);
-    credits_ = std::move(loaded.credits);
-    listChanged(List::credits);
-    releases_ = std::move(loaded.releases);
-    listChanged(List::releases);
-    tracks_ = std::move(loaded.tracks);
-    listChanged(List::tracks);
-    samples_ = std::move(loaded.samples);
-    listChanged(List::samples);
-    syncDeals_ = std::move(loaded.syncDeals);
-    listChanged(List::syncDeals);
-    royalties_ = std::move(loaded.royalties);
-    listChanged(List::royalties);
-    files_ = std::move(loaded.files);
-    listChanged(List::files);
-    recomputeEarnings();
+void CatalogStore::sendNotice() {
+    if (!pendingAny_) return;
+    StoreChange change = std::move(pending_);
+    pending_ = StoreChange{};
+    pendingAny_ = false;
+    if (change.all) change.songIds.clear();
+    change.revision = revision_;
+    emit changed(change);
 }
 
 // ---- Derived state ----
 
-void CatalogStore::invalidate() {
-    index_.reset();
-    health_.reset();
-    catalogScore_.reset();
-    ++revision_;
-}
-
-void CatalogStore::listChanged(List list) {
-    invalidate();
-    switch (list) {
-        case List::songs:
-            emit songsChanged();
-            break;
-        case List::credits:
-            emit creditsChanged();
-            break;
-        case List::releases:
-            emit releasesChanged();
-            break;
-        case List::tracks:
-            emit tracksChanged();
-            break;
-        case List::samples:
-            emit samplesChanged();
-            break;
-        case List::syncDeals:
-            emit syncDealsChanged();
-            break;
-        case List::royalties:
-            emit royaltiesChanged();
-            break;
-        case List::files:
-            emit filesChanged();
-            break;
-    }
-    emit changed();
-}
-
 const CatalogIndex& CatalogStore::index() const {
-    if (!index_) index_.emplace(songs_, credits_, releases_, tracks_, samples_, syncDeals_, royalties_, files_);
+    if (!index_)
+        index_ = std::make_shared<CatalogIndex>(songs(), credits(), releases(), tracks(), samples(), syncDeals(),
+                                                royalties(), files());
     return *index_;
 }
 
-const HealthBySong& CatalogStore::healthBySong() const {
-    if (health_) return *health_;
+CatalogSnapshotPtr CatalogStore::snapshot() const {
+    index();
+    RecordTuple<SharedList> lists;
+    forEachRecordType([&]<class R>() { lists.get<R>() = lists_.get<R>(); });
+    return CatalogSnapshotPtr(new CatalogSnapshot(std::move(lists), index_, earnings_, revision_));
+}
+
+void CatalogStore::buildHealth() const {
     HealthBySong map;
     if (rules_.issuesOfAll) {
-        map = rules_.issuesOfAll(*this);
+        map = rules_.issuesOfAll(*snapshot());
     } else if (rules_.issues) {
-        map.reserve(qsizetype(songs_.size()));
-        for (const Song& song : songs_) map.insert(song.id, rules_.issues(song, *this));
+        map.reserve(qsizetype(songs().size()));
+        for (const Song& song : songs()) map.insert(song.id, rules_.issues(song, *this));
     }
+    // Every song has an entry, so the total and the later per-song updates agree.
+    qint64 total = 0;
+    for (const Song& song : songs()) total += healthScoreOf(map[song.id]);
     health_ = std::move(map);
+    healthDirty_.clear();
+    scoreTotal_ = total;
+}
+
+void CatalogStore::settleHealth() const {
+    if (healthDirty_.isEmpty()) return;
+    if (!rules_.issues) {
+        buildHealth();  // rules that only judge the whole catalogue at once
+        return;
+    }
+    const QSet<QString> dirty = std::exchange(healthDirty_, {});
+    for (const QString& id : dirty) {
+        if (const auto it = health_->constFind(id); it != health_->constEnd()) {
+            scoreTotal_ -= healthScoreOf(*it);
+            health_->erase(it);
+        }
+        if (const std::optional<Song> song = this->song(id); song && song->id == id) {
+            HealthIssues issues = rules_.issues(*song, *this);
+            scoreTotal_ += healthScoreOf(issues);
+            health_->insert(id, std::move(issues));
+        }
+    }
+}
+
+const HealthBySong& CatalogStore::healthBySong() const {
+    if (!health_)
+        buildHealth();
+    else
+        settleHealth();
     return *health_;
 }
 
@@ -353,39 +359,26 @@ HealthIssues CatalogStore::healthIssues(const QString& songId) const { return he
 int CatalogStore::healthScore(const QString& songId) const { return healthScoreOf(healthIssues(songId)); }
 
 int CatalogStore::catalogHealthScore() const {
-    if (catalogScore_) return *catalogScore_;
-    int score = 100;
-    if (!songs_.empty()) {
-        const HealthBySong& health = healthBySong();
-        qint64 total = 0;
-        for (const Song& song : songs_) {
-            const auto it = health.constFind(song.id);
-            total += it == health.constEnd() ? 100 : healthScoreOf(*it);
-        }
-        score = int(total / qint64(songs_.size()));
-    }
-    catalogScore_ = score;
-    return score;
+    if (songs().empty()) return 100;
+    healthBySong();
+    return int(scoreTotal_ / qint64(songs().size()));
 }
 
 void CatalogStore::refreshFileStatus() {
+    Operation operation(*this);
     FileStatus::shared().clear();
     health_.reset();
-    catalogScore_.reset();
-    emit changed();
+    healthDirty_.clear();
+    pending_.all = true;
+    pendingAny_ = true;
 }
 
 void CatalogStore::recomputeEarnings() {
-    const QString currency = Prefs::currency();
-    QHash<QString, double> sums;
-    sums.reserve(qsizetype(songs_.size()));
-    for (const RoyaltyEntry& line : royalties_) {
-        if (line.songId.isEmpty() || !Text::equal(line.currency, currency)) continue;
-        sums[line.songId] += line.amount;
-    }
-    earnings_ = std::move(sums);
-    emit earningsChanged();
-    emit changed();
+    Operation operation(*this);
+    earnings_ = Earnings::of(royalties(), Prefs::currency());
+    ++revision_;
+    pending_.all = true;
+    pendingAny_ = true;
 }
 
 // ---- Toasts ----
@@ -393,7 +386,6 @@ void CatalogStore::recomputeEarnings() {
 void CatalogStore::setToast(std::optional<Toast> toast) {
     toast_ = std::move(toast);
     emit toastChanged();
-    emit changed();
 }
 
 void CatalogStore::report(const std::exception& error) { setToast(Toast(errorText(error), true, false)); }

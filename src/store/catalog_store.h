@@ -11,36 +11,51 @@
 #include <vector>
 
 #include "model/catalog_index.h"
+#include "model/record_set.h"
 #include "store/catalog_reader.h"
 #include "store/catalog_snapshot.h"
 #include "store/deleted_bundle.h"
 #include "store/health_issue.h"
+#include "store/record_positions.h"
+#include "store/store_change.h"
 #include "store/toast.h"
 
 class SQLiteDB;
+class StoreEdit;
 
 // The single in-memory catalogue over the database. It loads every record into one
-// list per record type, keeps them in step with the database (every change writes the
-// row first and changes memory only when the write succeeded), and caches what is
-// derived from the lists (lookup index, health per song, catalogue score) until the
-// lists change. Confined to the main thread; observers hear of changes through the
-// signals below.
+// list per record type and keeps them in step with the database: every change writes
+// its rows first and changes memory only when the writes succeeded.
 //
-// Health: the rules live in checks/health, a layer above the store, and reach the
-// store through `HealthRules`, handed in by whoever creates it (the application uses
+// Threading: confined to the main thread (created there, every member called there,
+// signals emitted there). Readers on other threads take a snapshot().
+//
+// Change notices: every operation that changes memory sends changed(StoreChange)
+// exactly once, synchronously, after memory (lists, index, earnings) is up to date;
+// an operation that changes nothing, or fails, sends none. Toasts and the undo stack
+// have their own signals.
+//
+// Derived state is kept per record: a save, insert or removal patches the lookup
+// index in place and marks the health of the songs it affects (a shared ISRC's other
+// songs included) for recomputing on the next read; the earnings of affected songs are
+// recomputed at once. Loads, reloads, restores, erases and bundle inserts rebuild
+// everything (the index lazily, on its next read).
+//
+// Health: the rules live in checks/health, a layer above the store, and reach it
+// through `HealthRules`, handed in by whoever creates it (the application uses
 // HealthCheck::rules()). A store without rules reports no issues.
 class CatalogStore : public QObject, public CatalogReader {
     Q_OBJECT
 
 public:
     struct HealthRules {
-        // The issues of one song, most severe first; reads the store, changes nothing.
-        std::function<HealthIssues(const Song&, const CatalogStore&)> issues;
-        // Optional: the same for every song at once (the rules may batch their file
-        // checks and spread the work over threads while the caller waits); a later
-        // song with the same id replaces an earlier one. Without it, `issues` runs
-        // song by song.
-        std::function<HealthBySong(const CatalogStore&)> issuesOfAll;
+        // The issues of one song, most severe first; reads the catalogue, changes nothing.
+        std::function<HealthIssues(const Song&, const CatalogReader&)> issues;
+        // Optional: the same for every song at once, over an immutable snapshot (the
+        // rules may batch their file checks and spread the work over the thread pool
+        // while the caller waits); a later song with the same id replaces an earlier
+        // one. Without it, `issues` runs song by song.
+        std::function<HealthBySong(const CatalogReader&)> issuesOfAll;
     };
     using Clock = std::function<Date()>;
 
@@ -74,17 +89,19 @@ public:
     Date now() const;
 
     // ---- The record lists (copies are the caller's own) ----
-    const std::vector<Song>& songs() const override { return songs_; }
-    const std::vector<Credit>& credits() const override { return credits_; }
-    const std::vector<Release>& releases() const override { return releases_; }
-    const std::vector<ReleaseTrack>& tracks() const override { return tracks_; }
-    const std::vector<SampleClearance>& samples() const override { return samples_; }
-    const std::vector<SyncDeal>& syncDeals() const override { return syncDeals_; }
-    const std::vector<RoyaltyEntry>& royalties() const override { return royalties_; }
-    const std::vector<FileLink>& files() const override { return files_; }
+    const std::vector<Song>& songs() const override { return *lists_.get<Song>(); }
+    const std::vector<Credit>& credits() const override { return *lists_.get<Credit>(); }
+    const std::vector<Release>& releases() const override { return *lists_.get<Release>(); }
+    const std::vector<ReleaseTrack>& tracks() const override { return *lists_.get<ReleaseTrack>(); }
+    const std::vector<SampleClearance>& samples() const override { return *lists_.get<SampleClearance>(); }
+    const std::vector<SyncDeal>& syncDeals() const override { return *lists_.get<SyncDeal>(); }
+    const std::vector<RoyaltyEntry>& royalties() const override { return *lists_.get<RoyaltyEntry>(); }
+    const std::vector<FileLink>& files() const override { return *lists_.get<FileLink>(); }
     qint64 revision() const override { return revision_; }
-    // An immutable copy of the catalogue as it is now, for readers off the main thread.
-    CatalogSnapshotPtr snapshot() const { return CatalogSnapshot::of(*this); }
+    // An immutable view of the catalogue as it is now, for readers off the main thread.
+    // Shares the lists and the index (builds the index first if needed): a few
+    // reference counts, however large the catalogue.
+    CatalogSnapshotPtr snapshot() const;
 
     // ---- Loading and derived state ----
     // Loads all eight lists; only when every load succeeded are they replaced (and
@@ -95,19 +112,22 @@ public:
     // The same, throwing the failure instead of showing it.
     void loadAll();
 
-    // Valid until the next change of a list.
+    // Built on first read after a load, then kept in step with every change.
     const CatalogIndex& index() const override;
+    // Health per song id; the first read runs the rules over every song, later reads
+    // recompute only the songs changed since.
     const HealthBySong& healthBySong() const;
     HealthIssues healthIssues(const QString& songId) const;
     int healthScore(const QString& songId) const;
+    // The mean song score with the fraction dropped; 100 without songs.
     int catalogHealthScore() const;
-    // Forgets every cached file-existence answer and the health caches (not the
-    // index, not the revision) and tells observers.
+    // Forgets every cached file-existence answer and the health results (not the
+    // index, not the revision) and sends a notice for the whole catalogue.
     void refreshFileStatus();
 
     // Royalty totals per song, counting only lines in the reporting currency
-    // (Prefs::currency()). Recomputed after a full load, a royalty save or delete and
-    // a song deletion; call recomputeEarnings() after the reporting currency changes.
+    // (Prefs::currency()). Kept in step with every royalty change; a change of the
+    // currency preference (through Prefs) recomputes them with a notice of its own.
     const QHash<QString, double>& earnings() const override { return earnings_; }
     void recomputeEarnings();
 
@@ -138,17 +158,36 @@ public:
     // The new release; none when its write failed.
     std::optional<Release> newRelease();
     void addTrack(const QString& songId, const QString& releaseId);
+    // Removing a track renumbers the release's other tracks, and moving one renumbers
+    // the release: each in one transaction (all or nothing) with one notice.
     void removeTrack(const ReleaseTrack& track);
     void moveTrack(const ReleaseTrack& track, int offset);
 
+    // ---- Several records in one go ----
+    // Runs `body` inside one immediate transaction. The body writes through the
+    // StoreEdit it is handed (see there); when it returns, the transaction commits,
+    // memory takes every change in the body's order and one notice covers them all.
+    // When the body or a write throws, the transaction rolls back, memory and the
+    // notices stay as they were, and the exception propagates (DBError for a failed
+    // write). No toast is shown: the caller reports. Inside the body, an edit, a
+    // single-record save or a single-record removal of the store joins this edit (a
+    // failure of it then throws too); other operations must not be called there.
+    void edit(const std::function<void(StoreEdit&)>& body);
+
     // ---- Deletion with undo ----
+    // Deletes the songs with every record that belongs to them (releases stay) in one
+    // transaction, keeps them as a bundle on the undo stack (the newest 20 are kept) and
+    // sends one notice naming the songs. A failure shows an error toast and changes
+    // nothing.
     void deleteSongs(const QSet<QString>& songIds);
-    void deleteRelease(const Release& release);
+    // The same for a release with its track placements (the stack is not trimmed).
+    void deleteRelease(Release release);
     const std::vector<DeletedBundle>& undoStack() const { return undoStack_; }
     bool canUndoDelete() const { return !undoStack_.empty(); }
     // Writes the newest bundle back; it leaves the stack only once those writes committed.
     void undoLastDelete();
-    // Writes every record by insert-or-replace in one transaction, then reloads. Throws.
+    // Writes every record by insert-or-replace in one transaction, then reloads (one
+    // notice for the whole catalogue). Throws DBError; on failure nothing changes.
     void insert(const DeletedBundle& bundle);
 
     // ---- Backups, restore, erase ----
@@ -159,43 +198,75 @@ public:
     std::optional<Date> lastBackupDate() const;
     void autoBackupIfDue();
     // Replaces the catalogue with a backup's records. The backup is checked before
-    // anything changes; a damaged one throws and leaves the catalogue as it was.
+    // anything changes (it must be a catalogue: real tables named as the catalogue's,
+    // a meta table, no triggers, and reading it must stay within a bound of work for
+    // its size); a refused or damaged one throws StoreError and leaves the catalogue as
+    // it was, without a safety backup.
     void restore(const QString& backupPath);
     // Deletes every record. Throws; on failure nothing changes.
     void eraseEverything();
     DeletedBundle everything() const;
 
 signals:
-    void songsChanged();
-    void creditsChanged();
-    void releasesChanged();
-    void tracksChanged();
-    void samplesChanged();
-    void syncDealsChanged();
-    void royaltiesChanged();
-    void filesChanged();
-    void earningsChanged();
+    // Once per operation that changed memory; see StoreChange.
+    void changed(const StoreChange& change);
     void toastChanged();
     void undoStackChanged();
-    // After any of the above, and after refreshFileStatus().
-    void changed();
 
 private:
-    enum class List { songs, credits, releases, tracks, samples, syncDeals, royalties, files };
-    struct Untrusted {};
-    struct Loaded;
+    friend class StoreEdit;
+    template <class R>
+    using OwnedList = std::shared_ptr<std::vector<R>>;
+    struct Untrusted {
+        QString name;  // the backup's own file name, for messages
+    };
+    class Operation;
 
     // Opens a copy of a backup for reading it: SQLite's defensive mode, no trusted
-    // schema, and an integrity check before anything is written to it.
-    CatalogStore(const QString& folder, const QString& fileName, Untrusted);
-    void open(const QString& folder, const QString& fileName, bool untrusted);
+    // schema, a bounded amount of work, and checks before anything is written to it.
+    CatalogStore(const QString& folder, const QString& fileName, const Untrusted& untrusted);
+    void open(const QString& folder, const QString& fileName, const Untrusted* untrusted);
 
-    // Drops the caches, bumps the revision and signals that a list changed.
-    void listChanged(List list);
-    void invalidate();
+    // ---- Memory (the rows are written already) ----
+    template <class R>
+    std::vector<R>& writable();
+    CatalogIndex& writableIndex();
+    template <class R>
+    RecordPositions<R>& positions();
+    // Replaces the record with its id in place, or appends it. By value: callers may
+    // hand in a reference to one of the store's own records.
+    template <class R>
+    void place(R record);
+    // Erases the records at the ascending positions, in one pass: prepared and booked
+    // here, with the moving and renumbering in between, which for different lists may
+    // run side by side (see deleteSongs).
+    template <class R>
+    struct Erasure;
+    template <class R>
+    Erasure<R> startErasing(std::vector<qsizetype> at);
+    template <class R>
+    static void erase(Erasure<R>& erasure);
+    template <class R>
+    void finishErasing(Erasure<R>& erasure);
+    template <class R>
+    void eraseAt(const std::vector<qsizetype>& at);
+    template <class R>
+    void eraseIds(const QSet<QString>& ids);
+    // The songs whose derived values a change of these records touches.
+    template <class R>
+    void collectAffected(const R& record, QSet<QString>& songs) const;
+    // Books one change of a list: revision, notice, health and earnings of `songs`.
+    template <class R>
+    void changedList(const QSet<QString>& songs);
+    // After a load: every list replaced, every derived value dropped or recomputed.
+    void assign(RecordSet&& loaded);
+    void sendNotice();
+
+    // ---- Health ----
+    void buildHealth() const;
+    void settleHealth() const;
+
     void pruneBackups();
-    void loadOthers(Loaded& loaded);
-    void assign(Loaded&& loaded);
     // Inside a transaction: every record of the bundle by insert-or-replace.
     // `tablesEmpty` says the tables hold no other rows (after an erase).
     void writeBundle(const DeletedBundle& bundle, bool tablesEmpty = false);
@@ -211,34 +282,37 @@ private:
     template <class R>
     void writeRows(const std::vector<R>& rows, size_t existingRows);
     void deleteAllRows();
+    // Prepares the connection to a backup copy for reading it as untrusted input and
+    // checks that it is a catalogue before it is opened as one. Throws StoreError.
+    static void guardUntrusted(SQLiteDB& db, const QString& name);
 
     template <class R>
-    std::vector<R>& listOf();
-    template <class R>
-    static List listKind();
-    // Writes the row, then replaces or appends the record. False (with an error toast) on failure.
+    R prepared(const R& record) const;
+    // Writes the row, then puts the record in memory. False (with an error toast) on failure.
     template <class R>
     bool persist(const R& record);
     template <class R>
     bool removeRow(const QString& id);
+    void pushUndo(DeletedBundle bundle, bool trim);
 
-    std::vector<Song> songs_;
-    std::vector<Credit> credits_;
-    std::vector<Release> releases_;
-    std::vector<ReleaseTrack> tracks_;
-    std::vector<SampleClearance> samples_;
-    std::vector<SyncDeal> syncDeals_;
-    std::vector<RoyaltyEntry> royalties_;
-    std::vector<FileLink> files_;
+    RecordTuple<OwnedList> lists_;
+    mutable RecordTuple<RecordPositions> positions_;
     qint64 revision_ = 0;
 
-    mutable std::optional<CatalogIndex> index_;
+    mutable std::shared_ptr<CatalogIndex> index_;
     mutable std::optional<HealthBySong> health_;
-    mutable std::optional<int> catalogScore_;
+    mutable QSet<QString> healthDirty_;
+    mutable qint64 scoreTotal_ = 0;
 
     QHash<QString, double> earnings_;
     std::optional<Toast> toast_;
     std::vector<DeletedBundle> undoStack_;
+
+    // The notice being gathered by the operation under way.
+    int operationDepth_ = 0;
+    StoreChange pending_;
+    bool pendingAny_ = false;
+    StoreEdit* edit_ = nullptr;  // the edit whose body is running
 
     std::unique_ptr<SQLiteDB> db_;
     QString folder_;

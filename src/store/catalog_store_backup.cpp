@@ -1,30 +1,52 @@
 // Database backups with pruning, the automatic backup at launch, restore and erase.
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
 
 #include "store/catalog_store.h"
+#include "store/catalog_store_operation.h"
 #include "store/prefs.h"
 #include "store/sqlite_db.h"
 #include "store/store_error.h"
 
 namespace {
 
-const QString kLastBackupKey = QStringLiteral("lastBackup");
 constexpr qint64 kFewestBackupsKept = 3;
 
-// Seconds since 1970 of the last successful backup; 0 when none was recorded.
-double lastBackupSeconds() {
-    const QVariant value = QSettings().value(kLastBackupKey);
-    if (!value.isValid()) return 0;
-    bool ok = false;
-    const double seconds =
-        value.typeId() == QMetaType::QString ? QLocale::c().toDouble(value.toString(), &ok) : value.toDouble(&ok);
-    return ok && std::isfinite(seconds) ? seconds : 0;
+// The work a backup may take to be checked and read, in SQLite virtual-machine steps:
+// a hundred times what a catalogue of its size needs (checking and reading one takes
+// about 0.2 steps per byte of its file), yet finite for a file whose schema would make
+// the reading endless.
+constexpr std::int64_t kWorkPerByte = 20;
+constexpr std::int64_t kWorkBase = 50'000'000;
+
+// Whether the database holds an object of this type and name (names of SQL objects
+// compare without regard to ASCII case).
+QStringList schemaObjects(SQLiteDB& db, const char* type, const QString& name = {}) {
+    Statement st =
+        db.prepare(name.isEmpty() ? "SELECT name FROM sqlite_master WHERE type = ?;"
+                                  : "SELECT name FROM sqlite_master WHERE type = ? AND name = ? COLLATE NOCASE;");
+    st.bindText(1, QString::fromLatin1(type));
+    if (!name.isEmpty()) st.bindText(2, name);
+    QStringList names;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) names << st.columnText(0);
+    if (rc != SQLITE_DONE) throw DBError::sql(db.errorMessage(), QStringLiteral("sqlite_master"));
+    return names;
+}
+
+QString objectType(SQLiteDB& db, const QString& name) {
+    Statement st = db.prepare("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE;");
+    st.bindText(1, name);
+    const int rc = st.step();
+    if (rc == SQLITE_ROW) return st.columnText(0);
+    if (rc != SQLITE_DONE) throw DBError::sql(db.errorMessage(), QStringLiteral("sqlite_master"));
+    return {};
 }
 
 // File names compared by Unicode code points (not UTF-16 units), as the backup list sorts them.
@@ -51,9 +73,7 @@ std::optional<QString> CatalogStore::backupNow(const QString& reason) {
         report(error);
         return std::nullopt;
     }
-    QSettings settings;
-    settings.setValue(kLastBackupKey, now().secondsSince1970);
-    settings.sync();
+    Prefs::setLastBackup(now().secondsSince1970);
     pruneBackups();
     return path;
 }
@@ -83,26 +103,60 @@ QStringList CatalogStore::backupList() const {
 }
 
 std::optional<Date> CatalogStore::lastBackupDate() const {
-    const double seconds = lastBackupSeconds();
+    const double seconds = Prefs::lastBackup();
     if (seconds > 0) return Date::fromSeconds(seconds);
     return std::nullopt;
 }
 
 void CatalogStore::autoBackupIfDue() {
-    if (!Prefs::autoBackup() || songs_.empty()) return;
+    if (!Prefs::autoBackup() || songs().empty()) return;
     const double interval = double(Prefs::backupIntervalHours()) * 3600.0;
-    if (interval <= now().secondsSince1970 - lastBackupSeconds()) backupNow(QStringLiteral("auto"));
+    if (interval <= now().secondsSince1970 - Prefs::lastBackup()) backupNow(QStringLiteral("auto"));
 }
 
 void CatalogStore::deleteAllRows() {
-    db_->deleteAll<Song>();
-    db_->deleteAll<Credit>();
-    db_->deleteAll<Release>();
-    db_->deleteAll<ReleaseTrack>();
-    db_->deleteAll<SampleClearance>();
-    db_->deleteAll<SyncDeal>();
-    db_->deleteAll<RoyaltyEntry>();
-    db_->deleteAll<FileLink>();
+    forEachRecordType([&]<class R>() { db_->deleteAll<R>(); });
+}
+
+void CatalogStore::guardUntrusted(SQLiteDB& db, const QString& fileName) {
+    const QString path = db.path();
+    db.limitWork(kWorkBase + kWorkPerByte * std::int64_t(QFileInfo(path).size()));
+    {
+        Statement probe = db.prepare("SELECT 1;");
+        sqlite3* handle = sqlite3_db_handle(probe.get());
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    }
+    db.exec("PRAGMA trusted_schema=OFF;");
+
+    // A catalogue backup: a meta table and real tables under the catalogue's names. An
+    // empty file or another program's database opens as well, and would restore as an
+    // empty catalogue once the missing tables were made; a view or trigger could run
+    // any query while the copy is read.
+    const auto refuse = [&](const QString& why) {
+        throw StoreError(QStringLiteral("“%1” is not a catalog backup: %2.").arg(fileName, why));
+    };
+    if (!schemaObjects(db, "trigger").isEmpty()) refuse(QStringLiteral("it contains triggers"));
+    bool anyTable = false;
+    forEachRecordType([&]<class R>() {
+        const QString type = objectType(db, QString::fromLatin1(R::table));
+        if (!type.isEmpty() && type != QLatin1String("table"))
+            refuse(QStringLiteral("“%1” is not a table").arg(QString::fromLatin1(R::table)));
+        anyTable = anyTable || !type.isEmpty();
+    });
+    const QString meta = objectType(db, QStringLiteral("meta"));
+    if (!meta.isEmpty() && meta != QLatin1String("table")) refuse(QStringLiteral("“meta” is not a table"));
+    if (!anyTable) refuse(QStringLiteral("it holds none of the catalog's tables"));
+    if (meta.isEmpty()) refuse(QStringLiteral("it has no meta table"));
+
+    QStringList problems;
+    Statement check = db.prepare("PRAGMA quick_check;");
+    int rc;
+    while ((rc = check.step()) == SQLITE_ROW) problems << check.columnText(0);
+    if (rc != SQLITE_DONE) throw DBError::sql(db.errorMessage(), QStringLiteral("PRAGMA quick_check;"));
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw StoreError(QStringLiteral("The backup “%1” is damaged (%2).")
+                             .arg(fileName, problems.mid(0, 3).join(QStringLiteral("; "))));
 }
 
 void CatalogStore::restore(const QString& backupPath) {
@@ -119,15 +173,16 @@ void CatalogStore::restore(const QString& backupPath) {
 
     // The backup is untrusted input: checked and loaded before anything here changes.
     DeletedBundle bundle;
+    std::unique_ptr<CatalogStore> source;
     try {
-        const CatalogStore source(temp.path(), QStringLiteral("restore.sqlite"), Untrusted{});
-        bundle = source.everything();
+        source.reset(new CatalogStore(temp.path(), QStringLiteral("restore.sqlite"), Untrusted{name}));
+        bundle = source->everything();
     } catch (const StoreError&) {
         throw;
     } catch (const std::exception& error) {
-        throw StoreError(
-            QStringLiteral("The backup “%1” is not a usable catalog (%2).").arg(name, errorText(error)));
+        throw StoreError(QStringLiteral("The backup “%1” is not a usable catalog (%2).").arg(name, errorText(error)));
     }
+    source.reset();
 
     backupNow(QStringLiteral("before-restore"));  // a failure shows its toast; the restore goes on
 
@@ -138,7 +193,6 @@ void CatalogStore::restore(const QString& backupPath) {
     });
     undoStack_.clear();
     emit undoStackChanged();
-    emit changed();
     try {
         besideCheckpoint([this] { loadAll(); });
     } catch (const std::exception& error) {
@@ -152,11 +206,12 @@ void CatalogStore::eraseEverything() {
     db_->transaction([&] { deleteAllRows(); });
     undoStack_.clear();
     emit undoStackChanged();
-    emit changed();
     reloadAll();
 }
 
 DeletedBundle CatalogStore::everything() const {
-    return DeletedBundle{
-        songs_, credits_, tracks_, samples_, syncDeals_, royalties_, files_, releases_, QStringLiteral("catalog")};
+    DeletedBundle bundle;
+    forEachRecordType([&]<class R>() { bundle.list<R>() = list<R>(); });
+    bundle.label = QStringLiteral("catalog");
+    return bundle;
 }

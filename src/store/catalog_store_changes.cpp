@@ -7,106 +7,74 @@
 #include "model/file_status.h"
 #include "model/music_key.h"
 #include "store/catalog_store.h"
+#include "store/catalog_store_operation.h"
 #include "store/prefs.h"
 #include "store/sqlite_db.h"
+#include "store/store_edit.h"
 
-template <>
-std::vector<Song>& CatalogStore::listOf<Song>() {
-    return songs_;
-}
-template <>
-std::vector<Credit>& CatalogStore::listOf<Credit>() {
-    return credits_;
-}
-template <>
-std::vector<Release>& CatalogStore::listOf<Release>() {
-    return releases_;
-}
-template <>
-std::vector<ReleaseTrack>& CatalogStore::listOf<ReleaseTrack>() {
-    return tracks_;
-}
-template <>
-std::vector<SampleClearance>& CatalogStore::listOf<SampleClearance>() {
-    return samples_;
-}
-template <>
-std::vector<SyncDeal>& CatalogStore::listOf<SyncDeal>() {
-    return syncDeals_;
-}
-template <>
-std::vector<RoyaltyEntry>& CatalogStore::listOf<RoyaltyEntry>() {
-    return royalties_;
-}
-template <>
-std::vector<FileLink>& CatalogStore::listOf<FileLink>() {
-    return files_;
-}
-
-template <>
-CatalogStore::List CatalogStore::listKind<Song>() {
-    return List::songs;
-}
-template <>
-CatalogStore::List CatalogStore::listKind<Credit>() {
-    return List::credits;
-}
-template <>
-CatalogStore::List CatalogStore::listKind<Release>() {
-    return List::releases;
-}
-template <>
-CatalogStore::List CatalogStore::listKind<ReleaseTrack>() {
-    return List::tracks;
-}
-template <>
-CatalogStore::List CatalogStore::listKind<SampleClearance>() {
-    return List::samples;
-}
-template <>
-CatalogStore::List CatalogStore::listKind<SyncDeal>() {
-    return List::syncDeals;
-}
-template <>
-CatalogStore::List CatalogStore::listKind<RoyaltyEntry>() {
-    return List::royalties;
-}
-template <>
-CatalogStore::List CatalogStore::listKind<FileLink>() {
-    return List::files;
+template <class R>
+R CatalogStore::prepared(const R& record) const {
+    R copy = record;
+    if constexpr (std::is_same_v<R, Song>) {
+        copy.updatedAt = now();
+        if (const auto key = MusicKey::normalize(copy.musicalKey)) copy.musicalKey = *key;
+    } else if constexpr (std::is_same_v<R, SyncDeal>) {
+        copy.updatedAt = now();
+    } else if constexpr (std::is_same_v<R, FileLink>) {
+        FileStatus::shared().forget(copy.path);  // the file may have come or gone since
+    }
+    return copy;
 }
 
 template <class R>
 bool CatalogStore::persist(const R& record) {
+    if (edit_) {
+        edit_->save(record);  // inside an edit's body: part of that edit
+        return true;
+    }
     try {
         db_->save(record);
     } catch (const std::exception& error) {
         report(error);
         return false;
     }
-    auto& list = listOf<R>();
-    const auto it = std::find_if(list.begin(), list.end(), [&](const R& r) { return r.id == record.id; });
-    if (it != list.end())
-        *it = record;
-    else
-        list.push_back(record);
-    listChanged(listKind<R>());
+    Operation operation(*this);
+    place(record);
     return true;
 }
 
 template <class R>
 bool CatalogStore::removeRow(const QString& id) {
+    if (edit_) {
+        R gone;
+        gone.id = id;
+        edit_->remove(gone);
+        return true;
+    }
     try {
         db_->deleteById<R>(id);
     } catch (const std::exception& error) {
         report(error);
         return false;
     }
-    auto& list = listOf<R>();
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const R& r) { return r.id == id; }), list.end());
-    listChanged(listKind<R>());
+    Operation operation(*this);
+    eraseIds<R>({id});
     return true;
 }
+
+#define CADENZO_STORE_WRITES(R)                           \
+    template R CatalogStore::prepared<R>(const R&) const; \
+    template bool CatalogStore::persist<R>(const R&);     \
+    template bool CatalogStore::removeRow<R>(const QString&);
+
+CADENZO_STORE_WRITES(Song)
+CADENZO_STORE_WRITES(Credit)
+CADENZO_STORE_WRITES(Release)
+CADENZO_STORE_WRITES(ReleaseTrack)
+CADENZO_STORE_WRITES(SampleClearance)
+CADENZO_STORE_WRITES(SyncDeal)
+CADENZO_STORE_WRITES(RoyaltyEntry)
+CADENZO_STORE_WRITES(FileLink)
 
 namespace {
 
@@ -126,17 +94,12 @@ CopyrightLines defaultLines(const Date& now) {
 
 }  // namespace
 
-void CatalogStore::save(const Song& song) {
-    Song copy = song;
-    copy.updatedAt = now();
-    if (const auto key = MusicKey::normalize(copy.musicalKey)) copy.musicalKey = *key;
-    persist(copy);
-}
+void CatalogStore::save(const Song& song) { persist(prepared(song)); }
 
 void CatalogStore::toggleFavorite(const QString& songId) {
     const auto pos = index().songPosition(songId);
-    if (!pos || *pos < 0 || size_t(*pos) >= songs_.size()) return;
-    Song copy = songs_[size_t(*pos)];
+    if (!pos || *pos < 0 || size_t(*pos) >= songs().size()) return;
+    Song copy = songs()[size_t(*pos)];
     copy.favorite = !copy.favorite;
     save(copy);
 }
@@ -151,14 +114,16 @@ std::optional<Song> CatalogStore::newSong(const QString& title) {
     const CopyrightLines lines = defaultLines(stamp);
     song.copyrightLine = lines.copyright;
     song.phonogramLine = lines.phonogram;
+    Operation operation(*this);
     if (!persist(song)) return std::nullopt;
-    const auto it = std::find_if(songs_.begin(), songs_.end(), [&](const Song& s) { return s.id == song.id; });
-    if (it != songs_.end() && it != songs_.begin()) {
-        Song moved = std::move(*it);
-        songs_.erase(it);
-        listChanged(List::songs);
-        songs_.insert(songs_.begin(), std::move(moved));
-        listChanged(List::songs);
+    const auto at = positions<Song>().find(songs(), song.id);
+    if (at && *at != 0) {
+        std::vector<Song>& list = writable<Song>();
+        CatalogIndex& idx = writableIndex();
+        std::rotate(list.begin(), list.begin() + qsizetype(*at), list.begin() + qsizetype(*at) + 1);
+        positions<Song>().movedToFront(*at);
+        idx.songMovedToFront(list, qsizetype(*at));
+        changedList<Song>({song.id});
     }
     return song;
 }
@@ -167,20 +132,13 @@ void CatalogStore::save(const Credit& credit) { persist(credit); }
 void CatalogStore::remove(const Credit& credit) { removeRow<Credit>(credit.id); }
 void CatalogStore::save(const SampleClearance& sample) { persist(sample); }
 void CatalogStore::remove(const SampleClearance& sample) { removeRow<SampleClearance>(sample.id); }
-
-void CatalogStore::save(const SyncDeal& deal) {
-    SyncDeal copy = deal;
-    copy.updatedAt = now();
-    persist(copy);
-}
-
+void CatalogStore::save(const SyncDeal& deal) { persist(prepared(deal)); }
 void CatalogStore::remove(const SyncDeal& deal) { removeRow<SyncDeal>(deal.id); }
 
 void CatalogStore::moveDeal(const QString& dealId, const QString& stage) {
-    const auto it =
-        std::find_if(syncDeals_.begin(), syncDeals_.end(), [&](const SyncDeal& d) { return d.id == dealId; });
-    if (it == syncDeals_.end() || it->stage == stage) return;
-    SyncDeal deal = *it;
+    const auto pos = positions<SyncDeal>().find(syncDeals(), dealId);
+    if (!pos || syncDeals()[*pos].stage == stage) return;
+    SyncDeal deal = syncDeals()[*pos];
     const Date stamp = now();
     deal.stage = stage;
     if (stage == QLatin1String("Licensed") && !deal.dateLicensed) deal.dateLicensed = stamp;
@@ -194,23 +152,10 @@ void CatalogStore::moveDeal(const QString& dealId, const QString& stage) {
     notify(QStringLiteral("Moved “") + name + QStringLiteral("” to ") + stage);
 }
 
-void CatalogStore::save(const RoyaltyEntry& line) {
-    persist(line);
-    recomputeEarnings();
-}
-
-void CatalogStore::remove(const RoyaltyEntry& line) {
-    removeRow<RoyaltyEntry>(line.id);
-    recomputeEarnings();
-}
-
-void CatalogStore::save(const FileLink& link) {
-    FileStatus::shared().forget(link.path);
-    persist(link);
-}
-
+void CatalogStore::save(const RoyaltyEntry& line) { persist(line); }
+void CatalogStore::remove(const RoyaltyEntry& line) { removeRow<RoyaltyEntry>(line.id); }
+void CatalogStore::save(const FileLink& link) { persist(prepared(link)); }
 void CatalogStore::remove(const FileLink& link) { removeRow<FileLink>(link.id); }
-
 void CatalogStore::save(const Release& release) { persist(release); }
 
 std::optional<Release> CatalogStore::newRelease() {
@@ -226,9 +171,9 @@ std::optional<Release> CatalogStore::newRelease() {
 }
 
 void CatalogStore::addTrack(const QString& songId, const QString& releaseId) {
-    const QList<ReleaseTrack> current = tracksFor(releaseId);
     std::int64_t highest = 0;
-    for (const ReleaseTrack& track : current) {
+    for (qsizetype p : index().positionsOf<ReleaseTrack>(releaseId)) {
+        const ReleaseTrack& track = tracks()[size_t(p)];
         if (track.songId == songId) return;  // a song stands on a release at most once
         highest = std::max(highest, track.trackNumber);
     }
@@ -240,15 +185,24 @@ void CatalogStore::addTrack(const QString& songId, const QString& releaseId) {
 }
 
 void CatalogStore::removeTrack(const ReleaseTrack& track) {
-    removeRow<ReleaseTrack>(track.id);
-    const QList<ReleaseTrack> remaining = tracksFor(track.releaseId);
+    // The remaining tracks, numbered from 1 through all discs in running order.
+    std::vector<ReleaseTrack> renumbered;
     std::int64_t number = 1;
-    for (ReleaseTrack t : remaining) {
+    for (ReleaseTrack t : tracksFor(track.releaseId)) {
+        if (t.id == track.id) continue;
         if (t.trackNumber != number) {
             t.trackNumber = number;
-            persist(t);
+            renumbered.push_back(t);
         }
         ++number;
+    }
+    try {
+        edit([&](StoreEdit& change) {
+            change.remove(track);
+            for (const ReleaseTrack& t : renumbered) change.save(t);
+        });
+    } catch (const std::exception& error) {
+        report(error);
     }
 }
 
@@ -260,9 +214,15 @@ void CatalogStore::moveTrack(const ReleaseTrack& track, int offset) {
     const qint64 target = from + qint64(offset);
     if (target < 0 || target >= qint64(list.size())) return;
     list.swapItemsAt(from, target);
-    std::int64_t number = 1;
-    for (ReleaseTrack& t : list) {
-        t.trackNumber = number++;
-        persist(t);
+    try {
+        edit([&](StoreEdit& change) {
+            std::int64_t number = 1;
+            for (ReleaseTrack& t : list) {
+                t.trackNumber = number++;
+                change.save(t);
+            }
+        });
+    } catch (const std::exception& error) {
+        report(error);
     }
 }

@@ -1,25 +1,46 @@
 // Deleting songs and releases with undo, and inserting bundles of records.
 #include <algorithm>
+#include <array>
 
+#include "platform/parallel.h"
 #include "store/catalog_store.h"
+#include "store/catalog_store_operation.h"
 #include "store/sqlite_db.h"
 
 namespace {
 
 template <class R>
-std::vector<R> takeWhere(std::vector<R>& list, const std::function<bool(const R&)>& matches) {
-    std::vector<R> taken;
-    for (const R& r : list)
-        if (matches(r)) taken.push_back(r);
-    return taken;
+std::vector<R> recordsAt(const std::vector<R>& list, const std::vector<qsizetype>& at) {
+    std::vector<R> out;
+    out.reserve(at.size());
+    for (qsizetype p : at) out.push_back(list[size_t(p)]);
+    return out;
 }
 
+// The ascending positions of the records grouped under the keys (the index groups by
+// canonical id) whose `field` equals one of `wanted` exactly.
 template <class R>
-void eraseWhere(std::vector<R>& list, const std::function<bool(const R&)>& matches) {
-    list.erase(std::remove_if(list.begin(), list.end(), matches), list.end());
+std::vector<qsizetype> positionsUnder(const CatalogIndex& index, const std::vector<R>& list, const QSet<QString>& keys,
+                                      QString R::*field, const QSet<QString>& wanted) {
+    std::vector<qsizetype> at;
+    QSet<QString> seen;  // canonical keys already walked
+    for (const QString& key : keys) {
+        if (seen.contains(Text::canonical(key))) continue;
+        seen.insert(Text::canonical(key));
+        for (qsizetype p : index.positionsOf<R>(key))
+            if (wanted.contains(list[size_t(p)].*field)) at.push_back(p);
+    }
+    std::sort(at.begin(), at.end());
+    return at;
 }
 
 }  // namespace
+
+void CatalogStore::pushUndo(DeletedBundle bundle, bool trim) {
+    undoStack_.push_back(std::move(bundle));
+    if (trim && undoStack_.size() > size_t(undoLimit)) undoStack_.erase(undoStack_.begin());
+    emit undoStackChanged();
+}
 
 void CatalogStore::deleteSongs(const QSet<QString>& songIds) {
     if (songIds.isEmpty()) return;
@@ -32,29 +53,36 @@ void CatalogStore::deleteSongs(const QSet<QString>& songIds) {
         label = QString::number(songIds.size()) + QStringLiteral(" songs");
     }
 
-    const auto ownSong = [&](const Song& s) { return songIds.contains(s.id); };
-    const auto child = [&](const auto& r) { return songIds.contains(r.songId); };
+    // What goes, found through the index: the songs by id, their children by songId.
+    const CatalogIndex& idx = index();
+    std::array<std::vector<qsizetype>, CatalogRecordTypes::size> positionsIn;  // per list, ascending
     DeletedBundle bundle;
     bundle.label = label;
-    bundle.songs = takeWhere<Song>(songs_, ownSong);
-    bundle.credits = takeWhere<Credit>(credits_, child);
-    bundle.tracks = takeWhere<ReleaseTrack>(tracks_, child);
-    bundle.samples = takeWhere<SampleClearance>(samples_, child);
-    bundle.syncDeals = takeWhere<SyncDeal>(syncDeals_, child);
-    bundle.royalties = takeWhere<RoyaltyEntry>(royalties_, child);
-    bundle.files = takeWhere<FileLink>(files_, child);
+    forEachRecordType([&]<class R>() {
+        std::vector<qsizetype>& at = positionsIn[CatalogRecordTypes::indexOf<R>()];
+        if constexpr (std::is_same_v<R, Song>) {
+            for (const QString& id : songIds)
+                if (const auto pos = positions<Song>().find(songs(), id)) at.push_back(qsizetype(*pos));
+            std::sort(at.begin(), at.end());
+        } else if constexpr (std::is_same_v<R, ReleaseTrack>) {
+            // Tracks are grouped by release: those of the releases the songs are on.
+            QSet<QString> releases;
+            for (const QString& id : songIds) releases.unite(idx.releaseIDsOf(id));
+            at = positionsUnder(idx, tracks(), releases, &ReleaseTrack::songId, songIds);
+        } else if constexpr (belongsToSong<R>) {
+            at = positionsUnder(idx, list<R>(), songIds, &R::songId, songIds);
+        }
+        bundle.list<R>() = recordsAt(list<R>(), at);
+    });
 
     try {
         db_->transaction([&] {
             const QString songId = QStringLiteral("songId");
             for (const QString& id : songIds) {
                 db_->deleteById<Song>(id);
-                db_->deleteWhere<Credit>(songId, id);
-                db_->deleteWhere<ReleaseTrack>(songId, id);
-                db_->deleteWhere<SampleClearance>(songId, id);
-                db_->deleteWhere<SyncDeal>(songId, id);
-                db_->deleteWhere<RoyaltyEntry>(songId, id);
-                db_->deleteWhere<FileLink>(songId, id);
+                forEachRecordType([&]<class R>() {
+                    if constexpr (belongsToSong<R>) db_->deleteWhere<R>(songId, id);
+                });
             }
         });
     } catch (const std::exception& error) {
@@ -62,30 +90,28 @@ void CatalogStore::deleteSongs(const QSet<QString>& songIds) {
         return;
     }
 
-    eraseWhere<Song>(songs_, ownSong);
-    listChanged(List::songs);
-    eraseWhere<Credit>(credits_, child);
-    listChanged(List::credits);
-    eraseWhere<ReleaseTrack>(tracks_, child);
-    listChanged(List::tracks);
-    eraseWhere<SampleClearance>(samples_, child);
-    listChanged(List::samples);
-    eraseWhere<SyncDeal>(syncDeals_, child);
-    listChanged(List::syncDeals);
-    eraseWhere<RoyaltyEntry>(royalties_, child);
-    listChanged(List::royalties);
-    eraseWhere<FileLink>(files_, child);
-    listChanged(List::files);
-    recomputeEarnings();
-
-    undoStack_.push_back(std::move(bundle));
-    if (undoStack_.size() > size_t(undoLimit)) undoStack_.erase(undoStack_.begin());
-    emit undoStackChanged();
-    emit changed();
+    {
+        // The lists are independent: each is closed up and renumbered on its own thread.
+        Operation operation(*this);
+        RecordTuple<Erasure> erasures;
+        std::vector<std::function<void()>> work;
+        forEachRecordType([&]<class R>() {
+            if constexpr (std::is_same_v<R, Song> || belongsToSong<R>) {
+                Erasure<R>& e = erasures.get<R>();
+                e = startErasing<R>(positionsIn[CatalogRecordTypes::indexOf<R>()]);
+                work.push_back([&e] { erase(e); });
+            }
+        });
+        Parallel::forEach(work.size(), [&](size_t i) { work[i](); });
+        forEachRecordType([&]<class R>() {
+            if constexpr (std::is_same_v<R, Song> || belongsToSong<R>) finishErasing(erasures.get<R>());
+        });
+    }
+    pushUndo(std::move(bundle), true);
     notify(QStringLiteral("Deleted ") + label, true);
 }
 
-void CatalogStore::deleteRelease(const Release& release) {
+void CatalogStore::deleteRelease(Release release) {
     DeletedBundle bundle;
     bundle.label = QStringLiteral("release “") + release.title + QStringLiteral("”");
     bundle.releases = {release};
@@ -102,15 +128,13 @@ void CatalogStore::deleteRelease(const Release& release) {
         return;
     }
 
-    eraseWhere<Release>(releases_, [&](const Release& r) { return r.id == release.id; });
-    listChanged(List::releases);
-    eraseWhere<ReleaseTrack>(tracks_, [&](const ReleaseTrack& t) { return t.releaseId == release.id; });
-    listChanged(List::tracks);
-
+    {
+        Operation operation(*this);
+        eraseIds<Release>({release.id});
+        eraseAt<ReleaseTrack>(positionsUnder(index(), tracks(), {release.id}, &ReleaseTrack::releaseId, {release.id}));
+    }
     const QString label = bundle.label;
-    undoStack_.push_back(std::move(bundle));  // only a song deletion trims the stack
-    emit undoStackChanged();
-    emit changed();
+    pushUndo(std::move(bundle), false);  // only a song deletion trims the stack
     notify(QStringLiteral("Deleted ") + label, true);
 }
 
@@ -118,16 +142,7 @@ void CatalogStore::undoLastDelete() {
     if (undoStack_.empty()) return;
     const DeletedBundle& bundle = undoStack_.back();
     try {
-        db_->transaction([&] {
-            db_->saveAll(bundle.songs);
-            db_->saveAll(bundle.credits);
-            db_->saveAll(bundle.tracks);
-            db_->saveAll(bundle.samples);
-            db_->saveAll(bundle.syncDeals);
-            db_->saveAll(bundle.royalties);
-            db_->saveAll(bundle.files);
-            db_->saveAll(bundle.releases);
-        });
+        db_->transaction([&] { forEachRecordType([&]<class R>() { db_->saveAll(bundle.list<R>()); }); });
     } catch (const std::exception& error) {
         report(error);  // the bundle stays on the stack, so the undo can be tried again
         return;
@@ -135,7 +150,6 @@ void CatalogStore::undoLastDelete() {
     const QString label = bundle.label;
     undoStack_.pop_back();
     emit undoStackChanged();
-    emit changed();
     try {
         loadAll();
     } catch (const std::exception& error) {
@@ -159,15 +173,7 @@ void CatalogStore::writeRows(const std::vector<R>& rows, size_t existingRows) {
 }
 
 void CatalogStore::writeBundle(const DeletedBundle& bundle, bool tablesEmpty) {
-    const auto existing = [tablesEmpty](size_t inMemory) { return tablesEmpty ? size_t(0) : inMemory; };
-    writeRows(bundle.songs, existing(songs_.size()));
-    writeRows(bundle.credits, existing(credits_.size()));
-    writeRows(bundle.releases, existing(releases_.size()));
-    writeRows(bundle.tracks, existing(tracks_.size()));
-    writeRows(bundle.samples, existing(samples_.size()));
-    writeRows(bundle.syncDeals, existing(syncDeals_.size()));
-    writeRows(bundle.royalties, existing(royalties_.size()));
-    writeRows(bundle.files, existing(files_.size()));
+    forEachRecordType([&]<class R>() { writeRows(bundle.list<R>(), tablesEmpty ? 0 : list<R>().size()); });
 }
 
 void CatalogStore::insert(const DeletedBundle& bundle) {

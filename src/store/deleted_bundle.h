@@ -1,15 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <tuple>
 #include <vector>
 
-#include "model/credit.h"
-#include "model/file_link.h"
-#include "model/release.h"
-#include "model/royalty_entry.h"
-#include "model/sample_clearance.h"
-#include "model/song.h"
-#include "model/sync_deal.h"
+#include "model/record_set.h"
 
 // A set of catalogue records handled together: what a deletion keeps for undo, and
 // what importers and the sample catalogue hand to the store to insert in one go.
@@ -24,4 +19,27 @@ struct DeletedBundle {
     std::vector<FileLink> files;
     std::vector<Release> releases;
     QString label;  // for messages: “Intro”, 3 songs, release “Night Drive”
+
+    // The list of one record type, for code that handles every list alike.
+    template <class R>
+    std::vector<R>& list() {
+        return this->*std::get<std::vector<R> DeletedBundle::*>(lists());
+    }
+    template <class R>
+    const std::vector<R>& list() const {
+        return this->*std::get<std::vector<R> DeletedBundle::*>(lists());
+    }
+
+    bool empty() const {
+        bool none = true;
+        forEachRecordType([&]<class R>() { none = none && list<R>().empty(); });
+        return none;
+    }
+
+private:
+    static constexpr auto lists() {
+        return std::tuple{&DeletedBundle::songs,   &DeletedBundle::credits,   &DeletedBundle::tracks,
+                          &DeletedBundle::samples, &DeletedBundle::syncDeals, &DeletedBundle::royalties,
+                          &DeletedBundle::files,   &DeletedBundle::releases};
+    }
 };

@@ -2,7 +2,6 @@
 
 #include <QLocale>
 #include <QSettings>
-#include <QVariant>
 #include <cmath>
 
 namespace {
@@ -10,8 +9,10 @@ namespace {
 // The INI backend keeps no types: a Boolean comes back as the text "true" or "false",
 // a number as its decimal text. Each reader accepts both the typed and the text form.
 
+QVariant stored(const char* key) { return QSettings().value(QLatin1String(key)); }
+
 QString readText(const char* key, const QString& fallback) {
-    const QVariant value = QSettings().value(QLatin1String(key));
+    const QVariant value = stored(key);
     if (!value.isValid()) return fallback;
     switch (value.typeId()) {
         case QMetaType::QString:
@@ -26,7 +27,7 @@ QString readText(const char* key, const QString& fallback) {
 }
 
 qint64 readInteger(const char* key) {
-    const QVariant value = QSettings().value(QLatin1String(key));
+    const QVariant value = stored(key);
     if (!value.isValid()) return 0;
     if (value.typeId() == QMetaType::Bool) return value.toBool() ? 1 : 0;
     if (value.typeId() == QMetaType::Double) {
@@ -41,29 +42,35 @@ qint64 readInteger(const char* key) {
     return ok && std::isfinite(d) && std::fabs(d) < 9.0e18 ? static_cast<qint64>(d) : 0;
 }
 
-void write(const char* key, const QVariant& value) {
-    QSettings settings;
-    settings.setValue(QLatin1String(key), value);
-    settings.sync();
-}
-
 }  // namespace
 
-namespace Prefs {
+Prefs& Prefs::shared() {
+    static Prefs* instance = new Prefs;  // lives for the whole run
+    return *instance;
+}
 
-QString defaultArtist() { return readText("defaultArtist", QString()); }
-void setDefaultArtist(const QString& value) { write("defaultArtist", value); }
+void Prefs::write(const char* key, const QVariant& value) {
+    {
+        QSettings settings;
+        settings.setValue(QLatin1String(key), value);
+        settings.sync();
+    }
+    emit shared().changed(QString::fromLatin1(key));
+}
 
-QString defaultLabel() { return readText("defaultLabel", QString()); }
-void setDefaultLabel(const QString& value) { write("defaultLabel", value); }
+QString Prefs::defaultArtist() { return readText(defaultArtistKey, QString()); }
+void Prefs::setDefaultArtist(const QString& value) { write(defaultArtistKey, value); }
 
-QString currency() { return readText("currency", QStringLiteral("USD")); }
-void setCurrency(const QString& value) { write("currency", value); }
+QString Prefs::defaultLabel() { return readText(defaultLabelKey, QString()); }
+void Prefs::setDefaultLabel(const QString& value) { write(defaultLabelKey, value); }
 
-bool autoBackup() {
+QString Prefs::currency() { return readText(currencyKey, QStringLiteral("USD")); }
+void Prefs::setCurrency(const QString& value) { write(currencyKey, value); }
+
+bool Prefs::autoBackup() {
     // A stored Boolean (or, since the INI file keeps no types, its text "false" / the
     // number 0) reads as itself; anything else reads as the default, true.
-    const QVariant value = QSettings().value(QStringLiteral("autoBackup"));
+    const QVariant value = stored(autoBackupKey);
     switch (value.typeId()) {
         case QMetaType::Bool:
             return value.toBool();
@@ -78,18 +85,26 @@ bool autoBackup() {
             return true;
     }
 }
-void setAutoBackup(bool value) { write("autoBackup", value); }
+void Prefs::setAutoBackup(bool value) { write(autoBackupKey, value); }
 
-qint64 backupIntervalHours() {
-    const qint64 hours = readInteger("backupIntervalHours");
+qint64 Prefs::backupIntervalHours() {
+    const qint64 hours = readInteger(backupIntervalHoursKey);
     return hours == 0 ? 24 : hours;
 }
-void setBackupIntervalHours(qint64 value) { write("backupIntervalHours", value); }
+void Prefs::setBackupIntervalHours(qint64 value) { write(backupIntervalHoursKey, value); }
 
-qint64 backupsToKeep() {
-    const qint64 count = readInteger("backupsToKeep");
+qint64 Prefs::backupsToKeep() {
+    const qint64 count = readInteger(backupsToKeepKey);
     return count == 0 ? 14 : count;
 }
-void setBackupsToKeep(qint64 value) { write("backupsToKeep", value); }
+void Prefs::setBackupsToKeep(qint64 value) { write(backupsToKeepKey, value); }
 
-}  // namespace Prefs
+double Prefs::lastBackup() {
+    const QVariant value = stored(lastBackupKey);
+    if (!value.isValid()) return 0;
+    bool ok = false;
+    const double seconds =
+        value.typeId() == QMetaType::QString ? QLocale::c().toDouble(value.toString(), &ok) : value.toDouble(&ok);
+    return ok && std::isfinite(seconds) ? seconds : 0;
+}
+void Prefs::setLastBackup(double secondsSince1970) { write(lastBackupKey, secondsSince1970); }

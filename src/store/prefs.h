@@ -1,33 +1,65 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
-// The catalogue's user preferences over QSettings. Every read goes to the settings
-// store with its default, so a change made anywhere (the settings window writes the
-// same keys) is seen at the next read; every write is stored at once.
-namespace Prefs {
+// The user preferences the catalogue reads, over QSettings: every read goes to the
+// settings store with its default, so a value stored anywhere is seen at the next
+// read; every write is stored at once and announced with changed(key) on the one
+// shared instance. Whatever writes these keys (the settings window included) goes
+// through the setters here, so that the store and the screens follow the change.
+//
+// Reads work on any thread; writes belong to the main thread, where shared() lives
+// (listeners on other threads receive changed() queued).
+class Prefs : public QObject {
+    Q_OBJECT
 
-QString defaultArtist();  // "" when unset
-void setDefaultArtist(const QString& value);
+public:
+    // The keys, as stored and as announced by changed().
+    static constexpr const char* defaultArtistKey = "defaultArtist";
+    static constexpr const char* defaultLabelKey = "defaultLabel";
+    static constexpr const char* currencyKey = "currency";
+    static constexpr const char* autoBackupKey = "autoBackup";
+    static constexpr const char* backupIntervalHoursKey = "backupIntervalHours";
+    static constexpr const char* backupsToKeepKey = "backupsToKeep";
+    static constexpr const char* lastBackupKey = "lastBackup";
 
-QString defaultLabel();  // "" when unset
-void setDefaultLabel(const QString& value);
+    // The instance that announces changes; made on first use.
+    static Prefs& shared();
 
-// The reporting currency; "USD" when unset, a stored empty text stays empty.
-QString currency();
-void setCurrency(const QString& value);
+    static QString defaultArtist();  // "" when unset
+    static void setDefaultArtist(const QString& value);
 
-// True unless a Boolean false is stored (any other stored value reads as true).
-bool autoBackup();
-void setAutoBackup(bool value);
+    static QString defaultLabel();  // "" when unset
+    static void setDefaultLabel(const QString& value);
 
-// 0 (also missing or non-numeric) reads as 24; other values, negative ones too, unchanged.
-qint64 backupIntervalHours();
-void setBackupIntervalHours(qint64 value);
+    // The reporting currency; "USD" when unset, a stored empty text stays empty.
+    static QString currency();
+    static void setCurrency(const QString& value);
 
-// 0 (also missing or non-numeric) reads as 14; the floor of 3 is the pruning's business.
-qint64 backupsToKeep();
-void setBackupsToKeep(qint64 value);
+    // True unless a Boolean false is stored (any other stored value reads as true).
+    static bool autoBackup();
+    static void setAutoBackup(bool value);
 
-}  // namespace Prefs
+    // 0 (also missing or non-numeric) reads as 24; other values, negative ones too, unchanged.
+    static qint64 backupIntervalHours();
+    static void setBackupIntervalHours(qint64 value);
+
+    // 0 (also missing or non-numeric) reads as 14; the floor of 3 is the pruning's business.
+    static qint64 backupsToKeep();
+    static void setBackupsToKeep(qint64 value);
+
+    // Seconds since 1970 of the last successful database backup; 0 when none (or unreadable).
+    static double lastBackup();
+    static void setLastBackup(double secondsSince1970);
+
+signals:
+    // After a setter stored a value under `key` (one of the keys above).
+    void changed(const QString& key);
+
+private:
+    Prefs() = default;
+    static void write(const char* key, const QVariant& value);
+};

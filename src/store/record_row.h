@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QStringView>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -94,6 +97,80 @@ inline std::string_view valueBytes(sqlite3_value* v) {
     return {bytes, static_cast<std::size_t>(sqlite3_value_bytes(v))};
 }
 
+// Texts a load hands out instead of converting the column's bytes: the QString to
+// share for a given UTF-8 text (the songs' ids, which every child record repeats as
+// its songId). Looked up once per row of a large load, so the table keeps each text's
+// hash in its slot and compares the bytes with the shared text's own characters (one
+// memory access where a separate copy of the bytes would take another). Only ASCII
+// texts are taken, which every generated id is. Read-only once filled, so any number
+// of loads may look up at once.
+class SharedTexts {
+public:
+    void insert(std::string_view utf8, const QString& text) {
+        for (char c : utf8)
+            if (static_cast<unsigned char>(c) >= 0x80) return;
+        if ((texts_.size() + 1) * 2 > slots_.size()) rehash(std::max<size_t>(64, slots_.size() * 2));
+        texts_.push_back(text);
+        place(hashOf(utf8), std::uint32_t(texts_.size()));
+    }
+    const QString* find(std::string_view utf8) const {
+        if (slots_.empty()) return nullptr;
+        const std::uint64_t h = hashOf(utf8);
+        for (size_t at = h & mask_;; at = (at + 1) & mask_) {
+            const Slot& s = slots_[at];
+            if (s.entry == 0) return nullptr;
+            if (s.hash == h && same(texts_[s.entry - 1], utf8)) return &texts_[s.entry - 1];
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t entry = 0;  // index + 1; 0 marks an empty slot
+    };
+
+    static bool same(const QString& text, std::string_view ascii) {
+        if (text.size() != qsizetype(ascii.size())) return false;
+        const QChar* units = text.constData();
+        for (size_t i = 0; i < ascii.size(); ++i)
+            if (units[i].unicode() != static_cast<unsigned char>(ascii[i])) return false;
+        return true;
+    }
+    static std::uint64_t hashOf(std::string_view bytes) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ bytes.size();
+        size_t i = 0;
+        for (; i + 8 <= bytes.size(); i += 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, bytes.data() + i, 8);
+            h = (h ^ chunk) * 0xBF58476D1CE4E5B9ULL;
+            h ^= h >> 31;
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+        h = (h ^ tail) * 0x94D049BB133111EBULL;
+        return h ^ (h >> 29);
+    }
+    void place(std::uint64_t h, std::uint32_t entry) {
+        size_t at = h & mask_;
+        while (slots_[at].entry != 0) at = (at + 1) & mask_;
+        slots_[at] = Slot{h, entry};
+    }
+    void rehash(size_t capacity) {
+        size_t size = 64;
+        while (size < capacity) size *= 2;
+        slots_.assign(size, Slot{});
+        mask_ = size - 1;
+        for (size_t i = 0; i < texts_.size(); ++i) {
+            const QByteArray bytes = texts_[i].toLatin1();
+            place(hashOf(std::string_view(bytes.constData(), size_t(bytes.size()))), std::uint32_t(i + 1));
+        }
+    }
+
+    std::vector<QString> texts_;
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+};
+
 // What one loading call remembers of each column: the last text or list read there.
 // Values repeat down a column (status, version, genre, label, artist), and reusing
 // the previous QString shares its data instead of converting and allocating again.
@@ -102,6 +179,7 @@ struct ColumnMemory {
     QString text;
     QStringList list;
     bool known = false;
+    const SharedTexts* shared = nullptr;  // texts of this column to share, when known
 };
 
 // One memory per column, seeded with the default record's texts and lists.
@@ -132,7 +210,10 @@ std::vector<ColumnMemory> columnMemory(const R& defaults) {
 
 inline QString rememberedText(ColumnMemory& m, std::string_view bytes) {
     if (!m.known || m.bytes != bytes) {
-        m.text = bytes.empty() ? QString() : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        if (const QString* shared = m.shared ? m.shared->find(bytes) : nullptr)
+            m.text = *shared;
+        else
+            m.text = bytes.empty() ? QString() : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
         m.bytes.assign(bytes);
         m.known = true;
     }
@@ -148,7 +229,8 @@ bool read(const Statement& st, R& out, std::vector<ColumnMemory>& memory) {
     sqlite3_stmt* s = st.get();
     if (sqlite3_value* id = sqlite3_column_value(s, 0); sqlite3_value_type(id) != SQLITE_NULL) {
         const std::string_view bytes = valueBytes(id);
-        out.id = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        const QString* shared = memory[0].shared ? memory[0].shared->find(bytes) : nullptr;
+        out.id = shared ? *shared : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     }
     int column = 1;
     for (const auto& f : RecordFields::columnFields<R>()) {

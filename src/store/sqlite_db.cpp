@@ -102,6 +102,25 @@ void SQLiteDB::transaction(const std::function<void()>& block) {
     std::rethrow_exception(failure);
 }
 
+namespace {
+constexpr int kStepsPerProgressCall = 1000;
+}  // namespace
+
+void SQLiteDB::limitWork(std::int64_t steps) {
+    if (!handle_) return;
+    workLeft_ = steps;
+    workLimitReached_ = false;
+    sqlite3_progress_handler(handle_, steps > 0 ? kStepsPerProgressCall : 0, steps > 0 ? &countWork : nullptr, this);
+}
+
+int SQLiteDB::countWork(void* context) {
+    auto* db = static_cast<SQLiteDB*>(context);
+    db->workLeft_ -= kStepsPerProgressCall;
+    if (db->workLeft_ >= 0) return 0;
+    db->workLimitReached_ = true;
+    return 1;  // interrupts the statement
+}
+
 std::int64_t SQLiteDB::scalarInt(const std::string& sql) {
     Statement st = prepare(sql);
     const int rc = st.step();

@@ -46,6 +46,14 @@ public:
     // Names of the existing columns of a table.
     QSet<QString> columnNames(const std::string& table);
 
+    // Bounds the work of every later statement on this connection together: once SQLite
+    // has run more than `steps` virtual-machine steps (counted in its progress handler)
+    // the running statement stops and fails. For files from outside, whose schema
+    // could make a read endless. 0 lifts the bound.
+    void limitWork(std::int64_t steps);
+    // Whether the bound stopped a statement.
+    bool workLimitReached() const { return workLimitReached_; }
+
     // Writes a compacted copy of the database to `destination`. The copy goes to a
     // temporary name beside it and replaces an existing file only once complete.
     void backup(const QString& destination);
@@ -78,6 +86,11 @@ public:
     // Every row that makes a record, in the table's natural order; others are skipped.
     template <Record R>
     std::vector<R> all();
+    // The same, with the values of one text column ("id" or a record column) that are
+    // among `shared` taken from there instead of converted: records then share one
+    // copy of texts they repeat.
+    template <Record R>
+    std::vector<R> all(const RecordRow::SharedTexts& shared, const QString& column);
 
     // The rows whose column (one of the record's columns, or "id") equals the value.
     template <Record R>
@@ -110,10 +123,15 @@ private:
     template <Record R>
     static void requireFinite(const R& record);
     template <Record R>
-    std::vector<R> load(Statement& st, const std::string& statement);
+    std::vector<R> load(Statement& st, const std::string& statement, const RecordRow::SharedTexts* shared = nullptr,
+                        const QString& sharedColumn = {});
+
+    static int countWork(void* db);
 
     sqlite3* handle_ = nullptr;
     QString path_;
+    std::int64_t workLeft_ = 0;
+    bool workLimitReached_ = false;
 };
 
 template <Record R>
@@ -180,10 +198,17 @@ std::int64_t SQLiteDB::count() {
 }
 
 template <Record R>
-std::vector<R> SQLiteDB::load(Statement& st, const std::string& statement) {
+std::vector<R> SQLiteDB::load(Statement& st, const std::string& statement, const RecordRow::SharedTexts* shared,
+                              const QString& sharedColumn) {
     // One default record per call: defaults that depend on the moment are shared by its rows.
     const R defaults;
     auto memory = RecordRow::columnMemory(defaults);
+    if (shared) {
+        if (sharedColumn == u"id") memory[0].shared = shared;
+        const auto& fields = RecordFields::columnFields<R>();
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (sharedColumn == QLatin1String(fields[i].name)) memory[i + 1].shared = shared;
+    }
     std::vector<R> out;
     ConnectionLock lock(handle_);
     int rc;
@@ -193,6 +218,8 @@ std::vector<R> SQLiteDB::load(Statement& st, const std::string& statement) {
         if (!RecordRow::read(st, out.back(), memory)) out.pop_back();
     }
     if (rc != SQLITE_DONE) fail(statement);
+    // The list grew by doubling; what it holds stays for the whole run, the slack need not.
+    if (out.capacity() - out.size() > out.size() / 16) out.shrink_to_fit();
     return out;
 }
 
@@ -201,6 +228,13 @@ std::vector<R> SQLiteDB::all() {
     const TableSql& sql = sqlFor<R>();
     Statement st = prepare(sql.select + ";");
     return load<R>(st, sql.select);
+}
+
+template <Record R>
+std::vector<R> SQLiteDB::all(const RecordRow::SharedTexts& shared, const QString& column) {
+    const TableSql& sql = sqlFor<R>();
+    Statement st = prepare(sql.select + ";");
+    return load<R>(st, sql.select, &shared, column);
 }
 
 template <Record R>

@@ -67,12 +67,13 @@ TEST(CatalogIndex, GroupsAndOrdersChildren) {
 
     EXPECT_EQ(index.songPosition("S3"), 2);
     EXPECT_EQ(index.releasePosition("R2"), 1);
-    EXPECT_EQ(names(index.creditsOf("S1"), &Credit::name), (QStringList{"a1", "a2", "b", "c"}));
-    EXPECT_EQ(names(index.creditsOf("GHOST"), &Credit::name), QStringList{"orphan"});
+    EXPECT_EQ(names(index.creditsOf("S1", credits), &Credit::name), (QStringList{"a1", "a2", "b", "c"}));
+    EXPECT_EQ(names(index.creditsOf("GHOST", credits), &Credit::name), QStringList{"orphan"});
     EXPECT_FALSE(index.credits.contains("S3"));  // no key rather than an empty list
-    EXPECT_EQ(names(index.royaltiesOf("S1"), &RoyaltyEntry::statementRef), (QStringList{"new", "old-a", "old-b"}));
+    EXPECT_EQ(names(index.royaltiesOf("S1", royalties), &RoyaltyEntry::statementRef),
+              (QStringList{"new", "old-a", "old-b"}));
 
-    const QList<ReleaseTrack> r1Tracks = index.tracksOf("R1");
+    const QList<ReleaseTrack> r1Tracks = index.tracksOf("R1", tracks);
     ASSERT_EQ(r1Tracks.size(), 3);
     EXPECT_EQ(r1Tracks[0].disc, 1);
     EXPECT_EQ(r1Tracks[0].songId, "S2");  // disc 1 track 5 keeps array order before the second disc-1 track 5
@@ -83,7 +84,7 @@ TEST(CatalogIndex, GroupsAndOrdersChildren) {
     EXPECT_EQ(index.releaseIDsOf("S2"), QSet<QString>{"R1"});
 
     EXPECT_EQ(index.isrcOwners.size(), 1);
-    EXPECT_EQ(index.isrcOwners.value("FRQ9T2600007"), 2);
+    EXPECT_EQ(index.isrcOwners.value("FRQ9T2600007").size(), 2);
     EXPECT_EQ(index.isrcCount("fr-q9t-26-00007"), 2);
 }
 
@@ -93,7 +94,7 @@ TEST(CatalogIndex, LaterDuplicateIdWinsAndCanonicalIdsMatch) {
     const CatalogIndex index(songs, credits, {}, {}, {}, {}, {}, {});
     EXPECT_EQ(index.songPosition("A"), 1);
     EXPECT_EQ(index.songPosition("Cafe\xCC\x81"), 2);
-    EXPECT_EQ(index.creditsOf("Caf\xC3\xA9").size(), 1);
+    EXPECT_EQ(index.creditsOf("Caf\xC3\xA9", credits).size(), 1);
 }
 
 TEST(CatalogIndex, LargeCataloguesGroupLikeASimpleScan) {
@@ -116,6 +117,6 @@ TEST(CatalogIndex, LargeCataloguesGroupLikeASimpleScan) {
                          [](const Credit& a, const Credit& b) { return a.sortIndex < b.sortIndex; });
     ASSERT_EQ(index.credits.size(), expected.size());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        ASSERT_EQ(index.credits.value(it.key()), it.value()) << it.key().toStdString();
+        ASSERT_EQ(index.creditsOf(it.key(), credits), it.value()) << it.key().toStdString();
     EXPECT_EQ(index.songPosition("S29999"), 29999);
 }

@@ -117,6 +117,34 @@ TEST_F(FmtTest, MoneyDropsDecimalsFromAThousand) {
     EXPECT_FALSE(Fmt::money(5, "USD").startsWith(QLocale::system().negativeSign()));
 }
 
+TEST_F(FmtTest, ExactHalvesRoundToEven) {
+    EXPECT_EQ(Fmt::bpm(127.25), "127.2");
+    EXPECT_EQ(Fmt::bpm(127.75), "127.8");
+    EXPECT_EQ(Fmt::percent(12.125), "12.12%");
+    EXPECT_EQ(Fmt::percent(-0.375), "-0.38%");
+    EXPECT_EQ(Fmt::compactMoney(12250, "USD"), "$12.2K");
+    EXPECT_EQ(Fmt::compactMoney(1'250'000, "EUR"), "€1.2M");
+    EXPECT_EQ(Fmt::compactMoney(12350, "USD"), "$12.3K") << "12.35 is no exact half: the nearest value wins";
+}
+
+TEST_F(FmtTest, YenShowFractionsOnlyWhereTheAmountHasThem) {
+    const auto fraction = [](const QString& text) {
+        const QString sep = QLocale::system().decimalPoint();
+        const qsizetype at = text.lastIndexOf(sep);
+        QString digits;
+        for (qsizetype i = at + sep.size(); at >= 0 && i < text.size() && text[i].isDigit(); ++i) digits += text[i];
+        return digits;
+    };
+    EXPECT_EQ(fraction(Fmt::money(500, "JPY")), "");
+    EXPECT_EQ(fraction(Fmt::money(500.5, "JPY")), "5");
+    EXPECT_EQ(fraction(Fmt::money(500.25, "JPY")), "25");
+    EXPECT_EQ(fraction(Fmt::money(500.125, "JPY")), "12") << "at most two, exact halves to even";
+    EXPECT_EQ(fraction(Fmt::money(1500.5, "JPY")), "");
+    EXPECT_EQ(fraction(Fmt::money(500, "USD")), "00") << "currencies with cents keep both digits";
+    EXPECT_EQ(fraction(Fmt::money(0.125, "USD")), "12");
+    EXPECT_TRUE(Fmt::money(500, "JPY").contains("500"));
+}
+
 TEST_F(FmtTest, TempoAndPercent) {
     const struct {
         double value;

@@ -202,6 +202,61 @@ TEST_F(StoreTest, ADamagedBackupIsRefusedAndChangesNothing) {
     }
 }
 
+TEST_F(StoreTest, AFileThatIsNoCatalogueIsRefusedWithoutASafetyBackup) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> sql;  // run on a new database file; none: the bytes below
+        QByteArray bytes;
+        const char* reason;
+    };
+    const char* recursive =
+        "CREATE VIEW songs(id, title) AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+        "SELECT hex(randomblob(16)), 'x' FROM r;";
+    const std::vector<Case> cases = {
+        {"empty file", {}, QByteArray(), "none of the catalog's tables"},
+        {"one byte", {}, QByteArray("x"), "none of the catalog's tables"},
+        {"another program's database", {"CREATE TABLE contacts (name TEXT);"}, {}, "none of the catalog's tables"},
+        {"no meta table", {"CREATE TABLE songs (id TEXT PRIMARY KEY NOT NULL);"}, {}, "no meta table"},
+        {"songs as an endless view",
+         {"CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT);", recursive},
+         {},
+         "“songs” is not a table"},
+        {"a trigger",
+         {"CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT);", "CREATE TABLE songs (id TEXT PRIMARY KEY NOT NULL);",
+          "CREATE TRIGGER t AFTER INSERT ON meta BEGIN DELETE FROM songs; END;"},
+         {},
+         "contains triggers"},
+    };
+    for (const Case& c : cases) {
+        QSettings().clear();
+        folder = testsupport::makeTempDir("foreign");
+        auto store = open();
+        for (int i = 0; i < 3; ++i) store->save(songNamed(QString("Song %1").arg(i)));
+        const QString path = folder + "/other.sqlite";
+        if (c.sql.empty()) {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.bytes);
+        } else {
+            SQLiteDB other(path);
+            for (const char* statement : c.sql) other.exec(statement);
+        }
+        const qint64 revision = store->revision();
+        try {
+            store->restore(path);
+            ADD_FAILURE() << c.name << ": restored";
+        } catch (const StoreError& error) {
+            EXPECT_TRUE(error.text().startsWith("“other.sqlite” is not a catalog backup: "))
+                << error.text().toStdString();
+            EXPECT_TRUE(error.text().contains(c.reason)) << c.name << ": " << error.text().toStdString();
+        }
+        EXPECT_EQ(store->songs().size(), 3u) << c.name;
+        EXPECT_EQ(store->db().count<Song>(), 3) << c.name;
+        EXPECT_EQ(store->revision(), revision) << c.name;
+        EXPECT_TRUE(store->backupList().isEmpty()) << c.name << ": no safety backup for a refused file";
+    }
+}
+
 TEST_F(StoreTest, AFailedRestoreInsertLeavesTheCatalogueAsItWas) {
     auto store = open();
     store->save(songNamed("Backed up"));
@@ -218,6 +273,7 @@ TEST_F(StoreTest, RestoringAnOlderSchemaFillsTheNewFieldsWithDefaults) {
     {
         SQLiteDB db(old);
         db.exec("CREATE TABLE songs (id TEXT PRIMARY KEY NOT NULL, \"title\" TEXT);");
+        db.exec("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT);");  // in every catalogue ever made
         db.exec("INSERT INTO songs VALUES ('OLD-1', 'From 2024');");
     }
     auto store = open();

@@ -1,5 +1,6 @@
 // Record changes: the row is written first, memory follows only on success.
 #include "store/prefs.h"
+#include "store/store_edit.h"
 #include "store_fixture.h"
 
 TEST_F(StoreTest, SavingAppendsThenReplacesInPlace) {
@@ -197,4 +198,67 @@ TEST_F(StoreTest, TrackListsStayNumbered) {
     // Stored as well as in memory.
     auto reopened = open();
     EXPECT_EQ(reopened->tracksFor(release.id)[0].id, before[1].id);
+}
+
+TEST_F(StoreTest, AnEditWritesEverythingInOneTransactionWithOneNotice) {
+    auto store = open();
+    const Song old = songNamed("Old");
+    store->save(old);
+    std::vector<StoreChange> notices;
+    QObject::connect(store.get(), &CatalogStore::changed, [&](const StoreChange& c) { notices.push_back(c); });
+
+    Song added = songNamed("Added");
+    added.musicalKey = "8A";
+    Credit credit;
+    credit.songId = added.id;
+    store->edit([&](StoreEdit& edit) {
+        const Song stored = edit.save(added);
+        EXPECT_EQ(stored.musicalKey, "A minor");
+        EXPECT_EQ(stored.updatedAt, clock);
+        edit.save(credit);
+        edit.remove(old);
+        EXPECT_EQ(store->songs().size(), 1u) << "memory follows only after the commit";
+    });
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kinds, RecordKind::songs | RecordKind::credits);
+    EXPECT_EQ(notices[0].songIds, (QSet<QString>{added.id, old.id}));
+    ASSERT_EQ(store->songs().size(), 1u);
+    EXPECT_EQ(store->songs()[0].musicalKey, "A minor");
+    EXPECT_EQ(store->creditsFor(added.id).size(), 1);
+    EXPECT_EQ(store->db().count<Song>(), 1);
+
+    // A failed write rolls the whole edit back, changes no memory and sends no notice.
+    injectFailure(*store, "credits", "INSERT");
+    const Song never = songNamed("Never");
+    const qint64 revision = store->revision();
+    EXPECT_THROW(store->edit([&](StoreEdit& edit) {
+        edit.save(never);
+        edit.save(Credit{});
+    }),
+                 DBError);
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_EQ(store->revision(), revision);
+    EXPECT_FALSE(store->song(never.id));
+    EXPECT_EQ(store->db().count<Song>(), 1);
+    EXPECT_FALSE(store->toast()) << "the caller reports";
+}
+
+TEST_F(StoreTest, EarningsFollowACurrencyChangeByThemselves) {
+    auto store = open();
+    for (auto [amount, currency] : {std::pair{10.0, "USD"}, {5.0, "EUR"}}) {
+        RoyaltyEntry line;
+        line.songId = "S";
+        line.amount = amount;
+        line.currency = currency;
+        store->save(line);
+    }
+    EXPECT_DOUBLE_EQ(store->earningsFor("S"), 10);
+    std::vector<StoreChange> notices;
+    QObject::connect(store.get(), &CatalogStore::changed, [&](const StoreChange& c) { notices.push_back(c); });
+    Prefs::setCurrency("EUR");
+    EXPECT_DOUBLE_EQ(store->earningsFor("S"), 5);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].all);
+    Prefs::setDefaultArtist("Ada");  // not a setting the earnings read
+    EXPECT_EQ(notices.size(), 1u);
 }

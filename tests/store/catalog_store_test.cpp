@@ -135,7 +135,7 @@ TEST_F(StoreTest, EarningsCountOnlyTheReportingCurrency) {
 TEST_F(StoreTest, CatalogScoreIsTheMeanOfSongScoresWithTheFractionDropped) {
     int passes = 0;
     CatalogStore::HealthRules rules;
-    rules.issues = [&passes](const Song& song, const CatalogStore&) {
+    rules.issues = [&passes](const Song& song, const CatalogReader&) {
         ++passes;
         using S = HealthIssue::Severity;
         // "A": two warnings and three suggestions (75); others: three suggestions (91).
@@ -293,24 +293,62 @@ TEST_F(StoreTest, LoadingSortsLargeShuffledListsStably) {
     for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(store->songs()[i].title, expected[i].title) << i;
 }
 
-TEST_F(StoreTest, ObserversHearOfEachPublishedChange) {
+TEST_F(StoreTest, EachOperationSendsOneNoticeWithItsSongs) {
     auto store = open();
-    QSignalSpy songs(store.get(), &CatalogStore::songsChanged);
-    QSignalSpy earnings(store.get(), &CatalogStore::earningsChanged);
+    std::vector<StoreChange> notices;
+    QObject::connect(store.get(), &CatalogStore::changed, [&](const StoreChange& c) { notices.push_back(c); });
     QSignalSpy toast(store.get(), &CatalogStore::toastChanged);
     QSignalSpy undo(store.get(), &CatalogStore::undoStackChanged);
-    QSignalSpy any(store.get(), &CatalogStore::changed);
 
     const Song song = songNamed("Heard");
     store->save(song);
-    EXPECT_EQ(songs.count(), 1);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices.back().kinds, RecordKinds(RecordKind::songs));
+    EXPECT_EQ(notices.back().songIds, QSet<QString>{song.id});
+    EXPECT_FALSE(notices.back().all);
+    EXPECT_EQ(notices.back().revision, store->revision());
+
     RoyaltyEntry line;
     line.songId = song.id;
     store->save(line);
-    EXPECT_EQ(earnings.count(), 1);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices.back().kinds, RecordKinds(RecordKind::royalties));
+    EXPECT_EQ(notices.back().songIds, QSet<QString>{song.id}) << "a child record maps to its song";
+
     store->deleteSongs({song.id});
-    EXPECT_EQ(songs.count(), 2);
+    ASSERT_EQ(notices.size(), 3u) << "one notice for the song and all its children";
+    EXPECT_EQ(notices.back().songIds, QSet<QString>{song.id});
+    EXPECT_TRUE(notices.back().touches(RecordKind::songs) && notices.back().touches(RecordKind::royalties));
     EXPECT_EQ(undo.count(), 1);
     EXPECT_EQ(toast.count(), 1);
-    EXPECT_GE(any.count(), songs.count() + earnings.count() + undo.count());
+
+    store->undoLastDelete();  // a reload: the whole catalogue
+    ASSERT_EQ(notices.size(), 4u);
+    EXPECT_TRUE(notices.back().all);
+    EXPECT_TRUE(notices.back().affects(song.id));
+}
+
+TEST_F(StoreTest, LoadedRecordsShareTheirSongsIdTexts) {
+    const Song plain = songNamed("Plain");
+    Song accented = songNamed("Accented");
+    accented.id = "S\u00C9-1";  // not an ASCII id: loaded as its own copy, just as correctly
+    {
+        auto store = open();
+        for (const Song& song : {plain, accented}) {
+            store->save(song);
+            Credit credit;
+            credit.songId = song.id;
+            store->save(credit);
+            RoyaltyEntry line;
+            line.songId = song.id;
+            store->save(line);
+        }
+    }
+    auto store = open();
+    const Song loaded = *store->song(plain.id);
+    ASSERT_EQ(store->creditsFor(plain.id).size(), 1);
+    EXPECT_EQ(store->creditsFor(plain.id)[0].songId.constData(), loaded.id.constData()) << "one copy of the id";
+    EXPECT_EQ(store->royaltiesFor(plain.id)[0].songId.constData(), loaded.id.constData());
+    ASSERT_EQ(store->creditsFor(accented.id).size(), 1);
+    EXPECT_EQ(store->creditsFor(accented.id)[0].songId, accented.id);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
+#include <QSignalSpy>
 #include <functional>
 
 namespace {
@@ -58,4 +59,16 @@ TEST_F(PrefsTest, ValuesSurviveTheIniFile) {
     EXPECT_FALSE(Prefs::autoBackup());
     EXPECT_EQ(Prefs::backupsToKeep(), 15);
     EXPECT_EQ(Prefs::defaultArtist(), "Ada Lux");
+}
+
+TEST_F(PrefsTest, EveryWriteIsAnnouncedWithItsKey) {
+    QSignalSpy changed(&Prefs::shared(), &Prefs::changed);
+    Prefs::setCurrency("EUR");
+    Prefs::setBackupsToKeep(5);
+    Prefs::setLastBackup(1.5e9);
+    ASSERT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed[0][0].toString(), "currency");
+    EXPECT_EQ(changed[1][0].toString(), "backupsToKeep");
+    EXPECT_EQ(changed[2][0].toString(), "lastBackup");
+    EXPECT_DOUBLE_EQ(Prefs::lastBackup(), 1.5e9);
 }

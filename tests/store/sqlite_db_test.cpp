@@ -371,3 +371,15 @@ TEST_F(SQLiteDBTest, AWriteWaitsForAnotherConnectionsBriefLock) {
     holder.join();
     EXPECT_EQ(db->all<Song>().size(), 1u);
 }
+
+TEST_F(SQLiteDBTest, ABoundOnWorkStopsAnEndlessQuery) {
+    db->limitWork(5'000'000);
+    EXPECT_EQ(db->scalarInt("SELECT COUNT(*) FROM (SELECT 1 UNION ALL SELECT 2);"), 2);
+    EXPECT_FALSE(db->workLimitReached());
+    EXPECT_THROW(db->scalarInt("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                               "SELECT COUNT(*) FROM r;"),
+                 DBError);
+    EXPECT_TRUE(db->workLimitReached());
+    db->limitWork(0);
+    EXPECT_EQ(db->scalarInt("SELECT 7;"), 7);
+}

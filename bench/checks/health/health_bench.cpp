@@ -1,8 +1,6 @@
-// Health issues and the catalogue score for 100,000 songs (5 credits, 2 royalty lines
-// and 1 file link each; every tenth linked file exists).
+// Health issues and the catalogue score at 10,000, 100,000 and 300,000 songs (5
+// credits, 2 royalty lines and 1 file link each; every tenth linked file exists).
 #include <benchmark/benchmark.h>
-
-#include <QTemporaryDir>
 
 #include "checks/health/health_check.h"
 #include "model/file_status.h"
@@ -10,48 +8,55 @@
 
 namespace {
 
-constexpr int kSongs = 100'000;
-
-struct Fixture {
-    QTemporaryDir dir;
-    std::unique_ptr<CatalogStore> store;
-    Fixture() {
-        store = std::make_unique<CatalogStore>(dir.filePath("catalog"), QStringLiteral("Cadenzo.sqlite"),
-                                               HealthCheck::rules());
-        store->insert(benchdata::makeCatalogue(kSongs, dir.filePath("files")));
-    }
-};
-
-Fixture& fixture() {
-    static Fixture f;
-    return f;
+CatalogStore& sharedStore(benchmark::State& state) {
+    CatalogStore& store = *benchdata::storedCatalogue(int(state.range(0)), HealthCheck::rules()).store;
+    store.catalogHealthScore();
+    return store;
 }
 
 }  // namespace
 
 // From a cold file-existence cache: every linked path is checked once (in a batch), then
-// all 100,000 songs run through the rules and the score is summed.
-static void BM_HealthAndScoreColdFiles100k(benchmark::State& state) {
-    CatalogStore& store = *fixture().store;
-    store.index();
+// every song runs through the rules and the score is summed.
+static void BM_HealthAndScoreColdFiles(benchmark::State& state) {
+    CatalogStore& store = sharedStore(state);
     for (auto _ : state) {
         store.refreshFileStatus();
         benchmark::DoNotOptimize(store.catalogHealthScore());
     }
-    state.SetItemsProcessed(state.iterations() * kSongs);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_HealthAndScoreColdFiles100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// After a change of the catalogue within the existence cache's lifetime: no file is
-// stat'ed again, the rules run from the cached answers.
-static void BM_HealthAndScoreWarmFiles100k(benchmark::State& state) {
-    CatalogStore& store = *fixture().store;
-    store.refreshFileStatus();
-    store.catalogHealthScore();
+// After new rules within the existence cache's lifetime: no file is examined again,
+// every song runs through the rules from the cached answers.
+static void BM_HealthAndScoreWarmFiles(benchmark::State& state) {
+    CatalogStore& store = sharedStore(state);
     for (auto _ : state) {
-        store.setHealthRules(HealthCheck::rules());  // drops the health caches only
+        store.setHealthRules(HealthCheck::rules());  // drops the health results only
         benchmark::DoNotOptimize(store.catalogHealthScore());
     }
-    state.SetItemsProcessed(state.iterations() * kSongs);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_HealthAndScoreWarmFiles100k)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Saving one song and reading its health and the catalogue score again: the row, the
+// index patch, the rules for the songs the change affects, the score.
+static void BM_SaveOneSongWithHealthAndScore(benchmark::State& state) {
+    CatalogStore& store = sharedStore(state);
+    Song song = store.songs()[store.songs().size() / 2];
+    for (auto _ : state) {
+        song.bpm = song.bpm + 1;
+        store.save(song);
+        benchmark::DoNotOptimize(store.healthIssues(song.id).size());
+        benchmark::DoNotOptimize(store.catalogHealthScore());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+#define CADENZO_HEALTH_BENCHMARKS(n)                                                             \
+    BENCHMARK(BM_HealthAndScoreColdFiles)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(3); \
+    BENCHMARK(BM_HealthAndScoreWarmFiles)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(3); \
+    BENCHMARK(BM_SaveOneSongWithHealthAndScore)->Arg(n)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+CADENZO_HEALTH_BENCHMARKS(10'000)
+CADENZO_HEALTH_BENCHMARKS(100'000)
+CADENZO_HEALTH_BENCHMARKS(300'000)

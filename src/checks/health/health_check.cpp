@@ -1,16 +1,14 @@
 #include "checks/health/health_check.h"
 
 #include <QSet>
-#include <QThread>
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <thread>
 #include <vector>
 
 #include "model/code_check.h"
 #include "model/file_status.h"
 #include "model/fmt.h"
+#include "platform/parallel.h"
 
 namespace HealthCheck {
 
@@ -84,7 +82,7 @@ void checkCodes(const Song& song, const CatalogIndex& index, bool released, Find
                 QStringLiteral("Missing ISRC"), QStringLiteral("Every released recording needs its own ISRC."),
                 DetailTab::overview);
     } else if (isrc.isValid()) {
-        const qsizetype n = index.isrcOwners.value(CodeCheck::clean(song.isrc));
+        const qsizetype n = index.isrcCount(song.isrc);
         if (n >= 2)
             out.add(Severity::critical, HealthKind::duplicateISRC,
                     QStringLiteral("ISRC used by ") + QString::number(n) + QStringLiteral(" songs"),
@@ -113,10 +111,14 @@ void checkCodes(const Song& song, const CatalogIndex& index, bool released, Find
     }
 }
 
-void checkCredits(const QList<Credit>& credits, PassContext& context, Findings& out) {
+void checkCredits(const CatalogReader& catalog, const QString& songId, PassContext& context, Findings& out) {
+    const std::vector<Credit>& all = catalog.credits();
+    QList<const Credit*> credits;
     QList<const Credit*> writers;
-    for (const Credit& credit : credits)
-        if (credit.isWriter()) writers.append(&credit);
+    for (qsizetype p : catalog.index().positionsOf<Credit>(songId)) {
+        credits.append(&all[size_t(p)]);
+        if (all[size_t(p)].isWriter()) writers.append(&all[size_t(p)]);
+    }
 
     if (writers.isEmpty()) {
         out.add(Severity::critical, HealthKind::noWriters, QStringLiteral("No writers credited"),
@@ -147,8 +149,8 @@ void checkCredits(const QList<Credit>& credits, PassContext& context, Findings& 
                     joinNames(badIpi), DetailTab::credits);
     }
 
-    const bool producer = std::any_of(credits.begin(), credits.end(), [](const Credit& c) {
-        return c.role.contains(QLatin1String("Producer"), Qt::CaseSensitive);
+    const bool producer = std::any_of(credits.begin(), credits.end(), [](const Credit* c) {
+        return c->role.contains(QLatin1String("Producer"), Qt::CaseSensitive);
     });
     if (!producer)
         out.add(Severity::info, HealthKind::noProducer, QStringLiteral("No producer credited"),
@@ -203,25 +205,22 @@ void checkPublishing(const Song& song, bool released, Findings& out) {
                 QStringLiteral("Add a publisher, or your own publishing designee."), DetailTab::publishing);
 }
 
-void checkSamplesAndFiles(const Song& song, const CatalogIndex& index, const QString& key, const PassContext& context,
-                          Findings& out) {
+void checkSamplesAndFiles(const Song& song, const CatalogReader& catalog, const PassContext& context, Findings& out) {
+    const CatalogIndex& index = catalog.index();
     QStringList uncleared;
-    const auto samples = index.samples.constFind(key);
-    if (samples != index.samples.constEnd())
-        for (const SampleClearance& sample : *samples)
-            if (!sample.isResolved()) uncleared << sample.sourceTitle;
+    for (qsizetype p : index.positionsOf<SampleClearance>(song.id))
+        if (const SampleClearance& sample = catalog.samples()[size_t(p)]; !sample.isResolved())
+            uncleared << sample.sourceTitle;
     if (!uncleared.isEmpty())
         out.add(Severity::critical, HealthKind::unclearedSamples, counted(uncleared.size(), "uncleared sample"),
                 joinNames(uncleared), DetailTab::samples);
 
     bool master = false;
     QStringList missing;
-    const auto files = index.files.constFind(key);
-    if (files != index.files.constEnd()) {
-        for (const FileLink& link : *files) {
-            if (link.kind == kMasterAudio) master = true;
-            if (!context.exists(link.path)) missing << link.fileName();
-        }
+    for (qsizetype p : index.positionsOf<FileLink>(song.id)) {
+        const FileLink& link = catalog.files()[size_t(p)];
+        if (link.kind == kMasterAudio) master = true;
+        if (!context.exists(link.path)) missing << link.fileName();
     }
     if (!master)
         out.add(Severity::warning, HealthKind::noMaster, QStringLiteral("No master audio linked"),
@@ -258,40 +257,23 @@ void checkRelease(const Song& song, const CatalogIndex& index, const QString& ke
                 QStringLiteral("Add the song to a single, EP or album."), DetailTab::overview);
 }
 
-// Runs `work(begin, end)` over [0, count) in contiguous ranges, one thread per `perWorker`
-// items at most (and no more threads than cores).
-void inParallel(qsizetype count, qsizetype perWorker, const std::function<void(qsizetype, qsizetype)>& work) {
-    const qsizetype workers =
-        std::clamp<qsizetype>(count / std::max<qsizetype>(perWorker, 1), 1, std::max(1, QThread::idealThreadCount()));
-    if (workers == 1) {
-        work(0, count);
-        return;
-    }
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(workers));
-    for (qsizetype w = 0; w < workers; ++w)
-        threads.emplace_back([&work, w, workers, count] { work(count * w / workers, count * (w + 1) / workers); });
-    for (std::thread& t : threads) t.join();
-}
-
-HealthIssues issuesIn(const Song& song, const CatalogStore& store, PassContext& context) {
-    const CatalogIndex& index = store.index();
+HealthIssues issuesIn(const Song& song, const CatalogReader& catalog, PassContext& context) {
+    const CatalogIndex& index = catalog.index();
     const QString key = Text::canonical(song.id);
     const bool released = song.status == QLatin1String("Released") || song.dateReleased.has_value();
     Findings out(song.id);
     checkCodes(song, index, released, out);
-    const auto credits = index.credits.constFind(key);
-    checkCredits(credits == index.credits.constEnd() ? QList<Credit>() : *credits, context, out);
+    checkCredits(catalog, song.id, context, out);
     checkMusicalData(song, out);
     checkPublishing(song, released, out);
-    checkSamplesAndFiles(song, index, key, context, out);
+    checkSamplesAndFiles(song, catalog, context, out);
     checkRelease(song, index, key, released, out);
     return std::move(out).sorted();
 }
 
 // Asks the shared cache about every distinct linked file and artwork path of the
 // catalogue, each once and in one batch, before the rules run.
-KnownFiles askInBatch(const CatalogStore& store) {
+KnownFiles askInBatch(const CatalogReader& store) {
     KnownFiles known;
     QStringList paths;
     known.position.reserve(qsizetype(store.files().size()));
@@ -311,27 +293,28 @@ KnownFiles askInBatch(const CatalogStore& store) {
 
 }  // namespace
 
-HealthIssues issues(const Song& song, const CatalogStore& store) {
+HealthIssues issues(const Song& song, const CatalogReader& catalog) {
     PassContext context;
-    return issuesIn(song, store, context);
+    return issuesIn(song, catalog, context);
 }
 
 int score(const HealthIssues& list) { return healthScoreOf(list); }
 
 int catalogScore(const CatalogStore& store) { return store.catalogHealthScore(); }
 
-void prefetchFileStatus(const CatalogStore& store) { askInBatch(store); }
+void prefetchFileStatus(const CatalogReader& catalog) { askInBatch(catalog); }
 
-HealthBySong issuesOfAll(const CatalogStore& store) {
-    store.index();  // built here, on the calling thread, before any worker reads it
-    const KnownFiles known = askInBatch(store);
-    const std::vector<Song>& songs = store.songs();
+HealthBySong issuesOfAll(const CatalogReader& catalog) {
+    const KnownFiles known = askInBatch(catalog);
+    const std::vector<Song>& songs = catalog.songs();
     std::vector<HealthIssues> results(songs.size());
-    inParallel(qsizetype(songs.size()), 2000, [&](qsizetype begin, qsizetype end) {
-        PassContext context;
-        context.known = &known;
-        for (qsizetype i = begin; i < end; ++i) results[size_t(i)] = issuesIn(songs[size_t(i)], store, context);
-    });
+    Parallel::forRanges(songs.size(),
+                        [&](size_t begin, size_t end) {
+                            PassContext context;
+                            context.known = &known;
+                            for (size_t i = begin; i < end; ++i) results[i] = issuesIn(songs[i], catalog, context);
+                        },
+                        {.minChunk = 2000});
     HealthBySong map;
     map.reserve(qsizetype(songs.size()));
     for (size_t i = 0; i < songs.size(); ++i) map.insert(songs[i].id, std::move(results[i]));

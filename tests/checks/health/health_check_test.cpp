@@ -104,11 +104,8 @@ protected:
     void SetUp() override { QSettings().clear(); }
 };
 
-HealthIssues run(const Catalogue& c) {
-    CatalogStore store(testsupport::makeTempDir("health"), "Cadenzo.sqlite", HealthCheck::rules());
-    store.insert(c.bundle);
-    return store.healthIssues(c.bundle.songs[0].id);
-}
+// The rules over plain records: no database is involved.
+HealthIssues run(const Catalogue& c) { return HealthCheck::issues(c.bundle.songs[0], *CatalogSnapshot::of(c.bundle)); }
 
 const std::vector<Case> kCases = {
     {"clean song", [](Catalogue&) {}, {}},
@@ -369,4 +366,45 @@ TEST(HealthPass, TheParallelPassAgreesWithTheRulesSongBySong) {
     ASSERT_EQ(all.size(), 4500);
     for (const Song& song : store.songs())
         ASSERT_EQ(all.value(song.id), HealthCheck::issues(song, store)) << song.id.toStdString();
+}
+
+TEST(HealthPass, AChangeRecomputesTheSongsItAffectsAndNoOthers) {
+    QSettings().clear();
+    Catalogue first = clean();
+    Catalogue second = clean();  // the same ISRC on a second song
+    second.song().id = Text::newId();
+    second.bundle.credits.clear();
+    second.bundle.files.clear();
+    second.bundle.tracks.clear();
+    second.bundle.releases.clear();
+    Catalogue third = clean();  // an ISRC of its own
+    third.song().id = Text::newId();
+    third.song().isrc = "FR-Q9T-26-00007";
+    int passes = 0;
+    CatalogStore::HealthRules rules = HealthCheck::rules();
+    rules.issues = [&passes](const Song& song, const CatalogReader& catalog) {
+        ++passes;
+        return HealthCheck::issues(song, catalog);
+    };
+    CatalogStore store(testsupport::makeTempDir("health"), "Cadenzo.sqlite", rules);
+    for (const Catalogue* c : {&first, &second, &third}) store.insert(c->bundle);
+    const auto kinds = [&](const QString& id) {
+        QList<HealthKind> out;
+        for (const HealthIssue& issue : store.healthIssues(id)) out << issue.kind;
+        return out;
+    };
+    ASSERT_TRUE(kinds(first.song().id).contains(HealthKind::duplicateISRC));
+    EXPECT_EQ(store.healthScore(first.song().id), 100 - 18);
+    store.catalogHealthScore();
+
+    Song moved = *store.song(second.song().id);
+    moved.isrc = "GB-XYZ-26-00099";
+    store.save(moved);
+    passes = 0;
+    EXPECT_FALSE(kinds(first.song().id).contains(HealthKind::duplicateISRC)) << "the other song of the old ISRC";
+    EXPECT_FALSE(kinds(second.song().id).contains(HealthKind::duplicateISRC));
+    EXPECT_EQ(passes, 2) << "the third song was not checked again";
+    EXPECT_EQ(store.healthScore(first.song().id), 100);
+    EXPECT_EQ(store.catalogHealthScore(),
+              (100 + store.healthScore(second.song().id) + store.healthScore(third.song().id)) / 3);
 }

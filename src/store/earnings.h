@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <vector>
+
+#include "model/catalog_index.h"
+
+// Royalty totals per song: the amounts of the lines in one currency, summed in list
+// order per songId (as the line carries it); lines without a songId count for no
+// song, and a song has an entry only when one of its lines is in that currency.
+namespace Earnings {
+
+QHash<QString, double> of(const std::vector<RoyaltyEntry>& lines, const QString& currency);
+
+// Brings the entries of `songIds` up to date after their lines changed, from the lines
+// the index groups under them; the result equals of() for the whole list.
+void refresh(QHash<QString, double>& totals, const QSet<QString>& songIds, const std::vector<RoyaltyEntry>& lines,
+             const CatalogIndex& index, const QString& currency);
+
+}  // namespace Earnings
