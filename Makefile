@@ -1,7 +1,9 @@
 # The whole set-up: `make test` and `make run` install what is missing, build and go.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Optimised as for release, without debug information: it costs a third of the compile time
+# (CMAKE_FLAGS=-DCMAKE_BUILD_TYPE=RelWithDebInfo for a build to debug or profile).
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE='-O2 -DNDEBUG' -DCMAKE_C_FLAGS_RELEASE='-O2 -DNDEBUG'
 
 .PHONY: deps configure build test bench fuzz run screenshots clean
 
