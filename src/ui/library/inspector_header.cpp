@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -19,6 +21,7 @@
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/flow_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/waveform_cache.h"
@@ -59,6 +62,17 @@ private:
     int margin() const { return 6; }
     ArtworkView* view_;
     kit::Themed themed_;
+};
+
+// Draws a line edit without its well: the title is edited in place.
+class InPlaceStyle : public QProxyStyle {
+public:
+    InPlaceStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_PanelLineEdit || element == PE_FrameLineEdit) return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
 };
 
 QLabel* makeLabel(QWidget* parent) {
@@ -134,6 +148,9 @@ InspectorHeader::InspectorHeader(AppContext& app, QWidget* parent)
     artworkButton_ = new CoverButton(artwork_, this);
     artworkButton_->setToolTip(QStringLiteral("Click to choose artwork"));
     title_->setFrame(false);
+    auto* inPlace = new InPlaceStyle;
+    inPlace->setParent(title_);
+    title_->setStyle(inPlace);
     title_->setPlaceholderText(QStringLiteral("Song title"));
     title_->setAttribute(Qt::WA_MacShowFocusRect, false);
     artist_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -141,12 +158,14 @@ InspectorHeader::InspectorHeader(AppContext& app, QWidget* parent)
     healthCaption_->setAlignment(Qt::AlignCenter);
     duration_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
-    auto* pills = new QHBoxLayout;
-    pills->setContentsMargins(0, 0, 0, 0);
+    // The pills wrap onto a second line rather than being cut.
+    pills_ = new QWidget(this);
+    auto* pills = new FlowLayout(pills_, ui().zi(5));
     for (QWidget* w : {static_cast<QWidget*>(version_), static_cast<QWidget*>(status_),
-                       static_cast<QWidget*>(key_), static_cast<QWidget*>(bpm_)})
-        pills->addWidget(w, 0, Qt::AlignVCenter);
-    pills->addStretch(1);
+                       static_cast<QWidget*>(key_), static_cast<QWidget*>(bpm_)}) {
+        w->setParent(pills_);
+        pills->addWidget(w);
+    }
     auto* ratingRow = new QHBoxLayout;
     ratingRow->setContentsMargins(0, 0, 0, 0);
     ratingRow->addWidget(rating_, 0, Qt::AlignVCenter);
@@ -156,7 +175,7 @@ InspectorHeader::InspectorHeader(AppContext& app, QWidget* parent)
     identity->setContentsMargins(0, 0, 0, 0);
     identity->addWidget(title_);
     identity->addWidget(artist_);
-    identity->addLayout(pills);
+    identity->addWidget(pills_);
     identity->addLayout(ratingRow);
     auto* health = new QVBoxLayout;
     health->setContentsMargins(0, 0, 0, 0);
@@ -220,7 +239,7 @@ void InspectorHeader::applyMetrics() {
     top->setSpacing(ui.zi(14));
     auto* identity = static_cast<QVBoxLayout*>(top->itemAt(1)->layout());
     identity->setSpacing(ui.zi(5));
-    static_cast<QHBoxLayout*>(identity->itemAt(2)->layout())->setSpacing(ui.zi(5));
+    static_cast<FlowLayout*>(pills_->layout())->setFlowSpacing(ui.zi(5));
     static_cast<QHBoxLayout*>(identity->itemAt(3)->layout())->setSpacing(ui.zi(10));
     static_cast<QHBoxLayout*>(column->itemAt(1)->layout())->setSpacing(ui.zi(10));
 }

@@ -74,6 +74,7 @@ private:
     void chooseArtwork();
     void applyMetrics();
     void applyTheme();
+    UIState& ui() const { return themed_.ui(); }
 
     AppContext& app_;
     QAbstractButton* artworkButton_;
@@ -82,6 +83,7 @@ private:
     QLabel* artist_;
     Pill* version_;
     Pill* status_;
+    QWidget* pills_;
     CamelotBadge* key_;
     Pill* bpm_;
     RatingStars* rating_;

@@ -57,12 +57,19 @@ double SongInspector::neededWidth(double zoom) { return std::max(360.0, formWidt
 SongInspector::SongInspector(AppContext& app, QWidget* parent)
     : QWidget(parent),
       app_(app),
-      header_(new InspectorHeader(app, this)),
-      strip_(new TabStrip(app.inspectorTab(), this)),
-      divider_(new AccentDivider(this)),
-      area_(new QScrollArea(this)),
+      outer_(new QScrollArea(this)),
+      column_(new QWidget),
+      header_(new InspectorHeader(app, column_)),
+      strip_(new TabStrip(app.inspectorTab(), column_)),
+      divider_(new AccentDivider(column_)),
+      area_(new QScrollArea(column_)),
       host_(new QWidget),
       themed_(this, [this] { applyMetrics(); }) {
+    outer_->setFrameShape(QFrame::NoFrame);
+    outer_->setWidgetResizable(true);
+    outer_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer_->viewport()->setAutoFillBackground(false);
+    column_->setAutoFillBackground(false);
     area_->setFrameShape(QFrame::NoFrame);
     area_->setWidgetResizable(true);
     area_->viewport()->setAutoFillBackground(false);
@@ -71,13 +78,17 @@ SongInspector::SongInspector(AppContext& app, QWidget* parent)
     hostBox->setSpacing(0);
     area_->setWidget(host_);
 
-    auto* column = new QVBoxLayout(this);
+    auto* column = new QVBoxLayout(column_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(header_);
     column->addWidget(strip_);
     column->addWidget(divider_);
     column->addWidget(area_, 1);
+    outer_->setWidget(column_);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(outer_);
     setMinimumSize(0, 0);
     connect(&app_.inspectorTab(), &InspectorTabState::tabChanged, this, &SongInspector::buildTab);
     applyMetrics();
@@ -88,8 +99,11 @@ void SongInspector::applyMetrics() {
     header_->setContentsMargins(ui.pad(16));
     strip_->setContentsMargins(ui.pad(12, 0, 12, 8));
     host_->layout()->setContentsMargins(ui.pad(16));
-    // The form keeps its width; a narrower pane scrolls sideways.
-    host_->setMinimumWidth(int(std::ceil(neededWidth(ui.zoom()))));
+    // The form keeps its width (beside the scroll bar); a narrower pane scrolls sideways.
+    const int bar = area_->verticalScrollBar()->sizeHint().width();
+    host_->setMinimumWidth(int(std::ceil(neededWidth(ui.zoom()))) - bar);
+    // Header and tabs never squeeze: below this height the whole inspector scrolls.
+    column_->setMinimumHeight(header_->sizeHint().height() + strip_->sizeHint().height() + 1 + ui.zi(200));
 }
 
 void SongInspector::show(const QString& songId) {

@@ -52,6 +52,9 @@ private:
 
     AppContext& app_;
     QString songId_;
+    // Everything scrolls together only when the pane is too short for header and tabs.
+    QScrollArea* outer_;
+    QWidget* column_;
     InspectorHeader* header_;
     TabStrip* strip_;
     QWidget* divider_;

@@ -13,7 +13,6 @@
 #include "app/app_context.h"
 #include "app/core/app_state.h"
 #include "app/core/song_selection.h"
-#include "ui/kit/fonts.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/library/song_cell_delegate.h"
 #include "ui/library/song_context_menu.h"
@@ -55,8 +54,6 @@ SongTableView::SongTableView(AppContext& app, SongTableModel& model, QWidget* pa
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setMinimumSectionSize(16);
-    // The headings keep the platform's 13-point text at every zoom.
-    header->setFont(kit::fonts::font(13));
     connect(header, &QHeaderView::sectionClicked, this, &SongTableView::headingClicked);
 
     delete_->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_Backspace)});
@@ -84,6 +81,8 @@ SongTableView::SongTableView(AppContext& app, SongTableModel& model, QWidget* pa
 }
 
 void SongTableView::applyMetrics() {
+    // The headings' height follows the face the application style draws them in.
+    horizontalHeader()->setFont(themed_.ui().font(10.5, kit::Weight::semibold));
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(themed_.zi(SongCellDelegate::rowHeight));
     applyPlan();
