@@ -83,6 +83,11 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent) : QMainWindow(parent), 
 
 MainWindow::~MainWindow() = default;
 
+QSet<AppSection> MainWindow::embeddedSections() {
+    static const QSet<AppSection> sections(kAllAppSections.begin(), kAllAppSections.end());
+    return sections;
+}
+
 QDialog* MainWindow::batchSheet() const { return sheet_; }
 
 void MainWindow::fitSidebar() {
