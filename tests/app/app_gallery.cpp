@@ -17,6 +17,7 @@
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/settings_dialog.h"
+#include "app/silent_services.h"
 #include "store/catalog_store.h"
 #include "store/sample_data.h"
 #include "ui/kit/audio_output.h"
@@ -24,23 +25,6 @@
 #include "ui/kit/ui_state.h"
 
 namespace {
-
-// Services that never open a dialog: every question is answered "no".
-class QuietServices : public Services {
-public:
-    bool confirm(const Alert&) override { return false; }
-    std::optional<QString> openFile(const OpenSpec&) override { return std::nullopt; }
-    std::optional<QString> saveFile(const SaveSpec&) override { return std::nullopt; }
-    QStringList openFiles(const QString&) override { return {}; }
-    void openUrl(const QUrl&) override {}
-    void reveal(const QString&) override {}
-    void beep() override {}
-    Date now() const override { return Date::now(); }
-    const Timing& timing() const override { return timing_; }
-
-private:
-    Timing timing_;
-};
 
 void settle(int ms = 150) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -79,7 +63,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(folder);
 
     AppContext::Options options;
-    options.services = std::make_unique<QuietServices>();
+    options.services = std::make_unique<SilentServices>();
     options.dataFolder = home.path() + "/catalog";
     FakeClock clock;
     options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
