@@ -18,6 +18,7 @@
 #include "app/website.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
+#include "store/sqlite_db.h"
 #include "support/app_fixture.h"
 #include "support/temp_env.h"
 
@@ -446,4 +447,17 @@ TEST_F(ActionsTest, TheLaunchBackupRunsOnlyForTheUsersOwnFolder) {
     own.actions().autoBackupIfDue();  // not due again
     ASSERT_TRUE(own.jobs().waitForAll());
     EXPECT_EQ(own.store().backupList().size(), 1);
+}
+
+TEST_F(ActionsTest, AnImportWhoseWriteFailsChangesNothing) {
+    store().newSong("Stays alone");
+    store().db().exec("CREATE TRIGGER fail BEFORE INSERT ON songs BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+    const QString songs = writeFile("songs.csv", "Title\nNew One\nNew Two\n");
+    services().expectOpen("Choose a CSV file of songs", songs);
+    actions().importSongsCSV();
+    finish();
+    EXPECT_TRUE(toastIsError());
+    EXPECT_FALSE(toast().startsWith("CSV import"));
+    EXPECT_EQ(store().songs().size(), 1u);
+    EXPECT_EQ(backupReasons(), QStringList{"before-import"});  // made before the write was tried
 }

@@ -15,6 +15,7 @@
 #include "app/busy_overlay.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_figures.h"
+#include "app/core/inspector_draft.h"
 #include "app/core/song_selection.h"
 #include "app/detail_area.h"
 #include "app/main_toolbar.h"
@@ -376,4 +377,14 @@ TEST_F(WindowTest, AnnouncesItsFirstPaintOnce) {
     second.update();
     QTest::qWait(50);
     EXPECT_EQ(painted.count(), 1);
+}
+
+TEST_F(WindowTest, ClosingTheWindowWritesTheWaitingEdit) {
+    const Song song = *store().newSong("Before");
+    app().selection().setIds({song.id});
+    app().draft().edit([](Song& s) { s.title = "Typed before closing"; });
+    ASSERT_TRUE(app().draft().savePending());
+    window().close();
+    EXPECT_EQ(store().song(song.id)->title, "Typed before closing");
+    EXPECT_FALSE(app().draft().savePending());
 }
