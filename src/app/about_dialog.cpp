@@ -143,7 +143,7 @@ AboutDialog::AboutDialog(std::function<void()> visitWebsite, QWidget* parent)
     description_->setFont(kit::fonts::font(12));
     description_->setWordWrap(true);
     description_->setAlignment(Qt::AlignCenter);
-    description_->setMaximumWidth(340);
+    description_->setFixedWidth(340);
     column->addWidget(description_, 0, Qt::AlignHCenter);
 
     auto* wave = new WaveformView(background);
@@ -166,8 +166,9 @@ AboutDialog::AboutDialog(std::function<void()> visitWebsite, QWidget* parent)
     column->addLayout(credits);
 
     applyTheme();
+    // The height follows the content at the fixed width (the description wraps).
     setFixedWidth(kWidth);
-    setFixedHeight(layout()->hasHeightForWidth() ? layout()->heightForWidth(kWidth) : sizeHint().height());
+    setFixedHeight(layout()->totalHeightForWidth(kWidth));
 }
 
 void AboutDialog::applyTheme() {

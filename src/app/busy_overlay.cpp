@@ -149,4 +149,11 @@ bool BusyOverlay::eventFilter(QObject* watched, QEvent* event) {
 void BusyOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, int(0.45 * 255)));
+    // The card's glass has no window background of its own behind it here: give it one.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    QColor backing = themed_.theme().bgMid;
+    backing.setAlphaF(0.92);
+    p.setBrush(backing);
+    p.drawRoundedRect(QRectF(card_->geometry()), card_->radiusPx(), card_->radiusPx());
 }

@@ -25,7 +25,7 @@
 namespace {
 
 // Stands in for a sheet whose screen is not part of this build.
-QDialog* placeholderSheet(const QString& symbol, const QString& title, QWidget* parent) {
+QDialog* placeholderSheet(const QString& symbol, const QString& title, const UIState& ui, QWidget* parent) {
     auto* dialog = new QDialog(parent);
     dialog->setWindowTitle(title);
     auto* layout = new QVBoxLayout(dialog);
@@ -35,7 +35,7 @@ QDialog* placeholderSheet(const QString& symbol, const QString& title, QWidget* 
     inner->addWidget(new EmptyState(symbol, title, QStringLiteral("This part of Cadenzo is not built yet."), background,
                                     {{QStringLiteral("Close"), [dialog] { dialog->reject(); }}}));
     layout->addWidget(background);
-    dialog->resize(SheetSize::fit(QSize(UIState::shared().zi(560), UIState::shared().zi(380)), parent));
+    dialog->resize(SheetSize::fit(QSize(ui.zi(560), ui.zi(380)), parent));
     return dialog;
 }
 
@@ -83,6 +83,11 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent) : QMainWindow(parent), 
 
 MainWindow::~MainWindow() = default;
 
+QSet<AppSection> MainWindow::embeddedSections() {
+    static const QSet<AppSection> sections(kAllAppSections.begin(), kAllAppSections.end());
+    return sections;
+}
+
 QDialog* MainWindow::batchSheet() const { return sheet_; }
 
 void MainWindow::fitSidebar() {
@@ -127,7 +132,7 @@ void MainWindow::followBatchEdit() {
     const SheetFactory* factory = app_.sheets().find(Sheets::batchEdit);
     sheet_ = factory ? (*factory)(app_, this)
                      : placeholderSheet(QStringLiteral("square.stack.3d.down.right.fill"), QStringLiteral("Batch Edit"),
-                                        this);
+                                        app_.ui(), this);
     sheet_->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet_, &QDialog::finished, this, [this] { app_.state().setShowBatchEdit(false); });
     sheet_->open();

@@ -2,6 +2,9 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
+
+#include "model/app_section.h"
 
 class AppContext;
 class BusyOverlay;
@@ -29,6 +32,9 @@ public:
     static constexpr int minimumWidth = 1280, minimumHeight = 680;
 
     explicit MainWindow(AppContext& app, QWidget* parent = nullptr);
+
+    // The sections whose screens the window shows in its own detail column: all eight.
+    static QSet<AppSection> embeddedSections();
     ~MainWindow() override;
 
     QSplitter* splitter() const { return splitter_; }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QStandardPaths>
 
 #include "app/app_context.h"
 #include "app/core/app_state.h"
@@ -117,4 +118,23 @@ TEST_F(ContextTest, UnregisteredScreensAreTheEmptyStateWithTheirTitle) {
     app().screens().set(AppSection::tools, [&](AppContext&, QWidget* parent) { return built = new QWidget(parent); });
     std::unique_ptr<QWidget> screen(app().screens().make(app(), AppSection::tools, nullptr));
     EXPECT_EQ(screen.get(), built);
+}
+
+TEST(ContextFolder, AnOlderDataFolderIsCarriedOverBeforeTheCatalogOpens) {
+    qunsetenv(DataDir::environmentVariable);
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QDir(base + "/Vorlix Cadenzo").removeRecursively();
+    const QString older = base + "/Quorvane Cadenzo";
+    QDir(older).removeRecursively();
+    {
+        CatalogStore old(older);
+        old.newSong("From the older folder");
+    }
+    AppContext::Options options;
+    options.services = std::make_unique<ScriptedServices>();
+    AppContext app(std::move(options));
+    EXPECT_EQ(app.store().folder(), base + "/Vorlix Cadenzo");
+    ASSERT_EQ(app.store().songs().size(), 1u);
+    EXPECT_EQ(app.store().songs().front().title, "From the older folder");
+    EXPECT_TRUE(QFileInfo::exists(older + "/Cadenzo.sqlite"));  // left in place
 }

@@ -5,7 +5,9 @@
 #include <QActionGroup>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QToolButton>
 
@@ -13,11 +15,15 @@
 #include "app/busy_overlay.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_figures.h"
+#include "app/core/inspector_draft.h"
 #include "app/core/song_selection.h"
 #include "app/detail_area.h"
 #include "app/main_toolbar.h"
 #include "app/sidebar.h"
+#include "app/sidebar_model.h"
+#include "app/status_bar.h"
 #include "app/toast_host.h"
+#include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/theme.h"
@@ -223,8 +229,11 @@ TEST_F(WindowTest, AToastWithUndoStaysLongerAndAClosedOneStaysClosed) {
 TEST_F(WindowTest, TheBusyOverlayCoversBothColumnsAndHoldsTheCatalogCommands) {
     BusyOverlay* overlay = window().overlay();
     EXPECT_FALSE(overlay->isVisible());
+    const QPoint probe = window().detail()->mapTo(&window(), QPoint(20, window().detail()->height() / 2));
+    const int before = qGray(window().grab().toImage().pixel(probe));
     app().state().setBusy(QString("Scanning audio files…"));
     settle();
+    EXPECT_LT(qGray(window().grab().toImage().pixel(probe)), before * 0.7);  // dimmed
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->geometry(), window().centralWidget()->rect());
     EXPECT_TRUE(overlay->geometry().contains(window().sidebar()->geometry()));
@@ -281,4 +290,101 @@ TEST_F(WindowTest, BatchEditOpensItsSheetEvenWithoutASelection) {
     EXPECT_TRUE(window().batchSheet()->isVisible());
     window().batchSheet()->reject();
     EXPECT_FALSE(app().state().showBatchEdit());
+}
+
+TEST_F(WindowTest, SidebarBadgesAndFooterFollowTheCatalog) {
+    Sidebar* sidebar = window().sidebar();
+    settle();
+    for (AppSection s : kAllAppSections) EXPECT_EQ(sidebar->model()->badge(s), "") << int(s);
+    EXPECT_EQ(sidebar->footer()->verdictText(), "Looking sharp");  // 100 without songs
+    EXPECT_EQ(sidebar->footer()->lifetimeText(), Fmt::compactMoney(0, "USD"));
+
+    store().newSong("One");
+    store().newSong("Two");
+    store().newRelease();
+    SyncDeal pitched;
+    pitched.stage = "Pitched";
+    store().save(pitched);
+    RoyaltyEntry income;
+    income.amount = 12500;
+    store().save(income);
+    window().figures().flush();
+    EXPECT_EQ(sidebar->model()->badge(AppSection::library), "2");
+    EXPECT_EQ(sidebar->model()->badge(AppSection::releases), "1");
+    EXPECT_EQ(sidebar->model()->badge(AppSection::sync), "1");
+    EXPECT_EQ(sidebar->model()->badge(AppSection::rights), "");
+    EXPECT_EQ(sidebar->footer()->lifetimeText(), "$12.5K");
+
+    QTest::mouseClick(sidebar->footer()->earningsButton(), Qt::LeftButton);
+    EXPECT_EQ(app().state().section(), AppSection::royalties);
+    QTest::mouseClick(sidebar->footer()->healthButton(), Qt::LeftButton);
+    EXPECT_EQ(app().state().section(), AppSection::health);
+    // A click beside the rows keeps the section chosen.
+    QListView* list = sidebar->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->viewport()->height() - 2));
+    EXPECT_EQ(app().state().section(), AppSection::health);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+    const QRect row = list->visualRect(sidebar->model()->index(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(app().state().section(), AppSection::releases);
+}
+
+TEST(SidebarFooter, VerdictsByScore) {
+    EXPECT_EQ(SidebarFooter::verdict(100), "Looking sharp");
+    EXPECT_EQ(SidebarFooter::verdict(85), "Looking sharp");
+    EXPECT_EQ(SidebarFooter::verdict(84), "A few gaps to fill");
+    EXPECT_EQ(SidebarFooter::verdict(60), "A few gaps to fill");
+    EXPECT_EQ(SidebarFooter::verdict(59), "Needs attention");
+    EXPECT_EQ(SidebarFooter::verdict(0), "Needs attention");
+}
+
+TEST_F(WindowTest, TheStatusBarCountsAndShowsTheSelectionOnlyInTheLibrary) {
+    StatusBar* bar = window().detail()->statusBar();
+    const auto texts = [&] {
+        window().figures().flush();
+        QStringList all;
+        for (const StatusBar::Item& item : bar->leadingItems()) all << item.text;
+        for (const StatusBar::Item& item : bar->trailingItems()) all << item.text;
+        return all;
+    };
+    EXPECT_EQ(texts(), (QStringList{"0 songs", "0 releases", "0 deals"}));
+    const Song a = *store().newSong("A");
+    const Song b = *store().newSong("B");
+    SyncDeal passed;
+    passed.stage = "Passed";  // counted here, unlike the sidebar
+    store().save(passed);
+    app().selection().setIds({a.id, b.id});
+    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deals", "2 selected"}));
+    EXPECT_TRUE(bar->leadingItems().last().accent);
+    app().state().setSection(AppSection::rights);
+    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deals"}));
+    app().state().setSection(AppSection::library);
+    EXPECT_EQ(texts().size(), 4);
+
+    store().backupNow();
+    EXPECT_EQ(texts().last(), "Backed up now");
+    // The bar's text keeps its size at every zoom.
+    const int height = bar->sizeHint().height();
+    app().ui().setZoom(2.0);
+    EXPECT_EQ(bar->sizeHint().height(), height);
+}
+
+TEST_F(WindowTest, AnnouncesItsFirstPaintOnce) {
+    MainWindow second(app());
+    QSignalSpy painted(&second, &MainWindow::firstPainted);
+    second.show();
+    EXPECT_TRUE(painted.wait(3000));
+    second.update();
+    QTest::qWait(50);
+    EXPECT_EQ(painted.count(), 1);
+}
+
+TEST_F(WindowTest, ClosingTheWindowWritesTheWaitingEdit) {
+    const Song song = *store().newSong("Before");
+    app().selection().setIds({song.id});
+    app().draft().edit([](Song& s) { s.title = "Typed before closing"; });
+    ASSERT_TRUE(app().draft().savePending());
+    window().close();
+    EXPECT_EQ(store().song(song.id)->title, "Typed before closing");
+    EXPECT_FALSE(app().draft().savePending());
 }
