@@ -18,6 +18,7 @@
 #include "app/core/song_selection.h"
 #include "app/main_window.h"
 #include "app/section_info.h"
+#include "app/silent_services.h"
 #include "store/catalog_store.h"
 #include "store/sample_data.h"
 #include "ui/kit/application_look.h"
@@ -28,23 +29,6 @@
 #include "ui/library/library_screen.h"
 
 namespace {
-
-// Services that answer every question with "no" and do nothing.
-class QuietServices : public Services {
-public:
-    bool confirm(const Alert&) override { return false; }
-    std::optional<QString> openFile(const OpenSpec&) override { return std::nullopt; }
-    std::optional<QString> saveFile(const SaveSpec&) override { return std::nullopt; }
-    QStringList openFiles(const QString&) override { return {}; }
-    void openUrl(const QUrl&) override {}
-    void reveal(const QString&) override {}
-    void beep() override {}
-    Date now() const override { return Date::now(); }
-    const Timing& timing() const override { return timing_; }
-
-private:
-    Timing timing_;
-};
 
 void settle(int ms = 150) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -75,7 +59,7 @@ int main(int argc, char** argv) {
 
     FakeClock clock;
     AppContext::Options options;
-    options.services = std::make_unique<QuietServices>();
+    options.services = std::make_unique<SilentServices>();
     options.dataFolder = scratch.filePath(QStringLiteral("data"));
     options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
     auto app = std::make_unique<AppContext>(std::move(options));
