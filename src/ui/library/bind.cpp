@@ -91,17 +91,16 @@ void picker(CadenzoPicker* picker, InspectorDraft& draft, QString Song::*field) 
     follow(picker, draft, [picker, field](const Song& song, bool) {
         if (picker->selection() != song.*field) picker->setSelection(song.*field);
     });
-    QObject::connect(picker, &CadenzoPicker::selectionEdited, picker, [field, &draft](const QString& value) {
-        draft.edit([&](Song& song) { song.*field = value; });
-    });
+    QObject::connect(picker, &CadenzoPicker::selectionEdited, picker,
+                     [field, &draft](const QString& value) { draft.edit([&](Song& song) { song.*field = value; }); });
 }
 
 void date(OptionalDateField* field, InspectorDraft& draft, std::optional<Date> Song::*member) {
     follow(field, draft, [field, member](const Song& song, bool) {
         const std::optional<Date>& value = song.*member;
         const std::optional<Date>& shown = field->date();
-        const bool same = value.has_value() == shown.has_value() &&
-                          (!value || value->secondsSince1970 == shown->secondsSince1970);
+        const bool same =
+            value.has_value() == shown.has_value() && (!value || value->secondsSince1970 == shown->secondsSince1970);
         if (!same) field->setDate(value);
     });
     QObject::connect(field, &OptionalDateField::dateEdited, field, [member, &draft](std::optional<Date> value) {

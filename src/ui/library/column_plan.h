@@ -14,11 +14,11 @@
 struct ColumnPlan {
     enum class Tier { full = 0, medium = 1, compact = 2, minimal = 3 };
 
-    static constexpr double titleFloor = 60;     // the least Title width, unzoomed
-    static constexpr double titleWanted = 170;   // a tier fits when Title gets this × zoom
-    static constexpr double missingWidth = 40;   // w() of a column the plan has none for
-    static constexpr double cellPadding = 17;    // the room between two columns
-    static constexpr double tableInsets = 22;    // the table's own margins and scroll bar
+    static constexpr double titleFloor = 60;    // the least Title width, unzoomed
+    static constexpr double titleWanted = 170;  // a tier fits when Title gets this × zoom
+    static constexpr double missingWidth = 40;  // w() of a column the plan has none for
+    static constexpr double cellPadding = 17;   // the room between two columns
+    static constexpr double tableInsets = 22;   // the table's own margins and scroll bar
 
     Tier tier = Tier::minimal;
     // One entry per column of the tier and one for Title; absent columns hold none.

@@ -53,17 +53,21 @@ CreditEditor::CreditEditor(CatalogStore& store, const Credit& credit, QWidget* p
         follow();
     });
     share_->setText(FieldValues::showNumber(credit_.split));
-    connect(share_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        // Text that is no usable number leaves the share as it was.
-        if (const auto value = FieldValues::parseNumber(text, FieldValues::shareRange)) credit_.split = *value;
+    // Taken when the field is left or Return is pressed; text that is no usable number
+    // leaves the share as it was.
+    connect(share_, &QLineEdit::editingFinished, this, [this] {
+        if (const auto value = FieldValues::parseNumber(share_->text(), FieldValues::shareRange))
+            credit_.split = *value;
+        share_->setText(FieldValues::showNumber(credit_.split));
     });
 
     ipiField_ = field(QStringLiteral("IPI / CAE"), QStringLiteral("9–11 digits"), &Credit::ipi);
     publisherIpiField_ = field(QStringLiteral("Publisher IPI"), QStringLiteral("9–11 digits"), &Credit::publisherIPI);
     writerRow_ = new FormRow({new LabeledField(QStringLiteral("Writer share %"), share_),
                               society(QStringLiteral("PRO"), &Credit::pro), ipiField_});
-    publisherRow_ = new FormRow({field(QStringLiteral("Publisher"), QStringLiteral("Publishing company"), &Credit::publisher),
-                                 society(QStringLiteral("Publisher PRO"), &Credit::publisherPRO), publisherIpiField_});
+    publisherRow_ =
+        new FormRow({field(QStringLiteral("Publisher"), QStringLiteral("Publishing company"), &Credit::publisher),
+                     society(QStringLiteral("Publisher PRO"), &Credit::publisherPRO), publisherIpiField_});
     form()->add(new FormRow({new LabeledField(QStringLiteral("Name"), name_), role_}));
     form()->add(writerRow_);
     form()->add(publisherRow_);
@@ -73,9 +77,9 @@ CreditEditor::CreditEditor(CatalogStore& store, const Credit& credit, QWidget* p
 
     connect(this, &EditorSheet::saveRequested, this, [this] {
         store_.save(credit_);
-        close();
+        dismiss(true);
     });
-    connect(this, &EditorSheet::cancelRequested, this, &QWidget::close);
+    connect(this, &EditorSheet::cancelRequested, this, [this] { dismiss(false); });
     follow();
 }
 

@@ -103,7 +103,8 @@ NeonButton* button(const QString& title, bool prominent, const QString& symbol =
 CreditRow::CreditRow(const Credit& credit, QWidget* parent)
     : QWidget(parent), credit_(credit), themed_(this, [this] { applyMetrics(); }) {
     const bool writer = credit_.isWriter();
-    icon_ = new GradientIcon(writer ? QStringLiteral("pencil.and.outline") : QStringLiteral("slider.horizontal.3"), this);
+    icon_ =
+        new GradientIcon(writer ? QStringLiteral("pencil.and.outline") : QStringLiteral("slider.horizontal.3"), this);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     text->addWidget(new NoteLabel(credit_.name.isEmpty() ? QStringLiteral("Unnamed") : credit_.name, 13, this,
@@ -168,9 +169,10 @@ CreditsTab::CreditsTab(AppContext& app, const QString& songId, QWidget* parent)
       addWriter_(button(QStringLiteral("Add Writer"), true, QStringLiteral("plus"))),
       addCredit_(button(QStringLiteral("Add Credit"), false, QStringLiteral("plus"))),
       splitSheet_(button(QStringLiteral("Create Split Sheet PDF…"), false, QStringLiteral("doc.richtext"))),
-      noWriters_(new NoteLabel(QStringLiteral("No writers yet. Add every songwriter with their share of the composition "
-                                              "— shares must total 100%."),
-                               12)),
+      noWriters_(
+          new NoteLabel(QStringLiteral("No writers yet. Add every songwriter with their share of the composition "
+                                       "— shares must total 100%."),
+                        12)),
       noOthers_(new NoteLabel(
           QStringLiteral("Add producers, mix and mastering engineers, featured performers and musicians."), 12)),
       writers_(new QWidget),
@@ -199,9 +201,8 @@ CreditsTab::CreditsTab(AppContext& app, const QString& songId, QWidget* parent)
     add(others_);
     add(exportRow);
 
-    connect(addWriter_, &QAbstractButton::clicked, this, [this] {
-        edit(newCredit(QStringLiteral("Writer"), std::max(0.0, 100.0 - meter_->total())));
-    });
+    connect(addWriter_, &QAbstractButton::clicked, this,
+            [this] { edit(newCredit(QStringLiteral("Writer"), std::max(0.0, 100.0 - meter_->total()))); });
     connect(addCredit_, &QAbstractButton::clicked, this, [this] { edit(newCredit(QStringLiteral("Producer"), 0)); });
     connect(splitEvenly_, &QAbstractButton::clicked, this, &CreditsTab::splitEvenly);
     connect(splitSheet_, &QAbstractButton::clicked, this, [this] { app_.actions().exportSplitSheet(songId_); });

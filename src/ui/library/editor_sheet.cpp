@@ -83,6 +83,8 @@ void EditorSheet::setCanSave(bool canSave) { save_->setEnabled(canSave); }
 
 bool EditorSheet::canSave() const { return save_->isEnabled(); }
 
+void EditorSheet::dismiss(bool saved) { QDialog::done(saved ? QDialog::Accepted : QDialog::Rejected); }
+
 void EditorSheet::reject() { emit cancelRequested(); }
 
 void EditorSheet::keyPressEvent(QKeyEvent* event) {

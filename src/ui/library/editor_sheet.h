@@ -32,6 +32,8 @@ public:
     NeonButton* cancelButton() const { return cancel_; }
     QString title() const { return title_; }
 
+    // Closes the sheet (the editor's answer to either request).
+    void dismiss(bool saved);
     // Escape, the window's close button: asks the editor (does not close by itself).
     void reject() override;
 

@@ -17,7 +17,9 @@ std::optional<double> parseNumber(const QString& text, Range range) {
 
 QString showNumber(double value) {
     if (!std::isfinite(value)) return {};
-    return QLocale().toString(value, 'g', QLocale::FloatingPointShortest);
+    // Twelve significant digits: enough for any share or tempo a person types, without
+    // the noise of binary fractions (100 − 66.67 shows as 33.33).
+    return QLocale().toString(value, 'g', 12);
 }
 
 double parseDuration(const QString& text) {

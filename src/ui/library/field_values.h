@@ -23,7 +23,7 @@ inline constexpr double maxDuration = 10'000'000;
 // The number typed, in the user's locale (surrounding blanks ignored); none when the
 // text is no number, not finite or outside the range.
 std::optional<double> parseNumber(const QString& text, Range range);
-// The number as the user's locale writes it, as short as it stays exact (128, 120.5).
+// The number as the user's locale writes it, to twelve significant digits (128, 120.5).
 QString showNumber(double value);
 
 // A length typed as "s", "m:s" or "h:m:s"; 0 for anything unreadable or absurd.

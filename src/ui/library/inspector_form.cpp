@@ -38,9 +38,9 @@ void GroupTitle::paintEvent(QPaintEvent*) {
 // ---- FormRow and FormColumn ----------------------------------------------------------
 
 FormRow::FormRow(const QList<QWidget*>& fields, QWidget* parent, int fillers, double spacing)
-    : QWidget(parent), spacing_(spacing), themed_(this, [this] {
-          static_cast<QHBoxLayout*>(layout())->setSpacing(themed_.zi(spacing_));
-      }) {
+    : QWidget(parent),
+      spacing_(spacing),
+      themed_(this, [this] { static_cast<QHBoxLayout*>(layout())->setSpacing(themed_.zi(spacing_)); }) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(themed_.zi(spacing_));
@@ -132,9 +132,8 @@ CodeField::CodeField(InspectorDraft& draft, const QString& label, const QString&
     if (format) {
         wand_ = new IconButton(QStringLiteral("wand.and.stars"), formatHelp, content);
         row->addWidget(wand_, 0, Qt::AlignVCenter);
-        connect(wand_, &QAbstractButton::clicked, this, [&draft, field, format] {
-            draft.edit([&](Song& song) { song.*field = format(song.*field); });
-        });
+        connect(wand_, &QAbstractButton::clicked, this,
+                [&draft, field, format] { draft.edit([&](Song& song) { song.*field = format(song.*field); }); });
     }
     labeled_ = new LabeledField(label, content, this);
     auto* box = new QVBoxLayout(this);
@@ -149,8 +148,8 @@ CodeField::CodeField(InspectorDraft& draft, const QString& label, const QString&
     });
 }
 
-LabeledField* textField(InspectorDraft& draft, const QString& label, const QString& placeholder,
-                        QString Song::*field, QWidget* parent) {
+LabeledField* textField(InspectorDraft& draft, const QString& label, const QString& placeholder, QString Song::*field,
+                        QWidget* parent) {
     auto* edit = new CadenzoTextField(placeholder);
     Bind::text(edit, draft, field);
     return new LabeledField(label, edit, parent);

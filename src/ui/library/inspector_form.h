@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QLabel>
 #include <QColor>
+#include <QLabel>
 #include <QList>
 #include <QWidget>
 #include <functional>
@@ -135,5 +135,5 @@ private:
 };
 
 // A plain text field of the draft's song under a caption.
-LabeledField* textField(InspectorDraft& draft, const QString& label, const QString& placeholder,
-                        QString Song::*field, QWidget* parent = nullptr);
+LabeledField* textField(InspectorDraft& draft, const QString& label, const QString& placeholder, QString Song::*field,
+                        QWidget* parent = nullptr);

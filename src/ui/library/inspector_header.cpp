@@ -144,7 +144,8 @@ InspectorHeader::InspectorHeader(AppContext& app, QWidget* parent)
       wave_(new WaveformView(this)),
       duration_(makeLabel(this)),
       health_([this] { recomputeHealth(); }),
-      themed_(this, [this] { applyMetrics(); }, [this] { applyTheme(); }) {
+      themed_(
+          this, [this] { applyMetrics(); }, [this] { applyTheme(); }) {
     artworkButton_ = new CoverButton(artwork_, this);
     artworkButton_->setToolTip(QStringLiteral("Click to choose artwork"));
     title_->setFrame(false);
@@ -161,8 +162,8 @@ InspectorHeader::InspectorHeader(AppContext& app, QWidget* parent)
     // The pills wrap onto a second line rather than being cut.
     pills_ = new QWidget(this);
     auto* pills = new FlowLayout(pills_, ui().zi(5));
-    for (QWidget* w : {static_cast<QWidget*>(version_), static_cast<QWidget*>(status_),
-                       static_cast<QWidget*>(key_), static_cast<QWidget*>(bpm_)}) {
+    for (QWidget* w : {static_cast<QWidget*>(version_), static_cast<QWidget*>(status_), static_cast<QWidget*>(key_),
+                       static_cast<QWidget*>(bpm_)}) {
         w->setParent(pills_);
         pills->addWidget(w);
     }
@@ -303,7 +304,7 @@ void InspectorHeader::showPreview() {
     wave_->setProgress(playing ? std::optional<double>(app_.preview().progress()) : std::nullopt);
     play_->setEnabled(path_.has_value());
     play_->setPlaying(playing);
-    play_->setToolTip(!path_ ? QStringLiteral("Link a master audio file in the Files tab to preview it")
+    play_->setToolTip(!path_    ? QStringLiteral("Link a master audio file in the Files tab to preview it")
                       : playing ? QStringLiteral("Stop preview")
                                 : QStringLiteral("Play preview"));
     wave_->setEnabled(path_.has_value());

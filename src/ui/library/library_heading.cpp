@@ -41,15 +41,13 @@ LibraryHeading::LibraryHeading(AppContext& app, QWidget* parent)
     favorites_->setToolTip(QStringLiteral("Show favorites only"));
     auto* row = new QHBoxLayout(filters_);
     row->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* w : {static_cast<QWidget*>(genre_), static_cast<QWidget*>(version_),
-                       static_cast<QWidget*>(status_), static_cast<QWidget*>(favorites_),
-                       static_cast<QWidget*>(clear_)})
+    for (QWidget* w : {static_cast<QWidget*>(genre_), static_cast<QWidget*>(version_), static_cast<QWidget*>(status_),
+                       static_cast<QWidget*>(favorites_), static_cast<QWidget*>(clear_)})
         row->addWidget(w, 0, Qt::AlignBottom);
 
     AppState& state = app_.state();
     connect(genre_, &QComboBox::activated, this, [this] { app_.state().setGenreFilter(genre_->currentText()); });
-    connect(version_, &QComboBox::activated, this,
-            [this] { app_.state().setVersionFilter(version_->currentText()); });
+    connect(version_, &QComboBox::activated, this, [this] { app_.state().setVersionFilter(version_->currentText()); });
     connect(status_, &QComboBox::activated, this, [this] { app_.state().setStatusFilter(status_->currentText()); });
     connect(favorites_, &QAbstractButton::toggled, this, [this](bool on) { app_.state().setFavoritesOnly(on); });
     connect(clear_, &QAbstractButton::clicked, this, [this] {
@@ -63,8 +61,7 @@ LibraryHeading::LibraryHeading(AppContext& app, QWidget* parent)
     arrange(false);
 }
 
-void LibraryHeading::fillMenu(QComboBox* menu, const QString& all, const QStringList& options,
-                              const QString& current) {
+void LibraryHeading::fillMenu(QComboBox* menu, const QString& all, const QStringList& options, const QString& current) {
     QStringList entries{all};
     entries += options;
     // A filter no song carries any more stays shown (and keeps filtering) until cleared.

@@ -69,9 +69,8 @@ void RowTexts::fill(LibraryRow& row, const Song& song, double earned, const QStr
     row.bpmText = *bpm;
 
     // Fmt::duration shows whole seconds; one text per shown length.
-    const double seconds = std::isfinite(song.duration) && song.duration > 0 && song.duration < 1e15
-                               ? std::round(song.duration)
-                               : -1;
+    const double seconds =
+        std::isfinite(song.duration) && song.duration > 0 && song.duration < 1e15 ? std::round(song.duration) : -1;
     const auto secondsKey = qint64(seconds);
     auto time = time_.constFind(secondsKey);
     if (time == time_.cend()) time = time_.insert(secondsKey, Fmt::duration(seconds > 0 ? seconds : 0));

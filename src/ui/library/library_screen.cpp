@@ -75,8 +75,7 @@ LibraryScreen::LibraryScreen(AppContext& app, QWidget* parent)
     connect(model_, &QAbstractItemModel::modelReset, this, &LibraryScreen::refresh);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &LibraryScreen::refresh);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &LibraryScreen::refresh);
-    connect(model_, &SongTableModel::genresChanged, this,
-            [this] { heading_->setGenres(model_->library().genres()); });
+    connect(model_, &SongTableModel::genresChanged, this, [this] { heading_->setGenres(model_->library().genres()); });
     heading_->setGenres(model_->library().genres());
     applyMetrics();
     followFilters();

@@ -5,9 +5,7 @@
 
 namespace {
 
-bool isLineBreak(QStringView cluster) {
-    return cluster == u"\n" || cluster == u"\r" || cluster == u"\r\n";
-}
+bool isLineBreak(QStringView cluster) { return cluster == u"\n" || cluster == u"\r" || cluster == u"\r\n"; }
 
 bool isWhiteSpace(QStringView cluster) {
     if (cluster.isEmpty()) return false;

@@ -49,7 +49,8 @@ MultiSelectionPanel::MultiSelectionPanel(AppContext& app, QWidget* parent)
       genre_(new QComboBox),
       applyStatus_(button(QStringLiteral("Apply"), true)),
       applyGenre_(button(QStringLiteral("Apply"), true)),
-      batch_(button(QStringLiteral("Batch Edit These Songs…"), true, QStringLiteral("square.stack.3d.down.right.fill"))),
+      batch_(
+          button(QStringLiteral("Batch Edit These Songs…"), true, QStringLiteral("square.stack.3d.down.right.fill"))),
       favorites_(button(QStringLiteral("Add All to Favorites"), false)),
       export_(button(QStringLiteral("Export Selection CSV…"), false)),
       delete_(button({}, false, QStringLiteral("trash"))),

@@ -53,8 +53,12 @@ QWidget* hbox(const QList<QWidget*>& widgets, int spacing, int stretchIndex = 0)
 }  // namespace
 
 const QStringList& OverviewTab::distributorStatuses() {
-    static const QStringList list = {QString(),          QStringLiteral("Not sent"), QStringLiteral("Submitted"),
-                                     QStringLiteral("In review"), QStringLiteral("Live"), QStringLiteral("Taken down")};
+    static const QStringList list = {QString(),
+                                     QStringLiteral("Not sent"),
+                                     QStringLiteral("Submitted"),
+                                     QStringLiteral("In review"),
+                                     QStringLiteral("Live"),
+                                     QStringLiteral("Taken down")};
     return list;
 }
 
@@ -82,14 +86,15 @@ QWidget* OverviewTab::identityGroup() {
     InspectorDraft& draft = app_.draft();
     auto* tags = new TagEditor;
     Bind::tags(tags, draft, &Song::altTitles);
-    return group(QStringLiteral("Identity"),
-                 {new FormRow({textField(draft, QStringLiteral("Artist"), QStringLiteral("Primary artist"), &Song::artist),
-                               textField(draft, QStringLiteral("Featuring"), QStringLiteral("Featured artists"),
-                                         &Song::featuring)}),
-                  new FormRow({picker(draft, QStringLiteral("Version"), Vocab::versions(), &Song::version),
-                               picker(draft, QStringLiteral("Parental advisory"), Vocab::advisories(), &Song::advisory),
-                               picker(draft, QStringLiteral("Status"), Vocab::statuses(), &Song::status)}),
-                  new LabeledField(QStringLiteral("Alternate titles"), tags)});
+    return group(
+        QStringLiteral("Identity"),
+        {new FormRow(
+             {textField(draft, QStringLiteral("Artist"), QStringLiteral("Primary artist"), &Song::artist),
+              textField(draft, QStringLiteral("Featuring"), QStringLiteral("Featured artists"), &Song::featuring)}),
+         new FormRow({picker(draft, QStringLiteral("Version"), Vocab::versions(), &Song::version),
+                      picker(draft, QStringLiteral("Parental advisory"), Vocab::advisories(), &Song::advisory),
+                      picker(draft, QStringLiteral("Status"), Vocab::statuses(), &Song::status)}),
+         new LabeledField(QStringLiteral("Alternate titles"), tags)});
 }
 
 QWidget* OverviewTab::soundGroup() {
@@ -123,8 +128,8 @@ QWidget* OverviewTab::soundGroup() {
     genreMenu_ = new QToolButton;
     genreMenu_->setAutoRaise(true);
     genreMenu_->setPopupMode(QToolButton::InstantPopup);
-    genreMenu_->setIcon(kit::icons::icon(QStringLiteral("chevron.down.circle"),
-                                         [] { return UIState::shared().theme().text2; }));
+    genreMenu_->setIcon(
+        kit::icons::icon(QStringLiteral("chevron.down.circle"), [] { return UIState::shared().theme().text2; }));
     genreMenu_->setToolTip(QStringLiteral("Choose a genre"));
     auto* genres = new QMenu(genreMenu_);
     for (const QString& name : Vocab::genres())
@@ -145,8 +150,7 @@ QWidget* OverviewTab::soundGroup() {
 
     QWidget* column = group(
         QStringLiteral("Sound"),
-        {new FormRow({new LabeledField(QStringLiteral("BPM"), bpm_),
-                      new LabeledField(QStringLiteral("Key"), key_),
+        {new FormRow({new LabeledField(QStringLiteral("BPM"), bpm_), new LabeledField(QStringLiteral("Key"), key_),
                       new LabeledField(QStringLiteral("Duration (m:ss)"), duration_)}),
          mixes_,
          new FormRow({new LabeledField(QStringLiteral("Genre"), hbox({genre, genreMenu_}, 4)),
@@ -186,10 +190,10 @@ QWidget* OverviewTab::codesGroup() {
     QWidget* column = group(
         QStringLiteral("Codes & distribution"),
         {new FormRow({isrc_, upc_}),
-         new FormRow({textField(draft, QStringLiteral("Label"), QStringLiteral("Record label"), &Song::label),
-                      textField(draft, QStringLiteral("Distributor"), QStringLiteral("Distributor"), &Song::distributor),
-                      textField(draft, QStringLiteral("Catalog number"), QStringLiteral("e.g. ZKR021"),
-                                &Song::catalogNumber)}),
+         new FormRow(
+             {textField(draft, QStringLiteral("Label"), QStringLiteral("Record label"), &Song::label),
+              textField(draft, QStringLiteral("Distributor"), QStringLiteral("Distributor"), &Song::distributor),
+              textField(draft, QStringLiteral("Catalog number"), QStringLiteral("e.g. ZKR021"), &Song::catalogNumber)}),
          new FormRow({distributorStatus_}, nullptr, 1), new LabeledField(QStringLiteral("Appears on"), releases_)});
     Bind::follow(this, draft, [this](const Song& song, bool newSong) {
         if (newSong || song.id != releasesShownFor_) showReleases();
@@ -229,8 +233,7 @@ void OverviewTab::showMixes(const Song& song) {
 
 void OverviewTab::showEnergy(const Song& song) {
     const int energy = int(std::clamp<std::int64_t>(song.energy, -1000, 1000));
-    energyField_->caption()->setText(QStringLiteral("Energy · ") + QString::number(energy) +
-                                     QStringLiteral(" of 10"));
+    energyField_->caption()->setText(QStringLiteral("Energy · ") + QString::number(energy) + QStringLiteral(" of 10"));
     energyBar_->setValue(energy);
     // A stored value outside 1…10 changes only when the slider is moved.
     const QSignalBlocker block(energy_);
@@ -257,8 +260,9 @@ void OverviewTab::showReleases() {
     auto* pills = new QWidget(releases_);
     auto* flow = new FlowLayout(pills, UIState::shared().zi(6));
     for (const Release& release : releases) {
-        auto* pill = new PillButton(release.type + QStringLiteral(": ") + release.title,
-                                    [](const Theme& theme) { return theme.accent; }, pills);
+        auto* pill = new PillButton(
+            release.type + QStringLiteral(": ") + release.title, [](const Theme& theme) { return theme.accent; },
+            pills);
         const QString releaseId = release.id;
         connect(pill, &QAbstractButton::clicked, this, [this, releaseId] { app_.state().revealRelease(releaseId); });
         flow->addWidget(pill);

@@ -34,8 +34,8 @@ class WriterRow : public QWidget {
 public:
     WriterRow(const Credit& writer, QWidget* parent) : QWidget(parent), themed_(this, [this] { applyMetrics(); }) {
         auto* row = new QHBoxLayout(this);
-        auto* name = new NoteLabel(writer.name, 12, this, kit::Weight::semibold,
-                                   [](const Theme& theme) { return theme.text; });
+        auto* name =
+            new NoteLabel(writer.name, 12, this, kit::Weight::semibold, [](const Theme& theme) { return theme.text; });
         row->addWidget(name);
         row->addStretch(1);
         auto* share = new NoteLabel(Fmt::percent(writer.split), 12, this);
@@ -44,10 +44,9 @@ public:
         auto* pill = new Pill(writer.pro.isEmpty() ? QStringLiteral("No PRO") : writer.pro, this,
                               none ? std::optional<QColor>(Theme::warn()) : std::nullopt);
         row->addWidget(pill);
-        auto* ipi = writer.ipi.isEmpty()
-                        ? new NoteLabel(QStringLiteral("IPI missing"), 11, this, kit::Weight::regular,
-                                        [](const Theme&) { return Theme::warn(); })
-                        : new NoteLabel(QStringLiteral("IPI ") + writer.ipi, 11, this);
+        auto* ipi = writer.ipi.isEmpty() ? new NoteLabel(QStringLiteral("IPI missing"), 11, this, kit::Weight::regular,
+                                                         [](const Theme&) { return Theme::warn(); })
+                                         : new NoteLabel(QStringLiteral("IPI ") + writer.ipi, 11, this);
         ipi->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         ipi_ = ipi;
         row->addWidget(ipi);
@@ -84,9 +83,9 @@ PublishingTab::PublishingTab(AppContext& app, QWidget* parent)
     : FormColumn(18, parent), app_(app), writers_(new QWidget) {
     setProperty(LibraryTabs::followsDraftProperty, true);
     InspectorDraft& draft = app_.draft();
-    iswc_ = new CodeField(draft, QStringLiteral("ISWC (musical work code)"), QStringLiteral("T-123.456.789-C"),
-                          &Song::iswc, CodeCheck::iswc, nullptr, CodeCheck::formatISWC,
-                          QStringLiteral("Format as T-123.456.789-C"));
+    iswc_ =
+        new CodeField(draft, QStringLiteral("ISWC (musical work code)"), QStringLiteral("T-123.456.789-C"), &Song::iswc,
+                      CodeCheck::iswc, nullptr, CodeCheck::formatISWC, QStringLiteral("Format as T-123.456.789-C"));
     const auto recording = [](const QString& text) { return CodeCheck::copyrightReg(text, kRecordingPrefixes); };
     const auto work = [](const QString& text) { return CodeCheck::copyrightReg(text, kWorkPrefixes); };
     sr_ = new CodeField(draft, QStringLiteral("SR registration (recording)"), QStringLiteral("SR 0000123456"),
@@ -113,18 +112,18 @@ PublishingTab::PublishingTab(AppContext& app, QWidget* parent)
     connect(office_, &QAbstractButton::clicked, this, [this] { app_.services().openUrl(copyrightOfficeUrl()); });
 
     add(new GroupTitle(QStringLiteral("Publishing")));
-    add(new FormRow({textField(draft, QStringLiteral("Publisher"), QStringLiteral("Publishing company"), &Song::publisher),
-                     textField(draft, QStringLiteral("Publishing administrator"),
-                               QStringLiteral("e.g. your publishing administrator"), &Song::publishingAdmin)}));
+    add(new FormRow(
+        {textField(draft, QStringLiteral("Publisher"), QStringLiteral("Publishing company"), &Song::publisher),
+         textField(draft, QStringLiteral("Publishing administrator"),
+                   QStringLiteral("e.g. your publishing administrator"), &Song::publishingAdmin)}));
     add(iswc_);
     add(new LabeledField(QStringLiteral("PRO registrations by writer"), writers_));
     addSpace(4);
     add(new GroupTitle(QStringLiteral("Copyright")));
-    add(new FormRow(
-        {textField(draft, QStringLiteral("© line (composition)"), QStringLiteral("© 2026 Publisher Name"),
-                   &Song::copyrightLine),
-         textField(draft, QStringLiteral("℗ line (sound recording)"), QStringLiteral("℗ 2026 Label Name"),
-                   &Song::phonogramLine)}));
+    add(new FormRow({textField(draft, QStringLiteral("© line (composition)"), QStringLiteral("© 2026 Publisher Name"),
+                               &Song::copyrightLine),
+                     textField(draft, QStringLiteral("℗ line (sound recording)"), QStringLiteral("℗ 2026 Label Name"),
+                               &Song::phonogramLine)}));
     add(new FormRow({sr_, dateField(draft, QStringLiteral("SR effective date"), &Song::srDate)}));
     add(new FormRow({pa_, dateField(draft, QStringLiteral("PA effective date"), &Song::paDate)}));
     add(new FormRow({textField(draft, QStringLiteral("Registration case number (eCO)"),
@@ -132,10 +131,10 @@ PublishingTab::PublishingTab(AppContext& app, QWidget* parent)
                      dateField(draft, QStringLiteral("Filed on"), &Song::crFiledDate)}));
     addSpace(4);
     add(new GroupTitle(QStringLiteral("PRO & mechanical")));
-    add(new FormRow({textField(draft, QStringLiteral("PRO work ID (BMI / ASCAP)"), QStringLiteral("Work # from your PRO"),
-                               &Song::proWorkID),
-                     textField(draft, QStringLiteral("MLC song code"), QStringLiteral("e.g. S12345"),
-                               &Song::mlcSongCode)}));
+    add(new FormRow(
+        {textField(draft, QStringLiteral("PRO work ID (BMI / ASCAP)"), QStringLiteral("Work # from your PRO"),
+                   &Song::proWorkID),
+         textField(draft, QStringLiteral("MLC song code"), QStringLiteral("e.g. S12345"), &Song::mlcSongCode)}));
     add(buttons);
 
     Bind::follow(this, draft, [this](const Song& song, bool newSong) {

@@ -150,17 +150,16 @@ void SongCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             break;
         case LibraryColumn::key: {
             const QSizeF size = kit::paint::camelotBadgeSize(row.camelot, zoom, text_);
-            kit::paint::camelotBadge(p, QRectF(cell.left(), cell.center().y() - size.height() / 2, size.width(),
-                                               size.height()),
-                                     row.camelot, theme, zoom, text_);
+            kit::paint::camelotBadge(
+                p, QRectF(cell.left(), cell.center().y() - size.height() / 2, size.width(), size.height()), row.camelot,
+                theme, zoom, text_);
             break;
         }
         case LibraryColumn::energy: {
             const QSizeF size = kit::paint::energyBarSize(zoom);
-            kit::paint::energyBar(p,
-                                  QRectF(cell.left(), cell.center().y() - size.height() / 2, size.width(),
-                                         size.height()),
-                                  row.energy, theme, zoom);
+            kit::paint::energyBar(
+                p, QRectF(cell.left(), cell.center().y() - size.height() / 2, size.width(), size.height()), row.energy,
+                theme, zoom);
             break;
         }
         case LibraryColumn::health: {

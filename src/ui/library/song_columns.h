@@ -11,8 +11,8 @@ enum class LibraryColumn { title, artist, version, bpm, key, time, genre, energy
 inline constexpr int kLibraryColumnCount = 10;
 
 inline constexpr std::array<LibraryColumn, kLibraryColumnCount> kAllLibraryColumns = {
-    LibraryColumn::title,  LibraryColumn::artist, LibraryColumn::version, LibraryColumn::bpm,    LibraryColumn::key,
-    LibraryColumn::time,   LibraryColumn::genre,  LibraryColumn::energy,  LibraryColumn::earned, LibraryColumn::health};
+    LibraryColumn::title, LibraryColumn::artist, LibraryColumn::version, LibraryColumn::bpm,    LibraryColumn::key,
+    LibraryColumn::time,  LibraryColumn::genre,  LibraryColumn::energy,  LibraryColumn::earned, LibraryColumn::health};
 
 namespace SongColumns {
 

@@ -63,7 +63,7 @@ std::optional<QString> duplicate(AppContext& app, const QString& songId) {
     Song copy = *source;
     copy.id = Text::newId();
     copy.version = source->version == QLatin1String("Original Mix") ? QStringLiteral("Extended Mix")
-                                                                      : QStringLiteral("Original Mix");
+                                                                    : QStringLiteral("Original Mix");
     copy.isrc.clear();
     copy.addedAt = store.now();
     const QList<Credit> credits = store.creditsFor(songId);
@@ -100,7 +100,8 @@ QList<Song> storedSongs(AppContext& app, const QSet<QString>& songIds) {
 bool setStatus(AppContext& app, const QSet<QString>& songIds, const QString& status) {
     app.flushDraft();
     const QList<Song> songs = storedSongs(app, songIds);
-    if (!changeAll(app, songs, [&](Song& s) { s.status = status; }, QStringLiteral("Couldn't update the status: ")))
+    if (!changeAll(
+            app, songs, [&](Song& s) { s.status = status; }, QStringLiteral("Couldn't update the status: ")))
         return false;
     app.store().notify(QStringLiteral("Updated status for ") + songsText(songs.size()));
     return true;
@@ -110,7 +111,8 @@ bool setGenre(AppContext& app, const QSet<QString>& songIds, const QString& genr
     if (genre.isEmpty()) return false;
     app.flushDraft();
     const QList<Song> songs = storedSongs(app, songIds);
-    if (!changeAll(app, songs, [&](Song& s) { s.genre = genre; }, QStringLiteral("Couldn't update the genre: ")))
+    if (!changeAll(
+            app, songs, [&](Song& s) { s.genre = genre; }, QStringLiteral("Couldn't update the genre: ")))
         return false;
     app.store().notify(QStringLiteral("Updated genre for ") + songsText(songs.size()));
     return true;
@@ -118,8 +120,9 @@ bool setGenre(AppContext& app, const QSet<QString>& songIds, const QString& genr
 
 bool addToFavorites(AppContext& app, const QSet<QString>& songIds) {
     app.flushDraft();
-    return changeAll(app, storedSongs(app, songIds), [](Song& s) { s.favorite = true; },
-                     QStringLiteral("Couldn't mark the songs as favorites: "));
+    return changeAll(
+        app, storedSongs(app, songIds), [](Song& s) { s.favorite = true; },
+        QStringLiteral("Couldn't mark the songs as favorites: "));
 }
 
 void exportSelection(AppContext& app, const QSet<QString>& songIds) {

@@ -15,8 +15,8 @@ namespace {
 
 void addSongItems(QMenu* menu, AppContext& app, const Song& song) {
     const QString id = song.id;
-    menu->addAction(song.favorite ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites"),
-                    menu, [&app, id] { SongCommands::toggleFavorite(app, id); });
+    menu->addAction(song.favorite ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites"), menu,
+                    [&app, id] { SongCommands::toggleFavorite(app, id); });
 
     const std::optional<FileLink> master = app.store().masterAudio(id);
     if (master && master->exists()) {
@@ -51,9 +51,9 @@ QMenu* create(AppContext& app, const QSet<QString>& songIds, QWidget* parent) {
     if (songIds.size() == 1)
         if (const std::optional<Song> song = app.store().song(*songIds.cbegin())) addSongItems(menu, app, *song);
     if (!songIds.isEmpty()) {
-        const QString title = songIds.size() == 1
-                                  ? QStringLiteral("Delete Song…")
-                                  : QStringLiteral("Delete ") + QString::number(songIds.size()) + QStringLiteral(" Songs…");
+        const QString title = songIds.size() == 1 ? QStringLiteral("Delete Song…")
+                                                  : QStringLiteral("Delete ") + QString::number(songIds.size()) +
+                                                        QStringLiteral(" Songs…");
         menu->addAction(title, menu, [&app, songIds] {
             // The deletion asks about exactly these songs, and they stay selected if it is cancelled.
             app.state().setSelectedSongIDs(songIds);

@@ -140,7 +140,8 @@ InspectorPane::InspectorPane(AppContext& app, QWidget* parent)
       inspector_(new SongInspector(app)),
       empty_(new EmptyState(
           QStringLiteral("hand.point.left.fill"), QStringLiteral("Select a song"),
-          QStringLiteral("Choose a song in the list to see and edit its details, credits, rights, deals and earnings."))) {
+          QStringLiteral(
+              "Choose a song in the list to see and edit its details, credits, rights, deals and earnings."))) {
     inspectorPage_ = page(inspector_, this);
     multiPage_ = page(nullptr, this);
     emptyPage_ = page(empty_, this);

@@ -59,9 +59,7 @@ void SongTableModel::prepareSlice() {
 
 // ---- The model -----------------------------------------------------------------------
 
-int SongTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(index_.rowCount());
-}
+int SongTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(index_.rowCount()); }
 
 int SongTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kLibraryColumnCount; }
 

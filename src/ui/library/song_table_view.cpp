@@ -24,7 +24,8 @@ SongTableView::SongTableView(AppContext& app, SongTableModel& model, QWidget* pa
       model_(model),
       delegate_(new SongCellDelegate(model, app.ui(), app.thumbnails(), this)),
       delete_(new QAction(QStringLiteral("Delete Song…"), this)),
-      themed_(this, [this] { applyMetrics(); }, [this] { viewport()->update(); }) {
+      themed_(
+          this, [this] { applyMetrics(); }, [this] { viewport()->update(); }) {
     setModel(&model_);
     setItemDelegate(delegate_);
     setSelectionBehavior(QAbstractItemView::SelectRows);

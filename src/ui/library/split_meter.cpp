@@ -80,10 +80,9 @@ void SplitMeter::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(header.right() - statusWidth, header.top(), statusWidth, lineHeight),
                Qt::AlignRight | Qt::AlignVCenter, status);
     const double icon = statusMetrics.height() * 0.9;
-    kit::icons::draw(p,
-                     QRectF(header.right() - statusWidth - themed_.z(6) - icon, header.center().y() - icon / 2, icon,
-                            icon),
-                     SplitMath::stateSymbol(meterState), color);
+    kit::icons::draw(
+        p, QRectF(header.right() - statusWidth - themed_.z(6) - icon, header.center().y() - icon / 2, icon, icon),
+        SplitMath::stateSymbol(meterState), color);
 
     const QRectF bar = barRect();
     QPainterPath capsule;

@@ -56,9 +56,8 @@ void TextRanks::finish() {
 
 TextRanks::Placed TextRanks::place(const QString& text) {
     if (const auto it = rankOf_.constFind(text); it != rankOf_.cend()) return {*it, false};
-    const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), text, [&](const QString& a, const QString& b) {
-        return collator_.compare(a, b) < 0;
-    });
+    const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), text,
+                                     [&](const QString& a, const QString& b) { return collator_.compare(a, b) < 0; });
     const size_t pos = size_t(at - sorted_.begin());
     double rank;
     bool renumbered = false;

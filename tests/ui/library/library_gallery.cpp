@@ -23,8 +23,8 @@
 #include "store/sample_data.h"
 #include "ui/kit/application_look.h"
 #include "ui/kit/audio_output.h"
-#include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/themed.h"
+#include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/ui_state.h"
 #include "ui/library/library_screen.h"
 
