@@ -26,10 +26,13 @@ bench: configure
 fuzz: deps
 	@bash scripts/run-fuzzers
 
-# The interface kit's controls in every theme at zoom 1 and 2, as PNG files.
+# The interface kit's controls in every theme at zoom 1 and 2, and the application's
+# windows on the sample catalogue, as PNG files.
 screenshots: build
 	@QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
 		$(BUILD)/tests/ui/kit/kit-gallery $(BUILD)/screenshots
+	@QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
+		$(BUILD)/tests/app/app-gallery $(BUILD)/screenshots
 
 run: build
 	@if [ -x $(BUILD)/src/cadenzo ]; then $(BUILD)/src/cadenzo; \

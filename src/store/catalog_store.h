@@ -193,9 +193,24 @@ public:
     // ---- Backups, restore, erase ----
     // The new backup's path, or none (the failure is shown as an error toast).
     std::optional<QString> backupNow(const QString& reason = QStringLiteral("manual"));
+    // The same in three steps, so that the copying can run off the main thread:
+    // prepareBackup() names the file and makes the folder (none, with an error toast,
+    // when it cannot); writeBackup() copies what is committed through a connection of
+    // its own, on any thread, and throws DBError; finishBackup() records the time and
+    // prunes, and returns the backup's path.
+    struct BackupTicket {
+        QString database;  // the catalogue's file
+        QString path;      // the backup to write
+    };
+    std::optional<BackupTicket> prepareBackup(const QString& reason = QStringLiteral("manual"));
+    static void writeBackup(const BackupTicket& ticket);
+    QString finishBackup(const BackupTicket& ticket);
     // Paths of the backup files, newest first.
     QStringList backupList() const;
     std::optional<Date> lastBackupDate() const;
+    // Whether the automatic backup is due: switched on, at least one song, and the
+    // interval passed since the last backup.
+    bool autoBackupDue() const;
     void autoBackupIfDue();
     // Replaces the catalogue with a backup's records. The backup is checked before
     // anything changes (it must be a catalogue: real tables named as the catalogue's,

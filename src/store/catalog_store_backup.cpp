@@ -59,23 +59,37 @@ bool codePointsGreater(const QString& a, const QString& b) {
 }  // namespace
 
 std::optional<QString> CatalogStore::backupNow(const QString& reason) {
+    const std::optional<BackupTicket> ticket = prepareBackup(reason);
+    if (!ticket) return std::nullopt;
+    try {
+        db_->backup(ticket->path);
+    } catch (const std::exception& error) {
+        report(error);
+        return std::nullopt;
+    }
+    return finishBackup(*ticket);
+}
+
+std::optional<CatalogStore::BackupTicket> CatalogStore::prepareBackup(const QString& reason) {
     const QString folder = backupsFolder();
     if (!QDir().mkpath(folder)) {
         report(StoreError(QStringLiteral("The backup folder “%1” could not be created.").arg(folder)));
         return std::nullopt;
     }
     const QString stamp = QLocale::c().toString(now().toQDateTime(), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
-    const QString path = QDir(folder).filePath(QStringLiteral("Cadenzo_") + stamp + QLatin1Char('_') + reason +
-                                               QStringLiteral(".sqlite"));
-    try {
-        db_->backup(path);
-    } catch (const std::exception& error) {
-        report(error);
-        return std::nullopt;
-    }
+    return BackupTicket{dbPath(), QDir(folder).filePath(QStringLiteral("Cadenzo_") + stamp + QLatin1Char('_') +
+                                                        reason + QStringLiteral(".sqlite"))};
+}
+
+void CatalogStore::writeBackup(const BackupTicket& ticket) {
+    SQLiteDB source(ticket.database);
+    source.backup(ticket.path);
+}
+
+QString CatalogStore::finishBackup(const BackupTicket& ticket) {
     Prefs::setLastBackup(now().secondsSince1970);
     pruneBackups();
-    return path;
+    return ticket.path;
 }
 
 void CatalogStore::pruneBackups() {
@@ -108,10 +122,14 @@ std::optional<Date> CatalogStore::lastBackupDate() const {
     return std::nullopt;
 }
 
-void CatalogStore::autoBackupIfDue() {
-    if (!Prefs::autoBackup() || songs().empty()) return;
+bool CatalogStore::autoBackupDue() const {
+    if (!Prefs::autoBackup() || songs().empty()) return false;
     const double interval = double(Prefs::backupIntervalHours()) * 3600.0;
-    if (interval <= now().secondsSince1970 - Prefs::lastBackup()) backupNow(QStringLiteral("auto"));
+    return interval <= now().secondsSince1970 - Prefs::lastBackup();
+}
+
+void CatalogStore::autoBackupIfDue() {
+    if (autoBackupDue()) backupNow(QStringLiteral("auto"));
 }
 
 void CatalogStore::deleteAllRows() {

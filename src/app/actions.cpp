@@ -1,0 +1,226 @@
+// The catalogue commands that need no file of the user's: new records, deletion, the
+// sample catalogue, backups, restore, erase, reveal and the web site; and the running
+// of long operations under the busy overlay.
+#include "app/actions.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "app/core/app_state.h"
+#include "app/core/inspector_draft.h"
+#include "app/core/song_selection.h"
+#include "app/website.h"
+#include "model/fmt.h"
+#include "store/catalog_store.h"
+#include "store/sample_data.h"
+
+namespace {
+
+QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
+
+}  // namespace
+
+Actions::Actions(AppContext& app) : QObject(nullptr), app_(app) {
+    connect(&app_.jobs(), &JobRunner::finished, this, [this](JobRunner::JobId id) {
+        // A job that was cancelled (or failed to start its callbacks) ends here too.
+        if (id == running_) settle();
+    });
+    connect(&app_.jobs(), &JobRunner::progressed, this, [this](JobRunner::JobId id, double fraction) {
+        if (id != running_) return;
+        app_.state().setBusyProgress(fraction);
+        if (progressText_)
+            if (std::optional<QString> text = progressText_(fraction)) app_.state().setBusy(*text);
+    });
+    connect(&app_.state(), &AppState::busyCancelRequested, this, &Actions::cancelRunning);
+}
+
+Actions::~Actions() = default;
+
+QString Actions::stamp(const Date& day) { return Fmt::day(day); }
+
+QString Actions::stamp() const { return stamp(app_.services().now()); }
+
+bool Actions::canStart() const { return running_ == 0; }
+
+bool Actions::begin() {
+    if (!canStart()) {
+        app_.services().beep();
+        return false;
+    }
+    app_.flushDraft();
+    return true;
+}
+
+void Actions::started(JobRunner::JobId id, bool cancellable,
+                      std::function<std::optional<QString>(double)> progressText) {
+    running_ = id;
+    progressText_ = std::move(progressText);
+    for (const JobRunner::Info& info : app_.jobs().jobs())
+        if (info.id == id) app_.state().setBusy(info.title);
+    app_.state().setBusyCancellable(cancellable);
+}
+
+void Actions::settle() {
+    if (running_ == 0) return;
+    running_ = 0;
+    progressText_ = {};
+    app_.state().setBusy(std::nullopt);
+    emit operationFinished();
+}
+
+void Actions::cancelRunning() {
+    if (running_ != 0) app_.jobs().cancel(running_);
+}
+
+bool Actions::waitForIdle(int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (running_ != 0) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+void Actions::showError(const QString& text) { app_.store().setToast(Toast(text, true, false)); }
+
+void Actions::notify(const QString& text) { app_.store().notify(text); }
+
+// ---- New records ----
+
+void Actions::newSong() {
+    if (!begin()) return;
+    // A failed write has shown its error toast.
+    if (const std::optional<Song> song = app_.store().newSong()) app_.state().reveal(song->id, DetailTab::overview);
+}
+
+void Actions::newRelease() {
+    if (!begin()) return;
+    if (const std::optional<Release> release = app_.store().newRelease()) app_.state().revealRelease(release->id);
+}
+
+// ---- Deleting songs ----
+
+void Actions::deleteSelectedSongs() {
+    if (!begin()) return;
+    if (app_.selection().isEmpty()) {
+        app_.services().beep();
+        return;
+    }
+    app_.state().setConfirmDeleteSongs(true);
+}
+
+void Actions::confirmDeleteSelected() {
+    if (!begin()) return;
+    const QSet<QString> ids = app_.selection().ids();
+    if (ids.isEmpty()) return;
+    CatalogStore& store = app_.store();
+    store.deleteSongs(ids);
+    // A failed deletion (error toast) removed nothing and keeps the selection.
+    if (std::none_of(ids.cbegin(), ids.cend(), [&](const QString& id) { return store.song(id).has_value(); }))
+        app_.selection().clear();
+}
+
+// ---- Data ----
+
+void Actions::loadSampleData() {
+    if (!begin()) return;
+    CatalogStore& store = app_.store();
+    store.backupNow(QStringLiteral("before-sample"));  // a failure shows its toast; the load goes on
+    try {
+        store.insert(SampleData::build(app_.services().now()));
+    } catch (const std::exception& error) {
+        store.report(error);
+        return;
+    }
+    notify(QStringLiteral("Sample catalog loaded — explore every screen, then delete what you don't need."));
+    app_.state().setSection(AppSection::library);
+}
+
+void Actions::backupNow() {
+    if (!begin()) return;
+    const std::optional<CatalogStore::BackupTicket> ticket = app_.store().prepareBackup(QStringLiteral("manual"));
+    if (!ticket) return;  // the store has shown why
+    runLong(
+        QStringLiteral("Backing up the catalog…"), false,
+        [ticket = *ticket](const JobContext&) { CatalogStore::writeBackup(ticket); },
+        [this, ticket = *ticket] {
+            const QString path = app_.store().finishBackup(ticket);
+            notify(QStringLiteral("Backup saved: ") + fileName(path));
+        });
+}
+
+void Actions::autoBackupIfDue() {
+    if (app_.dataFolderGiven() || !app_.store().autoBackupDue()) return;
+    const std::optional<CatalogStore::BackupTicket> ticket = app_.store().prepareBackup(QStringLiteral("auto"));
+    if (!ticket) return;
+    // Quietly in the background: no overlay, no toast unless it fails.
+    app_.jobs().run(
+        JobRunner::Spec{QStringLiteral("Automatic backup"), QStringLiteral("auto-backup"), this},
+        [ticket = *ticket](const JobContext&) { CatalogStore::writeBackup(ticket); },
+        [this, ticket = *ticket] { app_.store().finishBackup(ticket); },
+        [this](const QString& error) { showError(error); });
+}
+
+void Actions::revealDatabase() { app_.services().revealInFiles(app_.store().dbPath()); }
+
+void Actions::revealBackups() {
+    const QString folder = app_.store().backupsFolder();
+    QDir().mkpath(folder);  // a failure is ignored: the folder is asked for all the same
+    app_.services().openUrl(QUrl::fromLocalFile(folder));
+}
+
+void Actions::restoreBackup() {
+    if (!begin()) return;
+    CatalogStore& store = app_.store();
+    const std::optional<QString> path = app_.services().openFile(
+        OpenSpec{{FileType{QStringLiteral("Cadenzo Backup"), {QStringLiteral("sqlite")}}},
+                 false,
+                 QStringLiteral("Choose a Cadenzo backup to restore. Your current catalog is backed up first."),
+                 store.backupsFolder()});
+    if (!path) return;
+    Alert alert;
+    alert.message = QStringLiteral("Restore “") + fileName(*path) + QStringLiteral("”?");
+    alert.informative = QStringLiteral(
+        "Your current catalog will be replaced by this backup. A safety backup of the current catalog is made first.");
+    alert.acceptText = QStringLiteral("Restore");
+    if (!app_.services().confirm(alert)) return;
+    // The dialogs may have let a late edit through: written now, before the restore.
+    app_.flushDraft();
+    try {
+        store.restore(*path);  // shows "Restored catalog from …"
+    } catch (const std::exception& error) {
+        store.report(error);
+        return;
+    }
+    app_.selection().clear();
+}
+
+void Actions::eraseCatalog() {
+    if (!begin()) return;
+    Alert alert;
+    alert.message = QStringLiteral("Erase the entire catalog?");
+    alert.informative = QStringLiteral(
+        "All songs, releases, credits, deals and royalties will be removed. A backup is saved first so you can "
+        "restore it from Settings.");
+    alert.acceptText = QStringLiteral("Erase Everything");
+    alert.style = Alert::Style::critical;
+    alert.destructive = true;
+    if (!app_.services().confirm(alert)) return;
+    app_.flushDraft();
+    CatalogStore& store = app_.store();
+    // The alert promised a backup: without one nothing is erased (the store has shown why).
+    if (!store.backupNow(QStringLiteral("before-erase"))) return;
+    try {
+        store.eraseEverything();
+    } catch (const std::exception& error) {
+        store.report(error);
+        return;
+    }
+    app_.selection().clear();
+    notify(QStringLiteral("Catalog erased. A backup was saved first."));
+}
+
+void Actions::visitWebsite() { app_.services().openUrl(Website::url()); }

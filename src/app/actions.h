@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "app/app_context.h"
+#include "app/core/job_runner.h"
+#include "exchange/file_panels.h"
+#include "platform/date.h"
+
+class CatalogReader;
+
+// The catalogue-wide commands, shared by the menus, the toolbar, the settings window
+// and the screens: new records, deletion, the four imports, the six exports, the sample
+// catalogue, backups, restore, erase and the web site. Each is one user transaction: it
+// asks where needed (through the services), backs up before bulk changes, reports its
+// outcome in exactly one toast and shows the section where the result is seen. A
+// cancelled panel or alert ends a command without a trace: no toast, no backup, no
+// change.
+//
+// Every command first writes the inspector's waiting edit, so exports carry the last
+// edit and a restore is never overwritten by a late save. Long work (reading and
+// planning imports, building and writing exports, scans, manual and automatic
+// backups) runs as a job off the main thread while the busy overlay shows its progress
+// and offers Cancel; the catalogue itself changes on the main thread. While such an
+// operation runs, commands that would start another one or change the catalogue only
+// beep (canStart() is false).
+//
+// Main thread only.
+class Actions : public QObject {
+    Q_OBJECT
+
+public:
+    // Files bigger than this are refused by the imports.
+    static constexpr qint64 importSizeLimit = 512'000'000;
+
+    explicit Actions(AppContext& app);
+    ~Actions() override;
+
+    // The day as export file names carry it: "yyyy-MM-dd" of the local date.
+    static QString stamp(const Date& day);
+    QString stamp() const;
+
+    // ---- New records ----
+    void newSong();
+    void newRelease();
+
+    // ---- Deleting songs: asks through the main window's confirmation ----
+    // Beeps without a selection; otherwise raises AppState::confirmDeleteSongs.
+    void deleteSelectedSongs();
+    // Deletes the songs selected at confirmation time and clears the selection.
+    void confirmDeleteSelected();
+
+    // ---- Imports ----
+    void importAudioFolder();
+    void importSongsCSV();
+    void importRoyaltiesCSV();
+    void importCatalogJSON();
+
+    // ---- Exports ----
+    void exportSongsCSV();
+    void exportRoyaltiesCSV();
+    void exportSyncCSV();
+    void exportJSON();
+    // The song given, else the one selected song.
+    void exportSplitSheet(const std::optional<QString>& songId = std::nullopt);
+    void exportCatalogReport();
+
+    // ---- Data ----
+    void loadSampleData();
+    void backupNow();
+    // The launch backup: when due (and the data folder was not given), made off the
+    // main thread without the busy overlay.
+    void autoBackupIfDue();
+    void revealDatabase();
+    void revealBackups();
+    void restoreBackup();
+    void eraseCatalog();
+    void visitWebsite();
+
+    // ---- The long operation under way ----
+    // Whether a command may start now: false while a long operation runs.
+    bool canStart() const;
+    bool running() const { return running_ != 0; }
+    // Asks the running operation to stop; it leaves nothing behind.
+    void cancelRunning();
+    // Processes events until no operation of these commands runs (tests, shut-down).
+    bool waitForIdle(int timeoutMs = 30000);
+
+signals:
+    // A long operation ended, whatever its outcome.
+    void operationFinished();
+
+private:
+    struct ExportSpec;
+    struct ImportSpec;
+
+    // False, with a beep, while a long operation runs; otherwise writes the draft's
+    // waiting edit and returns true.
+    bool begin();
+    // Runs `work` as a job under the busy overlay showing `message`; `apply` gets its
+    // result on the main thread, a failure becomes an error toast. `progressText` may
+    // turn the progress into the overlay's message.
+    template <class Work, class Apply>
+    void runLong(const QString& message, bool cancellable, Work work, Apply apply,
+                 std::function<std::optional<QString>(double)> progressText = {});
+    void started(JobRunner::JobId id, bool cancellable, std::function<std::optional<QString>(double)> progressText);
+    // Hides the overlay of the operation whose result arrived.
+    void settle();
+    void showError(const QString& text);
+    void notify(const QString& text);
+
+    void runExport(ExportSpec spec);
+    void runImport(ImportSpec spec);
+
+    AppContext& app_;
+    JobRunner::JobId running_ = 0;
+    std::function<std::optional<QString>(double)> progressText_;
+};
+
+template <class Work, class Apply>
+void Actions::runLong(const QString& message, bool cancellable, Work work, Apply apply,
+                      std::function<std::optional<QString>(double)> progressText) {
+    const JobRunner::JobId id = app_.jobs().run(
+        JobRunner::Spec{message, QStringLiteral("catalog-command"), this}, std::move(work),
+        [this, apply = std::move(apply)](auto&&... result) {
+            settle();
+            apply(std::forward<decltype(result)>(result)...);
+        },
+        [this](const QString& error) {
+            settle();
+            showError(error);
+        });
+    started(id, cancellable, std::move(progressText));
+}

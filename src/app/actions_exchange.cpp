@@ -1,0 +1,302 @@
+// The catalogue commands that read or write the user's files: the four imports and the
+// six exports. Files are read, planned, built and written in jobs on a snapshot of the
+// catalogue; the catalogue changes on the main thread.
+#include <QFileInfo>
+#include <QLocale>
+
+#include "app/actions.h"
+#include "app/core/app_state.h"
+#include "exchange/audio_scanner.h"
+#include "exchange/catalog_json.h"
+#include "exchange/csv_exports.h"
+#include "exchange/exchange_files.h"
+#include "exchange/import_writer.h"
+#include "exchange/pdf/reports.h"
+#include "exchange/royalty_import.h"
+#include "exchange/songs_import.h"
+#include "platform/error.h"
+#include "store/catalog_store.h"
+
+namespace {
+
+QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
+QString quoted(const QString& text) { return QStringLiteral("“") + text + QStringLiteral("”"); }
+
+const FileType kCsv{QStringLiteral("CSV"), {QStringLiteral("csv")}};
+const FileType kCsvOrText{QStringLiteral("CSV or plain text"), {QStringLiteral("csv"), QStringLiteral("txt")}};
+const FileType kJson{QStringLiteral("JSON"), {QStringLiteral("json")}};
+const FileType kPdf{QStringLiteral("PDF"), {QStringLiteral("pdf")}};
+
+// An import's file, refused above the size limit before anything is read.
+void checkImportSize(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > Actions::importSizeLimit)
+        throw AppError(AppError::Domain::file, QStringLiteral("%1 is too large to import (over %2 MB).")
+                                                   .arg(quoted(info.fileName()))
+                                                   .arg(Actions::importSizeLimit / 1'000'000));
+}
+
+QString readImportText(const QString& path) {
+    checkImportSize(path);
+    return ExchangeFiles::readText(path);  // strict UTF-8
+}
+
+QByteArray readImportBytes(const QString& path) {
+    checkImportSize(path);
+    return ExchangeFiles::read(path);
+}
+
+QString count(qint64 n) { return QString::number(n); }
+
+}  // namespace
+
+// ---- Imports ----
+
+struct Actions::ImportSpec {
+    QList<FileType> types;
+    QString message;  // the open panel's
+    QString reading;  // the overlay's
+    // Reads the file and plans the import against a snapshot, off the main thread;
+    // returns what then changes the catalogue, on the main thread.
+    std::function<std::function<void()>(const QString& path, const CatalogReader& catalog, const JobContext& job)> plan;
+};
+
+void Actions::runImport(ImportSpec spec) {
+    if (!begin()) return;
+    const std::optional<QString> path = app_.services().openFile(OpenSpec{spec.types, false, spec.message, {}});
+    if (!path) return;
+    app_.flushDraft();
+    const CatalogSnapshotPtr snapshot = app_.store().snapshot();
+    runLong(
+        spec.reading, true,
+        [path = *path, snapshot, plan = std::move(spec.plan)](const JobContext& job) {
+            return plan(path, *snapshot, job);
+        },
+        [](const std::function<void()>& apply) { apply(); });
+}
+
+void Actions::importSongsCSV() {
+    const Importer::SongsOptions options = Importer::SongsOptions::current();
+    runImport({{kCsvOrText},
+               QStringLiteral("Choose a CSV file of songs"),
+               QStringLiteral("Reading the songs…"),
+               [this, options](const QString& path, const CatalogReader& catalog, const JobContext& job) {
+                   auto plan = std::make_shared<Importer::SongsPlan>(
+                       Importer::planSongs(readImportText(path), catalog, options, job));
+                   return std::function<void()>([this, plan] {
+                       try {
+                           ImportWriter::write(app_.store(), plan->bundle);
+                       } catch (const std::exception& error) {
+                           app_.store().report(error);
+                           return;
+                       }
+                       notify(QStringLiteral("CSV import: ") + plan->summary.text());
+                   });
+               }});
+}
+
+void Actions::importRoyaltiesCSV() {
+    const Importer::RoyaltyOptions options = Importer::RoyaltyOptions::current();
+    runImport(
+        {{kCsvOrText},
+         QStringLiteral("Choose a royalty statement CSV (columns such as Title/ISRC, Source, Payer, Period, Amount)"),
+         QStringLiteral("Reading the statement…"),
+         [this, options](const QString& path, const CatalogReader& catalog, const JobContext& job) {
+             auto plan = std::make_shared<Importer::RoyaltyPlan>(
+                 Importer::planRoyalties(readImportText(path), catalog, options, job));
+             return std::function<void()>([this, plan] {
+                 try {
+                     ImportWriter::write(app_.store(), plan->bundle);
+                 } catch (const std::exception& error) {
+                     app_.store().report(error);
+                     return;
+                 }
+                 const Importer::RoyaltyResult& result = plan->result;
+                 QString text = QStringLiteral("Imported ") + count(result.imported) +
+                                QStringLiteral(" statement lines — ") + count(result.matched) +
+                                QStringLiteral(" matched to songs");
+                 // Lines whose amount could not be read were left out: say so.
+                 if (result.skipped > 0) {
+                     QStringList lines;
+                     for (int line : result.skippedLines.mid(0, 5)) lines << count(line);
+                     if (result.skippedLines.size() > 5) lines << QStringLiteral("…");
+                     text += QStringLiteral("; %1 unreadable %2 skipped (%3)")
+                                 .arg(count(result.skipped),
+                                      result.skipped == 1 ? QStringLiteral("line") : QStringLiteral("lines"),
+                                      lines.join(QStringLiteral(", ")));
+                 }
+                 notify(text);
+                 app_.state().setSection(AppSection::royalties);
+             });
+         }});
+}
+
+void Actions::importCatalogJSON() {
+    runImport({{kJson},
+               QStringLiteral("Choose a Cadenzo JSON catalog export"),
+               QStringLiteral("Reading the catalog…"),
+               [this](const QString& path, const CatalogReader& catalog, const JobContext& job) {
+                   auto plan = std::make_shared<Importer::CatalogPlan>(
+                       Importer::planCatalogJSON(readImportBytes(path), catalog, job));
+                   const QString name = fileName(path);
+                   return std::function<void()>([this, plan, name] {
+                       try {
+                           ImportWriter::write(app_.store(), plan->bundle);
+                       } catch (const std::exception& error) {
+                           app_.store().report(error);
+                           return;
+                       }
+                       notify(QStringLiteral("Merged ") + count(plan->songCount) + QStringLiteral(" songs from ") +
+                              name);
+                   });
+               }});
+}
+
+void Actions::importAudioFolder() {
+    if (!begin()) return;
+    const std::optional<QString> folder = app_.services().openFile(
+        OpenSpec{{}, true, QStringLiteral("Choose a folder of audio files to add to your catalog"), {}});
+    if (!folder) return;
+    app_.flushDraft();
+    const CatalogSnapshotPtr snapshot = app_.store().snapshot();
+    const AudioScanner::ScanOptions options = AudioScanner::ScanOptions::current();
+    // The number of files, known once the folder is listed, for "Reading tags 3 of 12…".
+    auto total = std::make_shared<qsizetype>(0);
+    runLong(
+        QStringLiteral("Scanning audio files…"), true,
+        [folder = *folder, snapshot, options, total](const JobContext& job) {
+            const qsizetype files = AudioScanner::audioFiles(folder).files.size();
+            job.post([total, files] { *total = files; });
+            return AudioScanner::scan(folder, AudioScanner::knownPaths(*snapshot), options, job);
+        },
+        [this, name = fileName(*folder)](AudioScanner::ScanPlan plan) {
+            if (plan.added > 0) {
+                try {
+                    ImportWriter::write(app_.store(), plan.bundle);
+                } catch (const std::exception& error) {
+                    app_.store().report(error);
+                    return;
+                }
+            }
+            QString text;
+            if (plan.added == 0 && plan.skipped == 0) {
+                text = QStringLiteral("No audio files found in ") + quoted(name) + QLatin1Char('.');
+            } else {
+                text = QStringLiteral("Added ") + count(plan.added) +
+                       (plan.added == 1 ? QStringLiteral(" song") : QStringLiteral(" songs")) +
+                       QStringLiteral(" from ") + quoted(name);
+                if (plan.skipped > 0)
+                    text += QStringLiteral(" (") + count(plan.skipped) + QStringLiteral(" already in catalog)");
+            }
+            if (!plan.unreadable.isEmpty())
+                text += QStringLiteral(" — %1 couldn't be read").arg(count(plan.unreadable.size()));
+            notify(text);
+            app_.state().setSection(AppSection::library);
+        },
+        [total](double fraction) -> std::optional<QString> {
+            if (*total <= 0) return std::nullopt;
+            const qsizetype at = std::clamp<qsizetype>(qsizetype(std::llround(fraction * double(*total))), 1, *total);
+            return QStringLiteral("Reading tags %1 of %2…").arg(count(at), count(*total));
+        });
+}
+
+// ---- Exports ----
+
+struct Actions::ExportSpec {
+    QString preparing;  // the overlay's
+    // Builds the file's bytes from a snapshot, off the main thread; may throw.
+    std::function<QByteArray(const CatalogReader& catalog, const JobContext& job)> build;
+    QString name;  // suggested
+    FileType type;
+    std::function<QString(const QString& fileName)> toast;
+};
+
+void Actions::runExport(ExportSpec spec) {
+    if (!begin()) return;
+    const CatalogSnapshotPtr snapshot = app_.store().snapshot();
+    auto shared = std::make_shared<ExportSpec>(std::move(spec));
+    runLong(
+        shared->preparing, true, [snapshot, shared](const JobContext& job) { return shared->build(*snapshot, job); },
+        [this, shared](QByteArray bytes) {
+            const std::optional<QString> path = app_.services().saveFile(SaveSpec{shared->name, {shared->type}});
+            if (!path) return;
+            runLong(
+                QStringLiteral("Saving ") + quoted(fileName(*path)) + QStringLiteral("…"), false,
+                [path = *path, bytes = std::move(bytes)](const JobContext&) { ExchangeFiles::write(path, bytes); },
+                [this, shared, path = *path] {
+                    notify(shared->toast(fileName(path)));
+                    app_.services().revealInFiles(path);
+                });
+        });
+}
+
+void Actions::exportSongsCSV() {
+    const qsizetype songs = qsizetype(app_.store().songs().size());
+    runExport({QStringLiteral("Preparing the songs sheet…"),
+               [](const CatalogReader& catalog, const JobContext&) { return Exporter::songsCSV(catalog).toUtf8(); },
+               QStringLiteral("Cadenzo Songs ") + stamp() + QStringLiteral(".csv"), kCsv,
+               [songs](const QString& name) {
+                   return QStringLiteral("Exported ") + count(songs) + QStringLiteral(" songs → ") + name;
+               }});
+}
+
+void Actions::exportRoyaltiesCSV() {
+    runExport({QStringLiteral("Preparing the royalty ledger…"),
+               [](const CatalogReader& catalog, const JobContext&) { return Exporter::royaltiesCSV(catalog).toUtf8(); },
+               QStringLiteral("Cadenzo Royalties ") + stamp() + QStringLiteral(".csv"), kCsv,
+               [](const QString& name) { return QStringLiteral("Exported royalty ledger — ") + name; }});
+}
+
+void Actions::exportSyncCSV() {
+    runExport({QStringLiteral("Preparing the sync deals sheet…"),
+               [](const CatalogReader& catalog, const JobContext&) { return Exporter::syncCSV(catalog).toUtf8(); },
+               QStringLiteral("Cadenzo Sync Deals ") + stamp() + QStringLiteral(".csv"), kCsv,
+               [](const QString& name) { return QStringLiteral("Exported sync deals — ") + name; }});
+}
+
+void Actions::exportJSON() {
+    const Date now = app_.services().now();
+    runExport({QStringLiteral("Preparing the catalog…"),
+               [now](const CatalogReader& catalog, const JobContext& job) {
+                   return Exporter::catalogJSON(catalog, now, job);
+               },
+               QStringLiteral("Cadenzo Catalog ") + stamp() + QStringLiteral(".json"), kJson,
+               [](const QString& name) { return QStringLiteral("Exported full catalog — ") + name; }});
+}
+
+void Actions::exportSplitSheet(const std::optional<QString>& songId) {
+    if (!canStart()) {
+        app_.services().beep();
+        return;
+    }
+    app_.flushDraft();
+    const std::optional<QString> id = songId ? songId : app_.state().primarySongID();
+    const std::optional<Song> song = app_.store().song(id);
+    if (!song) {
+        notify(QStringLiteral("Select a song first to create its split sheet."));
+        return;
+    }
+    const ReportContext context = ReportContext::of(app_.store());
+    runExport(
+        {QStringLiteral("Preparing the split sheet…"),
+         [song = *song, context](const CatalogReader& catalog, const JobContext&) {
+             return Reports::splitSheet(song, catalog, context);
+         },
+         ExchangeFiles::safeFileName(QStringLiteral("Split Sheet - ") + song->displayTitle(), QStringLiteral("pdf")),
+         kPdf, [](const QString& name) { return QStringLiteral("Split sheet created — ") + name; }});
+}
+
+void Actions::exportCatalogReport() {
+    if (!canStart()) {
+        app_.services().beep();
+        return;
+    }
+    app_.flushDraft();
+    const ReportContext context = ReportContext::of(app_.store());
+    runExport({QStringLiteral("Preparing the catalog report…"),
+               [context](const CatalogReader& catalog, const JobContext& job) {
+                   return Reports::catalogReport(catalog, context, job);
+               },
+               QStringLiteral("Cadenzo Catalog Report ") + stamp() + QStringLiteral(".pdf"), kPdf,
+               [](const QString& name) { return QStringLiteral("Catalog report created — ") + name; }});
+}

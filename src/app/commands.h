@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+
+class AppContext;
+class QAction;
+class QActionGroup;
+class QMainWindow;
+class QMenu;
+
+// The menu bar of the main window with every command, its keys (the Linux table: Ctrl
+// for Command, Ctrl+Alt for Control-Command) and the rules that enable it. Every item
+// only calls an operation that lives elsewhere: Actions, the application state, the
+// store's undo and favourite, the interface state's zoom and theme, the windows.
+//
+// Enabled states follow the selection, the store's undo stack and the busy state: while
+// a long operation runs, the commands that would change the catalogue or start another
+// operation are disabled. Undo, Redo, Cut, Copy, Paste and Select All go to the focused
+// widget. "Delete Song…" carries no window-wide key (Delete and Ctrl+Backspace would
+// take word deletion from text fields): the song table binds them to itself.
+class Commands : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Id {
+        about,
+        newSong,
+        newRelease,
+        scanFolder,
+        importSongs,
+        importRoyalties,
+        importCatalog,
+        exportSongs,
+        exportJSON,
+        exportRoyalties,
+        exportSync,
+        exportSplitSheet,
+        exportReport,
+        backupNow,
+        restoreBackup,
+        revealDatabase,
+        quit,
+        undo,
+        redo,
+        undoDelete,
+        cut,
+        copy,
+        paste,
+        selectAll,
+        deleteSong,
+        toggleFavorite,
+        preferences,
+        section1,  // …section8 follow in sidebar order
+        section2,
+        section3,
+        section4,
+        section5,
+        section6,
+        section7,
+        section8,
+        zoomIn,
+        zoomOut,
+        actualSize,
+        batchEdit,
+        copyrightPrep,
+        catalogTools,
+        loadSampleData,
+        healthCheck,
+        eraseCatalog,
+        help,
+        helpQuickStart,
+        helpTags,
+        helpBatch,
+        helpCopyright,
+        helpHealth,
+        helpFaq,
+        website,
+        visitWebsite,
+    };
+
+    Commands(AppContext& app, QMainWindow& window);
+
+    QAction* action(Id id) const { return actions_.value(id); }
+    // The theme items, in Theme::all() order.
+    const QList<QAction*>& themeActions() const { return themeActions_; }
+    QMenu* menu(const QString& title) const;
+
+    // Recomputes titles, enabled states and the theme check mark.
+    void refresh();
+
+private:
+    QAction* add(QMenu* menu, Id id, const QString& title, const QList<QKeySequence>& keys, std::function<void()> run);
+    void build();
+    void forward(const char* slot);
+
+    AppContext& app_;
+    QMainWindow& window_;
+    QHash<Id, QAction*> actions_;
+    QList<QAction*> themeActions_;
+    QActionGroup* themes_ = nullptr;
+    QList<QMenu*> menus_;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "model/song.h"
+
+class CatalogStore;
+struct StoreChange;
+
+// The editable copy of the song shown in the inspector, beside the song as the store
+// last held it (`synced`). Every write of the copy that makes it differ from `synced`
+// (the update time aside) starts a save after `delay` (350 ms); a further differing
+// write restarts that wait, so a burst of typing ends in one save. A waiting save is
+// written at once by flush() and by show() of another song; the application flushes
+// before every catalogue command, when the main window closes and on quit.
+//
+// When the store changes the shown song for another reason (an import, a batch, an
+// undo) and no save is waiting, the draft takes the stored version; while a save waits,
+// the local edit wins. Only a song whose id equals songID() is ever saved, and a song
+// deleted while its save waited is not written again.
+//
+// Main thread only. The draft listens to the store's change notice directly
+// (synchronously), so during its own save it sees the stored song before save()
+// returns.
+class InspectorDraft : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds defaultDelay{350};
+
+    explicit InspectorDraft(CatalogStore& store, std::chrono::milliseconds delay = defaultDelay,
+                            QObject* parent = nullptr);
+    ~InspectorDraft() override;
+
+    // The instance of the running application (AppContext installs it).
+    static InspectorDraft& shared();
+    static void setShared(InspectorDraft* draft);
+
+    // Whether `a` differs from its stored copy `b`: always when `b` is none; otherwise
+    // every field but the update time counts.
+    static bool differs(const Song& a, const std::optional<Song>& b);
+
+    const Song& song() const { return song_; }
+    // The editors' write: stores the value, announces songChanged() and schedules a save.
+    void setSong(const Song& song);
+    // The same for an in-place change of some fields.
+    void edit(const std::function<void(Song&)>& change);
+
+    // The id of the song the inspector shows; written only by show().
+    const std::optional<QString>& songID() const { return songID_; }
+    // The shown song as the store last held it; none while no stored song is shown.
+    const std::optional<Song>& synced() const { return synced_; }
+    // Whether a delayed save is waiting.
+    bool savePending() const { return pending_; }
+
+    // Shows the song with this id (none: no song). The id already shown does nothing;
+    // another first writes a waiting save of the current song. An id the store does not
+    // have yet loads as soon as the store holds it.
+    void show(const std::optional<QString>& id);
+    // Writes a waiting change now (nothing when the copy equals the stored song).
+    void flush();
+
+signals:
+    // After every write of song(), by an editor or by the draft itself.
+    void songChanged();
+
+private:
+    void scheduleSave();
+    void commit(const Song& song);
+    void external(const StoreChange& change);
+
+    CatalogStore& store_;
+    Song song_;
+    std::optional<QString> songID_;
+    std::optional<Song> synced_;
+    // A save is waiting: true from scheduling until its commit has read the stored song
+    // back (so the store's notice during that save is recognised as ours).
+    bool pending_ = false;
+    QTimer timer_;
+};

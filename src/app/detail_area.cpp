@@ -1,0 +1,35 @@
+#include "app/detail_area.h"
+
+#include <QVBoxLayout>
+
+#include "app/app_context.h"
+#include "app/core/app_state.h"
+#include "app/status_bar.h"
+#include "app/toast_host.h"
+#include "ui/kit/toast_view.h"
+
+DetailArea::DetailArea(AppContext& app, CatalogFigures& figures, QWidget* parent)
+    : BackgroundWidget(parent), app_(app), statusBar_(new StatusBar(app, figures, this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(statusBar_);
+    toasts_ = new ToastHost(app_, this);
+    connect(&app_.state(), &AppState::sectionChanged, this, &DetailArea::showSection);
+    showSection();
+}
+
+void DetailArea::showSection() {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    if (screen_) {
+        // Later: the old screen may be the sender of the change (a button on it).
+        screen_->hide();
+        column->removeWidget(screen_);
+        screen_->deleteLater();
+    }
+    screen_ = app_.screens().make(app_, app_.state().section(), this);
+    screen_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    column->insertWidget(0, screen_, 1);
+    screen_->show();
+    if (toasts_->view()) toasts_->view()->raise();
+}

@@ -1,0 +1,103 @@
+#include "app/help_window.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include "app/services.h"
+
+namespace {
+
+constexpr const char* kGeometryKey = "VorlixHelpWindow/geometry";
+
+bool isHelpPage(const QUrl& url) {
+    return url.scheme() == QLatin1String("qrc") && url.path().startsWith(QLatin1String("/help/")) &&
+           url.path().endsWith(QLatin1String(".html")) && QFile::exists(QLatin1Char(':') + url.path());
+}
+
+}  // namespace
+
+HelpWindow::LinkAction HelpWindow::linkAction(const QUrl& link, const QUrl& current) {
+    const QString scheme = link.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
+        return LinkAction::openOutside;
+    if (!scheme.isEmpty() && scheme != QLatin1String("qrc")) return LinkAction::ignore;
+    if (scheme.isEmpty() && link.path().isEmpty() && link.hasFragment()) return LinkAction::scrollToAnchor;
+    const QUrl target = current.resolved(link);
+    if (!isHelpPage(target)) return LinkAction::ignore;
+    if (target.adjusted(QUrl::RemoveFragment) == current.adjusted(QUrl::RemoveFragment) && target.hasFragment())
+        return LinkAction::scrollToAnchor;
+    return LinkAction::showPage;
+}
+
+bool HelpWindow::pageExists() { return QFile::exists(QStringLiteral(":/help/help.html")); }
+
+HelpWindow::HelpWindow(Services& services, QWidget* parent)
+    : QWidget(parent, Qt::Window), services_(services), browser_(new QTextBrowser(this)) {
+    setWindowTitle(QStringLiteral("Vorlix Cadenzo Help"));
+    setObjectName(QStringLiteral("VorlixHelpWindow"));
+    setMinimumSize(minimumWidth, minimumHeight);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser_);
+    browser_->document()->setDocumentMargin(24);
+    browser_->setOpenLinks(false);
+    browser_->setOpenExternalLinks(false);
+    connect(browser_, &QTextBrowser::anchorClicked, this, &HelpWindow::follow);
+
+    const QByteArray saved = QSettings().value(QLatin1String(kGeometryKey)).toByteArray();
+    if (saved.isEmpty() || !restoreGeometry(saved)) {
+        resize(defaultWidth, defaultHeight);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+HelpWindow::~HelpWindow() = default;
+
+void HelpWindow::showAt(const QString& anchor) {
+    QUrl target(pageUrl);
+    if (!anchor.isEmpty()) target.setFragment(anchor);
+    if (browser_->source().adjusted(QUrl::RemoveFragment) == target.adjusted(QUrl::RemoveFragment)) {
+        if (anchor.isEmpty())
+            browser_->verticalScrollBar()->setValue(0);
+        else
+            browser_->scrollToAnchor(anchor);
+    } else {
+        browser_->setSource(target);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void HelpWindow::follow(const QUrl& link) {
+    switch (linkAction(link, browser_->source())) {
+        case LinkAction::scrollToAnchor:
+            browser_->scrollToAnchor(link.fragment());
+            break;
+        case LinkAction::showPage:
+            browser_->setSource(browser_->source().resolved(link));
+            break;
+        case LinkAction::openOutside:
+            services_.openUrl(link);
+            break;
+        case LinkAction::ignore:
+            break;
+    }
+}
+
+QImage HelpWindow::snapshot() const { return browser_->grab().toImage(); }
+
+void HelpWindow::saveGeometry() { QSettings().setValue(QLatin1String(kGeometryKey), QWidget::saveGeometry()); }
+
+void HelpWindow::closeEvent(QCloseEvent* event) {
+    saveGeometry();
+    event->accept();  // hidden, kept for the next request
+}

@@ -1,0 +1,92 @@
+#include "app/launcher.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <cstdio>
+
+#include "app/actions.h"
+#include "app/app_context.h"
+#include "app/main_window.h"
+#include "app/qt_services.h"
+#include "app/single_instance.h"
+#include "platform/error.h"
+
+namespace Launcher {
+
+namespace {
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList list;
+    for (int i = 0; i < argc; ++i) list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+void tellUser(Services& services, const QString& message, const QString& informative) {
+    Alert alert;
+    alert.message = message;
+    alert.informative = informative;
+    alert.acceptText = QStringLiteral("OK");
+    alert.cancelText.clear();
+    alert.style = Alert::Style::critical;
+    services.confirm(alert);
+}
+
+}  // namespace
+
+bool wantsSelfTest(const QStringList& arguments) { return arguments.mid(1).contains(QStringLiteral("--selftest")); }
+
+int run(int argc, char** argv, const Hooks& hooks) {
+    if (wantsSelfTest(argumentsOf(argc, argv))) {
+        if (hooks.selfTest) return hooks.selfTest(argc, argv);
+        std::fputs("cadenzo: the self-test is not part of this build.\n", stderr);
+        return 1;
+    }
+
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
+    QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CADENZO_VERSION));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Cadenzo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("cadenzo"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/cadenzo.svg")));
+
+    AppContext::Options options;
+    options.services = std::make_unique<QtServices>();
+    AppContext app(std::move(options));
+
+    SingleInstance instance(app.dataFolder());
+    switch (instance.claim()) {
+        case SingleInstance::Outcome::first:
+            break;
+        case SingleInstance::Outcome::forwarded:
+            return 0;  // the running window comes forward
+        case SingleInstance::Outcome::elsewhere:
+            tellUser(app.services(), QStringLiteral("Your catalog is open in another copy of Cadenzo."),
+                     QStringLiteral("Two copies would overwrite each other's changes. Switch to the other window, "
+                                    "or quit it and open Cadenzo again."));
+            return 1;
+    }
+
+    try {
+        app.store();
+    } catch (const std::exception& error) {
+        tellUser(app.services(), QStringLiteral("Cadenzo couldn't open a catalog."), errorText(error));
+        return 1;
+    }
+    if (hooks.registerInterface) hooks.registerInterface(app);
+
+    MainWindow window(app);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
+    QObject::connect(&window, &MainWindow::firstPainted, &window, [&] {
+        app.actions().autoBackupIfDue();
+        if (hooks.launched) hooks.launched(app, window);
+    });
+    window.show();
+    return application.exec();
+}
+
+}  // namespace Launcher

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QStringList>
+#include <functional>
+
+class AppContext;
+class MainWindow;
+
+// The program's entry: the self-test when asked for, otherwise the desktop application
+// with its main window on the user's catalogue.
+namespace Launcher {
+
+struct Hooks {
+    // Runs the built-in self-test and returns the exit status; none: not in this build.
+    std::function<int(int argc, char** argv)> selfTest;
+    // Registers the screens, inspector tabs and sheets of the interface folders.
+    std::function<void(AppContext& app)> registerInterface;
+    // Runs once the main window has first been painted (after the launch backup started).
+    std::function<void(AppContext& app, MainWindow& window)> launched;
+};
+
+// Whether an argument (the program's own path aside) is exactly "--selftest".
+bool wantsSelfTest(const QStringList& arguments);
+
+// Runs the program and returns its exit status.
+int run(int argc, char** argv, const Hooks& hooks);
+
+}  // namespace Launcher

@@ -1,0 +1,128 @@
+#include "app/main_toolbar.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+#include "app/actions.h"
+#include "app/app_context.h"
+#include "app/commands.h"
+#include "app/core/app_state.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/ui_state.h"
+#include "ui/kit/zoom_control.h"
+
+namespace {
+
+QString withKeys(const QString& text, const QAction* command) {
+    const QString keys = command ? command->shortcut().toString(QKeySequence::NativeText) : QString();
+    return keys.isEmpty() ? text : text + QStringLiteral(" (") + keys + QLatin1Char(')');
+}
+
+}  // namespace
+
+MainToolbar::MainToolbar(AppContext& app, Commands& commands, QWidget* parent)
+    : QToolBar(QStringLiteral("Main"), parent), app_(app), themed_(this, [this] { applyMetrics(); }) {
+    setObjectName(QStringLiteral("mainToolbar"));
+    setMovable(false);
+    setFloatable(false);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Actions& actions = app_.actions();
+    using Id = Commands::Id;
+
+    QToolButton* newSong = addButton(QStringLiteral("New Song"), QStringLiteral("plus.circle.fill"),
+                                     withKeys(QStringLiteral("Add a new song"), commands.action(Id::newSong)));
+    connect(newSong, &QToolButton::clicked, &actions, [&actions] { actions.newSong(); });
+
+    QToolButton* batch =
+        addButton(QStringLiteral("Batch Edit"), QStringLiteral("square.stack.3d.down.right.fill"),
+                  withKeys(QStringLiteral("Change fields on many songs and their files at once, with preview and undo"),
+                           commands.action(Id::batchEdit)));
+    connect(batch, &QToolButton::clicked, this, [this] {
+        if (!app_.actions().canStart()) return app_.services().beep();
+        app_.flushDraft();
+        app_.state().openBatchEdit();
+    });
+
+    QToolButton* importButton = addButton(QStringLiteral("Import"), QStringLiteral("square.and.arrow.down.on.square"),
+                                          QStringLiteral("Import audio, CSV or JSON"));
+    import_ = new QMenu(importButton);
+    import_->addAction(QStringLiteral("Scan Audio Folder…"), &actions, &Actions::importAudioFolder);
+    import_->addAction(QStringLiteral("Songs from CSV…"), &actions, &Actions::importSongsCSV);
+    import_->addAction(QStringLiteral("Royalty Statement CSV…"), &actions, &Actions::importRoyaltiesCSV);
+    import_->addAction(QStringLiteral("Catalog JSON…"), &actions, &Actions::importCatalogJSON);
+    importButton->setMenu(import_);
+    importButton->setPopupMode(QToolButton::InstantPopup);
+
+    QToolButton* exportButton = addButton(QStringLiteral("Export"), QStringLiteral("square.and.arrow.up.on.square"),
+                                          QStringLiteral("Export CSV, JSON or PDF"));
+    export_ = new QMenu(exportButton);
+    export_->addAction(QStringLiteral("Songs CSV…"), &actions, &Actions::exportSongsCSV);
+    export_->addAction(QStringLiteral("Full Catalog JSON…"), &actions, &Actions::exportJSON);
+    export_->addAction(QStringLiteral("Royalty Ledger CSV…"), &actions, &Actions::exportRoyaltiesCSV);
+    export_->addAction(QStringLiteral("Sync Deals CSV…"), &actions, &Actions::exportSyncCSV);
+    export_->addSeparator();
+    export_->addAction(QStringLiteral("Split Sheet PDF for Selected Song…"), &actions,
+                       [&actions] { actions.exportSplitSheet(); });
+    export_->addAction(QStringLiteral("Catalog Report PDF…"), &actions, &Actions::exportCatalogReport);
+    exportButton->setMenu(export_);
+    exportButton->setPopupMode(QToolButton::InstantPopup);
+
+    QToolButton* themeButton =
+        addButton(QStringLiteral("Theme"), QStringLiteral("paintpalette.fill"), QStringLiteral("Color theme"));
+    // The same items as the View menu's, so exactly one check mark shows in both.
+    theme_ = new QMenu(themeButton);
+    theme_->addActions(commands.themeActions());
+    themeButton->setMenu(theme_);
+    themeButton->setPopupMode(QToolButton::InstantPopup);
+
+    zoom_ = new ZoomControl(this);
+    addWidget(zoom_);
+
+    auto* spacer = new QWidget(this);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    addWidget(spacer);
+
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setPlaceholderText(QStringLiteral("Search titles, artists, ISRC, writers…"));
+    search_->setClearButtonEnabled(true);
+    search_->setText(app_.state().search());
+    addWidget(search_);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { app_.state().setSearch(text); });
+    connect(&app_.state(), &AppState::searchChanged, this, [this] {
+        if (search_->text() != app_.state().search()) search_->setText(app_.state().search());
+    });
+    // What would change the catalogue or start an operation waits while one runs.
+    connect(&app_.state(), &AppState::busyChanged, this,
+            [this, changing = QList<QToolButton*>{newSong, batch, importButton, exportButton}] {
+                for (QToolButton* button : changing) button->setEnabled(!app_.state().isBusy());
+            });
+    applyMetrics();
+}
+
+QToolButton* MainToolbar::addButton(const QString& title, const QString& symbol, const QString& tooltip) {
+    auto* button = new QToolButton(this);
+    button->setText(title);
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    UIState* ui = &app_.ui();
+    button->setIcon(kit::icons::icon(symbol, [ui] { return ui->theme().accent; }));
+    addWidget(button);
+    buttons_.append(button);
+    return button;
+}
+
+QToolButton* MainToolbar::button(const QString& title) const {
+    for (QToolButton* b : buttons_)
+        if (b->text() == title) return b;
+    return nullptr;
+}
+
+void MainToolbar::applyMetrics() {
+    setIconSize(QSize(themed_.zi(16), themed_.zi(16)));
+    search_->setFixedWidth(themed_.zi(280));
+    setContentsMargins(themed_.ui().pad(8, 4, 8, 4));
+}

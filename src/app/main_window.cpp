@@ -1,0 +1,157 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/actions.h"
+#include "app/app_context.h"
+#include "app/busy_overlay.h"
+#include "app/commands.h"
+#include "app/core/app_state.h"
+#include "app/core/catalog_figures.h"
+#include "app/core/song_selection.h"
+#include "app/detail_area.h"
+#include "app/main_toolbar.h"
+#include "app/sidebar.h"
+#include "store/catalog_store.h"
+#include "ui/kit/display_views.h"
+#include "ui/kit/sheet_size.h"
+#include "ui/kit/ui_state.h"
+
+namespace {
+
+// Stands in for a sheet whose screen is not part of this build.
+QDialog* placeholderSheet(const QString& symbol, const QString& title, const UIState& ui, QWidget* parent) {
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* background = new BackgroundWidget(dialog);
+    auto* inner = new QVBoxLayout(background);
+    inner->addWidget(new EmptyState(symbol, title, QStringLiteral("This part of Cadenzo is not built yet."), background,
+                                    {{QStringLiteral("Close"), [dialog] { dialog->reject(); }}}));
+    layout->addWidget(background);
+    dialog->resize(SheetSize::fit(QSize(ui.zi(560), ui.zi(380)), parent));
+    return dialog;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(AppContext& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+    setWindowTitle(QStringLiteral("Cadenzo · Vorlix"));
+    setObjectName(QStringLiteral("main"));
+    figures_ = new CatalogFigures(app_.store(), this);
+
+    body_ = new QWidget(this);
+    auto* row = new QHBoxLayout(body_);
+    row->setContentsMargins(0, 0, 0, 0);
+    splitter_ = new QSplitter(Qt::Horizontal, body_);
+    splitter_->setHandleWidth(1);
+    splitter_->setChildrenCollapsible(false);
+    sidebar_ = new Sidebar(app_, *figures_, splitter_);
+    detail_ = new DetailArea(app_, *figures_, splitter_);
+    splitter_->addWidget(sidebar_);
+    splitter_->addWidget(detail_);
+    splitter_->setCollapsible(0, true);  // the user may fold the sidebar away
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    row->addWidget(splitter_);
+    overlay_ = new BusyOverlay(app_.state(), body_);
+    setCentralWidget(body_);
+
+    commands_ = new Commands(app_, *this);
+    toolbar_ = new MainToolbar(app_, *commands_, this);
+    addToolBar(Qt::TopToolBarArea, toolbar_);
+
+    setMinimumSize(minimumWidth, minimumHeight);
+    resize(defaultWidth, defaultHeight);
+    fitSidebar();
+
+    connect(&app_.ui(), &UIState::zoomChanged, this, &MainWindow::fitSidebar);
+    connect(&app_.state(), &AppState::confirmDeleteChanged, this, &MainWindow::confirmDelete);
+    connect(&app_.state(), &AppState::batchEditChanged, this, &MainWindow::followBatchEdit);
+    connect(&app_.state(), &AppState::busyChanged, this, &MainWindow::followBusy);
+    body_->installEventFilter(this);
+    // Health is counted once the window is on screen, not before its first paint.
+    connect(this, &MainWindow::firstPainted, figures_, &CatalogFigures::startHealth, Qt::QueuedConnection);
+    followBusy();
+}
+
+MainWindow::~MainWindow() = default;
+
+QSet<AppSection> MainWindow::embeddedSections() {
+    static const QSet<AppSection> sections(kAllAppSections.begin(), kAllAppSections.end());
+    return sections;
+}
+
+QDialog* MainWindow::batchSheet() const { return sheet_; }
+
+void MainWindow::fitSidebar() {
+    const double zoom = app_.ui().zoom();
+    const int ideal =
+        std::clamp(Sidebar::idealWidthAt(zoom), Sidebar::minimumWidthAt(zoom), Sidebar::maximumWidthAt(zoom));
+    const int total = std::max(splitter_->width(), width());
+    splitter_->setSizes({ideal, std::max(0, total - ideal - splitter_->handleWidth())});
+}
+
+QString MainWindow::deleteTitle() const {
+    const QSet<QString>& ids = app_.selection().ids();
+    if (ids.size() == 1)
+        if (const std::optional<Song> song = app_.store().song(*ids.cbegin()))
+            return QStringLiteral("Delete “") + song->displayTitle() + QStringLiteral("”?");
+    return QStringLiteral("Delete ") + QString::number(ids.size()) + QStringLiteral(" songs?");
+}
+
+void MainWindow::confirmDelete() {
+    AppState& state = app_.state();
+    if (!state.confirmDeleteSongs()) return;
+    Alert alert;
+    alert.message = deleteTitle();
+    alert.informative = QStringLiteral(
+        "Credits, samples, sync deals, royalty lines and file links for the selection are removed too. You can undo "
+        "this with Edit ▸ Undo Delete.");
+    alert.acceptText = QStringLiteral("Delete");
+    alert.destructive = true;
+    const bool confirmed = app_.services().confirm(alert);
+    state.setConfirmDeleteSongs(false);
+    // The selection deleted is the one current now, after the dialog.
+    if (confirmed) app_.actions().confirmDeleteSelected();
+}
+
+void MainWindow::followBatchEdit() {
+    const bool wanted = app_.state().showBatchEdit();
+    if (!wanted) {
+        if (sheet_) sheet_->close();
+        return;
+    }
+    if (sheet_) return;
+    const SheetFactory* factory = app_.sheets().find(Sheets::batchEdit);
+    sheet_ = factory ? (*factory)(app_, this)
+                     : placeholderSheet(QStringLiteral("square.stack.3d.down.right.fill"), QStringLiteral("Batch Edit"),
+                                        app_.ui(), this);
+    sheet_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet_, &QDialog::finished, this, [this] { app_.state().setShowBatchEdit(false); });
+    sheet_->open();
+}
+
+void MainWindow::followBusy() {
+    // Nothing beneath the overlay takes the keyboard either.
+    splitter_->setEnabled(!app_.state().isBusy());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    app_.flushDraft();
+    QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (!painted_ && watched == body_ && event->type() == QEvent::Paint) {
+        painted_ = true;
+        QTimer::singleShot(0, this, &MainWindow::firstPainted);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+
+#include "model/app_section.h"
+
+class AppContext;
+class BusyOverlay;
+class CatalogFigures;
+class Commands;
+class DetailArea;
+class MainToolbar;
+class QDialog;
+class QSplitter;
+class Sidebar;
+
+// The main window: the sidebar and the section's screen side by side in a splitter,
+// the toolbar with the search field, the menu bar, the busy overlay over both columns,
+// the toasts, the delete confirmation and the batch-edit sheet. It follows the shared
+// state: AppState::section picks the screen, confirmDeleteSongs raises the
+// confirmation, showBatchEdit the sheet, busy the overlay.
+//
+// Its size starts at 1520 × 900 and never goes below 1280 × 680, at every zoom.
+// Closing it writes the inspector's waiting edit.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int defaultWidth = 1520, defaultHeight = 900;
+    static constexpr int minimumWidth = 1280, minimumHeight = 680;
+
+    explicit MainWindow(AppContext& app, QWidget* parent = nullptr);
+
+    // The sections whose screens the window shows in its own detail column: all eight.
+    static QSet<AppSection> embeddedSections();
+    ~MainWindow() override;
+
+    QSplitter* splitter() const { return splitter_; }
+    Sidebar* sidebar() const { return sidebar_; }
+    DetailArea* detail() const { return detail_; }
+    BusyOverlay* overlay() const { return overlay_; }
+    MainToolbar* toolbar() const { return toolbar_; }
+    Commands& commands() const { return *commands_; }
+    CatalogFigures& figures() const { return *figures_; }
+    QDialog* batchSheet() const;
+
+    // The delete confirmation's title for the selection now: "Delete “Night Drive”?"
+    // for one song the store has, else "Delete 3 songs?".
+    QString deleteTitle() const;
+
+signals:
+    // Once, after the window's content was first painted.
+    void firstPainted();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void confirmDelete();
+    void followBatchEdit();
+    void followBusy();
+    void fitSidebar();
+
+    AppContext& app_;
+    CatalogFigures* figures_;
+    QWidget* body_;
+    QSplitter* splitter_;
+    Sidebar* sidebar_;
+    DetailArea* detail_;
+    BusyOverlay* overlay_;
+    Commands* commands_;
+    MainToolbar* toolbar_;
+    QPointer<QDialog> sheet_;
+    bool painted_ = false;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/kit/themed.h"
+
+class AppContext;
+class QScrollArea;
+class SettingsTabButton;
+
+// The settings window: three tabs ("Appearance", "Catalog", "Backups & Data") over a
+// scrolling pane. Every control stores its value at once; there is no Save or Cancel.
+// The window is 640 × 560 design points (so it grows with the zoom, up to 94 % of the
+// screen) and always opens on "Appearance"; only the shown pane exists.
+class SettingsDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SettingsDialog(AppContext& app, QWidget* parent = nullptr);
+
+    int tab() const { return tab_; }
+    void setTab(int tab);
+    QWidget* pane() const;
+    const QList<SettingsTabButton*>& tabButtons() const { return tabs_; }
+
+private:
+    void applyMetrics();
+
+    AppContext& app_;
+    int tab_ = -1;
+    QList<SettingsTabButton*> tabs_;
+    QWidget* tabRow_;
+    QScrollArea* scroll_;
+    kit::Themed themed_;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include "ui/kit/themed.h"
+
+class AppContext;
+class CatalogFigures;
+class ZoomControl;
+
+// The thin bar under the section screen: song, release and deal counts, the number of
+// selected songs while the library is shown, when the catalogue was last backed up, and
+// the zoom buttons. Its text is 11 pixels at every zoom. Redrawn when the figures, the
+// selection, the section or the last backup change; the relative time is worked out then.
+class StatusBar : public QWidget {
+    Q_OBJECT
+
+public:
+    StatusBar(AppContext& app, CatalogFigures& figures, QWidget* parent = nullptr);
+
+    struct Item {
+        QString symbol;
+        QString text;
+        bool accent = false;  // drawn in accent2
+    };
+    // The items left of the space, then the backup item (if any), as drawn.
+    const QList<Item>& leadingItems() const { return leading_; }
+    const QList<Item>& trailingItems() const { return trailing_; }
+    ZoomControl* zoomControl() const { return zoom_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void placeZoom();
+
+    AppContext& app_;
+    CatalogFigures& figures_;
+    QList<Item> leading_, trailing_;
+    ZoomControl* zoom_;
+    kit::Themed themed_;
+};

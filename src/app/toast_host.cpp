@@ -1,0 +1,59 @@
+#include "app/toast_host.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/app_context.h"
+#include "store/catalog_store.h"
+#include "ui/kit/toast_view.h"
+
+ToastHost::ToastHost(AppContext& app, QWidget* host) : QObject(host), app_(app), host_(host) {
+    connect(&app_.store(), &CatalogStore::toastChanged, this, &ToastHost::follow);
+    host_->installEventFilter(this);
+    follow();
+}
+
+ToastView* ToastHost::view() const { return view_; }
+
+void ToastHost::follow() {
+    CatalogStore& store = app_.store();
+    const std::optional<Toast>& toast = store.toast();
+    if (view_ && toast && view_->toast().id == toast->id) return;
+    if (view_) {
+        view_->hide();
+        view_->deleteLater();
+        view_ = nullptr;
+    }
+    if (!toast) return;
+    view_ = new ToastView(*toast, host_);
+    connect(view_, &ToastView::closeRequested, this, [this] { app_.store().setToast(std::nullopt); });
+    connect(view_, &ToastView::undoRequested, this, [this] {
+        app_.flushDraft();
+        app_.store().undoLastDelete();
+    });
+    const Timing& timing = app_.services().timing();
+    const QUuid id = toast->id;
+    QTimer::singleShot(toast->canUndo ? timing.undoToast : timing.toast, view_, [this, id] {
+        const std::optional<Toast>& current = app_.store().toast();
+        if (current && current->id == id) app_.store().setToast(std::nullopt);
+    });
+    view_->installEventFilter(this);  // its size follows the zoom
+    place();
+    view_->show();
+    view_->raise();
+}
+
+void ToastHost::place() {
+    if (!view_) return;
+    const QSize size = view_->sizeHint().boundedTo(QSize(host_->width() - 24, host_->height()));
+    view_->setGeometry((host_->width() - size.width()) / 2, host_->height() - bottomGap - size.height(), size.width(),
+                       size.height());
+}
+
+bool ToastHost::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == host_ && event->type() == QEvent::Resize) ||
+        (watched == view_ && event->type() == QEvent::LayoutRequest))
+        place();
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,17 @@
+// The cadenzo program: the shell's launcher with the screens of this build.
+#include "app/app_context.h"
+#include "app/launcher.h"
+
+namespace {
+
+// Each interface folder hands its section screens, inspector tabs and sheets to the
+// shell here; a section without one shows that it is not built yet.
+void registerInterface(AppContext& app) { Q_UNUSED(app); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Launcher::Hooks hooks;
+    hooks.registerInterface = registerInterface;
+    return Launcher::run(argc, argv, hooks);
+}

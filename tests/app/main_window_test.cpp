@@ -1,0 +1,390 @@
+// The main window: its size at every zoom, the sidebar's widths, the keys of the menu
+// commands, the enabled states, the toasts, the delete confirmation and the overlay.
+#include <gtest/gtest.h>
+
+#include <QActionGroup>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QToolButton>
+
+#include "app/actions.h"
+#include "app/busy_overlay.h"
+#include "app/core/app_state.h"
+#include "app/core/catalog_figures.h"
+#include "app/core/inspector_draft.h"
+#include "app/core/song_selection.h"
+#include "app/detail_area.h"
+#include "app/main_toolbar.h"
+#include "app/sidebar.h"
+#include "app/sidebar_model.h"
+#include "app/status_bar.h"
+#include "app/toast_host.h"
+#include "model/fmt.h"
+#include "store/catalog_store.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/toast_view.h"
+#include "ui/kit/ui_state.h"
+#include "window_fixture.h"
+
+using namespace std::chrono_literals;
+using Id = Commands::Id;
+
+TEST_F(WindowTest, KeepsItsSizeAtEveryZoom) {
+    EXPECT_EQ(window().size(), QSize(1520, 900));
+    for (double zoom : {2.0, 0.85, 1.5, 2.0}) {
+        app().ui().setZoom(zoom);
+        settle();
+        EXPECT_EQ(window().size(), QSize(1520, 900)) << zoom;
+        EXPECT_EQ(window().splitter()->widget(0)->width(), Sidebar::idealWidthAt(zoom) < Sidebar::minimumWidthAt(zoom)
+                                                               ? Sidebar::minimumWidthAt(zoom)
+                                                               : Sidebar::idealWidthAt(zoom))
+            << zoom;
+    }
+    window().resize(800, 400);  // never below 1280 × 680
+    settle();
+    EXPECT_EQ(window().size(), QSize(1280, 680));
+}
+
+TEST(SidebarWidths, FollowTheZoomWithinTheirBounds) {
+    struct Case {
+        double zoom;
+        int minimum, ideal, maximum;
+    } cases[] = {{1.0, 210, 240, 360}, {2.0, 380, 480, 720}, {0.85, 210, 204, 360}, {1.5, 285, 360, 540}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Sidebar::minimumWidthAt(c.zoom), c.minimum) << c.zoom;
+        EXPECT_EQ(Sidebar::idealWidthAt(c.zoom), c.ideal) << c.zoom;
+        EXPECT_EQ(Sidebar::maximumWidthAt(c.zoom), c.maximum) << c.zoom;
+    }
+    EXPECT_EQ(Sidebar::minimumWidthAt(2.6), 470);  // the cap, beyond the zoom range
+}
+
+TEST_F(WindowTest, CtrlDigitsChooseTheSections) {
+    for (int i = 7; i >= 0; --i) {
+        press(Qt::Key_1 + i, Qt::ControlModifier);
+        EXPECT_EQ(app().state().section(), kAllAppSections[size_t(i)]) << i;
+    }
+    press(Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(app().state().section(), AppSection::health);
+    command(Id::copyrightPrep)->trigger();
+    EXPECT_EQ(app().state().section(), AppSection::registration);
+    command(Id::catalogTools)->trigger();
+    EXPECT_EQ(app().state().section(), AppSection::tools);
+}
+
+TEST_F(WindowTest, ZoomKeysStepByTenthsWithinTheRange) {
+    UIState& ui = app().ui();
+    struct Step {
+        double from;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        double to;
+    } steps[] = {
+        {1.9, Qt::Key_Equal, Qt::ControlModifier, 2.0},
+        {2.0, Qt::Key_Equal, Qt::ControlModifier, 2.0},
+        {0.9, Qt::Key_Minus, Qt::ControlModifier, 0.85},
+        {0.85, Qt::Key_Minus, Qt::ControlModifier, 0.85},
+        {0.85, Qt::Key_Equal, Qt::ControlModifier, 1.0},  // 0.95 rounds away from zero
+        {1.3, Qt::Key_0, Qt::ControlModifier, 1.0},
+        {1.0, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, 1.1},
+        {1.0, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 1.1},
+    };
+    for (const Step& step : steps) {
+        ui.setZoom(step.from);
+        press(step.key, step.modifiers);
+        EXPECT_DOUBLE_EQ(ui.zoom(), step.to) << step.from << " key " << step.key;
+    }
+}
+
+TEST_F(WindowTest, ExactlyOneThemeCarriesTheCheckMark) {
+    const auto checked = [&](const QList<QAction*>& actions) {
+        QStringList names;
+        for (QAction* action : actions)
+            if (action->isChecked()) names << action->text();
+        return names;
+    };
+    press(Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(app().ui().themeID(), Theme::all()[2].id);
+    EXPECT_EQ(checked(window().commands().themeActions()), QStringList{Theme::all()[2].name});
+    EXPECT_EQ(checked(window().toolbar()->themeMenu()->actions()), QStringList{Theme::all()[2].name});
+    window().toolbar()->themeMenu()->actions()[5]->trigger();
+    EXPECT_EQ(checked(window().commands().themeActions()), QStringList{Theme::all()[5].name});
+    app().ui().setThemeID("no-such-theme");  // the first theme is drawn, none is marked
+    EXPECT_TRUE(checked(window().commands().themeActions()).isEmpty());
+}
+
+TEST_F(WindowTest, SelectionDecidesWhichCommandsAreEnabled) {
+    const Song a = *store().newSong("A");
+    const Song b = *store().newSong("B");
+    struct Case {
+        QSet<QString> selected;
+        bool deleteSong, splitSheet, favorite;
+    } cases[] = {{{}, false, false, false}, {{a.id}, true, true, true}, {{a.id, b.id}, true, false, false}};
+    for (const Case& c : cases) {
+        app().selection().setIds(c.selected);
+        EXPECT_EQ(command(Id::deleteSong)->isEnabled(), c.deleteSong) << c.selected.size();
+        EXPECT_EQ(command(Id::exportSplitSheet)->isEnabled(), c.splitSheet) << c.selected.size();
+        EXPECT_EQ(command(Id::toggleFavorite)->isEnabled(), c.favorite) << c.selected.size();
+        EXPECT_EQ(command(Id::deleteSong)->text(), "Delete Song…");
+    }
+    // A disabled command ignores its keys.
+    app().selection().setIds({a.id, b.id});
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_FALSE(store().song(a.id)->favorite);
+    app().selection().setIds({a.id});
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(store().song(a.id)->favorite);
+    EXPECT_FALSE(store().toast());  // no notice for a favourite
+}
+
+TEST_F(WindowTest, UndoDeleteNamesWhatItPutsBack) {
+    EXPECT_EQ(command(Id::undoDelete)->text(), "Undo Delete");
+    EXPECT_FALSE(command(Id::undoDelete)->isEnabled());
+    const Song song = *store().newSong("Night Drive");
+    store().deleteSongs({song.id});
+    EXPECT_EQ(command(Id::undoDelete)->text(), "Undo Delete “Night Drive”");
+    const Song x = *store().newSong("X");
+    const Song y = *store().newSong("Y");
+    const Song z = *store().newSong("Z");
+    store().deleteSongs({x.id, y.id, z.id});
+    EXPECT_EQ(command(Id::undoDelete)->text(), "Undo Delete 3 songs");
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(store().song(y.id));
+    EXPECT_EQ(command(Id::undoDelete)->text(), "Undo Delete “Night Drive”");
+}
+
+TEST_F(WindowTest, DeletingAsksWithTheSongsTitleOrCount) {
+    const Song a = *store().newSong("Night Drive");
+    const Song b = *store().newSong("Other");
+    app().actions().deleteSelectedSongs();  // nothing selected: only a beep
+    EXPECT_EQ(services().beeps, 1);
+    EXPECT_FALSE(app().state().confirmDeleteSongs());
+
+    app().selection().setIds({a.id, b.id});
+    services().expectConfirm("Delete 2 songs?", false);
+    app().actions().deleteSelectedSongs();
+    EXPECT_TRUE(store().song(a.id) && store().song(b.id));
+    EXPECT_FALSE(app().state().confirmDeleteSongs());
+    ASSERT_EQ(services().alerts.size(), 1);
+    EXPECT_EQ(services().alerts[0].acceptText, "Delete");
+    EXPECT_TRUE(services().alerts[0].informative.endsWith("You can undo this with Edit ▸ Undo Delete."));
+
+    app().selection().setIds({a.id});
+    services().expectConfirm("Delete “Night Drive”?", true);
+    app().actions().deleteSelectedSongs();
+    EXPECT_FALSE(store().song(a.id));
+    EXPECT_TRUE(app().selection().isEmpty());
+    ASSERT_TRUE(store().toast());
+    EXPECT_EQ(store().toast()->message, "Deleted “Night Drive”");
+    EXPECT_TRUE(store().toast()->canUndo);
+
+    // A single id that names no song, or none at all, is counted.
+    app().selection().setIds({"gone"});
+    EXPECT_EQ(window().deleteTitle(), "Delete 1 songs?");
+    app().selection().clear();
+    services().expectConfirm("Delete 0 songs?", false);
+    app().state().setConfirmDeleteSongs(true);
+}
+
+TEST_F(WindowTest, ANewerToastOutlivesTheOlderOnesTimer) {
+    Timing& timing = services().mutableTiming();
+    timing.toast = 150ms;
+    store().notify("First");
+    timing.toast = 60s;  // the second keeps its own, full time
+    store().notify("Second");
+    QTest::qWait(450);
+    ASSERT_TRUE(store().toast());
+    EXPECT_EQ(store().toast()->message, "Second");
+    ASSERT_TRUE(window().detail()->toasts()->view());
+    EXPECT_EQ(window().detail()->toasts()->view()->toast().message, "Second");
+}
+
+TEST_F(WindowTest, AToastWithUndoStaysLongerAndAClosedOneStaysClosed) {
+    Timing& timing = services().mutableTiming();
+    timing.toast = 100ms;
+    timing.undoToast = 60s;
+    store().notify("Deleted “A”", true);
+    QTest::qWait(300);
+    ASSERT_TRUE(store().toast());  // the undo time applies
+    timing.undoToast = 100ms;
+    store().notify("Deleted “B”", true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !store().toast(); }, 3000));
+
+    timing.toast = 60s;
+    store().notify("Plain");
+    ToastView* view = window().detail()->toasts()->view();
+    ASSERT_TRUE(view);
+    // The toast sits above the status bar, centred.
+    const QRect area = window().detail()->rect();
+    EXPECT_EQ(view->geometry().bottom() + 1, area.height() - ToastHost::bottomGap);
+    EXPECT_NEAR(view->geometry().center().x(), area.center().x(), 1);
+    QTest::mouseClick(view->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(store().toast());
+}
+
+TEST_F(WindowTest, TheBusyOverlayCoversBothColumnsAndHoldsTheCatalogCommands) {
+    BusyOverlay* overlay = window().overlay();
+    EXPECT_FALSE(overlay->isVisible());
+    const QPoint probe = window().detail()->mapTo(&window(), QPoint(20, window().detail()->height() / 2));
+    const int before = qGray(window().grab().toImage().pixel(probe));
+    app().state().setBusy(QString("Scanning audio files…"));
+    settle();
+    EXPECT_LT(qGray(window().grab().toImage().pixel(probe)), before * 0.7);  // dimmed
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->geometry(), window().centralWidget()->rect());
+    EXPECT_TRUE(overlay->geometry().contains(window().sidebar()->geometry()));
+    EXPECT_EQ(overlay->message(), "Scanning audio files…");
+    EXPECT_FALSE(window().splitter()->isEnabled());
+    for (Id id : {Id::newSong, Id::scanFolder, Id::restoreBackup, Id::eraseCatalog, Id::exportSongs, Id::backupNow})
+        EXPECT_FALSE(command(id)->isEnabled()) << int(id);
+    EXPECT_TRUE(command(Id::section2)->isEnabled());
+    EXPECT_TRUE(command(Id::zoomIn)->isEnabled());
+    EXPECT_FALSE(window().toolbar()->button("New Song")->isEnabled());
+
+    app().state().setBusy(std::nullopt);
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_TRUE(command(Id::newSong)->isEnabled());
+    EXPECT_TRUE(window().splitter()->isEnabled());
+}
+
+TEST_F(WindowTest, TheSearchTextStaysAcrossSections) {
+    QLineEdit* search = window().toolbar()->searchField();
+    EXPECT_EQ(search->placeholderText(), "Search titles, artists, ISRC, writers…");
+    search->setFocus();
+    QTest::keyClicks(search, "night");
+    EXPECT_EQ(app().state().search(), "night");
+    press(Qt::Key_5, Qt::ControlModifier);
+    EXPECT_EQ(search->text(), "night");
+    app().state().reveal("some-id", DetailTab::overview);
+    EXPECT_EQ(search->text(), "");
+}
+
+TEST_F(WindowTest, SwitchingSectionsBuildsOnlyTheShownScreen) {
+    int built = 0;
+    app().screens().set(AppSection::royalties, [&](AppContext&, QWidget* parent) {
+        ++built;
+        auto* screen = new QWidget(parent);
+        screen->setObjectName("royalties-screen");
+        return screen;
+    });
+    app().state().setSection(AppSection::royalties);
+    app().state().setSection(AppSection::royalties);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(window().detail()->screen()->objectName(), "royalties-screen");
+    app().state().setSection(AppSection::library);
+    app().state().setSection(AppSection::royalties);
+    EXPECT_EQ(built, 2);  // anew on every switch
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window().findChildren<QWidget*>("royalties-screen").size(), 1);
+}
+
+TEST_F(WindowTest, BatchEditOpensItsSheetEvenWithoutASelection) {
+    press(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(app().state().showBatchEdit());
+    EXPECT_TRUE(app().state().batchSongIDs().isEmpty());
+    ASSERT_TRUE(window().batchSheet());
+    EXPECT_TRUE(window().batchSheet()->isVisible());
+    window().batchSheet()->reject();
+    EXPECT_FALSE(app().state().showBatchEdit());
+}
+
+TEST_F(WindowTest, SidebarBadgesAndFooterFollowTheCatalog) {
+    Sidebar* sidebar = window().sidebar();
+    settle();
+    for (AppSection s : kAllAppSections) EXPECT_EQ(sidebar->model()->badge(s), "") << int(s);
+    EXPECT_EQ(sidebar->footer()->verdictText(), "Looking sharp");  // 100 without songs
+    EXPECT_EQ(sidebar->footer()->lifetimeText(), Fmt::compactMoney(0, "USD"));
+
+    store().newSong("One");
+    store().newSong("Two");
+    store().newRelease();
+    SyncDeal pitched;
+    pitched.stage = "Pitched";
+    store().save(pitched);
+    RoyaltyEntry income;
+    income.amount = 12500;
+    store().save(income);
+    window().figures().flush();
+    EXPECT_EQ(sidebar->model()->badge(AppSection::library), "2");
+    EXPECT_EQ(sidebar->model()->badge(AppSection::releases), "1");
+    EXPECT_EQ(sidebar->model()->badge(AppSection::sync), "1");
+    EXPECT_EQ(sidebar->model()->badge(AppSection::rights), "");
+    EXPECT_EQ(sidebar->footer()->lifetimeText(), "$12.5K");
+
+    QTest::mouseClick(sidebar->footer()->earningsButton(), Qt::LeftButton);
+    EXPECT_EQ(app().state().section(), AppSection::royalties);
+    QTest::mouseClick(sidebar->footer()->healthButton(), Qt::LeftButton);
+    EXPECT_EQ(app().state().section(), AppSection::health);
+    // A click beside the rows keeps the section chosen.
+    QListView* list = sidebar->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->viewport()->height() - 2));
+    EXPECT_EQ(app().state().section(), AppSection::health);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+    const QRect row = list->visualRect(sidebar->model()->index(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(app().state().section(), AppSection::releases);
+}
+
+TEST(SidebarFooter, VerdictsByScore) {
+    EXPECT_EQ(SidebarFooter::verdict(100), "Looking sharp");
+    EXPECT_EQ(SidebarFooter::verdict(85), "Looking sharp");
+    EXPECT_EQ(SidebarFooter::verdict(84), "A few gaps to fill");
+    EXPECT_EQ(SidebarFooter::verdict(60), "A few gaps to fill");
+    EXPECT_EQ(SidebarFooter::verdict(59), "Needs attention");
+    EXPECT_EQ(SidebarFooter::verdict(0), "Needs attention");
+}
+
+TEST_F(WindowTest, TheStatusBarCountsAndShowsTheSelectionOnlyInTheLibrary) {
+    StatusBar* bar = window().detail()->statusBar();
+    const auto texts = [&] {
+        window().figures().flush();
+        QStringList all;
+        for (const StatusBar::Item& item : bar->leadingItems()) all << item.text;
+        for (const StatusBar::Item& item : bar->trailingItems()) all << item.text;
+        return all;
+    };
+    EXPECT_EQ(texts(), (QStringList{"0 songs", "0 releases", "0 deals"}));
+    const Song a = *store().newSong("A");
+    const Song b = *store().newSong("B");
+    SyncDeal passed;
+    passed.stage = "Passed";  // counted here, unlike the sidebar
+    store().save(passed);
+    app().selection().setIds({a.id, b.id});
+    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deals", "2 selected"}));
+    EXPECT_TRUE(bar->leadingItems().last().accent);
+    app().state().setSection(AppSection::rights);
+    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deals"}));
+    app().state().setSection(AppSection::library);
+    EXPECT_EQ(texts().size(), 4);
+
+    store().backupNow();
+    EXPECT_EQ(texts().last(), "Backed up now");
+    // The bar's text keeps its size at every zoom.
+    const int height = bar->sizeHint().height();
+    app().ui().setZoom(2.0);
+    EXPECT_EQ(bar->sizeHint().height(), height);
+}
+
+TEST_F(WindowTest, AnnouncesItsFirstPaintOnce) {
+    MainWindow second(app());
+    QSignalSpy painted(&second, &MainWindow::firstPainted);
+    second.show();
+    EXPECT_TRUE(painted.wait(3000));
+    second.update();
+    QTest::qWait(50);
+    EXPECT_EQ(painted.count(), 1);
+}
+
+TEST_F(WindowTest, ClosingTheWindowWritesTheWaitingEdit) {
+    const Song song = *store().newSong("Before");
+    app().selection().setIds({song.id});
+    app().draft().edit([](Song& s) { s.title = "Typed before closing"; });
+    ASSERT_TRUE(app().draft().savePending());
+    window().close();
+    EXPECT_EQ(store().song(song.id)->title, "Typed before closing");
+    EXPECT_FALSE(app().draft().savePending());
+}

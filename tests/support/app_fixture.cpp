@@ -1,0 +1,29 @@
+#include "support/app_fixture.h"
+
+#include <QSettings>
+
+#include "store/catalog_store.h"
+#include "support/temp_env.h"
+
+void AppTest::SetUp() {
+    QSettings().clear();
+    dataFolder_ = testsupport::makeTempDir(QStringLiteral("data"));
+    auto services = std::make_unique<ScriptedServices>();
+    services_ = services.get();
+    AppContext::Options options;
+    options.services = std::move(services);
+    options.dataFolder = dataFolder_;
+    options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock_);
+    app_ = std::make_unique<AppContext>(std::move(options));
+}
+
+void AppTest::TearDown() { resetApp(); }
+
+CatalogStore& AppTest::store() { return app_->store(); }
+
+void AppTest::resetApp() {
+    if (!app_) return;
+    services_->verify();
+    app_.reset();
+    services_ = nullptr;
+}
