@@ -1,0 +1,304 @@
+#include "batch/batch_apply.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include "batch/batch_log_text.h"
+#include "batch/batch_targets.h"
+#include "batch/row_gate.h"
+#include "model/file_status.h"
+#include "platform/error.h"
+#include "platform/parallel.h"
+#include "store/catalog_store.h"
+#include "store/store_edit.h"
+
+struct BatchApply::Private {};
+
+namespace {
+
+// Files written at once. More would not help: every write reads, writes and flushes whole files.
+constexpr int kFilesInFlight = 4;
+
+bool writesFile(const BatchRow& row) { return row.file && !row.edit.isEmpty(); }
+
+// For each row that writes a file, the nearest earlier row writing the same file (also when
+// the two name it by different paths).
+std::vector<std::optional<size_t>> earlierWriterOfSameFile(const std::vector<BatchRow>& rows) {
+    std::vector<std::optional<size_t>> earlier(rows.size());
+    QHash<QString, size_t> lastWriter;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!writesFile(rows[i])) continue;
+        const QString canonical = QFileInfo(*rows[i].file).canonicalFilePath();
+        const QString key = canonical.isEmpty() ? *rows[i].file : canonical;
+        if (const auto it = lastWriter.constFind(key); it != lastWriter.cend()) earlier[i] = *it;
+        lastWriter.insert(key, i);
+    }
+    return earlier;
+}
+
+QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
+
+}  // namespace
+
+// The catalogue part of one row: the song as it will be saved and the credit to create, or
+// why nothing is saved.
+struct BatchApply::CatalogChange {
+    size_t row = 0;
+    std::optional<Song> after;
+    std::optional<Credit> credit;
+    std::optional<size_t> recorded;  // index of the song in the record's songsBefore
+    bool gone = false;               // deleted since it was planned
+    std::optional<QString> error;
+};
+
+std::shared_ptr<BatchApply> BatchApply::start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
+                                              const std::vector<BatchRow>& rows, const QString& name,
+                                              Progress progress) {
+    std::vector<BatchRow> kept;
+    for (const BatchRow& row : rows)
+        if (row.hasChanges()) kept.push_back(row);
+    return std::make_shared<BatchApply>(Private{}, store, backups, log, std::move(kept), name, std::move(progress));
+}
+
+BatchApply::BatchApply(Private, CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
+                       std::vector<BatchRow> rows, const QString& name, Progress progress)
+    : store_(store), backups_(backups), log_(log), rows_(std::move(rows)), progress_(std::move(progress)) {
+    const Date now = Date::now();
+    record_.id = BatchRecords::makeBatchID(now);
+    record_.name = name;
+    record_.date = now;
+    record_.log.append(BatchLogText::applyHeader(name, now, rows_.size()));
+    batchID_ = record_.id;
+    reason_ = QStringLiteral("Batch: ") + name;
+    save();
+}
+
+void BatchApply::writeFiles(const Work& work, const ToMainThread& toMainThread) {
+    const size_t count = rows_.size();
+    const auto earlier = earlierWriterOfSameFile(rows_);
+    const std::stop_token cancelled = cancel_.get_token();
+    const auto stopping = [&] { return work.stopped() || cancelled.stop_requested(); };
+    RowGate gate(count);
+    std::vector<FileOutcome> outcomes(count);
+    size_t handed = 0;
+    try {
+        Parallel::ordered(
+            count, kFilesInFlight,
+            [&](size_t i) {
+                struct Done {
+                    RowGate& gate;
+                    size_t row;
+                    ~Done() { gate.done(row); }
+                } done{gate, i};
+                if (!gate.enter(i, stopping)) return;
+                if (earlier[i]) gate.waitDone(*earlier[i]);
+                outcomes[i] = writeRow(i);
+            },
+            [&](size_t i) {
+                if (!gate.admitted(i)) return;
+                try {
+                    handOver(std::move(outcomes[i]), toMainThread);
+                } catch (...) {
+                    gate.abandon();  // rows still waiting in the gate must not hold up the end
+                    throw;
+                }
+                work.report(++handed, count);
+            });
+    } catch (...) {
+        toMainThread([self = shared_from_this()] { self->finish(); });
+        throw;
+    }
+    toMainThread([self = shared_from_this()] { self->finish(); });
+}
+
+BatchApply::FileOutcome BatchApply::writeRow(size_t row) const {
+    FileOutcome outcome{row, std::nullopt, std::nullopt};
+    const BatchRow& r = rows_[row];
+    if (!writesFile(r)) return outcome;
+    try {
+        outcome.written = TagWriter::write(*r.file, r.edit, reason_, batchID_, backups_);
+        FileStatus::shared().forget(outcome.written->url);
+    } catch (const std::exception& error) {
+        outcome.error = errorText(error);
+    }
+    return outcome;
+}
+
+void BatchApply::handOver(FileOutcome&& outcome, const ToMainThread& toMainThread) {
+    bool first = false;
+    {
+        std::lock_guard lock(arrivedMutex_);
+        first = arrived_.empty();
+        arrived_.push_back(std::move(outcome));
+    }
+    // One step per burst: a step takes every outcome waiting by the time it runs.
+    if (first) toMainThread([self = shared_from_this()] { self->drain(); });
+}
+
+void BatchApply::drain() {
+    std::vector<FileOutcome> outcomes;
+    {
+        std::lock_guard lock(arrivedMutex_);
+        outcomes.swap(arrived_);
+    }
+    if (!outcomes.empty()) applyRows(outcomes);
+}
+
+void BatchApply::applyRows(std::vector<FileOutcome>& outcomes) {
+    if (progress_)
+        for (const FileOutcome& o : outcomes) progress_(o.row, rows_.size(), rows_[o.row].song.displayTitle());
+    std::vector<CatalogChange> changes = prepareCatalog(outcomes);
+    // Recorded before the catalogue changes: a crash from here on leaves a record that
+    // undoes them (songs not changed yet are put back as they are).
+    save();
+    saveCatalog(changes);
+    size_t next = 0;
+    for (const FileOutcome& outcome : outcomes) {
+        const BatchRow& row = rows_[outcome.row];
+        if (next < changes.size() && changes[next].row == outcome.row) {
+            const CatalogChange& change = changes[next++];
+            const QString title = row.song.displayTitle();
+            if (change.gone)
+                record_.log.append(BatchLogText::catalogSongGone(title));
+            else if (change.error)
+                record_.log.append(BatchLogText::catalogFailed(title, *change.error));
+            else
+                record_.log.append(BatchLogText::catalogChanged(title, row.catalog));
+        }
+        logFile(outcome);
+        ++applied_;
+    }
+    // Songs and credits whose save failed leave the record again.
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+        if (it->error) forget(*it);
+}
+
+std::vector<BatchApply::CatalogChange> BatchApply::prepareCatalog(const std::vector<FileOutcome>& outcomes) {
+    std::vector<CatalogChange> changes;
+    QHash<QString, size_t> earlierInRun;  // a song named by two rows builds on the first
+    for (const FileOutcome& outcome : outcomes) {
+        const BatchRow& row = rows_[outcome.row];
+        if (row.catalog.isEmpty()) continue;
+        CatalogChange change{outcome.row};
+        std::optional<Song> current;
+        if (const auto it = earlierInRun.constFind(row.song.id); it != earlierInRun.cend())
+            current = changes[*it].after;
+        if (!current) current = store_.song(row.song.id);
+        if (!current) {
+            change.gone = true;
+            changes.push_back(std::move(change));
+            continue;
+        }
+        Song after = *current;
+        for (const BatchCatalogTarget& target : kBatchCatalogTargets)
+            if (!Text::equal(row.song.*target.member, row.newSong.*target.member))
+                after.*target.member = row.newSong.*target.member;
+        // Each song is recorded once, as it was before the batch first changed it.
+        if (!recordedSongs_.contains(row.song.id)) {
+            try {
+                songParts_.push_back(BatchRecords::encodeSong(*current));
+            } catch (const std::exception& error) {
+                change.error = errorText(error);  // not recorded, so not changed either
+                changes.push_back(std::move(change));
+                continue;
+            }
+            change.recorded = record_.songsBefore.size();
+            record_.songsBefore.push_back(*current);
+            recordedSongs_.insert(row.song.id);
+        }
+        change.after = std::move(after);
+        if (row.addWriter) {
+            Credit credit;
+            credit.songId = row.song.id;
+            credit.name = *row.addWriter;
+            credit.role = QStringLiteral("Writer");
+            credit.split = 100;
+            credit.pro = QStringLiteral("None");
+            record_.createdCreditIDs.append(credit.id);
+            change.credit = std::move(credit);
+        }
+        earlierInRun.insert(row.song.id, changes.size());
+        changes.push_back(std::move(change));
+    }
+    return changes;
+}
+
+void BatchApply::saveCatalog(std::vector<CatalogChange>& changes) {
+    std::vector<CatalogChange*> pending;
+    for (CatalogChange& change : changes)
+        if (change.after && !change.error) pending.push_back(&change);
+    if (pending.empty()) return;
+    const auto write = [](StoreEdit& edit, const CatalogChange& change) {
+        edit.save(*change.after);
+        if (change.credit) edit.save(*change.credit);
+    };
+    // All in one transaction and one notice; row by row only to find the rows that fail.
+    try {
+        store_.edit([&](StoreEdit& edit) {
+            for (const CatalogChange* change : pending) write(edit, *change);
+        });
+        return;
+    } catch (const std::exception& error) {
+        if (pending.size() == 1) {
+            pending.front()->error = errorText(error);
+            store_.report(error);
+            return;
+        }
+    }
+    for (CatalogChange* change : pending) {
+        try {
+            store_.edit([&](StoreEdit& edit) { write(edit, *change); });
+        } catch (const std::exception& error) {
+            change->error = errorText(error);
+            store_.report(error);
+        }
+    }
+}
+
+void BatchApply::forget(const CatalogChange& change) {
+    if (change.recorded) {
+        const auto at = static_cast<std::ptrdiff_t>(*change.recorded);
+        recordedSongs_.remove(record_.songsBefore[*change.recorded].id);
+        record_.songsBefore.erase(record_.songsBefore.begin() + at);
+        songParts_.erase(songParts_.begin() + at);
+    }
+    if (change.credit) record_.createdCreditIDs.removeOne(change.credit->id);
+}
+
+void BatchApply::logFile(const FileOutcome& outcome) {
+    const BatchRow& row = rows_[outcome.row];
+    if (outcome.written) {
+        record_.filesWritten.append(*row.file);
+        record_.log.append(BatchLogText::fileWritten(fileName(*row.file), outcome.written->changes));
+    } else if (outcome.error) {
+        record_.log.append(BatchLogText::fileFailed(fileName(*row.file), *outcome.error));
+    } else if (row.fileNote && row.edit.isEmpty()) {
+        record_.log.append(BatchLogText::fileSkipped(row.song.displayTitle(), *row.fileNote));
+    }
+}
+
+void BatchApply::finish() {
+    if (finished_) return;
+    drain();
+    const size_t count = rows_.size();
+    if (applied_ < count) record_.log.append(BatchLogText::stopped(applied_, count));
+    if (progress_) progress_(count, count, QStringLiteral("Done"));
+    record_.log.append(BatchLogText::finished(record_.songsBefore.size(), record_.filesWritten.size()));
+    save();
+    finished_ = true;
+}
+
+void BatchApply::save() { log_.save(record_, songParts_); }
+
+namespace BatchEngine {
+
+BatchRecord apply(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
+                  const std::vector<BatchRow>& rows, const QString& name, BatchApply::Progress progress,
+                  const Work& work) {
+    auto batch = BatchApply::start(store, backups, log, rows, name, std::move(progress));
+    batch->writeFiles(work, [](const std::function<void()>& step) { step(); });
+    return batch->record();
+}
+
+}  // namespace BatchEngine
