@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 #include "batch/batch_log_text.h"
 #include "batch/batch_targets.h"
@@ -149,9 +150,9 @@ void BatchApply::applyRows(std::vector<FileOutcome>& outcomes) {
     if (progress_)
         for (const FileOutcome& o : outcomes) progress_(o.row, rows_.size(), rows_[o.row].song.displayTitle());
     std::vector<CatalogChange> changes = prepareCatalog(outcomes);
-    // Recorded before the catalogue changes: a crash from here on leaves a record that
+    // Recorded before the catalogue changes too: a crash from here on leaves a record that
     // undoes them (songs not changed yet are put back as they are).
-    save();
+    if (std::any_of(changes.begin(), changes.end(), [](const CatalogChange& c) { return c.after.has_value(); })) save();
     saveCatalog(changes);
     size_t next = 0;
     for (const FileOutcome& outcome : outcomes) {
@@ -172,6 +173,7 @@ void BatchApply::applyRows(std::vector<FileOutcome>& outcomes) {
     // Songs and credits whose save failed leave the record again.
     for (auto it = changes.rbegin(); it != changes.rend(); ++it)
         if (it->error) forget(*it);
+    save();
 }
 
 std::vector<BatchApply::CatalogChange> BatchApply::prepareCatalog(const std::vector<FileOutcome>& outcomes) {

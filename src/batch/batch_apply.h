@@ -23,9 +23,10 @@ class CatalogStore;
 // (saved onto the song as stored at that moment, changing only the planned fields; a song
 // deleted meanwhile stays deleted), the writer credit, and the tag write of its master file
 // through the verified write pipeline (backed up under the batch's id), each logged. The
-// batch is recorded in the batch log before the first row and again as rows are applied,
-// each time before their catalogue changes are saved, so that a batch cut short by a crash
-// can still be undone for what it did (file backups carry the batch id in any case).
+// batch is recorded in the batch log before the first row, after every row (rows handed over
+// together are recorded together), and before catalogue changes are saved, so that a batch
+// cut short by a crash can still be undone for what it did (file backups carry the batch id
+// in any case).
 //
 // The work is split for a job (JobRunner): the files are written off the main thread by
 // writeFiles() — up to four at once, rows naming the same file one after the other in row

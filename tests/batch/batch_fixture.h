@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "audio/reader/core/qt_printers.h"
 #include "audio/writer/tag_backup_store.h"
 #include "batch/batch_log.h"
 #include "store/catalog_store.h"
