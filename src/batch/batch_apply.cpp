@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <chrono>
 
 #include "batch/batch_log_text.h"
 #include "batch/batch_targets.h"
@@ -20,6 +21,8 @@ namespace {
 
 // Files written at once. More would not help: every write reads, writes and flushes whole files.
 constexpr int kFilesInFlight = 4;
+// The least time between two drains of rows on the main thread.
+constexpr std::chrono::milliseconds kDrainGap{100};
 
 bool writesFile(const BatchRow& row) { return row.file && !row.edit.isEmpty(); }
 
@@ -39,6 +42,15 @@ std::vector<std::optional<size_t>> earlierWriterOfSameFile(const std::vector<Bat
 }
 
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
+
+BatchRecord firstRecord(const QString& name, size_t rows) {
+    BatchRecord record;
+    record.date = Date::now();
+    record.id = BatchRecords::makeBatchID(record.date);
+    record.name = name;
+    record.log.append(BatchLogText::applyHeader(name, record.date, rows));
+    return record;
+}
 
 }  // namespace
 
@@ -64,14 +76,14 @@ std::shared_ptr<BatchApply> BatchApply::start(CatalogStore& store, const TagBack
 
 BatchApply::BatchApply(Private, CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
                        std::vector<BatchRow> rows, const QString& name, Progress progress)
-    : store_(store), backups_(backups), log_(log), rows_(std::move(rows)), progress_(std::move(progress)) {
-    const Date now = Date::now();
-    record_.id = BatchRecords::makeBatchID(now);
-    record_.name = name;
-    record_.date = now;
-    record_.log.append(BatchLogText::applyHeader(name, now, rows_.size()));
-    batchID_ = record_.id;
-    reason_ = QStringLiteral("Batch: ") + name;
+    : store_(store),
+      backups_(backups),
+      log_(log),
+      rows_(std::move(rows)),
+      progress_(std::move(progress)),
+      record_(firstRecord(name, rows_.size())),
+      batchID_(record_.record().id),
+      reason_(QStringLiteral("Batch: ") + name) {
     save();
 }
 
@@ -127,23 +139,31 @@ BatchApply::FileOutcome BatchApply::writeRow(size_t row) const {
 }
 
 void BatchApply::handOver(FileOutcome&& outcome, const ToMainThread& toMainThread) {
-    bool first = false;
+    bool post = false;
     {
         std::lock_guard lock(arrivedMutex_);
-        first = arrived_.empty();
         arrived_.push_back(std::move(outcome));
+        post = !drainPosted_;
+        drainPosted_ = true;
     }
-    // One step per burst: a step takes every outcome waiting by the time it runs.
-    if (first) toMainThread([self = shared_from_this()] { self->drain(); });
+    if (post) toMainThread([self = shared_from_this()] { self->drain(); });
 }
 
-void BatchApply::drain() {
+void BatchApply::drain(bool last) {
+    const auto now = std::chrono::steady_clock::now();
     std::vector<FileOutcome> outcomes;
     {
         std::lock_guard lock(arrivedMutex_);
+        drainPosted_ = false;
+        // Every drain saves the whole record, which grows with the batch: rows that arrive in
+        // quick succession are applied together, the next row to arrive asks again, and
+        // finish() takes whatever is left.
+        if (!last && now < nextDrain_) return;
         outcomes.swap(arrived_);
     }
-    if (!outcomes.empty()) applyRows(outcomes);
+    if (outcomes.empty()) return;
+    applyRows(outcomes);
+    nextDrain_ = std::chrono::steady_clock::now() + kDrainGap;
 }
 
 void BatchApply::applyRows(std::vector<FileOutcome>& outcomes) {
@@ -161,11 +181,11 @@ void BatchApply::applyRows(std::vector<FileOutcome>& outcomes) {
             const CatalogChange& change = changes[next++];
             const QString title = row.song.displayTitle();
             if (change.gone)
-                record_.log.append(BatchLogText::catalogSongGone(title));
+                record_.addLogLine(BatchLogText::catalogSongGone(title));
             else if (change.error)
-                record_.log.append(BatchLogText::catalogFailed(title, *change.error));
+                record_.addLogLine(BatchLogText::catalogFailed(title, *change.error));
             else
-                record_.log.append(BatchLogText::catalogChanged(title, row.catalog));
+                record_.addLogLine(BatchLogText::catalogChanged(title, row.catalog));
         }
         logFile(outcome);
         ++applied_;
@@ -199,14 +219,13 @@ std::vector<BatchApply::CatalogChange> BatchApply::prepareCatalog(const std::vec
         // Each song is recorded once, as it was before the batch first changed it.
         if (!recordedSongs_.contains(row.song.id)) {
             try {
-                songParts_.push_back(BatchRecords::encodeSong(*current));
+                record_.addSong(*current);
             } catch (const std::exception& error) {
                 change.error = errorText(error);  // not recorded, so not changed either
                 changes.push_back(std::move(change));
                 continue;
             }
-            change.recorded = record_.songsBefore.size();
-            record_.songsBefore.push_back(*current);
+            change.recorded = record_.record().songsBefore.size() - 1;
             recordedSongs_.insert(row.song.id);
         }
         change.after = std::move(after);
@@ -217,7 +236,7 @@ std::vector<BatchApply::CatalogChange> BatchApply::prepareCatalog(const std::vec
             credit.role = QStringLiteral("Writer");
             credit.split = 100;
             credit.pro = QStringLiteral("None");
-            record_.createdCreditIDs.append(credit.id);
+            record_.addCreditID(credit.id);
             change.credit = std::move(credit);
         }
         earlierInRun.insert(row.song.id, changes.size());
@@ -260,38 +279,37 @@ void BatchApply::saveCatalog(std::vector<CatalogChange>& changes) {
 
 void BatchApply::forget(const CatalogChange& change) {
     if (change.recorded) {
-        const auto at = static_cast<std::ptrdiff_t>(*change.recorded);
-        recordedSongs_.remove(record_.songsBefore[*change.recorded].id);
-        record_.songsBefore.erase(record_.songsBefore.begin() + at);
-        songParts_.erase(songParts_.begin() + at);
+        recordedSongs_.remove(record_.record().songsBefore[*change.recorded].id);
+        record_.removeSong(*change.recorded);
     }
-    if (change.credit) record_.createdCreditIDs.removeOne(change.credit->id);
+    if (change.credit) record_.removeCreditID(change.credit->id);
 }
 
 void BatchApply::logFile(const FileOutcome& outcome) {
     const BatchRow& row = rows_[outcome.row];
     if (outcome.written) {
-        record_.filesWritten.append(*row.file);
-        record_.log.append(BatchLogText::fileWritten(fileName(*row.file), outcome.written->changes));
+        record_.addFile(*row.file);
+        record_.addLogLine(BatchLogText::fileWritten(fileName(*row.file), outcome.written->changes));
     } else if (outcome.error) {
-        record_.log.append(BatchLogText::fileFailed(fileName(*row.file), *outcome.error));
+        record_.addLogLine(BatchLogText::fileFailed(fileName(*row.file), *outcome.error));
     } else if (row.fileNote && row.edit.isEmpty()) {
-        record_.log.append(BatchLogText::fileSkipped(row.song.displayTitle(), *row.fileNote));
+        record_.addLogLine(BatchLogText::fileSkipped(row.song.displayTitle(), *row.fileNote));
     }
 }
 
 void BatchApply::finish() {
     if (finished_) return;
-    drain();
+    drain(true);
     const size_t count = rows_.size();
-    if (applied_ < count) record_.log.append(BatchLogText::stopped(applied_, count));
+    if (applied_ < count) record_.addLogLine(BatchLogText::stopped(applied_, count));
     if (progress_) progress_(count, count, QStringLiteral("Done"));
-    record_.log.append(BatchLogText::finished(record_.songsBefore.size(), record_.filesWritten.size()));
-    save();
+    record_.addLogLine(BatchLogText::finished(record().songsBefore.size(), size_t(record().filesWritten.size())));
     finished_ = true;
+    save();
 }
 
-void BatchApply::save() { log_.save(record_, songParts_); }
+// The first and the last save are flushed to disk; those between are left to the system.
+void BatchApply::save() { log_.save(record_, finished_ || applied_ == 0); }
 
 namespace BatchEngine {
 

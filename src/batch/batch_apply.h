@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,10 +24,11 @@ class CatalogStore;
 // (saved onto the song as stored at that moment, changing only the planned fields; a song
 // deleted meanwhile stays deleted), the writer credit, and the tag write of its master file
 // through the verified write pipeline (backed up under the batch's id), each logged. The
-// batch is recorded in the batch log before the first row, after every row (rows handed over
-// together are recorded together), and before catalogue changes are saved, so that a batch
-// cut short by a crash can still be undone for what it did (file backups carry the batch id
-// in any case).
+// batch is recorded in the batch log before the first row; rows are applied on the main thread
+// in groups (the rows that arrived since the last group, at most ten groups a second, as a row
+// by row run would apply them), and the record is saved before a group's catalogue changes are
+// made and after the group, so that a batch cut short by a crash can still be undone for what
+// it did (file backups carry the batch id in any case).
 //
 // The work is split for a job (JobRunner): the files are written off the main thread by
 // writeFiles() — up to four at once, rows naming the same file one after the other in row
@@ -56,7 +58,7 @@ public:
                                              const std::vector<BatchRow>& rows, const QString& name,
                                              Progress progress = {});
 
-    const QString& id() const { return record_.id; }
+    const QString& id() const { return batchID_; }
     // The rows with changes, which are the batch's rows.
     size_t count() const { return rows_.size(); }
 
@@ -68,7 +70,7 @@ public:
     void cancel() { cancel_.request_stop(); }
 
     // Main thread: the record as saved last; whole once finished() is true.
-    const BatchRecord& record() const { return record_; }
+    const BatchRecord& record() const { return record_.record(); }
     bool finished() const { return finished_; }
 
     // Not for callers: use start().
@@ -87,7 +89,7 @@ private:
     FileOutcome writeRow(size_t row) const;
     // Hands a row's outcome to the main thread, where drain() takes every outcome waiting.
     void handOver(FileOutcome&& outcome, const ToMainThread& toMainThread);
-    void drain();
+    void drain(bool last = false);
     void applyRows(std::vector<FileOutcome>& outcomes);
     std::vector<CatalogChange> prepareCatalog(const std::vector<FileOutcome>& outcomes);
     void saveCatalog(std::vector<CatalogChange>& changes);
@@ -101,19 +103,22 @@ private:
     BatchLog log_;
     std::vector<BatchRow> rows_;
     Progress progress_;
-    QString batchID_;  // set once, read by the writing threads
-    QString reason_;   // "Batch: " + name
+    // Main thread only, but for its id and name, which never change.
+    EncodedRecord record_;
+    const QString batchID_;  // read by the writing threads
+    const QString reason_;   // "Batch: " + name
     std::stop_source cancel_;
 
     // Main thread only.
-    BatchRecord record_;
-    std::vector<std::string> songParts_;  // record_.songsBefore, encoded
-    QSet<QString> recordedSongs_;         // ids in record_.songsBefore
+    QSet<QString> recordedSongs_;  // ids in songsBefore
     size_t applied_ = 0;
     bool finished_ = false;
 
+    std::chrono::steady_clock::time_point nextDrain_{};
+
     std::mutex arrivedMutex_;
     std::vector<FileOutcome> arrived_;
+    bool drainPosted_ = false;
 };
 
 namespace BatchEngine {

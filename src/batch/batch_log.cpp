@@ -4,18 +4,31 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
-bool writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+bool writeAtomically(const QString& path, const QByteArray& bytes, bool durable) {
+    if (durable) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return false;
+        if (file.write(bytes) != bytes.size()) {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
     }
-    return file.commit();
+    // Whole or not at all, but left to the system to flush: a complete file under a hidden
+    // name, renamed over the old one.
+    const QFileInfo target(path);
+    QTemporaryFile file(target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".XXXXXX")));
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) return false;
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
 }
 
 QString fileOf(const QString& folder, const QString& id, const char* extension) {
@@ -30,29 +43,24 @@ QString BatchLog::recordFile(const QString& id) const { return fileOf(folder_, i
 QString BatchLog::textFile(const QString& id) const { return fileOf(folder_, id, "txt"); }
 
 bool BatchLog::save(const BatchRecord& record) const {
-    std::vector<std::string> parts;
-    parts.reserve(record.songsBefore.size());
+    if (!BatchRecords::isValidID(record.id)) return false;
     try {
-        for (const Song& song : record.songsBefore) parts.push_back(BatchRecords::encodeSong(song));
+        return save(EncodedRecord(record));
     } catch (const std::exception&) {
-        parts.clear();  // no record file for this save; the log text still goes out
+        // No record file for this save; the log text still goes out.
+        QDir().mkpath(folder_);
+        writeAtomically(textFile(record.id), record.log.join(QLatin1Char('\n')).toUtf8(), true);
+        return false;
     }
-    return save(record, parts);
 }
 
-bool BatchLog::save(const BatchRecord& record, const std::vector<std::string>& songParts) const {
-    if (!BatchRecords::isValidID(record.id)) return false;
+bool BatchLog::save(const EncodedRecord& encoded, bool durable) const {
+    const QString& id = encoded.record().id;
+    if (!BatchRecords::isValidID(id)) return false;
     QDir().mkpath(folder_);
-    bool saved = false;
-    if (songParts.size() == record.songsBefore.size()) {
-        try {
-            saved = writeAtomically(recordFile(record.id), BatchRecords::encode(record, songParts));
-        } catch (const std::exception&) {
-            saved = false;  // not encodable: no record file for this save
-        }
-    }
-    const bool text = writeAtomically(textFile(record.id), record.log.join(QLatin1Char('\n')).toUtf8());
-    return saved && text;
+    const bool json = writeAtomically(recordFile(id), encoded.json(), durable);
+    const bool text = writeAtomically(textFile(id), encoded.logText(), durable);
+    return json && text;
 }
 
 QList<BatchRecord> BatchLog::history() const {

@@ -2,8 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <string>
-#include <vector>
 
 #include "batch/batch_record.h"
 
@@ -25,8 +23,10 @@ public:
     // whose id is not of an id's form is not saved. False when something was not written;
     // callers that only record may ignore it.
     bool save(const BatchRecord& record) const;
-    // The same for a record whose songs are already encoded (see BatchRecords::encode).
-    bool save(const BatchRecord& record, const std::vector<std::string>& songParts) const;
+    // The same for a record kept encoded. Not `durable`: still replaced whole, so a crash of
+    // the program leaves the old file or the new one, but the system flushes it in its own
+    // time (for a record saved again and again while its batch runs; its last save is durable).
+    bool save(const EncodedRecord& record, bool durable = true) const;
 
     // Every readable record of the folder, newest first (records of the same date in name
     // order). Entries whose extension is not exactly "json", whose name or id is not of an

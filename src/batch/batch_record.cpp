@@ -63,20 +63,41 @@ std::string dateText(const Date& date) {
 }
 
 // An array member's value as the pretty printer writes it at the first level of nesting.
-std::string array(const std::vector<std::string>& items) {
-    if (items.empty()) return "[]";
-    std::string out = "[\n    ";
+void appendArray(std::string& out, const std::vector<std::string>& items) {
+    if (items.empty()) {
+        out += "[]";
+        return;
+    }
+    out += "[\n    ";
     for (size_t i = 0; i < items.size(); ++i) {
         if (i) out += ",\n    ";
         out += items[i];
     }
-    return out + "\n  ]";
+    out += "\n  ]";
+}
+
+size_t arraySize(const std::vector<std::string>& items) {
+    size_t size = 8;
+    for (const std::string& item : items) size += item.size() + 6;
+    return size;
 }
 
 std::vector<std::string> quotedAll(const QStringList& texts) {
     std::vector<std::string> out;
     out.reserve(size_t(texts.size()));
     for (const QString& text : texts) out.push_back(quoted(text));
+    return out;
+}
+
+// A song of songsBefore, indented for its place two levels deep.
+std::string encodeSong(const Song& song) {
+    const std::string text = RecordJson::encode(song, isoCoding()).dump(2);
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char c : text) {
+        out += c;
+        if (c == '\n') out += "    ";
+    }
     return out;
 }
 
@@ -107,38 +128,7 @@ QString makeBatchID(const Date& at) {
 
 bool isValidID(const QString& id) { return idForm().match(id).hasMatch(); }
 
-std::string encodeSong(const Song& song) {
-    std::string text = RecordJson::encode(song, isoCoding()).dump(2);
-    // Nested two levels deep: inside the record and inside its array.
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        out += c;
-        if (c == '\n') out += "    ";
-    }
-    return out;
-}
-
-QByteArray encode(const BatchRecord& record, const std::vector<std::string>& songParts) {
-    std::string out = "{\n";
-    out += "  \"id\": " + quoted(record.id) + ",\n";
-    out += "  \"name\": " + quoted(record.name) + ",\n";
-    out += "  \"date\": " + dateText(record.date) + ",\n";
-    out += "  \"songsBefore\": " + array(songParts) + ",\n";
-    out += "  \"createdCreditIDs\": " + array(quotedAll(record.createdCreditIDs)) + ",\n";
-    out += "  \"filesWritten\": " + array(quotedAll(record.filesWritten)) + ",\n";
-    out += "  \"log\": " + array(quotedAll(record.log));
-    if (record.undoneAt) out += ",\n  \"undoneAt\": " + dateText(*record.undoneAt);
-    out += "\n}";
-    return QByteArray::fromStdString(out);
-}
-
-QByteArray encode(const BatchRecord& record) {
-    std::vector<std::string> parts;
-    parts.reserve(record.songsBefore.size());
-    for (const Song& song : record.songsBefore) parts.push_back(encodeSong(song));
-    return encode(record, parts);
-}
+QByteArray encode(const BatchRecord& record) { return EncodedRecord(record).json(); }
 
 std::optional<BatchRecord> decode(const QByteArray& json) {
     const Json object = Json::parse(json.begin(), json.end(), nullptr, false);
@@ -177,3 +167,78 @@ std::optional<BatchRecord> decode(const QByteArray& json) {
 }
 
 }  // namespace BatchRecords
+
+using namespace BatchRecords;
+
+EncodedRecord::EncodedRecord(BatchRecord record) : record_(std::move(record)) {
+    head_ = "{\n  \"id\": " + quoted(record_.id) + ",\n  \"name\": " + quoted(record_.name) +
+            ",\n  \"date\": " + dateText(record_.date) + ",\n  \"songsBefore\": ";
+    for (const Song& song : record_.songsBefore) songs_.push_back(encodeSong(song));
+    credits_ = quotedAll(record_.createdCreditIDs);
+    files_ = quotedAll(record_.filesWritten);
+    log_ = quotedAll(record_.log);
+    for (const QString& line : record_.log) logText_.push_back(line.toStdString());
+    if (record_.undoneAt) tail_ = ",\n  \"undoneAt\": " + dateText(*record_.undoneAt);
+}
+
+void EncodedRecord::addSong(const Song& song) {
+    songs_.push_back(encodeSong(song));
+    record_.songsBefore.push_back(song);
+}
+
+void EncodedRecord::removeSong(size_t index) {
+    songs_.erase(songs_.begin() + std::ptrdiff_t(index));
+    record_.songsBefore.erase(record_.songsBefore.begin() + std::ptrdiff_t(index));
+}
+
+void EncodedRecord::addCreditID(const QString& id) {
+    credits_.push_back(quoted(id));
+    record_.createdCreditIDs.append(id);
+}
+
+void EncodedRecord::removeCreditID(const QString& id) {
+    const qsizetype at = record_.createdCreditIDs.indexOf(id);
+    if (at < 0) return;
+    credits_.erase(credits_.begin() + at);
+    record_.createdCreditIDs.removeAt(at);
+}
+
+void EncodedRecord::addFile(const QString& path) {
+    files_.push_back(quoted(path));
+    record_.filesWritten.append(path);
+}
+
+void EncodedRecord::addLogLine(const QString& line) {
+    log_.push_back(quoted(line));
+    logText_.push_back(line.toStdString());
+    record_.log.append(line);
+}
+
+QByteArray EncodedRecord::json() const {
+    std::string out;
+    out.reserve(head_.size() + arraySize(songs_) + arraySize(credits_) + arraySize(files_) + arraySize(log_) +
+                tail_.size() + 96);
+    out += head_;
+    appendArray(out, songs_);
+    out += ",\n  \"createdCreditIDs\": ";
+    appendArray(out, credits_);
+    out += ",\n  \"filesWritten\": ";
+    appendArray(out, files_);
+    out += ",\n  \"log\": ";
+    appendArray(out, log_);
+    out += tail_;
+    out += "\n}";
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+QByteArray EncodedRecord::logText() const {
+    size_t size = logText_.size();
+    for (const std::string& line : logText_) size += line.size();
+    QByteArray out;
+    out.reserve(qsizetype(size));
+    for (size_t i = 0; i < logText_.size(); ++i) {
+        if (i) out += '\n';
+        out.append(logText_[i].data(), qsizetype(logText_[i].size()));
+    }
+    return out;
+}

@@ -39,11 +39,6 @@ bool isValidID(const QString& id);
 // texts to the whole second ("2026-03-01T14:05:09Z"), songs in the catalogue's JSON form,
 // `undoneAt` only when present. Throws std::exception when a value cannot be encoded.
 QByteArray encode(const BatchRecord& record);
-// One song of `songsBefore` as encode() writes it (for callers that keep a growing record
-// and save it often: each song is encoded once).
-std::string encodeSong(const Song& song);
-// The same, with the songs already encoded: songParts[i] is encodeSong(songsBefore[i]).
-QByteArray encode(const BatchRecord& record, const std::vector<std::string>& songParts);
 
 // The record of a JSON file, in any whitespace and member order; none when a required member
 // is missing or of another type, a song does not decode, or a date is not of the form above.
@@ -51,3 +46,36 @@ QByteArray encode(const BatchRecord& record, const std::vector<std::string>& son
 std::optional<BatchRecord> decode(const QByteArray& json);
 
 }  // namespace BatchRecords
+
+// A record kept beside its lists in encoded form, for a record that grows while its batch runs
+// and is saved after every row: each value is encoded once, when it is added, so a save costs
+// little more than writing the bytes.
+class EncodedRecord {
+public:
+    // Throws std::exception when a value cannot be encoded.
+    explicit EncodedRecord(BatchRecord record);
+
+    const BatchRecord& record() const { return record_; }
+
+    // Throws std::exception, adding nothing, when the song cannot be encoded.
+    void addSong(const Song& song);
+    void removeSong(size_t index);
+    void addCreditID(const QString& id);
+    void removeCreditID(const QString& id);
+    void addFile(const QString& path);
+    void addLogLine(const QString& line);
+
+    // BatchRecords::encode(record()), and the log lines joined by line feeds, UTF-8.
+    QByteArray json() const;
+    QByteArray logText() const;
+
+private:
+    BatchRecord record_;
+    std::string head_;  // the members before songsBefore
+    std::vector<std::string> songs_;
+    std::vector<std::string> credits_;
+    std::vector<std::string> files_;
+    std::vector<std::string> log_;      // quoted for the JSON
+    std::vector<std::string> logText_;  // as the text file has them
+    std::string tail_;                  // undoneAt, when present
+};

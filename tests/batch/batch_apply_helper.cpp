@@ -1,7 +1,8 @@
-// Applies a batch to every song of a catalogue and stops dead at a given row: prints
-// "paused" and waits there to be killed. The test that kills a batch half-way runs it.
+// Applies a batch to every song of a catalogue and stops dead as soon as the catalogue holds
+// at least the given number of changed songs: prints "paused" and waits there, inside the
+// store's change notice, to be killed. The test that kills a batch half-way runs it.
 //
-// usage: batch_apply_helper <data folder> <tag backups folder> <batch log folder> <row>
+// usage: batch_apply_helper <data folder> <tag backups folder> <batch log folder> <songs>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -17,7 +18,15 @@ int main(int argc, char** argv) {
     CatalogStore store(QString::fromLocal8Bit(argv[1]));
     const TagBackupStore backups(QString::fromLocal8Bit(argv[2]));
     const BatchLog log(QString::fromLocal8Bit(argv[3]));
-    const size_t pauseAt = QByteArray(argv[4]).toULongLong();
+    const qsizetype pauseAt = QByteArray(argv[4]).toLongLong();
+    QObject::connect(&store, &CatalogStore::changed, [&] {
+        qsizetype changed = 0;
+        for (const Song& song : store.songs()) changed += song.artist == QLatin1String("Cut Short") ? 1 : 0;
+        if (changed < pauseAt) return;
+        std::puts("paused");
+        std::fflush(stdout);
+        for (;;) ::pause();
+    });
 
     BatchPreset preset;
     preset.values = {{"artist", "Cut Short"}, {"copyright", "© {year} {title}"}, {"composer", "Ardenholt"}};
@@ -25,11 +34,6 @@ int main(int argc, char** argv) {
     preset.toFiles = true;
     preset.addWriterIfMissing = true;
     const auto rows = BatchEngine::plan(store.songs(), preset, store);
-    BatchEngine::apply(store, backups, log, rows, "Killed", [&](size_t index, size_t, const QString&) {
-        if (index != pauseAt) return;
-        std::puts("paused");
-        std::fflush(stdout);
-        for (;;) ::pause();
-    });
+    BatchEngine::apply(store, backups, log, rows, "Killed");
     return 0;
 }

@@ -7,7 +7,9 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <numeric>
+#include <stop_token>
 
 #include "app/core/job_runner.h"
 #include "audio/reader/tag_reader.h"
@@ -305,30 +307,36 @@ protected:
     QStringList paths;
 };
 
-TEST_F(BatchRun, RecordedAsRowsAreApplied) {
-    const auto songs = songsWithFiles(5);
+// Whenever the catalogue changes, the record on disk already names every song changed and
+// every credit made, so that a batch cut short at any point can be undone.
+TEST_F(BatchRun, RecordedBeforeTheCatalogueChanges) {
+    const auto songs = songsWithFiles(6);
     if (songs.empty()) GTEST_SKIP() << "sox or lame is missing";
-    const auto rows = BatchEngine::plan(songs, BatchPresets::seeds().front(), *store);
+    BatchPreset preset = BatchPresets::seeds().front();
+    preset.addWriterIfMissing = true;
+    const auto rows = BatchEngine::plan(songs, preset, *store);
+    int notices = 0;
+    QObject::connect(store.get(), &CatalogStore::changed, [&](const StoreChange&) {
+        ++notices;
+        const auto history = log->history();
+        ASSERT_EQ(history.size(), 1);
+        QSet<QString> recorded;
+        for (const Song& song : history[0].songsBefore) recorded.insert(song.id);
+        for (const Song& song : store->songs())
+            if (song.artist == "DJ Testwave") EXPECT_TRUE(recorded.contains(song.id)) << song.title.toStdString();
+        for (const Credit& credit : store->credits()) EXPECT_TRUE(history[0].createdCreditIDs.contains(credit.id));
+    });
     std::vector<size_t> seen;
-    QString id;
-    const BatchRecord record = BatchEngine::apply(*store, *backups, *log, rows, "Step by step",
-                                                  [&](size_t index, size_t total, const QString& text) {
-                                                      seen.push_back(index);
-                                                      EXPECT_EQ(total, 5u);
-                                                      if (index == total) {
-                                                          EXPECT_EQ(text, "Done");
-                                                          return;
-                                                      }
-                                                      EXPECT_EQ(text, songs[index].title);
-                                                      // On disk before the row: every row before it.
-                                                      const auto history = log->history();
-                                                      ASSERT_EQ(history.size(), 1);
-                                                      EXPECT_EQ(history[0].songsBefore.size(), index);
-                                                      EXPECT_EQ(history[0].filesWritten.size(), index);
-                                                      EXPECT_EQ(history[0].log.size(), 1 + 2 * index);
-                                                  });
-    EXPECT_EQ(seen, (std::vector<size_t>{0, 1, 2, 3, 4, 5}));
+    const BatchRecord record = BatchEngine::apply(
+        *store, *backups, *log, rows, "Step by step", [&](size_t index, size_t total, const QString& text) {
+            seen.push_back(index);
+            EXPECT_EQ(total, 6u);
+            EXPECT_EQ(text, index < total ? songs[index].displayTitle() : QString("Done"));
+        });
+    EXPECT_GE(notices, 1);
+    EXPECT_EQ(seen, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(log->history().first().log, record.log);
+    EXPECT_EQ(record.songsBefore.size(), 6u);
 }
 
 TEST_F(BatchRun, CancelStopsAfterTheFirstRows) {
@@ -336,11 +344,13 @@ TEST_F(BatchRun, CancelStopsAfterTheFirstRows) {
     if (songs.empty()) GTEST_SKIP() << "sox or lame is missing";
     std::map<QString, QString> originals = keepOriginals(paths);
     const auto rows = BatchEngine::plan(songs, BatchPresets::seeds().front(), *store);
-    std::shared_ptr<BatchApply> batch;
-    batch = BatchApply::start(*store, *backups, *log, rows, "Cut short", [&](size_t index, size_t, const QString&) {
-        if (index == 2) batch->cancel();
-    });
-    batch->writeFiles({}, [](const std::function<void()>& step) { step(); });
+    auto batch = BatchApply::start(*store, *backups, *log, rows, "Cut short");
+    // Asked to stop once three rows were handed over.
+    std::stop_source stop;
+    const Work work{stop.get_token(), [&](double done) {
+                        if (done >= 0.3) stop.request_stop();
+                    }};
+    batch->writeFiles(work, [](const std::function<void()>& step) { step(); });
     ASSERT_TRUE(batch->finished());
     const BatchRecord& record = batch->record();
 

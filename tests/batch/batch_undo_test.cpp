@@ -74,20 +74,24 @@ TEST_F(BatchUndoTest, KilledHalfWayAndUndoneFromTheHistory) {
     const BatchRecord& cut = history.first();
     EXPECT_FALSE(cut.undoneAt);
     EXPECT_FALSE(cut.log.last().startsWith("Finished"));
-    EXPECT_EQ(cut.songsBefore.size(), 4u);
-    EXPECT_EQ(cut.createdCreditIDs.size(), 4);
-    EXPECT_EQ(cut.filesWritten.size(), 4);
+    // Killed just after the catalogue took the changes of at least four songs: the record
+    // names them already, and the files written so far carry the batch's backups.
+    EXPECT_GE(cut.songsBefore.size(), 4u);
+    EXPECT_EQ(size_t(cut.createdCreditIDs.size()), cut.songsBefore.size());
+    int changedSongs = 0;
+    for (const Song& song : store->songs()) changedSongs += song.artist == "Cut Short" ? 1 : 0;
+    EXPECT_GE(changedSongs, 4);
     int changedFiles = 0;
     for (const auto& [path, copy] : originals) changedFiles += sameBytes(path, copy) ? 0 : 1;
-    EXPECT_GE(changedFiles, 4);  // and the files written after the last recorded row
-    EXPECT_EQ(store->credits().size(), 4u);
+    EXPECT_GE(changedFiles, 4);
+    EXPECT_GE(backups->batch(cut.id).size(), changedFiles);
 
     const BatchRecord undone = BatchEngine::undo(*store, *backups, *log, cut);
     for (const auto& [path, copy] : originals) EXPECT_TRUE(sameBytes(path, copy)) << path.toStdString();
     EXPECT_EQ(withoutStamps(allSongs()), songsBefore);
     EXPECT_TRUE(store->credits().empty());
     EXPECT_TRUE(undone.undoneAt);
-    EXPECT_TRUE(undone.log.contains("✓ Catalog: 4 song(s) restored"));
+    EXPECT_TRUE(undone.log.contains(QString("✓ Catalog: %1 song(s) restored").arg(cut.songsBefore.size())));
 }
 
 TEST_F(BatchUndoTest, CountsOnlyTheSongsItRestored) {
