@@ -21,6 +21,10 @@ namespace {
 
 // Files written at once. More would not help: every write reads, writes and flushes whole files.
 constexpr int kFilesInFlight = 4;
+// Rows taken up ahead of the oldest row not yet handed over: a few more than are written at
+// once, so that one slow file holds up fewer writers, but not so many that rows waiting for
+// their turn occupy the pool threads the writes flush their files on.
+constexpr int kRowsAhead = kFilesInFlight + 2;
 // The least time between two drains of rows on the main thread.
 constexpr std::chrono::milliseconds kDrainGap{100};
 
@@ -92,19 +96,21 @@ void BatchApply::writeFiles(const Work& work, const ToMainThread& toMainThread) 
     const auto earlier = earlierWriterOfSameFile(rows_);
     const std::stop_token cancelled = cancel_.get_token();
     const auto stopping = [&] { return work.stopped() || cancelled.stop_requested(); };
-    RowGate gate(count);
+    RowGate gate(count, kFilesInFlight);
     std::vector<FileOutcome> outcomes(count);
     size_t handed = 0;
     try {
         Parallel::ordered(
-            count, kFilesInFlight,
+            count, kRowsAhead,
             [&](size_t i) {
                 struct Done {
                     RowGate& gate;
                     size_t row;
                     ~Done() { gate.done(row); }
                 } done{gate, i};
-                if (!gate.enter(i, stopping)) return;
+                outcomes[i].row = i;
+                const bool writes = writesFile(rows_[i]);
+                if (!gate.enter(i, writes, stopping) || !writes) return;
                 if (earlier[i]) gate.waitDone(*earlier[i]);
                 outcomes[i] = writeRow(i);
             },

@@ -6,22 +6,25 @@
 #include <mutex>
 #include <vector>
 
-// Admits the rows of a run to their work strictly in row order, so that once a stop is asked
-// for, no later row starts while every earlier one has: the rows worked on are always the
-// first ones. It also lets a row wait until an earlier admitted row is done (two rows that
-// write one file). Threads waiting here are released by abandon().
+// Admits the rows of a run to their work strictly in row order, and at most `busyRows` rows
+// that occupy a place (write a file) at once. Once a stop is asked for, no later row is
+// admitted while every earlier one has been: the rows worked on are always the first ones,
+// and those admitted are already at work. A row can also wait until an earlier admitted row
+// is done (two rows that write one file). Threads waiting here are released by abandon().
 class RowGate {
 public:
-    explicit RowGate(size_t rows) : states_(rows, State::waiting) {}
+    RowGate(size_t rows, size_t busyRows) : states_(rows, State::waiting), busyRows_(busyRows) {}
 
-    // Waits until every earlier row was decided, then admits this one unless `stopping()` or
-    // an earlier row was refused.
-    bool enter(size_t row, const std::function<bool()>& stopping) {
+    // Waits until every earlier row was decided and, for a row that `occupies` a place, one is
+    // free; then admits the row unless `stopping()` or an earlier row was refused.
+    bool enter(size_t row, bool occupies, const std::function<bool()>& stopping) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return abandoned_ || decided_ == row; });
+        changed_.wait(lock,
+                      [&] { return abandoned_ || (decided_ == row && (!occupies || busy_ < busyRows_ || refused_)); });
         const bool admitted = !abandoned_ && !refused_ && !stopping();
         refused_ = refused_ || !admitted;
-        states_[row] = admitted ? State::admitted : State::refused;
+        states_[row] = !admitted ? State::refused : occupies ? State::busy : State::admitted;
+        if (states_[row] == State::busy) ++busy_;
         ++decided_;
         changed_.notify_all();
         return admitted;
@@ -29,7 +32,7 @@ public:
 
     bool admitted(size_t row) {
         std::lock_guard lock(mutex_);
-        return states_[row] == State::admitted || states_[row] == State::done;
+        return states_[row] != State::waiting && states_[row] != State::refused;
     }
 
     // Waits until an admitted row is done.
@@ -40,7 +43,8 @@ public:
 
     void done(size_t row) {
         std::lock_guard lock(mutex_);
-        if (states_[row] == State::admitted) states_[row] = State::done;
+        if (states_[row] == State::busy) --busy_;
+        if (states_[row] == State::busy || states_[row] == State::admitted) states_[row] = State::done;
         changed_.notify_all();
     }
 
@@ -52,11 +56,13 @@ public:
     }
 
 private:
-    enum class State { waiting, admitted, refused, done };
+    enum class State { waiting, admitted, busy, refused, done };
 
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<State> states_;
+    size_t busyRows_;
+    size_t busy_ = 0;
     size_t decided_ = 0;
     bool refused_ = false;
     bool abandoned_ = false;

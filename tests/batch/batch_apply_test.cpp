@@ -340,24 +340,23 @@ TEST_F(BatchRun, RecordedBeforeTheCatalogueChanges) {
 }
 
 TEST_F(BatchRun, CancelStopsAfterTheFirstRows) {
-    const auto songs = songsWithFiles(10);
+    const auto songs = songsWithFiles(12);
     if (songs.empty()) GTEST_SKIP() << "sox or lame is missing";
     std::map<QString, QString> originals = keepOriginals(paths);
     const auto rows = BatchEngine::plan(songs, BatchPresets::seeds().front(), *store);
-    auto batch = BatchApply::start(*store, *backups, *log, rows, "Cut short");
-    // Asked to stop once three rows were handed over.
-    std::stop_source stop;
-    const Work work{stop.get_token(), [&](double done) {
-                        if (done >= 0.3) stop.request_stop();
-                    }};
-    batch->writeFiles(work, [](const std::function<void()>& step) { step(); });
+    // Asked to stop as soon as the first row is applied.
+    std::shared_ptr<BatchApply> batch;
+    batch = BatchApply::start(*store, *backups, *log, rows, "Cut short", [&](size_t index, size_t, const QString&) {
+        if (index == 0) batch->cancel();
+    });
+    batch->writeFiles({}, [](const std::function<void()>& step) { step(); });
     ASSERT_TRUE(batch->finished());
     const BatchRecord& record = batch->record();
 
-    // The rows applied are the first ones, whole: those in flight when asked finish.
+    // The rows applied are the first ones, whole: only those already being written finish.
     const size_t applied = record.songsBefore.size();
-    EXPECT_GE(applied, 3u);
-    EXPECT_LE(applied, 7u);
+    EXPECT_GE(applied, 1u);
+    EXPECT_LE(applied, 8u);
     EXPECT_EQ(size_t(record.filesWritten.size()), applied);
     EXPECT_EQ(size_t(backups->batch(record.id).size()), applied);
     for (size_t i = 0; i < songs.size(); ++i) {
@@ -366,7 +365,7 @@ TEST_F(BatchRun, CancelStopsAfterTheFirstRows) {
         EXPECT_EQ(i < applied, !sameBytes(path, originals[path])) << i;
         EXPECT_EQ(i < applied, stored(songs[i].id).artist == "DJ Testwave") << i;
     }
-    EXPECT_EQ(record.log[record.log.size() - 2], QString("Stopped after %1 of 10 song(s).").arg(applied));
+    EXPECT_EQ(record.log[record.log.size() - 2], QString("Stopped after %1 of 12 song(s).").arg(applied));
 
     BatchEngine::undo(*store, *backups, *log, record);
     for (const auto& [path, copy] : originals) EXPECT_TRUE(sameBytes(path, copy)) << path.toStdString();
