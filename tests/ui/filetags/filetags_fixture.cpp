@@ -49,6 +49,15 @@ writertest::Fixture FileTagsTest::aiff(const QString& name) {
     return writertest::makeAiff(folderPath_, name, false, true, false);
 }
 
+writertest::Fixture FileTagsTest::m4a(const QString& name) {
+    if (!writertest::haveTool("ffmpeg")) return {{}, QStringLiteral("ffmpeg is not installed")};
+    const QString path = folderPath_ + "/" + name;
+    if (writertest::run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a",
+                                   "aac", "-metadata", "title=Rain", path}) != 0)
+        return {{}, QStringLiteral("ffmpeg could not make an M4A")};
+    return {path, {}};
+}
+
 writertest::Fixture FileTagsTest::lameMp3(const QString& name, const QStringList& lameOptions, double seconds) {
     if (!writertest::haveTool("sox") || !writertest::haveTool("lame"))
         return {{}, QStringLiteral("sox or lame is not installed")};

@@ -28,6 +28,8 @@ protected:
     writertest::Fixture wav(const QString& name, writertest::WavOptions options = {});
     writertest::Fixture flac(const QString& name, writertest::FlacOptions options = {});
     writertest::Fixture aiff(const QString& name);
+    // An AAC file in an MP4 container, made by ffmpeg (a container the program never writes).
+    writertest::Fixture m4a(const QString& name);
     // An MP3 encoded by lame from a sox tone with the given lame options ("-b", "320").
     writertest::Fixture lameMp3(const QString& name, const QStringList& lameOptions, double seconds = 1.0);
 
@@ -59,3 +61,6 @@ private:
         FAIL() << var##Fixture.skipReason.toStdString();                 \
     }                                                                    \
     const QString var = var##Fixture.path
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
