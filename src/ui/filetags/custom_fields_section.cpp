@@ -150,7 +150,8 @@ void CustomFieldsSection::refresh() {
         fileRow.edit->setValue(current);
         const auto pending = edits.custom.find(fileRow.name);
         const bool removal = pending != edits.custom.end() && pending->second.isEmpty();
-        fileRow.button->setSymbol(removal ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("minus.circle"));
+        const QString symbol = removal ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("minus.circle");
+        if (fileRow.button->symbol() != symbol) fileRow.button->setSymbol(symbol);
     }
     rebuildNew();
     note_->setVisible(rows_.isEmpty() && edits.custom.empty());

@@ -179,6 +179,10 @@ void TagFieldCell::refresh() {
     const QString current = PendingValue::read(edits.fields, key_, file);
 
     const FieldBadge badge = PendingEditsView::badge(edits, *meta, key_);
+    const Shown next{editing, pending, current, file, badge};
+    if (shown_ == next) return;
+    shown_ = next;
+
     badge_->setText(PendingEditsView::badgeText(badge));
     badge_->setColor(badgeColor(badge));
     badge_->setVisible(badge != FieldBadge::none);

@@ -3,7 +3,10 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include <optional>
+
 #include "audio/reader/core/tag_key.h"
+#include "ui/filetags/pending_edits.h"
 #include "ui/kit/themed.h"
 
 class CadenzoTextField;
@@ -79,6 +82,16 @@ public:
     PendingOutline* outline() const { return outline_; }
 
 private:
+    // What the cell shows; a refresh that finds it unchanged touches no widget.
+    struct Shown {
+        bool editing = false;
+        bool pending = false;
+        QString current;
+        QString file;
+        FieldBadge badge = FieldBadge::none;
+        bool operator==(const Shown&) const = default;
+    };
+
     void edited(const QString& text);
     QString fileValue() const;
 
@@ -91,4 +104,5 @@ private:
     CadenzoTextField* line_ = nullptr;
     PendingOutline* outline_ = nullptr;
     TagTextWell* well_ = nullptr;
+    std::optional<Shown> shown_;
 };

@@ -74,7 +74,7 @@ writertest::Fixture FileTagsTest::lameMp3(const QString& name, const QStringList
 
 std::unique_ptr<FileTagsTab> FileTagsTest::openTab(const QString& songId) {
     auto tab = std::make_unique<FileTagsTab>(app(), songId);
-    tab->resize(460, 1400);
+    tab->resize(460, 1000);
     tab->show();
     settle();
     return tab;
@@ -94,6 +94,14 @@ QString FileTagsTest::decodedAudioHash(const QString& path) {
                         &out) != 0)
         return QStringLiteral("ffmpeg failed");
     return QString::fromUtf8(out.trimmed());
+}
+
+QStringList FileTagsTest::mutagenFrames(const QString& path) {
+    QByteArray out;
+    if (writertest::run("mutagen-inspect", {path}, &out) != 0) return {QStringLiteral("mutagen-inspect failed")};
+    QStringList frames = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The first two lines name the file and describe its audio.
+    return frames.mid(2);
 }
 
 QJsonObject FileTagsTest::ffprobe(const QString& path) {

@@ -40,6 +40,8 @@ protected:
     // The SHA-256 of the file's audio bytes as an independent decoder sees them (ffmpeg's
     // hash of the decoded stream), to show that a write left the audio alone.
     static QString decodedAudioHash(const QString& path);
+    // The frames mutagen-inspect lists for the file ("TIT2=Rain", "TXXX=CATALOG=VRX-1", ...).
+    static QStringList mutagenFrames(const QString& path);
     // ffprobe's stream and format figures of the file.
     static QJsonObject ffprobe(const QString& path);
     // Whether two files hold the same bytes (cmp).
