@@ -33,6 +33,8 @@ screenshots: build
 		$(BUILD)/tests/ui/kit/kit-gallery $(BUILD)/screenshots
 	@QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
 		$(BUILD)/tests/app/app-gallery $(BUILD)/screenshots
+	@QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
+		$(BUILD)/tests/ui/library/library-gallery $(BUILD)/screenshots
 
 run: build
 	@if [ -x $(BUILD)/src/cadenzo ]; then $(BUILD)/src/cadenzo; \

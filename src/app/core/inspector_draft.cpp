@@ -1,6 +1,8 @@
 #include "app/core/inspector_draft.h"
 
 #include <QPointer>
+#include <string_view>
+#include <variant>
 
 #include "store/catalog_store.h"
 #include "store/store_change.h"
@@ -67,7 +69,9 @@ void InspectorDraft::commit(const Song& song) {
         return;
     }
     const QString savedKey = song.musicalKey;
+    committing_ = true;
     store_.save(song);
+    committing_ = false;
     synced_ = store_.song(song.id);
     pending_ = false;
     // Take the key as the store normalised it, unless the user typed another meanwhile.
@@ -98,12 +102,34 @@ void InspectorDraft::show(const std::optional<QString>& id) {
     synced_.reset();
 }
 
+Song InspectorDraft::withLocalEdits(const Song& stored, const Song& edited, const Song& base) {
+    Song merged = stored;
+    for (const auto& field : Song::fields()) {
+        if (std::string_view(field.name) == "updatedAt") continue;
+        std::visit(
+            [&](auto member) {
+                Song probe = base;
+                probe.*member = edited.*member;
+                if (!(probe == base)) merged.*member = edited.*member;
+            },
+            field.member);
+    }
+    return merged;
+}
+
 void InspectorDraft::external(const StoreChange& change) {
-    if (!songID_) return;
-    if (pending_ && differs(song_, synced_)) return;  // the local edit wins
+    if (!songID_ || committing_) return;  // our own save: commit() reads it back
     if (!change.affects(*songID_)) return;
     const std::optional<Song> found = store_.song(*songID_);
     if (!found || !differs(*found, synced_)) return;
+    if (synced_ && song_.id == *songID_ && differs(song_, synced_)) {
+        // Unsaved values (waiting, or left by a failed save) meet a change from elsewhere:
+        // both are kept, and the next save writes them together.
+        const Song merged = withLocalEdits(*found, song_, *synced_);
+        synced_ = found;
+        setSong(merged);
+        return;
+    }
     synced_ = found;
     setSong(*found);
 }

@@ -20,9 +20,11 @@ struct StoreChange;
 // before every catalogue command, when the main window closes and on quit.
 //
 // When the store changes the shown song for another reason (an import, a batch, an
-// undo) and no save is waiting, the draft takes the stored version; while a save waits,
-// the local edit wins. Only a song whose id equals songID() is ever saved, and a song
-// deleted while its save waited is not written again.
+// undo, a favourite toggled elsewhere) and the draft holds nothing unsaved, the draft
+// takes the stored version. When it does hold unsaved values (a save waits, or the last
+// save failed), it keeps them and takes the stored version of every other field, so
+// neither change is lost; the next save writes both. Only a song whose id equals
+// songID() is ever saved, and a song deleted while its save waited is not written again.
 //
 // Main thread only. The draft listens to the store's change notice directly
 // (synchronously), so during its own save it sees the stored song before save()
@@ -65,6 +67,10 @@ public:
     // Writes a waiting change now (nothing when the copy equals the stored song).
     void flush();
 
+    // `stored` with every field in which `edited` differs from `base` taken from `edited`
+    // (the update time aside).
+    static Song withLocalEdits(const Song& stored, const Song& edited, const Song& base);
+
 signals:
     // After every write of song(), by an editor or by the draft itself.
     void songChanged();
@@ -78,8 +84,9 @@ private:
     Song song_;
     std::optional<QString> songID_;
     std::optional<Song> synced_;
-    // A save is waiting: true from scheduling until its commit has read the stored song
-    // back (so the store's notice during that save is recognised as ours).
+    // A save is waiting: true from scheduling until its commit has read the stored song back.
     bool pending_ = false;
+    // The draft's own save is under way (its notice is not a change from elsewhere).
+    bool committing_ = false;
     QTimer timer_;
 };

@@ -125,7 +125,7 @@ TEST_F(DraftTest, ShowingNoSongFlushesAndThenSavesNothing) {
     EXPECT_EQ(songSaves(), 1);
 }
 
-TEST_F(DraftTest, OutsideChangesReplaceACleanDraftAndLoseToAPendingEdit) {
+TEST_F(DraftTest, OutsideChangesReplaceACleanDraftAndJoinAPendingEdit) {
     draft->show(first.id);
     Song outside = stored(first.id);
     outside.genre = "House";
@@ -135,11 +135,24 @@ TEST_F(DraftTest, OutsideChangesReplaceACleanDraftAndLoseToAPendingEdit) {
     type("Local");
     outside = stored(first.id);
     outside.genre = "Techno";
+    outside.title = "Outside";  // a field the user is editing: the user's value wins
     store->save(outside);
-    EXPECT_EQ(draft->song().genre, "House");  // pending: the local edit wins
+    EXPECT_EQ(draft->song().genre, "Techno");  // pending: the outside change joins the edit
+    EXPECT_EQ(draft->song().title, "Local");
+    EXPECT_TRUE(draft->savePending());
     waitPastDelay();
     EXPECT_EQ(stored(first.id).title, "Local");
-    EXPECT_EQ(stored(first.id).genre, "House");  // the pending save overwrote the outside change
+    EXPECT_EQ(stored(first.id).genre, "Techno");  // neither change is lost
+}
+
+TEST_F(DraftTest, AFavouriteToggledElsewhereDuringAPendingEditKeepsBoth) {
+    draft->show(first.id);
+    type("Edited");
+    store->toggleFavorite(first.id);
+    EXPECT_TRUE(draft->song().favorite);
+    waitPastDelay();
+    EXPECT_EQ(stored(first.id).title, "Edited");
+    EXPECT_TRUE(stored(first.id).favorite);
 }
 
 TEST_F(DraftTest, ASongShownBeforeItExistsLoadsWhenItArrives) {
@@ -179,4 +192,20 @@ TEST_F(DraftTest, AFailedSaveKeepsTheEditAndDoesNotRetryByItself) {
     clearFailure(*store, "songs", "INSERT");
     draft->flush();  // the next flush writes it
     EXPECT_EQ(stored(first.id).title, "Edited");
+}
+
+TEST_F(DraftTest, AfterAFailedSaveAnOutsideChangeKeepsTheUnsavedValues) {
+    draft->show(first.id);
+    injectFailure(*store, "songs", "INSERT");
+    type("Edited");
+    waitPastDelay();
+    clearFailure(*store, "songs", "INSERT");
+    Song outside = stored(first.id);
+    outside.genre = "Techno";
+    store->save(outside);
+    EXPECT_EQ(draft->song().title, "Edited");  // not silently replaced
+    EXPECT_EQ(draft->song().genre, "Techno");
+    waitPastDelay();  // and saved again with the next change
+    EXPECT_EQ(stored(first.id).title, "Edited");
+    EXPECT_EQ(stored(first.id).genre, "Techno");
 }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <QSize>
+
+#include "ui/kit/themed.h"
+
+class FormColumn;
+class NeonButton;
+class QScrollArea;
+
+// The frame of every record editor: a heading in the accent gradient, a form that
+// scrolls, a divider and a footer with "Cancel" and the save button, on the window's
+// themed background. Its size is a design size (600 × 470 unless told) times the zoom,
+// capped to 94 % of the screen. Escape asks to cancel and Return to save (when saving is
+// allowed); the frame never closes itself or judges the form: the editor decides, in
+// its answers to saveRequested() and cancelRequested(). Open it with open().
+class EditorSheet : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr QSize defaultSize{600, 470};
+
+    EditorSheet(const QString& title, QWidget* parent = nullptr, QSize designSize = defaultSize,
+                const QString& saveTitle = QStringLiteral("Save"));
+
+    // Where the editor puts its fields (14 points apart).
+    FormColumn* form() const { return form_; }
+    void setCanSave(bool canSave);
+    bool canSave() const;
+    NeonButton* saveButton() const { return save_; }
+    NeonButton* cancelButton() const { return cancel_; }
+    QString title() const { return title_; }
+
+    // Closes the sheet (the editor's answer to either request).
+    void dismiss(bool saved);
+    // Escape, the window's close button: asks the editor (does not close by itself).
+    void reject() override;
+
+signals:
+    void saveRequested();
+    void cancelRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void applyMetrics();
+
+    QString title_;
+    QSize designSize_;
+    FormColumn* form_;
+    QScrollArea* scroll_;
+    NeonButton* cancel_;
+    NeonButton* save_;
+    kit::Themed themed_;
+};

@@ -1,0 +1,109 @@
+#include "ui/library/library_filter.h"
+
+#include "app/core/app_state.h"
+#include "model/code_check.h"
+#include "model/song.h"
+#include "model/text.h"
+
+LibraryFilter LibraryFilter::make(const QString& search, const QString& genreFilter, const QString& versionFilter,
+                                  const QString& statusFilter, bool favoritesOnly) {
+    LibraryFilter f;
+    f.genre = genreFilter == AppState::allGenres ? QString() : genreFilter;
+    f.version = versionFilter == AppState::allVersions ? QString() : versionFilter;
+    f.status = statusFilter == AppState::allStatuses ? QString() : statusFilter;
+    f.favoritesOnly = favoritesOnly;
+    f.query = Text::trimSpacesTabs(search).toLower();
+    f.tokens = f.query.split(u' ', Qt::SkipEmptyParts);
+    return f;
+}
+
+LibraryFilter LibraryFilter::of(const AppState& state) {
+    return make(state.search(), state.genreFilter(), state.versionFilter(), state.statusFilter(),
+                state.favoritesOnly());
+}
+
+bool LibraryFilter::passesFields(const QString& songGenre, const QString& songVersion, const QString& songStatus,
+                                 bool favorite) const {
+    if (favoritesOnly && !favorite) return false;
+    // Exact, case-sensitive comparisons, as the menus offer the texts.
+    if (!genre.isEmpty() && songGenre != genre) return false;
+    if (!version.isEmpty() && songVersion != version) return false;
+    if (!status.isEmpty() && songStatus != status) return false;
+    return true;
+}
+
+bool LibraryFilter::narrows(const LibraryFilter& wider) const {
+    if (genre != wider.genre || version != wider.version || status != wider.status) return false;
+    if (wider.favoritesOnly && !favoritesOnly) return false;
+    // Each of wider's tokens is then a prefix of, or equal to, one of ours.
+    return query.startsWith(wider.query);
+}
+
+bool TokenMatcher::contains(QStringView text, QStringView token) {
+    if (token.isEmpty()) return true;
+    const QChar first = token.front();
+    const QStringView rest = token.mid(1);
+    const qsizetype last = text.size() - token.size();
+    for (qsizetype at = 0; at <= last; ++at) {
+        at = text.indexOf(first, at);
+        if (at < 0 || at > last) return false;
+        if (text.mid(at + 1, rest.size()) == rest) return true;
+    }
+    return false;
+}
+
+bool TokenMatcher::matches(QStringView searchText) const {
+    for (const QString& token : tokens_)
+        if (!contains(searchText, token)) return false;
+    return true;
+}
+
+namespace LibrarySearch {
+
+QString searchText(const Song& song, const QString& creditNames) {
+    return searchText(song, creditNames, song.camelot());
+}
+
+QString searchText(const Song& song, const QString& creditNames, const QString& camelot) {
+    const QString parts[] = {song.title,
+                             song.altTitles.join(u' '),
+                             song.artist,
+                             song.featuring,
+                             song.version,
+                             song.isrc,
+                             CodeCheck::clean(song.isrc),
+                             song.iswc,
+                             song.genre,
+                             song.subgenre,
+                             song.moodTags.join(u' '),
+                             song.label,
+                             song.catalogNumber,
+                             song.musicalKey,
+                             camelot,
+                             song.notes,
+                             creditNames};
+    qsizetype length = 0;
+    for (const QString& part : parts) length += part.size() + 1;
+    QString text;
+    text.reserve(length);
+    for (const QString& part : parts) {
+        if (&part != &parts[0]) text += u' ';
+        text += part;
+    }
+    return text.toLower();
+}
+
+QString subtitle(qsizetype shown, qsizetype total) {
+    if (shown == total)
+        return QString::number(shown) + (shown == 1 ? QStringLiteral(" song") : QStringLiteral(" songs")) +
+               QStringLiteral(" in your catalog");
+    return QStringLiteral("Showing ") + QString::number(shown) + QStringLiteral(" of ") + QString::number(total) +
+           QStringLiteral(" songs");
+}
+
+bool anyFilterSet(const AppState& state) {
+    return state.genreFilter() != AppState::allGenres || state.versionFilter() != AppState::allVersions ||
+           state.statusFilter() != AppState::allStatuses || state.favoritesOnly() || !state.search().isEmpty();
+}
+
+}  // namespace LibrarySearch

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+struct Song;
+class AppState;
+
+// The library's search and its four filters, ready to test songs with. A song passes
+// when it is a favourite (if asked), has exactly the chosen genre, version and status
+// (case-sensitive; "All …" chooses nothing), and every search token occurs in its
+// search text. The query is the search with spaces and tabs trimmed at both ends,
+// lower-cased, and cut into tokens at every space.
+struct LibraryFilter {
+    QString genre;    // empty: every genre
+    QString version;  // empty: every version
+    QString status;   // empty: every status
+    bool favoritesOnly = false;
+    QString query;
+    QStringList tokens;
+
+    static LibraryFilter make(const QString& search, const QString& genreFilter, const QString& versionFilter,
+                              const QString& statusFilter, bool favoritesOnly);
+    static LibraryFilter of(const AppState& state);
+
+    bool hasQuery() const { return !tokens.isEmpty(); }
+    bool hasFieldFilters() const {
+        return favoritesOnly || !genre.isEmpty() || !version.isEmpty() || !status.isEmpty();
+    }
+    // The checks that need no search text.
+    bool passesFields(const QString& songGenre, const QString& songVersion, const QString& songStatus,
+                      bool favorite) const;
+    // Whether every song this filter passes also passes `wider` (same field filters, and
+    // the query continues wider's query), so that only wider's results need testing.
+    bool narrows(const LibraryFilter& wider) const;
+
+    friend bool operator==(const LibraryFilter&, const LibraryFilter&) = default;
+};
+
+// Finds every token of a query in a search text. Each token is found by scanning for its
+// first character (a vectorised scan) and comparing the rest where it occurs, which
+// for short tokens in short texts beats the skip tables of a Boyer–Moore search.
+class TokenMatcher {
+public:
+    explicit TokenMatcher(const QStringList& tokens) : tokens_(tokens) {}
+    bool matches(QStringView searchText) const;
+    static bool contains(QStringView text, QStringView token);
+
+private:
+    QStringList tokens_;
+};
+
+namespace LibrarySearch {
+
+// The lower-cased text a query is searched in: title, alternate titles, artist,
+// featuring, version, ISRC as stored and cleaned, ISWC, genre, subgenre, moods, label,
+// catalogue number, key as stored and its Camelot code, notes, and the names of the
+// song's credits (`creditNames`, each preceded by a space), joined with spaces.
+// `camelot` is the song's Camelot code (callers that know it save working it out).
+QString searchText(const Song& song, const QString& creditNames, const QString& camelot);
+QString searchText(const Song& song, const QString& creditNames);
+
+// The heading's second line: "12 songs in your catalog", "1 song in your catalog" when
+// every song shows, else "Showing 3 of 40 songs".
+QString subtitle(qsizetype shown, qsizetype total);
+
+// Whether any filter or the search (untrimmed) is set, so "Clear" is offered.
+bool anyFilterSet(const AppState& state);
+
+}  // namespace LibrarySearch

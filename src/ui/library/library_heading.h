@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include "ui/kit/themed.h"
+
+class AppContext;
+class NeonButton;
+class QBoxLayout;
+class QComboBox;
+class SectionTitle;
+
+// The library's heading: "Library" with the count of songs shown, and the filters that
+// live in the application state (genre, version, status, favourites only) with "Clear"
+// while any filter or the search is set. Title and filters share one row when it fits,
+// else the filters go under the title.
+class LibraryHeading : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LibraryHeading(AppContext& app, QWidget* parent = nullptr);
+
+    void setCounts(qsizetype shown, qsizetype total);
+    // The genres the songs carry (the menu lists "All Genres" first).
+    void setGenres(const QStringList& genres);
+
+    SectionTitle* title() const { return title_; }
+    QString subtitle() const { return subtitle_; }
+    QComboBox* genreMenu() const { return genre_; }
+    QComboBox* versionMenu() const { return version_; }
+    QComboBox* statusMenu() const { return status_; }
+    NeonButton* favoritesToggle() const { return favorites_; }
+    NeonButton* clearButton() const { return clear_; }
+    bool narrow() const { return narrow_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void follow();
+    void fillMenu(QComboBox* menu, const QString& all, const QStringList& options, const QString& current);
+    void arrange(bool narrow);
+    void rearrange();
+    void applyMetrics();
+
+    AppContext& app_;
+    SectionTitle* title_;
+    QWidget* filters_;
+    QComboBox* genre_;
+    QComboBox* version_;
+    QComboBox* status_;
+    NeonButton* favorites_;
+    NeonButton* clear_;
+    QStringList genres_;
+    QString subtitle_;
+    bool narrow_ = false;
+    QBoxLayout* box_ = nullptr;
+    kit::Themed themed_;
+};

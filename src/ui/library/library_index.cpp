@@ -1,0 +1,520 @@
+#include "ui/library/library_index.h"
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+
+#include "store/catalog_reader.h"
+
+namespace {
+
+// How often the slice builders look at the clock.
+constexpr int kClockStride = 128;
+
+std::optional<LibraryRow::TextColumn> textColumnOf(LibraryColumn column) {
+    switch (column) {
+        case LibraryColumn::title:
+            return LibraryRow::titleText;
+        case LibraryColumn::artist:
+            return LibraryRow::artistText;
+        case LibraryColumn::version:
+            return LibraryRow::versionText;
+        case LibraryColumn::genre:
+            return LibraryRow::genreText;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+LibraryIndex::LibraryIndex() : matcher_(std::make_unique<TokenMatcher>(QStringList())) {}
+
+LibraryIndex::~LibraryIndex() = default;
+
+// ---- Loading -------------------------------------------------------------------------
+
+void LibraryIndex::rebuild(const CatalogReader& catalog, const QString& currency) {
+    const std::vector<Song>& songs = catalog.songs();
+    rows_.clear();
+    freeSlots_.clear();
+    slotOf_.clear();
+    genreCounts_.clear();
+    texts_.clear();
+    rows_.reserve(songs.size());
+    slotOf_.reserve(qsizetype(songs.size()));
+    for (const Song& song : songs) {
+        if (slotOf_.contains(song.id)) continue;
+        LibraryRow row;
+        texts_.fill(row, song, catalog.earningsFor(song.id), currency);
+        row.order = double(rows_.size());
+        slotOf_.insert(song.id, int(rows_.size()));
+        ++genreCounts_[row.genre];
+        rows_.push_back(std::move(row));
+    }
+    genresChanged_ = true;
+    for (RankBuild& build : ranks_) build = RankBuild{};
+    searchBuffer_.clear();
+    searchBuffer_.squeeze();
+    searchSpans_.assign(rows_.size(), SearchSpan{});
+    searchWaste_ = 0;
+    searchMissing_ = qsizetype(rows_.size());
+    searchNext_ = 0;
+    if (filter_.hasQuery()) ensureSearchTexts(catalog);
+    sortMaster();
+    refilter(master_);
+}
+
+bool LibraryIndex::prefersRebuild(qsizetype changedSongs) const {
+    return changedSongs > std::max<qsizetype>(64, total() / 100);
+}
+
+// ---- Order ---------------------------------------------------------------------------
+
+double LibraryIndex::sortValue(const LibraryRow& row, LibraryColumn column) const {
+    switch (column) {
+        case LibraryColumn::title:
+            return row.textRank[LibraryRow::titleText];
+        case LibraryColumn::artist:
+            return row.textRank[LibraryRow::artistText];
+        case LibraryColumn::version:
+            return row.textRank[LibraryRow::versionText];
+        case LibraryColumn::genre:
+            return row.textRank[LibraryRow::genreText];
+        case LibraryColumn::bpm:
+            return row.bpm;
+        case LibraryColumn::key:
+            return row.keyRank;
+        case LibraryColumn::time:
+            return row.duration;
+        case LibraryColumn::energy:
+            return row.energy;
+        case LibraryColumn::earned:
+            return row.earned;
+        case LibraryColumn::health:
+            break;
+    }
+    return 0;
+}
+
+bool LibraryIndex::before(int a, int b) const {
+    const LibraryRow& x = rows_[size_t(a)];
+    const LibraryRow& y = rows_[size_t(b)];
+    for (const SortKey& key : sortOrder_) {
+        const double u = sortValue(x, key.column);
+        const double v = sortValue(y, key.column);
+        if (u != v) return key.ascending ? u < v : u > v;
+    }
+    return x.order < y.order;
+}
+
+size_t LibraryIndex::insertionPoint(const std::vector<int>& list, int slot) const {
+    return size_t(std::lower_bound(list.begin(), list.end(), slot, [&](int a, int b) { return before(a, b); }) -
+                  list.begin());
+}
+
+size_t LibraryIndex::positionIn(const std::vector<int>& list, int slot) const {
+    const size_t at = insertionPoint(list, slot);
+    if (at < list.size() && list[at] == slot) return at;
+    // Not reached while the list is in order; kept exact all the same.
+    return size_t(std::find(list.begin(), list.end(), slot) - list.begin());
+}
+
+void LibraryIndex::sortMaster() {
+    for (const SortKey& key : sortOrder_)
+        if (const auto column = textColumnOf(key.column)) ensureRanks(*column);
+    // Sorted key by key: by the first key, then each run of equal values by the next,
+    // down to the catalogue order. Every pass sorts small entries (one number and the
+    // slot) and only the ties of the pass before, so a long sort order costs little more
+    // than its first key.
+    struct Entry {
+        double key;
+        int slot;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(slotOf_.size());
+    for (size_t slot = 0; slot < rows_.size(); ++slot)
+        if (rows_[slot].alive) entries.push_back(Entry{0, int(slot)});
+    const auto keyOf = [&](int slot, qsizetype level) {
+        const LibraryRow& row = rows_[size_t(slot)];
+        if (level >= sortOrder_.size()) return row.order;
+        const SortKey& key = sortOrder_[level];
+        const double v = sortValue(row, key.column);
+        return key.ascending ? v : -v;
+    };
+    const auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
+    const std::function<void(size_t, size_t, qsizetype)> sortRange = [&](size_t begin, size_t end, qsizetype level) {
+        for (size_t i = begin; i < end; ++i) entries[i].key = keyOf(entries[i].slot, level);
+        std::sort(entries.begin() + qsizetype(begin), entries.begin() + qsizetype(end), byKey);
+        if (level >= sortOrder_.size()) return;  // the catalogue order has no ties
+        for (size_t run = begin; run < end;) {
+            size_t next = run + 1;
+            while (next < end && entries[next].key == entries[run].key) ++next;
+            if (next - run > 1) sortRange(run, next, level + 1);
+            run = next;
+        }
+    };
+    sortRange(0, entries.size(), 0);
+    master_.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) master_[i] = entries[i].slot;
+}
+
+bool LibraryIndex::setSortOrder(const SortOrder& order) {
+    if (order == sortOrder_) return false;
+    sortOrder_ = order;
+    sortMaster();
+    refilter(master_);
+    return true;
+}
+
+// ---- Filter --------------------------------------------------------------------------
+
+bool LibraryIndex::passes(int slot) const {
+    if (filter_.hasFieldFilters()) {
+        const LibraryRow& row = rows_[size_t(slot)];
+        if (!filter_.passesFields(row.genre, row.version, row.status, row.favorite)) return false;
+    }
+    return !filter_.hasQuery() || matcher_->matches(searchText(slot));
+}
+
+QStringView LibraryIndex::searchText(int slot) const {
+    const SearchSpan span = searchSpans_[size_t(slot)];
+    if (span.offset < 0) return {};
+    return QStringView(searchBuffer_).mid(span.offset, span.length);
+}
+
+void LibraryIndex::refilter(const std::vector<int>& from) {
+    std::vector<int> out;
+    out.reserve(from.size());
+    for (int slot : from)
+        if (passes(slot)) out.push_back(slot);
+    visible_ = std::move(out);
+}
+
+bool LibraryIndex::setFilter(const CatalogReader& catalog, const LibraryFilter& filter) {
+    if (filter == filter_) return false;
+    const bool narrower = filter.narrows(filter_);
+    filter_ = filter;
+    matcher_ = std::make_unique<TokenMatcher>(filter_.tokens);
+    if (filter_.hasQuery()) ensureSearchTexts(catalog);
+    // The rows shown hold every song a narrower filter can keep.
+    if (narrower)
+        refilter(std::vector<int>(visible_));
+    else
+        refilter(master_);
+    return true;
+}
+
+// ---- Lookups -------------------------------------------------------------------------
+
+const LibraryRow* LibraryIndex::find(const QString& id) const {
+    const auto it = slotOf_.constFind(id);
+    return it == slotOf_.cend() ? nullptr : &rows_[size_t(*it)];
+}
+
+std::optional<qsizetype> LibraryIndex::rowOf(const QString& id) const {
+    const auto it = slotOf_.constFind(id);
+    if (it == slotOf_.cend() || !passes(*it)) return std::nullopt;
+    const size_t at = positionIn(visible_, *it);
+    if (at >= visible_.size()) return std::nullopt;
+    return qsizetype(at);
+}
+
+QStringList LibraryIndex::visibleIds() const {
+    QStringList ids;
+    ids.reserve(qsizetype(visible_.size()));
+    for (int slot : visible_) ids << rows_[size_t(slot)].id;
+    return ids;
+}
+
+QStringList LibraryIndex::genres() const {
+    QStringList out;
+    for (auto it = genreCounts_.cbegin(); it != genreCounts_.cend(); ++it)
+        if (!it.key().isEmpty() && it.value() > 0) out << it.key();
+    std::sort(out.begin(), out.end());  // character code order: upper case first
+    return out;
+}
+
+bool LibraryIndex::takeGenresChanged() { return std::exchange(genresChanged_, false); }
+
+void LibraryIndex::countGenre(const QString& genre, int delta) {
+    int& count = genreCounts_[genre];
+    const bool had = count > 0;
+    count += delta;
+    if (count <= 0) genreCounts_.remove(genre);
+    if (had != (count > 0)) genresChanged_ = true;
+}
+
+// ---- Changes of single songs ---------------------------------------------------------
+
+int LibraryIndex::addSlot() {
+    if (!freeSlots_.empty()) {
+        const int slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        rows_[size_t(slot)] = LibraryRow{};
+        return slot;
+    }
+    rows_.emplace_back();
+    searchSpans_.emplace_back();
+    return int(rows_.size() - 1);
+}
+
+void LibraryIndex::removeSlot(int slot) {
+    LibraryRow& row = rows_[size_t(slot)];
+    countGenre(row.genre, -1);
+    if (!searchReady(slot)) --searchMissing_;
+    forgetSearchText(slot);
+    slotOf_.remove(row.id);
+    row = LibraryRow{};
+    row.alive = false;
+    freeSlots_.push_back(slot);
+}
+
+void LibraryIndex::placeRanks(LibraryRow& row) {
+    for (int c = 0; c < LibraryRow::textColumnCount; ++c) {
+        RankBuild& build = ranks_[size_t(c)];
+        const auto column = LibraryRow::TextColumn(c);
+        if (!build.ranks.ready()) {
+            build.started = false;  // a build under way starts over with this row in it
+            continue;
+        }
+        const TextRanks::Placed placed = build.ranks.place(row.text(column));
+        row.textRank[size_t(c)] = placed.rank;
+        if (placed.renumbered)
+            for (LibraryRow& other : rows_)
+                if (other.alive) other.textRank[size_t(c)] = build.ranks.rankOf(other.text(column));
+    }
+}
+
+void LibraryIndex::placeOrder(const CatalogReader& catalog, int slot) {
+    const std::vector<Song>& songs = catalog.songs();
+    const auto position = catalog.index().songPosition(rows_[size_t(slot)].id);
+    const auto orderAt = [&](qsizetype p) -> std::optional<double> {
+        const auto it = slotOf_.constFind(songs[size_t(p)].id);
+        if (it == slotOf_.cend() || *it == slot) return std::nullopt;
+        return rows_[size_t(*it)].order;
+    };
+    std::optional<double> below, above;
+    if (position) {
+        for (qsizetype p = *position - 1; p >= 0 && !below; --p) below = orderAt(p);
+        for (qsizetype p = *position + 1; p < qsizetype(songs.size()) && !above; ++p) above = orderAt(p);
+    }
+    double order;
+    if (below && above)
+        order = *below + (*above - *below) / 2;
+    else if (below)
+        order = *below + 1;
+    else if (above)
+        order = *above - 1;
+    else
+        order = 0;
+    if ((below && !(*below < order)) || (above && !(order < *above))) {
+        renumberOrder(catalog);
+        return;
+    }
+    rows_[size_t(slot)].order = order;
+}
+
+void LibraryIndex::renumberOrder(const CatalogReader& catalog) {
+    // Spreads the catalogue positions out again; the relative order stays.
+    const std::vector<Song>& songs = catalog.songs();
+    for (size_t p = 0; p < songs.size(); ++p)
+        if (const auto it = slotOf_.constFind(songs[p].id); it != slotOf_.cend()) rows_[size_t(*it)].order = double(p);
+}
+
+void LibraryIndex::update(const CatalogReader& catalog, const QSet<QString>& songIds, const QString& currency,
+                          RowListener& listener) {
+    for (const QString& id : songIds) {
+        const auto position = catalog.index().songPosition(id);
+        const Song* song = position ? &catalog.songs()[size_t(*position)] : nullptr;
+        const auto found = slotOf_.constFind(id);
+
+        if (!song) {
+            if (found == slotOf_.cend()) continue;
+            const int slot = *found;
+            if (passes(slot)) {
+                const size_t at = positionIn(visible_, slot);
+                listener.beginRemoveRow(qsizetype(at));
+                visible_.erase(visible_.begin() + qsizetype(at));
+                listener.endRemoveRow();
+            }
+            master_.erase(master_.begin() + qsizetype(positionIn(master_, slot)));
+            removeSlot(slot);
+            continue;
+        }
+
+        if (found == slotOf_.cend()) {
+            const int slot = addSlot();
+            LibraryRow& row = rows_[size_t(slot)];
+            texts_.fill(row, *song, catalog.earningsFor(song->id), currency);
+            slotOf_.insert(song->id, slot);
+            countGenre(row.genre, +1);
+            if (filter_.hasQuery() || searchMissing_ == 0)
+                makeSearchText(catalog, slot);
+            else
+                ++searchMissing_;
+            placeRanks(row);
+            placeOrder(catalog, slot);
+            master_.insert(master_.begin() + qsizetype(insertionPoint(master_, slot)), slot);
+            if (passes(slot)) {
+                const size_t at = insertionPoint(visible_, slot);
+                listener.beginInsertRow(qsizetype(at));
+                visible_.insert(visible_.begin() + qsizetype(at), slot);
+                listener.endInsertRow();
+            }
+            continue;
+        }
+
+        const int slot = *found;
+        LibraryRow& row = rows_[size_t(slot)];
+        const bool wasVisible = passes(slot);
+        const size_t from = wasVisible ? positionIn(visible_, slot) : 0;
+        master_.erase(master_.begin() + qsizetype(positionIn(master_, slot)));
+
+        const double order = row.order;
+        const bool hadSearch = searchReady(slot);
+        countGenre(row.genre, -1);
+        texts_.fill(row, *song, catalog.earningsFor(song->id), currency);
+        row.order = order;
+        countGenre(row.genre, +1);
+        if (hadSearch) makeSearchText(catalog, slot);
+        placeRanks(row);
+        master_.insert(master_.begin() + qsizetype(insertionPoint(master_, slot)), slot);
+
+        const bool nowVisible = passes(slot);
+        if (wasVisible && nowVisible) {
+            visible_.erase(visible_.begin() + qsizetype(from));
+            const size_t to = insertionPoint(visible_, slot);
+            if (to == from) {
+                visible_.insert(visible_.begin() + qsizetype(from), slot);
+                listener.rowChanged(qsizetype(from));
+            } else {
+                visible_.insert(visible_.begin() + qsizetype(from), slot);
+                listener.beginMoveRow(qsizetype(from), qsizetype(to > from ? to + 1 : to));
+                visible_.erase(visible_.begin() + qsizetype(from));
+                visible_.insert(visible_.begin() + qsizetype(to), slot);
+                listener.endMoveRow();
+                listener.rowChanged(qsizetype(to));
+            }
+        } else if (wasVisible) {
+            listener.beginRemoveRow(qsizetype(from));
+            visible_.erase(visible_.begin() + qsizetype(from));
+            listener.endRemoveRow();
+        } else if (nowVisible) {
+            const size_t to = insertionPoint(visible_, slot);
+            listener.beginInsertRow(qsizetype(to));
+            visible_.insert(visible_.begin() + qsizetype(to), slot);
+            listener.endInsertRow();
+        }
+    }
+}
+
+// ---- Search texts and ranks, on need or in slices ------------------------------------
+
+void LibraryIndex::makeSearchText(const CatalogReader& catalog, int slot) {
+    const LibraryRow& row = rows_[size_t(slot)];
+    const std::vector<Song>& songs = catalog.songs();
+    // Right after a load each row sits where its song does; otherwise look it up.
+    std::optional<qsizetype> position;
+    if (size_t(slot) < songs.size() && songs[size_t(slot)].id == row.id)
+        position = slot;
+    else
+        position = catalog.index().songPosition(row.id);
+    if (!position) return;
+    QString names;
+    const std::vector<Credit>& credits = catalog.credits();
+    for (const auto at : catalog.index().positionsOf<Credit>(row.id)) {
+        names += u' ';
+        names += credits[size_t(at)].name;
+    }
+    const QString text = LibrarySearch::searchText(songs[size_t(*position)], names, row.camelot);
+    forgetSearchText(slot);
+    // Texts of changed rows pile up as waste; past half the buffer it is packed again.
+    if (searchWaste_ > 1024 && searchWaste_ > searchBuffer_.size() / 2) {
+        QString packed;
+        packed.reserve(searchBuffer_.size() - searchWaste_ + text.size());
+        for (SearchSpan& span : searchSpans_) {
+            if (span.offset < 0) continue;
+            const qint32 offset = qint32(packed.size());
+            packed += QStringView(searchBuffer_).mid(span.offset, span.length);
+            span.offset = offset;
+        }
+        searchBuffer_ = std::move(packed);
+        searchWaste_ = 0;
+    }
+    searchSpans_[size_t(slot)] = SearchSpan{qint32(searchBuffer_.size()), qint32(text.size())};
+    searchBuffer_ += text;
+}
+
+void LibraryIndex::forgetSearchText(int slot) {
+    SearchSpan& span = searchSpans_[size_t(slot)];
+    if (span.offset >= 0) searchWaste_ += span.length;
+    span = SearchSpan{};
+}
+
+bool LibraryIndex::buildSearchTexts(const CatalogReader& catalog, std::optional<Clock::time_point> deadline) {
+    int stride = 0;
+    // Rows added behind the cursor are found on a second lap.
+    for (int lap = 0; lap < 2 && searchMissing_ > 0; ++lap) {
+        for (; searchNext_ < qsizetype(rows_.size()); ++searchNext_) {
+            const int slot = int(searchNext_);
+            if (!rows_[size_t(slot)].alive || searchReady(slot)) continue;
+            makeSearchText(catalog, slot);
+            if (searchReady(slot)) --searchMissing_;
+            if (deadline && ++stride % kClockStride == 0 && Clock::now() >= *deadline) {
+                ++searchNext_;
+                return searchMissing_ == 0;
+            }
+        }
+        if (searchMissing_ > 0) searchNext_ = 0;
+    }
+    // Built whole: give back what the buffer reserved for growing.
+    if (searchMissing_ == 0) searchBuffer_.squeeze();
+    return searchMissing_ == 0;
+}
+
+void LibraryIndex::ensureSearchTexts(const CatalogReader& catalog) {
+    if (searchMissing_ > 0) buildSearchTexts(catalog, std::nullopt);
+}
+
+bool LibraryIndex::buildRanks(LibraryRow::TextColumn column, std::optional<Clock::time_point> deadline) {
+    RankBuild& build = ranks_[size_t(column)];
+    if (build.ranks.ready()) return true;
+    if (!build.started) {
+        build.ranks.start();
+        build.nextSlot = 0;
+        build.started = true;
+    }
+    int stride = 0;
+    for (; build.nextSlot < qsizetype(rows_.size()); ++build.nextSlot) {
+        const LibraryRow& row = rows_[size_t(build.nextSlot)];
+        if (row.alive) build.ranks.add(row.text(column));
+        if (deadline && ++stride % kClockStride == 0 && Clock::now() >= *deadline) {
+            ++build.nextSlot;
+            return false;
+        }
+    }
+    build.ranks.finish();
+    for (LibraryRow& row : rows_)
+        if (row.alive) row.textRank[size_t(column)] = build.ranks.rankOf(row.text(column));
+    return true;
+}
+
+void LibraryIndex::ensureRanks(LibraryRow::TextColumn column) { buildRanks(column, std::nullopt); }
+
+bool LibraryIndex::prepare(const CatalogReader& catalog, std::chrono::milliseconds budget) {
+    const Clock::time_point deadline = Clock::now() + budget;
+    if (!buildSearchTexts(catalog, deadline)) return false;
+    for (int c = 0; c < LibraryRow::textColumnCount; ++c) {
+        if (Clock::now() >= deadline) return false;
+        if (!buildRanks(LibraryRow::TextColumn(c), deadline)) return false;
+    }
+    return true;
+}
+
+bool LibraryIndex::prepared() const {
+    if (searchMissing_ > 0) return false;
+    for (const RankBuild& build : ranks_)
+        if (!build.ranks.ready()) return false;
+    return true;
+}

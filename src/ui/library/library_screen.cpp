@@ -1,0 +1,125 @@
+#include "ui/library/library_screen.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/actions.h"
+#include "app/app_context.h"
+#include "app/core/app_state.h"
+#include "ui/kit/display_views.h"
+#include "ui/kit/panels.h"
+#include "ui/library/adaptive_split.h"
+#include "ui/library/credits_tab.h"
+#include "ui/library/library_filter.h"
+#include "ui/library/library_heading.h"
+#include "ui/library/lyrics_tab.h"
+#include "ui/library/overview_tab.h"
+#include "ui/library/publishing_tab.h"
+#include "ui/library/song_inspector.h"
+#include "ui/library/song_table_model.h"
+#include "ui/library/song_table_view.h"
+
+namespace {
+
+GlassPanel* glass(QWidget* content, double radius) {
+    auto* panel = new GlassPanel(nullptr, radius, false);
+    auto* box = new QVBoxLayout(panel);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(content);
+    return panel;
+}
+
+}  // namespace
+
+LibraryScreen::LibraryScreen(AppContext& app, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      model_(new SongTableModel(app.store(), this)),
+      heading_(new LibraryHeading(app, this)),
+      table_(new SongTableView(app, *model_)),
+      noMatches_(new EmptyState(QStringLiteral("magnifyingglass"), QStringLiteral("No matches"),
+                                QStringLiteral("Nothing matches your search and filters. Try a different word or "
+                                               "clear the filters."),
+                                nullptr,
+                                {{QStringLiteral("Clear Filters"),
+                                  [&app] {
+                                      app.state().clearFilters();
+                                      app.state().setSearch({});
+                                  }}})),
+      tableStack_(new QStackedWidget),
+      pane_(new InspectorPane(app)),
+      emptyCatalog_(new EmptyState(
+          QStringLiteral("waveform.badge.plus"), QStringLiteral("Your catalog is empty"),
+          QStringLiteral("Add your first song, scan a folder of masters to read their tags automatically, or load the "
+                         "sample catalog to explore every feature."),
+          nullptr,
+          {{QStringLiteral("New Song"), [&app] { app.actions().newSong(); }},
+           {QStringLiteral("Scan Audio Folder…"), [&app] { app.actions().importAudioFolder(); }},
+           {QStringLiteral("Load Sample Data"), [&app] { app.actions().loadSampleData(); }}})),
+      content_(new QStackedWidget),
+      themed_(this, [this] { applyMetrics(); }) {
+    tableStack_->addWidget(table_);
+    tableStack_->addWidget(noMatches_);
+    split_ = new AdaptiveSplit(glass(tableStack_, 16), pane_);
+    emptyPanel_ = glass(emptyCatalog_, 20);
+    content_->addWidget(split_);
+    content_->addWidget(emptyPanel_);
+
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(heading_);
+    column->addWidget(content_, 1);
+
+    AppState& state = app_.state();
+    connect(&state, &AppState::searchChanged, this, &LibraryScreen::followFilters);
+    connect(&state, &AppState::filtersChanged, this, &LibraryScreen::followFilters);
+    connect(model_, &QAbstractItemModel::modelReset, this, &LibraryScreen::refresh);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &LibraryScreen::refresh);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &LibraryScreen::refresh);
+    connect(model_, &SongTableModel::genresChanged, this, [this] { heading_->setGenres(model_->library().genres()); });
+    heading_->setGenres(model_->library().genres());
+    applyMetrics();
+    followFilters();
+    refresh();
+}
+
+void LibraryScreen::applyMetrics() {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->setContentsMargins(themed_.ui().pad(18, 14, 18, 10));
+    column->setSpacing(themed_.zi(12));
+}
+
+void LibraryScreen::followFilters() { model_->setFilter(LibraryFilter::of(app_.state())); }
+
+void LibraryScreen::refresh() {
+    const LibraryIndex& index = model_->library();
+    heading_->setCounts(index.rowCount(), index.total());
+    QWidget* content = index.total() == 0 ? emptyPanel_ : static_cast<QWidget*>(split_);
+    if (content_->currentWidget() != content) content_->setCurrentWidget(content);
+    QWidget* table = index.rowCount() == 0 ? static_cast<QWidget*>(noMatches_) : table_;
+    if (tableStack_->currentWidget() != table) tableStack_->setCurrentWidget(table);
+}
+
+bool LibraryScreen::showsEmptyCatalog() const { return content_->currentWidget() == emptyPanel_; }
+
+bool LibraryScreen::showsNoMatches() const {
+    return !showsEmptyCatalog() && tableStack_->currentWidget() == noMatches_;
+}
+
+namespace LibraryUI {
+
+void install(AppContext& app) {
+    app.screens().set(AppSection::library,
+                      [](AppContext& context, QWidget* parent) { return new LibraryScreen(context, parent); });
+    InspectorTabs& tabs = app.inspectorTabs();
+    tabs.set(DetailTab::overview,
+             [](AppContext& context, const QString&, QWidget* parent) { return new OverviewTab(context, parent); });
+    tabs.set(DetailTab::credits, [](AppContext& context, const QString& songId, QWidget* parent) {
+        return new CreditsTab(context, songId, parent);
+    });
+    tabs.set(DetailTab::publishing,
+             [](AppContext& context, const QString&, QWidget* parent) { return new PublishingTab(context, parent); });
+    tabs.set(DetailTab::lyrics,
+             [](AppContext& context, const QString&, QWidget* parent) { return new LyricsTab(context, parent); });
+}
+
+}  // namespace LibraryUI

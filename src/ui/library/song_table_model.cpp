@@ -1,0 +1,140 @@
+#include "ui/library/song_table_model.h"
+
+#include "store/catalog_store.h"
+#include "store/prefs.h"
+#include "store/store_change.h"
+
+SongTableModel::SongTableModel(CatalogStore& store, QObject* parent) : QAbstractTableModel(parent), store_(store) {
+    idle_.setSingleShot(true);
+    idle_.setInterval(0);
+    connect(&idle_, &QTimer::timeout, this, &SongTableModel::prepareSlice);
+    connect(&store_, &CatalogStore::changed, this, &SongTableModel::storeChanged);
+    index_.rebuild(store_, Prefs::currency());
+    idle_.start();
+}
+
+SongTableModel::~SongTableModel() = default;
+
+void SongTableModel::replace(const std::function<void()>& change) {
+    beginResetModel();
+    change();
+    endResetModel();
+    emit rowsReplaced();
+    if (!index_.prepared()) idle_.start();
+}
+
+void SongTableModel::reload() {
+    replace([this] { index_.rebuild(store_, Prefs::currency()); });
+    if (index_.takeGenresChanged()) emit genresChanged();
+}
+
+void SongTableModel::setFilter(const LibraryFilter& filter) {
+    if (filter == index_.filter()) return;
+    replace([&] { index_.setFilter(store_, filter); });
+}
+
+void SongTableModel::setSortOrder(const SortOrder& order) {
+    if (order == index_.sortOrder()) return;
+    replace([&] { index_.setSortOrder(order); });
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+void SongTableModel::storeChanged(const StoreChange& change) {
+    if (change.all || index_.prefersRebuild(change.songIds.size())) {
+        reload();
+        return;
+    }
+    if (change.songIds.isEmpty()) return;
+    updatingRows_ = true;
+    index_.update(store_, change.songIds, Prefs::currency(), *this);
+    updatingRows_ = false;
+    emit rowsUpdated();
+    if (index_.takeGenresChanged()) emit genresChanged();
+    if (!index_.prepared()) idle_.start();
+}
+
+void SongTableModel::prepareSlice() {
+    if (!index_.prepare(store_, sliceBudget)) idle_.start();
+}
+
+// ---- The model -----------------------------------------------------------------------
+
+int SongTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(index_.rowCount()); }
+
+int SongTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kLibraryColumnCount; }
+
+QVariant SongTableModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const LibraryRow& r = index_.row(index.row());
+    const LibraryColumn column = SongColumns::at(index.column());
+    if (role == IdRole) return r.id;
+    if (role == Qt::DisplayRole) {
+        switch (column) {
+            case LibraryColumn::title:
+                return r.displayTitle();
+            case LibraryColumn::artist:
+                return r.artistLine;
+            case LibraryColumn::version:
+                return r.version;
+            case LibraryColumn::bpm:
+                return r.bpmText;
+            case LibraryColumn::key:
+                return r.camelot;
+            case LibraryColumn::time:
+                return r.timeText;
+            case LibraryColumn::genre:
+                return r.genreShown();
+            case LibraryColumn::energy:
+                return r.energy;
+            case LibraryColumn::earned:
+                return r.earnedText;
+            case LibraryColumn::health:
+                return store_.healthScore(r.id);
+        }
+    }
+    if (role == Qt::ToolTipRole) {
+        switch (column) {
+            case LibraryColumn::title:
+                return r.titleTooltip();
+            case LibraryColumn::artist:
+                return r.artistLine;
+            case LibraryColumn::version:
+                return r.version;
+            case LibraryColumn::genre:
+                return r.genreShown();
+            case LibraryColumn::key:
+                return r.keyTip;
+            case LibraryColumn::energy:
+                return QStringLiteral("Energy ") + QString::number(r.energy) + QStringLiteral(" of 10");
+            default:
+                return {};
+        }
+    }
+    return {};
+}
+
+QVariant SongTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= kLibraryColumnCount) return {};
+    if (role == Qt::DisplayRole) return SongColumns::heading(SongColumns::at(section));
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags SongTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+// ---- Single songs --------------------------------------------------------------------
+
+void SongTableModel::beginRemoveRow(qsizetype row) { beginRemoveRows({}, int(row), int(row)); }
+void SongTableModel::endRemoveRow() { endRemoveRows(); }
+void SongTableModel::beginInsertRow(qsizetype row) { beginInsertRows({}, int(row), int(row)); }
+void SongTableModel::endInsertRow() { endInsertRows(); }
+void SongTableModel::beginMoveRow(qsizetype from, qsizetype to) {
+    beginMoveRows({}, int(from), int(from), {}, int(to));
+}
+void SongTableModel::endMoveRow() { endMoveRows(); }
+void SongTableModel::rowChanged(qsizetype row) {
+    emit dataChanged(index(int(row), 0), index(int(row), kLibraryColumnCount - 1));
+}

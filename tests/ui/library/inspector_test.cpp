@@ -1,0 +1,223 @@
+// The inspector pane and the draft's road from a keystroke to the catalogue: one save per
+// pause, flushes when the song or the screen changes, edits that survive a save and a
+// change made elsewhere, and the pane's three states.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "library_fixture.h"
+#include "store/store_change.h"
+#include "ui/kit/badges.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/display_views.h"
+#include "ui/kit/form_fields.h"
+#include "ui/library/inspector_header.h"
+#include "ui/library/multi_selection_panel.h"
+#include "ui/library/overview_tab.h"
+#include "ui/library/song_inspector.h"
+#include "ui/library/tab_strip.h"
+
+namespace {
+
+class InspectorTest : public LibraryTest {
+protected:
+    void SetUp() override {
+        LibraryTest::SetUp();
+        first = addSong("First");
+        second = addSong("Second");
+        pane = std::make_unique<InspectorPane>(app());
+        pane->resize(440, 900);
+        pane->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+    }
+    void TearDown() override {
+        pane.reset();
+        LibraryTest::TearDown();
+    }
+    SongInspector& inspector() { return *pane->inspector(); }
+    InspectorHeader& header() { return *inspector().header(); }
+    int songSaves(const QSignalSpy& spy) {
+        int n = 0;
+        for (const QList<QVariant>& args : spy)
+            if (args[0].value<StoreChange>().kinds.testFlag(RecordKind::songs)) ++n;
+        return n;
+    }
+
+    Song first, second;
+    std::unique_ptr<InspectorPane> pane;
+};
+
+class RealTimingTest : public InspectorTest {
+protected:
+    std::chrono::milliseconds autosave() const override { return std::chrono::milliseconds(350); }
+};
+
+TEST_F(RealTimingTest, FiveKeystrokesAHundredMillisecondsApartAreOneSave) {
+    selection().setIds({first.id});
+    QSignalSpy saves(&store(), &CatalogStore::changed);
+    QLineEdit* title = header().titleField();
+    title->setFocus();
+    title->end(false);
+    for (const char key : {'a', 'b', 'c', 'd', 'e'}) {
+        QTest::keyClick(title, key);
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(songSaves(saves), 0);
+    QTest::qWait(400);
+    EXPECT_EQ(songSaves(saves), 1);
+    EXPECT_EQ(stored(first.id).title, "Firstabcde");
+}
+
+TEST_F(InspectorTest, ATypedFieldKeepsCursorAndUndoAcrossAnAutosave) {
+    selection().setIds({first.id});
+    auto* overview = qobject_cast<OverviewTab*>(inspector().currentTab());
+    ASSERT_TRUE(overview);
+    QLineEdit* artist = overview->findChildren<CadenzoTextField*>().front();
+    artist->setFocus();
+    QTest::keyClicks(artist, "Nova");
+    artist->setCursorPosition(2);
+    waitForAutosave();
+    EXPECT_EQ(stored(first.id).artist, "Nova");
+    EXPECT_EQ(artist->cursorPosition(), 2);
+    EXPECT_TRUE(artist->isUndoAvailable());
+}
+
+TEST_F(InspectorTest, AWaitingEditIsWrittenWhenTheSongOrTheScreenChanges) {
+    selection().setIds({first.id});
+    draft().edit([](Song& s) { s.title = "First edited"; });
+    selection().setIds({second.id});
+    EXPECT_EQ(stored(first.id).title, "First edited");
+    EXPECT_EQ(header().titleField()->text(), "Second");
+
+    draft().edit([](Song& s) { s.title = "Second edited"; });
+    pane.reset();  // the library screen goes away
+    EXPECT_EQ(stored(second.id).title, "Second edited");
+}
+
+TEST_F(InspectorTest, TheFavouriteCommandDuringAWaitingSaveKeepsBoth) {
+    MainWindow window(app());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    selection().setIds({first.id});
+    draft().edit([](Song& s) { s.title = "Edited"; });
+    window.commands().action(Commands::Id::toggleFavorite)->trigger();
+    waitForAutosave();
+    EXPECT_EQ(stored(first.id).title, "Edited");
+    EXPECT_TRUE(stored(first.id).favorite);
+    EXPECT_TRUE(draft().song().favorite);
+}
+
+TEST_F(InspectorTest, ThePaneShowsInspectorPanelOrAskForASong) {
+    EXPECT_FALSE(pane->showsInspector());
+    const auto texts = [&] {
+        QStringList out;
+        for (QLabel* label : pane->emptyState()->findChildren<QLabel*>()) out << label->text();
+        return out;
+    };
+    EXPECT_TRUE(texts().contains("Select a song"));
+    EXPECT_TRUE(texts().contains(
+        "Choose a song in the list to see and edit its details, credits, rights, deals and earnings."));
+    selection().setIds({first.id});
+    EXPECT_TRUE(pane->showsInspector());
+    selection().setIds({first.id, second.id, "unknown"});
+    EXPECT_TRUE(pane->showsMultiPanel());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane->multiPanel()->deleteButton()->text(), "Delete 2 Songs…");  // the stored ones
+    selection().setIds({"unknown"});
+    EXPECT_FALSE(pane->showsInspector());
+    selection().setIds({second.id});
+    draft().edit([](Song& s) { s.title = "Gone soon"; });
+    store().deleteSongs({second.id});
+    EXPECT_FALSE(pane->showsInspector());
+    waitForAutosave();
+    EXPECT_FALSE(store().song(second.id));  // never written again
+}
+
+TEST_F(InspectorTest, TabsSwitchAtOnceAndStayWithTheNextSong) {
+    selection().setIds({first.id});
+    QWidget* overview = inspector().currentTab();
+    TabStrip& strip = *inspector().tabStrip();
+    strip.button(DetailTab::credits)->click();
+    EXPECT_EQ(state().detailTab(), DetailTab::credits);
+    QPointer<QWidget> credits = inspector().currentTab();
+    EXPECT_NE(credits, overview);
+    selection().setIds({second.id});
+    EXPECT_EQ(state().detailTab(), DetailTab::credits);
+    EXPECT_FALSE(credits);  // built anew for the new song
+    EXPECT_TRUE(inspector().currentTab());
+
+    strip.button(DetailTab::tags)->click();  // another part of the program: not built here
+    const QList<QLabel*> labels = inspector().currentTab()->findChildren<QLabel*>();
+    EXPECT_TRUE(
+        std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "This tab is not built yet."; }));
+
+    strip.button(DetailTab::overview)->click();
+    QPointer<QWidget> again = inspector().currentTab();
+    selection().setIds({first.id});
+    EXPECT_TRUE(again);  // the Overview follows the draft
+    EXPECT_EQ(inspector().currentTab(), again);
+    EXPECT_TRUE(strip.button(DetailTab::overview)->selected());
+}
+
+TEST_F(InspectorTest, TheHeaderShowsTheSongAsEdited) {
+    selection().setIds({first.id});
+    EXPECT_EQ(header().artistLabel()->text(), "No artist");
+    EXPECT_FALSE(header().bpmPill()->isVisibleTo(&header()));
+    EXPECT_FALSE(header().keyBadge()->isVisibleTo(&header()));
+    draft().edit([](Song& s) {
+        s.bpm = 120.5;
+        s.musicalKey = "A minor";
+        s.artist = "Nova";
+        s.featuring = "Kai";
+        s.status = "Released";
+    });
+    EXPECT_EQ(header().bpmPill()->text(), "120.5 BPM");
+    EXPECT_EQ(header().keyBadge()->code(), "8A");
+    EXPECT_EQ(header().artistLabel()->text(), "Nova feat. Kai");
+    EXPECT_EQ(header().statusPill()->text(), "Released");
+
+    // The ring follows the edit before it is saved.
+    const int before = header().healthScore();
+    draft().edit([](Song& s) { s.isrc = "not a code"; });
+    QCoreApplication::processEvents();
+    EXPECT_LT(header().healthScore(), before);
+
+    header().favoriteButton()->click();
+    EXPECT_TRUE(draft().song().favorite);
+    EXPECT_EQ(header().favoriteButton()->toolTip(), "Remove from favorites");
+
+    services().expectOpen("Choose cover artwork for this song", std::nullopt);
+    header().artworkButton()->click();
+    EXPECT_TRUE(draft().song().artworkPath.isEmpty());
+
+    EXPECT_FALSE(header().playButton()->isEnabled());
+    EXPECT_EQ(header().playButton()->toolTip(), "Link a master audio file in the Files tab to preview it");
+}
+
+TEST_F(InspectorTest, TheMultiSelectionPanelActsOnTheStoredSongs) {
+    selection().setIds({first.id, second.id});
+    MultiSelectionPanel* panel = pane->multiPanel();
+    ASSERT_TRUE(panel);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->statusPicker()->currentText(), "Released");
+    EXPECT_FALSE(panel->applyGenreButton()->isEnabled());
+    panel->genrePicker()->setCurrentIndex(panel->genrePicker()->findText("Techno"));
+    EXPECT_TRUE(panel->applyGenreButton()->isEnabled());
+    QSignalSpy changes(&store(), &CatalogStore::changed);
+    panel->applyGenreButton()->click();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(store().toast()->message, "Updated genre for 2 songs");
+    EXPECT_EQ(stored(first.id).genre, "Techno");
+    panel->batchButton()->click();
+    EXPECT_TRUE(state().showBatchEdit());
+    EXPECT_EQ(state().batchSongIDs(), (QSet<QString>{first.id, second.id}));
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// Development program: the main window on the sample catalogue with the library shown,
+// one picture per inspector tab at zoom 1 and 2, plus the multi-selection panel, the
+// four column tiers and the empty catalogue. `make screenshots` runs it.
+//
+//     library-gallery [output folder]    (default: screenshots)
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/app_context.h"
+#include "app/core/app_state.h"
+#include "app/core/song_selection.h"
+#include "app/main_window.h"
+#include "app/section_info.h"
+#include "app/silent_services.h"
+#include "store/catalog_store.h"
+#include "store/sample_data.h"
+#include "ui/kit/application_look.h"
+#include "ui/kit/audio_output.h"
+#include "ui/kit/themed.h"
+#include "ui/kit/thumbnail_cache.h"
+#include "ui/kit/ui_state.h"
+#include "ui/library/library_screen.h"
+
+namespace {
+
+void settle(int ms = 150) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    ThumbnailCache::shared().waitForIdle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+QString fileName(QString name) { return name.toLower().replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), "-"); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Money and dates as an American user sees them.
+    qputenv("LANG", "en_US.UTF-8");
+    QApplication application(argc, argv);
+    QTemporaryDir scratch;
+    QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
+    QCoreApplication::setApplicationName(QStringLiteral("CadenzoGallery"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.path());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.path());
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QDir().mkpath(out);
+    kit::setAnimationsEnabled(false);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    FakeClock clock;
+    AppContext::Options options;
+    options.services = std::make_unique<SilentServices>();
+    options.dataFolder = scratch.filePath(QStringLiteral("data"));
+    options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
+    auto app = std::make_unique<AppContext>(std::move(options));
+    LibraryUI::install(*app);
+    app->store().insert(SampleData::build());
+    app->store().setToast(std::nullopt);
+
+    int written = 0;
+    const auto grab = [&](QWidget& window, const QString& name) {
+        settle();
+        const QString file = QStringLiteral("%1/library-%2.png").arg(out, name);
+        if (!window.grab().save(file)) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+            std::exit(1);
+        }
+        ++written;
+    };
+
+    // The song with the most credits shows the tabs best.
+    QString songId = app->store().songs().front().id;
+    qsizetype most = -1;
+    for (const Song& song : app->store().songs())
+        if (const qsizetype n = app->store().creditsFor(song.id).size(); n > most) {
+            most = n;
+            songId = song.id;
+        }
+
+    for (double zoom : {1.0, 2.0}) {
+        app->ui().setZoom(zoom);
+        auto window = std::make_unique<MainWindow>(*app);
+        window->resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
+        window->show();
+        const QString suffix = QStringLiteral("-zoom%1").arg(int(zoom));
+        for (DetailTab tab : kAllDetailTabs) {
+            app->state().reveal(songId, tab);
+            grab(*window, fileName(detailTabTitle(tab)) + suffix);
+        }
+        QSet<QString> several;
+        for (const Song& song : app->store().songs()) {
+            several.insert(song.id);
+            if (several.size() == 3) break;
+        }
+        app->state().setSelectedSongIDs(several);
+        grab(*window, QStringLiteral("multi-selection") + suffix);
+        app->state().setSearch(QStringLiteral("no song is called this"));
+        grab(*window, QStringLiteral("no-matches") + suffix);
+        app->state().setSearch({});
+        app->state().setSelectedSongIDs({songId});
+        // The four column tiers, from the widest window down.
+        for (int width : {2400, 1700, 1400, 1280}) {
+            window->resize(width, MainWindow::defaultHeight);
+            grab(*window, QStringLiteral("width%1").arg(width) + suffix);
+        }
+    }
+    app->ui().setZoom(1.0);
+    app->store().eraseEverything();
+    {
+        MainWindow window(*app);
+        window.resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
+        window.show();
+        grab(window, QStringLiteral("empty-catalog"));
+    }
+    std::printf("%d library pictures in %s\n", written, qPrintable(QDir(out).absolutePath()));
+    app.reset();
+    return 0;
+}

@@ -1,0 +1,107 @@
+// The library screen around the table: its heading and filters, the two empty panels and
+// the split between table and inspector.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QSplitter>
+#include <QTest>
+
+#include "library_fixture.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/display_views.h"
+#include "ui/library/adaptive_split.h"
+#include "ui/library/library_heading.h"
+#include "ui/library/song_inspector.h"
+#include "ui/library/song_table_model.h"
+
+namespace {
+
+class ScreenTest : public LibraryTest {
+protected:
+    std::unique_ptr<LibraryScreen> open(int width = 1400, int height = 800) {
+        auto screen = std::make_unique<LibraryScreen>(app());
+        screen->resize(width, height);
+        screen->show();
+        settle();
+        return screen;
+    }
+    static QStringList buttons(QWidget* w) {
+        QStringList out;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) out << b->text();
+        return out;
+    }
+    static QStringList entries(QComboBox* menu) {
+        QStringList out;
+        for (int i = 0; i < menu->count(); ++i) out << menu->itemText(i);
+        return out;
+    }
+};
+
+TEST_F(ScreenTest, AnEmptyCatalogueOffersAFirstSong) {
+    auto screen = open();
+    EXPECT_TRUE(screen->showsEmptyCatalog());
+    EXPECT_EQ(screen->heading()->subtitle(), "0 songs in your catalog");
+    EXPECT_EQ(buttons(screen->emptyCatalog()), QStringList({"New Song", "Scan Audio Folder…", "Load Sample Data"}));
+    screen->emptyCatalog()->actionButtons().front()->click();
+    EXPECT_FALSE(screen->showsEmptyCatalog());
+    EXPECT_EQ(screen->heading()->subtitle(), "1 song in your catalog");
+}
+
+TEST_F(ScreenTest, FiltersTheirMenusAndClearing) {
+    addSong("One", [](Song& s) { s.genre = "house"; });
+    addSong("Two", [](Song& s) { s.genre = "House"; });
+    addSong("Three");
+    auto screen = open();
+    LibraryHeading& heading = *screen->heading();
+    EXPECT_EQ(entries(heading.genreMenu()), QStringList({"All Genres", "House", "house"}));
+    EXPECT_EQ(entries(heading.versionMenu()).size(), 17);
+    EXPECT_EQ(heading.genreMenu()->toolTip(), "Filter by genre");
+    EXPECT_FALSE(heading.clearButton()->isVisibleTo(&heading));
+
+    heading.genreMenu()->setCurrentIndex(1);
+    emit heading.genreMenu()->activated(1);
+    EXPECT_EQ(state().genreFilter(), "House");
+    EXPECT_EQ(heading.subtitle(), "Showing 1 of 3 songs");
+    EXPECT_TRUE(heading.clearButton()->isVisibleTo(&heading));
+
+    // A genre no song carries any more stays chosen and keeps filtering.
+    state().setGenreFilter("Trance");
+    EXPECT_EQ(heading.genreMenu()->currentText(), "Trance");
+    EXPECT_TRUE(screen->showsNoMatches());
+    EXPECT_EQ(heading.subtitle(), "Showing 0 of 3 songs");
+    screen->noMatches()->actionButtons().front()->click();  // "Clear Filters"
+    EXPECT_EQ(state().genreFilter(), AppState::allGenres);
+    EXPECT_FALSE(screen->showsNoMatches());
+    EXPECT_FALSE(heading.clearButton()->isVisibleTo(&heading));
+
+    heading.favoritesToggle()->click();
+    EXPECT_TRUE(state().favoritesOnly());
+    state().setSearch("  ");
+    heading.clearButton()->click();
+    EXPECT_FALSE(state().favoritesOnly());
+    EXPECT_TRUE(state().search().isEmpty());
+}
+
+TEST_F(ScreenTest, TableAndInspectorSideBySideOrStacked) {
+    for (double zoom : {0.85, 1.0, 2.0}) {
+        const double needed = AdaptiveSplit::inspectorWidth(zoom) + AdaptiveSplit::tableRoom * zoom;
+        EXPECT_TRUE(AdaptiveSplit::sideBySide(needed, zoom)) << zoom;
+        EXPECT_FALSE(AdaptiveSplit::sideBySide(needed - 1, zoom)) << zoom;
+    }
+    EXPECT_EQ(SongInspector::neededWidth(0.85), 360);
+    EXPECT_EQ(SongInspector::neededWidth(2.0), 840);
+    EXPECT_EQ(AdaptiveSplit::stackedTableHeight(1000), 420);
+    EXPECT_EQ(AdaptiveSplit::stackedTableHeight(200), 150);
+
+    addSong("One");
+    auto wide = open(1400, 800);
+    EXPECT_TRUE(wide->split()->isSideBySide());
+    EXPECT_EQ(wide->split()->splitter()->orientation(), Qt::Horizontal);
+    auto narrow = open(700, 800);
+    EXPECT_FALSE(narrow->split()->isSideBySide());
+    EXPECT_EQ(narrow->split()->splitter()->orientation(), Qt::Vertical);
+    EXPECT_GE(narrow->split()->splitter()->sizes().front(), 150);
+}
+
+}  // namespace
