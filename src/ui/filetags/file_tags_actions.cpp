@@ -55,7 +55,8 @@ void FileTagsSession::write(const TagEdit& edit) {
     AppContext& app = app_;
     FileWrites& writes = writes_;
     QPointer<FileTagsSession> self(this);
-    writes.begin(url);
+    // The write starts first; the controls it disables follow while it runs (its outcome
+    // comes back through the event loop, after both).
     app_.jobs().run(
         {QStringLiteral("Writing tags…"), {}, {}},
         [url, edit, reason, backups](const JobContext&) {
@@ -80,6 +81,7 @@ void FileTagsSession::write(const TagEdit& edit) {
             self->resetEdits();
             self->finishFileWork(url, true);
         });
+    writes.begin(url);
 }
 
 void FileTagsSession::restore(const TagBackupRecord& record, const QString& title) {

@@ -154,8 +154,9 @@ void FileTagsTab::showPreview() {
     sheet_ = new TagPreviewSheet(session_.sharedMeta(), *preview, window());
     sheet_->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet_, &TagPreviewSheet::writeRequested, this, [this](const TagEdit& edit) {
-        session_.closePreview();
+        // The write starts at once; closing the preview redraws the tab meanwhile.
         session_.write(edit);
+        session_.closePreview();
     });
     connect(sheet_, &QDialog::finished, this, [this] { session_.closePreview(); });
     sheet_->open();

@@ -10,6 +10,29 @@
 #include "ui/filetags/tag_field_cell.h"
 #include "ui/filetags/tags_toolbar.h"
 
+namespace {
+
+// Showing a widget lays out every visible ancestor there and then, so a change that shows
+// or hides dozens of widgets (editors for values, the toolbar's other buttons) would lay out
+// the whole window once per widget. The view leaves the screen for such a change and is laid
+// out once when it comes back; nothing is painted in between.
+class OffScreen {
+public:
+    OffScreen(QWidget* view, bool needed) : view_(needed && view->isVisible() ? view : nullptr) {
+        if (view_) view_->hide();
+    }
+    ~OffScreen() {
+        if (view_) view_->show();
+    }
+    OffScreen(const OffScreen&) = delete;
+    OffScreen& operator=(const OffScreen&) = delete;
+
+private:
+    QWidget* view_;
+};
+
+}  // namespace
+
 TagsView::TagsView(FileTagsSession& session, QWidget* parent)
     : QWidget(parent),
       session_(session),
@@ -75,6 +98,7 @@ TagFieldCell* TagsView::cell(TagKey key) const {
 }
 
 void TagsView::rebuild() {
+    const OffScreen offScreen(this, true);
     const FileMetadata* meta = session_.meta();
     artwork_->rebuild();
     custom_->rebuild();
@@ -94,6 +118,8 @@ void TagsView::rebuild() {
 }
 
 void TagsView::refresh() {
+    const OffScreen offScreen(this, editingShown_ != session_.editing());
+    editingShown_ = session_.editing();
     toolbar_->refresh();
     stripNotice_->setVisible(session_.edits().stripAll);
     artwork_->refresh();

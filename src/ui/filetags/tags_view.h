@@ -53,5 +53,6 @@ private:
     BextSection* bext_;
     QWidget* warningBox_;
     QList<SymbolText*> warnings_;
+    bool editingShown_ = false;  // whether the cells were last shown as editors
     kit::Themed themed_;
 };
