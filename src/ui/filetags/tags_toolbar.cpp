@@ -36,9 +36,9 @@ TagsToolbar::TagsToolbar(FileTagsSession& session, QWidget* parent)
       menu_(new QMenu(this)),
       stripFirst_(new QCheckBox(QStringLiteral("Strip all first"))),
       spinner_(new BusyIndicator(14)),
-      themed_(this, [this] { flow_->setFlowSpacing(themed_.zi(6)); }) {
+      themed_(this, [this] { applyMetrics(); }) {
     flow_->setContentsMargins(0, 0, 0, 0);
-    flow_->setFlowSpacing(themed_.zi(6));
+    applyMetrics();
     connect(fill_, &QAbstractButton::clicked, this,
             [this] { menu_->popup(fill_->mapToGlobal(QPoint(0, fill_->height()))); });
     stripFirst_->setToolTip(QStringLiteral("Remove every tag (and embedded artwork) before writing the fields above"));
@@ -60,6 +60,12 @@ TagsToolbar::TagsToolbar(FileTagsSession& session, QWidget* parent)
     connect(menu_, &QMenu::aboutToShow, this, &TagsToolbar::buildFillMenu);
     buildFillMenu();
     refresh();
+}
+
+void TagsToolbar::applyMetrics() {
+    flow_->setFlowSpacing(themed_.zi(6));
+    // As high as the buttons beside it, so the switch sits on their middle line.
+    stripFirst_->setMinimumHeight(write_->sizeHint().height());
 }
 
 void TagsToolbar::buildFillMenu() {

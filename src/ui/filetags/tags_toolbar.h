@@ -35,6 +35,7 @@ public:
     QCheckBox* stripFirst() const { return stripFirst_; }
     BusyIndicator* spinner() const { return spinner_; }
     // Fills the menu with the presets saved now (it does so each time it opens).
+    void applyMetrics();
     void buildFillMenu();
 
 private:
