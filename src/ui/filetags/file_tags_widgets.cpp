@@ -50,7 +50,10 @@ QStringList wrapText(const QString& source, const QFont& font, double width, int
 // ---- ValueText -------------------------------------------------------------------------
 
 ValueText::ValueText(const QString& text, Style style, QWidget* parent)
-    : QWidget(parent), text_(text), style_(std::move(style)), themed_(this, [this] { applyMetrics(); }) {
+    : QWidget(parent), text_(text), style_(std::move(style)), themed_(this, [this] {
+          forgetLayout();
+          applyMetrics();
+      }) {
     if (!style_.color) style_.color = [](const Theme& t) { return t.text; };
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -63,9 +66,15 @@ void ValueText::applyMetrics() {
     if (style_.width > 0) setFixedWidth(themed_.zi(style_.width));
 }
 
+void ValueText::forgetLayout() {
+    wrapped_.clear();
+    widest_ = -1;
+}
+
 void ValueText::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
+    forgetLayout();
     updateGeometry();
     update();
 }
@@ -78,6 +87,7 @@ void ValueText::setColor(ThemeColor color) {
 void ValueText::setStruckThrough(bool on) {
     if (on == style_.struckThrough) return;
     style_.struckThrough = on;
+    forgetLayout();
     update();
 }
 
@@ -87,8 +97,30 @@ QFont ValueText::font() const {
     return f;
 }
 
+const QFont& ValueText::layoutFont() const {
+    const QFont f = font();
+    if (f != wrappedFont_) {
+        wrappedFont_ = f;
+        wrapped_.clear();
+        widest_ = -1;
+    }
+    return wrappedFont_;
+}
+
 QStringList ValueText::lines(int width, bool* cut) const {
-    return wrapText(text_, font(), width, style_.maxLines, style_.elide, cut);
+    const QFont& f = layoutFont();
+    for (const Wrapped& known : wrapped_)
+        if (known.width == width) {
+            if (cut) *cut = known.cut;
+            return known.lines;
+        }
+    Wrapped made{width, {}, false};
+    made.lines = wrapText(text_, f, width, style_.maxLines, style_.elide, &made.cut);
+    if (cut) *cut = made.cut;
+    constexpr qsizetype kWidthsKept = 4;
+    if (wrapped_.size() == kWidthsKept) wrapped_.removeFirst();
+    wrapped_.append(made);
+    return made.lines;
 }
 
 bool ValueText::isCut() const {
@@ -103,11 +135,14 @@ int ValueText::heightForWidth(int width) const {
 }
 
 QSize ValueText::sizeHint() const {
-    const QFontMetricsF metrics(font());
-    double widest = 0;
-    for (const QString& line : text_.split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    const int w = int(std::ceil(std::min(widest, themed_.z(360)))) + 1;
+    const QFont& f = layoutFont();
+    if (widest_ < 0) {
+        const QFontMetricsF metrics(f);
+        widest_ = 0;
+        for (const QString& line : text_.split(QLatin1Char('\n')))
+            widest_ = std::max(widest_, metrics.horizontalAdvance(line));
+    }
+    const int w = int(std::ceil(std::min(widest_, themed_.z(360)))) + 1;
     return QSize(w, heightForWidth(w));
 }
 

@@ -68,11 +68,26 @@ private:
     // The lines at `width`, cut to the limit; `cut` tells whether text was left out.
     QStringList lines(int width, bool* cut = nullptr) const;
     void copy() const;
+    // Drops the wrapped lines kept for the text and font shown.
+    void forgetLayout();
+    // The font as drawn now; a change of it drops the kept lines.
+    const QFont& layoutFont() const;
+
+    // Layouts ask for the height at a few widths again and again; shaping the text is
+    // the costly part, so the lines are kept per width until the text or the font changes.
+    struct Wrapped {
+        int width;
+        QStringList lines;
+        bool cut;
+    };
 
     QString text_;
     Style style_;
     bool selected_ = false;
     kit::Themed themed_;
+    mutable QFont wrappedFont_;
+    mutable QList<Wrapped> wrapped_;
+    mutable double widest_ = -1;
 };
 
 // A system symbol before a wrapping text, in one colour ("info.circle" and a warning).
