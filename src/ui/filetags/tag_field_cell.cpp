@@ -71,51 +71,6 @@ void PendingOutline::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
 }
 
-// ---- TagTextWell ---------------------------------------------------------------------------
-
-TagTextWell::TagTextWell(double minimumHeight, QWidget* parent)
-    : QWidget(parent),
-      edit_(new QPlainTextEdit(this)),
-      minimumHeight_(minimumHeight),
-      themed_(this, [this] { applyMetrics(); }) {
-    edit_->setFrameShape(QFrame::NoFrame);
-    edit_->setBackgroundVisible(false);
-    edit_->viewport()->setAutoFillBackground(false);
-    QPalette clear = edit_->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    edit_->setPalette(clear);
-    edit_->setTabChangesFocus(true);
-    auto* box = new QVBoxLayout(this);
-    box->addWidget(edit_);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    applyMetrics();
-}
-
-void TagTextWell::applyMetrics() {
-    edit_->setFont(themed_.ui().font(12));
-    layout()->setContentsMargins(themed_.ui().pad(4));
-    setMinimumHeight(themed_.zi(minimumHeight_));
-}
-
-QSize TagTextWell::sizeHint() const { return QSize(QWidget::sizeHint().width(), minimumHeight()); }
-
-void TagTextWell::setPending(bool pending) {
-    if (pending == pending_) return;
-    pending_ = pending;
-    update();
-}
-
-void TagTextWell::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double radius = themed_.z(8);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    p.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.28f));
-    p.setPen(QPen(pending_ ? Theme::warn() : themed_.theme().stroke, 1));
-    p.drawPath(path);
-}
-
 // ---- TagFieldCell ------------------------------------------------------------------------
 
 TagFieldCell::TagFieldCell(FileTagsSession& session, TagKey key, QWidget* parent)
@@ -144,7 +99,12 @@ TagFieldCell::TagFieldCell(FileTagsSession& session, TagKey key, QWidget* parent
     column->addLayout(labelRow);
     column->addWidget(value_);
     if (TagKeys::multiline(key)) {
-        well_ = new TagTextWell(key == TagKey::lyrics ? 110 : 54);
+        well_ = new TextWell(TextWell::Style{.minimumHeight = key == TagKey::lyrics ? 110.0 : 54.0,
+                                             .fontSize = 12,
+                                             .padding = 4,
+                                             .radius = 8,
+                                             .tabChangesFocus = true,
+                                             .grows = false});
         column->addWidget(well_);
         connect(well_->edit(), &QPlainTextEdit::textChanged, this, [this] {
             // Only the user's typing; values shown by refresh() arrive with signals blocked.

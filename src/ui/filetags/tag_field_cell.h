@@ -2,11 +2,11 @@
 
 #include <QPlainTextEdit>
 #include <QWidget>
-
 #include <optional>
 
 #include "audio/reader/core/tag_key.h"
 #include "ui/filetags/pending_edits.h"
+#include "ui/kit/text_well.h"
 #include "ui/kit/themed.h"
 
 class CadenzoTextField;
@@ -35,30 +35,6 @@ private:
     kit::Themed themed_;
 };
 
-// A multi-line editor on a dark rounded well whose border turns to the warning colour
-// while its field has a pending change.
-class TagTextWell : public QWidget {
-    Q_OBJECT
-
-public:
-    TagTextWell(double minimumHeight, QWidget* parent = nullptr);
-    QPlainTextEdit* edit() const { return edit_; }
-    void setPending(bool pending);
-    bool isPending() const { return pending_; }
-    // As high as its minimum: the editor scrolls longer texts.
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void applyMetrics();
-    QPlainTextEdit* edit_;
-    double minimumHeight_;
-    bool pending_ = false;
-    kit::Themed themed_;
-};
-
 // The cell of one common tag field in the Tags view: its label with a badge (empty,
 // changed, will be removed) and, while editing, a button that removes the field or keeps
 // it; below, the value as text, or an editor while editing. Typing the file's value back
@@ -78,7 +54,7 @@ public:
     ValueText* valueText() const { return value_; }
     IconButton* removeButton() const { return remove_; }
     CadenzoTextField* lineEdit() const { return line_; }
-    TagTextWell* textWell() const { return well_; }
+    TextWell* textWell() const { return well_; }
     PendingOutline* outline() const { return outline_; }
 
 private:
@@ -103,6 +79,6 @@ private:
     ValueText* value_;
     CadenzoTextField* line_ = nullptr;
     PendingOutline* outline_ = nullptr;
-    TagTextWell* well_ = nullptr;
+    TextWell* well_ = nullptr;
     std::optional<Shown> shown_;
 };
