@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
@@ -20,6 +18,7 @@
 #include "app/silent_services.h"
 #include "store/catalog_store.h"
 #include "store/sample_data.h"
+#include "support/gallery.h"
 #include "ui/kit/audio_output.h"
 #include "ui/kit/themed.h"
 #include "ui/kit/ui_state.h"
@@ -33,45 +32,26 @@ void settle(int ms = 150) {
     loop.exec();
 }
 
-bool save(QWidget& widget, const QString& folder, const QString& name) {
-    settle();
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    if (!widget.grab().save(path)) {
-        std::fprintf(stderr, "app-gallery: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    Gallery gallery(argc, argv, QStringLiteral("app"));
     QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
-    QCoreApplication::setApplicationName(QStringLiteral("CadenzoGallery"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path() + "/config");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path() + "/config");
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/cadenzo.svg")));
-    kit::setAnimationsEnabled(false);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(folder);
+    const auto save = [&](QWidget& widget, const QString& name) {
+        settle();
+        gallery.save(widget, name);
+    };
 
     AppContext::Options options;
     options.services = std::make_unique<SilentServices>();
-    options.dataFolder = home.path() + "/catalog";
+    options.dataFolder = gallery.scratch(QStringLiteral("catalog"));
     FakeClock clock;
     options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
     AppContext app(std::move(options));
     app.store().insert(SampleData::build());
     app.store().setToast(std::nullopt);
 
-    bool ok = true;
     {
         MainWindow window(app);
         window.show();
@@ -79,9 +59,7 @@ int main(int argc, char** argv) {
             app.ui().setThemeID(QString::fromLatin1(theme));
             for (double zoom : {1.0, 2.0}) {
                 app.ui().setZoom(zoom);
-                ok = save(window, folder,
-                          QStringLiteral("app-main-%1-zoom%2").arg(QLatin1String(theme)).arg(int(zoom))) &&
-                     ok;
+                save(window, QStringLiteral("main-%1-zoom%2").arg(QLatin1String(theme)).arg(int(zoom)));
             }
         }
         app.ui().setZoom(1.0);
@@ -90,7 +68,7 @@ int main(int argc, char** argv) {
         app.state().setBusy(QStringLiteral("Reading tags 3 of 12…"));
         app.state().setBusyProgress(0.25);
         app.state().setBusyCancellable(true);
-        ok = save(window, folder, QStringLiteral("app-main-busy")) && ok;
+        save(window, QStringLiteral("main-busy"));
         app.state().setBusy(std::nullopt);
     }
 
@@ -100,22 +78,23 @@ int main(int argc, char** argv) {
         const char* names[] = {"appearance", "catalog", "data"};
         for (int tab = 0; tab < 3; ++tab) {
             settings.setTab(tab);
-            ok = save(settings, folder, QStringLiteral("app-settings-%1").arg(QLatin1String(names[tab]))) && ok;
+            save(settings, QStringLiteral("settings-%1").arg(QLatin1String(names[tab])));
         }
         app.ui().setZoom(2.0);
         settings.setTab(0);
-        ok = save(settings, folder, QStringLiteral("app-settings-appearance-zoom2")) && ok;
+        save(settings, QStringLiteral("settings-appearance-zoom2"));
         app.ui().setZoom(1.0);
     }
     {
         AboutDialog about([] {});
         about.show();
-        ok = save(about, folder, QStringLiteral("app-about")) && ok;
+        save(about, QStringLiteral("about"));
     }
     {
         HelpWindow help(app.services());
         help.showAt(QStringLiteral("quickstart"));
-        ok = save(help, folder, QStringLiteral("app-help")) && ok;
+        save(help, QStringLiteral("help"));
     }
-    return ok ? 0 : 1;
+    gallery.report("application");
+    return 0;
 }

@@ -10,10 +10,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QLinearGradient>
-#include <QLocale>
 #include <QPainter>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
@@ -26,6 +23,7 @@
 #include "audio/writer/writer_fixtures.h"
 #include "store/catalog_store.h"
 #include "store/sample_data.h"
+#include "support/gallery.h"
 #include "ui/filetags/file_tags_session.h"
 #include "ui/filetags/file_tags_tab.h"
 #include "ui/filetags/tag_preview_sheet.h"
@@ -72,22 +70,13 @@ FileTagsTab* shownTab(QWidget& window) { return window.findChild<FileTagsTab*>()
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("LANG", "en_US.UTF-8");
+    Gallery gallery(argc, argv, QStringLiteral("filetags"));
     QApplication application(argc, argv);
-    QTemporaryDir scratch;
-    QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
-    QCoreApplication::setApplicationName(QStringLiteral("CadenzoGallery"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.path());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.path());
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(out);
-    kit::setAnimationsEnabled(false);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     FakeClock clock;
     AppContext::Options options;
     options.services = std::make_unique<SilentServices>();
-    options.dataFolder = scratch.filePath(QStringLiteral("data"));
+    options.dataFolder = gallery.scratch(QStringLiteral("catalog"));
     options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
     auto app = std::make_unique<AppContext>(std::move(options));
     LibraryUI::install(*app);
@@ -97,7 +86,7 @@ int main(int argc, char** argv) {
 
     // A Broadcast WAV master and an MP3 mix for the first song, the master written once
     // through the writer (a new title and cover) so that its history has a row.
-    const QString audio = scratch.filePath(QStringLiteral("audio"));
+    const QString audio = gallery.scratch(QStringLiteral("audio"));
     QDir().mkpath(audio);
     const writertest::Fixture master = writertest::makeWav(audio, QStringLiteral("Night Drive (Master).wav"), {});
     const writertest::Fixture mix = writertest::makeMp3(audio, QStringLiteral("Night Drive (Radio Mix).mp3"), {});
@@ -130,15 +119,9 @@ int main(int argc, char** argv) {
     first.artwork = ArtworkChange::replace(cover(1200), QStringLiteral("image/jpeg"));
     TagWriter::write(master.path, first, QStringLiteral("Edit tags"), std::nullopt, app->tagBackups());
 
-    int written = 0;
     const auto grab = [&](QWidget& window, const QString& name) {
         settle(*app);
-        const QString file = QStringLiteral("%1/filetags-%2.png").arg(out, name);
-        if (!window.grab().save(file)) {
-            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-            std::exit(1);
-        }
-        ++written;
+        gallery.save(window, name);
     };
 
     for (double zoom : {1.0, 2.0}) {
@@ -181,7 +164,7 @@ int main(int argc, char** argv) {
         app->state().reveal(bare, DetailTab::tags);
         grab(*window, QStringLiteral("no-audio") + suffix);
     }
-    std::printf("%d file & tags pictures in %s\n", written, qPrintable(QDir(out).absolutePath()));
+    gallery.report("file & tags");
     app.reset();
     return 0;
 }

@@ -10,12 +10,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "support/gallery.h"
 #include "ui/kit/application_look.h"
 #include "ui/kit/artwork_view.h"
 #include "ui/kit/badges.h"
@@ -195,23 +194,14 @@ BackgroundWidget* buildGallery(const QString& coverPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Gallery gallery(argc, argv, QStringLiteral("kit"));
     QApplication app(argc, argv);
-    QTemporaryDir scratch;
-    QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
-    QCoreApplication::setApplicationName(QStringLiteral("CadenzoGallery"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.path());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.path());
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(out);
-
-    kit::setAnimationsEnabled(false);
     UIState& ui = UIState::shared();
     kit::installApplicationLook(app, ui);
-    const QString cover = makeCover(scratch.path());
+    const QString cover = makeCover(gallery.scratch({}));
 
     BackgroundWidget* window = buildGallery(cover);
     window->show();
-    int written = 0;
     for (double zoom : {1.0, 2.0}) {
         ui.setZoom(zoom);
         for (const Theme& theme : Theme::all()) {
@@ -223,15 +213,10 @@ int main(int argc, char** argv) {
             QEventLoop settle;
             QTimer::singleShot(150, &settle, &QEventLoop::quit);
             settle.exec();
-            const QString file = QStringLiteral("%1/kit-%2-zoom%3.png").arg(out, theme.id).arg(int(zoom));
-            if (!window->grab().save(file)) {
-                std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-                return 1;
-            }
-            ++written;
+            gallery.save(*window, QStringLiteral("%1-zoom%2").arg(theme.id).arg(int(zoom)));
         }
     }
-    std::printf("%d gallery pictures in %s\n", written, qPrintable(QDir(out).absolutePath()));
+    gallery.report("gallery");
     delete window;
     return 0;
 }

@@ -6,10 +6,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QLocale>
-#include <QRegularExpression>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
@@ -21,6 +17,7 @@
 #include "app/silent_services.h"
 #include "store/catalog_store.h"
 #include "store/sample_data.h"
+#include "support/gallery.h"
 #include "ui/kit/application_look.h"
 #include "ui/kit/audio_output.h"
 #include "ui/kit/themed.h"
@@ -39,43 +36,25 @@ void settle(int ms = 150) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
-QString fileName(QString name) { return name.toLower().replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), "-"); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Money and dates as an American user sees them.
-    qputenv("LANG", "en_US.UTF-8");
+    Gallery gallery(argc, argv, QStringLiteral("library"));
     QApplication application(argc, argv);
-    QTemporaryDir scratch;
-    QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
-    QCoreApplication::setApplicationName(QStringLiteral("CadenzoGallery"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.path());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.path());
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(out);
-    kit::setAnimationsEnabled(false);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     FakeClock clock;
     AppContext::Options options;
     options.services = std::make_unique<SilentServices>();
-    options.dataFolder = scratch.filePath(QStringLiteral("data"));
+    options.dataFolder = gallery.scratch(QStringLiteral("catalog"));
     options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
     auto app = std::make_unique<AppContext>(std::move(options));
     LibraryUI::install(*app);
     app->store().insert(SampleData::build());
     app->store().setToast(std::nullopt);
 
-    int written = 0;
     const auto grab = [&](QWidget& window, const QString& name) {
         settle();
-        const QString file = QStringLiteral("%1/library-%2.png").arg(out, name);
-        if (!window.grab().save(file)) {
-            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-            std::exit(1);
-        }
-        ++written;
+        gallery.save(window, name);
     };
 
     // The song with the most credits shows the tabs best.
@@ -93,9 +72,11 @@ int main(int argc, char** argv) {
         window->resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
         window->show();
         const QString suffix = QStringLiteral("-zoom%1").arg(int(zoom));
+        // The library's own tabs; the others have galleries of their own.
         for (DetailTab tab : kAllDetailTabs) {
+            if (!app->inspectorTabs().has(tab)) continue;
             app->state().reveal(songId, tab);
-            grab(*window, fileName(detailTabTitle(tab)) + suffix);
+            grab(*window, Gallery::fileName(detailTabTitle(tab)) + suffix);
         }
         QSet<QString> several;
         for (const Song& song : app->store().songs()) {
@@ -122,7 +103,7 @@ int main(int argc, char** argv) {
         window.show();
         grab(window, QStringLiteral("empty-catalog"));
     }
-    std::printf("%d library pictures in %s\n", written, qPrintable(QDir(out).absolutePath()));
+    gallery.report("library");
     app.reset();
     return 0;
 }
