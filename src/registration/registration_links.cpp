@@ -1,5 +1,7 @@
 #include "registration/registration_links.h"
 
+#include "model/maker.h"
+
 namespace RegistrationLinks {
 
 QString hostName() { return QStringLiteral("www.copyright.gov"); }
@@ -16,6 +18,6 @@ QString feeSchedule() { return site() + QStringLiteral("/rulemaking/feestudy2026
 QString fileTypes() { return site() + QStringLiteral("/eco/help-file-types.html"); }
 QString ecoHostName() { return QStringLiteral("eco.copyright.gov"); }
 QString eco() { return QStringLiteral("https://") + ecoHostName(); }
-QString makerSite() { return QStringLiteral("https://www.quorvane.com"); }
+QString makerSite() { return Maker::site(); }
 
 }  // namespace RegistrationLinks

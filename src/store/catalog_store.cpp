@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -203,8 +204,7 @@ QString CatalogStore::backupsFolder() const { return QDir(folder_).filePath(QStr
 void CatalogStore::setHealthRules(HealthRules rules) {
     Operation operation(*this);
     rules_ = std::move(rules);
-    health_.reset();
-    healthDirty_.clear();
+    forgetHealth();
     pending_.all = true;
     pendingAny_ = true;
 }
@@ -277,8 +277,7 @@ void CatalogStore::assign(RecordSet&& loaded) {
         ++revision_;
     });
     index_.reset();
-    health_.reset();
-    healthDirty_.clear();
+    forgetHealth();
     earnings_ = Earnings::of(royalties(), Prefs::currency());
     pending_.all = true;
     pendingAny_ = true;
@@ -310,20 +309,68 @@ CatalogSnapshotPtr CatalogStore::snapshot() const {
     return CatalogSnapshotPtr(new CatalogSnapshot(std::move(lists), index_, earnings_, revision_));
 }
 
-void CatalogStore::buildHealth() const {
+namespace {
+
+// Every song's issues and the sum of their scores. Every song gets an entry, so the
+// total and the later per-song updates agree.
+std::pair<HealthBySong, qint64> healthOfAll(const CatalogStore::HealthRules& rules, const CatalogReader& reader,
+                                            const std::function<CatalogSnapshotPtr()>& snapshot) {
     HealthBySong map;
-    if (rules_.issuesOfAll) {
-        map = rules_.issuesOfAll(*snapshot());
-    } else if (rules_.issues) {
-        map.reserve(qsizetype(songs().size()));
-        for (const Song& song : songs()) map.insert(song.id, rules_.issues(song, *this));
+    if (rules.issuesOfAll) {
+        map = rules.issuesOfAll(*snapshot());
+    } else if (rules.issues) {
+        map.reserve(qsizetype(reader.songs().size()));
+        for (const Song& song : reader.songs()) map.insert(song.id, rules.issues(song, reader));
     }
-    // Every song has an entry, so the total and the later per-song updates agree.
     qint64 total = 0;
-    for (const Song& song : songs()) total += healthScoreOf(map[song.id]);
+    for (const Song& song : reader.songs()) total += healthScoreOf(map[song.id]);
+    return {std::move(map), total};
+}
+
+}  // namespace
+
+void CatalogStore::buildHealth() const {
+    auto [map, total] = healthOfAll(rules_, *this, [this] { return snapshot(); });
     health_ = std::move(map);
     healthDirty_.clear();
     scoreTotal_ = total;
+    if (healthPass_) healthPass_->stale = true;  // its results would only repeat these
+    healthPass_.reset();
+}
+
+void CatalogStore::forgetHealth() {
+    health_.reset();
+    healthDirty_.clear();
+    if (healthPass_) healthPass_->stale = true;
+}
+
+void CatalogStore::warmHealth() const {
+    if (health_ || (healthPass_ && !healthPass_->stale) || (!rules_.issues && !rules_.issuesOfAll)) return;
+    auto pass = std::make_shared<HealthPass>();
+    healthPass_ = pass;
+    QPointer<const CatalogStore> self(this);
+    Parallel::detach([self, pass, rules = rules_, snap = snapshot()]() mutable {
+        auto [map, total] = healthOfAll(rules, *snap, [snap] { return snap; });
+        QMetaObject::invokeMethod(
+            const_cast<CatalogStore*>(self.data()),
+            [self, pass, map = std::move(map), total]() mutable {
+                if (self) self->adoptHealth(pass, std::move(map), total);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CatalogStore::adoptHealth(const std::shared_ptr<HealthPass>& pass, HealthBySong map, qint64 total) const {
+    if (pass != healthPass_) return;  // superseded by a pass of its own or a full build
+    healthPass_.reset();
+    if (pass->stale) {
+        warmHealth();
+        return;
+    }
+    health_ = std::move(map);
+    scoreTotal_ = total;
+    healthDirty_ = pass->changed;  // settled on the next read, song by song
+    emit const_cast<CatalogStore*>(this)->healthChanged();
 }
 
 void CatalogStore::settleHealth() const {
@@ -354,7 +401,13 @@ const HealthBySong& CatalogStore::healthBySong() const {
     return *health_;
 }
 
-HealthIssues CatalogStore::healthIssues(const QString& songId) const { return healthBySong().value(songId); }
+HealthIssues CatalogStore::healthIssues(const QString& songId) const {
+    if (!health_ && rules_.issues) {
+        const std::optional<Song> song = this->song(songId);
+        return song && song->id == songId ? rules_.issues(*song, *this) : HealthIssues{};
+    }
+    return healthBySong().value(songId);
+}
 
 int CatalogStore::healthScore(const QString& songId) const { return healthScoreOf(healthIssues(songId)); }
 
@@ -367,8 +420,7 @@ int CatalogStore::catalogHealthScore() const {
 void CatalogStore::refreshFileStatus() {
     Operation operation(*this);
     FileStatus::shared().clear();
-    health_.reset();
-    healthDirty_.clear();
+    forgetHealth();
     pending_.all = true;
     pendingAny_ = true;
 }

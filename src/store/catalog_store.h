@@ -115,12 +115,22 @@ public:
     // Built on first read after a load, then kept in step with every change.
     const CatalogIndex& index() const override;
     // Health per song id; the first read runs the rules over every song, later reads
-    // recompute only the songs changed since.
+    // recompute only the songs changed since. At 100,000 songs that first pass takes a
+    // few hundred milliseconds: screens call warmHealth() and read these once
+    // healthReady() holds (healthChanged tells them), so the window never waits.
     const HealthBySong& healthBySong() const;
+    // One song's issues. Before the whole catalogue's results exist they are worked out
+    // for this song alone, never for all songs.
     HealthIssues healthIssues(const QString& songId) const;
     int healthScore(const QString& songId) const;
     // The mean song score with the fraction dropped; 100 without songs.
     int catalogHealthScore() const;
+    // Whether the results for the whole catalogue are at hand (reading them is cheap).
+    bool healthReady() const { return health_.has_value(); }
+    // Starts the pass over every song on the thread pool, over a snapshot, unless the
+    // results are at hand or a pass is running. Changes made meanwhile are applied to its
+    // results when they arrive; a change of the whole catalogue starts it afresh.
+    void warmHealth() const;
     // Forgets every cached file-existence answer and the health results (not the
     // index, not the revision) and sends a notice for the whole catalogue.
     void refreshFileStatus();
@@ -227,6 +237,8 @@ signals:
     void changed(const StoreChange& change);
     void toastChanged();
     void undoStackChanged();
+    // The whole catalogue's health results became available (after warmHealth()).
+    void healthChanged();
 
 private:
     friend class StoreEdit;
@@ -278,8 +290,16 @@ private:
     void sendNotice();
 
     // ---- Health ----
+    // The background health pass under way, with the songs changed since it started.
+    struct HealthPass {
+        QSet<QString> changed;
+        bool stale = false;  // the whole catalogue changed: its results are of no use
+    };
     void buildHealth() const;
     void settleHealth() const;
+    // Drops the health results (and makes a running pass start afresh when it ends).
+    void forgetHealth();
+    void adoptHealth(const std::shared_ptr<HealthPass>& pass, HealthBySong map, qint64 total) const;
 
     void pruneBackups();
     // Inside a transaction: every record of the bundle by insert-or-replace.
@@ -317,6 +337,7 @@ private:
     mutable std::shared_ptr<CatalogIndex> index_;
     mutable std::optional<HealthBySong> health_;
     mutable QSet<QString> healthDirty_;
+    mutable std::shared_ptr<HealthPass> healthPass_;
     mutable qint64 scoreTotal_ = 0;
 
     QHash<QString, double> earnings_;

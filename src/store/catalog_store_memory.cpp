@@ -152,7 +152,10 @@ void CatalogStore::changedList(const QSet<QString>& songs) {
     pending_.kinds |= recordKind<R>();
     pending_.songIds.unite(songs);
     pendingAny_ = true;
-    if (health_) healthDirty_.unite(songs);
+    if (health_)
+        healthDirty_.unite(songs);
+    else if (healthPass_)
+        healthPass_->changed.unite(songs);
     if constexpr (std::is_same_v<R, RoyaltyEntry>)
         Earnings::refresh(earnings_, songs, royalties(), index(), Prefs::currency());
 }

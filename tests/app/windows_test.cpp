@@ -41,7 +41,7 @@ TEST(HelpLinks, StayInsideOrGoToTheDesktopOrNowhere) {
         {"#faq", Link::scrollToAnchor},
         {"help.html#tags", Link::scrollToAnchor},
         {"qrc:/help/help.html", Link::showPage},
-        {"https://vorlix.com/cadenzo", Link::openOutside},
+        {"https://quorvane.com", Link::openOutside},
         {"HTTP://example.com", Link::openOutside},
         {"mailto:someone@example.com", Link::openOutside},
         {"file:///etc/passwd", Link::ignore},
@@ -70,9 +70,9 @@ TEST_F(HelpTest, OneWindowJumpsToEachAnchorAndSendsLinksOut) {
     app().openHelp("faq");
     EXPECT_EQ(app().helpWindow(), help);
 
-    help->follow(QUrl("https://vorlix.com/cadenzo"));
+    help->follow(QUrl("https://quorvane.com"));
     help->follow(QUrl("file:///etc/passwd"));
-    EXPECT_EQ(services().urls, QList<QUrl>{QUrl("https://vorlix.com/cadenzo")});
+    EXPECT_EQ(services().urls, QList<QUrl>{QUrl("https://quorvane.com")});
     EXPECT_EQ(help->browser()->source().adjusted(QUrl::RemoveFragment), QUrl(HelpWindow::pageUrl));
 
     // Closed and asked again: the same size and place.

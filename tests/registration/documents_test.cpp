@@ -46,7 +46,7 @@ TEST_F(DocumentsTest, Checklist) {
     const QString empty = RegistrationExport::checklist({}, {}, {}, made);
     EXPECT_TRUE(empty.contains("there too.\n\nRULES USED (www.copyright.gov, checked 2026-10-23)\n"));
     EXPECT_FALSE(empty.contains("NOT INCLUDED"));
-    EXPECT_TRUE(empty.endsWith("Quorvane — https://www.quorvane.com"));
+    EXPECT_TRUE(empty.endsWith("Quorvane — https://quorvane.com"));
 }
 
 }  // namespace

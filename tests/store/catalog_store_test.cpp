@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QTest>
+#include <QThread>
 
 #include "store/prefs.h"
 #include "store/store_error.h"
@@ -150,10 +152,10 @@ TEST_F(StoreTest, CatalogScoreIsTheMeanOfSongScoresWithTheFractionDropped) {
     auto store = open(rules);
     store->save(songNamed("A"));
     store->save(songNamed("B"));
-    EXPECT_EQ(store->healthScore(store->songs()[0].id), 75);
-    EXPECT_EQ(store->healthScore(store->songs()[1].id), 91);
     EXPECT_EQ(store->catalogHealthScore(), 83);  // (75 + 91) / 2
     EXPECT_EQ(passes, 2);
+    EXPECT_EQ(store->healthScore(store->songs()[0].id), 75);
+    EXPECT_EQ(store->healthScore(store->songs()[1].id), 91);
     EXPECT_EQ(store->catalogHealthScore(), 83);
     EXPECT_EQ(passes, 2) << "cached until something changes";
 
@@ -351,4 +353,42 @@ TEST_F(StoreTest, LoadedRecordsShareTheirSongsIdTexts) {
     EXPECT_EQ(store->royaltiesFor(plain.id)[0].songId.constData(), loaded.id.constData());
     ASSERT_EQ(store->creditsFor(accented.id).size(), 1);
     EXPECT_EQ(store->creditsFor(accented.id)[0].songId, accented.id);
+}
+
+TEST_F(StoreTest, HealthWorkedOutOnThePoolTakesInTheChangesMadeMeanwhile) {
+    // A rule that counts "!" in the title as critical issues, slow enough that saves
+    // land while the pass runs.
+    CatalogStore::HealthRules rules;
+    rules.issues = [](const Song& song, const CatalogReader&) {
+        QThread::msleep(2);
+        HealthIssues issues;
+        for (QChar c : song.title)
+            if (c == u'!')
+                issues.append(HealthIssue{song.id, HealthIssue::Severity::critical, HealthKind::missingISRC, "t", "d",
+                                          DetailTab::overview});
+        return issues;
+    };
+    auto store = open(rules);
+    for (int i = 0; i < 40; ++i) store->save(songNamed(QStringLiteral("Song %1").arg(i)));
+    QSignalSpy ready(store.get(), &CatalogStore::healthChanged);
+
+    store->warmHealth();
+    EXPECT_FALSE(store->healthReady()) << "the pass runs on the pool, not in the call";
+    Song edited = store->songs()[5];
+    edited.title = "Now with a problem!";
+    store->save(edited);
+    // One song alone is worked out at once, without waiting for the pass.
+    EXPECT_EQ(store->healthIssues(edited.id).size(), 1);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }));
+    EXPECT_TRUE(store->healthReady());
+    EXPECT_EQ(store->healthIssues(edited.id).size(), 1) << "the save made during the pass is not lost";
+    const int kept = store->catalogHealthScore();
+
+    // A pass over a catalogue that was replaced meanwhile is thrown away and run again.
+    store->refreshFileStatus();
+    store->warmHealth();
+    store->reloadAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 2; }));
+    EXPECT_EQ(store->catalogHealthScore(), kept);
 }

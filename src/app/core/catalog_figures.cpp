@@ -18,6 +18,10 @@ int countCritical(const HealthIssues& issues) {
 CatalogFigures::CatalogFigures(CatalogStore& store, QObject* parent)
     : QObject(parent), store_(store), refresh_([this] { recount(); }) {
     connect(&store_, &CatalogStore::changed, this, &CatalogFigures::noted);
+    connect(&store_, &CatalogStore::healthChanged, this, [this] {
+        countAllHealth_ = true;
+        refresh_.request();
+    });
     connect(&Prefs::shared(), &Prefs::changed, this, [this](const QString& key) {
         if (key != QLatin1String(Prefs::currencyKey)) return;
         countRoyalties_ = true;
@@ -68,7 +72,11 @@ void CatalogFigures::recount() {
             if (line.currency == currency_) lifetime_ += line.amount;
         countRoyalties_ = false;
     }
-    if (healthStarted_) {
+    if (healthStarted_ && countAllHealth_ && !store_.healthReady()) {
+        // The store works the whole catalogue out on the pool and says when it is done.
+        store_.warmHealth();
+        dirtySongs_.clear();
+    } else if (healthStarted_) {
         if (countAllHealth_) {
             criticalBySong_.clear();
             critical_ = 0;
@@ -79,6 +87,7 @@ void CatalogFigures::recount() {
                     critical_ += n;
                 }
             countAllHealth_ = false;
+            healthCounted_ = true;
         } else {
             for (const QString& id : std::as_const(dirtySongs_)) {
                 const int now = store_.song(id) ? criticalOf(id) : 0;

@@ -18,7 +18,8 @@ struct StoreChange;
 // the event loop (changed() follows). A notice about some songs re-counts only their
 // critical issues (the store recomputes only their health); lists are summed again only
 // when a notice touches them. Health is first computed when startHealth() is called,
-// so opening a large catalogue does not wait for it. Main thread only.
+// and then by the store on the thread pool, so opening a large catalogue never waits
+// for it. Main thread only.
 class CatalogFigures : public QObject {
     Q_OBJECT
 
@@ -34,7 +35,8 @@ public:
     // has been started.
     int criticalIssues() const { return critical_; }
     int healthScore() const { return healthScore_; }
-    bool healthKnown() const { return healthStarted_; }
+    // Whether the health figures have been counted (the first count runs on the pool).
+    bool healthKnown() const { return healthCounted_; }
     // The sum of every royalty line in the reporting currency; others are left out.
     double lifetime() const { return lifetime_; }
     const QString& currency() const { return currency_; }
@@ -57,6 +59,7 @@ private:
     bool countLists_ = true, countDeals_ = true, countRoyalties_ = true, countAllHealth_ = true;
     QSet<QString> dirtySongs_;
     bool healthStarted_ = false;
+    bool healthCounted_ = false;
 
     int songs_ = 0, releases_ = 0, deals_ = 0, openDeals_ = 0;
     int critical_ = 0;

@@ -41,6 +41,12 @@ protected:
         figures.flush();
         return figures;
     }
+    // The same once the store's pass over the whole catalogue, run on the pool, is in.
+    CatalogFigures& counted(CatalogFigures& figures) {
+        figures.flush();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return store->healthReady(); }));
+        return settled(figures);
+    }
     std::unique_ptr<CatalogStore> store;
 };
 
@@ -62,7 +68,7 @@ RoyaltyEntry line(double amount, const QString& currency) {
 TEST_F(FiguresTest, AnEmptyCatalog) {
     CatalogFigures figures(*store);
     figures.startHealth();
-    settled(figures);
+    counted(figures);
     EXPECT_EQ(figures.songs(), 0);
     EXPECT_EQ(figures.openDeals(), 0);
     EXPECT_EQ(figures.criticalIssues(), 0);
@@ -96,7 +102,7 @@ TEST_F(FiguresTest, CriticalIssuesFollowEachSaveSongBySong) {
     CatalogFigures figures(*store);
     EXPECT_EQ(figures.criticalIssues(), 0);  // not before health is started
     figures.startHealth();
-    EXPECT_EQ(settled(figures).criticalIssues(), 3);
+    EXPECT_EQ(counted(figures).criticalIssues(), 3);
 
     QSignalSpy changed(&figures, &CatalogFigures::changed);
     Song edited = *store->song(a.id);
@@ -111,12 +117,12 @@ TEST_F(FiguresTest, CriticalIssuesFollowEachSaveSongBySong) {
     store->deleteSongs({b.id});
     EXPECT_EQ(settled(figures).criticalIssues(), 0);
     store->undoLastDelete();
-    EXPECT_EQ(settled(figures).criticalIssues(), 3);
+    EXPECT_EQ(counted(figures).criticalIssues(), 3);
 
     // The counts kept song by song equal a count from scratch.
     CatalogFigures fresh(*store);
     fresh.startHealth();
-    EXPECT_EQ(settled(fresh).criticalIssues(), figures.criticalIssues());
+    EXPECT_EQ(counted(fresh).criticalIssues(), figures.criticalIssues());
     EXPECT_EQ(fresh.healthScore(), figures.healthScore());
 }
 

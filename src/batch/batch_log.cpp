@@ -1,0 +1,82 @@
+#include "batch/batch_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+bool writeAtomically(const QString& path, const QByteArray& bytes, bool durable) {
+    if (durable) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return false;
+        if (file.write(bytes) != bytes.size()) {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
+    }
+    // Whole or not at all, but left to the system to flush: a complete file under a hidden
+    // name, renamed over the old one.
+    const QFileInfo target(path);
+    QTemporaryFile file(target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".XXXXXX")));
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) return false;
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
+}
+
+QString fileOf(const QString& folder, const QString& id, const char* extension) {
+    if (!BatchRecords::isValidID(id)) return {};
+    return folder + QLatin1Char('/') + id + QLatin1Char('.') + QLatin1String(extension);
+}
+
+}  // namespace
+
+QString BatchLog::recordFile(const QString& id) const { return fileOf(folder_, id, "json"); }
+
+QString BatchLog::textFile(const QString& id) const { return fileOf(folder_, id, "txt"); }
+
+bool BatchLog::save(const BatchRecord& record) const {
+    if (!BatchRecords::isValidID(record.id)) return false;
+    try {
+        return save(EncodedRecord(record));
+    } catch (const std::exception&) {
+        // No record file for this save; the log text still goes out.
+        QDir().mkpath(folder_);
+        writeAtomically(textFile(record.id), record.log.join(QLatin1Char('\n')).toUtf8(), true);
+        return false;
+    }
+}
+
+bool BatchLog::save(const EncodedRecord& encoded, bool durable) const {
+    const QString& id = encoded.record().id;
+    if (!BatchRecords::isValidID(id)) return false;
+    QDir().mkpath(folder_);
+    const bool json = writeAtomically(recordFile(id), encoded.json(), durable);
+    const bool text = writeAtomically(textFile(id), encoded.logText(), durable);
+    return json && text;
+}
+
+QList<BatchRecord> BatchLog::history() const {
+    QDir dir(folder_);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QList<BatchRecord> records;
+    for (const QString& name : names) {
+        const QFileInfo info(name);
+        if (info.suffix() != QLatin1String("json") || !BatchRecords::isValidID(info.completeBaseName())) continue;
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        auto record = BatchRecords::decode(file.readAll());
+        if (!record || !BatchRecords::isValidID(record->id)) continue;
+        records.append(std::move(*record));
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const BatchRecord& a, const BatchRecord& b) { return a.date > b.date; });
+    return records;
+}

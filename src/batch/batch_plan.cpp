@@ -1,0 +1,146 @@
+#include "batch/batch_plan.h"
+
+#include <algorithm>
+
+#include "audio/reader/tag_reader.h"
+#include "audio/writer/tag_preview.h"
+#include "batch/batch_targets.h"
+#include "batch/batch_tokens.h"
+#include "model/code_check.h"
+#include "model/file_status.h"
+#include "model/fmt.h"
+#include "model/music_key_tag.h"
+#include "platform/parallel.h"
+#include "platform/work_stopped.h"
+
+namespace BatchEngine {
+
+namespace {
+
+constexpr int kMostReadsInFlight = 8;
+
+// The file tag each batch field sets; `fallback` gives the tag its value when the field's
+// own value is empty (the label as publisher, the ℗ line as copyright).
+struct FileTarget {
+    TagKey key;
+    BatchField field;
+    std::optional<BatchField> fallback;
+};
+const FileTarget kFileTargets[] = {
+    {TagKey::artist, BatchField::artist, std::nullopt},
+    {TagKey::composer, BatchField::composer, std::nullopt},
+    {TagKey::publisher, BatchField::publisher, BatchField::label},
+    {TagKey::copyright, BatchField::copyright, BatchField::phonogram},
+    {TagKey::year, BatchField::year, std::nullopt},
+    {TagKey::genre, BatchField::genre, std::nullopt},
+    {TagKey::album, BatchField::album, std::nullopt},
+    {TagKey::comment, BatchField::comment, std::nullopt},
+    {TagKey::language, BatchField::language, std::nullopt},
+};
+
+// The song's own codes, copied into its file with `syncCodes` when present.
+void addSyncCodes(const Song& song, std::map<TagKey, QString>& set) {
+    if (!song.title.isEmpty()) set[TagKey::title] = song.title;
+    if (!song.isrc.isEmpty()) set[TagKey::isrc] = CodeCheck::formatISRC(song.isrc).remove(QLatin1Char('-'));
+    if (song.bpm > 0) set[TagKey::bpm] = Fmt::bpm(song.bpm);
+    if (!song.musicalKey.isEmpty()) set[TagKey::key] = MusicKey::tagValue(song.musicalKey);
+    if (!song.upc.isEmpty()) set[TagKey::barcode] = song.upc;
+}
+
+struct MasterFile {
+    std::optional<FileLink> link;
+    bool exists = false;
+    std::optional<FileMetadata> meta;  // read only for file changes
+};
+
+void planCatalog(BatchRow& row, const BatchPreset& preset, const CatalogReader& catalog) {
+    const auto resolved = [&](const QString& value) { return resolve(value, row.song, catalog, row.file); };
+    for (const BatchCatalogTarget& target : kBatchCatalogTargets) {
+        // Tested before resolving: a value that resolves to nothing empties the field.
+        const QString value = preset.value(target.field);
+        if (!value.isEmpty()) row.newSong.*target.member = resolved(value);
+    }
+    for (const BatchCatalogTarget& target : kBatchCatalogTargets) {
+        const QString& before = row.song.*target.member;
+        const QString& after = row.newSong.*target.member;
+        if (!Text::equal(before, after)) row.catalog.append({QString::fromUtf16(target.label), before, after});
+    }
+    if (!preset.addWriterIfMissing) return;
+    const QString composer = preset.value(BatchField::composer);
+    if (composer.isEmpty()) return;
+    const QString name = resolved(composer);
+    if (!catalog.writersFor(row.song.id).isEmpty()) return;
+    row.addWriter = name;
+    row.catalog.append({QStringLiteral("Writer credit"), QString(), name + QStringLiteral(" — 100%")});
+}
+
+void planFile(BatchRow& row, const BatchPreset& preset, const CatalogReader& catalog, const MasterFile& master) {
+    if (!row.file) {
+        row.fileNote =
+            master.link ? QStringLiteral("Master file not found on disk") : QStringLiteral("No master audio linked");
+        return;
+    }
+    const FileMetadata& meta = *master.meta;
+    if (meta.writeBlock) {
+        row.fileNote = *meta.writeBlock;
+        return;
+    }
+    const auto resolved = [&](const QString& value) { return resolve(value, row.song, catalog, row.file); };
+    TagEdit edit;
+    for (const FileTarget& target : kFileTargets) {
+        QString value = preset.value(target.field);
+        if (value.isEmpty() && target.fallback) value = preset.value(*target.fallback);
+        if (!value.isEmpty()) edit.set[target.key] = resolved(value);
+    }
+    if (preset.syncCodes) addSyncCodes(row.song, edit.set);
+    for (const auto& [name, value] : preset.custom) {
+        const QString trimmed = trimHorizontal(name);
+        if (!trimmed.isEmpty() && !value.isEmpty()) edit.custom[trimmed] = resolved(value);
+    }
+    std::erase_if(edit.set, [&](const auto& entry) { return Text::equal(entry.second, meta.value(entry.first)); });
+    if (!edit.isEmpty()) row.tags = TagWriter::preview(meta, edit);
+    row.edit = std::move(edit);
+}
+
+BatchRow planRow(const Song& song, const BatchPreset& preset, const CatalogReader& catalog, const MasterFile& master) {
+    BatchRow row;
+    row.song = song;
+    row.newSong = song;
+    if (master.link && master.exists) row.file = master.link->path;
+    if (preset.toCatalog) planCatalog(row, preset, catalog);
+    if (preset.toFiles) planFile(row, preset, catalog, master);
+    return row;
+}
+
+}  // namespace
+
+int planReadsInFlight() { return std::clamp(Parallel::poolSize(), 1, kMostReadsInFlight); }
+
+std::vector<BatchRow> plan(const std::vector<Song>& songs, const BatchPreset& preset, const CatalogReader& catalog,
+                           const Work& work) {
+    const size_t count = songs.size();
+    std::vector<MasterFile> masters(count);
+    // Looked up here: the catalogue is read on the calling thread only.
+    for (size_t i = 0; i < count; ++i) masters[i].link = catalog.masterAudio(songs[i].id);
+
+    std::vector<BatchRow> rows;
+    rows.reserve(count);
+    Parallel::ordered(
+        count, planReadsInFlight(),
+        [&](size_t i) {
+            MasterFile& master = masters[i];
+            if (!master.link) return;
+            master.exists = FileStatus::shared().exists(master.link->path);
+            if (master.exists && preset.toFiles) master.meta = TagReader::read(master.link->path);
+        },
+        [&](size_t i) {
+            rows.push_back(planRow(songs[i], preset, catalog, masters[i]));
+            masters[i] = {};
+            work.report(i + 1, count);
+        },
+        work.stop);
+    if (rows.size() < count) throw WorkStopped();
+    return rows;
+}
+
+}  // namespace BatchEngine

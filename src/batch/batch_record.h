@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/song.h"
+#include "platform/date.h"
+
+// One undoable bulk change of songs and files: what the songs were before, the credits it
+// created, the files it wrote and its log. Stored as a JSON record and a text log per batch
+// (BatchLog); the batch engine, the health fixes and the tag import of the file tab write them.
+struct BatchRecord {
+    QString id;  // also the base name of the record's two files
+    QString name;
+    Date date;
+    std::vector<Song> songsBefore;  // each song the batch changed, as it was before
+    QStringList createdCreditIDs;
+    QStringList filesWritten;  // paths
+    QStringList log;
+    std::optional<Date> undoneAt;
+
+    friend bool operator==(const BatchRecord&, const BatchRecord&) = default;
+};
+
+namespace BatchRecords {
+
+// A new id of an applied batch: "batch-" + whole seconds since 1970 + "-" + six upper-case
+// hexadecimal digits of a new UUID.
+QString makeBatchID(const Date& at);
+// Whether a text is the id of a batch, of a health fix ("fix-" + seconds) or of a tag import
+// ("import-" + seconds): only such ids name files.
+bool isValidID(const QString& id);
+
+// The record as its JSON file: members in field order, pretty-printed, dates as ISO 8601 UTC
+// texts to the whole second ("2026-03-01T14:05:09Z"), songs in the catalogue's JSON form,
+// `undoneAt` only when present. Throws std::exception when a value cannot be encoded.
+QByteArray encode(const BatchRecord& record);
+
+// The record of a JSON file, in any whitespace and member order; none when a required member
+// is missing or of another type, a song does not decode, or a date is not of the form above.
+// `undoneAt` may be missing or null. The id is not checked here (see isValidID).
+std::optional<BatchRecord> decode(const QByteArray& json);
+
+}  // namespace BatchRecords
+
+// A record kept beside its lists in encoded form, for a record that grows while its batch runs
+// and is saved after every row: each value is encoded once, when it is added, so a save costs
+// little more than writing the bytes.
+class EncodedRecord {
+public:
+    // Throws std::exception when a value cannot be encoded.
+    explicit EncodedRecord(BatchRecord record);
+
+    const BatchRecord& record() const { return record_; }
+
+    // Throws std::exception, adding nothing, when the song cannot be encoded.
+    void addSong(const Song& song);
+    void removeSong(size_t index);
+    void addCreditID(const QString& id);
+    void removeCreditID(const QString& id);
+    void addFile(const QString& path);
+    void addLogLine(const QString& line);
+
+    // BatchRecords::encode(record()), and the log lines joined by line feeds, UTF-8.
+    QByteArray json() const;
+    QByteArray logText() const;
+
+private:
+    BatchRecord record_;
+    std::string head_;  // the members before songsBefore
+    std::vector<std::string> songs_;
+    std::vector<std::string> credits_;
+    std::vector<std::string> files_;
+    std::vector<std::string> log_;      // quoted for the JSON
+    std::vector<std::string> logText_;  // as the text file has them
+    std::string tail_;                  // undoneAt, when present
+};

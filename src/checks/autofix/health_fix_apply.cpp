@@ -1,0 +1,125 @@
+#include <QFile>
+#include <cmath>
+
+#include "checks/autofix/health_fix.h"
+#include "checks/autofix/health_fix_fields.h"
+#include "checks/isrc/isrc_prefix.h"
+#include "platform/error.h"
+#include "store/catalog_store.h"
+#include "store/store_edit.h"
+
+namespace HealthGuide {
+
+namespace {
+
+constexpr int kListedChanges = 6;
+
+QString songs(size_t n) { return QString::number(n) + (n == 1 ? QStringLiteral(" song") : QStringLiteral(" songs")); }
+
+QString nothingToFill() { return QStringLiteral("Nothing to fill: the files or tags don't have this information."); }
+
+// "fix-" and the time in whole seconds; a later second when a record of that second exists,
+// so that two runs in one second never share a record.
+QString fixID(const BatchLog& log, const Date& at) {
+    auto seconds = static_cast<qint64>(std::floor(at.secondsSince1970));
+    while (QFile::exists(log.recordFile(QStringLiteral("fix-") + QString::number(seconds)))) ++seconds;
+    return QStringLiteral("fix-") + QString::number(seconds);
+}
+
+}  // namespace
+
+FixAlert confirmation(const FixPlan& plan) {
+    const size_t n = plan.changes.size();
+    const QString message =
+        healthAutoFixButton(plan.fix).remove(QChar(u'…')) + QStringLiteral(" for ") + songs(n) + QLatin1Char('?');
+    QStringList lines;
+    for (size_t i = 0; i < n && i < size_t(kListedChanges); ++i)
+        lines.append(QStringLiteral("• ") + plan.changes[i].before.displayTitle() + QStringLiteral(": ") +
+                     plan.changes[i].summary);
+    QString informative = lines.join(QLatin1Char('\n'));
+    if (n > size_t(kListedChanges))
+        informative += QStringLiteral("\n… and ") + QString::number(n - kListedChanges) + QStringLiteral(" more");
+    if (!plan.problems.isEmpty()) informative += QStringLiteral("\n\n") + plan.problems.join(QLatin1Char('\n'));
+    informative +=
+        QStringLiteral("\n\nOnly the catalog changes (not your audio files). You can undo it in Batch Edit ▸ History.");
+    return {message, informative};
+}
+
+std::optional<BatchRecord> applyFix(const CatalogTools::ExclusiveRun&, CatalogStore& store, const BatchLog& log,
+                                    const FixPlan& plan) {
+    // Each change onto the song as stored now.
+    struct Save {
+        Song before;
+        Song after;
+    };
+    std::vector<Save> saves;
+    for (const FixChange& change : plan.changes) {
+        const std::optional<Song> stored = store.song(change.before.id);
+        if (!stored) continue;  // deleted meanwhile: stays deleted
+        Song after = HealthFixFields::onStored(plan.fix, change.before, change.after, *stored);
+        if (HealthFixFields::differs(*stored, after)) saves.push_back({*stored, std::move(after)});
+    }
+    if (saves.empty()) {
+        store.notify(nothingToFill());
+        return std::nullopt;
+    }
+
+    BatchRecord record;
+    record.date = Date::now();
+    record.id = fixID(log, record.date);
+    record.name = QStringLiteral("Health fix: ") + healthAutoFixButton(plan.fix);
+    for (const Save& save : saves) {
+        record.songsBefore.push_back(save.before);
+        record.log.append(QStringLiteral("✓ ") + save.before.displayTitle() + QStringLiteral(": ") +
+                          summary(plan.fix, save.after));
+    }
+    // Recorded before any song changes, so that whatever is saved can be undone.
+    log.save(record);
+
+    record.songsBefore.clear();
+    record.log.clear();
+    size_t failed = 0;
+    QString firstError;
+    for (const Save& save : saves) {
+        try {
+            store.edit([&](StoreEdit& edit) { edit.save(save.after); });
+            record.songsBefore.push_back(save.before);
+            record.log.append(QStringLiteral("✓ ") + save.before.displayTitle() + QStringLiteral(": ") +
+                              summary(plan.fix, save.after));
+        } catch (const std::exception& error) {
+            if (failed++ == 0) firstError = errorText(error);
+            record.log.append(QStringLiteral("✗ ") + save.before.displayTitle() + QStringLiteral(": ") +
+                              errorText(error));
+        }
+    }
+    log.save(record);
+
+    const QString updated = QStringLiteral("Updated ") + songs(record.songsBefore.size()) +
+                            QStringLiteral(". Undo it in Batch Edit ▸ History.");
+    if (failed == 0)
+        store.notify(updated);
+    else
+        store.setToast(
+            Toast(updated + u' ' + songs(failed) + QStringLiteral(" could not be saved: ") + firstError, true, false));
+    return record;
+}
+
+void recheckFiles(CatalogStore& store) {
+    store.refreshFileStatus();
+    store.notify(QStringLiteral("Checked linked files again."));
+}
+
+void run(HealthAutoFix fix, const std::vector<Song>& songs, CatalogStore& store, const BatchLog& log,
+         const std::function<bool(const FixAlert&)>& confirm, const std::function<void(const FixAlert&)>& alert) {
+    if (fix == HealthAutoFix::recheckFiles) return recheckFiles(store);
+    const auto token = CatalogTools::ExclusiveRun::tryStart(QStringLiteral("A health fix"));
+    if (!token) return store.notify(CatalogTools::ExclusiveRun::busyMessage());
+    const QString prefix = fix == HealthAutoFix::assignISRC ? CatalogTools::isrcPrefix() : QString();
+    const FixPlan plan = planFix(fix, songs, store, prefix);
+    if (plan.stop) return alert(*plan.stop);
+    if (plan.changes.empty()) return store.notify(plan.problems.isEmpty() ? nothingToFill() : plan.problems.join(u' '));
+    if (!confirm(confirmation(plan))) return;
+    applyFix(*token, store, log, plan);
+}
+
+}  // namespace HealthGuide
