@@ -1,13 +1,17 @@
 // The cadenzo program: the shell's launcher with the screens of this build.
 #include "app/app_context.h"
 #include "app/launcher.h"
+#include "ui/inspector/inspector_tabs.h"
 #include "ui/library/library_screen.h"
 
 namespace {
 
 // Each interface folder hands its section screens, inspector tabs and sheets to the
 // shell here; a section without one shows that it is not built yet.
-void registerInterface(AppContext& app) { LibraryUI::install(app); }
+void registerInterface(AppContext& app) {
+    LibraryUI::install(app);
+    InspectorUI::install(app);
+}
 
 }  // namespace
 
