@@ -204,7 +204,7 @@ SampleClearance SamplesTab::newSample() const {
 }
 
 SampleEditor* SamplesTab::edit(const SampleClearance& sample) {
-    if (editor_) return editor_;  // one sheet at a time
+    if (editor_ && editor_->isVisible()) return editor_;  // one sheet at a time
     editor_ = new SampleEditor(app_.store(), sample, this);
     editor_->open();
     return editor_;

@@ -223,7 +223,7 @@ RoyaltyEntry SongRoyaltiesTab::newLine() const {
 }
 
 RoyaltyEditor* SongRoyaltiesTab::edit(const RoyaltyEntry& line) {
-    if (editor_) return editor_;
+    if (editor_ && editor_->isVisible()) return editor_;  // one sheet at a time
     editor_ = new RoyaltyEditor(app_.store(), app_.services(), line, this);
     editor_->open();
     return editor_;

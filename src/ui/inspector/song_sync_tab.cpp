@@ -76,7 +76,7 @@ SyncDeal SongSyncTab::newDeal() const {
 }
 
 DealEditor* SongSyncTab::edit(const SyncDeal& deal) {
-    if (editor_) return editor_;
+    if (editor_ && editor_->isVisible()) return editor_;  // one sheet at a time
     editor_ = new DealEditor(app_.store(), app_.services(), deal, this);
     editor_->open();
     return editor_;
