@@ -46,7 +46,7 @@ EditorSheet::EditorSheet(const QString& title, QWidget* parent, QSize designSize
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setWidget(form_);
-    form_->setAutoFillBackground(false);
+    form_->setAutoFillBackground(false);  // after setWidget(), which switches it on
     column->addWidget(scroll_, 1);
 
     auto* divider = new QFrame(background);

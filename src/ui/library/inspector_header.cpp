@@ -75,6 +75,22 @@ public:
     }
 };
 
+// The master's waveform, faint while there is no file to play.
+class HeaderWaveform : public WaveformView {
+public:
+    explicit HeaderWaveform(QWidget* parent) : WaveformView(parent), themed_(this) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setOpacity(isEnabled() ? 1.0 : 0.55);
+        kit::paint::waveform(p, rect(), peaks(), progress(), 1.5, themed_.theme());
+    }
+
+private:
+    kit::Themed themed_;
+};
+
 QLabel* makeLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -141,7 +157,7 @@ InspectorHeader::InspectorHeader(AppContext& app, QWidget* parent)
       ring_(new HealthRing(100, this, 46, 4, true)),
       healthCaption_(makeLabel(this)),
       play_(new PlayButton(this)),
-      wave_(new WaveformView(this)),
+      wave_(new HeaderWaveform(this)),
       duration_(makeLabel(this)),
       health_([this] { recomputeHealth(); }),
       themed_(

@@ -39,20 +39,32 @@ bool LibraryFilter::narrows(const LibraryFilter& wider) const {
     return query.startsWith(wider.query);
 }
 
-TokenMatcher::TokenMatcher(const QStringList& tokens) {
-    matchers_.reserve(size_t(tokens.size()));
-    for (const QString& token : tokens) matchers_.emplace_back(token, Qt::CaseSensitive);
+bool TokenMatcher::contains(QStringView text, QStringView token) {
+    if (token.isEmpty()) return true;
+    const QChar first = token.front();
+    const QStringView rest = token.mid(1);
+    const qsizetype last = text.size() - token.size();
+    for (qsizetype at = 0; at <= last; ++at) {
+        at = text.indexOf(first, at);
+        if (at < 0 || at > last) return false;
+        if (text.mid(at + 1, rest.size()) == rest) return true;
+    }
+    return false;
 }
 
 bool TokenMatcher::matches(QStringView searchText) const {
-    for (const QStringMatcher& m : matchers_)
-        if (m.indexIn(searchText) < 0) return false;
+    for (const QString& token : tokens_)
+        if (!contains(searchText, token)) return false;
     return true;
 }
 
 namespace LibrarySearch {
 
 QString searchText(const Song& song, const QString& creditNames) {
+    return searchText(song, creditNames, song.camelot());
+}
+
+QString searchText(const Song& song, const QString& creditNames, const QString& camelot) {
     const QString parts[] = {song.title,
                              song.altTitles.join(u' '),
                              song.artist,
@@ -67,7 +79,7 @@ QString searchText(const Song& song, const QString& creditNames) {
                              song.label,
                              song.catalogNumber,
                              song.musicalKey,
-                             song.camelot(),
+                             camelot,
                              song.notes,
                              creditNames};
     qsizetype length = 0;

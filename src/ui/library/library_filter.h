@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QStringMatcher>
 #include <vector>
 
 struct Song;
@@ -26,6 +25,9 @@ struct LibraryFilter {
     static LibraryFilter of(const AppState& state);
 
     bool hasQuery() const { return !tokens.isEmpty(); }
+    bool hasFieldFilters() const {
+        return favoritesOnly || !genre.isEmpty() || !version.isEmpty() || !status.isEmpty();
+    }
     // The checks that need no search text.
     bool passesFields(const QString& songGenre, const QString& songVersion, const QString& songStatus,
                       bool favorite) const;
@@ -36,14 +38,17 @@ struct LibraryFilter {
     friend bool operator==(const LibraryFilter&, const LibraryFilter&) = default;
 };
 
-// Finds every token of a query in a search text.
+// Finds every token of a query in a search text. Each token is found by scanning for its
+// first character (a vectorised scan) and comparing the rest where it occurs, which
+// for short tokens in short texts beats the skip tables of a Boyer–Moore search.
 class TokenMatcher {
 public:
-    explicit TokenMatcher(const QStringList& tokens);
+    explicit TokenMatcher(const QStringList& tokens) : tokens_(tokens) {}
     bool matches(QStringView searchText) const;
+    static bool contains(QStringView text, QStringView token);
 
 private:
-    std::vector<QStringMatcher> matchers_;
+    QStringList tokens_;
 };
 
 namespace LibrarySearch {
@@ -52,6 +57,8 @@ namespace LibrarySearch {
 // featuring, version, ISRC as stored and cleaned, ISWC, genre, subgenre, moods, label,
 // catalogue number, key as stored and its Camelot code, notes, and the names of the
 // song's credits (`creditNames`, each preceded by a space), joined with spaces.
+// `camelot` is the song's Camelot code (callers that know it save working it out).
+QString searchText(const Song& song, const QString& creditNames, const QString& camelot);
 QString searchText(const Song& song, const QString& creditNames);
 
 // The heading's second line: "12 songs in your catalog", "1 song in your catalog" when

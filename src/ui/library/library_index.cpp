@@ -1,6 +1,7 @@
 #include "ui/library/library_index.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 #include "store/catalog_reader.h"
@@ -53,6 +54,10 @@ void LibraryIndex::rebuild(const CatalogReader& catalog, const QString& currency
     }
     genresChanged_ = true;
     for (RankBuild& build : ranks_) build = RankBuild{};
+    searchBuffer_.clear();
+    searchBuffer_.squeeze();
+    searchSpans_.assign(rows_.size(), SearchSpan{});
+    searchWaste_ = 0;
     searchMissing_ = qsizetype(rows_.size());
     searchNext_ = 0;
     if (filter_.hasQuery()) ensureSearchTexts(catalog);
@@ -118,35 +123,40 @@ size_t LibraryIndex::positionIn(const std::vector<int>& list, int slot) const {
 void LibraryIndex::sortMaster() {
     for (const SortKey& key : sortOrder_)
         if (const auto column = textColumnOf(key.column)) ensureRanks(*column);
-    master_.clear();
-    master_.reserve(slotOf_.size());
+    // Sorted key by key: by the first key, then each run of equal values by the next,
+    // down to the catalogue order. Every pass sorts small entries (one number and the
+    // slot) and only the ties of the pass before, so a long sort order costs little more
+    // than its first key.
+    struct Entry {
+        double key;
+        int slot;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(slotOf_.size());
     for (size_t slot = 0; slot < rows_.size(); ++slot)
-        if (rows_[slot].alive) master_.push_back(int(slot));
-    // The keys side by side, descending ones negated, the catalogue order last: one
-    // lexicographic comparison of a few numbers per pair, close together in memory.
-    const size_t width = size_t(sortOrder_.size()) + 1;
-    std::vector<double> keys(master_.size() * width);
-    for (size_t i = 0; i < master_.size(); ++i) {
-        const LibraryRow& row = rows_[size_t(master_[i])];
-        for (size_t k = 0; k + 1 < width; ++k) {
-            const SortKey& key = sortOrder_[qsizetype(k)];
-            const double v = sortValue(row, key.column);
-            keys[i * width + k] = key.ascending ? v : -v;
+        if (rows_[slot].alive) entries.push_back(Entry{0, int(slot)});
+    const auto keyOf = [&](int slot, qsizetype level) {
+        const LibraryRow& row = rows_[size_t(slot)];
+        if (level >= sortOrder_.size()) return row.order;
+        const SortKey& key = sortOrder_[level];
+        const double v = sortValue(row, key.column);
+        return key.ascending ? v : -v;
+    };
+    const auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
+    const std::function<void(size_t, size_t, qsizetype)> sortRange = [&](size_t begin, size_t end, qsizetype level) {
+        for (size_t i = begin; i < end; ++i) entries[i].key = keyOf(entries[i].slot, level);
+        std::sort(entries.begin() + qsizetype(begin), entries.begin() + qsizetype(end), byKey);
+        if (level >= sortOrder_.size()) return;  // the catalogue order has no ties
+        for (size_t run = begin; run < end;) {
+            size_t next = run + 1;
+            while (next < end && entries[next].key == entries[run].key) ++next;
+            if (next - run > 1) sortRange(run, next, level + 1);
+            run = next;
         }
-        keys[i * width + width - 1] = row.order;
-    }
-    std::vector<size_t> order(master_.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const double* x = &keys[a * width];
-        const double* y = &keys[b * width];
-        for (size_t k = 0; k < width; ++k)
-            if (x[k] != y[k]) return x[k] < y[k];
-        return false;
-    });
-    std::vector<int> sorted(master_.size());
-    for (size_t i = 0; i < order.size(); ++i) sorted[i] = master_[order[i]];
-    master_ = std::move(sorted);
+    };
+    sortRange(0, entries.size(), 0);
+    master_.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) master_[i] = entries[i].slot;
 }
 
 bool LibraryIndex::setSortOrder(const SortOrder& order) {
@@ -159,16 +169,25 @@ bool LibraryIndex::setSortOrder(const SortOrder& order) {
 
 // ---- Filter --------------------------------------------------------------------------
 
-bool LibraryIndex::passes(const LibraryRow& row) const {
-    if (!filter_.passesFields(row.genre, row.version, row.status, row.favorite)) return false;
-    return !filter_.hasQuery() || matcher_->matches(row.searchText);
+bool LibraryIndex::passes(int slot) const {
+    if (filter_.hasFieldFilters()) {
+        const LibraryRow& row = rows_[size_t(slot)];
+        if (!filter_.passesFields(row.genre, row.version, row.status, row.favorite)) return false;
+    }
+    return !filter_.hasQuery() || matcher_->matches(searchText(slot));
+}
+
+QStringView LibraryIndex::searchText(int slot) const {
+    const SearchSpan span = searchSpans_[size_t(slot)];
+    if (span.offset < 0) return {};
+    return QStringView(searchBuffer_).mid(span.offset, span.length);
 }
 
 void LibraryIndex::refilter(const std::vector<int>& from) {
     std::vector<int> out;
     out.reserve(from.size());
     for (int slot : from)
-        if (passes(rows_[size_t(slot)])) out.push_back(slot);
+        if (passes(slot)) out.push_back(slot);
     visible_ = std::move(out);
 }
 
@@ -195,7 +214,7 @@ const LibraryRow* LibraryIndex::find(const QString& id) const {
 
 std::optional<qsizetype> LibraryIndex::rowOf(const QString& id) const {
     const auto it = slotOf_.constFind(id);
-    if (it == slotOf_.cend() || !passes(rows_[size_t(*it)])) return std::nullopt;
+    if (it == slotOf_.cend() || !passes(*it)) return std::nullopt;
     const size_t at = positionIn(visible_, *it);
     if (at >= visible_.size()) return std::nullopt;
     return qsizetype(at);
@@ -236,13 +255,15 @@ int LibraryIndex::addSlot() {
         return slot;
     }
     rows_.emplace_back();
+    searchSpans_.emplace_back();
     return int(rows_.size() - 1);
 }
 
 void LibraryIndex::removeSlot(int slot) {
     LibraryRow& row = rows_[size_t(slot)];
     countGenre(row.genre, -1);
-    if (!row.searchReady) --searchMissing_;
+    if (!searchReady(slot)) --searchMissing_;
+    forgetSearchText(slot);
     slotOf_.remove(row.id);
     row = LibraryRow{};
     row.alive = false;
@@ -311,7 +332,7 @@ void LibraryIndex::update(const CatalogReader& catalog, const QSet<QString>& son
         if (!song) {
             if (found == slotOf_.cend()) continue;
             const int slot = *found;
-            if (passes(rows_[size_t(slot)])) {
+            if (passes(slot)) {
                 const size_t at = positionIn(visible_, slot);
                 listener.beginRemoveRow(qsizetype(at));
                 visible_.erase(visible_.begin() + qsizetype(at));
@@ -329,13 +350,13 @@ void LibraryIndex::update(const CatalogReader& catalog, const QSet<QString>& son
             slotOf_.insert(song->id, slot);
             countGenre(row.genre, +1);
             if (filter_.hasQuery() || searchMissing_ == 0)
-                makeSearchText(catalog, row);
+                makeSearchText(catalog, slot);
             else
                 ++searchMissing_;
             placeRanks(row);
             placeOrder(catalog, slot);
             master_.insert(master_.begin() + qsizetype(insertionPoint(master_, slot)), slot);
-            if (passes(row)) {
+            if (passes(slot)) {
                 const size_t at = insertionPoint(visible_, slot);
                 listener.beginInsertRow(qsizetype(at));
                 visible_.insert(visible_.begin() + qsizetype(at), slot);
@@ -346,21 +367,21 @@ void LibraryIndex::update(const CatalogReader& catalog, const QSet<QString>& son
 
         const int slot = *found;
         LibraryRow& row = rows_[size_t(slot)];
-        const bool wasVisible = passes(row);
+        const bool wasVisible = passes(slot);
         const size_t from = wasVisible ? positionIn(visible_, slot) : 0;
         master_.erase(master_.begin() + qsizetype(positionIn(master_, slot)));
 
         const double order = row.order;
-        const bool hadSearch = row.searchReady;
+        const bool hadSearch = searchReady(slot);
         countGenre(row.genre, -1);
         texts_.fill(row, *song, catalog.earningsFor(song->id), currency);
         row.order = order;
         countGenre(row.genre, +1);
-        if (hadSearch) makeSearchText(catalog, row);
+        if (hadSearch) makeSearchText(catalog, slot);
         placeRanks(row);
         master_.insert(master_.begin() + qsizetype(insertionPoint(master_, slot)), slot);
 
-        const bool nowVisible = passes(row);
+        const bool nowVisible = passes(slot);
         if (wasVisible && nowVisible) {
             visible_.erase(visible_.begin() + qsizetype(from));
             const size_t to = insertionPoint(visible_, slot);
@@ -390,8 +411,15 @@ void LibraryIndex::update(const CatalogReader& catalog, const QSet<QString>& son
 
 // ---- Search texts and ranks, on need or in slices ------------------------------------
 
-void LibraryIndex::makeSearchText(const CatalogReader& catalog, LibraryRow& row) const {
-    const std::optional<qsizetype> position = catalog.index().songPosition(row.id);
+void LibraryIndex::makeSearchText(const CatalogReader& catalog, int slot) {
+    const LibraryRow& row = rows_[size_t(slot)];
+    const std::vector<Song>& songs = catalog.songs();
+    // Right after a load each row sits where its song does; otherwise look it up.
+    std::optional<qsizetype> position;
+    if (size_t(slot) < songs.size() && songs[size_t(slot)].id == row.id)
+        position = slot;
+    else
+        position = catalog.index().songPosition(row.id);
     if (!position) return;
     QString names;
     const std::vector<Credit>& credits = catalog.credits();
@@ -399,8 +427,29 @@ void LibraryIndex::makeSearchText(const CatalogReader& catalog, LibraryRow& row)
         names += u' ';
         names += credits[size_t(at)].name;
     }
-    row.searchText = LibrarySearch::searchText(catalog.songs()[size_t(*position)], names);
-    row.searchReady = true;
+    const QString text = LibrarySearch::searchText(songs[size_t(*position)], names, row.camelot);
+    forgetSearchText(slot);
+    // Texts of changed rows pile up as waste; past half the buffer it is packed again.
+    if (searchWaste_ > 1024 && searchWaste_ > searchBuffer_.size() / 2) {
+        QString packed;
+        packed.reserve(searchBuffer_.size() - searchWaste_ + text.size());
+        for (SearchSpan& span : searchSpans_) {
+            if (span.offset < 0) continue;
+            const qint32 offset = qint32(packed.size());
+            packed += QStringView(searchBuffer_).mid(span.offset, span.length);
+            span.offset = offset;
+        }
+        searchBuffer_ = std::move(packed);
+        searchWaste_ = 0;
+    }
+    searchSpans_[size_t(slot)] = SearchSpan{qint32(searchBuffer_.size()), qint32(text.size())};
+    searchBuffer_ += text;
+}
+
+void LibraryIndex::forgetSearchText(int slot) {
+    SearchSpan& span = searchSpans_[size_t(slot)];
+    if (span.offset >= 0) searchWaste_ += span.length;
+    span = SearchSpan{};
 }
 
 bool LibraryIndex::buildSearchTexts(const CatalogReader& catalog, std::optional<Clock::time_point> deadline) {
@@ -408,10 +457,10 @@ bool LibraryIndex::buildSearchTexts(const CatalogReader& catalog, std::optional<
     // Rows added behind the cursor are found on a second lap.
     for (int lap = 0; lap < 2 && searchMissing_ > 0; ++lap) {
         for (; searchNext_ < qsizetype(rows_.size()); ++searchNext_) {
-            LibraryRow& row = rows_[size_t(searchNext_)];
-            if (!row.alive || row.searchReady) continue;
-            makeSearchText(catalog, row);
-            if (row.searchReady) --searchMissing_;
+            const int slot = int(searchNext_);
+            if (!rows_[size_t(slot)].alive || searchReady(slot)) continue;
+            makeSearchText(catalog, slot);
+            if (searchReady(slot)) --searchMissing_;
             if (deadline && ++stride % kClockStride == 0 && Clock::now() >= *deadline) {
                 ++searchNext_;
                 return searchMissing_ == 0;
@@ -419,6 +468,8 @@ bool LibraryIndex::buildSearchTexts(const CatalogReader& catalog, std::optional<
         }
         if (searchMissing_ > 0) searchNext_ = 0;
     }
+    // Built whole: give back what the buffer reserved for growing.
+    if (searchMissing_ == 0) searchBuffer_.squeeze();
     return searchMissing_ == 0;
 }
 

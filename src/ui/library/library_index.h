@@ -93,12 +93,20 @@ private:
         bool started = false;
     };
 
+    // Where a row's search text lies in the shared buffer; offset −1 until it is made.
+    struct SearchSpan {
+        qint32 offset = -1;
+        qint32 length = 0;
+    };
+
     double sortValue(const LibraryRow& row, LibraryColumn column) const;
     bool before(int a, int b) const;
     // The position of `slot` in a list sorted by before() (the slot must be in it).
     size_t positionIn(const std::vector<int>& list, int slot) const;
     size_t insertionPoint(const std::vector<int>& list, int slot) const;
-    bool passes(const LibraryRow& row) const;
+    bool passes(int slot) const;
+    bool searchReady(int slot) const { return searchSpans_[size_t(slot)].offset >= 0; }
+    QStringView searchText(int slot) const;
 
     void sortMaster();
     void refilter(const std::vector<int>& from);
@@ -107,7 +115,8 @@ private:
     void ensureRanks(LibraryRow::TextColumn column);
     bool buildRanks(LibraryRow::TextColumn column, std::optional<Clock::time_point> deadline);
     bool buildSearchTexts(const CatalogReader& catalog, std::optional<Clock::time_point> deadline);
-    void makeSearchText(const CatalogReader& catalog, LibraryRow& row) const;
+    void makeSearchText(const CatalogReader& catalog, int slot);
+    void forgetSearchText(int slot);
     // Ranks and catalogue order of one new or changed row.
     void placeRanks(LibraryRow& row);
     void placeOrder(const CatalogReader& catalog, int slot);
@@ -127,6 +136,12 @@ private:
     SortOrder sortOrder_;
     RowTexts texts_;
     std::array<RankBuild, LibraryRow::textColumnCount> ranks_;
+    // Every row's lower-cased search text, one after the other in one buffer, so a search
+    // runs through memory in few cache lines; a changed row's old text is left as waste
+    // until it outweighs the rest.
+    QString searchBuffer_;
+    std::vector<SearchSpan> searchSpans_;
+    qsizetype searchWaste_ = 0;
     qsizetype searchMissing_ = 0;
     qsizetype searchNext_ = 0;
     QHash<QString, int> genreCounts_;

@@ -26,8 +26,6 @@ struct LibraryRow {
     QString earnedText;
     QString camelot;  // empty when the key is not recognised
     QString keyTip;   // the key written with music signs
-    // Lower-cased search text; built lazily (searchReady).
-    QString searchText;
 
     double bpm = 0;
     double duration = 0;
@@ -38,7 +36,6 @@ struct LibraryRow {
     int energy = 0;
     bool favorite = false;
     bool explicitLyrics = false;
-    bool searchReady = false;
     bool alive = true;
 
     QString displayTitle() const;
@@ -49,6 +46,7 @@ struct LibraryRow {
 };
 
 // Formats the shown texts of rows, keeping one copy of each tempo, length and key text.
+// (The rows' search texts live apart, side by side in one buffer: see LibraryIndex.)
 class RowTexts {
 public:
     // Fills every field of `row` but order, ranks and the search text.

@@ -101,14 +101,19 @@ void MultiSelectionPanel::applyMetrics() {
 }
 
 void MultiSelectionPanel::refresh() {
-    const QList<Song> songs = SongCommands::storedSongs(app_, app_.selection().ids());
+    // Read in place: a selection may hold the whole catalogue.
+    const CatalogStore& store = app_.store();
+    qsizetype found = 0;
     double earned = 0;
     double seconds = 0;
-    for (const Song& song : songs) {
-        earned += app_.store().earningsFor(song.id);
-        seconds += song.duration;
+    for (const QString& id : app_.selection().ids()) {
+        const std::optional<qsizetype> at = store.index().songPosition(id);
+        if (!at) continue;
+        ++found;
+        earned += store.earningsFor(id);
+        seconds += store.songs()[size_t(*at)].duration;
     }
-    const QString count = QString::number(songs.size());
+    const QString count = QString::number(found);
     title_->setTitle(count + QStringLiteral(" songs selected"));
     earned_->setValue(Fmt::compactMoney(earned, Prefs::currency()));
     time_->setValue(Fmt::duration(seconds));

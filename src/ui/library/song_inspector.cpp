@@ -69,14 +69,13 @@ SongInspector::SongInspector(AppContext& app, QWidget* parent)
     outer_->setWidgetResizable(true);
     outer_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer_->viewport()->setAutoFillBackground(false);
-    column_->setAutoFillBackground(false);
     area_->setFrameShape(QFrame::NoFrame);
     area_->setWidgetResizable(true);
     area_->viewport()->setAutoFillBackground(false);
-    host_->setAutoFillBackground(false);
     auto* hostBox = new QVBoxLayout(host_);
     hostBox->setSpacing(0);
     area_->setWidget(host_);
+    host_->setAutoFillBackground(false);  // after setWidget(), which switches it on: the glass shows through
 
     auto* column = new QVBoxLayout(column_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -86,11 +85,16 @@ SongInspector::SongInspector(AppContext& app, QWidget* parent)
     column->addWidget(divider_);
     column->addWidget(area_, 1);
     outer_->setWidget(column_);
+    column_->setAutoFillBackground(false);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(outer_);
     setMinimumSize(0, 0);
-    connect(&app_.inspectorTab(), &InspectorTabState::tabChanged, this, &SongInspector::buildTab);
+    connect(&app_.inspectorTab(), &InspectorTabState::tabChanged, this, [this] {
+        buildTab();
+        // In a pane too short for header and tab, a chosen tab scrolls into view.
+        outer_->verticalScrollBar()->setValue(std::min(strip_->y(), outer_->verticalScrollBar()->maximum()));
+    });
     applyMetrics();
 }
 

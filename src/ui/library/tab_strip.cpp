@@ -83,7 +83,6 @@ TabStrip::TabStrip(InspectorTabState& tabs, QWidget* parent)
     setWidgetResizable(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
-    row_->setAutoFillBackground(false);
     auto* layout = new QHBoxLayout(row_);
     layout->setContentsMargins(0, 0, 0, 0);
     for (DetailTab tab : kAllDetailTabs) {
@@ -93,6 +92,7 @@ TabStrip::TabStrip(InspectorTabState& tabs, QWidget* parent)
         connect(button, &QAbstractButton::clicked, this, [this, tab] { tabs_.setTab(tab); });
     }
     setWidget(row_);
+    row_->setAutoFillBackground(false);  // after setWidget(), which switches it on
     connect(&tabs_, &InspectorTabState::tabChanged, this, &TabStrip::follow);
     follow();
     applyMetrics();

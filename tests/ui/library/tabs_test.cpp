@@ -14,6 +14,7 @@
 #include "ui/kit/form_fields.h"
 #include "ui/library/credit_editor.h"
 #include "ui/library/credits_tab.h"
+#include "ui/library/editor_sheet.h"
 #include "ui/library/lyrics_tab.h"
 #include "ui/library/overview_tab.h"
 #include "ui/library/publishing_tab.h"
@@ -253,6 +254,30 @@ TEST_F(TabsTest, LyricsCountFollowsTheLyricsOnly) {
     QTest::keyClicks(tab->notesEdit(), "many more words here");
     EXPECT_EQ(tab->counter()->text(), "4 words · 2 lines");
     EXPECT_EQ(draft().song().notes, "many more words here");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabsTest, TheEditorSheetSizeAndKeys) {
+    EditorSheet sheet(QStringLiteral("Edit Credit"));
+    EXPECT_EQ(sheet.size(), QSize(600, 470));  // the 1920 × 1080 test screen has room
+    app().ui().setZoom(2.0);
+    EXPECT_EQ(sheet.width(), 1200);
+    EXPECT_LE(sheet.height(), int(1080 * 0.94));  // capped to the screen
+    app().ui().setZoom(1.0);
+
+    QSignalSpy saves(&sheet, &EditorSheet::saveRequested);
+    QSignalSpy cancels(&sheet, &EditorSheet::cancelRequested);
+    sheet.setCanSave(false);
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    EXPECT_EQ(saves.count(), 0);
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_EQ(cancels.count(), 1);
+    sheet.setCanSave(true);
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    EXPECT_EQ(saves.count(), 1);
 }
 
 }  // namespace
