@@ -37,6 +37,8 @@ screenshots: build
 		$(BUILD)/tests/ui/library/library-gallery $(BUILD)/screenshots
 	@QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
 		$(BUILD)/tests/ui/inspector/inspector-gallery $(BUILD)/screenshots
+	@QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
+		$(BUILD)/tests/ui/filetags/filetags-gallery $(BUILD)/screenshots
 
 run: build
 	@if [ -x $(BUILD)/src/cadenzo ]; then $(BUILD)/src/cadenzo; \

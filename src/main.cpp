@@ -1,6 +1,7 @@
 // The cadenzo program: the shell's launcher with the screens of this build.
 #include "app/app_context.h"
 #include "app/launcher.h"
+#include "ui/filetags/file_tags_tab.h"
 #include "ui/inspector/inspector_tabs.h"
 #include "ui/library/library_screen.h"
 
@@ -11,6 +12,7 @@ namespace {
 void registerInterface(AppContext& app) {
     LibraryUI::install(app);
     InspectorUI::install(app);
+    FileTagsUI::install(app);
 }
 
 }  // namespace

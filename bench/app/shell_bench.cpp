@@ -32,23 +32,11 @@ namespace {
 
 constexpr int kSongs = 100'000;
 
-// The catalogue on disk, made once.
-const QString& catalogueFolder() {
-    static QTemporaryDir dir;
-    static const QString folder = [] {
-        const QString path = dir.filePath(QStringLiteral("catalog"));
-        CatalogStore store(path);
-        store.insert(benchdata::makeCatalogue(kSongs, dir.filePath(QStringLiteral("files"))));
-        return path;
-    }();
-    return folder;
-}
-
 std::unique_ptr<AppContext> makeApp() {
     static FakeClock clock;
     AppContext::Options options;
     options.services = std::make_unique<SilentServices>();
-    options.dataFolder = catalogueFolder();
+    options.dataFolder = benchdata::catalogueOnDisk(kSongs);
     options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
     return std::make_unique<AppContext>(std::move(options));
 }
@@ -65,7 +53,7 @@ void pumpUntil(Done done) {
 }
 
 void StartToFirstPaint(benchmark::State& state) {
-    catalogueFolder();
+    benchdata::catalogueOnDisk(kSongs);
     using Clock = std::chrono::steady_clock;
     double openMs = 0, buildMs = 0, paintMs = 0;
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };

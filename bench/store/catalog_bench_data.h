@@ -77,6 +77,19 @@ inline StoredCatalogue& storedCatalogue(int songs, CatalogStore::HealthRules rul
     return *current;
 }
 
+// A folder holding a stored catalogue of `songs` songs and nothing open on it, for a
+// benchmark that opens it as the program does; made once per process.
+inline const QString& catalogueOnDisk(int songs) {
+    static QTemporaryDir dir;
+    static const QString folder = [&] {
+        const QString path = dir.filePath(QStringLiteral("catalog"));
+        CatalogStore store(path);
+        store.insert(makeCatalogue(songs, dir.filePath(QStringLiteral("files"))));
+        return path;
+    }();
+    return folder;
+}
+
 // The heap bytes in use in the whole process (every malloc arena, mapped blocks
 // included): what the allocator holds from the system minus its free chunks, so memory
 // freed earlier and reused does not blur the difference between two readings.

@@ -114,6 +114,17 @@ BatchRow planRow(const Song& song, const BatchPreset& preset, const CatalogReade
 
 }  // namespace
 
+BatchRow planAgainst(const Song& song, const BatchPreset& preset, const CatalogReader& catalog, const QString& file,
+                     const FileMetadata& meta) {
+    MasterFile master;
+    master.link = FileLink();
+    master.link->songId = song.id;
+    master.link->path = file;
+    master.exists = true;
+    master.meta = meta;
+    return planRow(song, preset, catalog, master);
+}
+
 int planReadsInFlight() { return std::clamp(Parallel::poolSize(), 1, kMostReadsInFlight); }
 
 std::vector<BatchRow> plan(const std::vector<Song>& songs, const BatchPreset& preset, const CatalogReader& catalog,

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "audio/reader/core/file_metadata.h"
 #include "batch/batch_preset.h"
 #include "batch/batch_row.h"
 #include "model/song.h"
@@ -26,5 +27,10 @@ int planReadsInFlight();
 // of songs planned. Changes nothing. Throws WorkStopped when asked to stop before the end.
 std::vector<BatchRow> plan(const std::vector<Song>& songs, const BatchPreset& preset, const CatalogReader& catalog,
                            const Work& work = {});
+
+// One song's row planned against a file that is already read (`meta`, read from `file`),
+// in place of the song's master: the same rules as plan(), reading nothing from disk.
+BatchRow planAgainst(const Song& song, const BatchPreset& preset, const CatalogReader& catalog, const QString& file,
+                     const FileMetadata& meta);
 
 }  // namespace BatchEngine

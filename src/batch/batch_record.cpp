@@ -16,8 +16,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QRegularExpression& idForm() {
-    // Batches, health fixes, tag imports.
-    static const QRegularExpression form(QStringLiteral("^(batch-[0-9]+-[0-9A-F]{6}|fix-[0-9]+|import-[0-9]+)$"));
+    // Batches, health fixes, tag imports (whole seconds, or milliseconds and a random suffix).
+    static const QRegularExpression form(
+        QStringLiteral("^(batch-[0-9]+-[0-9A-F]{6}|fix-[0-9]+|import-[0-9]+|import-[0-9]+-[0-9A-F]{6})$"));
     return form;
 }
 
@@ -123,6 +124,12 @@ std::optional<QString> readText(const Json& object, const char* name) {
 QString makeBatchID(const Date& at) {
     const QString random = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(6);
     return QStringLiteral("batch-") + QString::number(static_cast<qint64>(std::floor(at.secondsSince1970))) +
+           QLatin1Char('-') + random;
+}
+
+QString makeImportID(const Date& at) {
+    const QString random = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(6);
+    return QStringLiteral("import-") + QString::number(static_cast<qint64>(std::floor(at.secondsSince1970 * 1000))) +
            QLatin1Char('-') + random;
 }
 

@@ -31,8 +31,11 @@ namespace BatchRecords {
 // A new id of an applied batch: "batch-" + whole seconds since 1970 + "-" + six upper-case
 // hexadecimal digits of a new UUID.
 QString makeBatchID(const Date& at);
+// A new id of a copy of a file's tags into the catalogue: "import-" + milliseconds since 1970
+// + "-" + six upper-case hexadecimal digits of a new UUID, so two copies never share one.
+QString makeImportID(const Date& at);
 // Whether a text is the id of a batch, of a health fix ("fix-" + seconds) or of a tag import
-// ("import-" + seconds): only such ids name files.
+// ("import-" + seconds, or the form above): only such ids name files.
 bool isValidID(const QString& id);
 
 // The record as its JSON file: members in field order, pretty-printed, dates as ISO 8601 UTC

@@ -46,17 +46,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-const QString& catalogueFolder() {
-    static QTemporaryDir dir;
-    static const QString folder = [] {
-        const QString path = dir.filePath(QStringLiteral("catalog"));
-        CatalogStore store(path);
-        store.insert(benchdata::makeCatalogue(kSongs, dir.filePath(QStringLiteral("files"))));
-        return path;
-    }();
-    return folder;
-}
-
 // The layout passes and the repaint of what changed, as the event loop does them next.
 void layoutAndPaint(QWidget&) {
     for (int pass = 0; pass < 2; ++pass) {
@@ -75,10 +64,10 @@ struct Shown {
     std::unique_ptr<MainWindow> window;
 
     Shown() {
-        catalogueFolder();
+        benchdata::catalogueOnDisk(kSongs);
         AppContext::Options options;
         options.services = std::make_unique<SilentServices>();
-        options.dataFolder = catalogueFolder();
+        options.dataFolder = benchdata::catalogueOnDisk(kSongs);
         options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
         app = std::make_unique<AppContext>(std::move(options));
         LibraryUI::install(*app);

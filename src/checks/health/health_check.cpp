@@ -32,6 +32,8 @@ public:
     HealthIssues sorted() && {
         for (qsizetype i = 1; i < list_.size(); ++i)
             for (qsizetype j = i; j > 0 && list_[j].severity > list_[j - 1].severity; --j) list_.swapItemsAt(j, j - 1);
+        // Whole-catalogue results are kept per song: hold no spare room.
+        list_.squeeze();
         return std::move(list_);
     }
 

@@ -15,6 +15,12 @@ constexpr int pressMs = 200;
 
 }  // namespace
 
+NeonButton* NeonButton::make(const QString& text, bool prominent, const QString& symbol) {
+    auto* button = new NeonButton(text, nullptr, prominent);
+    if (!symbol.isEmpty()) button->setSymbol(symbol);
+    return button;
+}
+
 NeonButton::NeonButton(const QString& text, QWidget* parent, bool prominent)
     : QAbstractButton(parent), prominent_(prominent), themed_(this) {
     setText(text);

@@ -16,6 +16,8 @@ class NeonButton : public QAbstractButton {
 
 public:
     explicit NeonButton(const QString& text, QWidget* parent = nullptr, bool prominent = true);
+    // An unparented button with an optional symbol, for a layout to take.
+    static NeonButton* make(const QString& text, bool prominent, const QString& symbol = {});
 
     bool prominent() const { return prominent_; }
     void setProminent(bool prominent);

@@ -99,6 +99,32 @@ void CadenzoStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
         }
         case PE_FrameFocusRect:
             return;
+        case PE_IndicatorCheckBox: {
+            // Fusion fills the box with the (dark) base colour: a rounded box in the theme's
+            // stroke, filled with the accent and ticked when on.
+            const bool on = option->state & State_On;
+            const bool enabled = option->state & State_Enabled;
+            const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            if (!enabled) painter->setOpacity(0.45);
+            painter->setPen(QPen(on ? t.accent : t.text2, 1));
+            painter->setBrush(on ? QBrush(t.accent) : QBrush(QColor(255, 255, 255, 15)));
+            painter->drawRoundedRect(box, box.width() * 0.22, box.height() * 0.22);
+            if (on) {
+                QPen tick(t.bgMid, std::max(1.5, box.width() * 0.13));
+                tick.setCapStyle(Qt::RoundCap);
+                tick.setJoinStyle(Qt::RoundJoin);
+                painter->setPen(tick);
+                painter->setBrush(Qt::NoBrush);
+                const double w = box.width(), h = box.height();
+                painter->drawPolyline(QPolygonF{{box.left() + w * 0.25, box.top() + h * 0.52},
+                                                {box.left() + w * 0.43, box.top() + h * 0.70},
+                                                {box.left() + w * 0.76, box.top() + h * 0.32}});
+            }
+            painter->restore();
+            return;
+        }
         default:
             break;
     }
@@ -232,6 +258,11 @@ int CadenzoStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, co
         case PM_ToolBarIconSize:
         case PM_ButtonIconSize:
             return ui_.zi(16);
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+            return ui_.zi(14);
+        case PM_CheckBoxLabelSpacing:
+            return ui_.zi(6);
         default:
             return QProxyStyle::pixelMetric(metric, option, widget);
     }

@@ -90,12 +90,6 @@ QWidget* header(const QString& title, const QList<QWidget*>& buttons, QWidget* p
     return host;
 }
 
-NeonButton* button(const QString& title, bool prominent, const QString& symbol = {}) {
-    auto* b = new NeonButton(title, nullptr, prominent);
-    if (!symbol.isEmpty()) b->setSymbol(symbol);
-    return b;
-}
-
 }  // namespace
 
 // ---- CreditRow -----------------------------------------------------------------------
@@ -165,10 +159,10 @@ CreditsTab::CreditsTab(AppContext& app, const QString& songId, QWidget* parent)
       app_(app),
       songId_(songId),
       meter_(new SplitMeter),
-      splitEvenly_(button(QStringLiteral("Split Evenly"), false)),
-      addWriter_(button(QStringLiteral("Add Writer"), true, QStringLiteral("plus"))),
-      addCredit_(button(QStringLiteral("Add Credit"), false, QStringLiteral("plus"))),
-      splitSheet_(button(QStringLiteral("Create Split Sheet PDF…"), false, QStringLiteral("doc.richtext"))),
+      splitEvenly_(NeonButton::make(QStringLiteral("Split Evenly"), false)),
+      addWriter_(NeonButton::make(QStringLiteral("Add Writer"), true, QStringLiteral("plus"))),
+      addCredit_(NeonButton::make(QStringLiteral("Add Credit"), false, QStringLiteral("plus"))),
+      splitSheet_(NeonButton::make(QStringLiteral("Create Split Sheet PDF…"), false, QStringLiteral("doc.richtext"))),
       noWriters_(
           new NoteLabel(QStringLiteral("No writers yet. Add every songwriter with their share of the composition "
                                        "— shares must total 100%."),

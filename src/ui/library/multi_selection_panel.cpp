@@ -31,12 +31,6 @@ QWidget* row(const QList<QWidget*>& widgets, QWidget* parent, int stretchIndex =
     return host;
 }
 
-NeonButton* button(const QString& title, bool prominent, const QString& symbol = {}) {
-    auto* b = new NeonButton(title, nullptr, prominent);
-    if (!symbol.isEmpty()) b->setSymbol(symbol);
-    return b;
-}
-
 }  // namespace
 
 MultiSelectionPanel::MultiSelectionPanel(AppContext& app, QWidget* parent)
@@ -47,13 +41,13 @@ MultiSelectionPanel::MultiSelectionPanel(AppContext& app, QWidget* parent)
       time_(new StatTile(QStringLiteral("Total time"), {}, nullptr, {}, QStringLiteral("clock"))),
       status_(new QComboBox),
       genre_(new QComboBox),
-      applyStatus_(button(QStringLiteral("Apply"), true)),
-      applyGenre_(button(QStringLiteral("Apply"), true)),
-      batch_(
-          button(QStringLiteral("Batch Edit These Songs…"), true, QStringLiteral("square.stack.3d.down.right.fill"))),
-      favorites_(button(QStringLiteral("Add All to Favorites"), false)),
-      export_(button(QStringLiteral("Export Selection CSV…"), false)),
-      delete_(button({}, false, QStringLiteral("trash"))),
+      applyStatus_(NeonButton::make(QStringLiteral("Apply"), true)),
+      applyGenre_(NeonButton::make(QStringLiteral("Apply"), true)),
+      batch_(NeonButton::make(QStringLiteral("Batch Edit These Songs…"), true,
+                              QStringLiteral("square.stack.3d.down.right.fill"))),
+      favorites_(NeonButton::make(QStringLiteral("Add All to Favorites"), false)),
+      export_(NeonButton::make(QStringLiteral("Export Selection CSV…"), false)),
+      delete_(NeonButton::make({}, false, QStringLiteral("trash"))),
       refresh_([this] { refresh(); }),
       themed_(this, [this] { applyMetrics(); }) {
     status_->addItems(Vocab::statuses());
