@@ -4,7 +4,7 @@
 // - TabSwitch/<tab>: choosing the tab in the inspector of a song with 200 royalty lines,
 //   20 sync deals, 10 linked files and 5 samples, with the layout and the full repaint of
 //   the window that follow (the switch back to "Overview" between rounds is not timed).
-// - SongPicker/open: building the picker over every song (entries ordered by title)
+// - SongPickerOpen: building the picker over every song (entries ordered by title)
 //   and showing its pop-up list, painted.
 // - DealEditorOpen: the deal editor (song picker included) built, opened and painted.
 #include <benchmark/benchmark.h>
@@ -21,7 +21,7 @@
 #include "app/core/app_state.h"
 #include "app/main_window.h"
 #include "app/silent_services.h"
-#include "model/catalog_fixture.h"
+#include "store/catalog_bench_data.h"
 #include "store/catalog_store.h"
 #include "ui/inspector/deal_editor.h"
 #include "ui/inspector/inspector_tabs.h"
@@ -34,18 +34,18 @@ namespace {
 constexpr int kSongs = 100'000;
 constexpr int kRoyaltyLines = 600'000;
 
+// The shared benchmark catalogue (2 royalty lines and 1 file link per song) with more
+// lines for other songs up to 600,000, and one song in the middle brought to 200
+// royalty lines, 20 sync deals, 5 samples and 10 linked files.
 struct Catalogue {
     QTemporaryDir dir;
     QString folder = dir.filePath(QStringLiteral("catalog"));
     QString songId;  // the song the tabs show
 
     Catalogue() {
-        DeletedBundle b;
-        b.label = QStringLiteral("benchmark");
-        b.songs = benchdata::makeSongs(kSongs);
-        songId = b.songs[kSongs / 2].id;
         const QString files = dir.filePath(QStringLiteral("files"));
-        QDir().mkpath(files);
+        DeletedBundle b = benchdata::makeCatalogue(kSongs, files);
+        songId = b.songs[kSongs / 2].id;
         const auto line = [&](const QString& song, int k) {
             RoyaltyEntry r;
             r.songId = song;
@@ -59,9 +59,9 @@ struct Catalogue {
             return r;
         };
         b.royalties.reserve(kRoyaltyLines);
-        for (int k = 0; k < 200; ++k) b.royalties.push_back(line(songId, k));
+        for (int k = 2; k < 200; ++k) b.royalties.push_back(line(songId, k));
         for (int i = 0; b.royalties.size() < size_t(kRoyaltyLines); ++i)
-            b.royalties.push_back(line(b.songs[size_t(i % kSongs)].id, i));
+            if (i % kSongs != kSongs / 2) b.royalties.push_back(line(b.songs[size_t(i % kSongs)].id, i));
         for (int k = 0; k < 20; ++k) {
             SyncDeal d;
             d.songId = songId;
@@ -79,18 +79,12 @@ struct Catalogue {
             s.fee = 250;
             b.samples.push_back(s);
         }
-        for (int k = 0; k < 10; ++k) {
+        for (int k = 1; k < 10; ++k) {
             FileLink f;
             f.songId = songId;
-            f.kind = k == 0 ? QStringLiteral("Master Audio") : QStringLiteral("Mix");
+            f.kind = QStringLiteral("Mix");
             f.path = files + QStringLiteral("/take-%1.wav").arg(k);
             if (k % 2 == 0) QFile(f.path).open(QIODevice::WriteOnly);
-            b.files.push_back(f);
-        }
-        for (int i = 0; i < kSongs; i += 10) {
-            FileLink f;
-            f.songId = b.songs[size_t(i)].id;
-            f.path = files + QStringLiteral("/master-%1.wav").arg(i);
             b.files.push_back(f);
         }
         CatalogStore store(folder);
