@@ -36,6 +36,8 @@ screenshots: build
 	@QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
 		$(BUILD)/tests/ui/library/library-gallery $(BUILD)/screenshots
 	@QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
+		$(BUILD)/tests/ui/inspector/inspector-gallery $(BUILD)/screenshots
+	@QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
 		$(BUILD)/tests/ui/filetags/filetags-gallery $(BUILD)/screenshots
 
 run: build

@@ -2,6 +2,7 @@
 #include "app/app_context.h"
 #include "app/launcher.h"
 #include "ui/filetags/file_tags_tab.h"
+#include "ui/inspector/inspector_tabs.h"
 #include "ui/library/library_screen.h"
 
 namespace {
@@ -10,6 +11,7 @@ namespace {
 // shell here; a section without one shows that it is not built yet.
 void registerInterface(AppContext& app) {
     LibraryUI::install(app);
+    InspectorUI::install(app);
     FileTagsUI::install(app);
 }
 

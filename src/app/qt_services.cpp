@@ -47,10 +47,15 @@ bool QtServices::confirm(const Alert& alert) {
 }
 
 std::optional<QString> QtServices::openFile(const OpenSpec& spec) {
-    if (spec.startFolder.isEmpty()) return QtFilePanels(dialogParent()).open(spec.types, spec.folders, spec.message);
+    if (spec.startFolder.isEmpty() && !spec.anyItem)
+        return QtFilePanels(dialogParent()).open(spec.types, spec.folders, spec.message);
     QFileDialog dialog(dialogParent(), spec.message, spec.startFolder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (spec.folders) {
+    if (spec.anyItem) {
+        // Directory mode lists files too and returns whichever entry is chosen.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::Directory);
+    } else if (spec.folders) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
     } else {
@@ -59,7 +64,7 @@ std::optional<QString> QtServices::openFile(const OpenSpec& spec) {
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString chosen = dialog.selectedFiles().front();
-    if (!spec.folders && !FileTypes::accepts(spec.types, chosen)) return std::nullopt;
+    if (!spec.folders && !spec.anyItem && !FileTypes::accepts(spec.types, chosen)) return std::nullopt;
     return chosen;
 }
 

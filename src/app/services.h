@@ -21,12 +21,14 @@ struct Alert {
     bool destructive = false;  // the first button destroys data: Return does not press it
 };
 
-// An open panel: one file of the types, or one folder; optionally starting in a folder.
+// An open panel: one file of the types, or one folder, or (anyItem) one file or folder
+// of any kind; optionally starting in a folder.
 struct OpenSpec {
     QList<FileType> types;
     bool folders = false;
     QString message;
     QString startFolder;  // empty: the panel's own choice
+    bool anyItem = false;
 };
 
 // A save panel: the suggested name and the allowed types; the panel may create folders.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -104,7 +105,8 @@ struct OrderedRun {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Slot> states;
-    std::exception_ptr error;
+    std::exception_ptr error;  // the failure of the earliest item that failed
+    size_t failedAt = SIZE_MAX;
     size_t running = 0;
 
     // Produces item i unless someone else already took it. Called with the lock free.
@@ -115,8 +117,9 @@ struct OrderedRun {
             states[i] = Slot::running;
             ++running;
         }
+        // Items before a failure are still produced and consumed, as in a sequential run.
         std::exception_ptr failure;
-        if (!hasFailed()) {
+        if (!failedBefore(i)) {
             try {
                 produce(i);
             } catch (...) {
@@ -124,15 +127,18 @@ struct OrderedRun {
             }
         }
         std::lock_guard lock(mutex);
-        if (failure && !error) error = failure;
+        if (failure && i < failedAt) {
+            failedAt = i;
+            error = failure;
+        }
         states[i] = Slot::done;
         --running;
         changed.notify_all();
     }
 
-    bool hasFailed() {
+    bool failedBefore(size_t i) {
         std::lock_guard lock(mutex);
-        return error != nullptr;
+        return failedAt < i;
     }
 };
 
@@ -173,7 +179,7 @@ void ordered(size_t count, int maxInFlight, const std::function<void(size_t)>& p
         {
             std::unique_lock lock(run->mutex);
             run->changed.wait(lock, [&] { return run->states[i] == Slot::done; });
-            if (run->error) break;
+            if (run->failedAt <= i) break;
         }
         try {
             consume(i);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <numeric>
 #include <stdexcept>
 #include <thread>
@@ -85,6 +86,8 @@ TEST(Parallel, OrderedRethrowsAProductionFailureAndConsumesNothingAfterIt) {
     EXPECT_THROW(Parallel::ordered(
                      50, 3,
                      [](size_t i) {
+                         // The items just before the failure finish after it.
+                         if (i == 18 || i == 19) std::this_thread::sleep_for(std::chrono::milliseconds(20));
                          if (i == 20) throw std::runtime_error("unreadable");
                      },
                      [&](size_t i) { consumed.push_back(i); }),

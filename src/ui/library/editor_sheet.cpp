@@ -16,6 +16,7 @@ EditorSheet::EditorSheet(const QString& title, QWidget* parent, QSize designSize
     : QDialog(parent),
       title_(title),
       designSize_(designSize),
+      heading_(nullptr),
       form_(new FormColumn(14)),
       scroll_(new QScrollArea),
       cancel_(new NeonButton(QStringLiteral("Cancel"), nullptr, false)),
@@ -33,7 +34,8 @@ EditorSheet::EditorSheet(const QString& title, QWidget* parent, QSize designSize
     column->setSpacing(0);
     auto* heading = new QWidget(background);
     auto* headingRow = new QHBoxLayout(heading);
-    headingRow->addWidget(new GroupTitle(title, heading, 20, kit::Weight::heavy));
+    heading_ = new GroupTitle(title, heading, 20, kit::Weight::heavy);
+    headingRow->addWidget(heading_);
     headingRow->addStretch(1);
     column->addWidget(heading);
 
@@ -77,6 +79,12 @@ void EditorSheet::applyMetrics() {
     const QSize zoomed(int(std::lround(themed_.z(designSize_.width()))),
                        int(std::lround(themed_.z(designSize_.height()))));
     setFixedSize(SheetSize::fit(zoomed, parentWidget() ? parentWidget() : this));
+}
+
+void EditorSheet::setTitle(const QString& title) {
+    title_ = title;
+    setWindowTitle(title);
+    heading_->setText(title);
 }
 
 void EditorSheet::setCanSave(bool canSave) { save_->setEnabled(canSave); }

@@ -6,6 +6,7 @@
 #include "ui/kit/themed.h"
 
 class FormColumn;
+class GroupTitle;
 class NeonButton;
 class QScrollArea;
 
@@ -31,6 +32,8 @@ public:
     NeonButton* saveButton() const { return save_; }
     NeonButton* cancelButton() const { return cancel_; }
     QString title() const { return title_; }
+    // A new heading, for an editor whose record appeared in or left the catalogue.
+    void setTitle(const QString& title);
 
     // Closes the sheet (the editor's answer to either request).
     void dismiss(bool saved);
@@ -49,6 +52,7 @@ private:
 
     QString title_;
     QSize designSize_;
+    GroupTitle* heading_;
     FormColumn* form_;
     QScrollArea* scroll_;
     NeonButton* cancel_;

@@ -20,6 +20,13 @@ GroupTitle::GroupTitle(const QString& text, QWidget* parent, double size, kit::W
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+void GroupTitle::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
 QFont GroupTitle::font() const { return themed_.ui().font(size_, weight_); }
 
 QSize GroupTitle::sizeHint() const {

@@ -29,6 +29,7 @@ public:
     explicit GroupTitle(const QString& text, QWidget* parent = nullptr, double size = 13,
                         kit::Weight weight = kit::Weight::bold);
     const QString& text() const { return text_; }
+    void setText(const QString& text);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
