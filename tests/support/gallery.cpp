@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QWidget>
@@ -33,9 +34,11 @@ Gallery::~Gallery() = default;
 
 QString Gallery::scratch(const QString& name) const { return home_.filePath(name); }
 
-void Gallery::save(QWidget& widget, const QString& name) {
+void Gallery::save(QWidget& widget, const QString& name) { save(widget.grab(), name); }
+
+void Gallery::save(const QPixmap& picture, const QString& name) {
     const QString file = QDir(folder_).filePath(prefix_ + QLatin1Char('-') + name + QStringLiteral(".png"));
-    if (!widget.grab().save(file)) {
+    if (!picture.save(file)) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(file));
         std::exit(1);
     }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QPixmap;
 class QWidget;
 
 // What every screenshot program shares: a scratch home with its own settings (never the
@@ -22,6 +23,7 @@ public:
 
     // Writes the widget as it looks now; a picture that cannot be written ends the program.
     void save(QWidget& widget, const QString& name);
+    void save(const QPixmap& picture, const QString& name);
     // Prints how many pictures were written and where.
     void report(const char* what) const;
 

@@ -8,10 +8,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QLocale>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -22,6 +19,7 @@
 #include "app/silent_services.h"
 #include "store/catalog_store.h"
 #include "store/sample_data.h"
+#include "support/gallery.h"
 #include "ui/inspector/file_linker.h"
 #include "ui/inspector/files_tab.h"
 #include "ui/inspector/inspector_tabs.h"
@@ -66,22 +64,13 @@ Tab* shownTab(QWidget& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("LANG", "en_US.UTF-8");
+    Gallery gallery(argc, argv, QStringLiteral("inspector"));
     QApplication application(argc, argv);
-    QTemporaryDir scratch;
-    QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
-    QCoreApplication::setApplicationName(QStringLiteral("CadenzoGallery"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.path());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.path());
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(out);
-    kit::setAnimationsEnabled(false);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     FakeClock clock;
     AppContext::Options options;
     options.services = std::make_unique<SilentServices>();
-    options.dataFolder = scratch.filePath(QStringLiteral("data"));
+    options.dataFolder = gallery.scratch(QStringLiteral("catalog"));
     options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
     auto app = std::make_unique<AppContext>(std::move(options));
     LibraryUI::install(*app);
@@ -95,27 +84,21 @@ int main(int argc, char** argv) {
     const QString royaltiesSong = mostOf(store, [&](const QString& id) { return store.royaltiesFor(id).size(); });
     // Files beside the sample catalogue's masters (which are on a drive that is not there).
     const QString filesSong = store.songs().front().id;
-    QDir(scratch.path()).mkpath(QStringLiteral("files/Stems"));
+    QDir().mkpath(gallery.scratch(QStringLiteral("files/Stems")));
     for (const char* name : {"Mix v3.wav", "Split sheet signed.pdf", "Cover.png", "Session.als"}) {
-        QFile file(scratch.filePath(QStringLiteral("files/") + QLatin1String(name)));
+        QFile file(gallery.scratch(QStringLiteral("files/") + QLatin1String(name)));
         file.open(QIODevice::WriteOnly);
     }
     FileLinking::addFiles(
         *app, filesSong,
-        {scratch.filePath(QStringLiteral("files/Mix v3.wav")), scratch.filePath(QStringLiteral("files/Stems")),
-         scratch.filePath(QStringLiteral("files/Split sheet signed.pdf")),
-         scratch.filePath(QStringLiteral("files/Cover.png")), scratch.filePath(QStringLiteral("files/Session.als"))});
+        {gallery.scratch(QStringLiteral("files/Mix v3.wav")), gallery.scratch(QStringLiteral("files/Stems")),
+         gallery.scratch(QStringLiteral("files/Split sheet signed.pdf")),
+         gallery.scratch(QStringLiteral("files/Cover.png")), gallery.scratch(QStringLiteral("files/Session.als"))});
     store.setToast(std::nullopt);
 
-    int written = 0;
     const auto save = [&](QWidget& widget, const QString& name) {
         settle();
-        const QString file = QStringLiteral("%1/inspector-%2.png").arg(out, name);
-        if (!widget.grab().save(file)) {
-            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-            std::exit(1);
-        }
-        ++written;
+        gallery.save(widget, name);
     };
 
     // The shown tab alone, at its full height, on the theme's background colour (at zoom 2
@@ -128,12 +111,7 @@ int main(int argc, char** argv) {
         QPixmap picture(tab->size());
         picture.fill(app->ui().theme().bgMid);
         tab->render(&picture, {}, {}, QWidget::DrawChildren);
-        const QString file = QStringLiteral("%1/inspector-%2-tab.png").arg(out, name);
-        if (!picture.save(file)) {
-            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-            std::exit(1);
-        }
-        ++written;
+        gallery.save(picture, name + QStringLiteral("-tab"));
     };
 
     for (double zoom : {1.0, 2.0}) {
@@ -174,7 +152,7 @@ int main(int argc, char** argv) {
         save(window, QStringLiteral("files") + suffix);
         saveTab(window, QStringLiteral("files") + suffix);
     }
-    std::printf("%d inspector pictures in %s\n", written, qPrintable(QDir(out).absolutePath()));
+    gallery.report("inspector");
     app.reset();
     return 0;
 }
