@@ -121,6 +121,8 @@ void glass(QPainter& p, const QRectF& rect, double radius, const Theme& theme);
 // The panel's shadow: black 0.35 blurred 10, 4 down; or with glow the theme's glow at
 // 0.35 blurred 18, centred. Unzoomed.
 void glassShadow(QPainter& p, const QRectF& rect, double radius, bool glow, const Theme& theme);
+// How far that shadow reaches beyond the panel on each side.
+QMarginsF glassShadowReach(bool glow);
 
 // ---- Form pieces ---------------------------------------------------------------------
 

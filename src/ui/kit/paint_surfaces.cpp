@@ -101,11 +101,19 @@ void glass(QPainter& p, const QRectF& rect, double radius, const Theme& theme) {
     p.restore();
 }
 
-void glassShadow(QPainter& p, const QRectF& rect, double radius, bool glow, const Theme& theme) {
-    if (glow)
-        blur::roundedShadow(p, rect, radius, {withAlpha(theme.glow, 0.35), 18, {}});
-    else
-        blur::roundedShadow(p, rect, radius, {QColor::fromRgbF(0, 0, 0, 0.35f), 10, QPointF(0, 4)});
+namespace {
+
+blur::Shadow glassShadowOf(bool glow, const Theme& theme) {
+    if (glow) return {withAlpha(theme.glow, 0.35), 18, {}};
+    return {QColor::fromRgbF(0, 0, 0, 0.35f), 10, QPointF(0, 4)};
 }
+
+}  // namespace
+
+void glassShadow(QPainter& p, const QRectF& rect, double radius, bool glow, const Theme& theme) {
+    blur::roundedShadow(p, rect, radius, glassShadowOf(glow, theme));
+}
+
+QMarginsF glassShadowReach(bool glow) { return blur::shadowReach(glassShadowOf(glow, Theme::all().front())); }
 
 }  // namespace kit::paint

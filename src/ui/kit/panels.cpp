@@ -1,9 +1,11 @@
 #include "ui/kit/panels.h"
 
 #include <QEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <algorithm>
 
 #include "ui/kit/blur.h"
@@ -16,8 +18,7 @@ PanelHost::PanelHost(QWidget* parent) : QWidget(parent), themed_(this) {}
 void PanelHost::addPanel(GlassPanel* panel) {
     for (const auto& p : panels_)
         if (p == panel) return;
-    panels_.emplace_back(panel);
-    update();
+    panels_.emplace_back(panel);  // the panel repaints where its shadow falls
 }
 
 void PanelHost::removePanel(GlassPanel* panel) {
@@ -147,16 +148,31 @@ void GlassPanel::hostUpdate() {
     if (host_) host_->update();
 }
 
+void GlassPanel::hostUpdate(const QRect& rect) {
+    QWidget* parent = parentWidget();
+    if (!host_ || !parent) return;
+    const QRectF inHost(parent->mapTo(host_, rect.topLeft()), rect.size());
+    host_->update(inHost.marginsAdded(kit::paint::glassShadowReach(glow_)).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
 bool GlassPanel::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::Show:
         case QEvent::ParentChange:
             attach();
+            hostUpdate(geometry());
             break;
+        // Only the shadow's old and new places need painting again, not the whole host.
         case QEvent::Move:
+            hostUpdate(QRect(static_cast<QMoveEvent*>(event)->oldPos(), size()));
+            hostUpdate(geometry());
+            break;
         case QEvent::Resize:
+            hostUpdate(QRect(pos(), static_cast<QResizeEvent*>(event)->oldSize()));
+            hostUpdate(geometry());
+            break;
         case QEvent::Hide:
-            hostUpdate();
+            hostUpdate(geometry());
             break;
         default:
             break;

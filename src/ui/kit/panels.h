@@ -89,6 +89,8 @@ protected:
 private:
     void attach();
     void hostUpdate();
+    // Repaints the host under the panel and its shadow at `rect` (in the parent's coordinates).
+    void hostUpdate(const QRect& rect);
 
     double cornerRadius_;
     bool glow_;
