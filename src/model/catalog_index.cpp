@@ -9,6 +9,7 @@
 
 #include "model/catalog_index_grouping.h"
 #include "model/code_check.h"
+#include "model/position_gaps.h"
 #include "platform/parallel.h"
 
 namespace {
@@ -224,15 +225,11 @@ CatalogIndex::CatalogIndex(const RecordSet& lists)
                    lists.get<FileLink>()) {}
 
 std::optional<qsizetype> CatalogIndex::songPosition(const QString& songId) const {
-    const auto it = songPos.constFind(Text::canonical(songId));
-    if (it == songPos.constEnd()) return std::nullopt;
-    return *it;
+    return songPos.find(Text::canonical(songId));
 }
 
 std::optional<qsizetype> CatalogIndex::releasePosition(const QString& releaseId) const {
-    const auto it = releasePos.constFind(Text::canonical(releaseId));
-    if (it == releasePos.constEnd()) return std::nullopt;
-    return *it;
+    return releasePos.find(Text::canonical(releaseId));
 }
 
 template <class R>
@@ -280,18 +277,69 @@ void PositionGroups::remove(const QString& key, qsizetype pos) {
 }
 
 void PositionGroups::closeGaps(const std::vector<qsizetype>& at) {
-    const qsizetype first = at.front();
+    const PositionGaps<qint32> gaps(at);
     for (Positions& positions : slots_)
-        for (qint32& p : positions) {
-            if (p <= first) continue;
-            p -= at.size() == 1 ? 1 : qint32(std::upper_bound(at.begin(), at.end(), qsizetype(p)) - at.begin());
-        }
+        for (qint32& p : positions) p = gaps.shifted(p);
 }
 
 QHash<QString, PositionGroups::Positions> PositionGroups::toHash() const {
     QHash<QString, Positions> out;
     out.reserve(slotOf_.size());
     for (auto it = slotOf_.constBegin(); it != slotOf_.constEnd(); ++it) out.insert(it.key(), slots_.at(*it));
+    return out;
+}
+
+// ---- PositionTable ----
+
+void PositionTable::reserve(qsizetype keys) {
+    slotOf_.reserve(keys);
+    positions_.reserve(keys);
+}
+
+std::optional<qsizetype> PositionTable::find(const QString& key) const {
+    const auto it = slotOf_.constFind(key);
+    if (it == slotOf_.constEnd()) return std::nullopt;
+    return positions_.at(*it);
+}
+
+void PositionTable::insert(const QString& key, qsizetype pos) {
+    if (const auto it = slotOf_.constFind(key); it != slotOf_.constEnd()) {
+        positions_[*it] = pos;
+        return;
+    }
+    qint32 slot;
+    if (!free_.isEmpty()) {
+        slot = free_.takeLast();
+        positions_[slot] = pos;
+    } else {
+        slot = qint32(positions_.size());
+        positions_.append(pos);
+    }
+    slotOf_.insert(key, slot);
+}
+
+void PositionTable::remove(const QString& key, qsizetype pos) {
+    const auto it = slotOf_.find(key);
+    if (it == slotOf_.end() || positions_.at(*it) != pos) return;
+    free_.append(*it);
+    slotOf_.erase(it);
+}
+
+void PositionTable::closeGaps(const std::vector<qsizetype>& at) {
+    // Free slots are renumbered too: they are written again before they are read.
+    const PositionGaps<qsizetype> gaps(at);
+    for (qsizetype& p : positions_) p = gaps.shifted(p);
+}
+
+void PositionTable::movedToFront(const QString& key, qsizetype from) {
+    for (qsizetype& p : positions_) p += qsizetype(p < from);
+    insert(key, 0);
+}
+
+QHash<QString, qsizetype> PositionTable::toHash() const {
+    QHash<QString, qsizetype> out;
+    out.reserve(slotOf_.size());
+    for (auto it = slotOf_.constBegin(); it != slotOf_.constEnd(); ++it) out.insert(it.key(), positions_.at(*it));
     return out;
 }
 

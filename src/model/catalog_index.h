@@ -47,6 +47,35 @@ private:
     QList<qint32> free_;  // slots of groups that became empty
 };
 
+// The position of each record of a list by its canonical id, the positions kept in one
+// dense list beside the table from id to slot, so that renumbering after an erase is
+// one pass over contiguous memory. Copies share their data until one changes.
+class PositionTable {
+public:
+    qsizetype size() const { return slotOf_.size(); }
+    bool isEmpty() const { return slotOf_.isEmpty(); }
+    bool contains(const QString& key) const { return slotOf_.contains(key); }
+    void reserve(qsizetype keys);
+
+    std::optional<qsizetype> find(const QString& key) const;
+    // Sets the key's position (a later record with the same key replaces an earlier one).
+    void insert(const QString& key, qsizetype pos);
+    // Takes the key out when it stands at `pos`.
+    void remove(const QString& key, qsizetype pos);
+    // Every position moves down by the number of `at` (ascending, erased) below it.
+    void closeGaps(const std::vector<qsizetype>& at);
+    // The record at `from` moved to position 0 under `key`; those before it moved back by one.
+    void movedToFront(const QString& key, qsizetype from);
+
+    QHash<QString, qsizetype> toHash() const;
+    friend bool operator==(const PositionTable& a, const PositionTable& b) { return a.toHash() == b.toHash(); }
+
+private:
+    QHash<QString, qint32> slotOf_;
+    QList<qsizetype> positions_;
+    QList<qint32> free_;  // slots of keys taken out
+};
+
 // The derived lookups of a whole catalogue: positions of songs and releases by id,
 // the positions of each song's children in their display order, the tracks of each
 // release in running order, the releases each song is on, and the songs sharing each
@@ -65,8 +94,8 @@ private:
 struct CatalogIndex {
     using Positions = PositionGroups::Positions;
 
-    QHash<QString, qsizetype> songPos;
-    QHash<QString, qsizetype> releasePos;
+    PositionTable songPos;
+    PositionTable releasePos;
     PositionGroups credits;  // by sortIndex, then list order
     PositionGroups samples;
     PositionGroups syncDeals;

@@ -32,17 +32,6 @@ void removeFromGroup(PositionGroups& table, const QString& key, qsizetype pos) {
     table.remove(Text::canonical(key), pos);
 }
 
-// The new position of `pos` once the ascending positions `at` are gone.
-qsizetype shifted(qsizetype pos, const std::vector<qsizetype>& at) {
-    if (at.size() == 1) return pos > at[0] ? pos - 1 : pos;
-    return pos - qsizetype(std::upper_bound(at.begin(), at.end(), pos) - at.begin());
-}
-
-void renumber(QHash<QString, qsizetype>& table, const std::vector<qsizetype>& at) {
-    for (auto it = table.begin(); it != table.end(); ++it)
-        if (*it > at.front()) *it = shifted(*it, at);
-}
-
 void addOwner(QHash<QString, QStringList>& owners, const Song& song) {
     if (!song.isrc.isEmpty()) owners[CodeCheck::clean(song.isrc)].append(song.id);
 }
@@ -123,11 +112,10 @@ void CatalogIndex::erased(const std::vector<R>& list, const std::vector<qsizetyp
     if constexpr (std::is_same_v<R, Song> || std::is_same_v<R, Release>) {
         auto& positions = std::is_same_v<R, Song> ? songPos : releasePos;
         for (size_t i = 0; i < removed.size(); ++i) {
-            const auto it = positions.find(Text::canonical(removed[i].id));
-            if (it != positions.end() && *it == at[i]) positions.erase(it);
+            positions.remove(Text::canonical(removed[i].id), at[i]);
             if constexpr (std::is_same_v<R, Song>) removeOwner(isrcOwners, removed[i]);
         }
-        if (!tail) renumber(positions, at);
+        if (!tail) positions.closeGaps(at);
     } else {
         using G = CatalogIndexGrouping::Of<R>;
         auto& table = this->*G::table;
@@ -139,9 +127,7 @@ void CatalogIndex::erased(const std::vector<R>& list, const std::vector<qsizetyp
 }
 
 void CatalogIndex::songMovedToFront(const std::vector<Song>& songs, qsizetype from) {
-    for (auto it = songPos.begin(); it != songPos.end(); ++it)
-        if (*it < from) ++*it;
-    songPos.insert(Text::canonical(songs.front().id), 0);
+    songPos.movedToFront(Text::canonical(songs.front().id), from);
 }
 
 #define CADENZO_INDEX_PATCHES(R)                                                         \

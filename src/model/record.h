@@ -195,11 +195,15 @@ std::optional<QString> firstNonFiniteField(const R& r) {
 
 }  // namespace RecordFields
 
-// Declares ==, qHash and std::hash for a record type from its field table.
+// Declares ==, qHash and std::hash for a record type from its field table, and
+// declares it relocatable: a record holds only texts, lists of texts, numbers, flags
+// and dates, each of which Qt moves in memory as bytes, so a record may be too (its
+// list in the store closes a gap that way).
 #define CADENZO_RECORD_OPERATORS(R)                                                                    \
     inline bool operator==(const R& a, const R& b) { return RecordFields::equal(a, b); }               \
     inline std::size_t qHash(const R& r, std::size_t seed = 0) { return RecordFields::hash(r, seed); } \
     template <>                                                                                        \
     struct std::hash<R> {                                                                              \
         std::size_t operator()(const R& r) const { return RecordFields::hash(r); }                     \
-    };
+    };                                                                                                 \
+    Q_DECLARE_TYPEINFO(R, Q_RELOCATABLE_TYPE);

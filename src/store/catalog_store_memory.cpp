@@ -2,6 +2,8 @@
 // snapshots, the identity lookup, and the index, health, earnings and notice kept in
 // step record by record.
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 
 #include "model/code_check.h"
 #include "store/catalog_store.h"
@@ -101,24 +103,40 @@ CatalogStore::Erasure<R> CatalogStore::startErasing(std::vector<qsizetype> at) {
     return e;
 }
 
+namespace {
+
+// Moves the records at the ascending positions `at` to the end of the list, the others
+// keeping their order: the records are relocated as bytes (see CADENZO_RECORD_OPERATORS),
+// each exactly once, so closing the gaps costs a copy of the memory behind them
+// rather than a move assignment per field of every later record.
+template <class R>
+void relocateToEnd(std::vector<R>& list, const std::vector<qsizetype>& at) {
+    static_assert(QTypeInfo<R>::isRelocatable);
+    struct alignas(R) Bytes {
+        std::byte raw[sizeof(R)];
+    };
+    const size_t count = at.size();
+    std::vector<Bytes> held(count);
+    auto* const base = reinterpret_cast<Bytes*>(list.data());
+    for (size_t i = 0; i < count; ++i) std::memcpy(&held[i], base + at[i], sizeof(R));
+    for (size_t i = 0; i < count; ++i) {
+        const size_t from = size_t(at[i]) + 1;
+        const size_t to = i + 1 < count ? size_t(at[i + 1]) : list.size();
+        std::memmove(base + from - (i + 1), base + from, (to - from) * sizeof(R));
+    }
+    std::memcpy(base + (list.size() - count), held.data(), count * sizeof(R));
+}
+
+}  // namespace
+
 template <class R>
 void CatalogStore::erase(Erasure<R>& e) {
     if (e.at.empty()) return;
     std::vector<R>& list = *e.list;
-    std::vector<R> removed;
-    removed.reserve(e.at.size());
-    // One pass from the first removed position closes every gap.
-    size_t kept = size_t(e.at.front());
-    size_t next = 0;
-    for (size_t i = size_t(e.at.front()); i < list.size(); ++i) {
-        if (next < e.at.size() && qsizetype(i) == e.at[next]) {
-            removed.push_back(std::move(list[i]));
-            ++next;
-        } else {
-            list[kept++] = std::move(list[i]);
-        }
-    }
-    list.erase(list.begin() + qsizetype(kept), list.end());
+    relocateToEnd(list, e.at);
+    const auto tail = list.end() - qsizetype(e.at.size());
+    std::vector<R> removed(std::make_move_iterator(tail), std::make_move_iterator(list.end()));
+    list.erase(tail, list.end());
     e.positions->erased(removed, e.at);
     e.index->erased(list, e.at, removed);
 }

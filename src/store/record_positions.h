@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "model/position_gaps.h"
+
 // Where each record of one list stands, by its exact id: the store's identity lookup
 // (a save replaces the record with the same id, a removal takes it out). A compact
 // open-addressing table of positions, 8 bytes a slot; ids are compared in the list
@@ -48,10 +50,9 @@ public:
     void erased(const std::vector<R>& removed, const std::vector<qsizetype>& at) {
         if (at.empty()) return;
         for (size_t i = 0; i < removed.size(); ++i) remove(removed[i].id, size_t(at[i]));
-        for (Slot& s : slots_) {
-            if (s.pos1 == 0 || qsizetype(s.pos1 - 1) < at.front()) continue;
-            s.pos1 -= std::uint32_t(std::upper_bound(at.begin(), at.end(), qsizetype(s.pos1 - 1)) - at.begin());
-        }
+        // Empty slots hold 0, which no gap lies below, so every slot is renumbered alike.
+        const PositionGaps<std::uint32_t> gaps(at, 1);
+        for (Slot& s : slots_) s.pos1 = gaps.shifted(s.pos1);
     }
 
     // The record at `from` moved to the front; those before it moved back by one.

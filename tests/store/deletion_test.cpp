@@ -238,3 +238,55 @@ TEST_F(StoreTest, ALargeInsertKeepsTheChildIndexesAlsoWhenItFails) {
     EXPECT_TRUE(hasIndex());
     EXPECT_EQ(store->creditsFor("7").size(), 120);
 }
+
+// Deleting songs scattered through the lists closes every gap: the records left keep
+// their order and values, each is still found by its id, and the index matches one
+// built afresh. Four credits per song, so a deletion of five songs leaves twenty gaps.
+TEST_F(StoreTest, DeletingScatteredSongsKeepsTheOtherRecordsInOrder) {
+    const std::vector<std::vector<int>> deletions = {{7}, {0}, {11}, {2, 5, 9}, {0, 3, 6, 8, 11}};
+    for (const std::vector<int>& gone : deletions) {
+        SCOPED_TRACE(testing::PrintToString(gone));
+        QSettings().clear();
+        folder = testsupport::makeTempDir(QStringLiteral("store"));
+        auto store = open();
+        DeletedBundle catalogue;
+        for (int i = 0; i < 12; ++i) catalogue.songs.push_back(songNamed(QString::number(i), 1000 - i));
+        for (int k = 0; k < 4; ++k)  // the credits of one song lie apart, as a load by sort index gives them
+            for (const Song& song : catalogue.songs) {
+                Credit credit;
+                credit.songId = song.id;
+                credit.name = song.title + "/" + QString::number(k);
+                credit.sortIndex = k;
+                catalogue.credits.push_back(credit);
+            }
+        store->insert(catalogue);
+        store->index();
+        const DeletedBundle before = store->everything();
+
+        QSet<QString> ids;
+        for (int i : gone) ids.insert(before.songs[size_t(i)].id);
+        store->deleteSongs(ids);
+
+        const auto kept = [&]<class R>(const std::vector<R>& list, QString R::*owner) {
+            std::vector<R> out;
+            for (const R& r : list)
+                if (!ids.contains(r.*owner)) out.push_back(r);
+            return out;
+        };
+        ASSERT_EQ(store->songs(), kept(before.songs, &Song::id));
+        ASSERT_EQ(store->credits(), kept(before.credits, &Credit::songId));
+        const CatalogIndex built(store->songs(), store->credits(), store->releases(), store->tracks(), store->samples(),
+                                 store->syncDeals(), store->royalties(), store->files());
+        EXPECT_EQ(store->index().songPos, built.songPos);
+        EXPECT_EQ(store->index().credits, built.credits);
+        // Saving each record left replaces it where it stands instead of adding it.
+        const std::vector<Credit> left = store->credits();
+        for (Credit credit : left) {
+            credit.notes = "seen";
+            store->save(credit);
+        }
+        EXPECT_EQ(store->credits().size(), kept(before.credits, &Credit::songId).size());
+        for (const Credit& credit : store->credits()) EXPECT_EQ(credit.notes, "seen") << credit.name.toStdString();
+        EXPECT_EQ(store->index().credits, built.credits);
+    }
+}
