@@ -322,8 +322,9 @@ TEST_F(BatchRun, RecordedBeforeTheCatalogueChanges) {
         ASSERT_EQ(history.size(), 1);
         QSet<QString> recorded;
         for (const Song& song : history[0].songsBefore) recorded.insert(song.id);
-        for (const Song& song : store->songs())
+        for (const Song& song : store->songs()) {
             if (song.artist == "DJ Testwave") EXPECT_TRUE(recorded.contains(song.id)) << song.title.toStdString();
+        }
         for (const Credit& credit : store->credits()) EXPECT_TRUE(history[0].createdCreditIDs.contains(credit.id));
     });
     std::vector<size_t> seen;
@@ -424,8 +425,9 @@ TEST_F(BatchRun, AsAJobWithStepsOnTheMainThread) {
         {"Undoing"}, [undo](const JobContext& work) { undo->restoreFiles(work); }, [&] { undone = undo->finish(); });
     ASSERT_TRUE(runner.waitFor(undoJob, 60000));
     ASSERT_TRUE(undone && undone->undoneAt);
-    for (size_t i = 0; i < rows.size(); ++i)
+    for (size_t i = 0; i < rows.size(); ++i) {
         if (i % 3 != 2) EXPECT_TRUE(sameBytes(*rows[i].file, originals[*rows[i].file])) << i;
+    }
     for (const Song& song : songs) EXPECT_EQ(stored(song.id).artist, "Someone");
 }
 
