@@ -323,7 +323,9 @@ TEST_F(BatchRun, RecordedBeforeTheCatalogueChanges) {
         QSet<QString> recorded;
         for (const Song& song : history[0].songsBefore) recorded.insert(song.id);
         for (const Song& song : store->songs()) {
-            if (song.artist == "DJ Testwave") EXPECT_TRUE(recorded.contains(song.id)) << song.title.toStdString();
+            if (song.artist == "DJ Testwave") {
+                EXPECT_TRUE(recorded.contains(song.id)) << song.title.toStdString();
+            }
         }
         for (const Credit& credit : store->credits()) EXPECT_TRUE(history[0].createdCreditIDs.contains(credit.id));
     });
@@ -426,7 +428,9 @@ TEST_F(BatchRun, AsAJobWithStepsOnTheMainThread) {
     ASSERT_TRUE(runner.waitFor(undoJob, 60000));
     ASSERT_TRUE(undone && undone->undoneAt);
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (i % 3 != 2) EXPECT_TRUE(sameBytes(*rows[i].file, originals[*rows[i].file])) << i;
+        if (i % 3 != 2) {
+            EXPECT_TRUE(sameBytes(*rows[i].file, originals[*rows[i].file])) << i;
+        }
     }
     for (const Song& song : songs) EXPECT_EQ(stored(song.id).artist, "Someone");
 }
