@@ -3,52 +3,39 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 
-#include "app/services.h"
 #include "model/vocab.h"
-#include "store/store_change.h"
 #include "ui/inspector/record_parts.h"
-#include "ui/inspector/record_write.h"
 #include "ui/inspector/song_picker.h"
-#include "ui/kit/buttons.h"
 #include "ui/kit/form_fields.h"
 #include "ui/library/inspector_form.h"
 
 DealEditor::DealEditor(CatalogStore& store, Services& services, const SyncDeal& deal, QWidget* parent)
-    : EditorSheet(QStringLiteral("New Sync Deal"), parent),
-      store_(store),
-      services_(services),
-      deal_(deal),
-      openedSongId_(deal.songId),
+    : RecordSheet(store, services, deal, RecordKind::syncDeals,
+                  {QStringLiteral("New Sync Deal"), QStringLiteral("Edit Sync Deal"), QStringLiteral("Delete Deal\u2026"),
+                   QStringLiteral("Delete this deal?")},
+                  parent),
       song_(new SongPicker(store, QStringLiteral("Song"), deal.songId, false)),
       mfn_(new QCheckBox(QStringLiteral("MFN"))),
-      exclusive_(new QCheckBox(QStringLiteral("Exclusive"))),
-      delete_(new NeonButton(QStringLiteral("Delete Deal\u2026"), nullptr, false)) {
-    setAttribute(Qt::WA_DeleteOnClose);
+      exclusive_(new QCheckBox(QStringLiteral("Exclusive"))) {
     using namespace EditorFields;
     const auto follow = [this] { this->follow(); };
-    SyncDeal& d = deal_;
+    SyncDeal& d = record_;
 
     connect(song_, &SongPicker::songIdEdited, this, [this](const QString& id) {
-        deal_.songId = id;
+        record_.songId = id;
         this->follow();
     });
     mfn_->setChecked(d.mfn);
     mfn_->setToolTip(QStringLiteral("Most Favored Nations: your fee matches the best fee paid to any other licensor"));
     exclusive_->setChecked(d.exclusive);
-    connect(mfn_, &QCheckBox::toggled, this, [this](bool on) { deal_.mfn = on; });
-    connect(exclusive_, &QCheckBox::toggled, this, [this](bool on) { deal_.exclusive = on; });
+    connect(mfn_, &QCheckBox::toggled, this, [this](bool on) { record_.mfn = on; });
+    connect(exclusive_, &QCheckBox::toggled, this, [this](bool on) { record_.exclusive = on; });
     auto* terms = new QWidget;
     auto* termsRow = new QHBoxLayout(terms);
     termsRow->setContentsMargins(0, 0, 0, 0);
     termsRow->addWidget(mfn_);
     termsRow->addWidget(exclusive_);
     termsRow->addStretch(1);
-    delete_->setSymbol(QStringLiteral("trash"));
-    auto* deleteRow = new QWidget;
-    auto* deleteBox = new QHBoxLayout(deleteRow);
-    deleteBox->setContentsMargins(0, 0, 0, 0);
-    deleteBox->addWidget(delete_);
-    deleteBox->addStretch(1);
 
     form()->add(song_);
     form()->add(new FormRow(
@@ -69,35 +56,10 @@ DealEditor::DealEditor(CatalogStore& store, Services& services, const SyncDeal& 
                              optionalDate(this, QStringLiteral("Paid"), d.datePaid)}));
     form()->add(new FormRow({text(this, QStringLiteral("Contact"), QStringLiteral("Name / email"), d.contact),
                              text(this, QStringLiteral("Notes"), QStringLiteral("Notes"), d.notes)}));
-    form()->add(deleteRow);
-
-    connect(delete_, &QAbstractButton::clicked, this, &DealEditor::requestDelete);
-    connect(this, &EditorSheet::saveRequested, this, [this] {
-        if (RecordWrite::save(store_, deal_)) dismiss(true);
-    });
-    connect(this, &EditorSheet::cancelRequested, this, [this] { dismiss(false); });
-    connect(&store_, &CatalogStore::changed, this, [this](const StoreChange& change) {
-        if (change.touches(RecordKind::syncDeals)) followStore();
-    });
-    followStore();
+    addDeleteRow();
     this->follow();
 }
 
 void DealEditor::follow() {
-    setCanSave(!deal_.songId.isEmpty() && (!deal_.licensee.isEmpty() || !deal_.project.isEmpty()));
-}
-
-void DealEditor::followStore() {
-    exists_ = RecordWrite::stored<SyncDeal>(store_, deal_.id, {openedSongId_, deal_.songId});
-    setTitle(exists_ ? QStringLiteral("Edit Sync Deal") : QStringLiteral("New Sync Deal"));
-    delete_->parentWidget()->setVisible(exists_);
-}
-
-void DealEditor::requestDelete() {
-    Alert alert;
-    alert.message = QStringLiteral("Delete this deal?");
-    alert.acceptText = QStringLiteral("Delete");
-    alert.destructive = true;
-    if (!services_.confirm(alert)) return;
-    if (RecordWrite::remove(store_, deal_)) dismiss(true);
+    setCanSave(!record_.songId.isEmpty() && (!record_.licensee.isEmpty() || !record_.project.isEmpty()));
 }

@@ -1,12 +1,9 @@
 #pragma once
 
 #include "model/sync_deal.h"
-#include "ui/library/editor_sheet.h"
+#include "ui/inspector/record_sheet.h"
 
-class CatalogStore;
-class NeonButton;
 class QCheckBox;
-class Services;
 class SongPicker;
 
 // The sheet that creates, edits and deletes one sync deal: the song, licensee and
@@ -19,34 +16,21 @@ class SongPicker;
 // catalogue refuses keeps the sheet open with everything typed. Title and delete
 // button follow the catalogue while the sheet is open ("New Sync Deal" / "Edit Sync
 // Deal").
-class DealEditor : public EditorSheet {
+class DealEditor : public RecordSheet<SyncDeal> {
     Q_OBJECT
 
 public:
     DealEditor(CatalogStore& store, Services& services, const SyncDeal& deal, QWidget* parent = nullptr);
 
-    const SyncDeal& deal() const { return deal_; }
-    // Whether the catalogue holds a deal with this id.
-    bool exists() const { return exists_; }
+    const SyncDeal& deal() const { return record_; }
     SongPicker* songPicker() const { return song_; }
-    NeonButton* deleteButton() const { return delete_; }
     QCheckBox* mfnBox() const { return mfn_; }
     QCheckBox* exclusiveBox() const { return exclusive_; }
 
-    // Asks "Delete this deal?" and deletes it when confirmed.
-    void requestDelete();
-
 private:
     void follow();
-    void followStore();
 
-    CatalogStore& store_;
-    Services& services_;
-    SyncDeal deal_;
-    bool exists_ = false;
-    QString openedSongId_;  // the song the record belonged to when the sheet opened
     SongPicker* song_;
     QCheckBox* mfn_;
     QCheckBox* exclusive_;
-    NeonButton* delete_;
 };

@@ -1,36 +1,22 @@
 #include "ui/inspector/royalty_editor.h"
 
-#include <QHBoxLayout>
 
-#include "app/services.h"
 #include "model/vocab.h"
-#include "store/store_change.h"
 #include "ui/inspector/record_parts.h"
-#include "ui/inspector/record_write.h"
 #include "ui/inspector/song_picker.h"
-#include "ui/kit/buttons.h"
 #include "ui/kit/form_fields.h"
 #include "ui/library/inspector_form.h"
 
 RoyaltyEditor::RoyaltyEditor(CatalogStore& store, Services& services, const RoyaltyEntry& entry, QWidget* parent)
-    : EditorSheet(QStringLiteral("Add Income"), parent),
-      store_(store),
-      services_(services),
-      entry_(entry),
-      openedSongId_(entry.songId),
-      song_(new SongPicker(store, QStringLiteral("Song"), entry.songId, true)),
-      delete_(new NeonButton(QStringLiteral("Delete Line\u2026"), nullptr, false)) {
-    setAttribute(Qt::WA_DeleteOnClose);
+    : RecordSheet(store, services, entry, RecordKind::royalties,
+                  {QStringLiteral("Add Income"), QStringLiteral("Edit Income"), QStringLiteral("Delete Line\u2026"),
+                   QStringLiteral("Delete this income line?")},
+                  parent),
+      song_(new SongPicker(store, QStringLiteral("Song"), entry.songId, true)) {
     using namespace EditorFields;
-    RoyaltyEntry& e = entry_;
+    RoyaltyEntry& e = record_;
     const auto follow = [this] { this->follow(); };
-    connect(song_, &SongPicker::songIdEdited, this, [this](const QString& id) { entry_.songId = id; });
-    delete_->setSymbol(QStringLiteral("trash"));
-    auto* deleteRow = new QWidget;
-    auto* deleteBox = new QHBoxLayout(deleteRow);
-    deleteBox->setContentsMargins(0, 0, 0, 0);
-    deleteBox->addWidget(delete_);
-    deleteBox->addStretch(1);
+    connect(song_, &SongPicker::songIdEdited, this, [this](const QString& id) { record_.songId = id; });
 
     form()->add(song_);
     form()->add(
@@ -48,33 +34,8 @@ RoyaltyEditor::RoyaltyEditor(CatalogStore& store, Services& services, const Roya
                      text(this, QStringLiteral("Statement reference"), QStringLiteral("Statement or invoice number"),
                           e.statementRef)}));
     form()->add(text(this, QStringLiteral("Notes"), QStringLiteral("Notes"), e.notes));
-    form()->add(deleteRow);
-
-    connect(delete_, &QAbstractButton::clicked, this, &RoyaltyEditor::requestDelete);
-    connect(this, &EditorSheet::saveRequested, this, [this] {
-        if (RecordWrite::save(store_, entry_)) dismiss(true);
-    });
-    connect(this, &EditorSheet::cancelRequested, this, [this] { dismiss(false); });
-    connect(&store_, &CatalogStore::changed, this, [this](const StoreChange& change) {
-        if (change.touches(RecordKind::royalties)) followStore();
-    });
-    followStore();
+    addDeleteRow();
     this->follow();
 }
 
-void RoyaltyEditor::follow() { setCanSave(entry_.amount != 0); }
-
-void RoyaltyEditor::followStore() {
-    exists_ = RecordWrite::stored<RoyaltyEntry>(store_, entry_.id, {openedSongId_, entry_.songId});
-    setTitle(exists_ ? QStringLiteral("Edit Income") : QStringLiteral("Add Income"));
-    delete_->parentWidget()->setVisible(exists_);
-}
-
-void RoyaltyEditor::requestDelete() {
-    Alert alert;
-    alert.message = QStringLiteral("Delete this income line?");
-    alert.acceptText = QStringLiteral("Delete");
-    alert.destructive = true;
-    if (!services_.confirm(alert)) return;
-    if (RecordWrite::remove(store_, entry_)) dismiss(true);
-}
+void RoyaltyEditor::follow() { setCanSave(record_.amount != 0); }

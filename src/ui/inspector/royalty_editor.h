@@ -1,11 +1,8 @@
 #pragma once
 
 #include "model/royalty_entry.h"
-#include "ui/library/editor_sheet.h"
+#include "ui/inspector/record_sheet.h"
 
-class CatalogStore;
-class NeonButton;
-class Services;
 class SongPicker;
 
 // The sheet that adds, changes or deletes one royalty statement line: the song (or
@@ -16,29 +13,17 @@ class SongPicker;
 // and deletes it after a confirmation. A write the catalogue refuses keeps the sheet
 // open with everything typed. Title and delete button follow the catalogue while the
 // sheet is open ("Add Income" / "Edit Income").
-class RoyaltyEditor : public EditorSheet {
+class RoyaltyEditor : public RecordSheet<RoyaltyEntry> {
     Q_OBJECT
 
 public:
     RoyaltyEditor(CatalogStore& store, Services& services, const RoyaltyEntry& entry, QWidget* parent = nullptr);
 
-    const RoyaltyEntry& entry() const { return entry_; }
-    bool exists() const { return exists_; }
+    const RoyaltyEntry& entry() const { return record_; }
     SongPicker* songPicker() const { return song_; }
-    NeonButton* deleteButton() const { return delete_; }
-
-    // Asks "Delete this income line?" and deletes the line when confirmed.
-    void requestDelete();
 
 private:
     void follow();
-    void followStore();
 
-    CatalogStore& store_;
-    Services& services_;
-    RoyaltyEntry entry_;
-    bool exists_ = false;
-    QString openedSongId_;  // the song the record belonged to when the sheet opened
     SongPicker* song_;
-    NeonButton* delete_;
 };
