@@ -15,10 +15,9 @@
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/settings_dialog.h"
-#include "app/silent_services.h"
 #include "store/catalog_store.h"
-#include "store/sample_data.h"
 #include "support/gallery.h"
+#include "support/gallery_app.h"
 #include "ui/kit/audio_output.h"
 #include "ui/kit/themed.h"
 #include "ui/kit/ui_state.h"
@@ -43,14 +42,8 @@ int main(int argc, char** argv) {
         gallery.save(widget, name);
     };
 
-    AppContext::Options options;
-    options.services = std::make_unique<SilentServices>();
-    options.dataFolder = gallery.scratch(QStringLiteral("catalog"));
-    FakeClock clock;
-    options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
-    AppContext app(std::move(options));
-    app.store().insert(SampleData::build());
-    app.store().setToast(std::nullopt);
+    GalleryApp galleryApp(gallery);
+    AppContext& app = *galleryApp;
 
     {
         MainWindow window(app);

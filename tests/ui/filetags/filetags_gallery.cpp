@@ -18,12 +18,11 @@
 #include "app/core/app_state.h"
 #include "app/core/job_runner.h"
 #include "app/main_window.h"
-#include "app/silent_services.h"
 #include "audio/writer/tag_writer.h"
 #include "audio/writer/writer_fixtures.h"
 #include "store/catalog_store.h"
-#include "store/sample_data.h"
 #include "support/gallery.h"
+#include "support/gallery_app.h"
 #include "ui/filetags/file_tags_session.h"
 #include "ui/filetags/file_tags_tab.h"
 #include "ui/filetags/tag_preview_sheet.h"
@@ -73,16 +72,9 @@ int main(int argc, char** argv) {
     Gallery gallery(argc, argv, QStringLiteral("filetags"));
     QApplication application(argc, argv);
 
-    FakeClock clock;
-    AppContext::Options options;
-    options.services = std::make_unique<SilentServices>();
-    options.dataFolder = gallery.scratch(QStringLiteral("catalog"));
-    options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
-    auto app = std::make_unique<AppContext>(std::move(options));
+    GalleryApp app(gallery);
     LibraryUI::install(*app);
     FileTagsUI::install(*app);
-    app->store().insert(SampleData::build());
-    app->store().setToast(std::nullopt);
 
     // A Broadcast WAV master and an MP3 mix for the first song, the master written once
     // through the writer (a new title and cover) so that its history has a row.
@@ -165,6 +157,5 @@ int main(int argc, char** argv) {
         grab(*window, QStringLiteral("no-audio") + suffix);
     }
     gallery.report("file & tags");
-    app.reset();
     return 0;
 }

@@ -16,10 +16,9 @@
 #include "app/app_context.h"
 #include "app/core/app_state.h"
 #include "app/main_window.h"
-#include "app/silent_services.h"
 #include "store/catalog_store.h"
-#include "store/sample_data.h"
 #include "support/gallery.h"
+#include "support/gallery_app.h"
 #include "ui/inspector/file_linker.h"
 #include "ui/inspector/files_tab.h"
 #include "ui/inspector/inspector_tabs.h"
@@ -67,17 +66,10 @@ int main(int argc, char** argv) {
     Gallery gallery(argc, argv, QStringLiteral("inspector"));
     QApplication application(argc, argv);
 
-    FakeClock clock;
-    AppContext::Options options;
-    options.services = std::make_unique<SilentServices>();
-    options.dataFolder = gallery.scratch(QStringLiteral("catalog"));
-    options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
-    auto app = std::make_unique<AppContext>(std::move(options));
+    GalleryApp app(gallery);
     LibraryUI::install(*app);
     InspectorUI::install(*app);
     CatalogStore& store = app->store();
-    store.insert(SampleData::build());
-    store.setToast(std::nullopt);
 
     const QString samplesSong = mostOf(store, [&](const QString& id) { return store.samplesFor(id).size(); });
     const QString dealsSong = mostOf(store, [&](const QString& id) { return store.syncDealsFor(id).size(); });
@@ -153,6 +145,5 @@ int main(int argc, char** argv) {
         saveTab(window, QStringLiteral("files") + suffix);
     }
     gallery.report("inspector");
-    app.reset();
     return 0;
 }

@@ -14,10 +14,9 @@
 #include "app/core/song_selection.h"
 #include "app/main_window.h"
 #include "app/section_info.h"
-#include "app/silent_services.h"
 #include "store/catalog_store.h"
-#include "store/sample_data.h"
 #include "support/gallery.h"
+#include "support/gallery_app.h"
 #include "ui/kit/application_look.h"
 #include "ui/kit/audio_output.h"
 #include "ui/kit/themed.h"
@@ -42,15 +41,8 @@ int main(int argc, char** argv) {
     Gallery gallery(argc, argv, QStringLiteral("library"));
     QApplication application(argc, argv);
 
-    FakeClock clock;
-    AppContext::Options options;
-    options.services = std::make_unique<SilentServices>();
-    options.dataFolder = gallery.scratch(QStringLiteral("catalog"));
-    options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
-    auto app = std::make_unique<AppContext>(std::move(options));
+    GalleryApp app(gallery);
     LibraryUI::install(*app);
-    app->store().insert(SampleData::build());
-    app->store().setToast(std::nullopt);
 
     const auto grab = [&](QWidget& window, const QString& name) {
         settle();
@@ -104,6 +96,5 @@ int main(int argc, char** argv) {
         grab(window, QStringLiteral("empty-catalog"));
     }
     gallery.report("library");
-    app.reset();
     return 0;
 }
