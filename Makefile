@@ -27,22 +27,17 @@ fuzz: deps
 	@bash scripts/run-fuzzers
 
 # The interface kit's controls in every theme at zoom 1 and 2, and the application's
-# windows on the sample catalogue, as PNG files.
+# windows and screens on the sample catalogue, as PNG files.
+GALLERIES = ui/kit/kit-gallery app/app-gallery ui/library/library-gallery \
+	ui/inspector/inspector-gallery ui/filetags/filetags-gallery
 screenshots: build
-	@QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
-		$(BUILD)/tests/ui/kit/kit-gallery $(BUILD)/screenshots
-	@QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
-		$(BUILD)/tests/app/app-gallery $(BUILD)/screenshots
-	@QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
-		$(BUILD)/tests/ui/library/library-gallery $(BUILD)/screenshots
-	@QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
-		$(BUILD)/tests/ui/inspector/inspector-gallery $(BUILD)/screenshots
-	@QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
-		$(BUILD)/tests/ui/filetags/filetags-gallery $(BUILD)/screenshots
+	@for gallery in $(GALLERIES); do \
+		QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
+			$(BUILD)/tests/$$gallery $(BUILD)/screenshots || exit 1; \
+	done
 
 run: build
-	@if [ -x $(BUILD)/src/cadenzo ]; then $(BUILD)/src/cadenzo; \
-	else echo "The program's window is not built yet: 'make run' starts it once it is."; fi
+	@$(BUILD)/src/cadenzo
 
 clean:
 	@rm -rf $(BUILD)

@@ -135,18 +135,33 @@ void LibraryIndex::sortMaster() {
     entries.reserve(slotOf_.size());
     for (size_t slot = 0; slot < rows_.size(); ++slot)
         if (rows_[slot].alive) entries.push_back(Entry{0, int(slot)});
-    const auto keyOf = [&](int slot, qsizetype level) {
-        const LibraryRow& row = rows_[size_t(slot)];
-        if (level >= sortOrder_.size()) return row.order;
-        const SortKey& key = sortOrder_[level];
-        const double v = sortValue(row, key.column);
-        return key.ascending ? v : -v;
+    // A level's keys are taken in one pass in slot order the first time that level has
+    // ties to break: the passes read them in sorted order, which is far cheaper from a
+    // compact list than from the rows.
+    const qsizetype levels = sortOrder_.size() + 1;  // the catalogue order breaks the last ties
+    std::vector<std::vector<double>> keys(static_cast<size_t>(levels));
+    const auto levelKeys = [&](qsizetype level) -> const std::vector<double>& {
+        std::vector<double>& out = keys[size_t(level)];
+        if (!out.empty()) return out;
+        out.resize(rows_.size());
+        for (size_t slot = 0; slot < rows_.size(); ++slot) {
+            const LibraryRow& row = rows_[slot];
+            if (level + 1 == levels) {
+                out[slot] = row.order;
+            } else {
+                const SortKey& key = sortOrder_[level];
+                const double v = sortValue(row, key.column);
+                out[slot] = key.ascending ? v : -v;
+            }
+        }
+        return out;
     };
     const auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
     const std::function<void(size_t, size_t, qsizetype)> sortRange = [&](size_t begin, size_t end, qsizetype level) {
-        for (size_t i = begin; i < end; ++i) entries[i].key = keyOf(entries[i].slot, level);
+        const std::vector<double>& key = levelKeys(level);
+        for (size_t i = begin; i < end; ++i) entries[i].key = key[size_t(entries[i].slot)];
         std::sort(entries.begin() + qsizetype(begin), entries.begin() + qsizetype(end), byKey);
-        if (level >= sortOrder_.size()) return;  // the catalogue order has no ties
+        if (level + 1 >= levels) return;  // the catalogue order has no ties
         for (size_t run = begin; run < end;) {
             size_t next = run + 1;
             while (next < end && entries[next].key == entries[run].key) ++next;
