@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -151,6 +152,35 @@ TEST_F(ControlsTest, GlassPanelRadiusFollowsTheZoomAndHostsItsShadow) {
     }();
     EXPECT_LT(qGray(shot.pixel(140, 166)), qGray(bare.pixel(140, 166)));
     EXPECT_EQ(shot.pixel(380, 280), bare.pixel(380, 280));
+}
+
+// Records where the host was asked to paint.
+class RecordingHost : public PanelHost {
+public:
+    QRegion painted;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        painted += event->region();
+        PanelHost::paintEvent(event);
+    }
+};
+
+TEST_F(ControlsTest, AMovedGlassPanelRepaintsItsShadowsOldAndNewPlacesOnly) {
+    RecordingHost host;
+    host.resize(600, 400);
+    auto* panel = new GlassPanel(&host);
+    panel->setGeometry(40, 40, 100, 60);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QCoreApplication::processEvents();
+    host.painted = {};
+    panel->move(300, 200);
+    QCoreApplication::processEvents();
+    // The shadow reaches about ten pixels past the panel, and four more below it.
+    EXPECT_TRUE(host.painted.contains(QRect(32, 32, 116, 80)));    // where it was
+    EXPECT_TRUE(host.painted.contains(QRect(292, 192, 116, 80)));  // where it is
+    EXPECT_FALSE(host.painted.contains(QPoint(580, 20)));          // far from both
 }
 
 TEST_F(ControlsTest, StatTileRowsAndTitle) {
