@@ -173,10 +173,11 @@ TEST_F(ControlsTest, AMovedGlassPanelRepaintsItsShadowsOldAndNewPlacesOnly) {
     panel->setGeometry(40, 40, 100, 60);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    QCoreApplication::processEvents();
+    // Updates are delivered by a timer of the window: wait for the first whole paint.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.painted.contains(host.rect()); }, 3000));
     host.painted = {};
     panel->move(300, 200);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.painted.isEmpty(); }, 3000));
     // The shadow reaches about ten pixels past the panel, and four more below it.
     EXPECT_TRUE(host.painted.contains(QRect(32, 32, 116, 80)));    // where it was
     EXPECT_TRUE(host.painted.contains(QRect(292, 192, 116, 80)));  // where it is
