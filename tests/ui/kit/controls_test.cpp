@@ -173,9 +173,16 @@ TEST_F(ControlsTest, AMovedGlassPanelRepaintsItsShadowsOldAndNewPlacesOnly) {
     panel->setGeometry(40, 40, 100, 60);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    // Updates are delivered by a timer of the window: wait for the first whole paint.
+    // Updates are delivered by a timer of the window: wait for the first whole paint and
+    // then until no more paints come.
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.painted.contains(host.rect()); }, 3000));
-    host.painted = {};
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            host.painted = {};
+            QTest::qWait(100);
+            return host.painted.isEmpty();
+        },
+        5000));
     panel->move(300, 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host.painted.isEmpty(); }, 3000));
     // The shadow reaches about ten pixels past the panel, and four more below it.
