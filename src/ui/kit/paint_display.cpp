@@ -71,41 +71,32 @@ QColor healthColor(int score) {
     return Theme::danger();
 }
 
-void healthRing(QPainter& p, const QRectF& rect, int score, double shown, const RingLook& look, const Theme& theme,
-                double zoom) {
-    p.save();
+namespace {
+
+// The ring in a square of `side` at the origin: the faint track, the arc with its glow,
+// the score in the middle.
+void drawRing(QPainter& p, double side, int score, double fraction, const RingLook& look, const Theme& theme,
+              double zoom, double dpr) {
     p.setRenderHint(QPainter::Antialiasing);
-    const double side = look.size * zoom;
     const double lw = look.lineWidth * zoom;
-    const QRectF frame(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+    const QRectF frame(0, 0, side, side);
     // The stroke stays inside the frame.
     const QRectF circle = frame.adjusted(lw / 2, lw / 2, -lw / 2, -lw / 2);
     p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.1f), lw, Qt::SolidLine, Qt::FlatCap));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(circle);
 
-    const double fraction = std::clamp(shown, 0.0, 1.0);
     const QColor color = healthColor(score);
     if (fraction > 0) {
         QPainterPath arc;
         arc.arcMoveTo(circle, 90);
         arc.arcTo(circle, 90, -360.0 * fraction);
-        const QPen pen(color, lw, Qt::SolidLine, Qt::RoundCap);
-        const double dpr = dprOf(p);
-        const QString key = QStringLiteral("ring|%1|%2|%3|%4|%5")
-                                .arg(std::lround(fraction * 400))
-                                .arg(side)
-                                .arg(lw)
-                                .arg(color.rgba64(), 0, 16)
-                                .arg(dpr);
         const QRectF local(0, 0, circle.width(), circle.height());
-        QPainterPath localArc = arc.translated(-circle.topLeft());
-        const QPixmap glow = cachedGlow(key, [&] {
-            return glowOf(localArc, {}, local, 4, dpr, QPen(withAlpha(color, 0.6), lw, Qt::SolidLine, Qt::RoundCap));
-        });
+        const QPixmap glow = glowOf(arc.translated(-circle.topLeft()), {}, local, 4, dpr,
+                                    QPen(withAlpha(color, 0.6), lw, Qt::SolidLine, Qt::RoundCap));
         const double pad = 4 + 2;
         p.drawPixmap(QPointF(circle.left() - pad, circle.top() - pad), glow);
-        p.setPen(pen);
+        p.setPen(QPen(color, lw, Qt::SolidLine, Qt::RoundCap));
         p.drawPath(arc);
     }
     if (look.showLabel) {
@@ -113,7 +104,40 @@ void healthRing(QPainter& p, const QRectF& rect, int score, double shown, const 
         p.setPen(theme.text);
         p.drawText(frame, Qt::AlignCenter | Qt::TextSingleLine, QString::number(score));
     }
-    p.restore();
+}
+
+}  // namespace
+
+// Tables paint hundreds of rings a frame: each look is drawn once into a cached sprite
+// (the arc in 400 steps, as an animation shows it).
+void healthRing(QPainter& p, const QRectF& rect, int score, double shown, const RingLook& look, const Theme& theme,
+                double zoom) {
+    const double side = look.size * zoom;
+    const double fraction = std::lround(std::clamp(shown, 0.0, 1.0) * 400) / 400.0;
+    const double dpr = dprOf(p);
+    const double pad = 4 + 2 + 1;  // the glow reaches past the ring
+    const QString key = QStringLiteral("ring|%1|%2|%3|%4|%5|%6|%7|%8")
+                            .arg(score)
+                            .arg(std::lround(fraction * 400))
+                            .arg(side)
+                            .arg(look.lineWidth * zoom)
+                            .arg(dpr)
+                            .arg(look.showLabel)
+                            .arg(look.size)
+                            .arg(theme.text.rgba64(), 0, 16);
+    const QPixmap sprite = cachedGlow(key, [&] {
+        QImage image(int(std::ceil((side + 2 * pad) * dpr)), int(std::ceil((side + 2 * pad) * dpr)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.translate(pad, pad);
+            drawRing(painter, side, score, fraction, look, theme, zoom, dpr);
+        }
+        return QPixmap::fromImage(image);
+    });
+    p.drawPixmap(QPointF(rect.center().x() - side / 2 - pad, rect.center().y() - side / 2 - pad), sprite);
 }
 
 // ---- Waveform ------------------------------------------------------------------------
