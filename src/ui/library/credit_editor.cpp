@@ -53,13 +53,7 @@ CreditEditor::CreditEditor(CatalogStore& store, const Credit& credit, QWidget* p
         follow();
     });
     share_->setText(FieldValues::showNumber(credit_.split));
-    // Taken when the field is left or Return is pressed; text that is no usable number
-    // leaves the share as it was.
-    connect(share_, &QLineEdit::editingFinished, this, [this] {
-        if (const auto value = FieldValues::parseNumber(share_->text(), FieldValues::shareRange))
-            credit_.split = *value;
-        share_->setText(FieldValues::showNumber(credit_.split));
-    });
+    connect(share_, &QLineEdit::editingFinished, this, &CreditEditor::takeShare);
 
     ipiField_ = field(QStringLiteral("IPI / CAE"), QStringLiteral("9–11 digits"), &Credit::ipi);
     publisherIpiField_ = field(QStringLiteral("Publisher IPI"), QStringLiteral("9–11 digits"), &Credit::publisherIPI);
@@ -76,11 +70,19 @@ CreditEditor::CreditEditor(CatalogStore& store, const Credit& credit, QWidget* p
          field(QStringLiteral("Notes"), QStringLiteral("Instrument, points, agreement notes…"), &Credit::notes)}));
 
     connect(this, &EditorSheet::saveRequested, this, [this] {
+        takeShare();  // the buttons take no focus, so the field may not have been left
         store_.save(credit_);
         dismiss(true);
     });
     connect(this, &EditorSheet::cancelRequested, this, [this] { dismiss(false); });
     follow();
+}
+
+void CreditEditor::takeShare() {
+    // Typed text that is no usable number leaves the share as it was.
+    if (!share_->isModified()) return;
+    if (const auto value = FieldValues::parseNumber(share_->text(), FieldValues::shareRange)) credit_.split = *value;
+    share_->setText(FieldValues::showNumber(credit_.split));
 }
 
 bool CreditEditor::writerRowsShown() const { return !writerRow_->isHidden(); }

@@ -30,6 +30,8 @@ public:
 
 private:
     void follow();
+    // Takes the share field's typed text into the working copy.
+    void takeShare();
 
     CatalogStore& store_;
     Credit credit_;

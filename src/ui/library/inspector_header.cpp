@@ -132,7 +132,7 @@ void PlayButton::paintEvent(QPaintEvent*) {
         p.drawEllipse(circle.adjusted(-1, -1, 1, 1));
     }
     p.setPen(Qt::NoPen);
-    p.setBrush(theme.diagonalGradient(circle));
+    p.setBrush(theme.accentGradient(circle));
     p.drawEllipse(circle);
     const double icon = themed_.z(13);
     kit::icons::draw(p, QRectF(circle.center().x() - icon / 2, circle.center().y() - icon / 2, icon, icon),

@@ -38,7 +38,7 @@ public:
             new NoteLabel(writer.name, 12, this, kit::Weight::semibold, [](const Theme& theme) { return theme.text; });
         row->addWidget(name);
         row->addStretch(1);
-        auto* share = new NoteLabel(Fmt::percent(writer.split), 12, this);
+        auto* share = new NoteLabel(Fmt::percent(writer.split), 13, this);
         row->addWidget(share);
         const bool none = writer.pro == QLatin1String("None");
         auto* pill = new Pill(writer.pro.isEmpty() ? QStringLiteral("No PRO") : writer.pro, this,

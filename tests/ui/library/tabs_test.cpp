@@ -215,9 +215,11 @@ TEST_F(TabsTest, CreditsSplitEvenlyAddEditAndRemove) {
     enter(editor->shareField(), "1e999");
     EXPECT_NEAR(editor->credit().split, 33.33, 1e-9);  // unreadable: unchanged
     EXPECT_EQ(editor->shareField()->text(), "33.33");
+    type(editor->shareField(), "25");  // still in the field when Save is clicked
     editor->saveButton()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(store().writersFor(song.id).back().name, " Noa ");  // as typed
+    EXPECT_EQ(store().writersFor(song.id).back().split, 25);
 
     tab->addCreditButton()->click();
     editor = tab->findChild<CreditEditor*>();
