@@ -49,7 +49,8 @@ FileTagsHeader::FileTagsHeader(FileTagsSession& session, QWidget* parent)
       reload_(new IconButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Read the file again"))),
       reveal_(new IconButton(QStringLiteral("magnifyingglass"), QStringLiteral("Reveal in Files"))),
       summary_(new QWidget),
-      summaryRow_(new FlowLayout(summary_)),
+      summaryPills_(new QWidget(summary_)),
+      summaryRow_(new FlowLayout(summaryPills_)),
       block_(new ValueText({}, {.size = 10.5, .color = [](const Theme&) { return Theme::warn(); }})),
       themed_(
           this,
@@ -72,6 +73,10 @@ FileTagsHeader::FileTagsHeader(FileTagsSession& session, QWidget* parent)
     column->addLayout(fileRow);
     summaryRow_->setContentsMargins(0, 0, 0, 0);
     summaryRow_->setFlowSpacing(themed_.zi(6));
+    // The facts wrap in a narrow inspector; writability stands apart at the trailing edge.
+    auto* summaryLine = new QHBoxLayout(summary_);
+    summaryLine->setContentsMargins(0, 0, 0, 0);
+    summaryLine->addWidget(summaryPills_, 1, Qt::AlignTop);
     column->addWidget(summary_);
     column->addWidget(block_);
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -89,7 +94,11 @@ FileTagsHeader::FileTagsHeader(FileTagsSession& session, QWidget* parent)
     refresh();
 }
 
-QList<Pill*> FileTagsHeader::pills() const { return summary_->findChildren<Pill*>(Qt::FindDirectChildrenOnly); }
+QList<Pill*> FileTagsHeader::pills() const {
+    QList<Pill*> pills = summaryPills_->findChildren<Pill*>(Qt::FindDirectChildrenOnly);
+    if (writability_) pills << writability_;
+    return pills;
+}
 
 void FileTagsHeader::refresh() {
     refreshFiles();
@@ -121,17 +130,20 @@ void FileTagsHeader::refreshFiles() {
 void FileTagsHeader::refreshSummary() {
     const FileMetadata* meta = session_.meta();
     clearLayout(summaryRow_);
+    delete writability_;
     summary_->setVisible(meta != nullptr);
     block_->setVisible(meta && meta->writeBlock);
     if (!meta) return;
     const Theme& theme = themed_.theme();
-    const auto addPill = [&](const FileTagsText::SummaryPill& pill) {
-        auto* widget = new Pill(pill.text, summary_, pill.color(theme));
+    const auto makePill = [&](const FileTagsText::SummaryPill& pill, QWidget* parent) {
+        auto* widget = new Pill(pill.text, parent, pill.color(theme));
         widget->setToolTip(pill.help);
-        summaryRow_->addWidget(widget);
+        return widget;
     };
-    for (const FileTagsText::SummaryPill& pill : FileTagsText::summaryPills(*meta)) addPill(pill);
-    // A narrow inspector wraps the pills; writability comes last.
-    addPill(FileTagsText::writabilityPill(*meta));
+    for (const FileTagsText::SummaryPill& pill : FileTagsText::summaryPills(*meta))
+        summaryRow_->addWidget(makePill(pill, summaryPills_));
+    writability_ = makePill(FileTagsText::writabilityPill(*meta), summary_);
+    summary_->layout()->addWidget(writability_);
+    summary_->layout()->setAlignment(writability_, Qt::AlignTop);
     block_->setText(meta->writeBlock.value_or(QString()));
 }

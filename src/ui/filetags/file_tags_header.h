@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "ui/kit/themed.h"
@@ -42,7 +43,9 @@ private:
     IconButton* reload_;
     IconButton* reveal_;
     QWidget* summary_;
+    QWidget* summaryPills_;  // every pill but writability, wrapping
     FlowLayout* summaryRow_;
+    QPointer<Pill> writability_;  // "Writable" or "Read-only", at the row's trailing edge
     ValueText* block_;
     kit::Themed themed_;
 };

@@ -64,9 +64,7 @@ TechnicalView::TechnicalView(FileTagsSession& session, QWidget* parent)
     digestBox->setContentsMargins(0, 0, 0, 0);
     digestBox->setSpacing(3);
     const ValueText::Style caption{.size = 10, .color = [](const Theme& t) { return t.text2; }, .selectable = false};
-    digestBox->addWidget(new ValueText(QStringLiteral("File SHA-256: "), caption));
     digestBox->addWidget(fileDigest_);
-    digestBox->addWidget(new ValueText(QStringLiteral("Audio-only SHA-256: "), caption));
     digestBox->addWidget(audioDigest_);
     digestBox->addWidget(new ValueText(QStringLiteral("The audio-only checksum ignores tags: it stays the same when "
                                                       "tags change, and matches between copies of the same master."),
@@ -128,8 +126,8 @@ void TechnicalView::refresh() {
     spinner_->setVisible(!sums && hashing);
     digests_->setVisible(sums.has_value());
     if (sums) {
-        fileDigest_->setText(sums->file);
-        audioDigest_->setText(sums->audio);
+        fileDigest_->setText(QStringLiteral("File SHA-256: ") + sums->file);
+        audioDigest_->setText(QStringLiteral("Audio-only SHA-256: ") + sums->audio);
     }
     const std::optional<Song> song = session_.app().store().song(session_.songId());
     const bool loud = song && song->hasLoudness();
