@@ -9,7 +9,7 @@
 
 #include "exchange/import_writer.h"
 #include "exchange/iso_date.h"
-#include "exchange/json_pieces.h"
+#include "exchange/json_segments.h"
 #include "platform/work_stopped.h"
 #include "model/record_json.h"
 #include "platform/parallel.h"
@@ -142,7 +142,7 @@ void appendRecord(std::string& out, const R& r) {
     out += first ? "}" : "\n    }";
 }
 
-// A list of records in the document's layout, written in pieces on the shared pool and
+// A list of records in the document's layout, written in segments on the shared pool and
 // joined in order. The failure reported is that of the first record in order that fails.
 template <Record R>
 std::function<void(std::string&)> listWriter(const std::vector<R>& list, const Work& work, std::atomic<size_t>& done,
@@ -152,10 +152,10 @@ std::function<void(std::string&)> listWriter(const std::vector<R>& list, const W
             out += "[]";
             return;
         }
-        const size_t pieces = (list.size() + kProgressStep - 1) / kProgressStep;
-        std::vector<std::string> texts(pieces);
-        std::vector<QString> errors(pieces);
-        Parallel::forEach(pieces, [&](size_t p) {
+        const size_t segments = (list.size() + kProgressStep - 1) / kProgressStep;
+        std::vector<std::string> texts(segments);
+        std::vector<QString> errors(segments);
+        Parallel::forEach(segments, [&](size_t p) {
             if (work.stopped()) return;
             const size_t begin = p * kProgressStep;
             const size_t end = std::min(list.size(), begin + kProgressStep);
@@ -401,7 +401,7 @@ namespace Importer {
 CatalogPlan planCatalogJSON(const QByteArray& data, const CatalogReader& catalog, const Work& work) {
     ordered_json document;
     try {
-        document = JSONPieces::parse(data);
+        document = JSONSegments::parse(data);
     } catch (const nlohmann::json::parse_error& error) {
         fail(syntaxError(data, error));
     }

@@ -1,4 +1,4 @@
-#include "exchange/json_pieces.h"
+#include "exchange/json_segments.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ Reading reading(Parse parse) {
     }
 }
 
-TEST(JSONPieces, ReadsEveryDocumentAsTheParserDoesInOneGo) {
+TEST(JSONSegments, ReadsEveryDocumentAsTheParserDoesInOneGo) {
     std::string many = "{\"songs\": [";
     for (int i = 0; i < 2000; ++i) many += (i ? "," : "") + std::string("{\"id\": \"") + std::to_string(i) + "\"}";
     many += "], \"format\": \"x\"}";
@@ -49,12 +49,12 @@ TEST(JSONPieces, ReadsEveryDocumentAsTheParserDoesInOneGo) {
     for (const char* text : documents) {
         const QByteArray data(text);
         const Reading whole = reading([&] { return ordered_json::parse(data.begin(), data.end()); });
-        const Reading pieces = reading([&] { return JSONPieces::parse(data); });
-        ASSERT_EQ(pieces.value.has_value(), whole.value.has_value()) << text;
+        const Reading segments = reading([&] { return JSONSegments::parse(data); });
+        ASSERT_EQ(segments.value.has_value(), whole.value.has_value()) << text;
         if (whole.value) {
-            EXPECT_EQ(pieces.value->dump(), whole.value->dump()) << text;
+            EXPECT_EQ(segments.value->dump(), whole.value->dump()) << text;
         } else {
-            EXPECT_EQ(pieces.errorByte, whole.errorByte) << text;
+            EXPECT_EQ(segments.errorByte, whole.errorByte) << text;
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "exchange/json_pieces.h"
+#include "exchange/json_segments.h"
 
 #include <atomic>
 #include <optional>
@@ -7,7 +7,7 @@
 
 #include "platform/parallel.h"
 
-namespace JSONPieces {
+namespace JSONSegments {
 
 namespace {
 
@@ -140,20 +140,20 @@ private:
     size_t i_ = 0;
 };
 
-std::optional<ordered_json> parsePiece(std::string_view text, Span span) {
+std::optional<ordered_json> parseSegment(std::string_view text, Span span) {
     ordered_json value = ordered_json::parse(text.begin() + span.begin, text.begin() + span.end, nullptr, false);
     if (value.is_discarded()) return std::nullopt;
     return value;
 }
 
-// The document from its pieces; none when a piece does not parse.
-std::optional<ordered_json> fromPieces(std::string_view text, const std::vector<Member>& members) {
+// The document from its segments; none when a segment does not parse.
+std::optional<ordered_json> fromSegments(std::string_view text, const std::vector<Member>& members) {
     ordered_json document = ordered_json::object();
     for (const Member& member : members) {
-        const std::optional<ordered_json> key = parsePiece(text, member.key);
+        const std::optional<ordered_json> key = parseSegment(text, member.key);
         if (!key || !key->is_string()) return std::nullopt;
         if (!member.isArray) {
-            std::optional<ordered_json> value = parsePiece(text, member.value);
+            std::optional<ordered_json> value = parseSegment(text, member.value);
             if (!value) return std::nullopt;
             document[key->get<std::string>()] = std::move(*value);
             continue;
@@ -163,7 +163,7 @@ std::optional<ordered_json> fromPieces(std::string_view text, const std::vector<
         Parallel::forRanges(elements.size(),
                             [&](size_t begin, size_t end) {
                                 for (size_t e = begin; e < end && !failed; ++e) {
-                                    std::optional<ordered_json> element = parsePiece(text, member.elements[e]);
+                                    std::optional<ordered_json> element = parseSegment(text, member.elements[e]);
                                     if (!element) {
                                         failed = true;
                                         return;
@@ -186,9 +186,9 @@ ordered_json parse(const QByteArray& data) {
     const std::string_view text(data.constData(), size_t(data.size()));
     std::vector<Member> members;
     if (Outline(text).read(members)) {
-        if (std::optional<ordered_json> document = fromPieces(text, members)) return std::move(*document);
+        if (std::optional<ordered_json> document = fromSegments(text, members)) return std::move(*document);
     }
     return ordered_json::parse(data.begin(), data.end());
 }
 
-}  // namespace JSONPieces
+}  // namespace JSONSegments
