@@ -12,6 +12,7 @@
 #include "platform/date.h"
 
 class CatalogReader;
+struct DeletedBundle;
 
 // The catalogue-wide commands, shared by the menus, the toolbar, the settings window
 // and the screens: new records, deletion, the four imports, the six exports, the sample
@@ -115,6 +116,9 @@ private:
 
     void runExport(ExportSpec spec);
     void runImport(ImportSpec spec);
+    // Stores what an import planned in one transaction; a failure is shown as the store's
+    // error toast and leaves the catalogue as it was.
+    bool writeImport(const DeletedBundle& bundle);
 
     AppContext& app_;
     JobRunner::JobId running_ = 0;

@@ -75,6 +75,16 @@ void Actions::runImport(ImportSpec spec) {
         [](const std::function<void()>& apply) { apply(); });
 }
 
+bool Actions::writeImport(const DeletedBundle& bundle) {
+    try {
+        ImportWriter::write(app_.store(), bundle);
+        return true;
+    } catch (const std::exception& error) {
+        app_.store().report(error);
+        return false;
+    }
+}
+
 void Actions::importSongsCSV() {
     const Importer::SongsOptions options = Importer::SongsOptions::current();
     runImport({{kCsvOrText},
@@ -84,12 +94,7 @@ void Actions::importSongsCSV() {
                    auto plan = std::make_shared<Importer::SongsPlan>(
                        Importer::planSongs(readImportText(path), catalog, options, job));
                    return std::function<void()>([this, plan] {
-                       try {
-                           ImportWriter::write(app_.store(), plan->bundle);
-                       } catch (const std::exception& error) {
-                           app_.store().report(error);
-                           return;
-                       }
+                       if (!writeImport(plan->bundle)) return;
                        notify(QStringLiteral("CSV import: ") + plan->summary.text());
                    });
                }});
@@ -105,12 +110,7 @@ void Actions::importRoyaltiesCSV() {
              auto plan = std::make_shared<Importer::RoyaltyPlan>(
                  Importer::planRoyalties(readImportText(path), catalog, options, job));
              return std::function<void()>([this, plan] {
-                 try {
-                     ImportWriter::write(app_.store(), plan->bundle);
-                 } catch (const std::exception& error) {
-                     app_.store().report(error);
-                     return;
-                 }
+                 if (!writeImport(plan->bundle)) return;
                  const Importer::RoyaltyResult& result = plan->result;
                  QString text = QStringLiteral("Imported ") + count(result.imported) +
                                 QStringLiteral(" statement lines — ") + count(result.matched) +
@@ -140,12 +140,7 @@ void Actions::importCatalogJSON() {
                        Importer::planCatalogJSON(readImportBytes(path), catalog, job));
                    const QString name = fileName(path);
                    return std::function<void()>([this, plan, name] {
-                       try {
-                           ImportWriter::write(app_.store(), plan->bundle);
-                       } catch (const std::exception& error) {
-                           app_.store().report(error);
-                           return;
-                       }
+                       if (!writeImport(plan->bundle)) return;
                        notify(QStringLiteral("Merged ") + count(plan->songCount) + QStringLiteral(" songs from ") +
                               name);
                    });
@@ -171,12 +166,7 @@ void Actions::importAudioFolder() {
         },
         [this, name = fileName(*folder)](AudioScanner::ScanPlan plan) {
             if (plan.added > 0) {
-                try {
-                    ImportWriter::write(app_.store(), plan.bundle);
-                } catch (const std::exception& error) {
-                    app_.store().report(error);
-                    return;
-                }
+                if (!writeImport(plan.bundle)) return;
             }
             QString text;
             if (plan.added == 0 && plan.skipped == 0) {
