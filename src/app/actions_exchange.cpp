@@ -160,9 +160,9 @@ void Actions::importAudioFolder() {
     runLong(
         QStringLiteral("Scanning audio files…"), true,
         [folder = *folder, snapshot, options, total](const JobContext& job) {
-            const qsizetype files = AudioScanner::audioFiles(folder).files.size();
-            job.post([total, files] { *total = files; });
-            return AudioScanner::scan(folder, AudioScanner::knownPaths(*snapshot), options, job);
+            const AudioScanner::Listing listing = AudioScanner::audioFiles(folder);
+            job.post([total, files = listing.files.size()] { *total = files; });
+            return AudioScanner::scan(listing, AudioScanner::knownPaths(*snapshot), options, job);
         },
         [this, name = fileName(*folder)](AudioScanner::ScanPlan plan) {
             if (plan.added > 0) {

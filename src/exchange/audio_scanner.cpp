@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "exchange/import_writer.h"
-#include "platform/work_stopped.h"
 #include "model/audio_formats.h"
 #include "model/code_check.h"
 #include "model/music_key.h"
 #include "model/text.h"
 #include "platform/parallel.h"
+#include "platform/work_stopped.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 
@@ -204,7 +204,10 @@ QSet<QString> knownPaths(const CatalogReader& catalog) {
 }
 
 ScanPlan scan(const QString& folder, const QSet<QString>& known, const ScanOptions& options, const Work& work) {
-    const Listing listing = audioFiles(folder);
+    return scan(audioFiles(folder), known, options, work);
+}
+
+ScanPlan scan(const Listing& listing, const QSet<QString>& known, const ScanOptions& options, const Work& work) {
     ScanPlan plan;
     plan.bundle.label = QStringLiteral("scan");
     const QStringList& files = listing.files;

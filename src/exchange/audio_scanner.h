@@ -55,6 +55,9 @@ QSet<QString> knownPaths(const CatalogReader& catalog);
 // plan equals that of a sequential scan. Reports progress per file; throws WorkStopped when
 // asked to stop. Any thread.
 ScanPlan scan(const QString& folder, const QSet<QString>& known, const ScanOptions& options, const Work& work = {});
+// The same over a listing already made (audioFiles), so a caller that counts the files
+// first does not walk the folder twice.
+ScanPlan scan(const Listing& listing, const QSet<QString>& known, const ScanOptions& options, const Work& work = {});
 
 // Scans against the store's links and writes the plan (ImportWriter). Main thread.
 ScanPlan importFolder(const QString& folder, CatalogStore& store, const Work& work = {});
