@@ -23,9 +23,10 @@ void tagRoundTrip(const SelfTestCheck& check, TimedJobs& jobs) {
     if (failure) check(QStringLiteral("tag round-trip self-test"), false, *failure);
 }
 
-void layoutStage(const SelfTestCheck& check, const Options& options) {
+void layoutStage(CheckReport& report, const SelfTestCheck& check, const Options& options) {
     if (options.stages.layout) {
-        options.stages.layout(check, layoutFolder(options.folder));
+        options.stages.layout(
+            {check, [&report](const QString& line) { report.print(line); }, layoutFolder(options.folder)});
         return;
     }
     const QString absent = QStringLiteral("not part of this build");
@@ -54,7 +55,7 @@ int run(CheckReport& report, const Options& options) {
             tagRoundTrip(check, jobs);
             TagSelfTest::runCatalog(check, options.folder + QStringLiteral("/batch"), jobs);
             themeChecks(check);
-            layoutStage(check, options);
+            layoutStage(report, check, options);
         }
     }
     report.print(CheckReport::summary(report.failures()));

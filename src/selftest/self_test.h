@@ -11,13 +11,20 @@
 // check and a summary, and ends with status 0 when every check passed, else 1.
 namespace SelfTest {
 
+// What a stage of the run is handed.
+struct StageContext {
+    SelfTestCheck check;      // reports one check
+    CheckReport::Sink print;  // writes a line of its own (the speed check's figures)
+    QString folder;           // the run's "layout" folder: the data folder the process was pointed at
+};
+
 // The parts of the run that come after the theme checks.
 struct Stages {
-    // The layout self-test of the main window, which ends with the speed check; given the
-    // check callback and the run's "layout" folder (the data folder the process was pointed
-    // at before it started). Absent: neither is part of this build, and the run reports each
-    // as a failed check saying so, so a build without them never reads as passing.
-    std::function<void(const SelfTestCheck& check, const QString& folder)> layout;
+    // The layout self-test of the main window, which ends with the speed check. Absent:
+    // neither is part of this build, and the run reports each as a failed check saying so
+    // ("layout self-test", "speed check": "not part of this build"), so a build without them
+    // never reads as passing.
+    std::function<void(const StageContext& stage)> layout;
 };
 
 struct Options {

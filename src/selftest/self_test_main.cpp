@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     ScratchFolder scratch(QStringLiteral("CadenzoSelfTest-"));
     Options options;
     options.folder = scratch.path();
+    // The layout self-test, with the speed check at its end, joins the run as options.stages.layout.
     qputenv(DataDir::environmentVariable, layoutFolder(options.folder).toLocal8Bit());
     useOffscreenPlatform(scratch);
     useScratchSettings(scratch);

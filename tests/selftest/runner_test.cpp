@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "selftest/audio_fixtures.h"
 #include "selftest/evidence.h"
+#include "selftest/scratch_folder.h"
 #include "selftest/self_test.h"
 #include "support/temp_env.h"
 
@@ -27,6 +29,28 @@ TEST(SelfTestRun, AFirstCatalogueThatCannotOpenEndsTheChecksWithOneFailure) {
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("FAIL  unexpected error \u2014 "))) << lines[1].toStdString();
     EXPECT_GT(lines[1].size(), QStringLiteral("FAIL  unexpected error \u2014 ").size());
     EXPECT_EQ(lines[2], QStringLiteral("1 TEST(S) FAILED"));
+}
+
+TEST(SelfTestRun, TheLayoutStageJoinsLastAndAFullPassEndsWithStatusZero) {
+    ScratchFolder folder(QStringLiteral("CadenzoSelfTest-"));
+    QStringList lines;
+    CheckReport report([&lines](const QString& line) { lines << line; });
+    SelfTest::Options options;
+    options.folder = folder.path();
+    QString stageFolder;
+    options.stages.layout = [&stageFolder](const SelfTest::StageContext& stage) {
+        stageFolder = stage.folder;
+        stage.check(QStringLiteral("layout stand-in"), true, {});
+        stage.print(QStringLiteral("      speed: stand-in"));
+    };
+    EXPECT_EQ(SelfTest::run(report, options), 0) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(stageFolder, folder.path() + QStringLiteral("/layout"));
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^PASS  "))).size(), 73 + 1);
+    EXPECT_TRUE(lines[lines.size() - 4].startsWith(QStringLiteral("PASS  switching theme applies it")));
+    EXPECT_EQ(lines[lines.size() - 3], QStringLiteral("PASS  layout stand-in"));
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("      speed: stand-in"));
+    EXPECT_EQ(lines.last(), QStringLiteral("ALL TESTS PASSED"));
 }
 
 TEST(Evidence, ChecksumsThatWereNotTakenNeverMatch) {
