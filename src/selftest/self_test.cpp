@@ -42,7 +42,7 @@ int run(CheckReport& report, const Options& options) {
     report.print(CheckReport::banner());
     const SelfTestCheck check = report.callback();
     {
-        // Declared first, so that it goes last: it waits for any work still running.
+        // Its end waits until the work of every job has returned, before the summary.
         TimedJobs jobs(options.waitLimit);
         bool stopped = false;
         try {
