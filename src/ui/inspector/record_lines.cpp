@@ -61,7 +61,8 @@ QString royaltySource(const RoyaltyEntry& line) { return line.source + dot + lin
 
 QString royaltyPeriod(const RoyaltyEntry& line) {
     QString text = Fmt::date(line.periodStart) + QStringLiteral(" \u2013 ") + Fmt::date(line.periodEnd);
-    if (line.units >= 1) text += dot + Fmt::number(line.units) + QStringLiteral(" units");
+    if (line.units >= 1)
+        text += dot + Fmt::number(line.units) + (line.units == 1 ? QStringLiteral(" unit") : QStringLiteral(" units"));
     return text;
 }
 
