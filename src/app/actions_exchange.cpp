@@ -122,9 +122,9 @@ void Actions::importRoyaltiesCSV() {
                      QStringList lines;
                      for (int line : result.skippedLines.mid(0, 5)) lines << count(line);
                      if (result.skippedLines.size() > 5) lines << QStringLiteral("…");
-                     text += QStringLiteral("; %1 unreadable %2 skipped (%3)")
-                                 .arg(count(result.skipped),
-                                      result.skipped == 1 ? QStringLiteral("line") : QStringLiteral("lines"),
+                     text += QStringLiteral("; %1 skipped (%2)")
+                                 .arg(Fmt::count(result.skipped, QStringLiteral("unreadable line"),
+                                                 QStringLiteral("unreadable lines")),
                                       lines.join(QStringLiteral(", ")));
                  }
                  notify(text);

@@ -151,9 +151,9 @@ QString restoreQuestion(const TagBackupRecord& record) {
 }
 
 QString wroteMessage(int changes, const QString& path) {
-    return QStringLiteral("Wrote ") + QString::number(changes) +
-           (changes == 1 ? QStringLiteral(" change") : QStringLiteral(" changes")) + QStringLiteral(" to ") +
-           AudioFormats::lastPathComponent(path) + QStringLiteral(" — audio verified identical. Undo in History.");
+    return QStringLiteral("Wrote ") + Fmt::count(changes, QStringLiteral("change"), QStringLiteral("changes")) +
+           QStringLiteral(" to ") + AudioFormats::lastPathComponent(path) +
+           QStringLiteral(" — audio verified identical. Undo in History.");
 }
 
 QString previewTitle(const QString& path) {

@@ -95,8 +95,7 @@ QString missingBanner(qsizetype missing) {
 }
 
 QString linkedToast(qsizetype count) {
-    return QStringLiteral("Linked ") + QString::number(count) + QStringLiteral(" file") +
-           (count == 1 ? QString() : QStringLiteral("s"));
+    return QStringLiteral("Linked ") + Fmt::count(count, QStringLiteral("file"), QStringLiteral("files"));
 }
 
 }  // namespace RecordLines
