@@ -14,6 +14,7 @@
 #include "exchange/pdf/reports.h"
 #include "exchange/royalty_import.h"
 #include "exchange/songs_import.h"
+#include "model/fmt.h"
 #include "platform/error.h"
 #include "store/catalog_store.h"
 
@@ -112,17 +113,18 @@ void Actions::importRoyaltiesCSV() {
              return std::function<void()>([this, plan] {
                  if (!writeImport(plan->bundle)) return;
                  const Importer::RoyaltyResult& result = plan->result;
-                 QString text = QStringLiteral("Imported ") + count(result.imported) +
-                                QStringLiteral(" statement lines — ") + count(result.matched) +
-                                QStringLiteral(" matched to songs");
+                 QString text =
+                     QStringLiteral("Imported ") +
+                     Fmt::count(result.imported, QStringLiteral("statement line"), QStringLiteral("statement lines")) +
+                     QStringLiteral(" — ") + count(result.matched) + QStringLiteral(" matched to songs");
                  // Lines whose amount could not be read were left out: say so.
                  if (result.skipped > 0) {
                      QStringList lines;
                      for (int line : result.skippedLines.mid(0, 5)) lines << count(line);
                      if (result.skippedLines.size() > 5) lines << QStringLiteral("…");
-                     text += QStringLiteral("; %1 unreadable %2 skipped (%3)")
-                                 .arg(count(result.skipped),
-                                      result.skipped == 1 ? QStringLiteral("line") : QStringLiteral("lines"),
+                     text += QStringLiteral("; %1 skipped (%2)")
+                                 .arg(Fmt::count(result.skipped, QStringLiteral("unreadable line"),
+                                                 QStringLiteral("unreadable lines")),
                                       lines.join(QStringLiteral(", ")));
                  }
                  notify(text);
@@ -141,8 +143,9 @@ void Actions::importCatalogJSON() {
                    const QString name = fileName(path);
                    return std::function<void()>([this, plan, name] {
                        if (!writeImport(plan->bundle)) return;
-                       notify(QStringLiteral("Merged ") + count(plan->songCount) + QStringLiteral(" songs from ") +
-                              name);
+                       notify(QStringLiteral("Merged ") +
+                              Fmt::count(plan->songCount, QStringLiteral("song"), QStringLiteral("songs")) +
+                              QStringLiteral(" from ") + name);
                    });
                }});
 }
@@ -226,7 +229,9 @@ void Actions::exportSongsCSV() {
                [](const CatalogReader& catalog, const JobContext&) { return Exporter::songsCSV(catalog).toUtf8(); },
                QStringLiteral("Cadenzo Songs ") + stamp() + QStringLiteral(".csv"), kCsv,
                [songs](const QString& name) {
-                   return QStringLiteral("Exported ") + count(songs) + QStringLiteral(" songs → ") + name;
+                   return QStringLiteral("Exported ") +
+                          Fmt::count(songs, QStringLiteral("song"), QStringLiteral("songs")) + QStringLiteral(" → ") +
+                          name;
                }});
 }
 

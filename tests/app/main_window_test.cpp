@@ -354,12 +354,14 @@ TEST_F(WindowTest, TheStatusBarCountsAndShowsTheSelectionOnlyInTheLibrary) {
     passed.stage = "Passed";  // counted here, unlike the sidebar
     store().save(passed);
     app().selection().setIds({a.id, b.id});
-    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deals", "2 selected"}));
+    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deal", "2 selected"}));
     EXPECT_TRUE(bar->leadingItems().last().accent);
     app().state().setSection(AppSection::rights);
-    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deals"}));
+    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deal"}));
     app().state().setSection(AppSection::library);
     EXPECT_EQ(texts().size(), 4);
+    store().deleteSongs({b.id});
+    EXPECT_EQ(texts().first(), "1 song");
 
     store().backupNow();
     EXPECT_EQ(texts().last(), "Backed up now");

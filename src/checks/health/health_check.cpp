@@ -74,7 +74,8 @@ struct PassContext {
 QString joinNames(const QStringList& names) { return names.join(QStringLiteral(", ")); }
 
 QString counted(qsizetype n, const char* singular) {
-    return QString::number(n) + QLatin1Char(' ') + QLatin1String(singular) + (n == 1 ? QString() : QStringLiteral("s"));
+    const QString one = QLatin1String(singular);
+    return Fmt::count(n, one, one + u's');
 }
 
 void checkCodes(const Song& song, const CatalogIndex& index, bool released, Findings& out) {

@@ -61,7 +61,8 @@ QString royaltySource(const RoyaltyEntry& line) { return line.source + dot + lin
 
 QString royaltyPeriod(const RoyaltyEntry& line) {
     QString text = Fmt::date(line.periodStart) + QStringLiteral(" \u2013 ") + Fmt::date(line.periodEnd);
-    if (line.units >= 1) text += dot + Fmt::number(line.units) + QStringLiteral(" units");
+    if (line.units >= 1)
+        text += dot + Fmt::number(line.units) + (line.units == 1 ? QStringLiteral(" unit") : QStringLiteral(" units"));
     return text;
 }
 
@@ -94,8 +95,7 @@ QString missingBanner(qsizetype missing) {
 }
 
 QString linkedToast(qsizetype count) {
-    return QStringLiteral("Linked ") + QString::number(count) + QStringLiteral(" file") +
-           (count == 1 ? QString() : QStringLiteral("s"));
+    return QStringLiteral("Linked ") + Fmt::count(count, QStringLiteral("file"), QStringLiteral("files"));
 }
 
 }  // namespace RecordLines

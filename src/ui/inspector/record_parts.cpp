@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "model/fmt.h"
 #include "ui/kit/form_fields.h"
 #include "ui/kit/icons.h"
 #include "ui/library/inspector_form.h"
@@ -98,7 +99,7 @@ void line(QPainter& p, const QRectF& rect, const QString& text, const QFont& fon
 DayField::DayField(const QString& label, const Date& date, QWidget* parent)
     : QWidget(parent), date_(date), picker_(new QDateEdit), themed_(this, [this] { applyMetrics(); }) {
     picker_->setCalendarPopup(true);
-    picker_->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    picker_->setDisplayFormat(Fmt::datePattern());
     const QDateTime shown = date_.toQDateTime();
     picker_->setDate(shown.isValid() ? shown.date() : QDate::currentDate());
     auto* row = new QWidget;
@@ -121,9 +122,7 @@ DayField::DayField(const QString& label, const Date& date, QWidget* parent)
 void DayField::applyMetrics() {
     picker_->setFont(themed_.ui().font(13));
     // As in the optional date field: the width comes from the widest date at this font.
-    const QString widest = QLocale().toString(QDate(2028, 12, 28), picker_->displayFormat());
-    const int text = int(std::ceil(QFontMetricsF(picker_->font()).horizontalAdvance(widest)));
-    picker_->setMinimumWidth(text + themed_.zi(9) + themed_.zi(22) + themed_.zi(12));
+    picker_->setMinimumWidth(widestDateWidth(picker_) + themed_.zi(9) + themed_.zi(22) + themed_.zi(12));
 }
 
 // ---- EditorFields --------------------------------------------------------------------

@@ -187,7 +187,8 @@ void SongRoyaltiesTab::refresh() {
     const QString currency = Prefs::currency();
     const RoyaltyMath::SongIncome income = RoyaltyMath::SongIncome::of(lines, currency);
     earned_->setValue(Fmt::money(income.earned, currency));
-    earned_->setDetail(QString::number(income.lineCount) + QStringLiteral(" statement lines"));
+    earned_->setDetail(
+        Fmt::count(income.lineCount, QStringLiteral("statement line"), QStringLiteral("statement lines")));
     streams_->setValue(Fmt::number(income.streams));
     chartBox_->setVisible(income.lineCount > 0);
     chart_->setColumns(chartColumns(income.months));

@@ -3,6 +3,8 @@
 #include <QChar>
 #include <QTextBoundaryFinder>
 
+#include "model/fmt.h"
+
 namespace {
 
 bool isLineBreak(QStringView cluster) { return cluster == u"\n" || cluster == u"\r" || cluster == u"\r\n"; }
@@ -45,5 +47,6 @@ LyricsCount LyricsCount::of(const QString& text) {
 }
 
 QString LyricsCount::text() const {
-    return QString::number(words) + QStringLiteral(" words · ") + QString::number(lines) + QStringLiteral(" lines");
+    return Fmt::count(words, QStringLiteral("word"), QStringLiteral("words")) + QStringLiteral(" · ") +
+           Fmt::count(lines, QStringLiteral("line"), QStringLiteral("lines"));
 }

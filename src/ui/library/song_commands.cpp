@@ -7,6 +7,7 @@
 #include "app/core/app_state.h"
 #include "exchange/csv_exports.h"
 #include "exchange/exchange_files.h"
+#include "model/fmt.h"
 #include "platform/error.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
@@ -34,7 +35,7 @@ bool changeAll(AppContext& app, const QList<Song>& songs, const std::function<vo
     return true;
 }
 
-QString songsText(qsizetype count) { return QString::number(count) + QStringLiteral(" songs"); }
+QString songsText(qsizetype count) { return Fmt::count(count, QStringLiteral("song"), QStringLiteral("songs")); }
 
 }  // namespace
 

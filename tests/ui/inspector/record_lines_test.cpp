@@ -93,6 +93,8 @@ TEST(RecordLines, RoyaltyRows) {
     EXPECT_EQ(RecordLines::royaltyPeriod(e), period);
     e.units = 1500;
     EXPECT_EQ(RecordLines::royaltyPeriod(e), period + " \u00B7 " + Fmt::number(1500) + " units");
+    e.units = 1;
+    EXPECT_EQ(RecordLines::royaltyPeriod(e), period + " \u00B7 1 unit");
 }
 
 TEST(RecordLines, FileTabTexts) {

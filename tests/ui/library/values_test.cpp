@@ -60,6 +60,7 @@ TEST(LyricsCountTest, WordsAndLines) {
         EXPECT_EQ(count.lines, c.lines) << qPrintable(c.text);
     }
     EXPECT_EQ(LyricsCount::of("").text(), "0 words · 0 lines");
+    EXPECT_EQ(LyricsCount::of("Hello").text(), "1 word · 1 line");
 }
 
 TEST(SplitMathTest, EvenSharesAddUpToAHundred) {
