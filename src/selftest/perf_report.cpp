@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QSaveFile>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "app/app_context.h"
@@ -65,6 +66,8 @@ QByteArray reportJson(const ReportFigures& figures) {
 }
 
 void reportPhase(AppContext& app, const QString& path) {
+    if (const QString note = BusyTime::fallbackNote(); !note.isEmpty())
+        std::fputs(qPrintable(QStringLiteral("cadenzo: ") + note + QLatin1Char('\n')), stderr);
     AppState& state = app.state();
     ReportFigures figures;
     BusyTime::pump(6.0);

@@ -32,8 +32,10 @@ DeletedBundle speedSongsWithCovers(const QString& dataFolder) {
     const auto cover = [&media](int index) {
         return media + QStringLiteral("/cover-") + QString::number(index) + QStringLiteral(".jpg");
     };
+    // A few at a time: each picture takes 36 MB while it is drawn.
     Parallel::forEach(speedSongs,
-                      [&cover](size_t index) { PerfHarness::writeArtwork(cover(int(index)), qint64(index)); });
+                      [&cover](size_t index) { PerfHarness::writeArtwork(cover(int(index)), qint64(index)); },
+                      {.maxThreads = 4});
 
     DeletedBundle bundle;
     bundle.label = QStringLiteral("speed test");
