@@ -1,6 +1,7 @@
 // The cadenzo program: the shell's launcher with the screens of this build.
 #include "app/app_context.h"
 #include "app/launcher.h"
+#include "selftest/perf_harness.h"
 #include "selftest/self_test.h"
 #include "ui/filetags/file_tags_tab.h"
 #include "ui/inspector/inspector_tabs.h"
@@ -20,7 +21,8 @@ void registerInterface(AppContext& app) {
 
 int main(int argc, char** argv) {
     Launcher::Hooks hooks;
-    hooks.selfTest = SelfTest::main;
+    hooks.selfTest = [](int argc, char** argv) { return SelfTest::main(argc, argv, registerInterface); };
     hooks.registerInterface = registerInterface;
+    hooks.launched = PerfHarness::startIfRequested;
     return Launcher::run(argc, argv, hooks);
 }
