@@ -115,16 +115,17 @@ void Actions::importRoyaltiesCSV() {
                  QString text = QStringLiteral("Imported ") + count(result.imported) +
                                 QStringLiteral(" statement lines — ") + count(result.matched) +
                                 QStringLiteral(" matched to songs");
-                 // Lines whose amount could not be read were left out: say so.
-                 if (result.skipped > 0) {
-                     QStringList lines;
-                     for (int line : result.skippedLines.mid(0, 5)) lines << count(line);
-                     if (result.skippedLines.size() > 5) lines << QStringLiteral("…");
+                 // Lines whose amount could not be read were left out, and lines whose units
+                 // were no count took their digits: say so.
+                 const auto lines = [](int n) { return n == 1 ? QStringLiteral("line") : QStringLiteral("lines"); };
+                 if (result.skipped > 0)
                      text += QStringLiteral("; %1 unreadable %2 skipped (%3)")
-                                 .arg(count(result.skipped),
-                                      result.skipped == 1 ? QStringLiteral("line") : QStringLiteral("lines"),
-                                      lines.join(QStringLiteral(", ")));
-                 }
+                                 .arg(count(result.skipped), lines(result.skipped),
+                                      Importer::RoyaltyResult::lineList(result.skippedLines));
+                 if (result.unclearUnits > 0)
+                     text += QStringLiteral("; units unclear on %1 %2 (%3), read from their digits")
+                                 .arg(count(result.unclearUnits), lines(result.unclearUnits),
+                                      Importer::RoyaltyResult::lineList(result.unclearUnitLines));
                  notify(text);
                  app_.state().setSection(AppSection::royalties);
              });

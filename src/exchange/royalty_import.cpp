@@ -77,6 +77,15 @@ QString sourceOf(const QString& cell) {
     return QStringLiteral("Other");
 }
 
+// The units of a cell that is no whole count: its digits read as one number, 0 when it has
+// none or they do not fit ("1.5" gives 15, "n/a" 0).
+std::int64_t unitsByDigits(const QString& cell) {
+    QString digits;
+    for (const QChar c : cell)
+        if (c >= u'0' && c <= u'9') digits.append(c);
+    return NumberText::integer(digits).value_or(0);
+}
+
 Date monthBefore(const Date& end) {
     const QDateTime local = end.toQDateTime();
     if (!local.isValid()) return end;
@@ -86,17 +95,24 @@ Date monthBefore(const Date& end) {
 
 }  // namespace
 
+QString RoyaltyResult::lineList(const QList<int>& lines) {
+    QStringList out;
+    for (qsizetype i = 0; i < lines.size() && i < 5; ++i) out.append(QString::number(lines[i]));
+    if (lines.size() > 5) out.append(QStringLiteral("…"));
+    return out.join(QStringLiteral(", "));
+}
+
 QString RoyaltyResult::text() const {
     QString out = QString::number(imported) + QStringLiteral(" imported, ") + QString::number(matched) +
                   QStringLiteral(" matched");
-    if (skipped > 0) {
-        QStringList lines;
-        for (qsizetype i = 0; i < skippedLines.size() && i < 5; ++i) lines.append(QString::number(skippedLines[i]));
-        if (skippedLines.size() > 5) lines.append(QStringLiteral("…"));
-        out += QStringLiteral(", ") + QString::number(skipped) + QStringLiteral(" skipped (") +
-               (skippedLines.size() == 1 ? QStringLiteral("line ") : QStringLiteral("lines ")) +
-               lines.join(QStringLiteral(", ")) + u')';
-    }
+    const auto lines = [](const QList<int>& numbers) {
+        return (numbers.size() == 1 ? QStringLiteral(" (line ") : QStringLiteral(" (lines ")) + lineList(numbers) +
+               u')';
+    };
+    if (skipped > 0) out += QStringLiteral(", ") + QString::number(skipped) + QStringLiteral(" skipped") + lines(skippedLines);
+    if (unclearUnits > 0)
+        out += QStringLiteral(", ") + QString::number(unclearUnits) + QStringLiteral(" with unclear units") +
+               lines(unclearUnitLines);
     return out;
 }
 
@@ -122,13 +138,18 @@ RoyaltyPlan planRoyalties(const QString& text, const CatalogReader& catalog, con
         }
         const CSVRow& row = sheet.rows[r];
         const std::optional<double> amount = NumberText::amount(row.get(a.amount));
-        const QString unitsCell = row.get(a.units);
-        const std::optional<std::int64_t> units =
-            unitsCell.isEmpty() ? std::optional<std::int64_t>(0) : NumberText::count(unitsCell);
-        if (!amount || !units) {
+        if (!amount) {
             ++result.skipped;
             result.skippedLines.append(row.line());
             continue;
+        }
+        const QString unitsCell = row.get(a.units);
+        std::optional<std::int64_t> units =
+            unitsCell.isEmpty() ? std::optional<std::int64_t>(0) : NumberText::count(unitsCell);
+        if (!units) {
+            units = unitsByDigits(unitsCell);
+            ++result.unclearUnits;
+            result.unclearUnitLines.append(row.line());
         }
 
         RoyaltyEntry entry;
