@@ -170,7 +170,7 @@ void Actions::importAudioFolder() {
                 if (!writeImport(plan.bundle)) return;
             }
             QString text;
-            if (plan.added == 0 && plan.skipped == 0) {
+            if (plan.added == 0 && plan.skipped == 0 && plan.unreadable.isEmpty()) {
                 text = QStringLiteral("No audio files found in ") + quoted(name) + QLatin1Char('.');
             } else {
                 text = QStringLiteral("Added ") + count(plan.added) +
