@@ -36,9 +36,10 @@ void checkImportSize(const QString& path) {
                                                    .arg(Actions::importSizeLimit / 1'000'000));
 }
 
-QString readImportText(const QString& path) {
+// The sheet read a block at a time as it is planned, never whole (strict UTF-8).
+CSVSheet openImportSheet(const QString& path) {
     checkImportSize(path);
-    return ExchangeFiles::readText(path);  // strict UTF-8
+    return CSVSheet(ExchangeFiles::TextFile(path));
 }
 
 QByteArray readImportBytes(const QString& path) {
@@ -75,9 +76,9 @@ void Actions::runImport(ImportSpec spec) {
         [](const std::function<void()>& apply) { apply(); });
 }
 
-bool Actions::writeImport(const DeletedBundle& bundle) {
+bool Actions::writeImport(DeletedBundle&& bundle) {
     try {
-        ImportWriter::write(app_.store(), bundle);
+        ImportWriter::write(app_.store(), std::move(bundle));
         return true;
     } catch (const std::exception& error) {
         app_.store().report(error);
@@ -92,9 +93,9 @@ void Actions::importSongsCSV() {
                QStringLiteral("Reading the songs…"),
                [this, options](const QString& path, const CatalogReader& catalog, const JobContext& job) {
                    auto plan = std::make_shared<Importer::SongsPlan>(
-                       Importer::planSongs(readImportText(path), catalog, options, job));
+                       Importer::planSongs(openImportSheet(path), catalog, options, job));
                    return std::function<void()>([this, plan] {
-                       if (!writeImport(plan->bundle)) return;
+                       if (!writeImport(std::move(plan->bundle))) return;
                        notify(QStringLiteral("CSV import: ") + plan->summary.text());
                    });
                }});
@@ -108,9 +109,9 @@ void Actions::importRoyaltiesCSV() {
          QStringLiteral("Reading the statement…"),
          [this, options](const QString& path, const CatalogReader& catalog, const JobContext& job) {
              auto plan = std::make_shared<Importer::RoyaltyPlan>(
-                 Importer::planRoyalties(readImportText(path), catalog, options, job));
+                 Importer::planRoyalties(openImportSheet(path), catalog, options, job));
              return std::function<void()>([this, plan] {
-                 if (!writeImport(plan->bundle)) return;
+                 if (!writeImport(std::move(plan->bundle))) return;
                  const Importer::RoyaltyResult& result = plan->result;
                  QString text = QStringLiteral("Imported ") + count(result.imported) +
                                 QStringLiteral(" statement lines — ") + count(result.matched) +
@@ -141,7 +142,7 @@ void Actions::importCatalogJSON() {
                        Importer::planCatalogJSON(readImportBytes(path), catalog, job));
                    const QString name = fileName(path);
                    return std::function<void()>([this, plan, name] {
-                       if (!writeImport(plan->bundle)) return;
+                       if (!writeImport(std::move(plan->bundle))) return;
                        notify(QStringLiteral("Merged ") + count(plan->songCount) + QStringLiteral(" songs from ") +
                               name);
                    });
@@ -167,7 +168,7 @@ void Actions::importAudioFolder() {
         },
         [this, name = fileName(*folder)](AudioScanner::ScanPlan plan) {
             if (plan.added > 0) {
-                if (!writeImport(plan.bundle)) return;
+                if (!writeImport(std::move(plan.bundle))) return;
             }
             QString text;
             if (plan.added == 0 && plan.skipped == 0 && plan.unreadable.isEmpty()) {

@@ -475,7 +475,7 @@ QByteArray catalogJSON(const CatalogReader& catalog, Date exportedAt, const Work
 
 namespace Importer {
 
-CatalogPlan planCatalogJSON(const QByteArray& data, const CatalogReader& catalog, const Work& work) {
+CatalogPlan planCatalogJSON(QByteArray data, const CatalogReader& catalog, const Work& work) {
     ordered_json document;
     try {
         document = JSONSegments::parse(data);
@@ -484,6 +484,7 @@ CatalogPlan planCatalogJSON(const QByteArray& data, const CatalogReader& catalog
     } catch (const nlohmann::json::out_of_range&) {
         fail(numberOutOfRange(data));
     }
+    data = QByteArray();
     if (!document.is_object())
         fail(QStringLiteral("The file isn't in the correct format: it is not a catalog document."));
     checkHeader(document);

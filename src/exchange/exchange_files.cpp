@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
+#include <optional>
 
 #include "model/text.h"
 #include "platform/error.h"
@@ -82,6 +84,56 @@ void checkText(QByteArrayView bytes, qint64 offset, const QString& path) {
         notText(QStringLiteral("it looks like UTF-16"));
     if (bytes.contains('\0')) notText(likelyEncoding(bytes, offset));
     if (!bytes.isValidUtf8()) notText({});
+}
+
+namespace {
+
+// Where the last character of `bytes` begins when the bytes end in its middle; none when they
+// end between characters (or the end is no UTF-8, which the check reports).
+std::optional<qsizetype> cutCharacter(QByteArrayView bytes) {
+    qsizetype lead = bytes.size();
+    while (lead > 0 && bytes.size() - lead < 4 && (uchar(bytes[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead == 0) return std::nullopt;
+    const uchar c = uchar(bytes[lead - 1]);
+    const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (length > 1 && lead - 1 + length > bytes.size()) return lead - 1;
+    return std::nullopt;
+}
+
+}  // namespace
+
+TextFile::TextFile(const QString& path, qsizetype blockBytes)
+    : file_(std::make_unique<QFile>(path)), path_(path), blockBytes_(std::max<qsizetype>(blockBytes, 4)) {
+    if (!file_->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        fail(QStringLiteral("Couldn't read %1: %2.").arg(quotedName(path), file_->errorString()));
+    size_ = file_->size();
+}
+
+TextFile::TextFile(TextFile&&) noexcept = default;
+TextFile& TextFile::operator=(TextFile&&) noexcept = default;
+TextFile::~TextFile() = default;
+
+QString TextFile::readBlock() {
+    QByteArray bytes;
+    qint64 got = 0;
+    do {  // until a whole character is read, or the end
+        bytes = std::move(carry_);
+        carry_ = QByteArray();
+        const qsizetype had = bytes.size();
+        bytes.resize(had + blockBytes_);
+        got = file_->read(bytes.data() + had, blockBytes_);
+        if (got < 0) fail(QStringLiteral("Couldn't read %1: %2.").arg(quotedName(path_), file_->errorString()));
+        bytes.resize(had + qsizetype(got));
+        if (got > 0) {
+            if (const auto cut = cutCharacter(bytes)) {
+                carry_ = bytes.mid(*cut);
+                bytes.truncate(*cut);
+            }
+        }
+    } while (bytes.isEmpty() && got > 0);
+    checkText(bytes, position_, path_);
+    position_ += bytes.size();
+    return QString::fromUtf8(bytes);
 }
 
 QString readText(const QString& path) {

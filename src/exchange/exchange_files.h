@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <memory>
+
+class QFile;
 
 // Reading the files that imports take and writing the files that exports make.
 namespace ExchangeFiles {
@@ -26,6 +29,33 @@ void write(const QString& path, const QByteArray& bytes);
 // controls (which can disguise an extension) and unpaired surrogates are dropped; white space
 // is trimmed and so are leading dots, so the name is never hidden, "." or "..". May be empty.
 QString cleanComponent(const QString& text);
+
+// A UTF-8 text file read a block at a time, every block checked (checkText) and decoded as it
+// is read, so that a large file is never held whole. Blocks end between characters.
+class TextFile {
+public:
+    // Throws AppError (file) naming the file when it cannot be opened.
+    explicit TextFile(const QString& path, qsizetype blockBytes = 1 << 20);
+    TextFile(TextFile&&) noexcept;
+    TextFile& operator=(TextFile&&) noexcept;
+    ~TextFile();
+
+    // The next block of text; empty once the whole file is read. Throws AppError (file)
+    // naming the file when it cannot be read or is not UTF-8 text.
+    QString readBlock();
+
+    const QString& path() const { return path_; }
+    qint64 size() const { return size_; }
+    qint64 position() const { return position_; }
+
+private:
+    std::unique_ptr<QFile> file_;
+    QString path_;
+    qsizetype blockBytes_;
+    qint64 size_ = 0;
+    qint64 position_ = 0;  // of the bytes checked and decoded
+    QByteArray carry_;     // the start of a character the last block cut
+};
 
 // A file name made from a title: one path component as cleanComponent() makes it, at most
 // 255 bytes of UTF-8 with the extension, cut on a character boundary. "Untitled" stands in

@@ -118,25 +118,22 @@ QString RoyaltyResult::text() const {
 
 RoyaltyOptions RoyaltyOptions::current() { return RoyaltyOptions{Prefs::currency(), Date::now()}; }
 
-RoyaltyPlan planRoyalties(const QString& text, const CatalogReader& catalog, const RoyaltyOptions& options,
+RoyaltyPlan planRoyalties(CSVSheet sheet, const CatalogReader& catalog, const RoyaltyOptions& options,
                           const Work& work) {
-    const CSVRows sheet = csvRowsChecked(text);
-    if (sheet.unclosedQuoteLine)
-        throw AppError(AppError::Domain::data,
-                       QStringLiteral("Line %1 opens a quoted cell that is never closed, so nothing was imported.")
-                           .arg(*sheet.unclosedQuoteLine));
     const Aliases& a = aliases();
     const SongMatcher matcher(catalog);
     RoyaltyPlan plan;
     plan.bundle.label = QStringLiteral("royalties");
     RoyaltyResult& result = plan.result;
 
-    for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
+    for (size_t r = 0;; ++r) {
         if (r % 1024 == 0) {
             WorkStopped::check(work);
-            work.report(size_t(r), size_t(sheet.rows.size()));
+            work.report(sheet.progress());
         }
-        const CSVRow& row = sheet.rows[r];
+        const std::optional<CSVRow> next = sheet.next();
+        if (!next) break;
+        const CSVRow& row = *next;
         const std::optional<double> amount = NumberText::amount(row.get(a.amount));
         if (!amount) {
             ++result.skipped;
@@ -169,9 +166,15 @@ RoyaltyPlan planRoyalties(const QString& text, const CatalogReader& catalog, con
         entry.dateReceived = Fmt::parseDate(row.get(a.dateReceived));
         plan.bundle.royalties.push_back(std::move(entry));
     }
+    sheet.checkQuotesClosed();
     result.imported = int(plan.bundle.royalties.size());
     work.report(1.0);
     return plan;
+}
+
+RoyaltyPlan planRoyalties(const QString& text, const CatalogReader& catalog, const RoyaltyOptions& options,
+                          const Work& work) {
+    return planRoyalties(CSVSheet(text), catalog, options, work);
 }
 
 RoyaltyResult royaltiesCSV(const QString& text, CatalogStore& store) {

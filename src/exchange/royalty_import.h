@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include "exchange/csv.h"
 #include "platform/date.h"
 #include "platform/work.h"
 #include "store/catalog_reader.h"
@@ -50,8 +51,12 @@ struct RoyaltyPlan {
     RoyaltyResult result;
 };
 
-// Throws AppError (data) naming the line when a quoted cell is never closed, and
-// WorkStopped when asked to stop. Reads the catalogue, changes nothing; any thread.
+// Reads the statement a row at a time (a file a block at a time). Throws AppError (data)
+// naming the line when a quoted cell is never closed, AppError (file) when the file cannot be
+// read or is not UTF-8 text, and WorkStopped when asked to stop. Reads the catalogue,
+// changes nothing; any thread.
+RoyaltyPlan planRoyalties(CSVSheet sheet, const CatalogReader& catalog, const RoyaltyOptions& options,
+                          const Work& work = {});
 RoyaltyPlan planRoyalties(const QString& text, const CatalogReader& catalog, const RoyaltyOptions& options,
                           const Work& work = {});
 
