@@ -49,7 +49,6 @@ bool resetPeak() {
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
-
 struct Sheet {
     const char* name;
     QByteArray header;
@@ -81,8 +80,7 @@ const std::vector<Sheet>& sheets() {
          [](int i) {
              const QByteArray n = QByteArray::number(i);
              return "Night Drive " + n + ",Ardenholt,House,USABC25" + n.rightJustified(5, '0').right(5) +
-                    ",124,A minor,Written in the spring; mixed twice; mastered by the label's engineer " + n +
-                    "\r\n";
+                    ",124,A minor,Written in the spring; mixed twice; mastered by the label's engineer " + n + "\r\n";
          }},
         {"JSON, 2,000 songs with 50 KB of notes", kJSONHeader,
          [](int i) {
@@ -93,8 +91,8 @@ const std::vector<Sheet>& sheets() {
          "]}", true},
         {"JSON, one song with 100 MB of notes", kJSONHeader,
          [](int) {
-             return R"({"title": "Big", "notes": ")" + noteLines(kTarget, "A long note, \\\"quoted\\\", on many lines\\n") +
-                    "\"}";
+             return R"({"title": "Big", "notes": ")" +
+                    noteLines(kTarget, "A long note, \\\"quoted\\\", on many lines\\n") + "\"}";
          },
          "]}", true},
     };

@@ -68,7 +68,7 @@ struct BatchApply::CatalogChange {
     std::optional<size_t> recorded;  // index of the song in the record's songsBefore
     // A song recorded by an earlier row: its index and the after-state this row replaced.
     std::optional<std::pair<size_t, Song>> replacedAfter;
-    bool gone = false;               // deleted since it was planned
+    bool gone = false;  // deleted since it was planned
     std::optional<QString> error;
 };
 

@@ -42,8 +42,8 @@ struct BatchRecord {
     QStringList filesWritten;  // paths
     QStringList log;
     std::optional<Date> undoneAt;
-    std::vector<Song> songsAfter;          // empty, or one per song of songsBefore
-    QMap<QString, QString> tagsWritten;    // tag backup id → tag checksum of the file written
+    std::vector<Song> songsAfter;           // empty, or one per song of songsBefore
+    QMap<QString, QString> tagsWritten;     // tag backup id → tag checksum of the file written
     std::optional<BatchUndoLeft> undoLeft;  // set by an undo that could not do everything
 
     // The song as the batch saved it, when the record keeps it.
@@ -114,7 +114,7 @@ private:
     std::vector<std::string> credits_;
     std::vector<std::string> files_;
     std::map<QString, std::string> tagsWritten_;  // the members of tagsWritten by key
-    std::vector<std::string> log_;      // quoted for the JSON
-    std::vector<std::string> logText_;  // as the text file has them
-    std::string tail_;                  // undoLeft and undoneAt, when present
+    std::vector<std::string> log_;                // quoted for the JSON
+    std::vector<std::string> logText_;            // as the text file has them
+    std::string tail_;                            // undoLeft and undoneAt, when present
 };

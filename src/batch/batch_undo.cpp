@@ -86,8 +86,7 @@ SongUndo undoFields(const Song& before, const Song* after, const Song& stored) {
     return undo;
 }
 
-QStringList listOr(const std::optional<BatchUndoLeft>& todo, QStringList BatchUndoLeft::*list,
-                   const QStringList& all) {
+QStringList listOr(const std::optional<BatchUndoLeft>& todo, QStringList BatchUndoLeft::*list, const QStringList& all) {
     return todo ? (*todo).*list : all;
 }
 

@@ -10,9 +10,9 @@
 #include "exchange/import_writer.h"
 #include "exchange/iso_date.h"
 #include "exchange/json_segments.h"
-#include "platform/work_stopped.h"
 #include "model/record_json.h"
 #include "platform/parallel.h"
+#include "platform/work_stopped.h"
 #include "store/catalog_store.h"
 
 namespace {

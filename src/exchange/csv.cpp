@@ -303,9 +303,9 @@ std::optional<CSVRow> CSVSheet::next() {
 
 void CSVSheet::checkQuotesClosed() const {
     if (const auto line = unclosedQuoteLine())
-        throw AppError(AppError::Domain::data,
-                       QStringLiteral("Line %1 opens a quoted cell that is never closed, so nothing was imported.")
-                           .arg(*line));
+        throw AppError(
+            AppError::Domain::data,
+            QStringLiteral("Line %1 opens a quoted cell that is never closed, so nothing was imported.").arg(*line));
 }
 
 double CSVSheet::progress() const {

@@ -22,8 +22,7 @@ QString quotedName(const QString& path) { return QStringLiteral("“%1”").arg(
 
 // Characters that change the direction of the text around them.
 bool isBidiControl(char16_t c) {
-    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
-           c == 0x061C;
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
 }
 
 // The encoding that bytes holding NUL likely are, from where their zeros stand: UTF-16 text

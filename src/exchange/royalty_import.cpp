@@ -5,11 +5,11 @@
 #include "exchange/csv.h"
 #include "exchange/import_writer.h"
 #include "exchange/number_text.h"
-#include "platform/work_stopped.h"
 #include "model/code_check.h"
 #include "model/fmt.h"
 #include "model/text.h"
 #include "model/vocab.h"
+#include "platform/work_stopped.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 
@@ -109,7 +109,8 @@ QString RoyaltyResult::text() const {
         return (numbers.size() == 1 ? QStringLiteral(" (line ") : QStringLiteral(" (lines ")) + lineList(numbers) +
                u')';
     };
-    if (skipped > 0) out += QStringLiteral(", ") + QString::number(skipped) + QStringLiteral(" skipped") + lines(skippedLines);
+    if (skipped > 0)
+        out += QStringLiteral(", ") + QString::number(skipped) + QStringLiteral(" skipped") + lines(skippedLines);
     if (unclearUnits > 0)
         out += QStringLiteral(", ") + QString::number(unclearUnits) + QStringLiteral(" with unclear units") +
                lines(unclearUnitLines);

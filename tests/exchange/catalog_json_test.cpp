@@ -243,7 +243,8 @@ TEST(CatalogJSONImport, ANumberOutOfRangeIsNamedByItsMember) {
             "songs": [{"title": "Fine"}, {"title": "Fast", "bpm": 1e999}]})",
          "songs[1].bpm"},
         {R"({"format": "Vorlix Cadenzo Catalog", "formatVersion": 1, "exportedAt": "2025-03-14T10:00:00Z",
-            "credits": [], "songs": [{"altTitles": ["a", )" + huge + "]}]}",
+            "credits": [], "songs": [{"altTitles": ["a", )" +
+             huge + "]}]}",
          "songs[0].altTitles[1]"},
         {R"({"format": "x", "formatVersion": -)" + huge + "}", "formatVersion"},
     };

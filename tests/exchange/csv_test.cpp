@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <nlohmann/json.hpp>
 
 #include "exchange/exchange_files.h"
 #include "exchange/tool_run.h"
 #include "platform/error.h"
 #include "support/temp_env.h"
-
-#include <QFile>
 
 namespace {
 
@@ -88,7 +87,8 @@ TEST(CSVParse, ReportsTheLineOfAQuoteNeverClosed) {
 // A sheet read a piece at a time, however the pieces fall, gives what the whole text gives.
 TEST(CSVSheet, PiecesGiveWhatTheWholeTextGives) {
     const QString texts[] = {
-        QString(QChar(0xFEFF)) + "Title;Notes\r\n\"say \"\"hi\"\"\";\"x;y\n\r\nz\"\r\n\n \t\nab\"c;d\"e;\"\"\"\"\r\nlast;\"open\nend",
+        QString(QChar(0xFEFF)) +
+            "Title;Notes\r\n\"say \"\"hi\"\"\";\"x;y\n\r\nz\"\r\n\n \t\nab\"c;d\"e;\"\"\"\"\r\nlast;\"open\nend",
         "Title,Notes\n\"a\"\"\",b\r\n\"\"\"\"\n\"q\"x,\"\",\n",
         "a\rb,\"\n\"\n\"\"",
     };
@@ -134,7 +134,7 @@ TEST(CSVSheet, ReadsAFileABlockAtATime) {
     nul.write("Title\n" + QByteArray(100, 'a') + QByteArray(1, '\0') + "\n");
     nul.close();
     CSVSheet sheet(ExchangeFiles::TextFile(folder + "/nul.csv", 16));
-    EXPECT_THROW(while (sheet.next()) {}, AppError);
+    EXPECT_THROW(while (sheet.next()){}, AppError);
 }
 
 TEST(CSVKey, KeepsLettersAndNumbersOfAnyScript) {

@@ -61,8 +61,8 @@ TEST_F(RoyaltyImport, ReadsAmountsAndUnitsAndSkipsOnlyLinesWithoutAnAmount) {
         "I;7;\u2014\n");
     // Units that are no whole count never drop the line's money: they are taken digit by
     // digit (none gives 0), and the lines are named.
-    const std::vector<std::pair<double, std::int64_t>> expected = {
-        {1234.56, 12345}, {1234.56, 0}, {-12, -3}, {-12, 15}, {0.0042, 1234}, {5, 0}, {7, 0}};
+    const std::vector<std::pair<double, std::int64_t>> expected = {{1234.56, 12345}, {1234.56, 0}, {-12, -3}, {-12, 15},
+                                                                   {0.0042, 1234},   {5, 0},       {7, 0}};
     ASSERT_EQ(result.bundle.royalties.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_DOUBLE_EQ(result.bundle.royalties[i].amount, expected[i].first) << i;
@@ -72,7 +72,8 @@ TEST_F(RoyaltyImport, ReadsAmountsAndUnitsAndSkipsOnlyLinesWithoutAnAmount) {
     EXPECT_EQ(result.result.skippedLines, QList<int>({5, 6}));
     EXPECT_EQ(result.result.unclearUnits, 3);
     EXPECT_EQ(result.result.unclearUnitLines, QList<int>({7, 9, 10}));
-    EXPECT_EQ(result.result.text(), "7 imported, 0 matched, 2 skipped (lines 5, 6), 3 with unclear units (lines 7, 9, 10)");
+    EXPECT_EQ(result.result.text(),
+              "7 imported, 0 matched, 2 skipped (lines 5, 6), 3 with unclear units (lines 7, 9, 10)");
 }
 
 TEST_F(RoyaltyImport, SourcesPeriodsAndCurrencies) {

@@ -226,8 +226,8 @@ TEST_F(ExportTest, AFolderThatCannotBeMadeIsReportedOnce) {
     QFile blocker(dir + "/not a folder");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const RX::Summary summary = RX::exportPlan({{RegKind::gruwSR, "Group", {work, work}, {}, {}}}, {}, {},
-                                               dir + "/not a folder", {}, {}, now);
+    const RX::Summary summary =
+        RX::exportPlan({{RegKind::gruwSR, "Group", {work, work}, {}, {}}}, {}, {}, dir + "/not a folder", {}, {}, now);
     EXPECT_EQ(summary.error, "Couldn't create the folder “Copyright Prep 2026-10-23 14.05”: Not a directory.");
     EXPECT_TRUE(summary.failed.isEmpty()) << summary.failed.join("\n").toStdString();
     EXPECT_EQ(summary.deposits, 0);
