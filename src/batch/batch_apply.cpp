@@ -9,6 +9,7 @@
 #include "batch/batch_log_text.h"
 #include "batch/batch_targets.h"
 #include "batch/row_gate.h"
+#include "batch/tag_checksum.h"
 #include "model/file_status.h"
 #include "platform/error.h"
 #include "platform/parallel.h"
@@ -65,7 +66,9 @@ struct BatchApply::CatalogChange {
     std::optional<Song> after;
     std::optional<Credit> credit;
     std::optional<size_t> recorded;  // index of the song in the record's songsBefore
-    bool gone = false;               // deleted since it was planned
+    // A song recorded by an earlier row: its index and the after-state this row replaced.
+    std::optional<std::pair<size_t, Song>> replacedAfter;
+    bool gone = false;  // deleted since it was planned
     std::optional<QString> error;
 };
 
@@ -138,6 +141,8 @@ BatchApply::FileOutcome BatchApply::writeRow(size_t row) const {
     try {
         outcome.written = TagWriter::write(*r.file, r.edit, reason_, batchID_, backups_);
         FileStatus::shared().forget(outcome.written->url);
+        // What the batch wrote, so that its undo can tell whether the file was retagged since.
+        outcome.tagChecksum = TagChecksum::ofFile(*r.file);
     } catch (const std::exception& error) {
         outcome.error = errorText(error);
     }
@@ -222,17 +227,21 @@ std::vector<BatchApply::CatalogChange> BatchApply::prepareCatalog(const std::vec
         for (const BatchCatalogTarget& target : kBatchCatalogTargets)
             if (!Text::equal(row.song.*target.member, row.newSong.*target.member))
                 after.*target.member = row.newSong.*target.member;
-        // Each song is recorded once, as it was before the batch first changed it.
-        if (!recordedSongs_.contains(row.song.id)) {
-            try {
-                record_.addSong(*current);
-            } catch (const std::exception& error) {
-                change.error = errorText(error);  // not recorded, so not changed either
-                changes.push_back(std::move(change));
-                continue;
+        // Each song is recorded once, as it was before the batch first changed it, with what
+        // the batch made of it last.
+        try {
+            if (const auto it = recordedSongs_.constFind(row.song.id); it == recordedSongs_.cend()) {
+                record_.addSong(*current, after);
+                change.recorded = record_.record().songsBefore.size() - 1;
+                recordedSongs_.insert(row.song.id, *change.recorded);
+            } else if (const Song* previous = record_.record().songAfter(*it)) {
+                change.replacedAfter.emplace(*it, *previous);
+                record_.setSongAfter(*it, after);
             }
-            change.recorded = record_.record().songsBefore.size() - 1;
-            recordedSongs_.insert(row.song.id);
+        } catch (const std::exception& error) {
+            change.error = errorText(error);  // not recorded, so not changed either
+            changes.push_back(std::move(change));
+            continue;
         }
         change.after = std::move(after);
         if (row.addWriter) {
@@ -287,7 +296,10 @@ void BatchApply::forget(const CatalogChange& change) {
     if (change.recorded) {
         recordedSongs_.remove(record_.record().songsBefore[*change.recorded].id);
         record_.removeSong(*change.recorded);
+        for (auto it = recordedSongs_.begin(); it != recordedSongs_.end(); ++it)
+            if (*it > *change.recorded) --*it;
     }
+    if (change.replacedAfter) record_.setSongAfter(change.replacedAfter->first, change.replacedAfter->second);
     if (change.credit) record_.removeCreditID(change.credit->id);
 }
 
@@ -295,6 +307,7 @@ void BatchApply::logFile(const FileOutcome& outcome) {
     const BatchRow& row = rows_[outcome.row];
     if (outcome.written) {
         record_.addFile(*row.file);
+        if (outcome.tagChecksum) record_.addTagsWritten(outcome.written->backup.id, *outcome.tagChecksum);
         record_.addLogLine(BatchLogText::fileWritten(fileName(*row.file), outcome.written->changes));
     } else if (outcome.error) {
         record_.addLogLine(BatchLogText::fileFailed(fileName(*row.file), *outcome.error));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <chrono>
@@ -82,6 +83,7 @@ private:
     struct FileOutcome {
         size_t row = 0;
         std::optional<TagWriteResult> written;
+        std::optional<QString> tagChecksum;  // of the file written
         std::optional<QString> error;
     };
     struct CatalogChange;
@@ -110,7 +112,7 @@ private:
     std::stop_source cancel_;
 
     // Main thread only.
-    QSet<QString> recordedSongs_;  // ids in songsBefore
+    QHash<QString, size_t> recordedSongs_;  // ids in songsBefore → their index there
     size_t applied_ = 0;
     bool finished_ = false;
 

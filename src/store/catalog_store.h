@@ -199,6 +199,9 @@ public:
     // Writes every record by insert-or-replace in one transaction, then reloads (one
     // notice for the whole catalogue). Throws DBError; on failure nothing changes.
     void insert(const DeletedBundle& bundle);
+    // The same, letting go of the bundle's records once they are written, before the reload:
+    // a large import is not held twice.
+    void insert(DeletedBundle&& bundle);
 
     // ---- Backups, restore, erase ----
     // The new backup's path, or none (the failure is shown as an error toast).
