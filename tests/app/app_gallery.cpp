@@ -4,6 +4,7 @@
 //
 //     app-gallery [output folder]    (default: screenshots)
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "app/about_dialog.h"
 #include "app/app_context.h"
 #include "app/core/app_state.h"
+#include "app/core/catalog_figures.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/settings_dialog.h"
@@ -48,6 +50,9 @@ int main(int argc, char** argv) {
     {
         MainWindow window(app);
         window.show();
+        // The pictures show the sidebar's health card with its score, once the first pass is in.
+        for (QDeadlineTimer deadline(10000); !window.figures().healthKnown() && !deadline.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         for (const char* theme : {"neon", "aurora"}) {
             app.ui().setThemeID(QString::fromLatin1(theme));
             for (double zoom : {1.0, 2.0}) {

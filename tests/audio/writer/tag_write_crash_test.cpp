@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "audio/reader/core/file_bytes.h"
 #include "audio/writer/tag_backup_store.h"
@@ -27,8 +29,9 @@ TagEdit crashEdit() {
     return edit;
 }
 
-// Writes in a child process and kills it after `delay`; returns false if it could not fork.
-bool writeAndKill(const QString& path, const QString& backups, std::chrono::microseconds delay) {
+// Writes in a child process and kills it after `delay` (without one, lets it finish);
+// returns false if it could not fork.
+bool writeAndKill(const QString& path, const QString& backups, std::optional<std::chrono::microseconds> delay) {
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {
@@ -40,8 +43,10 @@ bool writeAndKill(const QString& path, const QString& backups, std::chrono::micr
         }
         ::_exit(0);
     }
-    ::usleep(static_cast<useconds_t>(delay.count()));
-    ::kill(child, SIGKILL);
+    if (delay) {
+        ::usleep(static_cast<useconds_t>(delay->count()));
+        ::kill(child, SIGKILL);
+    }
     int status = 0;
     ::waitpid(child, &status, 0);
     return true;
@@ -73,13 +78,14 @@ TEST(TagWriteCrash, KilledAtManyPointsTheFileIsOldOrNew) {
     for (int i = 0; i <= kPoints + 1; ++i) {
         QFile::remove(fixture.path);
         ASSERT_TRUE(QFile::copy(original, fixture.path));
-        // From the very start to a little past the expected end of the write, and once long
-        // after it, when even a slowed-down write has finished.
-        const auto delay = i <= kPoints ? duration * i * 11 / (10 * kPoints) : duration * 20;
+        // From the very start to a little past the expected end of the write, and once not
+        // at all: however slow the machine, one write ends.
+        const auto delay = i <= kPoints ? std::optional(duration * i * 11 / (10 * kPoints)) : std::nullopt;
         ASSERT_TRUE(writeAndKill(fixture.path, backups, delay));
         const auto now = FileBytes::sha256(fixture.path);
-        ASSERT_TRUE(now) << "the file is gone after a kill at " << delay.count() << " µs";
-        ASSERT_TRUE(*now == oldSHA || *now == newSHA) << "a kill at " << delay.count() << " µs left a third state";
+        const std::string when = delay ? "a kill at " + std::to_string(delay->count()) + " µs" : "a finished write";
+        ASSERT_TRUE(now) << "the file is gone after " << when;
+        ASSERT_TRUE(*now == oldSHA || *now == newSHA) << when << " left a third state";
         (*now == oldSHA ? sawOld : sawNew)++;
         // A killed write may leave its temporary file; the file's folder is otherwise as before.
         for (const QString& left : leftoverTemporaryFiles(folder)) QFile::remove(folder + "/" + left);

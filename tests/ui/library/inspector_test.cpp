@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -64,13 +65,20 @@ TEST_F(RealTimingTest, FiveKeystrokesAHundredMillisecondsApartAreOneSave) {
     QLineEdit* title = header().titleField();
     title->setFocus();
     title->end(false);
+    qint64 longestPause = 0;
     for (const char key : {'a', 'b', 'c', 'd', 'e'}) {
         QTest::keyClick(title, key);
+        QElapsedTimer pause;
+        pause.start();
         QTest::qWait(100);
+        longestPause = std::max(longestPause, pause.elapsed());
     }
+    // A machine that stalled for a whole save delay between two keys breaks the premise.
+    if (longestPause >= autosave().count()) GTEST_SKIP() << "the machine stalled for " << longestPause << " ms";
     EXPECT_EQ(songSaves(saves), 0);
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return songSaves(saves) > 0; }));
     EXPECT_EQ(songSaves(saves), 1);
+    EXPECT_FALSE(draft().savePending());
     EXPECT_EQ(stored(first.id).title, "Firstabcde");
 }
 
