@@ -1,6 +1,7 @@
 // The cadenzo program: the shell's launcher with the screens of this build.
 #include "app/app_context.h"
 #include "app/launcher.h"
+#include "platform/parallel.h"
 #include "ui/filetags/file_tags_tab.h"
 #include "ui/inspector/inspector_tabs.h"
 #include "ui/library/library_screen.h"
@@ -20,5 +21,8 @@ void registerInterface(AppContext& app) {
 int main(int argc, char** argv) {
     Launcher::Hooks hooks;
     hooks.registerInterface = registerInterface;
-    return Launcher::run(argc, argv, hooks);
+    const int status = Launcher::run(argc, argv, hooks);
+    // No pool thread may still run while the program's static objects go.
+    Parallel::drain();
+    return status;
 }
