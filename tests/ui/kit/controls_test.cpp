@@ -200,6 +200,18 @@ TEST_F(ControlsTest, StatTileRowsAndTitle) {
     const int atOne = three.sizeHint().height();
     ui().setZoom(2.0);
     EXPECT_NEAR(three.sizeHint().height(), 2 * atOne, 4);
+
+    // Side by side, a tile without a detail line is as tall as one with it.
+    QWidget row;
+    auto* box = new QHBoxLayout(&row);
+    auto* plain = new StatTile(QStringLiteral("Earnings"), QStringLiteral("$48,310.27"), &row);
+    auto* detailed = new StatTile(QStringLiteral("Health"), QStringLiteral("87%"), &row, QStringLiteral("31 problems"));
+    box->addWidget(plain);
+    box->addWidget(detailed);
+    row.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(plain->height(), detailed->height());
+    EXPECT_EQ(plain->y(), detailed->y());
 }
 
 }  // namespace

@@ -242,6 +242,17 @@ TEST_F(InspectorTest, TheMultiSelectionPanelActsOnTheStoredSongs) {
     EXPECT_EQ(state().batchSongIDs(), (QSet<QString>{first.id, second.id}));
 }
 
+TEST_F(InspectorTest, AShortPaneScrollsTheMultiSelectionPanelInsteadOfSqueezingIt) {
+    pane->resize(440, 260);
+    selection().setIds({first.id, second.id});
+    settle();
+    MultiSelectionPanel* panel = pane->multiPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_LE(pane->height(), 300);
+    EXPECT_GE(panel->height(), panel->minimumSizeHint().height());
+    EXPECT_GE(panel->height(), panel->sizeHint().height());
+}
+
 TEST_F(InspectorTest, TheWheelOverAControlWithoutFocusScrollsTheForm) {
     pane->resize(440, 560);
     selection().setIds({first.id});
