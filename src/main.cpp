@@ -1,6 +1,7 @@
 // The cadenzo program: the shell's launcher with the screens of this build.
 #include "app/app_context.h"
 #include "app/launcher.h"
+#include "platform/parallel.h"
 #include "selftest/perf_harness.h"
 #include "selftest/self_test.h"
 #include "ui/filetags/file_tags_tab.h"
@@ -24,5 +25,8 @@ int main(int argc, char** argv) {
     hooks.selfTest = [](int argc, char** argv) { return SelfTest::main(argc, argv, registerInterface); };
     hooks.registerInterface = registerInterface;
     hooks.launched = PerfHarness::startIfRequested;
-    return Launcher::run(argc, argv, hooks);
+    const int status = Launcher::run(argc, argv, hooks);
+    // No pool thread may still run while the program's static objects go.
+    Parallel::drain();
+    return status;
 }

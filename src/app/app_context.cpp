@@ -68,10 +68,12 @@ AppContext::AppContext(Options options, QObject* parent)
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
             flushDraft();
             preview_->stop();
+            stopBackgroundWork();
         });
 }
 
 AppContext::~AppContext() {
+    stopBackgroundWork();
     if (currentSlot() == this) currentSlot() = nullptr;
     delete help_;
     delete settings_;
@@ -136,6 +138,13 @@ TagBackupStore& AppContext::tagBackups() {
     if (!tagBackups_)
         tagBackups_ = std::make_unique<TagBackupStore>(QDir(store().folder()).filePath(QStringLiteral("Tag Backups")));
     return *tagBackups_;
+}
+
+void AppContext::stopBackgroundWork() {
+    jobs_->stopAll();
+    waveforms_->stopWork();
+    thumbnails_->stopWork();
+    if (store_) store_->stopBackgroundWork();
 }
 
 Actions& AppContext::actions() {

@@ -98,7 +98,8 @@ QFont tileDetailFont(double zoom) { return kit::fonts::font(11 * zoom); }
 StatTile::StatTile(const QString& title, const QString& value, QWidget* parent, const QString& detail,
                    const QString& symbol)
     : GlassPanel(parent, 14, false), title_(title), value_(value), detail_(detail), symbol_(symbol), themed_(this) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Tiles side by side take the height of the tallest (one with a detail line, say).
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
 }
 
 void StatTile::setValue(const QString& value) {
