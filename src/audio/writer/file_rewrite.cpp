@@ -145,6 +145,10 @@ TagBackupRecord FileRewrite::commit(NewFile& file, const std::function<TagBackup
         // Not permitted for another user's file: the new file stays ours.
     }
     if (::fchmod(file.fd(), identity_.mode & 07777) != 0) throw TagWriteError::io(PosixFile::errnoSentence(errno));
+    // And what file managers and the system keep beside the bytes.
+    if (const int error = PosixFile::copyExtendedAttributes(original_.fd(), file.fd()))
+        throw TagWriteError::io(QStringLiteral("the file's extended attributes could not be copied (") +
+                                PosixFile::errnoSentence(error).chopped(1) + QStringLiteral(")."));
 
     WriteCheckpoints::pass(checkpoints_, WriteStage::Flush, file.path());
     // Everything the rename needs on disk first, flushed together: the new file and the

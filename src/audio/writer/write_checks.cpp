@@ -36,6 +36,24 @@ void verifyValues(const TagEdit& edit, const FileMetadata& back) {
     }
 }
 
+// Every common value the edit does not set reads as it did: a builder that lost one (an item of
+// a block it rebuilt) is caught here, before the file is replaced. Values of blocks the edit
+// removes (all tags, or the ID3v1 tag) are not expected to stay.
+void verifyKeptValues(const FileMetadata& before, const FileMetadata& after, const TagEdit& edit) {
+    if (edit.stripAll) return;
+    FileMetadata kept;
+    kept.fields = before.fields;
+    if (edit.writeID3v1 == false) kept.fields.removeIf([](const TagField& f) { return f.source == u"ID3v1"; });
+    for (TagKey key : TagKeys::allCases()) {
+        if (edit.set.count(key) != 0) continue;
+        const QString was = kept.value(key);
+        const QString now = after.value(key);
+        if (!readBackMatches(key, was, now))
+            throw TagWriteError::verify(TagKeys::label(key) + QStringLiteral(" was not kept (it read ") + quoted(was) +
+                                        QStringLiteral(", it would read ") + quoted(now) + QStringLiteral(")."));
+    }
+}
+
 }  // namespace
 
 bool sameBytes(const FileSource& a, uint64_t aStart, const FileSource& b, uint64_t bStart, uint64_t length) {
@@ -72,6 +90,7 @@ void verifyRebuilt(const FileMetadata& before, const FileSource& original, const
     if (const ContainerWriter* writer = containerWriter(before.container); writer && writer->verify)
         writer->verify(before, after);
     verifyValues(edit, after);
+    verifyKeptValues(before, after, edit);
 }
 
 bool readBackMatches(TagKey key, const QString& wanted, const QString& got) {

@@ -12,7 +12,8 @@ bool sameBytes(const FileSource& a, uint64_t aStart, const FileSource& b, uint64
 
 // The checks of a rebuilt file before it may replace the original, in this order: the audio
 // has the same length and the same bytes, the container's own check (format chunk, stream
-// information), and every field the edit sets reads back (a cleared one reads empty).
+// information), every field the edit sets reads back (a cleared one reads empty), and every
+// other common value reads as before.
 // `original` is the file `before` was read from; `after` is the rebuilt file read back from
 // `rebuilt`. Throws TagWriteError (verify).
 void verifyRebuilt(const FileMetadata& before, const FileSource& original, const FileMetadata& after,

@@ -52,23 +52,34 @@ const QHash<QString, QString>& infoNames() {
     return names;
 }
 
+QList<InfoItem> infoItems(const QByteArray& body) {
+    const ByteReader r(body);
+    QList<InfoItem> items;
+    int64_t offset = 4;  // after the list type "INFO"
+    while (r.contains(offset, 8)) {
+        InfoItem item;
+        // Byte for character, so that an id that is no text still names its four bytes.
+        item.id = QString::fromLatin1(body.constData() + offset, 4);
+        item.offset = offset;
+        item.size = r.le32(offset + 4);
+        if (!r.contains(offset + 8, item.size)) break;  // the item runs past its list
+        offset = item.end();
+        items.append(std::move(item));
+    }
+    return items;
+}
+
 }  // namespace RIFFReader
 
 namespace RIFFChunks {
 
 void readInfoList(FileMetadata& meta, const QByteArray& body, int& index) {
-    const ByteReader r(body);
     const auto& names = RIFFReader::infoNames();
-    int64_t offset = 4;  // after the list type "INFO"
-    while (r.contains(offset, 8)) {
-        const QString id = r.ascii(offset, 4);
-        const int64_t itemSize = r.le32(offset + 4);
-        if (!r.contains(offset + 8, itemSize)) break;  // the item runs past its list
-        const QString value = ChunkText::utf8OrLatin1(ChunkText::cutAtZero(r.slice(offset + 8, itemSize)));
-        meta.riffInfo.append({id, value});
-        meta.fields.append(TagField{QStringLiteral("RIFF INFO"), id, std::nullopt, value, names.value(id, id),
-                                    RIFFReader::infoTagKey(id), index++, true});
-        offset += 8 + itemSize + (itemSize % 2);
+    for (const RIFFReader::InfoItem& item : RIFFReader::infoItems(body)) {
+        const QString value = ChunkText::utf8OrLatin1(ChunkText::cutAtZero(body.mid(item.offset + 8, item.size)));
+        meta.riffInfo.append({item.id, value});
+        meta.fields.append(TagField{QStringLiteral("RIFF INFO"), item.id, std::nullopt, value,
+                                    names.value(item.id, item.id), RIFFReader::infoTagKey(item.id), index++, true});
     }
 }
 
