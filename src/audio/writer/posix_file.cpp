@@ -98,8 +98,7 @@ int PosixFile::copyExtendedAttributes(int from, int to) {
     return 0;
 }
 
-std::vector<int> PosixFile::syncAll(std::initializer_list<int> fds) {
-    const std::vector<int> files(fds);
+std::vector<int> PosixFile::syncAll(const std::vector<int>& files) {
     std::vector<int> errors(files.size(), 0);
     Parallel::forEach(files.size(), [&](size_t i) {
         if (files[i] >= 0 && ::fsync(files[i]) != 0) errors[i] = errno;

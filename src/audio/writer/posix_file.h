@@ -46,7 +46,8 @@ public:
 
     // Flushes several files to stable storage at once (the file system can serve them with one
     // journal commit). Returns one errno value per descriptor, 0 where the flush succeeded.
-    static std::vector<int> syncAll(std::initializer_list<int> fds);
+    // Descriptors below 0 are passed over.
+    static std::vector<int> syncAll(const std::vector<int>& fds);
 
 private:
     int fd_;

@@ -200,7 +200,7 @@ TEST(FileRewrite, ALinkRepointedDuringWritesNeverMixesTwoFiles) {
     EXPECT_FALSE(written.isEmpty());
     for (const TagWriteResult& result : written) {
         const TagBackupRecord& r = result.backup;
-        const QByteArray whole = readAll(store.prefixFile(r)) + audio + readAll(store.suffixFile(r));
+        const QByteArray whole = store.prefixBytes(r).value_or("") + audio + store.suffixBytes(r).value_or("");
         EXPECT_EQ(Sha256::hex(whole.constData(), static_cast<size_t>(whole.size())), r.originalFileSHA)
             << "the backup of " << r.id.toStdString() << " holds another file's bytes";
     }

@@ -33,8 +33,8 @@ TEST(TagBackupStore, SavesPrefixAndSuffixAroundTheAudio) {
     const QByteArray bytes = readAll(mp3.path);
     const FileMetadata meta = TagReader::read(mp3.path);
     const TagBackupRecord r = store.save(mp3.path, meta, "f", "a", "Why", QStringLiteral("B1"));
-    EXPECT_EQ(readAll(store.prefixFile(r)), bytes.left(static_cast<qsizetype>(meta.tech.audioStart)));
-    const QByteArray suffix = readAll(store.suffixFile(r));
+    EXPECT_EQ(store.prefixBytes(r), bytes.left(static_cast<qsizetype>(meta.tech.audioStart)));
+    const QByteArray suffix = store.suffixBytes(r).value_or(QByteArray());
     EXPECT_EQ(suffix.size(), 128);  // the ID3v1 tag
     EXPECT_TRUE(suffix.startsWith("TAG"));
     EXPECT_EQ(r.tagBytes(), meta.tech.fileSize - meta.tech.audioLength);
@@ -74,8 +74,8 @@ TEST(TagBackupStore, ListsNewestFirstAndSkipsWhatItCannotRead) {
     EXPECT_GT(store.totalBytes(), 3 * meta.tech.audioStart);
 
     store.remove(newer);
-    EXPECT_FALSE(QFile::exists(store.recordFile(newer)));
-    EXPECT_FALSE(QFile::exists(store.prefixFile(newer)));
+    EXPECT_FALSE(QFile::exists(store.backupFile(newer)));
+    EXPECT_FALSE(store.prefixBytes(newer));
     EXPECT_EQ(store.records(mp3.path).size(), 1);
 }
 
@@ -121,7 +121,7 @@ TEST(TagBackupStore, RestoreRules) {
     // Damaged backup files: refused, the file untouched.
     TagWriter::write(wav.path, title("Again"), "Two", std::nullopt, store);
     const QByteArray now = readAll(wav.path);
-    writeAll(store.prefixFile(first.backup), "short");
+    writeAll(store.backupFile(first.backup), "short");
     try {
         store.restore(first.backup);
         FAIL() << "restored from damaged files";
