@@ -182,8 +182,12 @@ TEST(TagWriteCrash, ABatchKilledAtEveryCheckpoint) {
         }
         // Nothing is replaced before the group's backups are on disk; then the files are replaced
         // at once (how many before the kill lands is up to the threads).
-        if (point.pass > 0 && point.stage < WriteStage::Replace) EXPECT_EQ(replaced, 0) << where;
-        if (point.pass == 0 || point.stage == WriteStage::Folders) EXPECT_EQ(replaced, files) << where;
+        if (point.pass > 0 && point.stage < WriteStage::Replace) {
+            EXPECT_EQ(replaced, 0) << where;
+        }
+        if (point.pass == 0 || point.stage == WriteStage::Folders) {
+            EXPECT_EQ(replaced, files) << where;
+        }
         for (const QString& left : leftoverTemporaryFiles(music)) QFile::remove(music + "/" + left);
     }
 }
