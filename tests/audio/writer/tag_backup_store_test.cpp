@@ -167,4 +167,37 @@ TEST(TagWriteLock, SimultaneousWritesOfOneFileRunOneAfterTheOther) {
     EXPECT_TRUE(TagReader::read(mp3.path).value(TagKey::title).startsWith(QStringLiteral("Writer ")));
 }
 
+// A backup is one file; backups saved earlier as three files (record, prefix, suffix) are still
+// listed, restored (and marked) and removed.
+TEST(TagBackupStore, BackupsInThreeFilesStillWork) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("store"));
+    const Fixture mp3 = makeMp3(folder, "a.mp3", {Mp3Tag::V23, true});
+    if (!mp3.skipReason.isEmpty()) GTEST_SKIP() << mp3.skipReason.toStdString();
+    TagBackupStore store(folder + "/backups");
+    const QByteArray original = readAll(mp3.path);
+    const TagWriteResult written = TagWriter::write(mp3.path, title("Changed"), "One", std::nullopt, store);
+    EXPECT_EQ(QDir(store.folder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // The same backup as an earlier version saved it.
+    const TagBackupRecord& r = written.backup;
+    const QString base = store.folder() + "/" + r.id;
+    ASSERT_TRUE(writeAll(base + ".prefix", *store.prefixBytes(r)));
+    ASSERT_TRUE(writeAll(base + ".suffix", *store.suffixBytes(r)));
+    ASSERT_TRUE(writeAll(base + ".json", TagBackupRecords::encode(r)));
+    ASSERT_TRUE(QFile::remove(store.backupFile(r)));
+
+    ASSERT_EQ(store.all().size(), 1);
+    EXPECT_EQ(store.all().first().id, r.id);
+    store.restore(store.all().first(), std::nullopt, "Undo");
+    EXPECT_EQ(readAll(mp3.path), original);
+    const auto records = store.records(mp3.path);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_TRUE(records.last().restoredAt);
+    store.remove(records.last());
+    EXPECT_FALSE(QFile::exists(base + ".json"));
+    EXPECT_FALSE(QFile::exists(base + ".prefix"));
+    EXPECT_FALSE(QFile::exists(base + ".suffix"));
+    EXPECT_EQ(store.all().size(), 1);
+}
+
 }  // namespace
