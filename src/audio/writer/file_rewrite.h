@@ -125,7 +125,6 @@ public:
     [[noreturn]] void failGoneOr(const TagWriteError& error) const;
 
 private:
-
     QString path_;
     QString resolved_;
     const WriteCheckpoints* checkpoints_;

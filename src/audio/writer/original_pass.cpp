@@ -66,9 +66,7 @@ public:
 
 private:
     std::uint64_t offsetOf(std::uint64_t piece) const { return piece * kPiece; }
-    std::uint64_t lengthOf(std::uint64_t piece) const {
-        return std::min(kPiece, original_.size() - offsetOf(piece));
-    }
+    std::uint64_t lengthOf(std::uint64_t piece) const { return std::min(kPiece, original_.size() - offsetOf(piece)); }
     // The part of a piece that is audio, as offsets into the file; empty when none is.
     ByteRange audioIn(std::uint64_t piece) const {
         const std::uint64_t from = std::max(offsetOf(piece), audio_.lower);

@@ -10,9 +10,9 @@ namespace TagWriter {
 
 // What one pass over the file a write replaces finds.
 struct OriginalDigests {
-    QString fileSHA;         // SHA-256 of the whole file
-    QString audioSHA;        // SHA-256 of its audio bytes
-    bool audioSame = true;   // whether the new file holds those audio bytes (when one was given)
+    QString fileSHA;        // SHA-256 of the whole file
+    QString audioSHA;       // SHA-256 of its audio bytes
+    bool audioSame = true;  // whether the new file holds those audio bytes (when one was given)
 };
 
 // Reads `original` once, in pieces, for the SHA-256 of the whole file and of its `audio`

@@ -11,8 +11,8 @@
 #include "audio/writer/file_assembly.h"
 #include "audio/writer/file_rewrite.h"
 #include "audio/writer/original_pass.h"
-#include "audio/writer/tag_backup_file.h"
 #include "audio/writer/posix_file.h"
+#include "audio/writer/tag_backup_file.h"
 #include "audio/writer/tag_write_error.h"
 
 namespace {
@@ -299,9 +299,9 @@ QString TagBackupStore::restore(const TagBackupRecord& record, const std::option
     // The audio's checksum and the whole file's, from one read of the file.
     const auto digests =
         meta.tech.audioLength == record.audioLength ? TagWriter::digestOriginal(file, audioRange) : std::nullopt;
-    const auto audioSHA = digests ? std::optional<QString>(digests->audioSHA)
-                                  : meta.tech.audioLength == record.audioLength ? file.sha256(audioRange)
-                                                                                : std::nullopt;
+    const auto audioSHA = digests                                       ? std::optional<QString>(digests->audioSHA)
+                          : meta.tech.audioLength == record.audioLength ? file.sha256(audioRange)
+                                                                        : std::nullopt;
     if (!audioSHA || *audioSHA != record.audioSHA)
         throw TagWriteError::verify(QStringLiteral("the audio in \u201C") + QFileInfo(target).fileName() +
                                     QStringLiteral("\u201D is not the same audio this backup was made from."));

@@ -1,12 +1,11 @@
 #include "platform/media/audio_decoder.h"
 
-#include "platform/media/ffmpeg_library.h"
-
 #include <QFileInfo>
 #include <algorithm>
 #include <exception>
 #include <utility>
 
+#include "platform/media/ffmpeg_library.h"
 #include "platform/media/media_error.h"
 #include "platform/media/media_input.h"
 #include "platform/media/sample_conversion.h"
@@ -67,7 +66,7 @@ struct AudioDecoder::State {
                 if (audioEnd >= 0 && frame->best_effort_timestamp != AV_NOPTS_VALUE) {
                     const int64_t start =
                         ffmpeg().av_rescale_q(frame->best_effort_timestamp, input.ctx->streams[streamIndex]->time_base,
-                                     AVRational{1, codec->sample_rate});
+                                              AVRational{1, codec->sample_rate});
                     frameEnd = std::clamp<int64_t>(audioEnd - start, 0, frame->nb_samples);
                 }
                 if (frameEnd == 0) {
@@ -150,13 +149,14 @@ AudioDecoder::AudioDecoder(const QString& path) : state_(std::make_unique<State>
         s.format.estimatedFrames =
             ffmpeg().av_rescale_q(stream->duration, stream->time_base, AVRational{1, s.codec->sample_rate});
     } else if (s.input.ctx->duration != AV_NOPTS_VALUE && s.input.ctx->duration >= 0) {
-        s.format.estimatedFrames =
-            ffmpeg().av_rescale_q(s.input.ctx->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, s.codec->sample_rate});
+        s.format.estimatedFrames = ffmpeg().av_rescale_q(s.input.ctx->duration, AVRational{1, AV_TIME_BASE},
+                                                         AVRational{1, s.codec->sample_rate});
     }
     const bool isMP4 = QString::fromUtf8(s.input.ctx->iformat->name).split(u',').contains(QStringLiteral("mp4"));
     if (isMP4 && stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
         const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-        s.audioEnd = ffmpeg().av_rescale_q(start + stream->duration, stream->time_base, AVRational{1, s.codec->sample_rate});
+        s.audioEnd =
+            ffmpeg().av_rescale_q(start + stream->duration, stream->time_base, AVRational{1, s.codec->sample_rate});
     }
 }
 

@@ -1,7 +1,5 @@
 #include "platform/media/audio_encoder.h"
 
-#include "platform/media/ffmpeg_library.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/media/ffmpeg_library.h"
 #include "platform/media/media_error.h"
 #include "platform/media/media_input.h"
 
@@ -118,8 +117,8 @@ struct AudioEncoder::Aac {
         stream->time_base = codec->time_base;
 
         if (rate != inRate) {
-            rc = ffmpeg().swr_alloc_set_opts2(&resampler, &codec->ch_layout, AV_SAMPLE_FMT_FLTP, rate, &codec->ch_layout,
-                                     AV_SAMPLE_FMT_FLTP, inRate, 0, nullptr);
+            rc = ffmpeg().swr_alloc_set_opts2(&resampler, &codec->ch_layout, AV_SAMPLE_FMT_FLTP, rate,
+                                              &codec->ch_layout, AV_SAMPLE_FMT_FLTP, inRate, 0, nullptr);
             if (rc >= 0) rc = ffmpeg().swr_init(resampler);
             if (rc < 0) fail(QStringLiteral("the audio could not be resampled"), rc);
             resampled.assign(size_t(channels), {});
@@ -153,7 +152,8 @@ struct AudioEncoder::Aac {
     void queue(const uint8_t* const* in, int frames) {
         if (!resampler) {
             if (!in) return;
-            if (ffmpeg().av_audio_fifo_write(fifo, reinterpret_cast<void**>(const_cast<uint8_t**>(in)), frames) < frames)
+            if (ffmpeg().av_audio_fifo_write(fifo, reinterpret_cast<void**>(const_cast<uint8_t**>(in)), frames) <
+                frames)
                 fail(QStringLiteral("out of memory"), AVERROR(ENOMEM));
             return;
         }
@@ -165,8 +165,8 @@ struct AudioEncoder::Aac {
                 resampled[size_t(c)].resize(size_t(room));
                 outPlanes[size_t(c)] = reinterpret_cast<uint8_t*>(resampled[size_t(c)].data());
             }
-            const int made =
-                ffmpeg().swr_convert(resampler, outPlanes.data(), room, const_cast<const uint8_t**>(in), in ? frames : 0);
+            const int made = ffmpeg().swr_convert(resampler, outPlanes.data(), room, const_cast<const uint8_t**>(in),
+                                                  in ? frames : 0);
             if (made < 0) fail(QStringLiteral("the audio could not be resampled"), made);
             if (made > 0 && ffmpeg().av_audio_fifo_write(fifo, reinterpret_cast<void**>(outPlanes.data()), made) < made)
                 fail(QStringLiteral("out of memory"), AVERROR(ENOMEM));
@@ -207,7 +207,8 @@ struct AudioEncoder::Aac {
     void finish() {
         queue(nullptr, 0);
         const int frameSize = codec->frame_size > 0 ? codec->frame_size : 1024;
-        while (ffmpeg().av_audio_fifo_size(fifo) > 0) encodeFromFifo(std::min(frameSize, ffmpeg().av_audio_fifo_size(fifo)));
+        while (ffmpeg().av_audio_fifo_size(fifo) > 0)
+            encodeFromFifo(std::min(frameSize, ffmpeg().av_audio_fifo_size(fifo)));
         send(nullptr);
         int rc = ffmpeg().av_write_trailer(out);
         if (rc < 0) fail(QStringLiteral("the M4A index could not be written"), rc);

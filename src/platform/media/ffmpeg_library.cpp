@@ -38,12 +38,12 @@ Loaded loadLibraries() {
             return loaded;
         }
     }
-#define CADENZO_FFMPEG_RESOLVE(library, name)                                                                  \
-    loaded.functions.name = reinterpret_cast<decltype(&::name)>(::dlsym(library.handle, #name));               \
-    if (!loaded.functions.name) {                                                                              \
-        loaded.error = QStringLiteral("the media framework (FFmpeg) could not be loaded: %1 lacks %2.")        \
-                           .arg(QString::fromLatin1(library.soname), QStringLiteral(#name));                   \
-        return loaded;                                                                                         \
+#define CADENZO_FFMPEG_RESOLVE(library, name)                                                           \
+    loaded.functions.name = reinterpret_cast<decltype(&::name)>(::dlsym(library.handle, #name));        \
+    if (!loaded.functions.name) {                                                                       \
+        loaded.error = QStringLiteral("the media framework (FFmpeg) could not be loaded: %1 lacks %2.") \
+                           .arg(QString::fromLatin1(library.soname), QStringLiteral(#name));            \
+        return loaded;                                                                                  \
     }
     CADENZO_FFMPEG_FUNCTIONS(CADENZO_FFMPEG_RESOLVE)
 #undef CADENZO_FFMPEG_RESOLVE

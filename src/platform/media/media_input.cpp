@@ -1,10 +1,10 @@
 #include "platform/media/media_input.h"
 
-#include "platform/media/ffmpeg_library.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <mutex>
+
+#include "platform/media/ffmpeg_library.h"
 
 extern "C" {
 #include <libavutil/error.h>

@@ -1,9 +1,8 @@
 #include "platform/media/media_probe.h"
 
-#include "platform/media/ffmpeg_library.h"
-
 #include <QSet>
 
+#include "platform/media/ffmpeg_library.h"
 #include "platform/media/media_input.h"
 #include "platform/media/mp4_item_keys.h"
 

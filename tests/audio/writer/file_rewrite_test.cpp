@@ -317,14 +317,14 @@ TEST(TagWriteBatch, OutcomesInOrderAFileTwiceInOrderAndAStop) {
     };
     std::vector<size_t> order;
     std::vector<bool> failed;
-    const size_t done = TagWriter::writeAll(requests, "Batch", QStringLiteral("B1"), store,
-                                            [&](size_t i, TagWriteOutcome&& outcome) {
-                                                order.push_back(i);
-                                                failed.push_back(outcome.error != nullptr);
-                                                if (outcome.result) {
-                                                    EXPECT_EQ(outcome.result->url, requests[i].url);
-                                                }
-                                            });
+    const size_t done =
+        TagWriter::writeAll(requests, "Batch", QStringLiteral("B1"), store, [&](size_t i, TagWriteOutcome&& outcome) {
+            order.push_back(i);
+            failed.push_back(outcome.error != nullptr);
+            if (outcome.result) {
+                EXPECT_EQ(outcome.result->url, requests[i].url);
+            }
+        });
     EXPECT_EQ(done, 4u);
     EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3}));
     EXPECT_EQ(failed, (std::vector<bool>{false, false, true, false}));

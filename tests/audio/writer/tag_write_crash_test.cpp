@@ -148,14 +148,14 @@ TEST(TagWriteCrash, ABatchKilledAtEveryCheckpoint) {
 
     int run = 0;
     for (const KillPoint& point : points) {
-        const std::string where = "stage " + std::to_string(static_cast<int>(point.stage)) + ", pass " +
-                                  std::to_string(point.pass);
+        const std::string where =
+            "stage " + std::to_string(static_cast<int>(point.stage)) + ", pass " + std::to_string(point.pass);
         for (int i = 0; i < files; ++i) ASSERT_TRUE(writeAll(paths[i], oldBytes[size_t(i)]));
         const QString backups = folder + "/backups-" + QString::number(++run);
-        const int status = writertest::run(QStringLiteral(TAG_WRITE_HELPER),
-                                           QStringList{"batch", backups, QString::number(static_cast<int>(point.stage)),
-                                                       QString::number(point.pass)} +
-                                               paths);
+        const int status = writertest::run(
+            QStringLiteral(TAG_WRITE_HELPER),
+            QStringList{"batch", backups, QString::number(static_cast<int>(point.stage)), QString::number(point.pass)} +
+                paths);
         EXPECT_EQ(status, point.pass == 0 ? 0 : -1) << where;
 
         int replaced = 0;

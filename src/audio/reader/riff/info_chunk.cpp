@@ -1,4 +1,7 @@
+#include <utility>
+
 #include "audio/reader/core/byte_reader.h"
+#include "audio/reader/core/static_text.h"
 #include "audio/reader/core/tag_key.h"
 #include "audio/reader/riff/chunk_parsers.h"
 #include "audio/reader/riff/chunk_text.h"
@@ -16,39 +19,44 @@ std::optional<TagKey> infoTagKey(const QString& id) {
 
 const QHash<QString, QString>& infoNames() {
     // Built once; a function-local static is initialised safely when several threads come at once.
-    static const QHash<QString, QString> names = {
-        {"INAM", "Title"},
-        {"IART", "Artist"},
-        {"IPRD", "Album / product"},
-        {"ICOP", "Copyright"},
-        {"ICRD", "Creation date"},
-        {"IGNR", "Genre"},
-        {"ICMT", "Comment"},
-        {"ISFT", "Software"},
-        {"IENG", "Engineer"},
-        {"ITCH", "Technician / encoded by"},
-        {"ISBJ", "Subject"},
-        {"IKEY", "Keywords"},
-        {"ISRC", "Source"},
-        {"ISRF", "Source form"},
-        {"ITRK", "Track number"},
-        {"IMUS", "Composer"},
-        {"ILNG", "Language"},
-        {"IMED", "Medium"},
-        {"ICMS", "Commissioned by"},
-        {"IARL", "Archival location"},
-        {"ICRP", "Cropped"},
-        {"IDIM", "Dimensions"},
-        {"IDPI", "Dots per inch"},
-        {"ILGT", "Lightness"},
-        {"IPLT", "Palette"},
-        {"ISHP", "Sharpness"},
-        {"IPRT", "Part"},
-        {"IWRI", "Written by"},
-        {"IEDT", "Edited by"},
-        {"ISTR", "Starring"},
-        {"IRTD", "Rating"},
-    };
+    static const QHash<QString, QString> names = [] {
+        static constexpr std::pair<const char*, const char*> pairs[] = {
+            {"INAM", "Title"},
+            {"IART", "Artist"},
+            {"IPRD", "Album / product"},
+            {"ICOP", "Copyright"},
+            {"ICRD", "Creation date"},
+            {"IGNR", "Genre"},
+            {"ICMT", "Comment"},
+            {"ISFT", "Software"},
+            {"IENG", "Engineer"},
+            {"ITCH", "Technician / encoded by"},
+            {"ISBJ", "Subject"},
+            {"IKEY", "Keywords"},
+            {"ISRC", "Source"},
+            {"ISRF", "Source form"},
+            {"ITRK", "Track number"},
+            {"IMUS", "Composer"},
+            {"ILNG", "Language"},
+            {"IMED", "Medium"},
+            {"ICMS", "Commissioned by"},
+            {"IARL", "Archival location"},
+            {"ICRP", "Cropped"},
+            {"IDIM", "Dimensions"},
+            {"IDPI", "Dots per inch"},
+            {"ILGT", "Lightness"},
+            {"IPLT", "Palette"},
+            {"ISHP", "Sharpness"},
+            {"IPRT", "Part"},
+            {"IWRI", "Written by"},
+            {"IEDT", "Edited by"},
+            {"ISTR", "Starring"},
+            {"IRTD", "Rating"},
+        };
+        QHash<QString, QString> out;
+        for (const auto& [id, name] : pairs) out.insert(staticText(id), staticText(name));
+        return out;
+    }();
     return names;
 }
 
