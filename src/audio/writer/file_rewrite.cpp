@@ -185,34 +185,34 @@ void commitRewrites(std::vector<StagedRewrite>& staged, const WriteCheckpoints* 
         return;
     }
 
-    // Everything the renames need on disk first, flushed together: the new files and the backups.
+    // Everything the renames need on disk first, flushed together: the new files, the backups
+    // and the folders that hold the backups.
     std::vector<StagedRewrite*> list = pending();
+    std::vector<const TagBackupStore*> stores;
+    for (const StagedRewrite* s : list)
+        if (std::find(stores.begin(), stores.end(), &s->backup->store()) == stores.end())
+            stores.push_back(&s->backup->store());
+    std::vector<PosixFile> storeFolders;
     std::vector<int> fds;
     for (const StagedRewrite* s : list) {
         fds.push_back(s->file->fd());
         fds.push_back(s->backup->file());
     }
+    for (const TagBackupStore* store : stores) {
+        storeFolders.emplace_back(::open(PosixFile::native(store->folder()), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        fds.push_back(storeFolders.back().fd());
+    }
     const std::vector<int> errors = PosixFile::syncAll(fds);
     for (size_t i = 0; i < list.size(); ++i) {
+        const size_t storeIndex = std::find(stores.begin(), stores.end(), &list[i]->backup->store()) - stores.begin();
+        const int folderError = storeFolders[storeIndex] ? errors[2 * list.size() + storeIndex] : ENOENT;
         if (const int error = errors[2 * i])
             list[i]->error = std::make_exception_ptr(TagWriteError::io(PosixFile::errnoSentence(error)));
-        else if (const int backupError = errors[2 * i + 1])
+        else if (const int backupError = errors[2 * i + 1] ? errors[2 * i + 1] : folderError)
             list[i]->error = std::make_exception_ptr(backupNotSaved(PosixFile::errnoSentence(backupError)));
+        else
+            list[i]->record = list[i]->backup->keep();  // on disk, listed: the file may be replaced
     }
-
-    // The backups under their names, their folder flushed: each is listed, and stays so,
-    // before the file it saves is replaced.
-    std::vector<const TagBackupStore*> stores;
-    for (StagedRewrite* s : pending()) {
-        try {
-            s->record = s->backup->place();
-            if (std::find(stores.begin(), stores.end(), &s->backup->store()) == stores.end())
-                stores.push_back(&s->backup->store());
-        } catch (...) {
-            s->error = std::current_exception();
-        }
-    }
-    for (const TagBackupStore* store : stores) store->syncFolder();
 
     list = pending();
     Parallel::forEach(list.size(), [&](size_t i) {

@@ -84,7 +84,8 @@ public:
     // gives a closed original(), which reads as unreadable.
     FileRewrite(QString path, const WriteCheckpoints* checkpoints);
     // Closes the original, which also ends the lock. Once the original was replaced that close
-    // frees its blocks, which can take long for a large file; it is then done on the pool.
+    // frees its blocks, which can take long (for a large file, or when the file system is busy);
+    // it is then done on the pool.
     ~FileRewrite();
     FileRewrite(const FileRewrite&) = delete;
     FileRewrite& operator=(const FileRewrite&) = delete;
@@ -138,16 +139,16 @@ struct StagedRewrite {
     const FileRewrite* rewrite = nullptr;
     NewFile* file = nullptr;
     TagBackupStore::Pending* backup = nullptr;
-    // Set by commitRewrites: the backup once it is in place, and why the file was not replaced.
+    // Set by commitRewrites: the backup once it is on disk, and why the file was not replaced.
     std::optional<TagBackupRecord> record;
     std::exception_ptr error;
 };
 
 // The last steps of rewrites of different files, each step taken once for all of them so that
-// the disk is waited for a few times per batch instead of several times per file: the new files
-// and the backups are flushed together; the backups are put under their names and their folder
-// is flushed; each new file takes its original's place in one rename; each folder is flushed
-// once. A kill at any point leaves every file as it was or as rewritten, and every file that was
-// rewritten has its backup on disk. A failure of one rewrite (its flush, its backup, a file
-// changed meanwhile) is kept in its `error` and does not stop the others.
+// the disk is waited for twice per batch instead of several times per file: the new files, the
+// backups and the backups' folder are flushed together; each new file takes its original's
+// place in one rename; each folder is flushed once. A kill at any point leaves every file as it
+// was or as rewritten, and every file that was rewritten has its backup on disk. A failure of
+// one rewrite (its flush, its backup, a file changed meanwhile) is kept in its `error` and does
+// not stop the others.
 void commitRewrites(std::vector<StagedRewrite>& staged, const WriteCheckpoints* checkpoints);

@@ -64,12 +64,12 @@ TagBackupStore::Pending::Pending(const TagBackupStore& store, TagBackupRecord re
 TagBackupStore::Pending::Pending(Pending&& other) noexcept
     : store_(other.store_),
       record_(std::move(other.record_)),
-      hiddenPath_(std::move(other.hiddenPath_)),
+      path_(std::move(other.path_)),
       fd_(std::exchange(other.fd_, -1)),
-      placed_(std::exchange(other.placed_, true)) {}
+      kept_(std::exchange(other.kept_, true)) {}
 
 TagBackupStore::Pending::~Pending() {
-    if (!placed_) discard();
+    if (!kept_) discard();
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -77,32 +77,26 @@ void TagBackupStore::Pending::discard() {
     // Whatever was written goes: a backup that failed leaves nothing behind.
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!hiddenPath_.isEmpty()) ::unlink(PosixFile::native(hiddenPath_));
-    placed_ = true;
+    if (!path_.isEmpty()) ::unlink(PosixFile::native(path_));
+    kept_ = true;
 }
 
-TagBackupRecord TagBackupStore::Pending::place() {
-    if (placed_) throw backupNotSaved(QStringLiteral("it was already given up"));
-    if (::rename(PosixFile::native(hiddenPath_), PosixFile::native(store_->backupFile(record_))) != 0) {
-        const int error = errno;
-        discard();
-        throw backupNotSaved(PosixFile::errnoSentence(error));
-    }
-    placed_ = true;
-    ::close(fd_);
+TagBackupRecord TagBackupStore::Pending::keep() {
+    kept_ = true;
+    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     return record_;
 }
 
-TagBackupRecord TagBackupStore::Pending::finish(bool flushed) {
-    if (!flushed && fd_ >= 0 && ::fsync(fd_) != 0) {
-        const int error = errno;
-        discard();
-        throw backupNotSaved(PosixFile::errnoSentence(error));
+TagBackupRecord TagBackupStore::Pending::finish() {
+    const PosixFile folder(::open(PosixFile::native(store_->folder()), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (const int error : PosixFile::syncAll({fd_, folder.fd()})) {
+        if (error != 0) {
+            discard();
+            throw backupNotSaved(PosixFile::errnoSentence(error));
+        }
     }
-    const TagBackupRecord record = place();
-    store_->syncFolder();
-    return record;
+    return keep();
 }
 
 // MARK: - Store
@@ -152,14 +146,15 @@ TagBackupStore::Pending TagBackupStore::begin(const FileSource& file, const QStr
         throw backupNotSaved(QString::fromUtf8(e.what()));
     }
     Pending pending(*this, record);
-    pending.hiddenPath_ = folder_ + QStringLiteral("/.") + record.id + QStringLiteral(".partial");
-    pending.fd_ = createFile(pending.hiddenPath_);
+    // Under its own name from the start: until it is whole it is not listed (its size is not
+    // the one its record gives), and the caller flushes it with the folder before it relies on it.
+    pending.fd_ = createFile(backupFile(record));
     if (pending.fd_ < 0) {
         const int error = errno;
-        pending.hiddenPath_.clear();  // not ours: nothing to remove
         pending.discard();
         throw backupNotSaved(PosixFile::errnoSentence(error));
     }
+    pending.path_ = backupFile(record);
     try {
         // The record, then the bytes before and after the audio, copied from the open file (in
         // the kernel where the file system allows).

@@ -29,8 +29,9 @@ public:
 
     const QString& folder() const { return folder_; }
 
-    // A backup being saved: its file is written under a hidden name, not yet flushed, so it is
-    // not listed. A pending backup that is dropped before it was placed removes its file.
+    // A backup being saved: its file is written under its own name but not yet flushed. It is
+    // listed once whole (a file cut short is not), and survives a crash once it and the store's
+    // folder are flushed. A pending backup that is dropped before it was kept removes its file.
     class Pending {
     public:
         Pending(Pending&& other) noexcept;
@@ -40,15 +41,14 @@ public:
 
         const TagBackupRecord& record() const { return record_; }
         const TagBackupStore& store() const { return *store_; }
-        // The open backup file, for the caller to flush together with its own files.
+        // The open backup file, for the caller to flush together with its own files (and the
+        // store's folder).
         int file() const { return fd_; }
-        // Puts the flushed file under its own name: from here the backup is listed. It survives
-        // a crash once the store's folder is flushed (syncFolder). Throws TagWriteError (io)
-        // and removes the file when the rename fails.
-        TagBackupRecord place();
-        // Flushes the file (unless `flushed`: the caller did), places it and flushes the folder.
-        // Throws TagWriteError (io) and removes the backup when any of it fails.
-        TagBackupRecord finish(bool flushed = false);
+        // Keeps the backup, which the caller has flushed with the store's folder.
+        TagBackupRecord keep();
+        // Flushes the file and the store's folder, and keeps the backup. Throws TagWriteError
+        // (io) and removes the backup when the flush fails.
+        TagBackupRecord finish();
 
     private:
         friend class TagBackupStore;
@@ -57,9 +57,9 @@ public:
 
         const TagBackupStore* store_;
         TagBackupRecord record_;
-        QString hiddenPath_;
+        QString path_;
         int fd_ = -1;
-        bool placed_ = false;
+        bool kept_ = false;
     };
 
     // Writes the backup file of `file`, the open file at `original`, as `meta` describes it,

@@ -1,16 +1,16 @@
 #include "audio/writer/tag_writer.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
+
 #include <QSet>
 #include <algorithm>
-#include <atomic>
-#include <limits>
 #include <memory>
 
 #include "audio/reader/tag_reader.h"
 #include "audio/writer/container_writers.h"
 #include "audio/writer/file_rewrite.h"
 #include "audio/writer/original_pass.h"
+#include "audio/writer/posix_file.h"
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_preview.h"
 #include "audio/writer/tag_write_error.h"
@@ -25,7 +25,9 @@ namespace {
 // seeing them) come soon; each next group is twice as large, up to the largest, which keeps
 // three descriptors open per file.
 constexpr size_t kFirstGroup = 4;
-constexpr size_t kLargestGroup = 128;
+constexpr size_t kLargestGroup = 256;
+// Files from this size on start going to the disk as soon as they are assembled.
+constexpr std::uint64_t kEarlyWritebackBytes = 8 * 1024 * 1024;
 
 // One write between its read and its last steps: the file locked and read, the new file
 // written and checked, the backup written (nothing flushed yet).
@@ -55,7 +57,9 @@ PreparedWrite prepare(const QString& url, const TagEdit& edit, const QString& re
     const ContainerWriter* writer = containerWriter(meta.container);
     if (!writer) throw TagWriteError::blocked(QStringLiteral("this format is read-only."));
     w.file.emplace(rewrite.assemble(writer->pieces(meta, edit)));
-    w.file->startWriteback();  // on its way to the disk while it is checked
+    // A large file is on its way to the disk while it is checked; small ones are left for the
+    // flush of the whole group, which writes them out together.
+    if (meta.tech.fileSize >= kEarlyWritebackBytes) w.file->startWriteback();
 
     WriteCheckpoints::pass(checkpoints, WriteStage::Verify, w.file->path());
     const FileSource readBack = w.file->readBack();
@@ -80,10 +84,89 @@ TagWriteResult resultOf(const QString& url, PreparedWrite& w, const StagedRewrit
     return TagWriteResult{url, *staged.record, std::move(w.changes), std::move(w.audioSHA)};
 }
 
+// What tells two requests for one file apart from requests for two files, whatever names
+// they use (links, other spellings of the path): the file's device and inode, else the name.
 QString fileKey(const QString& url) {
-    const QString canonical = QFileInfo(url).canonicalFilePath();
-    return canonical.isEmpty() ? url : canonical;
+    struct stat status {};
+    if (::stat(PosixFile::native(url), &status) != 0) return url;
+    return QString::number(status.st_dev) + QLatin1Char(':') + QString::number(status.st_ino);
 }
+
+// Consecutive requests of a batch, prepared at once and then committed together. No file is
+// in it twice, nor in the group committed meanwhile (whose rewrites hold their files' locks): a
+// second write of a file waits for the first to be in place, so that it builds on it.
+class WriteGroup {
+public:
+    WriteGroup(const std::vector<TagWriteRequest>& requests, size_t first, size_t limit, const WriteGroup* committing)
+        : first_(first) {
+        size_t end = first;
+        while (end < requests.size() && end - first < limit) {
+            const QString key = fileKey(requests[end].url);
+            if (files_.contains(key) || (committing && committing->files_.contains(key))) break;
+            files_.insert(key);
+            ++end;
+        }
+        prepared_.resize(end - first);
+        errors_.resize(end - first);
+    }
+
+    size_t size() const { return prepared_.size(); }
+
+    // Prepares the group's `k`th write; on any thread, several at once. Nothing after a stop
+    // request (the group is then dropped).
+    void prepare(size_t k, const std::vector<TagWriteRequest>& requests, const QString& reason,
+                 const std::optional<QString>& batchID, const TagBackupStore& backups,
+                 const WriteCheckpoints* checkpoints, const std::stop_token& stop) {
+        if (stop.stop_requested()) return;
+        const TagWriteRequest& request = requests[first_ + k];
+        try {
+            prepared_[k].emplace(prepare(request.url, request.edit, reason, batchID, backups, checkpoints));
+        } catch (...) {
+            errors_[k] = std::current_exception();
+        }
+    }
+
+    // Once prepared (and not stopped): the writes to commit.
+    void stage() {
+        stagedIndex_.assign(size(), 0);
+        for (size_t k = 0; k < size(); ++k) {
+            if (!prepared_[k]) continue;
+            stagedIndex_[k] = staged.size();
+            staged.push_back(prepared_[k]->staged());
+        }
+    }
+
+    // Once committed: each write's outcome, in request order. Returns how many.
+    size_t report(const std::vector<TagWriteRequest>& requests, const WriteDone& done) {
+        for (size_t k = 0; k < size(); ++k) {
+            TagWriteOutcome outcome;
+            if (errors_[k]) {
+                outcome.error = errors_[k];
+            } else if (const StagedRewrite& s = staged[stagedIndex_[k]]; s.error) {
+                outcome.error = s.error;
+            } else {
+                outcome.result = resultOf(requests[first_ + k].url, *prepared_[k], s);
+            }
+            done(first_ + k, std::move(outcome));
+        }
+        return size();
+    }
+
+    std::vector<StagedRewrite> staged;
+
+private:
+    static PreparedWrite prepare(const QString& url, const TagEdit& edit, const QString& reason,
+                                 const std::optional<QString>& batchID, const TagBackupStore& backups,
+                                 const WriteCheckpoints* checkpoints) {
+        return TagWriter::prepare(url, edit, reason, batchID, backups, checkpoints);
+    }
+
+    size_t first_;
+    QSet<QString> files_;
+    std::vector<std::optional<PreparedWrite>> prepared_;
+    std::vector<std::exception_ptr> errors_;
+    std::vector<size_t> stagedIndex_;
+};
 
 }  // namespace
 
@@ -100,66 +183,38 @@ TagWriteResult write(const QString& url, const TagEdit& edit, const QString& rea
 size_t writeAll(const std::vector<TagWriteRequest>& requests, const QString& reason,
                 const std::optional<QString>& batchID, const TagBackupStore& backups, const WriteDone& done,
                 std::stop_token stop, const WriteCheckpoints* checkpoints) {
+    // While one group waits for the disk, the next one is read, rebuilt and checked. A stop
+    // ends the batch after the group being committed.
+    std::unique_ptr<WriteGroup> committing;
     size_t next = 0;
     size_t limit = kFirstGroup;
-    while (next < requests.size() && !stop.stop_requested()) {
-        // The group: the next requests, no file twice (a second write of a file waits for the
-        // first to be in place, so that it builds on it).
-        QSet<QString> files;
-        size_t end = next;
-        while (end < requests.size() && end - next < limit) {
-            const QString key = fileKey(requests[end].url);
-            if (files.contains(key)) break;
-            files.insert(key);
-            ++end;
+    size_t reported = 0;
+    for (;;) {
+        std::unique_ptr<WriteGroup> preparing;
+        if (next < requests.size() && !stop.stop_requested()) {
+            preparing = std::make_unique<WriteGroup>(requests, next, limit, committing.get());
+            if (preparing->size() == 0) preparing.reset();  // its first file is being committed
         }
-        const size_t size = end - next;
-        std::vector<std::optional<PreparedWrite>> prepared(size);
-        std::vector<std::exception_ptr> errors(size);
-        std::atomic<size_t> firstSkipped{std::numeric_limits<size_t>::max()};
-        Parallel::forEach(size, [&](size_t k) {
-            if (stop.stop_requested()) {
-                size_t seen = firstSkipped.load();
-                while (k < seen && !firstSkipped.compare_exchange_weak(seen, k)) {
-                }
-                return;
-            }
-            const TagWriteRequest& request = requests[next + k];
-            try {
-                prepared[k].emplace(prepare(request.url, request.edit, reason, batchID, backups, checkpoints));
-            } catch (...) {
-                errors[k] = std::current_exception();
-            }
+        if (!preparing && !committing) break;
+        const size_t preparations = preparing ? preparing->size() : 0;
+        const size_t commits = committing ? 1 : 0;
+        Parallel::forEach(commits + preparations, [&](size_t task) {
+            if (task < commits)
+                commitRewrites(committing->staged, checkpoints);
+            else
+                preparing->prepare(task - commits, requests, reason, batchID, backups, checkpoints, stop);
         });
-        // Stopped: the writes before the first one left out are finished, the others dropped.
-        const size_t count = std::min(size, firstSkipped.load());
-        for (size_t k = count; k < size; ++k) prepared[k].reset();
-
-        std::vector<StagedRewrite> staged;
-        std::vector<size_t> stagedIndex(size, std::numeric_limits<size_t>::max());
-        for (size_t k = 0; k < count; ++k) {
-            if (!prepared[k]) continue;
-            stagedIndex[k] = staged.size();
-            staged.push_back(prepared[k]->staged());
+        if (committing) reported += committing->report(requests, done);
+        // Asked to stop (on seeing those outcomes, say): the group prepared meanwhile is dropped.
+        if (stop.stop_requested()) break;
+        if (preparing) {
+            preparing->stage();
+            next += preparing->size();
+            limit = std::min(limit * 2, kLargestGroup);
         }
-        commitRewrites(staged, checkpoints);
-
-        for (size_t k = 0; k < count; ++k) {
-            TagWriteOutcome outcome;
-            if (errors[k]) {
-                outcome.error = errors[k];
-            } else if (const StagedRewrite& s = staged[stagedIndex[k]]; s.error) {
-                outcome.error = s.error;
-            } else {
-                outcome.result = resultOf(requests[next + k].url, *prepared[k], s);
-            }
-            done(next + k, std::move(outcome));
-        }
-        next += count;
-        if (count < size) break;
-        limit = std::min(limit * 2, kLargestGroup);
+        committing = std::move(preparing);
     }
-    return next;
+    return reported;
 }
 
 }  // namespace TagWriter

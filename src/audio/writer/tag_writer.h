@@ -65,10 +65,11 @@ using WriteDone = std::function<void(size_t index, TagWriteOutcome&& outcome)>;
 // Several writes as one batch, each as write() makes it, with what costs the disk's time shared:
 // the requests are taken in groups (a small first one, so that the first outcomes come soon;
 // never one file twice); the files of a group are read, rebuilt, checked and backed up at once
-// on the pool, then made durable together and replaced (commitRewrites). A file named twice is
-// written in request order, each write building on the one before. `done` gets each outcome
-// once its group is on disk. A stop request ends the batch at a request boundary: the requests
-// before it are done (and reported), none after it is written. Returns how many were done.
+// on the pool, then made durable together and replaced (commitRewrites), while the next group
+// is prepared. A file named twice is written in request order, each write building on the one
+// before. `done` gets each outcome once its group is on disk. A stop request ends the batch at
+// a group boundary: the requests reported are done, none after them is written. Returns how
+// many were done.
 size_t writeAll(const std::vector<TagWriteRequest>& requests, const QString& reason,
                 const std::optional<QString>& batchID, const TagBackupStore& backups, const WriteDone& done,
                 std::stop_token stop = {}, const WriteCheckpoints* checkpoints = nullptr);
