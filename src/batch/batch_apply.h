@@ -32,10 +32,11 @@ class CatalogStore;
 // it did (file backups carry the batch id in any case).
 //
 // The work is split for a job (JobRunner): the files are written off the main thread by
-// writeFiles() — up to four at once, rows naming the same file one after the other in row
-// order — while the catalogue, the log and the record are kept on the main thread by steps
-// that writeFiles() hands over in row order. The log, `filesWritten` and the record come
-// out exactly as a row-by-row run makes them.
+// writeFiles() — as one batch of writes (TagWriter::writeAll: different files at once on the
+// pool, rows naming the same file one after the other in row order, durable together) — while
+// the catalogue, the log and the record are kept on the main thread by steps that writeFiles()
+// hands over in row order. The log, `filesWritten` and the record come out exactly as a
+// row-by-row run makes them.
 //
 //     auto batch = BatchApply::start(store, backups, log, rows, name, progress);  // main thread
 //     runner.run({title, key, screen},
@@ -88,7 +89,6 @@ private:
     };
     struct CatalogChange;
 
-    FileOutcome writeRow(size_t row) const;
     // Hands a row's outcome to the main thread, where drain() takes every outcome waiting.
     void handOver(FileOutcome&& outcome, const ToMainThread& toMainThread);
     void drain(bool last = false);
