@@ -40,11 +40,12 @@ std::optional<QString> ofFile(const QString& path) {
 
 std::optional<QString> ofBackup(const TagBackupStore& backups, const TagBackupRecord& record) {
     if (!TagBackupRecords::isValidID(record.id)) return std::nullopt;
-    const FileSource prefix = FileSource::open(backups.prefixFile(record));
-    const FileSource suffix = FileSource::open(backups.suffixFile(record));
-    if (!prefix.isOpen() || !suffix.isOpen()) return std::nullopt;
+    const std::optional<QByteArray> prefix = backups.prefixBytes(record);
+    const std::optional<QByteArray> suffix = backups.suffixBytes(record);
+    if (!prefix || !suffix) return std::nullopt;
     Sha256 digest;
-    if (!add(digest, prefix, {0, prefix.size()}) || !add(digest, suffix, {0, suffix.size()})) return std::nullopt;
+    digest.update(prefix->constData(), size_t(prefix->size()));
+    digest.update(suffix->constData(), size_t(suffix->size()));
     return digest.finalHex();
 }
 
