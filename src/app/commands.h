@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <vector>
 
 class AppContext;
 class QAction;
@@ -10,8 +11,9 @@ class QActionGroup;
 class QMainWindow;
 class QMenu;
 
-// The menu bar of the main window with every command, its keys (the Linux table: Ctrl
-// for Command, Ctrl+Alt for Control-Command) and the rules that enable it. Every item
+// The menu bar of the main window, built from one table of rows (commands.cpp): every
+// command, its keys (the Linux table: Ctrl for Command, Ctrl+Alt for Control-Command)
+// and the rule that enables it. Every item
 // only calls an operation that lives elsewhere: Actions, the application state, the
 // store's undo and favourite, the interface state's zoom and theme, the windows.
 //
@@ -80,6 +82,9 @@ public:
         visitWebsite,
     };
 
+    // One row of the menu table (see commands.cpp).
+    struct Row;
+
     Commands(AppContext& app, QMainWindow& window);
 
     QAction* action(Id id) const { return actions_.value(id); }
@@ -91,13 +96,19 @@ public:
     void refresh();
 
 private:
-    QAction* add(QMenu* menu, Id id, const QString& title, const QList<QKeySequence>& keys, std::function<void()> run);
+    std::vector<Row> rows();
     void build();
-    void forward(const char* slot);
+    // The menu at a path of titles ("&File/Import"), made on first use.
+    QMenu* menuAt(const QString& path);
+    void addItem(const Row& row);
+    void addThemes(QMenu* menu);
 
     AppContext& app_;
     QMainWindow& window_;
     QHash<Id, QAction*> actions_;
+    // Each command's enable rule: the row's flags.
+    QHash<Id, unsigned> needs_;
+    QHash<QString, QMenu*> menuPaths_;
     QList<QAction*> themeActions_;
     QActionGroup* themes_ = nullptr;
     QList<QMenu*> menus_;
