@@ -1,4 +1,4 @@
-#include "app/app_context.h"
+#include "app/app_shell.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +10,7 @@
 #include "app/core/data_dir.h"
 #include "app/core/inspector_draft.h"
 #include "app/core/job_runner.h"
+#include "app/core/section_info.h"
 #include "app/core/song_selection.h"
 #include "app/help_window.h"
 #include "app/settings_dialog.h"
@@ -20,20 +21,12 @@
 #include "ui/kit/application_look.h"
 #include "ui/kit/audio_output.h"
 #include "ui/kit/audio_preview.h"
+#include "ui/kit/display_views.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/ui_state.h"
 #include "ui/kit/waveform_cache.h"
 
-namespace {
-
-QPointer<AppContext>& currentSlot() {
-    static QPointer<AppContext> slot;
-    return slot;
-}
-
-}  // namespace
-
-AppContext::AppContext(Options options, QObject* parent)
+AppShell::AppShell(Options options, QObject* parent)
     : QObject(parent),
       services_(std::move(options.services)),
       dataFolder_(std::move(options.dataFolder)),
@@ -58,7 +51,14 @@ AppContext::AppContext(Options options, QObject* parent)
     InspectorTabState::setShared(tabs_.get());
     SongSelection::setShared(selection_.get());
     AppState::setShared(state_.get());
-    currentSlot() = this;
+    screens_.setStandIn([](AppSection section, QWidget* parent) {
+        return new EmptyState(SectionInfo::icon(section), appSectionTitle(section),
+                              QStringLiteral("This part of Cadenzo is not built yet."), parent);
+    });
+    inspectorTabs_.setStandIn([](DetailTab tab, QWidget* parent) {
+        return new EmptyState(SectionInfo::icon(tab), detailTabTitle(tab), QStringLiteral("This tab is not built yet."),
+                              parent);
+    });
     // The style, palette and base font follow this context's theme and zoom.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         kit::installApplicationLook(*application, *ui_);
@@ -71,8 +71,8 @@ AppContext::AppContext(Options options, QObject* parent)
         });
 }
 
-AppContext::~AppContext() {
-    if (currentSlot() == this) currentSlot() = nullptr;
+AppShell::~AppShell() {
+    resign();
     delete help_;
     delete settings_;
     delete about_;
@@ -87,27 +87,20 @@ AppContext::~AppContext() {
         kit::installApplicationLook(*application, UIState::shared());
 }
 
-AppContext& AppContext::current() {
-    if (!currentSlot()) qFatal("AppContext::current() without an application context");
-    return *currentSlot();
-}
-
-bool AppContext::exists() { return !currentSlot().isNull(); }
-
-void AppContext::setDataDirOverride(const QString& folder) {
+void AppShell::setDataDirOverride(const QString& folder) {
     if (store_) return;
     dataFolder_ = folder;
     dataFolderGiven_ = true;
 }
 
-QString AppContext::dataFolder() const {
+QString AppShell::dataFolder() const {
     if (store_ || dataFolder_) return dataFolder_.value_or(QString());
     return DataDir::choose();
 }
 
-bool AppContext::dataFolderGiven() const { return dataFolderGiven_ || (!dataFolder_ && DataDir::fromEnvironment()); }
+bool AppShell::dataFolderGiven() const { return dataFolderGiven_ || (!dataFolder_ && DataDir::fromEnvironment()); }
 
-CatalogStore& AppContext::store() {
+CatalogStore& AppShell::store() {
     if (store_) return *store_;
     if (!dataFolder_) {
         dataFolderGiven_ = DataDir::fromEnvironment().has_value();
@@ -123,27 +116,27 @@ CatalogStore& AppContext::store() {
     return *store_;
 }
 
-InspectorDraft& AppContext::draft() {
+InspectorDraft& AppShell::draft() {
     store();
     return *draft_;
 }
 
-void AppContext::flushDraft() {
+void AppShell::flushDraft() {
     if (draft_) draft_->flush();
 }
 
-TagBackupStore& AppContext::tagBackups() {
+TagBackupStore& AppShell::tagBackups() {
     if (!tagBackups_)
         tagBackups_ = std::make_unique<TagBackupStore>(QDir(store().folder()).filePath(QStringLiteral("Tag Backups")));
     return *tagBackups_;
 }
 
-Actions& AppContext::actions() {
+Actions& AppShell::actions() {
     if (!actions_) actions_ = std::make_unique<Actions>(*this);
     return *actions_;
 }
 
-void AppContext::openHelp(const QString& anchor) {
+void AppShell::openHelp(const QString& anchor) {
     // Without its page the program sends the user to the maker's site instead.
     if (!HelpWindow::pageExists()) {
         services_->openUrl(Website::url());
@@ -153,7 +146,7 @@ void AppContext::openHelp(const QString& anchor) {
     help_->showAt(anchor);
 }
 
-void AppContext::openSettings() {
+void AppShell::openSettings() {
     // Every opening starts on "Appearance".
     if (settings_ && !settings_->isVisible()) delete settings_;
     if (!settings_) settings_ = new SettingsDialog(*this);
@@ -162,13 +155,13 @@ void AppContext::openSettings() {
     settings_->activateWindow();
 }
 
-void AppContext::openAbout() {
+void AppShell::openAbout() {
     if (!about_) about_ = new AboutDialog([this] { actions().visitWebsite(); });
     about_->show();
     about_->raise();
     about_->activateWindow();
 }
 
-HelpWindow* AppContext::helpWindow() const { return help_; }
-SettingsDialog* AppContext::settingsWindow() const { return settings_; }
-AboutDialog* AppContext::aboutWindow() const { return about_; }
+HelpWindow* AppShell::helpWindow() const { return help_; }
+SettingsDialog* AppShell::settingsWindow() const { return settings_; }
+AboutDialog* AppShell::aboutWindow() const { return about_; }

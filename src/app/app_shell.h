@@ -6,10 +6,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/registries.h"
-#include "app/services.h"
+#include "app/actions.h"
+#include "app/core/app_context.h"
+#include "app/core/registries.h"
+#include "app/core/services.h"
 
-class Actions;
 class AppState;
 class AudioOutputFactory;
 class AudioPreview;
@@ -26,7 +27,8 @@ class ThumbnailCache;
 class UIState;
 class WaveformCache;
 
-// The one owner of everything the screens share: the catalogue store, the application
+// The application context of the program (app/core/app_context.h), and the one owner of
+// everything the screens share: the catalogue store, the application
 // state, the song selection and inspector tab, the inspector draft, the interface state
 // and its caches and preview player, the job runner, the services seam, the tag backup
 // store and the registries of screens, inspector tabs and sheets. Widgets hold
@@ -36,13 +38,14 @@ class WaveformCache;
 // fresh one (own settings, temporary data folder, scripted services). On construction
 // it installs its objects as the shared instances (UIState::shared(),
 // AppState::shared(), SongSelection::shared(), …), so AppContext::current() and the
-// classes' shared() reach the same objects.
+// classes' shared() reach the same objects. It also sets the stand-ins of the registries:
+// the kit's empty state for a section or tab that no feature provides.
 //
 // The catalogue is opened on the first call of store() (also through draft(),
 // tagBackups() or a selection write): in the data folder (setDataDirOverride(), else
 // CADENZO_DATA_DIR when it is a non-empty absolute path, else the user's data folder),
 // or, when that fails, in a private temporary folder with an error toast. Main thread.
-class AppContext : public QObject {
+class AppShell : public QObject, public AppContext {
     Q_OBJECT
 
 public:
@@ -54,12 +57,8 @@ public:
         std::shared_ptr<AudioOutputFactory> audioOutput;
     };
 
-    explicit AppContext(Options options, QObject* parent = nullptr);
-    ~AppContext() override;
-
-    // The context of the running application (the one alive that was made last).
-    static AppContext& current();
-    static bool exists();
+    explicit AppShell(Options options, QObject* parent = nullptr);
+    ~AppShell() override;
 
     // Sets the data folder before the catalogue is first opened (the self-test uses it);
     // ignored once the store exists.
@@ -72,24 +71,24 @@ public:
 
     // The catalogue, opened on first use. Throws only when not even the temporary
     // fallback catalogue can be opened.
-    CatalogStore& store();
+    CatalogStore& store() override;
     bool hasStore() const { return store_ != nullptr; }
-    InspectorDraft& draft();
+    InspectorDraft& draft() override;
     // Writes a waiting edit of the inspector now; nothing before the store exists.
-    void flushDraft();
+    void flushDraft() override;
 
-    AppState& state() { return *state_; }
-    SongSelection& selection() { return *selection_; }
-    InspectorTabState& inspectorTab() { return *tabs_; }
-    UIState& ui() { return *ui_; }
-    WaveformCache& waveforms() { return *waveforms_; }
-    ThumbnailCache& thumbnails() { return *thumbnails_; }
-    AudioPreview& preview() { return *preview_; }
-    JobRunner& jobs() { return *jobs_; }
-    Services& services() { return *services_; }
+    AppState& state() override { return *state_; }
+    SongSelection& selection() override { return *selection_; }
+    InspectorTabState& inspectorTab() override { return *tabs_; }
+    UIState& ui() override { return *ui_; }
+    WaveformCache& waveforms() override { return *waveforms_; }
+    ThumbnailCache& thumbnails() override { return *thumbnails_; }
+    AudioPreview& preview() override { return *preview_; }
+    JobRunner& jobs() override { return *jobs_; }
+    Services& services() override { return *services_; }
     // The store of earlier tag states, in "Tag Backups" of the catalogue's folder.
-    TagBackupStore& tagBackups();
-    Actions& actions();
+    TagBackupStore& tagBackups() override;
+    Actions& actions() override;
 
     // The help window at a place in the page ("quickstart", "tags", …; empty: the top),
     // the settings window and the about window; each one window, made on first use.
@@ -100,9 +99,10 @@ public:
     SettingsDialog* settingsWindow() const;
     AboutDialog* aboutWindow() const;
 
-    SectionScreens& screens() { return screens_; }
-    InspectorTabs& inspectorTabs() { return inspectorTabs_; }
-    SheetFactories& sheets() { return sheets_; }
+    SectionScreens& screens() override { return screens_; }
+    InspectorTabs& inspectorTabs() override { return inspectorTabs_; }
+    PaneFactories& panes() override { return panes_; }
+    SheetFactories& sheets() override { return sheets_; }
 
 signals:
     // Once, when the catalogue has been opened (the fallback included).
@@ -135,5 +135,6 @@ private:
 
     SectionScreens screens_;
     InspectorTabs inspectorTabs_;
+    PaneFactories panes_;
     SheetFactories sheets_;
 };

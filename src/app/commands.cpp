@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/actions.h"
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/song_selection.h"
 #include "app/website.h"
@@ -179,7 +179,7 @@ std::vector<Commands::Row> Commands::rows() {
     return rows;
 }
 
-Commands::Commands(AppContext& app, QMainWindow& window) : QObject(&window), app_(app), window_(window) {
+Commands::Commands(AppShell& app, QMainWindow& window) : QObject(&window), app_(app), window_(window) {
     build();
     connect(&app_.selection(), &SongSelection::changed, this, &Commands::refresh);
     connect(&app_.store(), &CatalogStore::undoStackChanged, this, &Commands::refresh);

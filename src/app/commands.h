@@ -5,7 +5,7 @@
 #include <QObject>
 #include <vector>
 
-class AppContext;
+class AppShell;
 class QAction;
 class QActionGroup;
 class QMainWindow;
@@ -85,7 +85,7 @@ public:
     // One row of the menu table (see commands.cpp).
     struct Row;
 
-    Commands(AppContext& app, QMainWindow& window);
+    Commands(AppShell& app, QMainWindow& window);
 
     QAction* action(Id id) const { return actions_.value(id); }
     // The theme items, in Theme::all() order.
@@ -103,7 +103,7 @@ private:
     void addItem(const Row& row);
     void addThemes(QMenu* menu);
 
-    AppContext& app_;
+    AppShell& app_;
     QMainWindow& window_;
     QHash<Id, QAction*> actions_;
     // Each command's enable rule: the row's flags.

@@ -1,4 +1,4 @@
-#include "exchange/panels/qt_file_panels.h"
+#include "app/qt_file_panels.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "ui/inspector/royalty_math.h"
+#include "model/royalty_math.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "app/about_dialog.h"
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     };
 
     GalleryApp galleryApp(gallery);
-    AppContext& app = *galleryApp;
+    AppShell& app = *galleryApp;
 
     {
         MainWindow window(app);

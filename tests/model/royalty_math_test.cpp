@@ -1,12 +1,10 @@
 // Month arithmetic and the figures of one song's royalty lines.
-#include "ui/inspector/royalty_math.h"
+#include "model/royalty_math.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <limits>
-
-#include "ui/inspector/song_royalties_tab.h"
 
 namespace {
 
@@ -84,23 +82,6 @@ TEST(RoyaltyMath, CapLineOnlyBeyondSixtyLines) {
     EXPECT_EQ(income.capLine(), "Showing the 60 most recent of 61 lines \u2014 see Royalties for the full ledger.");
     income.lineCount = 12345;  // no grouping
     EXPECT_EQ(income.capLine(), "Showing the 60 most recent of 12345 lines \u2014 see Royalties for the full ledger.");
-}
-
-TEST(RoyaltyMath, ChartColumnsKeepEmptyMonthsInPlace) {
-    const auto columns =
-        SongRoyaltiesTab::chartColumns({{local(2025, 11, 1), 5}, {local(2026, 2, 1), 7}, {local(2026, 3, 1), -2}});
-    ASSERT_EQ(columns.size(), 5u);  // Nov, Dec, Jan, Feb, Mar
-    EXPECT_EQ(columns[0].value, 5.0);
-    EXPECT_FALSE(columns[1].value);
-    EXPECT_FALSE(columns[2].value);
-    EXPECT_EQ(columns[3].value, 7.0);
-    EXPECT_EQ(columns[4].value, -2.0);
-    EXPECT_EQ(columns[0].label, "Nov 2025");  // the first month and each January name their year
-    EXPECT_EQ(columns[2].label, "Jan 2026");
-    EXPECT_EQ(columns[3].label, "Feb");
-    EXPECT_TRUE(SongRoyaltiesTab::chartColumns({}).empty());
-    // A date decades off does not make thousands of empty months.
-    EXPECT_EQ(SongRoyaltiesTab::chartColumns({{local(1900, 1, 1), 1}, {local(2026, 1, 1), 1}}).size(), 2u);
 }
 
 }  // namespace

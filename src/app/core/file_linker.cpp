@@ -1,18 +1,19 @@
-#include "ui/inspector/file_linker.h"
+#include "app/core/file_linker.h"
 
 #include <QFileInfo>
 #include <QSet>
 #include <vector>
 
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "app/core/inspector_draft.h"
+#include "app/core/services.h"
 #include "exchange/audio_tags.h"
 #include "model/audio_formats.h"
 #include "model/code_check.h"
 #include "model/file_link.h"
+#include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
-#include "ui/inspector/record_lines.h"
 
 namespace FileKinds {
 
@@ -121,8 +122,12 @@ Result addFiles(AppContext& app, const QString& songId, const QStringList& paths
     }
     if (artwork && result.linked > 0) draft.edit([&](Song& song) { song.artworkPath = *artwork; });
     result.tagRead = readMasterTags(app, songId);
-    if (result.linked > 0) store.notify(RecordLines::linkedToast(result.linked));
+    if (result.linked > 0) store.notify(linkedToast(result.linked));
     return result;
+}
+
+QString linkedToast(qsizetype count) {
+    return QStringLiteral("Linked ") + Fmt::count(count, QStringLiteral("file"), QStringLiteral("files"));
 }
 
 }  // namespace FileLinking

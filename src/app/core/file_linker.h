@@ -39,4 +39,7 @@ struct Result {
 // "Linked n files" when links were stored; a failed write shows its error instead.
 Result addFiles(AppContext& app, const QString& songId, const QStringList& paths);
 
+// "Linked 1 file" / "Linked 3 files".
+QString linkedToast(qsizetype count);
+
 }  // namespace FileLinking

@@ -11,9 +11,9 @@ class AppContext;
 class QDialog;
 class QWidget;
 
-// Factories by key, filled by the program's main() (and by tests) with what the other
-// interface folders provide. The shell builds through them, so it never depends on the
-// folders above it; a key without a factory gets a stand-in (see the users).
+// Factories by key, filled by the program's main() (and by tests) with what the feature
+// folders provide. The shell and the features build through them, so none of them depends on
+// another; a key without a factory gets the stand-in the shell sets (see the users).
 template <class Key, class Factory>
 class FactoryRegistry {
 public:
@@ -45,15 +45,40 @@ using SheetFactory = std::function<QDialog*(AppContext& app, QWidget* parent)>;
 
 class SectionScreens : public FactoryRegistry<AppSection, SectionScreenFactory> {
 public:
-    // The registered screen, else the kit's empty state titled with the section.
+    using StandIn = std::function<QWidget*(AppSection section, QWidget* parent)>;
+    // The registered screen, else the stand-in's widget (null without one).
     QWidget* make(AppContext& app, AppSection section, QWidget* parent) const;
+    void setStandIn(StandIn standIn) { standIn_ = std::move(standIn); }
+
+private:
+    StandIn standIn_;
 };
 
 class InspectorTabs : public FactoryRegistry<DetailTab, InspectorTabFactory> {
 public:
-    // The registered tab, else the kit's empty state titled with the tab.
+    using StandIn = std::function<QWidget*(DetailTab tab, QWidget* parent)>;
+    // The registered tab, else the stand-in's widget (null without one).
     QWidget* make(AppContext& app, DetailTab tab, const QString& songId, QWidget* parent) const;
+    void setStandIn(StandIn standIn) { standIn_ = std::move(standIn); }
+
+private:
+    StandIn standIn_;
 };
+
+// A pane that one screen shows beside its own content (the inspector beside the song
+// table), with the width it needs at a zoom to show its forms whole.
+struct PaneFactory {
+    std::function<QWidget*(AppContext& app, QWidget* parent)> make;
+    std::function<double(double zoom)> neededWidth;
+};
+
+// The panes, by name: the inspector beside the song table, and the panel the inspector's
+// place shows while several songs are selected.
+namespace Panes {
+inline const QString inspector = QStringLiteral("inspector");
+inline const QString multiSelection = QStringLiteral("multiSelection");
+}  // namespace Panes
+using PaneFactories = FactoryRegistry<QString, PaneFactory>;
 
 // The sheets the main window presents, by name.
 namespace Sheets {

@@ -1,4 +1,4 @@
-#include "app/section_info.h"
+#include "app/core/section_info.h"
 
 namespace SectionInfo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services.h"
+#include "app/core/services.h"
 
 // Services for runs without a user (the self-test, screenshots, benchmarks): every
 // question is answered "no", every panel is cancelled, nothing is opened and the clock

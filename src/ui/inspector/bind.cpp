@@ -1,4 +1,4 @@
-#include "ui/library/bind.h"
+#include "ui/inspector/bind.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

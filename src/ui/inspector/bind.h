@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "model/song.h"
-#include "ui/library/field_values.h"
+#include "ui/inspector/field_values.h"
 
 class CadenzoPicker;
 class InspectorDraft;

@@ -1,12 +1,12 @@
-#include "ui/library/credit_editor.h"
+#include "ui/inspector/credit_editor.h"
 
 #include "model/code_check.h"
 #include "model/text.h"
 #include "model/vocab.h"
 #include "store/catalog_store.h"
+#include "ui/inspector/field_values.h"
 #include "ui/kit/form_fields.h"
-#include "ui/library/field_values.h"
-#include "ui/library/inspector_form.h"
+#include "ui/kit/form_parts.h"
 
 namespace {
 

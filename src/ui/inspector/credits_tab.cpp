@@ -1,4 +1,4 @@
-#include "ui/library/credits_tab.h"
+#include "ui/inspector/credits_tab.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -9,21 +9,21 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/actions.h"
-#include "app/app_context.h"
-#include "app/services.h"
+#include "app/core/app_context.h"
+#include "app/core/catalog_actions.h"
+#include "app/core/services.h"
 #include "model/fmt.h"
+#include "model/split_rules.h"
 #include "platform/error.h"
 #include "store/catalog_store.h"
 #include "store/store_change.h"
 #include "store/store_edit.h"
+#include "ui/inspector/credit_editor.h"
+#include "ui/inspector/split_meter.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/paint.h"
-#include "ui/library/credit_editor.h"
-#include "ui/library/split_math.h"
-#include "ui/library/split_meter.h"
 
 namespace {
 
@@ -267,7 +267,7 @@ void CreditsTab::remove(const Credit& credit) {
 
 void CreditsTab::splitEvenly() {
     const QList<Credit> writers = shownWriters_;
-    const std::vector<double> shares = SplitMath::evenShares(int(writers.size()));
+    const std::vector<double> shares = SplitRules::evenShares(int(writers.size()));
     if (shares.size() < 2) return;
     CatalogStore& store = app_.store();
     try {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/credit.h"
-#include "ui/library/inspector_form.h"
+#include "ui/kit/form_parts.h"
 
 class AppContext;
 class CreditEditor;

@@ -1,4 +1,4 @@
-#include "ui/library/field_values.h"
+#include "ui/inspector/field_values.h"
 
 #include <QLocale>
 #include <cmath>

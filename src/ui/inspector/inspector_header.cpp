@@ -1,4 +1,4 @@
-#include "ui/library/inspector_header.h"
+#include "ui/inspector/inspector_header.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,12 +10,14 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "app/core/inspector_draft.h"
+#include "app/core/services.h"
 #include "checks/health/health_check.h"
 #include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "store/store_change.h"
+#include "ui/inspector/bind.h"
 #include "ui/kit/artwork_view.h"
 #include "ui/kit/audio_preview.h"
 #include "ui/kit/badges.h"
@@ -27,7 +29,6 @@
 #include "ui/kit/waveform_cache.h"
 #include "ui/kit/waveform_peaks.h"
 #include "ui/kit/waveform_view.h"
-#include "ui/library/bind.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/library/lyrics_count.h"
+#include "ui/inspector/lyrics_count.h"
 
 #include <QChar>
 #include <QTextBoundaryFinder>

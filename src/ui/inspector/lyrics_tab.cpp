@@ -1,13 +1,13 @@
-#include "ui/library/lyrics_tab.h"
+#include "ui/inspector/lyrics_tab.h"
 
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "app/core/inspector_draft.h"
+#include "ui/inspector/bind.h"
+#include "ui/inspector/lyrics_count.h"
+#include "ui/inspector/song_inspector.h"
 #include "ui/kit/form_fields.h"
-#include "ui/library/bind.h"
-#include "ui/library/lyrics_count.h"
-#include "ui/library/song_inspector.h"
 
 // ---- LyricsTab -----------------------------------------------------------------------
 

@@ -2,8 +2,8 @@
 
 #include <QPlainTextEdit>
 
+#include "ui/kit/form_parts.h"
 #include "ui/kit/text_well.h"
-#include "ui/library/inspector_form.h"
 
 class AppContext;
 

@@ -1,4 +1,4 @@
-#include "ui/library/overview_tab.h"
+#include "ui/inspector/overview_tab.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "app/core/app_state.h"
 #include "app/core/inspector_draft.h"
 #include "model/code_check.h"
@@ -16,13 +16,13 @@
 #include "model/vocab.h"
 #include "store/catalog_store.h"
 #include "store/store_change.h"
+#include "ui/inspector/bind.h"
+#include "ui/inspector/song_inspector.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/form_fields.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/tag_editor.h"
-#include "ui/library/bind.h"
-#include "ui/library/song_inspector.h"
 
 namespace {
 

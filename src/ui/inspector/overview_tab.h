@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/library/inspector_form.h"
+#include "ui/inspector/draft_fields.h"
+#include "ui/kit/form_parts.h"
 
 class AppContext;
 class CadenzoPicker;

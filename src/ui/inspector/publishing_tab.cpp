@@ -1,22 +1,23 @@
-#include "ui/library/publishing_tab.h"
+#include "ui/inspector/publishing_tab.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/actions.h"
-#include "app/app_context.h"
+#include "app/core/app_context.h"
+#include "app/core/catalog_actions.h"
 #include "app/core/inspector_draft.h"
+#include "app/core/services.h"
 #include "model/code_check.h"
 #include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "store/store_change.h"
+#include "ui/inspector/bind.h"
+#include "ui/inspector/song_inspector.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_fields.h"
-#include "ui/library/bind.h"
-#include "ui/library/song_inspector.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 
 #include <QUrl>
 
-#include "ui/library/inspector_form.h"
+#include "ui/inspector/draft_fields.h"
+#include "ui/kit/form_parts.h"
 
 class AppContext;
 class NeonButton;

@@ -1,4 +1,4 @@
-#include "ui/library/song_inspector.h"
+#include "ui/inspector/song_inspector.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -7,16 +7,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "app/core/inspector_draft.h"
 #include "app/core/song_selection.h"
 #include "store/catalog_store.h"
 #include "store/store_change.h"
+#include "ui/inspector/inspector_header.h"
+#include "ui/inspector/tab_strip.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/panels.h"
-#include "ui/library/inspector_header.h"
-#include "ui/library/multi_selection_panel.h"
-#include "ui/library/tab_strip.h"
 
 namespace {
 
@@ -162,7 +161,7 @@ InspectorPane::InspectorPane(AppContext& app, QWidget* parent)
 
 InspectorPane::~InspectorPane() { app_.flushDraft(); }
 
-MultiSelectionPanel* InspectorPane::multiPanel() const { return multi_; }
+QWidget* InspectorPane::multiPanel() const { return multi_; }
 
 bool InspectorPane::showsInspector() const { return currentWidget() == inspectorPage_; }
 bool InspectorPane::showsMultiPanel() const { return currentWidget() == multiPage_; }
@@ -180,8 +179,10 @@ void InspectorPane::follow() {
     if (next != multiPage_ && multi_) delete multi_;
     if (next == inspectorPage_) inspector_->show(*primary);
     if (next == multiPage_ && !multi_) {
-        multi_ = new MultiSelectionPanel(app_, multiPage_);
-        multiPage_->layout()->addWidget(multi_);
+        if (const PaneFactory* panel = app_.panes().find(Panes::multiSelection)) {
+            multi_ = panel->make(app_, multiPage_);
+            multiPage_->layout()->addWidget(multi_);
+        }
     }
     if (currentWidget() != next) setCurrentWidget(next);
 }

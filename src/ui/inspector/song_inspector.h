@@ -11,7 +11,6 @@ class AppContext;
 class EmptyState;
 class GlassPanel;
 class InspectorHeader;
-class MultiSelectionPanel;
 class QScrollArea;
 class TabStrip;
 
@@ -77,7 +76,8 @@ public:
     ~InspectorPane() override;
 
     SongInspector* inspector() const { return inspector_; }
-    MultiSelectionPanel* multiPanel() const;
+    // The panel registered for several selected songs (Panes::multiSelection), while shown.
+    QWidget* multiPanel() const;
     EmptyState* emptyState() const { return empty_; }
     bool showsInspector() const;
     bool showsMultiPanel() const;
@@ -90,6 +90,6 @@ private:
     GlassPanel* multiPage_;
     GlassPanel* emptyPage_;
     SongInspector* inspector_;
-    QPointer<MultiSelectionPanel> multi_;
+    QPointer<QWidget> multi_;
     EmptyState* empty_;
 };

@@ -1,11 +1,14 @@
-#include "ui/library/split_meter.h"
+#include "ui/inspector/split_meter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
+#include "model/fmt.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 
 SplitMeter::SplitMeter(QWidget* parent) : QWidget(parent), themed_(this) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -13,7 +16,7 @@ SplitMeter::SplitMeter(QWidget* parent) : QWidget(parent), themed_(this) {
 
 void SplitMeter::setWriters(const QList<Credit>& writers) {
     writers_ = writers;
-    total_ = SplitMath::total(writers);
+    total_ = SplitRules::total(writers);
     update();
 }
 
@@ -39,7 +42,7 @@ QList<QRectF> SplitMeter::segmentRects() const {
     const QRectF bar = barRect();
     double x = bar.left();
     for (const Credit& writer : writers_) {
-        const double w = SplitMath::segmentWidth(writer.split, total_, bar.width());
+        const double w = segmentWidth(writer.split, total_, bar.width());
         out << QRectF(x, bar.top(), w, bar.height());
         x += w + 1.5;
     }
@@ -50,8 +53,8 @@ void SplitMeter::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Theme& theme = themed_.theme();
-    const SplitMath::MeterState meterState = state();
-    const QColor color = SplitMath::stateColor(meterState);
+    const SplitRules::State meterState = state();
+    const QColor color = stateColor(meterState);
 
     QPainterPath plate;
     const double radius = themed_.z(12);
@@ -82,7 +85,7 @@ void SplitMeter::paintEvent(QPaintEvent*) {
     const double icon = statusMetrics.height() * 0.9;
     kit::icons::draw(
         p, QRectF(header.right() - statusWidth - themed_.z(6) - icon, header.center().y() - icon / 2, icon, icon),
-        SplitMath::stateSymbol(meterState), color);
+        stateSymbol(meterState), color);
 
     const QRectF bar = barRect();
     QPainterPath capsule;
@@ -95,10 +98,45 @@ void SplitMeter::paintEvent(QPaintEvent*) {
     p.setFont(labelFont);
     for (int i = 0; i < segments.size(); ++i) {
         p.fillRect(segments[i], i % 2 == 0 ? theme.accent : theme.accent2);
-        const QString label = SplitMath::segmentLabel(writers_[i]);
+        const QString label = segmentLabel(writers_[i]);
         if (label.isEmpty()) continue;
         p.setPen(QColor::fromRgbF(0, 0, 0, 0.8f));
         p.drawText(segments[i], Qt::AlignCenter | Qt::TextSingleLine, label);
     }
     p.restore();
+}
+
+QColor SplitMeter::stateColor(SplitRules::State state) {
+    switch (state) {
+        case SplitRules::State::ready:
+            return Theme::ok();
+        case SplitRules::State::over:
+            return Theme::danger();
+        case SplitRules::State::under:
+            break;
+    }
+    return Theme::warn();
+}
+
+QString SplitMeter::statusText(double total, qsizetype writers) {
+    if (SplitRules::state(total) == SplitRules::State::ready) return QStringLiteral("100% — ready to register");
+    if (writers > 0) return Fmt::percent(total) + QStringLiteral(" of 100%");
+    return QStringLiteral("No writers");
+}
+
+QString SplitMeter::stateSymbol(SplitRules::State state) {
+    return state == SplitRules::State::ready ? QStringLiteral("checkmark.seal.fill")
+                                             : QStringLiteral("exclamationmark.triangle.fill");
+}
+
+double SplitMeter::segmentWidth(double split, double total, double barWidth) {
+    const double width = barWidth * std::min(split, 100.0) / std::max(total, 100.0);
+    return std::isfinite(width) ? std::max(0.0, width) : 0.0;
+}
+
+QString SplitMeter::segmentLabel(const Credit& writer) {
+    if (!(writer.split >= 12)) return {};
+    const QStringList words = writer.name.split(u' ', Qt::SkipEmptyParts);
+    const QString first = words.isEmpty() ? QString() : words.front();
+    return first + u' ' + Fmt::percent(writer.split);
 }

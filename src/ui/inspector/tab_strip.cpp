@@ -1,4 +1,4 @@
-#include "ui/library/tab_strip.h"
+#include "ui/inspector/tab_strip.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -6,8 +6,8 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "app/core/section_info.h"
 #include "app/core/song_selection.h"
-#include "app/section_info.h"
 #include "ui/kit/icons.h"
 
 // ---- TabButton -----------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "ui/library/editor_sheet.h"
+#include "ui/kit/editor_sheet.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "ui/kit/buttons.h"
+#include "ui/kit/form_parts.h"
 #include "ui/kit/panels.h"
 #include "ui/kit/sheet_size.h"
-#include "ui/library/inspector_form.h"
 
 EditorSheet::EditorSheet(const QString& title, QWidget* parent, QSize designSize, const QString& saveTitle)
     : QDialog(parent),

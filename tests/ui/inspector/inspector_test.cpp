@@ -11,17 +11,17 @@
 
 #include "app/commands.h"
 #include "app/main_window.h"
-#include "library_fixture.h"
 #include "store/store_change.h"
+#include "ui/inspector/inspector_header.h"
+#include "ui/inspector/overview_tab.h"
+#include "ui/inspector/song_inspector.h"
+#include "ui/inspector/tab_strip.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/form_fields.h"
-#include "ui/library/inspector_header.h"
+#include "ui/library/library_fixture.h"
 #include "ui/library/multi_selection_panel.h"
-#include "ui/library/overview_tab.h"
-#include "ui/library/song_inspector.h"
-#include "ui/library/tab_strip.h"
 
 namespace {
 
@@ -129,7 +129,8 @@ TEST_F(InspectorTest, ThePaneShowsInspectorPanelOrAskForASong) {
     selection().setIds({first.id, second.id, "unknown"});
     EXPECT_TRUE(pane->showsMultiPanel());
     QCoreApplication::processEvents();
-    EXPECT_EQ(pane->multiPanel()->deleteButton()->text(), "Delete 2 Songs…");  // the stored ones
+    EXPECT_EQ(qobject_cast<MultiSelectionPanel*>(pane->multiPanel())->deleteButton()->text(),
+              "Delete 2 Songs…");  // the stored ones
     selection().setIds({"unknown"});
     EXPECT_FALSE(pane->showsInspector());
     selection().setIds({second.id});
@@ -203,7 +204,7 @@ TEST_F(InspectorTest, TheHeaderShowsTheSongAsEdited) {
 
 TEST_F(InspectorTest, TheMultiSelectionPanelActsOnTheStoredSongs) {
     selection().setIds({first.id, second.id});
-    MultiSelectionPanel* panel = pane->multiPanel();
+    auto* panel = qobject_cast<MultiSelectionPanel*>(pane->multiPanel());
     ASSERT_TRUE(panel);
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->statusPicker()->currentText(), "Released");

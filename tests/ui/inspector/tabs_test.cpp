@@ -7,18 +7,18 @@
 #include <QSlider>
 #include <QTest>
 
-#include "library_fixture.h"
 #include "store/store_change.h"
+#include "ui/inspector/credit_editor.h"
+#include "ui/inspector/credits_tab.h"
+#include "ui/inspector/lyrics_tab.h"
+#include "ui/inspector/overview_tab.h"
+#include "ui/inspector/publishing_tab.h"
+#include "ui/inspector/split_meter.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/editor_sheet.h"
 #include "ui/kit/form_fields.h"
-#include "ui/library/credit_editor.h"
-#include "ui/library/credits_tab.h"
-#include "ui/library/editor_sheet.h"
-#include "ui/library/lyrics_tab.h"
-#include "ui/library/overview_tab.h"
-#include "ui/library/publishing_tab.h"
-#include "ui/library/split_meter.h"
+#include "ui/library/library_fixture.h"
 
 namespace {
 

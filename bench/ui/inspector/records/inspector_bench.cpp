@@ -17,15 +17,16 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
+#include "app/core/silent_services.h"
 #include "app/main_window.h"
-#include "app/silent_services.h"
 #include "store/catalog_bench_data.h"
 #include "store/catalog_store.h"
-#include "ui/inspector/deal_editor.h"
-#include "ui/inspector/inspector_tabs.h"
-#include "ui/inspector/song_picker.h"
+#include "ui/inspector/inspector_ui.h"
+#include "ui/inspector/records/deal_editor.h"
+#include "ui/inspector/records/inspector_tabs.h"
+#include "ui/inspector/records/song_picker.h"
 #include "ui/kit/audio_output.h"
 #include "ui/library/library_screen.h"
 
@@ -99,16 +100,17 @@ Catalogue& catalogue() {
 
 struct Shown {
     FakeClock clock;
-    std::unique_ptr<AppContext> app;
+    std::unique_ptr<AppShell> app;
     std::unique_ptr<MainWindow> window;
     Shown() {
-        AppContext::Options options;
+        AppShell::Options options;
         options.services = std::make_unique<SilentServices>();
         options.dataFolder = catalogue().folder;
         options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
-        app = std::make_unique<AppContext>(std::move(options));
+        app = std::make_unique<AppShell>(std::move(options));
         LibraryUI::install(*app);
         InspectorUI::install(*app);
+        RecordTabsUI::install(*app);
         window = std::make_unique<MainWindow>(*app);
         window->resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
         window->show();

@@ -1,4 +1,4 @@
-#include "ui/inspector/deal_card.h"
+#include "ui/inspector/records/deal_card.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -10,8 +10,8 @@
 
 #include "model/fmt.h"
 #include "store/catalog_reader.h"
-#include "ui/inspector/record_lines.h"
-#include "ui/inspector/record_parts.h"
+#include "ui/inspector/records/record_lines.h"
+#include "ui/inspector/records/record_parts.h"
 #include "ui/kit/blur.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/icons.h"

@@ -1,18 +1,18 @@
-#include "ui/inspector/deal_editor.h"
+#include "ui/inspector/records/deal_editor.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 
 #include "model/vocab.h"
-#include "ui/inspector/record_parts.h"
-#include "ui/inspector/song_picker.h"
+#include "ui/inspector/records/record_parts.h"
+#include "ui/inspector/records/song_picker.h"
 #include "ui/kit/form_fields.h"
-#include "ui/library/inspector_form.h"
+#include "ui/kit/form_parts.h"
 
 DealEditor::DealEditor(CatalogStore& store, Services& services, const SyncDeal& deal, QWidget* parent)
     : RecordSheet(store, services, deal, RecordKind::syncDeals,
-                  {QStringLiteral("New Sync Deal"), QStringLiteral("Edit Sync Deal"), QStringLiteral("Delete Deal\u2026"),
-                   QStringLiteral("Delete this deal?")},
+                  {QStringLiteral("New Sync Deal"), QStringLiteral("Edit Sync Deal"),
+                   QStringLiteral("Delete Deal\u2026"), QStringLiteral("Delete this deal?")},
                   parent),
       song_(new SongPicker(store, QStringLiteral("Song"), deal.songId, false)),
       mfn_(new QCheckBox(QStringLiteral("MFN"))),

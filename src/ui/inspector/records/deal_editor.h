@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/sync_deal.h"
-#include "ui/inspector/record_sheet.h"
+#include "ui/inspector/records/record_sheet.h"
 
 class QCheckBox;
 class SongPicker;

@@ -1,4 +1,4 @@
-#include "ui/inspector/files_tab.h"
+#include "ui/inspector/records/files_tab.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -13,17 +13,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_context.h"
+#include "app/core/app_context.h"
+#include "app/core/file_linker.h"
 #include "app/core/inspector_draft.h"
-#include "app/services.h"
+#include "app/core/services.h"
 #include "model/audio_formats.h"
 #include "model/vocab.h"
 #include "store/catalog_store.h"
 #include "store/store_change.h"
-#include "ui/inspector/file_linker.h"
-#include "ui/inspector/record_lines.h"
-#include "ui/inspector/record_parts.h"
-#include "ui/inspector/record_write.h"
+#include "ui/inspector/records/record_lines.h"
+#include "ui/inspector/records/record_parts.h"
+#include "ui/inspector/records/record_write.h"
 #include "ui/kit/audio_preview.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"

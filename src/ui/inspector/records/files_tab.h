@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "model/file_link.h"
-#include "ui/library/inspector_form.h"
+#include "ui/kit/form_parts.h"
 
 class AppContext;
 class IconButton;

@@ -1,12 +1,12 @@
-#include "ui/inspector/inspector_tabs.h"
+#include "ui/inspector/records/inspector_tabs.h"
 
-#include "app/app_context.h"
-#include "ui/inspector/files_tab.h"
-#include "ui/inspector/samples_tab.h"
-#include "ui/inspector/song_royalties_tab.h"
-#include "ui/inspector/song_sync_tab.h"
+#include "app/core/app_context.h"
+#include "ui/inspector/records/files_tab.h"
+#include "ui/inspector/records/samples_tab.h"
+#include "ui/inspector/records/song_royalties_tab.h"
+#include "ui/inspector/records/song_sync_tab.h"
 
-namespace InspectorUI {
+namespace RecordTabsUI {
 
 void install(AppContext& app) {
     InspectorTabs& tabs = app.inspectorTabs();
@@ -24,4 +24,4 @@ void install(AppContext& app) {
     });
 }
 
-}  // namespace InspectorUI
+}  // namespace RecordTabsUI

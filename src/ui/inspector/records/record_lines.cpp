@@ -1,4 +1,4 @@
-#include "ui/inspector/record_lines.h"
+#include "ui/inspector/records/record_lines.h"
 
 #include <QStringList>
 
@@ -92,10 +92,6 @@ QString missingBanner(qsizetype missing) {
            QStringLiteral(
                " missing \u2014 the drive may be disconnected, or the file was moved. Use Relink to point "
                "to the new location.");
-}
-
-QString linkedToast(qsizetype count) {
-    return QStringLiteral("Linked ") + Fmt::count(count, QStringLiteral("file"), QStringLiteral("files"));
 }
 
 }  // namespace RecordLines

@@ -46,7 +46,5 @@ QString royaltyPeriod(const RoyaltyEntry& line);
 QString fileKindSymbol(const QString& kind);
 // "1 linked file is missing — …" / "2 linked files are missing — …".
 QString missingBanner(qsizetype missing);
-// "Linked 1 file" / "Linked 3 files".
-QString linkedToast(qsizetype count);
 
 }  // namespace RecordLines

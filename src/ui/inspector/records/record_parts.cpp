@@ -1,4 +1,4 @@
-#include "ui/inspector/record_parts.h"
+#include "ui/inspector/records/record_parts.h"
 
 #include <QDateEdit>
 #include <QFontMetricsF>
@@ -11,8 +11,8 @@
 
 #include "model/fmt.h"
 #include "ui/kit/form_fields.h"
+#include "ui/kit/form_parts.h"
 #include "ui/kit/icons.h"
-#include "ui/library/inspector_form.h"
 
 // ---- TabHeading ----------------------------------------------------------------------
 

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "platform/date.h"
+#include "ui/inspector/field_values.h"
 #include "ui/kit/themed.h"
-#include "ui/library/field_values.h"
 
 class CadenzoTextField;
 class LabeledField;

@@ -2,13 +2,13 @@
 
 #include <QHBoxLayout>
 
-#include "app/services.h"
+#include "app/core/services.h"
 #include "store/catalog_store.h"
 #include "store/store_change.h"
-#include "ui/inspector/record_write.h"
+#include "ui/inspector/records/record_write.h"
 #include "ui/kit/buttons.h"
-#include "ui/library/editor_sheet.h"
-#include "ui/library/inspector_form.h"
+#include "ui/kit/editor_sheet.h"
+#include "ui/kit/form_parts.h"
 
 // What the record editors share: they edit a copy of one record; Save stores the copy and
 // closes, and a write the catalogue refuses keeps the sheet open with everything typed.

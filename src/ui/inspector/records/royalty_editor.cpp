@@ -1,11 +1,10 @@
-#include "ui/inspector/royalty_editor.h"
-
+#include "ui/inspector/records/royalty_editor.h"
 
 #include "model/vocab.h"
-#include "ui/inspector/record_parts.h"
-#include "ui/inspector/song_picker.h"
+#include "ui/inspector/records/record_parts.h"
+#include "ui/inspector/records/song_picker.h"
 #include "ui/kit/form_fields.h"
-#include "ui/library/inspector_form.h"
+#include "ui/kit/form_parts.h"
 
 RoyaltyEditor::RoyaltyEditor(CatalogStore& store, Services& services, const RoyaltyEntry& entry, QWidget* parent)
     : RecordSheet(store, services, entry, RecordKind::royalties,

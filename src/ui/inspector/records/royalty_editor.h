@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/royalty_entry.h"
-#include "ui/inspector/record_sheet.h"
+#include "ui/inspector/records/record_sheet.h"
 
 class SongPicker;
 

@@ -1,10 +1,10 @@
-#include "ui/inspector/sample_editor.h"
+#include "ui/inspector/records/sample_editor.h"
 
 #include "model/vocab.h"
-#include "ui/inspector/record_parts.h"
-#include "ui/inspector/record_write.h"
+#include "ui/inspector/records/record_parts.h"
+#include "ui/inspector/records/record_write.h"
 #include "ui/kit/form_fields.h"
-#include "ui/library/inspector_form.h"
+#include "ui/kit/form_parts.h"
 
 SampleEditor::SampleEditor(CatalogStore& store, const SampleClearance& sample, QWidget* parent)
     : EditorSheet(RecordWrite::stored<SampleClearance>(store, sample.id, {sample.songId})

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/sample_clearance.h"
-#include "ui/library/editor_sheet.h"
+#include "ui/kit/editor_sheet.h"
 
 class CatalogStore;
 

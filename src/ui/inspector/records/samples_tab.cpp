@@ -1,4 +1,4 @@
-#include "ui/inspector/samples_tab.h"
+#include "ui/inspector/records/samples_tab.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_context.h"
-#include "app/services.h"
+#include "app/core/app_context.h"
+#include "app/core/services.h"
 #include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 #include "store/store_change.h"
-#include "ui/inspector/record_lines.h"
-#include "ui/inspector/record_parts.h"
-#include "ui/inspector/sample_editor.h"
+#include "ui/inspector/records/record_lines.h"
+#include "ui/inspector/records/record_parts.h"
+#include "ui/inspector/records/sample_editor.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/paint.h"

@@ -3,8 +3,8 @@
 #include <QPointer>
 
 #include "model/sample_clearance.h"
-#include "ui/inspector/sample_editor.h"
-#include "ui/library/inspector_form.h"
+#include "ui/inspector/records/sample_editor.h"
+#include "ui/kit/form_parts.h"
 
 class AppContext;
 class IconButton;

@@ -1,4 +1,4 @@
-#include "ui/inspector/song_picker.h"
+#include "ui/inspector/records/song_picker.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>

@@ -1,4 +1,4 @@
-#include "ui/inspector/song_royalties_tab.h"
+#include "ui/inspector/records/song_royalties_tab.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -9,15 +9,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_context.h"
-#include "app/services.h"
+#include "app/core/app_context.h"
+#include "app/core/services.h"
 #include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 #include "store/store_change.h"
-#include "ui/inspector/record_lines.h"
-#include "ui/inspector/record_parts.h"
-#include "ui/inspector/royalty_editor.h"
+#include "ui/inspector/records/record_lines.h"
+#include "ui/inspector/records/record_parts.h"
+#include "ui/inspector/records/royalty_editor.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/paint.h"

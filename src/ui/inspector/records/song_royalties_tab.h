@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "model/royalty_entry.h"
-#include "ui/inspector/royalty_editor.h"
-#include "ui/inspector/royalty_math.h"
+#include "model/royalty_math.h"
+#include "ui/inspector/records/royalty_editor.h"
 #include "ui/kit/bar_chart.h"
-#include "ui/library/inspector_form.h"
+#include "ui/kit/form_parts.h"
 
 class AppContext;
 class IconButton;

@@ -1,16 +1,16 @@
-#include "ui/inspector/song_sync_tab.h"
+#include "ui/inspector/records/song_sync_tab.h"
 
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "app/core/app_state.h"
-#include "app/services.h"
+#include "app/core/services.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 #include "store/store_change.h"
-#include "ui/inspector/deal_card.h"
-#include "ui/inspector/deal_editor.h"
-#include "ui/inspector/record_parts.h"
+#include "ui/inspector/records/deal_card.h"
+#include "ui/inspector/records/deal_editor.h"
+#include "ui/inspector/records/record_parts.h"
 #include "ui/kit/buttons.h"
 
 SongSyncTab::SongSyncTab(AppContext& app, const QString& songId, QWidget* parent)

@@ -3,8 +3,8 @@
 #include <QPointer>
 
 #include "model/sync_deal.h"
-#include "ui/inspector/deal_editor.h"
-#include "ui/library/inspector_form.h"
+#include "ui/inspector/records/deal_editor.h"
+#include "ui/kit/form_parts.h"
 
 class AppContext;
 class DealCard;

@@ -1,5 +1,5 @@
 // The "Files" tab and linking files to a song.
-#include "ui/inspector/files_tab.h"
+#include "ui/inspector/records/files_tab.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <QMimeData>
 #include <cmath>
 
+#include "app/core/file_linker.h"
 #include "app/core/job_runner.h"
 #include "inspector_fixture.h"
 #include "model/file_status.h"
 #include "platform/media/media_test_support.h"
 #include "support/temp_env.h"
-#include "ui/inspector/file_linker.h"
-#include "ui/inspector/record_parts.h"
+#include "ui/inspector/records/record_parts.h"
 #include "ui/kit/audio_preview.h"
 #include "ui/kit/buttons.h"
 

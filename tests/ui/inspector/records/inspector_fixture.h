@@ -6,9 +6,9 @@
 #include <QTest>
 #include <memory>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "store/sqlite_db.h"
-#include "ui/inspector/inspector_tabs.h"
+#include "ui/inspector/records/inspector_tabs.h"
 #include "ui/library/library_fixture.h"
 
 // A fresh application with the library's and the record tabs registered, one song shown
@@ -17,7 +17,7 @@ class InspectorTest : public LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();
-        InspectorUI::install(app());
+        RecordTabsUI::install(app());
         song = addSong("Night Drive");
         selection().setIds({song.id});
     }

@@ -13,23 +13,24 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
+#include "app/core/file_linker.h"
 #include "app/main_window.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
 #include "support/gallery_app.h"
-#include "ui/inspector/file_linker.h"
-#include "ui/inspector/files_tab.h"
-#include "ui/inspector/inspector_tabs.h"
-#include "ui/inspector/samples_tab.h"
-#include "ui/inspector/song_royalties_tab.h"
-#include "ui/inspector/song_sync_tab.h"
+#include "ui/inspector/inspector_ui.h"
+#include "ui/inspector/records/files_tab.h"
+#include "ui/inspector/records/inspector_tabs.h"
+#include "ui/inspector/records/samples_tab.h"
+#include "ui/inspector/records/song_royalties_tab.h"
+#include "ui/inspector/records/song_sync_tab.h"
+#include "ui/inspector/song_inspector.h"
 #include "ui/kit/audio_output.h"
 #include "ui/kit/themed.h"
 #include "ui/kit/ui_state.h"
 #include "ui/library/library_screen.h"
-#include "ui/library/song_inspector.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     GalleryApp app(gallery);
     LibraryUI::install(*app);
     InspectorUI::install(*app);
+    RecordTabsUI::install(*app);
     CatalogStore& store = app->store();
 
     const QString samplesSong = mostOf(store, [&](const QString& id) { return store.samplesFor(id).size(); });

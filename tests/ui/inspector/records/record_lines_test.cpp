@@ -1,10 +1,10 @@
 // What the record tabs write for a record, and the kinds new links get.
-#include "ui/inspector/record_lines.h"
+#include "ui/inspector/records/record_lines.h"
 
 #include <gtest/gtest.h>
 
+#include "app/core/file_linker.h"
 #include "model/fmt.h"
-#include "ui/inspector/file_linker.h"
 
 namespace {
 
@@ -102,8 +102,8 @@ TEST(RecordLines, FileTabTexts) {
               "1 linked file is missing \u2014 the drive may be disconnected, or the file was moved. Use Relink to "
               "point to the new location.");
     EXPECT_TRUE(RecordLines::missingBanner(2).startsWith("2 linked files are missing \u2014"));
-    EXPECT_EQ(RecordLines::linkedToast(1), "Linked 1 file");
-    EXPECT_EQ(RecordLines::linkedToast(3), "Linked 3 files");
+    EXPECT_EQ(FileLinking::linkedToast(1), "Linked 1 file");
+    EXPECT_EQ(FileLinking::linkedToast(3), "Linked 3 files");
     EXPECT_EQ(RecordLines::fileKindSymbol("Mix"), "waveform");
     EXPECT_EQ(RecordLines::fileKindSymbol("License"), "doc.text.fill");
     EXPECT_EQ(RecordLines::fileKindSymbol("Lyric Sheet"), "text.quote");

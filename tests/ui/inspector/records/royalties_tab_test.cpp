@@ -6,9 +6,9 @@
 #include "inspector_fixture.h"
 #include "model/fmt.h"
 #include "store/prefs.h"
-#include "ui/inspector/royalty_editor.h"
-#include "ui/inspector/song_picker.h"
-#include "ui/inspector/song_royalties_tab.h"
+#include "ui/inspector/records/royalty_editor.h"
+#include "ui/inspector/records/song_picker.h"
+#include "ui/inspector/records/song_royalties_tab.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 

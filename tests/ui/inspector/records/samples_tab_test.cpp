@@ -1,11 +1,11 @@
 // The "Samples" tab and its editor.
-#include "ui/inspector/samples_tab.h"
+#include "ui/inspector/records/samples_tab.h"
 
 #include <gtest/gtest.h>
 
 #include "inspector_fixture.h"
 #include "store/prefs.h"
-#include "ui/inspector/sample_editor.h"
+#include "ui/inspector/records/sample_editor.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_fields.h"
 

@@ -1,5 +1,5 @@
 // The song picker: its entries, their order and the empty entry.
-#include "ui/inspector/song_picker.h"
+#include "ui/inspector/records/song_picker.h"
 
 #include <gtest/gtest.h>
 
