@@ -1,11 +1,12 @@
 // The cadenzo program: the shell's launcher with the screens of this build.
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/launcher.h"
 #include "platform/parallel.h"
 #include "selftest/perf_harness.h"
 #include "selftest/self_test.h"
 #include "ui/filetags/file_tags_tab.h"
-#include "ui/inspector/inspector_tabs.h"
+#include "ui/inspector/inspector_ui.h"
+#include "ui/inspector/records/inspector_tabs.h"
 #include "ui/library/library_screen.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 void registerInterface(AppContext& app) {
     LibraryUI::install(app);
     InspectorUI::install(app);
+    RecordTabsUI::install(app);
     FileTagsUI::install(app);
 }
 

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "app/actions.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "exchange/audio_scanner.h"
 #include "exchange/catalog_json.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/actions.h"
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/main_window.h"
 #include "app/qt_services.h"
 #include "app/single_instance.h"
@@ -56,9 +56,9 @@ int run(int argc, char** argv, const Hooks& hooks) {
     QGuiApplication::setDesktopFileName(QStringLiteral("cadenzo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/cadenzo.svg")));
 
-    AppContext::Options options;
+    AppShell::Options options;
     options.services = std::make_unique<QtServices>();
-    AppContext app(std::move(options));
+    AppShell app(std::move(options));
 
     SingleInstance instance(app.dataFolder());
     switch (instance.claim()) {

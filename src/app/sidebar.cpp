@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_figures.h"
 #include "app/sidebar_model.h"
@@ -154,7 +154,7 @@ void LogoHeader::paintEvent(QPaintEvent*) {
 
 // ---- SidebarFooter ----
 
-SidebarFooter::SidebarFooter(AppContext& app, CatalogFigures& figures, QWidget* parent)
+SidebarFooter::SidebarFooter(AppShell& app, CatalogFigures& figures, QWidget* parent)
     : GlassPanel(parent, 14, false),
       app_(app),
       figures_(figures),
@@ -249,7 +249,7 @@ int Sidebar::minimumWidthAt(double zoom) { return std::min(470, int(std::lround(
 int Sidebar::idealWidthAt(double zoom) { return int(std::lround(240.0 * zoom)); }
 int Sidebar::maximumWidthAt(double zoom) { return int(std::lround(std::max(360.0 * zoom, 360.0))); }
 
-Sidebar::Sidebar(AppContext& app, CatalogFigures& figures, QWidget* parent)
+Sidebar::Sidebar(AppShell& app, CatalogFigures& figures, QWidget* parent)
     : PanelHost(parent),
       app_(app),
       header_(new LogoHeader(this)),

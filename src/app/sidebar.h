@@ -5,7 +5,7 @@
 #include "ui/kit/panels.h"
 #include "ui/kit/themed.h"
 
-class AppContext;
+class AppShell;
 class CatalogFigures;
 class HealthRing;
 class QAbstractButton;
@@ -44,7 +44,7 @@ class SidebarFooter : public GlassPanel {
     Q_OBJECT
 
 public:
-    SidebarFooter(AppContext& app, CatalogFigures& figures, QWidget* parent = nullptr);
+    SidebarFooter(AppShell& app, CatalogFigures& figures, QWidget* parent = nullptr);
 
     // "Looking sharp" from 85, "A few gaps to fill" from 60, "Needs attention" below.
     static QString verdict(int score);
@@ -60,7 +60,7 @@ private:
     void applyMetrics();
     void applyTheme();
 
-    AppContext& app_;
+    AppShell& app_;
     CatalogFigures& figures_;
     QAbstractButton* health_;
     QAbstractButton* earnings_;
@@ -81,7 +81,7 @@ class Sidebar : public PanelHost {
     Q_OBJECT
 
 public:
-    Sidebar(AppContext& app, CatalogFigures& figures, QWidget* parent = nullptr);
+    Sidebar(AppShell& app, CatalogFigures& figures, QWidget* parent = nullptr);
 
     // The column's widths at a zoom: minimum max(z190, 210) capped at 470, ideal z240,
     // maximum max(z360, 360).
@@ -100,7 +100,7 @@ private:
     void followSection();
     void applyMetrics();
 
-    AppContext& app_;
+    AppShell& app_;
     LogoHeader* header_;
     QVBoxLayout* headerInset_;
     QListView* list_;

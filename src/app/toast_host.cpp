@@ -4,11 +4,11 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "store/catalog_store.h"
 #include "ui/kit/toast_view.h"
 
-ToastHost::ToastHost(AppContext& app, QWidget* host) : QObject(host), app_(app), host_(host) {
+ToastHost::ToastHost(AppShell& app, QWidget* host) : QObject(host), app_(app), host_(host) {
     connect(&app_.store(), &CatalogStore::toastChanged, this, &ToastHost::follow);
     host_->installEventFilter(this);
     follow();

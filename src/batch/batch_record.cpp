@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/record_json.h"
+#include "platform/error.h"
 
 namespace BatchRecords {
 
@@ -59,7 +60,7 @@ std::string quoted(const QString& text) { return Json(text.toStdString()).dump()
 
 std::string dateText(const Date& date) {
     const auto text = isoText(date);
-    if (!text) throw std::invalid_argument("a date of the batch record is out of range");
+    if (!text) throw AppError(AppError::Domain::data, QStringLiteral("a date of the batch record is out of range"));
     return quoted(*text);
 }
 

@@ -14,8 +14,8 @@ struct FileType {
 
 // How the whole program asks the user for a file location: one save panel and two open
 // panels, each modal on the main thread; a cancelled panel gives nothing. Callers supply
-// the suggested names, types and messages. The real form (QtFilePanels, in
-// exchange/panels) shows Qt's file dialogs; tests use ScriptedFilePanels, so that no test
+// the suggested names, types and messages. The real form (QtFilePanels, in the
+// application shell) shows Qt's file dialogs; tests use ScriptedFilePanels, so that no test
 // ever opens a dialog.
 class FilePanels {
 public:

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "app/about_dialog.h"
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_figures.h"
 #include "app/help_window.h"
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     };
 
     GalleryApp galleryApp(gallery);
-    AppContext& app = *galleryApp;
+    AppShell& app = *galleryApp;
 
     {
         MainWindow window(app);

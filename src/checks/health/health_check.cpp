@@ -8,6 +8,7 @@
 #include "model/code_check.h"
 #include "model/file_status.h"
 #include "model/fmt.h"
+#include "model/split_rules.h"
 #include "platform/parallel.h"
 
 namespace HealthCheck {
@@ -137,7 +138,7 @@ void checkCredits(const CatalogReader& catalog, const QString& songId, PassConte
             else if (context.ipiIsProblem(writer->ipi))
                 badIpi << writer->name;
         }
-        if (!(std::fabs(total - 100.0) <= 0.001))
+        if (!SplitRules::balanced(total))
             out.add(Severity::critical, HealthKind::splitsNot100,
                     QStringLiteral("Writer splits total ") + Fmt::percent(total),
                     QStringLiteral("Songwriter shares must add up to exactly 100%."), DetailTab::credits);

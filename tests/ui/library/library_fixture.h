@@ -11,9 +11,10 @@
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
 #include "support/app_fixture.h"
+#include "ui/inspector/inspector_ui.h"
 #include "ui/library/library_screen.h"
 
-// A fresh application with the library's screen and tabs registered, and helpers that
+// A fresh application with the library's screen and the inspector registered, and helpers that
 // put songs and credits straight into its catalogue.
 class LibraryTest : public AppTest {
 protected:
@@ -21,6 +22,7 @@ protected:
         AppTest::SetUp();
         services().mutableTiming().autosave = autosave();
         LibraryUI::install(app());
+        InspectorUI::install(app());
         store().setClock([] { return Date{1'780'000'000}; });
     }
 

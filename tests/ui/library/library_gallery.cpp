@@ -9,14 +9,15 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
+#include "app/core/section_info.h"
 #include "app/core/song_selection.h"
 #include "app/main_window.h"
-#include "app/section_info.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
 #include "support/gallery_app.h"
+#include "ui/inspector/inspector_ui.h"
 #include "ui/kit/application_look.h"
 #include "ui/kit/audio_output.h"
 #include "ui/kit/themed.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
 
     GalleryApp app(gallery);
     LibraryUI::install(*app);
+    InspectorUI::install(*app);
 
     const auto grab = [&](QWidget& window, const QString& name) {
         settle();
