@@ -6,13 +6,14 @@
 #include <QApplication>
 #include <QKeySequence>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/launcher.h"
 #include "app/main_window.h"
 #include "store/catalog_store.h"
 #include "support/temp_env.h"
 #include "ui/filetags/file_tags_tab.h"
-#include "ui/inspector/inspector_tabs.h"
+#include "ui/inspector/inspector_ui.h"
+#include "ui/inspector/records/inspector_tabs.h"
 #include "ui/library/library_screen.h"
 
 namespace {
@@ -56,13 +57,14 @@ TEST(Launch, QuitRightAfterOpeningALargeCatalogueEndsCleanly) {
     qputenv("CADENZO_DATA_DIR", folder.toUtf8());
     for (int run = 0; run < 6; ++run) {
         Launcher::Hooks hooks;
-        hooks.registerInterface = [](AppContext& app) {
+        hooks.registerInterface = [](AppShell& app) {
             LibraryUI::install(app);
             InspectorUI::install(app);
+            RecordTabsUI::install(app);
             FileTagsUI::install(app);
         };
         int songsShown = -1;
-        hooks.launched = [&](AppContext& app, MainWindow& window) {
+        hooks.launched = [&](AppShell& app, MainWindow& window) {
             songsShown = int(app.store().songs().size());
             // The window starts the pass over the whole catalogue's health once painted;
             // start it now, so that the quit certainly finds it under way.

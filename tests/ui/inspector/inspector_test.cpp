@@ -255,7 +255,7 @@ TEST_F(InspectorTest, AShortPaneScrollsTheMultiSelectionPanelInsteadOfSqueezingI
     pane->resize(440, 260);
     selection().setIds({first.id, second.id});
     settle();
-    MultiSelectionPanel* panel = pane->multiPanel();
+    QWidget* panel = pane->multiPanel();
     ASSERT_TRUE(panel);
     EXPECT_LE(pane->height(), 300);
     EXPECT_GE(panel->height(), panel->minimumSizeHint().height());

@@ -23,10 +23,10 @@
 #include "ui/kit/themed.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/ui_state.h"
-#include "ui/library/credit_editor.h"
-#include "ui/library/credits_tab.h"
+#include "ui/inspector/credit_editor.h"
+#include "ui/inspector/credits_tab.h"
 #include "ui/library/library_screen.h"
-#include "ui/library/song_inspector.h"
+#include "ui/inspector/song_inspector.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The dialog that links files and folders to a song, driven as a user would: by
 // clicks, a double-click and typing, on a folder with two files and a subfolder.
-#include "exchange/panels/qt_file_panels.h"
+#include "app/qt_file_panels.h"
 
 #include <gtest/gtest.h>
 
