@@ -9,11 +9,11 @@
 #include "batch/batch_log_text.h"
 #include "batch/batch_targets.h"
 #include "batch/row_gate.h"
-#include "model/file_status.h"
 #include "platform/error.h"
 #include "platform/parallel.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
+#include "tagsync/master_files.h"
 
 struct BatchApply::Private {};
 
@@ -136,8 +136,7 @@ BatchApply::FileOutcome BatchApply::writeRow(size_t row) const {
     const BatchRow& r = rows_[row];
     if (!writesFile(r)) return outcome;
     try {
-        outcome.written = TagWriter::write(*r.file, r.edit, reason_, batchID_, backups_);
-        FileStatus::shared().forget(outcome.written->url);
+        outcome.written = MasterFiles::write(*r.file, r.edit, reason_, batchID_, backups_);
     } catch (const std::exception& error) {
         outcome.error = errorText(error);
     }

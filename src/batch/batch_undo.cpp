@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "batch/batch_log_text.h"
-#include "model/file_status.h"
 #include "platform/error.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
+#include "tagsync/master_files.h"
 
 namespace {
 
@@ -105,8 +105,7 @@ void BatchUndo::restoreFiles(const Work& work) {
         }
         const TagBackupRecord& backup = backups[i];
         try {
-            const QString path = backups_.restore(backup, std::nullopt, reason);
-            FileStatus::shared().forget(path);
+            const QString path = MasterFiles::restore(backups_, backup, std::nullopt, reason);
             lines_.append(QStringLiteral("✓ File restored: ") + QFileInfo(path).fileName());
         } catch (const std::exception& error) {
             lines_.append(QStringLiteral("✗ ") + backup.fileName + QStringLiteral(": ") + errorText(error));
