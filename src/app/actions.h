@@ -118,9 +118,9 @@ private:
 
     void runExport(ExportSpec spec);
     void runImport(ImportSpec spec);
-    // Stores what an import planned in one transaction; a failure is shown as the store's
-    // error toast and leaves the catalogue as it was.
-    bool writeImport(const DeletedBundle& bundle);
+    // Stores what an import planned in one transaction, letting go of it once written; a
+    // failure is shown as the store's error toast and leaves the catalogue as it was.
+    bool writeImport(DeletedBundle&& bundle);
 
     AppShell& app_;
     JobRunner::JobId running_ = 0;

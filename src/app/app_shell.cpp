@@ -68,10 +68,12 @@ AppShell::AppShell(Options options, QObject* parent)
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
             flushDraft();
             preview_->stop();
+            stopBackgroundWork();
         });
 }
 
 AppShell::~AppShell() {
+    stopBackgroundWork();
     resign();
     delete help_;
     delete settings_;
@@ -129,6 +131,13 @@ TagBackupStore& AppShell::tagBackups() {
     if (!tagBackups_)
         tagBackups_ = std::make_unique<TagBackupStore>(QDir(store().folder()).filePath(QStringLiteral("Tag Backups")));
     return *tagBackups_;
+}
+
+void AppShell::stopBackgroundWork() {
+    jobs_->stopAll();
+    waveforms_->stopWork();
+    thumbnails_->stopWork();
+    if (store_) store_->stopBackgroundWork();
 }
 
 Actions& AppShell::actions() {

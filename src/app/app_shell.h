@@ -90,6 +90,12 @@ public:
     TagBackupStore& tagBackups() override;
     Actions& actions() override;
 
+    // Stops every piece of background work the context's objects started (jobs, the
+    // store's health pass, waveform and artwork decoding) and waits until it has
+    // ended. Runs when the application is about to quit, before the windows go, and
+    // again when the context goes.
+    void stopBackgroundWork();
+
     // The help window at a place in the page ("quickstart", "tags", …; empty: the top),
     // the settings window and the about window; each one window, made on first use.
     void openHelp(const QString& anchor = {});

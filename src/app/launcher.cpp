@@ -10,6 +10,7 @@
 #include "app/qt_services.h"
 #include "app/single_instance.h"
 #include "platform/error.h"
+#include "platform/parallel.h"
 
 namespace Launcher {
 
@@ -43,6 +44,11 @@ int run(int argc, char** argv, const Hooks& hooks) {
     }
 
     QApplication application(argc, argv);
+    // Declared after the application and before everything else: once the context has
+    // stopped its work and gone, the pool is drained before the application goes.
+    struct DrainPool {
+        ~DrainPool() { Parallel::drain(); }
+    } drainPool;
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
     QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CADENZO_VERSION));

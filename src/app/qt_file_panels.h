@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,4 +18,20 @@ public:
 
 private:
     QPointer<QWidget> parent_;
+};
+
+// Qt's own file dialog choosing any number of existing files and folders together.
+// "Choose" takes every selected entry, files and folders alike; a double-click or Enter
+// on a file chooses it. A double-click on a folder opens it, and so does a folder path
+// typed into the name field followed by Enter.
+class FilesAndFoldersDialog : public QFileDialog {
+    Q_OBJECT
+
+public:
+    FilesAndFoldersDialog(QWidget* parent, const QString& message);
+
+    void accept() override;
+
+private:
+    void keepChooseLabel();
 };

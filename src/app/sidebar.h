@@ -38,7 +38,8 @@ private:
 };
 
 // The glass card at the foot of the sidebar: the catalogue's health ring and verdict
-// (opens "Catalog Health") and the lifetime earnings (opens "Royalties").
+// (opens "Catalog Health"; no score until the first health pass is in) and the lifetime
+// earnings (opens "Royalties").
 class SidebarFooter : public GlassPanel {
     Q_OBJECT
 
@@ -50,8 +51,9 @@ public:
 
     QAbstractButton* healthButton() const { return health_; }
     QAbstractButton* earningsButton() const { return earnings_; }
-    QString verdictText() const;
+    QString verdictText() const;  // empty while the score is not known
     QString lifetimeText() const;
+    const HealthRing* ring() const { return ring_; }
 
 private:
     void refresh();

@@ -46,6 +46,7 @@ void ToastHost::follow() {
 
 void ToastHost::place() {
     if (!view_) return;
+    view_->setAvailableWidth(host_->width() - 24);
     const QSize size = view_->sizeHint().boundedTo(QSize(host_->width() - 24, host_->height()));
     view_->setGeometry((host_->width() - size.width()) / 2, host_->height() - bottomGap - size.height(), size.width(),
                        size.height());

@@ -15,6 +15,10 @@ namespace AudioScanner {
 // thread.
 AudioTags readTags(const QString& path);
 
+// The same for a file that could be read: none when it cannot be opened (gone, no
+// permission, not a regular file) or holds no bytes.
+std::optional<AudioTags> readTagsOfReadable(const QString& path);
+
 // The title in a file name without its extension: "Artist Name - Song Title.wav" gives
 // "Song Title" (and "Artist Name" as artist when `artist` is empty); "my_song.mp3" gives
 // "my song".

@@ -26,7 +26,8 @@ public:
     virtual std::optional<QString> save(const QString& name, const QList<FileType>& types) = 0;
     // One folder when `folders` is true (the types do not apply), else one file of the types.
     virtual std::optional<QString> open(const QList<FileType>& types, bool folders, const QString& message) = 0;
-    // Any number of files and folders, of any type; empty when cancelled.
+    // Any number of existing files and folders, chosen together, of any type; empty when
+    // cancelled.
     virtual QStringList openFiles(const QString& message) = 0;
 };
 

@@ -6,6 +6,8 @@
 
 #include "selftest/check_report.h"
 
+class AppShell;
+
 // The program's built-in self-test: `cadenzo --selftest` runs a fixed sequence of checks
 // against the real catalogue, tag and interface code in a scratch folder, prints one line per
 // check and a summary, and ends with status 0 when every check passed, else 1.
@@ -45,8 +47,9 @@ int run(CheckReport& report, const Options& options);
 
 // The --selftest entry of the program: points the settings and the data folder at a scratch
 // folder of its own before anything starts (no thread runs yet), uses the offscreen platform
-// unless one is set, runs the checks, and returns the status once the application and
+// unless one is set, runs the checks (the layout self-test on the main window with the
+// screens `registerInterface` gives it), and returns the status once the application and
 // everything it started are gone and the scratch folder is removed.
-int main(int argc, char** argv);
+int main(int argc, char** argv, const std::function<void(AppShell& app)>& registerInterface = {});
 
 }  // namespace SelfTest

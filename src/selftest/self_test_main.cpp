@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/core/data_dir.h"
+#include "selftest/layout_self_test.h"
 #include "selftest/scratch_folder.h"
 #include "selftest/self_test.h"
 
@@ -43,11 +44,13 @@ void printLine(const QString& line) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv, const std::function<void(AppShell& app)>& registerInterface) {
     ScratchFolder scratch(QStringLiteral("CadenzoSelfTest-"));
     Options options;
     options.folder = scratch.path();
-    // The layout self-test, with the speed check at its end, joins the run as options.stages.layout.
+    options.stages.layout = [registerInterface](const StageContext& stage) {
+        LayoutSelfTest::run(stage.check, stage.print, stage.folder, registerInterface);
+    };
     qputenv(DataDir::environmentVariable, layoutFolder(options.folder).toLocal8Bit());
     useOffscreenPlatform(scratch);
     useScratchSettings(scratch);

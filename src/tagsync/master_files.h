@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <optional>
+#include <stop_token>
+#include <vector>
 
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_writer.h"
@@ -21,6 +23,12 @@ namespace MasterFiles {
 // there is one.
 TagWriteResult write(const QString& path, const TagEdit& edit, const QString& reason,
                      const std::optional<QString>& batchID, const TagBackupStore& backups);
+
+// Several writes as one batch (TagWriter::writeAll); each file written is forgotten before
+// `done` hears of it.
+size_t writeAll(const std::vector<TagWriteRequest>& requests, const QString& reason,
+                const std::optional<QString>& batchID, const TagBackupStore& backups, const TagWriter::WriteDone& done,
+                std::stop_token stop = {});
 
 // Puts the file back into the state `record` saved, at `at` (else at the record's path), after
 // backing up its present state with `reason`. Returns the path restored.

@@ -308,7 +308,7 @@ int catalogScore(const CatalogStore& store) { return store.catalogHealthScore();
 
 void prefetchFileStatus(const CatalogReader& catalog) { askInBatch(catalog); }
 
-HealthBySong issuesOfAll(const CatalogReader& catalog) {
+HealthBySong issuesOfAll(const CatalogReader& catalog, std::stop_token stop) {
     const KnownFiles known = askInBatch(catalog);
     const std::vector<Song>& songs = catalog.songs();
     std::vector<HealthIssues> results(songs.size());
@@ -316,7 +316,8 @@ HealthBySong issuesOfAll(const CatalogReader& catalog) {
                         [&](size_t begin, size_t end) {
                             PassContext context;
                             context.known = &known;
-                            for (size_t i = begin; i < end; ++i) results[i] = issuesIn(songs[i], catalog, context);
+                            for (size_t i = begin; i < end && !stop.stop_requested(); ++i)
+                                results[i] = issuesIn(songs[i], catalog, context);
                         },
                         {.minChunk = 2000});
     HealthBySong map;

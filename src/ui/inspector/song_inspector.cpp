@@ -146,7 +146,12 @@ InspectorPane::InspectorPane(AppContext& app, QWidget* parent)
           QStringLiteral(
               "Choose a song in the list to see and edit its details, credits, rights, deals and earnings."))) {
     inspectorPage_ = page(inspector_, this);
-    multiPage_ = page(nullptr, this);
+    multiScroll_ = new QScrollArea;
+    multiScroll_->setFrameShape(QFrame::NoFrame);
+    multiScroll_->setWidgetResizable(true);
+    multiScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    multiScroll_->viewport()->setAutoFillBackground(false);
+    multiPage_ = page(multiScroll_, this);
     emptyPage_ = page(empty_, this);
     addWidget(inspectorPage_);
     addWidget(multiPage_);
@@ -180,8 +185,9 @@ void InspectorPane::follow() {
     if (next == inspectorPage_) inspector_->show(*primary);
     if (next == multiPage_ && !multi_) {
         if (const PaneFactory* panel = app_.panes().find(Panes::multiSelection)) {
-            multi_ = panel->make(app_, multiPage_);
-            multiPage_->layout()->addWidget(multi_);
+            multi_ = panel->make(app_, multiScroll_);
+            multiScroll_->setWidget(multi_);
+            multi_->setAutoFillBackground(false);  // after setWidget(), which switches it on
         }
     }
     if (currentWidget() != next) setCurrentWidget(next);

@@ -88,6 +88,7 @@ private:
     AppContext& app_;
     GlassPanel* inspectorPage_;
     GlassPanel* multiPage_;
+    QScrollArea* multiScroll_;  // the panel scrolls in a pane too short for it
     GlassPanel* emptyPage_;
     SongInspector* inspector_;
     QPointer<QWidget> multi_;

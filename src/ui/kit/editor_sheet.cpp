@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -17,6 +18,8 @@ EditorSheet::EditorSheet(const QString& title, QWidget* parent, QSize designSize
       title_(title),
       designSize_(designSize),
       heading_(nullptr),
+      headingRow_(nullptr),
+      footer_(nullptr),
       form_(new FormColumn(14)),
       scroll_(new QScrollArea),
       cancel_(new NeonButton(QStringLiteral("Cancel"), nullptr, false)),
@@ -33,6 +36,7 @@ EditorSheet::EditorSheet(const QString& title, QWidget* parent, QSize designSize
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* heading = new QWidget(background);
+    headingRow_ = heading;
     auto* headingRow = new QHBoxLayout(heading);
     heading_ = new GroupTitle(title, heading, 20, kit::Weight::heavy);
     headingRow->addWidget(heading_);
@@ -55,6 +59,7 @@ EditorSheet::EditorSheet(const QString& title, QWidget* parent, QSize designSize
     column->addWidget(divider);
 
     auto* footer = new QWidget(background);
+    footer_ = footer;
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->addStretch(1);
     cancel_->setParent(footer);
@@ -76,9 +81,24 @@ void EditorSheet::applyMetrics() {
     column->itemAt(0)->widget()->layout()->setContentsMargins(themed_.ui().pad(18));
     form_->setContentsMargins(themed_.ui().pad(18, 0, 18, 12));
     column->itemAt(3)->widget()->layout()->setContentsMargins(themed_.ui().pad(14));
+    fitSize();
+}
+
+void EditorSheet::fitSize() {
     const QSize zoomed(int(std::lround(themed_.z(designSize_.width()))),
                        int(std::lround(themed_.z(designSize_.height()))));
-    setFixedSize(SheetSize::fit(zoomed, parentWidget() ? parentWidget() : this));
+    const QWidget* anchor = parentWidget() ? parentWidget() : this;
+    const int width = SheetSize::fit(zoomed, anchor).width();
+    // A form taller than the design height would start out cut off at the footer.
+    const int formWidth = width - scroll_->verticalScrollBar()->sizeHint().width();
+    const int form = form_->hasHeightForWidth() ? form_->heightForWidth(formWidth) : form_->sizeHint().height();
+    const int needed = headingRow_->sizeHint().height() + form + 1 + footer_->sizeHint().height();
+    setFixedSize(SheetSize::fit(QSize(zoomed.width(), std::max(zoomed.height(), needed)), anchor));
+}
+
+void EditorSheet::showEvent(QShowEvent* event) {
+    fitSize();  // the editor has added its fields by now
+    QDialog::showEvent(event);
 }
 
 void EditorSheet::setTitle(const QString& title) {

@@ -13,7 +13,8 @@ class QScrollArea;
 // The frame of every record editor: a heading in the accent gradient, a form that
 // scrolls, a divider and a footer with "Cancel" and the save button, on the window's
 // themed background. Its size is a design size (600 × 470 unless told) times the zoom,
-// capped to 94 % of the screen. Escape asks to cancel and Return to save (when saving is
+// taller when the form needs it to show every field, capped to 94 % of the screen (the
+// form scrolls beyond that). Escape asks to cancel and Return to save (when saving is
 // allowed); the frame never closes itself or judges the form: the editor decides, in
 // its answers to saveRequested() and cancelRequested(). Open it with open().
 class EditorSheet : public QDialog {
@@ -46,13 +47,18 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyMetrics();
+    // Sizes the sheet for the zoom, the screen and the form as it is now.
+    void fitSize();
 
     QString title_;
     QSize designSize_;
     GroupTitle* heading_;
+    QWidget* headingRow_;
+    QWidget* footer_;
     FormColumn* form_;
     QScrollArea* scroll_;
     NeonButton* cancel_;

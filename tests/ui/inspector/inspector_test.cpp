@@ -3,11 +3,19 @@
 // change made elsewhere, and the pane's three states.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "app/commands.h"
 #include "app/main_window.h"
@@ -53,6 +61,21 @@ protected:
     std::unique_ptr<InspectorPane> pane;
 };
 
+// A wheel turn as the window system delivers it: to the widget under the pointer, from
+// where the application hands it on to the parents while none takes it. Positive
+// steps scroll down.
+void turnWheel(QWidget* over, int steps) {
+    QWidget* window = over->window();
+    const QPoint inWindow = over->mapTo(window, over->rect().center());
+    QWidget* target = window->childAt(inWindow);
+    if (!target) target = window;
+    const QPointF local = target->mapFrom(window, inWindow);
+    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(target, &event);
+}
+
 class RealTimingTest : public InspectorTest {
 protected:
     std::chrono::milliseconds autosave() const override { return std::chrono::milliseconds(350); }
@@ -64,13 +87,20 @@ TEST_F(RealTimingTest, FiveKeystrokesAHundredMillisecondsApartAreOneSave) {
     QLineEdit* title = header().titleField();
     title->setFocus();
     title->end(false);
+    qint64 longestPause = 0;
     for (const char key : {'a', 'b', 'c', 'd', 'e'}) {
         QTest::keyClick(title, key);
+        QElapsedTimer pause;
+        pause.start();
         QTest::qWait(100);
+        longestPause = std::max(longestPause, pause.elapsed());
     }
+    // A machine that stalled for a whole save delay between two keys breaks the premise.
+    if (longestPause >= autosave().count()) GTEST_SKIP() << "the machine stalled for " << longestPause << " ms";
     EXPECT_EQ(songSaves(saves), 0);
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return songSaves(saves) > 0; }));
     EXPECT_EQ(songSaves(saves), 1);
+    EXPECT_FALSE(draft().savePending());
     EXPECT_EQ(stored(first.id).title, "Firstabcde");
 }
 
@@ -219,6 +249,115 @@ TEST_F(InspectorTest, TheMultiSelectionPanelActsOnTheStoredSongs) {
     panel->batchButton()->click();
     EXPECT_TRUE(state().showBatchEdit());
     EXPECT_EQ(state().batchSongIDs(), (QSet<QString>{first.id, second.id}));
+}
+
+TEST_F(InspectorTest, AShortPaneScrollsTheMultiSelectionPanelInsteadOfSqueezingIt) {
+    pane->resize(440, 260);
+    selection().setIds({first.id, second.id});
+    settle();
+    QWidget* panel = pane->multiPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_LE(pane->height(), 300);
+    EXPECT_GE(panel->height(), panel->minimumSizeHint().height());
+    EXPECT_GE(panel->height(), panel->sizeHint().height());
+}
+
+TEST_F(InspectorTest, TheWheelOverAControlWithoutFocusScrollsTheForm) {
+    pane->resize(440, 560);
+    selection().setIds({first.id});
+    settle();
+    QWidget* overview = inspector().currentTab();
+    QList<QWidget*> controls;
+    for (QWidget* w : overview->findChildren<QWidget*>())
+        if ((qobject_cast<QSlider*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) &&
+            w->isVisibleTo(overview))
+            controls << w;
+    ASSERT_GE(controls.size(), 3);  // energy, key, status at least
+    const auto value = [](QWidget* w) {
+        if (auto* slider = qobject_cast<QSlider*>(w)) return std::to_string(slider->value());
+        if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
+        return qobject_cast<QAbstractSpinBox*>(w)->text().toStdString();
+    };
+    for (QWidget* control : controls) {
+        const std::string name = control->metaObject()->className() + (' ' + value(control));
+        // In view, under the pointer, with room to scroll one way or the other.
+        QList<QScrollArea*> areas;
+        for (QWidget* w = control->parentWidget(); w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                area->ensureWidgetVisible(control);
+                areas << area;
+            }
+        settle();
+        const bool roomBelow = std::any_of(areas.begin(), areas.end(), [](QScrollArea* a) {
+            return a->verticalScrollBar()->value() < a->verticalScrollBar()->maximum();
+        });
+        const int steps = roomBelow ? 1 : -1;
+        const std::string before = value(control);
+        const QPoint placed = control->mapToGlobal(QPoint());
+        turnWheel(control, steps);
+        EXPECT_EQ(value(control), before) << name;
+        EXPECT_NE(control->mapToGlobal(QPoint()), placed) << name << ": the form did not scroll";
+        EXPECT_FALSE(control->hasFocus()) << name;
+
+        // Once clicked into, the control takes the wheel.
+        for (QScrollArea* area : areas) area->ensureWidgetVisible(control);
+        settle();
+        control->setFocus(Qt::MouseFocusReason);
+        turnWheel(control, 1);
+        if (value(control) == before) turnWheel(control, -1);  // it was at that end
+        EXPECT_NE(value(control), before) << name;
+        control->clearFocus();
+    }
+}
+
+TEST_F(InspectorTest, EveryTabIsWithinReachAtEveryWidthAndZoom) {
+    selection().setIds({first.id});
+    TabStrip& strip = *inspector().tabStrip();
+    const auto fullyShown = [&](QWidget* button) {
+        return strip.viewport()->rect().contains(QRect(button->mapTo(strip.viewport(), QPoint()), button->size()));
+    };
+    for (double zoom : {1.0, 2.0}) {
+        app().ui().setZoom(zoom);
+        for (int width : {360, 520, 1000}) {
+            const std::string where = std::to_string(zoom) + " " + std::to_string(width);
+            pane->resize(width, 900);
+            strip.buttons().front()->click();
+            settle();
+            const bool overflows = strip.horizontalScrollBar()->maximum() > 0;
+            EXPECT_EQ(strip.forwardArrow()->isVisible(), overflows) << where;
+            EXPECT_FALSE(strip.backArrow()->isEnabled() && overflows) << where;  // at the start
+
+            // By pointer: the forward chevron brings each hidden tab into view to be clicked.
+            for (TabButton* button : strip.buttons()) {
+                for (int presses = 0; !fullyShown(button) && presses < 12; ++presses)
+                    QTest::mouseClick(strip.forwardArrow(), Qt::LeftButton);
+                ASSERT_TRUE(fullyShown(button)) << where << " " << button->text().toStdString();
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+                EXPECT_EQ(state().detailTab(), button->tab()) << where;
+            }
+            EXPECT_FALSE(strip.forwardArrow()->isEnabled() && overflows) << where;  // at the end
+            for (int presses = 0; !fullyShown(strip.buttons().front()) && presses < 12; ++presses)
+                QTest::mouseClick(strip.backArrow(), Qt::LeftButton);
+            EXPECT_TRUE(fullyShown(strip.buttons().front())) << where;
+
+            // The vertical wheel scrolls the row.
+            turnWheel(strip.buttons().front(), 1);
+            EXPECT_EQ(strip.horizontalScrollBar()->value() > 0, overflows) << where;
+
+            // By keyboard: Home, then Right through to the last tab, each brought into view.
+            strip.setFocus(Qt::TabFocusReason);
+            QTest::keyClick(&strip, Qt::Key_Home);
+            EXPECT_EQ(state().detailTab(), strip.buttons().front()->tab()) << where;
+            for (TabButton* button : strip.buttons().mid(1)) {
+                QTest::keyClick(&strip, Qt::Key_Right);
+                EXPECT_EQ(state().detailTab(), button->tab()) << where;
+                EXPECT_TRUE(fullyShown(button)) << where << " " << button->text().toStdString();
+            }
+            QTest::keyClick(&strip, Qt::Key_Home);
+            EXPECT_TRUE(fullyShown(strip.buttons().front())) << where;
+        }
+    }
+    app().ui().setZoom(1.0);
 }
 
 }  // namespace

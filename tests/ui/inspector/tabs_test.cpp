@@ -1,6 +1,7 @@
 // The inspector's own tabs: Overview, Publishing & ©, Credits & Splits and Lyrics & Notes.
 #include <gtest/gtest.h>
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -280,6 +281,31 @@ TEST_F(TabsTest, TheEditorSheetSizeAndKeys) {
     sheet.setCanSave(true);
     QTest::keyClick(&sheet, Qt::Key_Return);
     EXPECT_EQ(saves.count(), 1);
+}
+
+TEST_F(TabsTest, AnEditorSheetGrowsToShowItsWholeFormUpToTheScreen) {
+    const auto sheetWith = [](int fields) {
+        auto sheet = std::make_unique<EditorSheet>(QStringLiteral("Edit Deal"));
+        for (int i = 0; i < fields; ++i) {
+            auto* field = new QWidget;
+            field->setFixedHeight(50);
+            sheet->form()->add(field);
+        }
+        sheet->open();
+        settle();
+        return sheet;
+    };
+    const auto fullyShown = [](EditorSheet& sheet) {
+        QWidget* last = sheet.form()->box()->itemAt(sheet.form()->box()->count() - 2)->widget();
+        return last->visibleRegion().boundingRect() == last->rect();
+    };
+    const auto tall = sheetWith(9);  // 9 × 50 + spacing: more than 470 leaves for the form
+    EXPECT_GT(tall->height(), 470);
+    EXPECT_EQ(tall->width(), 600);
+    EXPECT_TRUE(fullyShown(*tall));
+    const auto huge = sheetWith(30);
+    EXPECT_EQ(huge->height(), int(1080 * 0.94));  // then it scrolls
+    EXPECT_FALSE(fullyShown(*huge));
 }
 
 }  // namespace

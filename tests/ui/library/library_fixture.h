@@ -28,7 +28,12 @@ protected:
 
     // The draft's pause before saving; tests of the real timing ask for 350 ms.
     virtual std::chrono::milliseconds autosave() const { return std::chrono::milliseconds(40); }
-    void waitForAutosave() { QTest::qWait(int(autosave().count()) * 3 + 20); }
+    // Waits for the draft's waiting save, if any, to have run; then a while longer, so a
+    // save that should not come would show.
+    void waitForAutosave() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !draft().savePending(); }));
+        QTest::qWait(int(autosave().count()) * 3 + 20);
+    }
 
     Song addSong(const QString& title, const std::function<void(Song&)>& change = {}) {
         Song song;

@@ -23,7 +23,10 @@
 #include "ui/kit/themed.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/ui_state.h"
+#include "ui/inspector/credit_editor.h"
+#include "ui/inspector/credits_tab.h"
 #include "ui/library/library_screen.h"
+#include "ui/inspector/song_inspector.h"
 
 namespace {
 
@@ -72,6 +75,15 @@ int main(int argc, char** argv) {
             app->state().reveal(songId, tab);
             grab(*window, Gallery::fileName(detailTabTitle(tab)) + suffix);
         }
+        // The credit editor on the song's first writer.
+        app->state().reveal(songId, DetailTab::credits);
+        settle();
+        if (SongInspector* inspector = window->findChild<SongInspector*>())
+            if (auto* tab = qobject_cast<CreditsTab*>(inspector->currentTab()); tab && !tab->writerRows().isEmpty()) {
+                CreditEditor* sheet = tab->edit(tab->writerRows().front()->credit());
+                grab(*sheet, QStringLiteral("credit-editor") + suffix);
+                sheet->close();
+            }
         QSet<QString> several;
         for (const Song& song : app->store().songs()) {
             several.insert(song.id);
