@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
+#include "tagsync/master_file_text.h"
 #include "tagsync/master_files.h"
 
 struct BatchApply::Private {};
@@ -294,9 +295,9 @@ void BatchApply::logFile(const FileOutcome& outcome) {
     if (outcome.written) {
         record_.addFile(*row.file);
         if (outcome.tagChecksum) record_.addTagsWritten(outcome.written->backup.id, *outcome.tagChecksum);
-        record_.addLogLine(BatchLogText::fileWritten(fileName(*row.file), outcome.written->changes));
+        record_.addLogLine(MasterFileText::writtenLine(fileName(*row.file), outcome.written->changes));
     } else if (outcome.error) {
-        record_.addLogLine(BatchLogText::fileFailed(fileName(*row.file), *outcome.error));
+        record_.addLogLine(MasterFileText::writeFailedLine(fileName(*row.file), *outcome.error));
     } else if (row.fileNote && row.edit.isEmpty()) {
         record_.addLogLine(BatchLogText::fileSkipped(row.song.displayTitle(), *row.fileNote));
     }

@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
+#include "tagsync/master_file_text.h"
 #include "tagsync/master_files.h"
 
 namespace {
@@ -214,9 +215,9 @@ void BatchUndo::restoreFiles(const Work& work) {
         } else {
             try {
                 const QString path = MasterFiles::restore(backups_, backup, std::nullopt, reason);
-                lines_.append(BatchLogText::fileRestored(QFileInfo(path).fileName()));
+                lines_.append(MasterFileText::restoredLine(QFileInfo(path).fileName()));
             } catch (const std::exception& error) {
-                lines_.append(BatchLogText::fileNotRestored(backup.fileName, errorText(error)));
+                lines_.append(MasterFileText::notRestoredLine(backup.fileName, errorText(error)));
                 left_.backupIDs.append(backup.id);
             }
         }

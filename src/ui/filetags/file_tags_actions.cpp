@@ -14,6 +14,7 @@
 #include "batch/batch_plan.h"
 #include "platform/error.h"
 #include "store/catalog_store.h"
+#include "tagsync/master_file_text.h"
 #include "tagsync/master_files.h"
 #include "tagsync/song_tags.h"
 #include "ui/filetags/catalog_copy.h"
@@ -76,7 +77,7 @@ void FileTagsSession::write(const TagEdit& edit) {
                 reportError(app.store(), outcome.error);
                 return;
             }
-            app.store().notify(FileTagsText::wroteMessage(int(outcome.value->changes.size()), url));
+            app.store().notify(MasterFileText::wroteToast(int(outcome.value->changes.size()), url));
             if (!self || self->path_ != url) return;
             self->resetEdits();
             self->finishFileWork(url, true);
@@ -116,7 +117,7 @@ void FileTagsSession::restore(const TagBackupRecord& record, const QString& titl
         [&app, &writes, self, p](Outcome<QString> outcome) {
             writes.end(p);
             if (outcome.value)
-                app.store().notify(QStringLiteral("Tags restored — the file matches the backup byte for byte."));
+                app.store().notify(MasterFileText::restoredToast());
             else
                 reportError(app.store(), outcome.error);
             // Also after a failure: the file and its backups are shown as they are now.
