@@ -6,8 +6,8 @@
 #include <map>
 #include <optional>
 
-#include "batch/batch_field.h"
 #include "model/text.h"
+#include "tagsync/batch_field.h"
 
 // A named set of batch values with its four switches, as the batch screen saves them.
 struct BatchPreset {
