@@ -6,6 +6,7 @@
 #include "ui/filetags/file_tags_tab.h"
 #include "ui/inspector/inspector_tabs.h"
 #include "ui/library/library_screen.h"
+#include "ui/registration/registration_screen.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ void registerInterface(AppContext& app) {
     LibraryUI::install(app);
     InspectorUI::install(app);
     FileTagsUI::install(app);
+    RegistrationUI::install(app);
 }
 
 }  // namespace

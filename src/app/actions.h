@@ -69,6 +69,11 @@ public:
     // The song given, else the one selected song.
     void exportSplitSheet(const std::optional<QString>& songId = std::nullopt);
     void exportCatalogReport();
+    // A sheet a screen made (a report, a title list): asks where to save it, suggesting
+    // `name`; then builds the text with `build` and writes it as UTF-8 off the main
+    // thread, shows "Saved " with the file's name and reveals it. A failed write is an
+    // error toast and reveals nothing; a cancelled panel does nothing.
+    void exportText(std::function<QString()> build, const QString& name);
 
     // ---- Data ----
     void loadSampleData();
