@@ -1,6 +1,8 @@
 // The dated prep folder: deposit copies made side by side, worksheets, checklist and plan.
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
+#include <filesystem>
 #include <optional>
 
 #include "exchange/csv.h"
@@ -21,6 +23,29 @@ struct DepositJob {
     std::optional<DepositResult> result;  // none: not made (no master, or never started)
     QString error;
 };
+
+// Exports in one minute that a folder name tells apart: " (2)" up to this.
+constexpr int kMaxSameMinute = 999;
+
+std::filesystem::path fsPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// A new folder for this export in `parent` (made when missing): the dated name, or that
+// name with " (2)", " (3)", … when an earlier export has it, so nothing earlier is ever
+// written into. Making a folder fails for a name that exists, so two exports never share
+// one. Empty when no folder could be made.
+QString newFolder(const QString& parent, const Date& now) {
+    std::error_code error;
+    std::filesystem::create_directories(fsPath(parent), error);
+    const QString base = datedFolderName(now);
+    for (int n = 1; n <= kMaxSameMinute; ++n) {
+        const QString path =
+            QDir(parent).filePath(n == 1 ? base : base + QStringLiteral(" (") + QString::number(n) + u')');
+        error.clear();
+        if (std::filesystem::create_directory(fsPath(path), error)) return path;
+        if (error) return {};
+    }
+    return {};
+}
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
@@ -71,8 +96,11 @@ Summary exportPlan(const std::vector<RegBatch>& batches, const std::vector<RegSk
                    const RegSettings& settings, const QString& parentFolder, const Work& work, const Progress& progress,
                    const Date& now) {
     Summary summary;
-    summary.folder = QDir(parentFolder).filePath(datedFolderName(now));
-    QDir().mkpath(summary.folder);
+    summary.folder = newFolder(parentFolder, now);
+    if (summary.folder.isEmpty()) {
+        summary.folder = QDir(parentFolder).filePath(datedFolderName(now));
+        return summary;  // nothing can be written without the folder
+    }
     QStringList folders;
     for (size_t b = 0; b < batches.size(); ++b) {
         folders.append(QDir(summary.folder).filePath(batchFolderName(int(b + 1), batches[b])));

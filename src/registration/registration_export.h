@@ -30,13 +30,15 @@ struct Summary {
 // (then "Done").
 using Progress = std::function<void(int done, int total, const QString& text)>;
 
-// Makes the dated folder "Copyright Prep yyyy-MM-dd HH.mm" inside `parentFolder` and
-// fills it. Deposit copies are made side by side (a bounded number at once) and
-// written under a temporary name, renamed only when complete; a copy that fails or is
-// stopped leaves nothing under its upload name and is reported on its work. When the
-// stop token fires, no further copy is started, copies under way are abandoned, and
-// the export returns with `cancelled` set and without writing the documents. Failures
-// to write a folder, worksheet or document are not reported, as nothing depends on them.
+// Makes the dated folder "Copyright Prep yyyy-MM-dd HH.mm" inside `parentFolder` (with
+// " (2)", " (3)", … after the name when an earlier export has it) and fills it. When no
+// folder can be made it returns at once, `folder` naming the folder it tried. Deposit
+// copies are made side by side (a bounded number at once) and written under a temporary
+// name, renamed only when complete; a copy that fails or is stopped leaves nothing under
+// its upload name and is reported on its work. When the stop token fires, no further
+// copy is started, copies under way are abandoned, and the export returns with
+// `cancelled` set and without writing the documents. Failures to write a worksheet or
+// document are not reported here: the caller looks at what is on disk.
 Summary exportPlan(const std::vector<RegBatch>& batches, const std::vector<RegSkip>& skipped,
                    const RegSettings& settings, const QString& parentFolder, const Work& work = {},
                    const Progress& progress = {}, const Date& now = Date::now());

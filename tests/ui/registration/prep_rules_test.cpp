@@ -80,32 +80,34 @@ TEST(PrepPicksTest, QuickPicksReplaceThePickedSetFromTheWholeCatalogue) {
     const std::vector<Song> songs = {
         song("unreleased"),
         song("status", [](Song& s) { s.status = "Released"; }),
-        song("dated", [](Song& s) {
-            s.status = "Mastered";
-            s.dateReleased = Date::fromSeconds(1.7e9);
-        }),
+        song("dated",
+             [](Song& s) {
+                 s.status = "Mastered";
+                 s.dateReleased = Date::fromSeconds(1.7e9);
+             }),
         song("filed", [](Song& s) { s.crCaseNumber = "1-234"; }),
-        song("registered released", [](Song& s) {
-            s.status = "Released";
-            s.srNumber = "SR 9";
-        }),
+        song("registered released",
+             [](Song& s) {
+                 s.status = "Released";
+                 s.srNumber = "SR 9";
+             }),
     };
     const QSet<QString> selection = ids({"registered released", "unreleased"});
     EXPECT_EQ(PrepPicks::quickPick(QuickPick::allNotRegistered, songs, selection),
               ids({"unreleased", "status", "dated"}));
     EXPECT_EQ(PrepPicks::quickPick(QuickPick::unreleasedOnly, songs, selection), ids({"unreleased"}));
     EXPECT_EQ(PrepPicks::quickPick(QuickPick::releasedOnly, songs, selection), ids({"status", "dated"}));
-    EXPECT_EQ(PrepPicks::quickPick(QuickPick::librarySelection, songs, selection), selection)
-        << "registered songs too";
+    EXPECT_EQ(PrepPicks::quickPick(QuickPick::librarySelection, songs, selection), selection) << "registered songs too";
     EXPECT_TRUE(PrepPicks::quickPick(QuickPick::none, songs, selection).isEmpty());
 }
 
 TEST(PrepPicksTest, MarksAndFilter) {
     EXPECT_EQ(PrepPicks::registrationMark(song("x", [](Song& s) { s.crCaseNumber = "1"; })), "filed");
-    EXPECT_EQ(PrepPicks::registrationMark(song("x", [](Song& s) {
-                  s.paNumber = "PA 1";
-                  s.crCaseNumber = "1";
-              })),
+    EXPECT_EQ(PrepPicks::registrationMark(song("x",
+                                               [](Song& s) {
+                                                   s.paNumber = "PA 1";
+                                                   s.crCaseNumber = "1";
+                                               })),
               "registered");
     EXPECT_EQ(PrepPicks::registrationMark(song("x")), "");
 
@@ -217,11 +219,11 @@ TEST(PrepTextsTest, FilingStepsFollowTheKindsOfThePlan) {
 
     const QStringList oneEach = PrepTexts::filingSteps({batch(RegKind::standardApp), batch(RegKind::singleApp)});
     ASSERT_EQ(oneEach.size(), 10);
-    EXPECT_EQ(oneEach[1], "Start the application named on each batch: " + RegKinds::ecoName(RegKind::singleApp) +
-                              "; " + RegKinds::ecoName(RegKind::standardApp));
+    EXPECT_EQ(oneEach[1], "Start the application named on each batch: " + RegKinds::ecoName(RegKind::singleApp) + "; " +
+                              RegKinds::ecoName(RegKind::standardApp));
 
-    const QStringList gram = PrepTexts::filingSteps(
-        {batch(RegKind::gramSR, 2), batch(RegKind::gramPA, 2), batch(RegKind::gramSR, 2)});
+    const QStringList gram =
+        PrepTexts::filingSteps({batch(RegKind::gramSR, 2), batch(RegKind::gramPA, 2), batch(RegKind::gramSR, 2)});
     ASSERT_EQ(gram.size(), 11);
     EXPECT_TRUE(gram[5].startsWith("GRAM: a track released earlier"));
     EXPECT_TRUE(gram[6].startsWith("Authors and claimant"));
@@ -245,7 +247,8 @@ TEST(PrepTextsTest, ExportNoticeSaysWhatIsOnDisk) {
     EXPECT_FALSE(outcome.isError());
     outcome.summary.converted = 1;
     outcome.summary.failed = {"a: x", "b: y"};
-    EXPECT_EQ(PrepTexts::exportNotice(outcome), "Copyright Prep folder ready: 3 deposit file(s), 1 converted, 2 failed.");
+    EXPECT_EQ(PrepTexts::exportNotice(outcome),
+              "Copyright Prep folder ready: 3 deposit file(s), 1 converted, 2 failed.");
     outcome.notWritten = {"Title List.csv", "00 START HERE - Checklist.txt"};
     EXPECT_EQ(PrepTexts::exportNotice(outcome),
               "Copyright Prep folder ready: 3 deposit file(s), 1 converted, 2 failed. Could not write Title List.csv, "

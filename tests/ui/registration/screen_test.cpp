@@ -20,10 +20,10 @@
 #include "ui/registration/pick_list_model.h"
 #include "ui/registration/pick_step.h"
 #include "ui/registration/prep_widgets.h"
+#include "ui/registration/registration_fixture.h"
 #include "ui/registration/step_card.h"
 #include "ui/registration/type_chooser.h"
 #include "ui/registration/validation_step.h"
-#include "ui/registration/registration_fixture.h"
 
 namespace {
 
@@ -201,11 +201,12 @@ TEST_F(RegistrationScreenTest, LinksOpenOnlyTheAgencysPagesThroughTheServices) {
     for (prep::LinkButton* link : screen->sources()->links()) click(*screen, link);
     QStringList opened;
     for (const QUrl& url : services().urls) opened.append(url.toString());
-    EXPECT_EQ(opened, QStringList({"https://eco.copyright.gov", "https://www.copyright.gov/about/fees.html",
-                                   "https://www.copyright.gov/rulemaking/feestudy2026/proposed-fee-schedule.pdf",
-                                   "https://www.copyright.gov/gram/", "https://www.copyright.gov/eco/gram-pa/help-gram-pa.html",
-                                   "https://www.copyright.gov/help/faq/faq-gruw.html",
-                                   "https://www.copyright.gov/eco/help-file-types.html"}));
+    EXPECT_EQ(opened,
+              QStringList({"https://eco.copyright.gov", "https://www.copyright.gov/about/fees.html",
+                           "https://www.copyright.gov/rulemaking/feestudy2026/proposed-fee-schedule.pdf",
+                           "https://www.copyright.gov/gram/", "https://www.copyright.gov/eco/gram-pa/help-gram-pa.html",
+                           "https://www.copyright.gov/help/faq/faq-gruw.html",
+                           "https://www.copyright.gov/eco/help-file-types.html"}));
     // The help buttons open the help window, never the browser.
     click(*screen, screen->helpButton());
     EXPECT_NE(app().helpWindow(), nullptr);
