@@ -46,7 +46,10 @@ PrepSession::PrepSession(CatalogStore& store, AppState& state, JobRunner& jobs, 
     dayTimer_.start();
 }
 
-PrepSession::~PrepSession() { jobs_.cancel(jobKey_); }
+PrepSession::~PrepSession() {
+    jobs_.cancel(jobKey_);
+    jobs_.cancel(jobKey_ + QStringLiteral("-pick"));
+}
 
 void PrepSession::chooseMode(RegMode mode) {
     const bool changed = mode != mode_;
@@ -84,6 +87,11 @@ RegSettings PrepSession::settings() const {
 }
 
 void PrepSession::setPicked(const QSet<QString>& ids) {
+    ++pickGeneration_;  // a choice made now wins over one still being made
+    applyPicked(ids);
+}
+
+void PrepSession::applyPicked(const QSet<QString>& ids) {
     if (ids == picked_) return;
     picked_ = ids;
     emit pickedChanged();
@@ -91,19 +99,38 @@ void PrepSession::setPicked(const QSet<QString>& ids) {
 }
 
 void PrepSession::toggle(const QString& songId) {
+    ++pickGeneration_;
     if (!picked_.remove(songId)) picked_.insert(songId);
     emit pickedChanged();
     requestPlan();
 }
 
 void PrepSession::quickPick(PrepPicks::QuickPick pick) {
-    setPicked(PrepPicks::quickPick(pick, store_.songs(), state_.selectedSongIDs()));
+    pickFromCatalogue([pick, selected = state_.selectedSongIDs()](const std::vector<Song>& songs) {
+        return PrepPicks::quickPick(pick, songs, selected);
+    });
 }
 
 void PrepSession::preselect() {
     if (pickedReady_) return;
     pickedReady_ = true;
-    setPicked(PrepPicks::preselection(store_.songs(), state_.selectedSongIDs()));
+    pickFromCatalogue([selected = state_.selectedSongIDs()](const std::vector<Song>& songs) {
+        return PrepPicks::preselection(songs, selected);
+    });
+}
+
+void PrepSession::pickFromCatalogue(std::function<QSet<QString>(const std::vector<Song>&)> choose) {
+    const quint64 generation = ++pickGeneration_;
+    picking_ = true;
+    const CatalogSnapshotPtr snapshot = store_.snapshot();
+    jobs_.run(
+        JobRunner::Spec{QStringLiteral("Picking songs…"), jobKey_ + QStringLiteral("-pick"), this},
+        [snapshot, choose = std::move(choose)](const JobContext&) { return choose(snapshot->songs()); },
+        [this, generation](QSet<QString> ids) {
+            picking_ = false;
+            if (generation == pickGeneration_) applyPicked(ids);
+        },
+        [this](const QString&) { picking_ = false; });
 }
 
 void PrepSession::toggleExpanded(const QString& batchId) {

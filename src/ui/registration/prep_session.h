@@ -63,6 +63,8 @@ public:
     bool isPicked(const QString& songId) const { return picked_.contains(songId); }
     void setPicked(const QSet<QString>& ids);
     void toggle(const QString& songId);
+    // A quick pick and the first choice look at every song of the catalogue, so they
+    // run as jobs; a pick made by hand before one of them ends wins over it.
     void quickPick(PrepPicks::QuickPick pick);
     // The choice made once, when the screen is first shown; later calls do nothing.
     void preselect();
@@ -76,8 +78,8 @@ public:
     const RegPlan& plan() const { return *plan_; }
     // The same plan, to hand to work that outlives this turn (an export) without a copy.
     std::shared_ptr<const RegPlan> sharedPlan() const { return plan_; }
-    // Whether a newer plan is on its way.
-    bool planning() const { return requested_ || jobRunning_; }
+    // Whether a newer plan (or a pick that leads to one) is on its way.
+    bool planning() const { return picking_ || requested_ || jobRunning_; }
     // Starts a plan of the current inputs now instead of at the next turn (tests).
     void flushPlan() { replan_.flush(); }
     // Compares the day (and the fee rule) with the last look and announces a change.
@@ -93,6 +95,8 @@ signals:
     void dayChanged();
 
 private:
+    void applyPicked(const QSet<QString>& ids);
+    void pickFromCatalogue(std::function<QSet<QString>(const std::vector<Song>&)> choose);
     void requestPlan();
     void startPlan();
     void followStore(const StoreChange& change);
@@ -108,6 +112,8 @@ private:
     bool includeRegistered_ = false;
     QSet<QString> picked_;
     bool pickedReady_ = false;
+    quint64 pickGeneration_ = 0;
+    bool picking_ = false;
     QSet<QString> expanded_;
 
     std::shared_ptr<const RegPlan> plan_;

@@ -139,9 +139,13 @@ void ValidationStep::showCards() {
         cards.push_back(card);
     }
     for (ApplicationCard* gone : byId) delete gone;
-    for (ApplicationCard* card : cards) box->removeWidget(card);
-    for (ApplicationCard* card : cards) {
-        box->addWidget(card);
+    // Only cards out of place move, so the layout keeps what it knows of the others.
+    for (qsizetype i = 0; i < qsizetype(cards.size()); ++i) {
+        ApplicationCard* card = cards[size_t(i)];
+        QLayoutItem* item = box->itemAt(int(i));
+        if (item && item->widget() == card) continue;
+        box->removeWidget(card);
+        box->insertWidget(int(i), card);
         card->show();
     }
     cards_ = std::move(cards);

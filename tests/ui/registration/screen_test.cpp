@@ -148,6 +148,7 @@ TEST_F(RegistrationScreenTest, LibrarySelectionButtonFollowsTheSelection) {
     state().setSelectedSongIDs({registered.id, a.id});
     EXPECT_TRUE(fromLibrary->isEnabled());
     click(*screen, fromLibrary);
+    waitForPlan(*screen);
     EXPECT_EQ(screen->session().picked(), QSet<QString>({registered.id, a.id})) << "registered songs too";
 }
 
