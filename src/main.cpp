@@ -1,10 +1,12 @@
 // The cadenzo program: the shell's launcher with the screens of this build.
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/launcher.h"
+#include "platform/parallel.h"
 #include "selftest/perf_harness.h"
 #include "selftest/self_test.h"
 #include "ui/filetags/file_tags_tab.h"
-#include "ui/inspector/inspector_tabs.h"
+#include "ui/inspector/inspector_ui.h"
+#include "ui/inspector/records/inspector_tabs.h"
 #include "ui/library/library_screen.h"
 #include "ui/registration/registration_screen.h"
 
@@ -15,6 +17,7 @@ namespace {
 void registerInterface(AppContext& app) {
     LibraryUI::install(app);
     InspectorUI::install(app);
+    RecordTabsUI::install(app);
     FileTagsUI::install(app);
     RegistrationUI::install(app);
 }
@@ -26,5 +29,8 @@ int main(int argc, char** argv) {
     hooks.selfTest = [](int argc, char** argv) { return SelfTest::main(argc, argv, registerInterface); };
     hooks.registerInterface = registerInterface;
     hooks.launched = PerfHarness::startIfRequested;
-    return Launcher::run(argc, argv, hooks);
+    const int status = Launcher::run(argc, argv, hooks);
+    // No pool thread may still run while the program's static objects go.
+    Parallel::drain();
+    return status;
 }

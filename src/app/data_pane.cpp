@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/actions.h"
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/settings_parts.h"
 #include "model/fmt.h"
@@ -27,7 +27,7 @@ constexpr IntervalChoice kIntervals[] = {{"6 hours", 6}, {"12 hours", 12}, {"Day
 
 }  // namespace
 
-DataPane::DataPane(AppContext& app, QWidget* parent)
+DataPane::DataPane(AppShell& app, QWidget* parent)
     : QWidget(parent),
       app_(app),
       themed_(

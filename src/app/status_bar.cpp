@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_figures.h"
 #include "app/core/relative_time.h"
@@ -26,7 +26,7 @@ QFont barFont() { return kit::fonts::font(kFontPx); }
 
 }  // namespace
 
-StatusBar::StatusBar(AppContext& app, CatalogFigures& figures, QWidget* parent)
+StatusBar::StatusBar(AppShell& app, CatalogFigures& figures, QWidget* parent)
     : QWidget(parent), app_(app), figures_(figures), zoom_(new ZoomControl(this)), themed_(this) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     connect(&figures_, &CatalogFigures::changed, this, &StatusBar::refresh);

@@ -1,6 +1,7 @@
 // The dated prep folder: deposit copies made side by side, worksheets, checklist and plan.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <filesystem>
 #include <optional>
@@ -29,22 +30,31 @@ constexpr int kMaxSameMinute = 999;
 
 std::filesystem::path fsPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+QString reasonOf(const std::error_code& error) { return QString::fromLocal8Bit(error.message().c_str()); }
+
+// Creates the folder with any missing parents; why it could not, else none.
+std::optional<QString> makeFolder(const QString& path) {
+    std::error_code error;
+    std::filesystem::create_directories(fsPath(path), error);
+    if (!error) return std::nullopt;
+    return reasonOf(error);
+}
+
 // A new folder for this export in `parent` (made when missing): the dated name, or that
 // name with " (2)", " (3)", … when an earlier export has it, so nothing earlier is ever
 // written into. Making a folder fails for a name that exists, so two exports never share
-// one. Empty when no folder could be made.
-QString newFolder(const QString& parent, const Date& now) {
-    std::error_code error;
-    std::filesystem::create_directories(fsPath(parent), error);
+// one. Sets `path` to the folder made (or the one tried) and returns why none could be made.
+std::optional<QString> makeNewFolder(const QString& parent, const Date& now, QString& path) {
     const QString base = datedFolderName(now);
+    path = QDir(parent).filePath(base);
+    if (const auto error = makeFolder(parent)) return error;
     for (int n = 1; n <= kMaxSameMinute; ++n) {
-        const QString path =
-            QDir(parent).filePath(n == 1 ? base : base + QStringLiteral(" (") + QString::number(n) + u')');
-        error.clear();
-        if (std::filesystem::create_directory(fsPath(path), error)) return path;
-        if (error) return {};
+        path = QDir(parent).filePath(n == 1 ? base : base + QStringLiteral(" (") + QString::number(n) + u')');
+        std::error_code error;
+        if (std::filesystem::create_directory(fsPath(path), error)) return std::nullopt;
+        if (error) return reasonOf(error);
     }
-    return {};
+    return QStringLiteral("too many exports in this minute");
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -58,6 +68,7 @@ bool isPlainFileName(const QString& name) {
     return FileNames::component(name, {}, {}) == name && name != u"." && name != u"..";
 }
 
+// The deposits of every work; none into a folder that could not be made (an empty name).
 std::vector<DepositJob> depositJobs(const std::vector<RegBatch>& batches, const QStringList& folders) {
     std::vector<DepositJob> jobs;
     for (size_t b = 0; b < batches.size(); ++b) {
@@ -65,7 +76,7 @@ std::vector<DepositJob> depositJobs(const std::vector<RegBatch>& batches, const 
         for (const RegWork& w : batches[b].works) {
             DepositJob job;
             job.work = &w;
-            if (w.file && !w.depositName.isEmpty()) {
+            if (w.file && !w.depositName.isEmpty() && !folders[qsizetype(b)].isEmpty()) {
                 if (!isPlainFileName(w.depositName))
                     job.refusal = QStringLiteral("“%1” is not a plain file name.").arg(w.depositName);
                 else if (taken.contains(FileNames::foldedKey(w.depositName)))
@@ -96,15 +107,20 @@ Summary exportPlan(const std::vector<RegBatch>& batches, const std::vector<RegSk
                    const RegSettings& settings, const QString& parentFolder, const Work& work, const Progress& progress,
                    const Date& now) {
     Summary summary;
-    summary.folder = newFolder(parentFolder, now);
-    if (summary.folder.isEmpty()) {
-        summary.folder = QDir(parentFolder).filePath(datedFolderName(now));
-        return summary;  // nothing can be written without the folder
+    // A folder that cannot be made is reported once, with the reason, not on every work in it.
+    if (const auto error = makeNewFolder(parentFolder, now, summary.folder)) {
+        summary.error =
+            QStringLiteral("Couldn't create the folder “%1”: %2.").arg(QFileInfo(summary.folder).fileName(), *error);
+        return summary;
     }
     QStringList folders;
     for (size_t b = 0; b < batches.size(); ++b) {
-        folders.append(QDir(summary.folder).filePath(batchFolderName(int(b + 1), batches[b])));
-        QDir().mkpath(folders.back());
+        const QString name = batchFolderName(int(b + 1), batches[b]);
+        folders.append(QDir(summary.folder).filePath(name));
+        if (const auto error = makeFolder(folders.back())) {
+            summary.failed.append(name + QStringLiteral(": the folder couldn't be created (") + *error + u')');
+            folders.back().clear();
+        }
     }
 
     std::vector<DepositJob> jobs = depositJobs(batches, folders);
@@ -142,6 +158,7 @@ Summary exportPlan(const std::vector<RegBatch>& batches, const std::vector<RegSk
     }
 
     for (size_t b = 0; b < batches.size(); ++b) {
+        if (folders[qsizetype(b)].isEmpty()) continue;
         QList<QStringList> rows;
         for (QStringList& row : worksheetRows(batches[b], settings)) rows.append(std::move(row));
         writeFile(QDir(folders[qsizetype(b)]).filePath(QStringLiteral("Worksheet.csv")),

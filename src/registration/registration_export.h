@@ -24,6 +24,8 @@ struct Summary {
     int converted = 0;       // how many of them are conversions
     QStringList failed;      // "title: reason", one line per deposit that was not made
     bool cancelled = false;  // the export was stopped before it ended
+    // Why nothing could be exported (the dated folder could not be made); empty otherwise.
+    QString error;
 };
 
 // Called on the exporting thread: works done, works in all, the title being made
@@ -31,14 +33,16 @@ struct Summary {
 using Progress = std::function<void(int done, int total, const QString& text)>;
 
 // Makes the dated folder "Copyright Prep yyyy-MM-dd HH.mm" inside `parentFolder` (with
-// " (2)", " (3)", … after the name when an earlier export has it) and fills it. When no
-// folder can be made it returns at once, `folder` naming the folder it tried. Deposit
-// copies are made side by side (a bounded number at once) and written under a temporary
-// name, renamed only when complete; a copy that fails or is stopped leaves nothing under
-// its upload name and is reported on its work. When the stop token fires, no further
-// copy is started, copies under way are abandoned, and the export returns with
-// `cancelled` set and without writing the documents. Failures to write a worksheet or
-// document are not reported here: the caller looks at what is on disk.
+// " (2)", " (3)", … after the name when an earlier export has it, so nothing earlier is
+// written into) and fills it. Deposit copies are made side by side (a bounded number at
+// once) and written under a temporary name, renamed only when complete; a copy that fails
+// or is stopped leaves nothing under its upload name and is reported on its work. When
+// the stop token fires, no further copy is started, copies under way are abandoned, and
+// the export returns with `cancelled` set and without writing the documents. A dated
+// folder that cannot be made ends the export with `error` (`folder` naming the one
+// tried); an application's folder that cannot be made is one line of `failed`, and its
+// works are not tried. Failures to write a worksheet or document are not reported here:
+// a caller that shows the result looks at what is on disk.
 Summary exportPlan(const std::vector<RegBatch>& batches, const std::vector<RegSkip>& skipped,
                    const RegSettings& settings, const QString& parentFolder, const Work& work = {},
                    const Progress& progress = {}, const Date& now = Date::now());

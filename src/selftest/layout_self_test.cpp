@@ -10,10 +10,10 @@
 #include <cmath>
 #include <memory>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/main_window.h"
-#include "app/silent_services.h"
+#include "app/core/silent_services.h"
 #include "platform/error.h"
 #include "registration/registration_planner.h"
 #include "selftest/busy_time.h"
@@ -40,7 +40,7 @@ QString windowSize(const QWidget& window) { return whole(window.width()) + QChar
 // The interface state the run changes, put back when it ends.
 class KeptState {
 public:
-    explicit KeptState(AppContext& app)
+    explicit KeptState(AppShell& app)
         : app_(app), zoom_(app.ui().zoom()), theme_(app.ui().themeID()), section_(app.state().section()) {}
     ~KeptState() {
         app_.ui().setZoom(zoom_);
@@ -51,13 +51,13 @@ public:
     KeptState& operator=(const KeptState&) = delete;
 
 private:
-    AppContext& app_;
+    AppShell& app_;
     double zoom_;
     QString theme_;
     AppSection section_;
 };
 
-void registrationHeights(const SelfTestCheck& check, AppContext& app) {
+void registrationHeights(const SelfTestCheck& check, AppShell& app) {
     for (const double zoom : {1.0, 2.0}) {
         const QString label = QStringLiteral("Copyright Prep at ") + percent(zoom) +
                               QStringLiteral("%: no fixed height that can push the window chrome away");
@@ -72,7 +72,7 @@ void registrationHeights(const SelfTestCheck& check, AppContext& app) {
     }
 }
 
-void sectionMatrix(const SelfTestCheck& check, AppContext& app, MainWindow& window, const QString& pictures) {
+void sectionMatrix(const SelfTestCheck& check, AppShell& app, MainWindow& window, const QString& pictures) {
     for (const double zoom : {1.0, 1.5, 2.0}) {
         app.ui().setZoom(zoom);
         for (const AppSection section : matrixSections) {
@@ -121,7 +121,7 @@ void batchIds(const SelfTestCheck& check, const CatalogStore& store) {
           QString::number(firstIds.size()) + QStringLiteral(" batches"));
 }
 
-void onWindow(const SelfTestCheck& check, const CheckReport::Sink& print, AppContext& app) {
+void onWindow(const SelfTestCheck& check, const CheckReport::Sink& print, AppShell& app) {
     CatalogStore& store = app.store();
     if (store.songs().empty()) {
         try {
@@ -185,11 +185,11 @@ void run(const SelfTestCheck& check, const CheckReport::Sink& print, const QStri
          const RegisterInterface& registerInterface) {
     QDir().mkpath(folder);
     FakeClock clock;  // nothing plays: the preview has a silent output
-    AppContext::Options options;
+    AppShell::Options options;
     options.services = std::make_unique<SilentServices>();
     options.dataFolder = folder;
     options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
-    AppContext app(std::move(options));
+    AppShell app(std::move(options));
 
     QString opened;
     try {

@@ -6,7 +6,7 @@
 
 #include "selftest/check_report.h"
 
-class AppContext;
+class AppShell;
 class MainWindow;
 class QSplitter;
 class QWidget;
@@ -27,10 +27,10 @@ namespace LayoutSelfTest {
 
 // Registers the interface's screens, inspector tabs and sheets with a context (what the
 // program's main() does).
-using RegisterInterface = std::function<void(AppContext& app)>;
+using RegisterInterface = std::function<void(AppShell& app)>;
 
 // Runs the whole layout self-test in `folder` (the data folder of its catalogue, made when
-// missing). Main thread, with a QApplication and no other AppContext alive. Everything it
+// missing). Main thread, with a QApplication and no other AppShell alive. Everything it
 // makes is gone when it returns; the folder stays for the caller to remove.
 void run(const SelfTestCheck& check, const CheckReport::Sink& print, const QString& folder,
          const RegisterInterface& registerInterface);
@@ -52,6 +52,6 @@ int fittingHeight(QWidget& screen, int width);
 
 // The speed check on the shown main window: song clicks with 3000 px covers, inspector
 // tab switches and the inspector's autosave, timed and checked against their limits.
-void speed(const SelfTestCheck& check, const CheckReport::Sink& print, AppContext& app, MainWindow& window);
+void speed(const SelfTestCheck& check, const CheckReport::Sink& print, AppShell& app, MainWindow& window);
 
 }  // namespace LayoutSelfTest

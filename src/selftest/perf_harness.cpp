@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "selftest/busy_time.h"
 #include "selftest/scratch_folder.h"
 #include "selftest/synthetic_catalog.h"
@@ -62,7 +62,7 @@ Phase choosePhase(const QProcessEnvironment& environment, QStringList* notes) {
     return {};
 }
 
-void setupPhase(AppContext& app, qint64 songs) {
+void setupPhase(AppShell& app, qint64 songs) {
     BusyTime::pump(1.0);
     // Only a data folder named for the run is written into, never the user's catalogue.
     if (app.dataFolderGiven() && isInsideFolder(app.store().folder(), app.dataFolder())) {
@@ -75,12 +75,12 @@ void setupPhase(AppContext& app, qint64 songs) {
     QCoreApplication::quit();
 }
 
-void startIfRequested(AppContext& app, MainWindow& window) {
+void startIfRequested(AppShell& app, MainWindow& window) {
     Q_UNUSED(window);  // the screenshot set captures it
     QStringList notes;
     const Phase phase = choosePhase(QProcessEnvironment::systemEnvironment(), &notes);
     for (const QString& text : notes) note(text);
-    AppContext* context = &app;
+    AppShell* context = &app;
     switch (phase.kind) {
         case PhaseKind::none:
             return;

@@ -6,7 +6,7 @@
 #include <QtGlobal>
 #include <optional>
 
-class AppContext;
+class AppShell;
 class MainWindow;
 
 // The performance harness: environment variables make the running program do one thing
@@ -37,12 +37,12 @@ Phase choosePhase(const QProcessEnvironment& environment, QStringList* notes = n
 
 // Reads the environment and starts the phase it asks for on the main thread, once the
 // event loop runs; returns at once. Called once, when the main window was first painted.
-void startIfRequested(AppContext& app, MainWindow& window);
+void startIfRequested(AppShell& app, MainWindow& window);
 
 // The phases, each ending with a request to quit. Main thread; each turns the event loop
 // through its waits.
-void setupPhase(AppContext& app, qint64 songs);
-void idlePhase(AppContext& app, const QString& path);
-void reportPhase(AppContext& app, const QString& path);
+void setupPhase(AppShell& app, qint64 songs);
+void idlePhase(AppShell& app, const QString& path);
+void reportPhase(AppShell& app, const QString& path);
 
 }  // namespace PerfHarness

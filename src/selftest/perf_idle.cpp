@@ -4,7 +4,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "selftest/busy_time.h"
 #include "selftest/perf_harness.h"
@@ -51,7 +51,7 @@ void selectAsTheTableDoes(AppState& state, const QString& id) {
 
 }  // namespace
 
-void idlePhase(AppContext& app, const QString& path) {
+void idlePhase(AppShell& app, const QString& path) {
     AppState& state = app.state();
     IdleLog log;
     BusyTime::pump(5.0);

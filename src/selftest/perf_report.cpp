@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "selftest/busy_time.h"
 #include "selftest/perf_harness.h"
@@ -65,7 +65,7 @@ QByteArray reportJson(const ReportFigures& figures) {
     return QByteArray::fromStdString(report.dump(2));
 }
 
-void reportPhase(AppContext& app, const QString& path) {
+void reportPhase(AppShell& app, const QString& path) {
     if (const QString note = BusyTime::fallbackNote(); !note.isEmpty())
         std::fputs(qPrintable(QStringLiteral("cadenzo: ") + note + QLatin1Char('\n')), stderr);
     AppState& state = app.state();

@@ -6,7 +6,7 @@
 
 #include "selftest/check_report.h"
 
-class AppContext;
+class AppShell;
 
 // The program's built-in self-test: `cadenzo --selftest` runs a fixed sequence of checks
 // against the real catalogue, tag and interface code in a scratch folder, prints one line per
@@ -50,6 +50,6 @@ int run(CheckReport& report, const Options& options);
 // unless one is set, runs the checks (the layout self-test on the main window with the
 // screens `registerInterface` gives it), and returns the status once the application and
 // everything it started are gone and the scratch folder is removed.
-int main(int argc, char** argv, const std::function<void(AppContext& app)>& registerInterface = {});
+int main(int argc, char** argv, const std::function<void(AppShell& app)>& registerInterface = {});
 
 }  // namespace SelfTest

@@ -44,7 +44,7 @@ void printLine(const QString& line) {
 
 }  // namespace
 
-int main(int argc, char** argv, const std::function<void(AppContext& app)>& registerInterface) {
+int main(int argc, char** argv, const std::function<void(AppShell& app)>& registerInterface) {
     ScratchFolder scratch(QStringLiteral("CadenzoSelfTest-"));
     Options options;
     options.folder = scratch.path();

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/inspector_draft.h"
 #include "app/main_window.h"
@@ -98,7 +98,7 @@ QString storedTitle(const CatalogStore& store, const QString& id) {
     return song ? song->title : QStringLiteral("missing");
 }
 
-void autosaveChecks(const SelfTestCheck& check, AppContext& app, const QString& a, const QString& b) {
+void autosaveChecks(const SelfTestCheck& check, AppShell& app, const QString& a, const QString& b) {
     AppState& state = app.state();
     InspectorDraft& draft = app.draft();
     state.setSelectedSongIDs({a});
@@ -124,7 +124,7 @@ void autosaveChecks(const SelfTestCheck& check, AppContext& app, const QString& 
 
 }  // namespace
 
-void speed(const SelfTestCheck& check, const CheckReport::Sink& print, AppContext& app, MainWindow& mainWindow) {
+void speed(const SelfTestCheck& check, const CheckReport::Sink& print, AppShell& app, MainWindow& mainWindow) {
     app.ui().setZoom(1.0);
     CatalogStore& store = app.store();
     const DeletedBundle bundle = speedSongsWithCovers(store.folder());

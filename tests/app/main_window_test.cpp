@@ -26,6 +26,7 @@
 #include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/display_views.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/toast_view.h"
 #include "ui/kit/ui_state.h"
@@ -296,6 +297,7 @@ TEST_F(WindowTest, SidebarBadgesAndFooterFollowTheCatalog) {
     Sidebar* sidebar = window().sidebar();
     settle();
     for (AppSection s : kAllAppSections) EXPECT_EQ(sidebar->model()->badge(s), "") << int(s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().figures().healthKnown(); }));
     EXPECT_EQ(sidebar->footer()->verdictText(), "Looking sharp");  // 100 without songs
     EXPECT_EQ(sidebar->footer()->lifetimeText(), Fmt::compactMoney(0, "USD"));
 
@@ -327,6 +329,26 @@ TEST_F(WindowTest, SidebarBadgesAndFooterFollowTheCatalog) {
     const QRect row = list->visualRect(sidebar->model()->index(1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_EQ(app().state().section(), AppSection::releases);
+}
+
+using SidebarFooterTest = AppTest;
+
+TEST_F(SidebarFooterTest, ShowsNoScoreUntilTheHealthPassIsIn) {
+    store().newSong("Untitled demo");
+    store().newSong("Another demo");
+    CatalogFigures figures(store());
+    SidebarFooter footer(app(), figures);
+    footer.show();
+    EXPECT_FALSE(footer.ring()->hasScore());
+    EXPECT_EQ(footer.verdictText(), "");
+
+    figures.startHealth();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return figures.healthKnown(); }));
+    const int score = store().catalogHealthScore();
+    ASSERT_LT(score, 100);  // the songs lack what the checks look for
+    ASSERT_TRUE(footer.ring()->hasScore());
+    EXPECT_EQ(footer.ring()->score(), score);
+    EXPECT_EQ(footer.verdictText(), SidebarFooter::verdict(score));
 }
 
 TEST(SidebarFooter, VerdictsByScore) {

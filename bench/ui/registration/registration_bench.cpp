@@ -27,12 +27,12 @@
 #include <chrono>
 #include <memory>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/job_runner.h"
+#include "app/core/silent_services.h"
 #include "app/detail_area.h"
 #include "app/main_window.h"
-#include "app/silent_services.h"
 #include "store/catalog_bench_data.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
@@ -72,17 +72,17 @@ public:
 struct Window {
     FakeClock clock;
     FolderServices* services = nullptr;
-    std::unique_ptr<AppContext> app;
+    std::unique_ptr<AppShell> app;
     std::unique_ptr<MainWindow> window;
 
     explicit Window(const QString& dataFolder) {
-        AppContext::Options options;
+        AppShell::Options options;
         auto services = std::make_unique<FolderServices>();
         this->services = services.get();
         options.services = std::move(services);
         options.dataFolder = dataFolder;
         options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
-        app = std::make_unique<AppContext>(std::move(options));
+        app = std::make_unique<AppShell>(std::move(options));
         RegistrationUI::install(*app);
         app->store();
         app->state().setSection(AppSection::releases);

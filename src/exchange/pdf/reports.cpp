@@ -8,6 +8,7 @@
 
 #include "exchange/pdf/pdf_builder.h"
 #include "model/fmt.h"
+#include "model/split_rules.h"
 #include "platform/work_stopped.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
@@ -34,7 +35,7 @@ void ownershipTable(PDFBuilder& pdf, const QList<Credit>& writers) {
                  QString()});
     pdf.table({"Writer", "Role", "Share", "PRO", "IPI/CAE", "Publisher", "Pub. PRO", "Pub. IPI"},
               {2.2, 1.4, 0.8, 0.8, 1.3, 1.8, 0.9, 1.3}, rows, true);
-    if (std::fabs(total - 100) > 0.001)
+    if (!SplitRules::balanced(total))
         pdf.text(QStringLiteral("\u26A0\uFE0E Shares currently total ") + Fmt::percent(total) +
                      QStringLiteral(". Shares must total 100% before signing."),
                  {.size = 9, .weight = Weight::semibold, .color = PDFBuilder::magenta(), .spacing = 4});

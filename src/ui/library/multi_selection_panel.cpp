@@ -4,9 +4,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/actions.h"
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "app/core/app_state.h"
+#include "app/core/catalog_actions.h"
 #include "app/core/song_selection.h"
 #include "model/fmt.h"
 #include "model/vocab.h"

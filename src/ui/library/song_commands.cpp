@@ -3,8 +3,9 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "app/core/app_state.h"
+#include "app/core/services.h"
 #include "exchange/csv_exports.h"
 #include "exchange/exchange_files.h"
 #include "model/fmt.h"

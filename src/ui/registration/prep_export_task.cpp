@@ -25,10 +25,12 @@ PrepTexts::ExportOutcome exportAll(const PrepExportTask::Request& request, const
     outcome.summary = RegistrationExport::exportPlan(batches, request.plan->skipped, request.settings,
                                                      request.destination, work, progress, request.now);
     const QDir folder(outcome.summary.folder);
-    if (!folder.exists()) {
-        outcome.folderError = QStringLiteral("The folder “") + QFileInfo(outcome.summary.folder).fileName() +
-                              QStringLiteral("” could not be created in “") + request.destination +
-                              QStringLiteral("”. Nothing was exported.");
+    if (!outcome.summary.error.isEmpty() || !folder.exists()) {
+        outcome.folderError =
+            (outcome.summary.error.isEmpty()
+                 ? QStringLiteral("Couldn't create the folder “%1”.").arg(QFileInfo(outcome.summary.folder).fileName())
+                 : outcome.summary.error) +
+            QStringLiteral(" Nothing was exported to “") + request.destination + QStringLiteral("”.");
         return outcome;
     }
     if (outcome.summary.cancelled) return outcome;

@@ -4,8 +4,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/actions.h"
-#include "app/app_context.h"
+#include "app/core/app_context.h"
+#include "app/core/catalog_actions.h"
+#include "app/core/services.h"
 #include "store/catalog_store.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"

@@ -129,7 +129,7 @@ TEST_F(RegistrationExportTest, AFolderThatCannotBeMadeIsAnErrorAndNothingIsRevea
     exportTo(*screen, blocked);
 
     EXPECT_TRUE(toastIsError());
-    EXPECT_TRUE(toastText().contains("could not be created")) << toastText().toStdString();
+    EXPECT_TRUE(toastText().contains("Couldn't create the folder")) << toastText().toStdString();
     EXPECT_TRUE(services().reveals.isEmpty());
     EXPECT_FALSE(screen->exportStep()->exporting());
     EXPECT_TRUE(screen->exportStep()->exportButton()->isEnabled());

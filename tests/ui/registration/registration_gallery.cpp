@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/job_runner.h"
 #include "app/detail_area.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-void settle(AppContext& app, int ms = 150) {
+void settle(AppShell& app, int ms = 150) {
     app.jobs().waitForAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QEventLoop loop;
@@ -34,7 +34,7 @@ void settle(AppContext& app, int ms = 150) {
 }
 
 // The page from top to bottom, a screenful at a time (at most `most` pictures).
-void savePages(Gallery& gallery, AppContext& app, MainWindow& window, const QString& name, int most) {
+void savePages(Gallery& gallery, AppShell& app, MainWindow& window, const QString& name, int most) {
     app.state().setSection(AppSection::library);
     settle(app, 50);
     app.state().setSection(AppSection::registration);
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
 
     GalleryApp galleryApp(gallery);
-    AppContext& app = *galleryApp;
+    AppShell& app = *galleryApp;
     RegistrationUI::install(app);
 
     for (const bool empty : {false, true}) {
