@@ -198,8 +198,9 @@ void TickSong(benchmark::State& state) {
     state.counters["click_ms"] = clickMs / double(state.iterations());
     state.counters["applications"] = double(session.plan().batches.size());
 }
-BENCHMARK(TickSong)->Arg(20)->Iterations(20)->Arg(kSongs)->Iterations(3)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+// The iteration count belongs to a registration, not to an argument: one registration each.
+BENCHMARK(TickSong)->Arg(20)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TickSong)->Arg(kSongs)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- The export --------------------------------------------------------------------------
 
