@@ -70,6 +70,7 @@ public:
     // The song given, else the one selected song.
     void exportSplitSheet(const std::optional<QString>& songId = std::nullopt) override;
     void exportCatalogReport();
+    void exportText(std::function<QString()> build, const QString& name) override;
 
     // ---- Data ----
     void loadSampleData() override;

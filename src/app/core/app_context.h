@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "app/core/registries.h"
 
 class AppState;
@@ -48,6 +50,8 @@ public:
     // The store of earlier tag states, in "Tag Backups" of the catalogue's folder.
     virtual TagBackupStore& tagBackups() = 0;
     virtual CatalogActions& actions() = 0;
+    // The help window at a place in the page ("quickstart", "tags", …; empty: the top).
+    virtual void openHelp(const QString& anchor = {}) = 0;
 
     virtual SectionScreens& screens() = 0;
     virtual InspectorTabs& inspectorTabs() = 0;
