@@ -73,7 +73,7 @@ FieldEditor::FieldEditor(BatchEditSheet& sheet, QWidget* parent)
     customRows_->setContentsMargins(0, 0, 0, 0);
     column->addWidget(custom_);
     auto* addRow = new QHBoxLayout;
-    addRow->addWidget(newName_);
+    addRow->addWidget(newName_, 1);
     addRow->addWidget(add_);
     addRow->addStretch(1);
     column->addLayout(addRow);
@@ -185,6 +185,7 @@ void FieldEditor::applyMetrics() {
         grid->setHorizontalSpacing(themed_.zi(12));
         grid->setVerticalSpacing(themed_.zi(10));
     }
-    newName_->setFixedWidth(themed_.zi(280));
+    newName_->setMaximumWidth(themed_.zi(280));
+    newName_->setMinimumWidth(themed_.zi(120));
     for (QCheckBox* toggle : toggles_) toggle->setFont(ui.font(12));
 }

@@ -25,8 +25,8 @@ PresetBar::PresetBar(BatchEditSheet& sheet, QWidget* parent)
                                  [](const Theme& t) { return t.text; }));
     menu_->setAutoDefault(false);
     menu_->setMenu(new QMenu(menu_));
-    row->addWidget(menu_);
-    row->addWidget(name_);
+    row->addWidget(menu_, 1);
+    row->addWidget(name_, 1);
     row->addWidget(save_);
     delete_->setFlat(true);
     delete_->setAutoDefault(false);
@@ -61,8 +61,12 @@ void PresetBar::refresh() {
 
 void PresetBar::applyMetrics() {
     layout()->setSpacing(themed_.zi(8));
-    menu_->setFixedWidth(themed_.zi(220));
-    name_->setFixedWidth(themed_.zi(220));
+    // At most 220 wide; narrower when the column is (a large zoom on a small screen).
+    for (QWidget* box : {static_cast<QWidget*>(menu_), static_cast<QWidget*>(name_)}) {
+        box->setMaximumWidth(themed_.zi(220));
+        box->setMinimumWidth(themed_.zi(90));
+        box->setSizePolicy(QSizePolicy::Preferred, box->sizePolicy().verticalPolicy());
+    }
     delete_->setFont(themed_.ui().font(12));
     kit::setTextColor(delete_, Theme::danger());
     QPalette palette = delete_->palette();

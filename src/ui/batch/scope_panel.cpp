@@ -87,6 +87,7 @@ ScopePanel::ScopePanel(BatchEditSheet& sheet, QWidget* parent)
     for (QComboBox* combo : {year_, release_, format_, genre_})
         connect(combo, &QComboBox::activated, this, &ScopePanel::pickFilter);
     connect(&sheet_, &BatchEditSheet::targetsChanged, this, [this] {
+        group_->button(int(sheet_.scope()))->setChecked(true);
         filters_->setVisible(sheet_.scope() == BatchScope::Kind::filter);
         refreshChoices();
         refreshList();
