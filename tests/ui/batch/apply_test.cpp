@@ -132,6 +132,27 @@ TEST_F(ApplyTest, AFileThatCannotBeWrittenIsAnErrorNotASuccess) {
     EXPECT_EQ(batchtest::mutagenTags(store().masterAudio(good.id)->path)["artist"], "Neon Ghost");
 }
 
+TEST_F(ApplyTest, ACustomTagNameTheContainerCannotHoldIsAnErrorForThatFile) {
+    const Song song = songWithMaster("Custom");
+    if (song.id.isEmpty()) GTEST_SKIP() << "sox or lame missing";
+    const QString path = store().masterAudio(song.id)->path;
+    const QString original = media + QStringLiteral("/original.mp3");
+    ASSERT_TRUE(QFile::copy(path, original));
+    BatchEditSheet& s = open({song.id});
+    BatchPreset preset = artistEverywhere("Neon Ghost");
+    preset.toCatalog = false;
+    preset.custom[QStringLiteral("BAD\u0001NAME")] = QStringLiteral("x");
+    s.setPreset(preset);
+    preview();
+    s.apply();
+    settle();
+    ASSERT_TRUE(s.result());
+    EXPECT_EQ(BatchSheetText::failedLines(s.result()->log), 1);
+    EXPECT_TRUE(s.result()->filesWritten.isEmpty());
+    EXPECT_TRUE(batchtest::sameBytes(path, original)) << "nothing of the edit is written";
+    EXPECT_TRUE(toast().endsWith(QStringLiteral("with 1 error — see the log."))) << toast().toStdString();
+}
+
 TEST_F(ApplyTest, UndoOfAnOlderBatchKeepsANewerEdit) {
     const Song song = addSong("Catalog only");
     BatchEditSheet& s = open({song.id});
