@@ -156,7 +156,7 @@ void BatchEditSheet::comeOnScreen() {
         preset_ = presets_.first();
     }
     // Before the pages exist: they start from these values.
-    targets_ = BatchScope::targets(app_.store(), scope_, handed_, filter_);
+    targets_ = BatchScope::targets(app_.store(), scope_, handed_, filter_, &facts_);
 }
 
 void BatchEditSheet::applyMetrics() {
@@ -191,7 +191,7 @@ void BatchEditSheet::setFilter(const BatchScope::Filter& filter) {
 }
 
 void BatchEditSheet::refreshTargets() {
-    targets_ = BatchScope::targets(app_.store(), scope_, handed_, filter_);
+    targets_ = BatchScope::targets(app_.store(), scope_, handed_, filter_, &facts_);
     emit targetsChanged();
     refreshFooter();
 }

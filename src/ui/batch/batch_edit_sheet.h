@@ -137,6 +137,7 @@ private:
     BatchScope::Filter filter_;
     QSet<QString> handed_;
     std::vector<qsizetype> targets_;
+    BatchScope::Facts facts_;
     QList<BatchPreset> presets_;
     BatchPreset preset_;
     Page page_ = Page::edit;

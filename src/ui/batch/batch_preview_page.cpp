@@ -172,6 +172,9 @@ BatchPreviewPage::BatchPreviewPage(BatchEditSheet& sheet, QWidget* parent)
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows are measured a batch at a time, so a long preview does not hold the event loop.
+    list_->setLayoutMode(QListView::Batched);
+    list_->setBatchSize(100);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->viewport()->setAutoFillBackground(false);

@@ -43,23 +43,39 @@ QString formatOf(const CatalogReader& catalog, const QString& songId) {
     return extension;
 }
 
+void Facts::refresh(const CatalogReader& catalog) {
+    const std::vector<Song>& songs = catalog.songs();
+    if (revision == catalog.revision() && years.size() == songs.size()) return;
+    revision = catalog.revision();
+    years.assign(songs.size(), 0);
+    formats.assign(songs.size(), QString());
+    for (size_t i = 0; i < songs.size(); ++i) {
+        years[i] = songs[i].releaseYear().value_or(0);
+        formats[i] = formatOf(catalog, songs[i].id);
+    }
+}
+
 namespace {
 
-bool passes(const CatalogReader& catalog, const Song& song, const Filter& filter) {
-    if (filter.year != 0) {
-        const std::optional<int> year = song.releaseYear();
-        if (!year || *year != filter.year) return false;
-    }
-    if (!filter.releaseID.isEmpty() && !catalog.index().releaseIDsOf(song.id).contains(filter.releaseID)) return false;
+// The tests in the cheapest order: the result is the same in any order.
+bool passes(const CatalogReader& catalog, const Song& song, const Filter& filter, const Facts* facts, size_t at) {
     if (!filter.genre.isEmpty() && song.genre != filter.genre) return false;
-    if (filter.format != Filter::any() && formatOf(catalog, song.id) != filter.format) return false;
+    if (!filter.releaseID.isEmpty() && !catalog.index().releaseIDsOf(song.id).contains(filter.releaseID)) return false;
+    if (filter.year != 0) {
+        const int year = facts ? facts->years[at] : song.releaseYear().value_or(0);
+        if (year == 0 || year != filter.year) return false;
+    }
+    if (filter.format != Filter::any()) {
+        const QString format = facts ? facts->formats[at] : formatOf(catalog, song.id);
+        if (format != filter.format) return false;
+    }
     return true;
 }
 
 }  // namespace
 
 std::vector<qsizetype> targets(const CatalogReader& catalog, Kind kind, const QSet<QString>& handed,
-                               const Filter& filter) {
+                               const Filter& filter, Facts* facts) {
     const std::vector<Song>& songs = catalog.songs();
     std::vector<qsizetype> out;
     if (kind == Kind::selection) {
@@ -77,8 +93,11 @@ std::vector<qsizetype> targets(const CatalogReader& catalog, Kind kind, const QS
     }
     out.reserve(songs.size());
     const bool everything = kind == Kind::all || filter == Filter();
+    const bool needsFacts = filter.year != 0 || filter.format != Filter::any();
+    if (facts && !everything && needsFacts) facts->refresh(catalog);
+    const Facts* known = facts && !everything && needsFacts ? facts : nullptr;
     for (qsizetype i = 0; i < qsizetype(songs.size()); ++i)
-        if (everything || passes(catalog, songs[size_t(i)], filter)) out.push_back(i);
+        if (everything || passes(catalog, songs[size_t(i)], filter, known, size_t(i))) out.push_back(i);
     return out;
 }
 

@@ -38,10 +38,22 @@ QString formatLabel(const QString& format);
 // the song has no linked audio. Only the linked path counts; the file is not opened.
 QString formatOf(const CatalogReader& catalog, const QString& songId);
 
+// Each song's year and master format, in song order, made in one pass over the catalogue and
+// kept while its revision stays, so that a filter change is one cheap pass.
+struct Facts {
+    qint64 revision = -1;
+    std::vector<int> years;  // 0: none
+    std::vector<QString> formats;
+
+    // Brings the facts up to the catalogue's revision.
+    void refresh(const CatalogReader& catalog);
+};
+
 // Positions in catalog.songs() of the songs covered, in catalogue order. Handed ids that
-// match no song are passed over.
+// match no song are passed over. With `facts`, the filters read the years and formats there
+// (refreshed first) instead of working them out per song.
 std::vector<qsizetype> targets(const CatalogReader& catalog, Kind kind, const QSet<QString>& handed,
-                               const Filter& filter);
+                               const Filter& filter, Facts* facts = nullptr);
 // Every year a song has, newest first, without repeats.
 QList<int> years(const CatalogReader& catalog);
 // Every non-empty genre, without repeats, in code-point order.
