@@ -119,6 +119,13 @@ void ScopeCountAfterFilter(benchmark::State& state) {
     layoutAndPaint();
     const QStringList genres = BatchScope::genres(c.app->store());
     const QList<int> years = BatchScope::years(c.app->store());
+    // The first filter on year or format works out every song's year and format once.
+    BatchScope::Filter first;
+    first.year = years.value(0);
+    const Clock::time_point factsStart = Clock::now();
+    sheet->setFilter(first);
+    layoutAndPaint();
+    state.counters["first_year_filter_ms"] = 1000 * seconds(Clock::now() - factsStart);
     int round = 0;
     for (auto _ : state) {
         BatchScope::Filter filter;
@@ -138,6 +145,8 @@ BENCHMARK(ScopeCountAfterFilter)->UseManualTime()->Unit(benchmark::kMillisecond)
 void PreviewOf2000MP3s(benchmark::State& state) {
     Catalogue& c = catalogue();
     double longestStall = 0;
+    double rowsShown = 0;
+    double paint = 0;
     int round = 0;
     for (auto _ : state) {
         auto sheet = c.open();
@@ -150,17 +159,26 @@ void PreviewOf2000MP3s(benchmark::State& state) {
             longestStall = std::max(longestStall, 1000 * seconds(now - last));
             last = now;
         });
+        Clock::time_point arrived;
+        QObject::connect(sheet.get(), &BatchEditSheet::rowsChanged, [&] { arrived = Clock::now(); });
+        QObject::connect(sheet.get(), &BatchEditSheet::pageChanged,
+                         [&] { rowsShown = std::max(rowsShown, 1000 * seconds(Clock::now() - arrived)); });
         const Clock::time_point start = Clock::now();
         ticker.start();
         sheet->makePreview();
         while (sheet->working()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const Clock::time_point painting = Clock::now();
         layoutAndPaint();
+        paint = std::max(paint, 1000 * seconds(Clock::now() - painting));
         state.SetIterationTime(seconds(Clock::now() - start));
         ticker.stop();
         state.counters["rows"] = double(sheet->rows().size());
         state.counters["changing"] = double(sheet->changingCount());
     }
     state.counters["longest_stall_ms"] = longestStall;
+    // The main thread's own share: taking the rows onto the page, and the first layout and paint.
+    state.counters["rows_to_page_ms"] = rowsShown;
+    state.counters["first_paint_ms"] = paint;
 }
 BENCHMARK(PreviewOf2000MP3s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -190,6 +190,11 @@ void BatchEditSheet::setFilter(const BatchScope::Filter& filter) {
     refreshTargets();
 }
 
+const BatchScope::Facts& BatchEditSheet::facts() {
+    facts_.refresh(app_.store());
+    return facts_;
+}
+
 void BatchEditSheet::refreshTargets() {
     targets_ = BatchScope::targets(app_.store(), scope_, handed_, filter_, &facts_);
     emit targetsChanged();

@@ -60,6 +60,8 @@ public:
     // Positions in the store's songs of the songs the batch covers (kept in step with the
     // scope, the filters and the catalogue).
     const std::vector<qsizetype>& targets() const { return targets_; }
+    // Each song's year and master format, brought up to the catalogue's revision.
+    const BatchScope::Facts& facts();
 
     const QList<BatchPreset>& presets() const { return presets_; }
     const BatchPreset& preset() const { return preset_; }

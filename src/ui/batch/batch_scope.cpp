@@ -108,6 +108,12 @@ QList<int> years(const CatalogReader& catalog) {
     return QList<int>(found.begin(), found.end());
 }
 
+QList<int> years(const Facts& facts) {
+    std::set<int, std::greater<>> found(facts.years.begin(), facts.years.end());
+    found.erase(0);
+    return QList<int>(found.begin(), found.end());
+}
+
 QStringList genres(const CatalogReader& catalog) {
     std::set<QString> found;
     for (const Song& song : catalog.songs())

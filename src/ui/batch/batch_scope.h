@@ -56,6 +56,8 @@ std::vector<qsizetype> targets(const CatalogReader& catalog, Kind kind, const QS
                                const Filter& filter, Facts* facts = nullptr);
 // Every year a song has, newest first, without repeats.
 QList<int> years(const CatalogReader& catalog);
+// The same from facts already worked out.
+QList<int> years(const Facts& facts);
 // Every non-empty genre, without repeats, in code-point order.
 QStringList genres(const CatalogReader& catalog);
 

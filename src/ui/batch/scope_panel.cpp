@@ -109,7 +109,7 @@ void ScopePanel::refreshChoices() {
     const BatchScope::Filter& filter = sheet_.filter();
 
     QList<std::pair<QString, QVariant>> years{{QStringLiteral("Any year"), 0}};
-    for (int year : BatchScope::years(store)) years.append({QString::number(year), year});
+    for (int year : BatchScope::years(sheet_.facts())) years.append({QString::number(year), year});
     fill(year_, years, filter.year);
 
     QList<std::pair<QString, QVariant>> releases{{QStringLiteral("Any release"), QString()}};
