@@ -56,6 +56,14 @@ TEST_F(SheetTest, OpeningChoosesScopeAndStartingPreset) {
     EXPECT_FALSE(sheet->editPage()->fieldEditor()->presetBar()->deleteButton()->isVisible());
 }
 
+TEST_F(SheetTest, TheShellsSheetRegistryMakesTheBatchSheet) {
+    BatchEditUI::install(app());
+    const SheetFactory* factory = app().sheets().find(Sheets::batchEdit);
+    ASSERT_TRUE(factory);
+    std::unique_ptr<QDialog> made((*factory)(app(), nullptr));
+    EXPECT_TRUE(qobject_cast<BatchEditSheet*>(made.get()));
+}
+
 TEST_F(SheetTest, CorruptStoredPresetsGiveTheStartingOnes) {
     QSettings().setValue(BatchPresets::key(), QByteArray("[{\"id\": 3}"));
     BatchEditSheet& s = open();
