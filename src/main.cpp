@@ -4,6 +4,7 @@
 #include "platform/parallel.h"
 #include "selftest/perf_harness.h"
 #include "selftest/self_test.h"
+#include "ui/batch/batch_edit_sheet.h"
 #include "ui/filetags/file_tags_tab.h"
 #include "ui/inspector/inspector_ui.h"
 #include "ui/inspector/records/inspector_tabs.h"
@@ -20,6 +21,7 @@ void registerInterface(AppContext& app) {
     RecordTabsUI::install(app);
     FileTagsUI::install(app);
     RegistrationUI::install(app);
+    BatchEditUI::install(app);
 }
 
 }  // namespace
