@@ -3,7 +3,7 @@
 #include <QScrollArea>
 #include <array>
 
-#include "batch/batch_field.h"
+#include "tagsync/batch_field.h"
 #include "ui/kit/themed.h"
 
 class BatchEditSheet;
