@@ -5,6 +5,7 @@
 #include "selftest/perf_harness.h"
 #include "selftest/self_test.h"
 #include "ui/filetags/file_tags_tab.h"
+#include "ui/health/health_screen.h"
 #include "ui/inspector/inspector_ui.h"
 #include "ui/inspector/records/inspector_tabs.h"
 #include "ui/library/library_screen.h"
@@ -18,6 +19,7 @@ void registerInterface(AppContext& app) {
     InspectorUI::install(app);
     RecordTabsUI::install(app);
     FileTagsUI::install(app);
+    HealthUI::install(app);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ public:
 
     // The help window at a place in the page ("quickstart", "tags", …; empty: the top),
     // the settings window and the about window; each one window, made on first use.
-    void openHelp(const QString& anchor = {});
+    void openHelp(const QString& anchor = {}) override;
     void openSettings();
     void openAbout();
     HelpWindow* helpWindow() const;
