@@ -20,6 +20,7 @@
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/flow_layout.h"
 
 namespace {
 
@@ -124,18 +125,20 @@ HealthScreen::HealthScreen(AppContext& app, QWidget* parent)
     }
     column->addLayout(scores);
 
-    // Controls.
-    auto* controls = new QHBoxLayout;
-    controls->setSpacing(ui.zi(10));
+    // Controls: a row that wraps when the width runs out (large zooms).
+    auto* controlsBox = new QWidget;
+    auto* controls = new FlowLayout(controlsBox, ui.zi(10));
     byProblemButton_ = NeonButton::make(QStringLiteral("By problem"), true);
     bySongButton_ = NeonButton::make(QStringLiteral("By song"), false);
     connect(byProblemButton_, &QAbstractButton::clicked, this, [this] { setByProblem(true); });
     connect(bySongButton_, &QAbstractButton::clicked, this, [this] { setByProblem(false); });
-    auto* segments = new QHBoxLayout;
+    auto* segmentBox = new QWidget;
+    auto* segments = new QHBoxLayout(segmentBox);
+    segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
     segments->addWidget(byProblemButton_);
     segments->addWidget(bySongButton_);
-    controls->addLayout(segments);
+    controls->addWidget(segmentBox);
     focusPill_ = new Pill({});
     controls->addWidget(focusPill_);
     showAll_ = new LinkButton(QStringLiteral("Show all"), nullptr, 12, [](const Theme& t) { return t.accent2; });
@@ -145,7 +148,6 @@ HealthScreen::HealthScreen(AppContext& app, QWidget* parent)
     hidePerfectToggle_->setChecked(true);
     connect(hidePerfectToggle_, &QCheckBox::toggled, this, &HealthScreen::setHidePerfect);
     controls->addWidget(hidePerfectToggle_);
-    controls->addStretch(1);
     drivesButton_ = NeonButton::make(QStringLiteral("Check Drives Again"), false, QStringLiteral("arrow.clockwise"));
     drivesButton_->setToolTip(
         QStringLiteral("Re-check whether linked files and artwork are on disk (after plugging a drive in)"));
@@ -155,7 +157,7 @@ HealthScreen::HealthScreen(AppContext& app, QWidget* parent)
         app_.store().warmHealth();
     });
     controls->addWidget(drivesButton_);
-    column->addLayout(controls);
+    column->addWidget(controlsBox);
 
     QLabel* hint =
         label(QStringLiteral("Click a tile to show only that level. Click a problem to see what it means, why "
@@ -166,6 +168,8 @@ HealthScreen::HealthScreen(AppContext& app, QWidget* parent)
 
     // Content.
     content_ = new QStackedWidget;
+    // The content takes the height left by the fixed rows above, whatever its pages would like.
+    content_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     emptyCatalog_ = new EmptyState(
         QStringLiteral("stethoscope"), QStringLiteral("Nothing to check yet"),
         QStringLiteral("Once you add songs, the health checker flags missing ISRCs, unbalanced splits, uncleared "
