@@ -19,7 +19,7 @@ std::optional<QString> storedTitle(const QString& songId, const CatalogReader& c
 
 bool titleHas(const QString& songId, const QString& query, const CatalogReader& catalog) {
     const std::optional<QString> title = storedTitle(songId, catalog);
-    return title && title->toLower().contains(query);
+    return title && contains(*title, query);
 }
 
 }  // namespace
@@ -55,48 +55,52 @@ Counts countAll(const HealthBySong& health) {
     return counts;
 }
 
+bool contains(const QString& text, const QString& query) { return text.contains(query, Qt::CaseInsensitive); }
+
 bool passes(const HealthIssue& issue, const Focus& focus, const QString& query, const CatalogReader& catalog) {
     if (focus && issue.severity != *focus) return false;
-    if (query.isEmpty() || issue.title.toLower().contains(query)) return true;
+    if (query.isEmpty() || contains(issue.title, query)) return true;
     return titleHas(issue.songId, query, catalog);
 }
 
-std::vector<HealthIssue> filtered(const HealthBySong& health, const Focus& focus, const QString& query,
-                                  const CatalogReader& catalog) {
-    std::vector<HealthIssue> out;
+std::vector<const HealthIssue*> filtered(const HealthBySong& health, const Focus& focus, const QString& query,
+                                         const CatalogReader& catalog) {
+    std::vector<const HealthIssue*> out;
     for (auto it = health.cbegin(); it != health.cend(); ++it) {
         // The song's title is looked up once for all its issues.
         std::optional<bool> songMatches;
         for (const HealthIssue& issue : it.value()) {
             if (focus && issue.severity != *focus) continue;
-            if (!query.isEmpty() && !issue.title.toLower().contains(query)) {
+            if (!query.isEmpty() && !contains(issue.title, query)) {
                 if (!songMatches) songMatches = titleHas(issue.songId, query, catalog);
                 if (!*songMatches) continue;
             }
-            out.push_back(issue);
+            out.push_back(&issue);
         }
     }
     return out;
 }
 
-std::vector<ProblemGroup> groups(const std::vector<HealthIssue>& issues) {
+std::vector<ProblemGroup> groups(const std::vector<const HealthIssue*>& issues) {
     std::vector<ProblemGroup> out;
     std::array<int, kHealthKindCount> slot;
     slot.fill(-1);
-    for (const HealthIssue& issue : issues) {
-        int& at = slot[size_t(issue.kind)];
+    for (const HealthIssue* issue : issues) {
+        int& at = slot[size_t(issue->kind)];
         if (at < 0) {
             at = int(out.size());
-            out.push_back(ProblemGroup{issue.kind, {}, issue.severity, {}});
+            out.push_back(ProblemGroup{issue->kind, issue->severity, 0, {}, {}});
         }
         ProblemGroup& group = out[size_t(at)];
-        group.issues.push_back(issue);
-        group.top = std::max(group.top, issue.severity);
-        group.songIds.insert(issue.songId);
+        ++group.issueCount;
+        if (group.issues.size() < size_t(kCardRows)) group.issues.push_back(*issue);
+        group.top = std::max(group.top, issue->severity);
+        // A song's issues stand together, so a song met before is the last one met.
+        if (group.songIds.isEmpty() || group.songIds.constLast() != issue->songId) group.songIds.append(issue->songId);
     }
     std::stable_sort(out.begin(), out.end(), [](const ProblemGroup& a, const ProblemGroup& b) {
         if (a.top != b.top) return a.top > b.top;
-        if (a.issues.size() != b.issues.size()) return a.issues.size() > b.issues.size();
+        if (a.issueCount != b.issueCount) return a.issueCount > b.issueCount;
         return healthKindName(a.kind) < healthKindName(b.kind);
     });
     return out;
@@ -129,9 +133,9 @@ std::vector<SongEntry> songEntries(const std::vector<Song>& songs, const HealthB
                 if (issue.severity == *focus) shown.append(issue);
         }
         if (hidePerfect && shown.isEmpty()) continue;
-        if (!query.isEmpty() && !song.title.toLower().contains(query) &&
+        if (!query.isEmpty() && !contains(song.title, query) &&
             std::none_of(shown.cbegin(), shown.cend(),
-                         [&](const HealthIssue& issue) { return issue.title.toLower().contains(query); }))
+                         [&](const HealthIssue& issue) { return contains(issue.title, query); }))
             continue;
         out.push_back(SongEntry{song.id, std::move(shown), HealthCheck::score(all)});
     }

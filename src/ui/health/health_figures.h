@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 #include <vector>
@@ -35,25 +36,32 @@ struct Counts {
 };
 Counts countAll(const HealthBySong& health);
 
+// Whether a text contains the lower-cased query, compared without regard to case (no copy
+// of the text is made: this runs for every issue of the catalogue on a keystroke).
+bool contains(const QString& text, const QString& query);
 // Whether an issue passes the focus level and the lower-cased query: its title contains
 // the query, or the song it belongs to (looked up in `catalog`) has a stored title that does.
 bool passes(const HealthIssue& issue, const Focus& focus, const QString& query, const CatalogReader& catalog);
-// Every issue that passes, each song's issues together in rule order.
-std::vector<HealthIssue> filtered(const HealthBySong& health, const Focus& focus, const QString& query,
-                                  const CatalogReader& catalog);
+// Every issue that passes, each song's issues together in rule order. The pointers are into
+// `health` and live as long as it does unchanged.
+std::vector<const HealthIssue*> filtered(const HealthBySong& health, const Focus& focus, const QString& query,
+                                         const CatalogReader& catalog);
 
-// The issues of one kind, in the order of the filtered list.
-struct ProblemGroup {
-    HealthKind kind = HealthKind::missingISRC;
-    std::vector<HealthIssue> issues;
-    Severity top = Severity::info;
-    QSet<QString> songIds;
-};
-// One group per kind, the highest top severity first, then more issues first, then by the
-// kind's case name.
-std::vector<ProblemGroup> groups(const std::vector<HealthIssue>& issues);
 // How many issues an open problem card lists.
 inline constexpr int kCardRows = 200;
+
+// The issues of one kind, in the order of the filtered list: how many, the first 200 (all a
+// card lists), and the distinct songs they belong to.
+struct ProblemGroup {
+    HealthKind kind = HealthKind::missingISRC;
+    Severity top = Severity::info;
+    qsizetype issueCount = 0;
+    std::vector<HealthIssue> issues;  // at most kCardRows
+    QStringList songIds;              // each once, in the order of the issues
+};
+// One group per kind, the highest top severity first, then more issues first, then by the
+// kind's case name. Each song's issues stand together in `issues` (as filtered() gives them).
+std::vector<ProblemGroup> groups(const std::vector<const HealthIssue*>& issues);
 // "3 songs" for the card's song pill; "… and 12 more" under a long card.
 QString songsPill(qsizetype songs);
 QString moreLine(qsizetype issues);

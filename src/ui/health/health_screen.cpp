@@ -197,8 +197,15 @@ HealthScreen::HealthScreen(AppContext& app, QWidget* parent)
     column->addWidget(content_, 1);
 
     CatalogStore& store = app.store();
-    connect(&store, &CatalogStore::changed, this, [this] { refresh_.request(); });
-    connect(&store, &CatalogStore::healthChanged, this, [this] { refresh_.request(); });
+    // The tiles count the whole catalogue: a focus or a search leaves them as they are.
+    connect(&store, &CatalogStore::changed, this, [this] {
+        countsDirty_ = true;
+        refresh_.request();
+    });
+    connect(&store, &CatalogStore::healthChanged, this, [this] {
+        countsDirty_ = true;
+        refresh_.request();
+    });
     connect(&app.state(), &AppState::healthFocusChanged, this, [this] { refresh_.request(); });
     connect(&app.state(), &AppState::searchChanged, this, [this] { refresh_.request(); });
     store.warmHealth();
@@ -265,6 +272,7 @@ void HealthScreen::refresh() {
         ring_->clearScore();
         verdict_->setText(QStringLiteral("Checking…"));
         for (MarkTile* tile : tiles_) tile->setValue(QStringLiteral("—"));
+        countsDirty_ = true;
         content_->setCurrentWidget(waiting_);
         return;
     }
@@ -272,16 +280,19 @@ void HealthScreen::refresh() {
     ring_->setScore(score);
     verdict_->setText(HealthFigures::verdict(score));
     const HealthBySong& health = store.healthBySong();
-    const HealthFigures::Counts counts = HealthFigures::countAll(health);
-    for (const TileSpec& spec : kTiles)
-        tiles_[size_t(spec.severity)]->setValue(QString::number(counts.of(spec.severity)));
+    if (countsDirty_) {
+        const HealthFigures::Counts counts = HealthFigures::countAll(health);
+        for (const TileSpec& spec : kTiles)
+            tiles_[size_t(spec.severity)]->setValue(QString::number(counts.of(spec.severity)));
+        countsDirty_ = false;
+    }
 
     if (store.songs().empty()) {
         content_->setCurrentIndex(int(Page::emptyCatalog));
         return;
     }
     const QString query = state.search().toLower();
-    const std::vector<HealthIssue> issues = HealthFigures::filtered(health, focus, query, store);
+    const std::vector<const HealthIssue*> issues = HealthFigures::filtered(health, focus, query, store);
     if (issues.empty()) {
         showAllClear(HealthFigures::allClearMessage(focus));
         return;
@@ -296,7 +307,7 @@ void HealthScreen::refresh() {
     }
 }
 
-void HealthScreen::rebuildCards(const std::vector<HealthIssue>& issues) {
+void HealthScreen::rebuildCards(const std::vector<const HealthIssue*>& issues) {
     for (ProblemCard* card : cards()) {
         problemLayout_->removeWidget(card);
         card->hide();

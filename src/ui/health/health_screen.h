@@ -72,13 +72,14 @@ public:
 
 private:
     void refresh();
-    void rebuildCards(const std::vector<HealthIssue>& issues);
+    void rebuildCards(const std::vector<const HealthIssue*>& issues);
     void showAllClear(const QString& message);
     void exportMissingMetadata();
 
     AppContext& app_;
     bool byProblem_ = true;
     bool hidePerfect_ = true;
+    bool countsDirty_ = true;  // the store changed since the tiles were counted
     std::set<HealthKind> expandedKinds_;
     QSet<QString> expandedSongs_;
 

@@ -187,7 +187,8 @@ void ProblemCard::buildBody() {
     if (HealthFigures::offersBatchEdit(group_.kind)) {
         batchButton_ = NeonButton::make(QStringLiteral("Batch Edit These Songs…"), false,
                                         QStringLiteral("square.stack.3d.down.right"));
-        connect(batchButton_, &QAbstractButton::clicked, this, [this] { app_.state().openBatchEdit(group_.songIds); });
+        connect(batchButton_, &QAbstractButton::clicked, this,
+                [this] { app_.state().openBatchEdit(QSet<QString>(group_.songIds.cbegin(), group_.songIds.cend())); });
         buttons->addWidget(batchButton_);
     }
     buttons->addStretch(1);
@@ -200,8 +201,7 @@ void ProblemCard::buildBody() {
     rows_ = new QVBoxLayout;
     rows_->setSpacing(0);
     const CatalogStore& store = app.store();
-    const size_t shown = std::min(group_.issues.size(), size_t(HealthFigures::kCardRows));
-    for (size_t i = 0; i < shown; ++i) {
+    for (size_t i = 0; i < group_.issues.size(); ++i) {
         const HealthIssue& issue = group_.issues[i];
         auto* rowWidget = new QWidget;
         auto* row = new QHBoxLayout(rowWidget);
@@ -223,8 +223,8 @@ void ProblemCard::buildBody() {
         rows_->addWidget(rowWidget);
     }
     body->addLayout(rows_);
-    if (group_.issues.size() > size_t(HealthFigures::kCardRows)) {
-        more_ = label(HealthFigures::moreLine(qsizetype(group_.issues.size())), 11, kit::Weight::regular, text2);
+    if (group_.issueCount > HealthFigures::kCardRows) {
+        more_ = label(HealthFigures::moreLine(group_.issueCount), 11, kit::Weight::regular, text2);
         body->addWidget(more_);
     }
     static_cast<QVBoxLayout*>(layout())->addWidget(body_);

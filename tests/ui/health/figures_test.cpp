@@ -84,17 +84,29 @@ TEST(HealthFigures, CardsOrderBySeverityThenCountThenCaseName) {
     for (int i = 0; i < 50; ++i) issues.push_back(issue(QString::number(i), Severity::warning, HealthKind::missingKey));
     for (int i = 0; i < 3; ++i) issues.push_back(issue(QString::number(i), Severity::warning, HealthKind::noMoods));
     for (int i = 0; i < 3; ++i) issues.push_back(issue(QString::number(i), Severity::warning, HealthKind::missingBPM));
+    // One song with two issues of a kind (its issues stand together) counts once among the card's songs.
+    issues.push_back(issue("2", Severity::info, HealthKind::missingBPM));
     issues.push_back(issue("x", Severity::critical, HealthKind::splitsNot100));
-    // One song with two issues of a kind counts once among the card's songs.
-    issues.push_back(issue("0", Severity::info, HealthKind::missingBPM));
+    std::vector<const HealthIssue*> pointers;
+    for (const HealthIssue& i : issues) pointers.push_back(&i);
 
-    const std::vector<ProblemGroup> cards = groups(issues);
+    const std::vector<ProblemGroup> cards = groups(pointers);
     ASSERT_EQ(cards.size(), 4u);
     EXPECT_EQ(cards[0].kind, HealthKind::splitsNot100);
     EXPECT_EQ(cards[1].kind, HealthKind::missingKey);
     EXPECT_EQ(cards[2].kind, HealthKind::missingBPM);  // 4 issues beat noMoods' 3
     EXPECT_EQ(cards[3].kind, HealthKind::noMoods);
     EXPECT_EQ(cards[2].songIds.size(), 3);
+    EXPECT_EQ(cards[2].issueCount, 4);
+    // A card keeps the first 200 issues it lists and counts the rest.
+    std::vector<HealthIssue> many;
+    for (int i = 0; i < 201; ++i) many.push_back(issue(QString::number(i), Severity::warning, HealthKind::noMoods));
+    std::vector<const HealthIssue*> manyPointers;
+    for (const HealthIssue& i : many) manyPointers.push_back(&i);
+    const std::vector<ProblemGroup> big = groups(manyPointers);
+    ASSERT_EQ(big.size(), 1u);
+    EXPECT_EQ(big[0].issues.size(), 200u);
+    EXPECT_EQ(big[0].issueCount, 201);
     EXPECT_EQ(cards[2].top, Severity::warning);
     EXPECT_EQ(songsPill(1), "1 song");
     EXPECT_EQ(songsPill(3), "3 songs");

@@ -115,7 +115,7 @@ TEST_F(HealthTest, AProblemCardListsTwoHundredSongsAndSaysHowManyMore) {
     for (ProblemCard* card : screen->cards())
         if (card->group().kind == HealthKind::missingISRC) missing = card;
     ASSERT_NE(missing, nullptr);
-    EXPECT_EQ(missing->group().issues.size(), 201u);
+    EXPECT_EQ(missing->group().issueCount, 201);
     EXPECT_EQ(missing->songsPill()->text(), "201 songs");
     EXPECT_TRUE(missing->songRows().isEmpty());  // closed: no rows made
 
@@ -162,7 +162,8 @@ TEST_F(HealthTest, BatchEditIsOfferedOnExactlyFourKinds) {
         if (card->batchButton()) {
             click(card->batchButton());
             EXPECT_TRUE(state().showBatchEdit());
-            EXPECT_EQ(state().batchSongIDs(), card->group().songIds);
+            const QStringList& ids = card->group().songIds;
+            EXPECT_EQ(state().batchSongIDs(), QSet<QString>(ids.cbegin(), ids.cend()));
             break;
         }
 }
