@@ -6,6 +6,7 @@
 #include "selftest/self_test.h"
 #include "ui/batch/batch_edit_sheet.h"
 #include "ui/filetags/file_tags_tab.h"
+#include "ui/health/health_screen.h"
 #include "ui/inspector/inspector_ui.h"
 #include "ui/inspector/records/inspector_tabs.h"
 #include "ui/library/library_screen.h"
@@ -22,6 +23,7 @@ void registerInterface(AppContext& app) {
     FileTagsUI::install(app);
     RegistrationUI::install(app);
     BatchEditUI::install(app);
+    HealthUI::install(app);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ public:
 
     // The day as export file names carry it: "yyyy-MM-dd" of the local date.
     static QString stamp(const Date& day);
-    QString stamp() const;
+    QString stamp() const override;
 
     // ---- New records ----
     void newSong() override;
@@ -63,13 +63,13 @@ public:
     void importCatalogJSON();
 
     // ---- Exports ----
-    void exportSongsCSV();
+    void exportSongsCSV() override;
     void exportRoyaltiesCSV();
     void exportSyncCSV();
     void exportJSON();
     // The song given, else the one selected song.
     void exportSplitSheet(const std::optional<QString>& songId = std::nullopt) override;
-    void exportCatalogReport();
+    void exportCatalogReport() override;
     void exportText(std::function<QString()> build, const QString& name) override;
 
     // ---- Data ----

@@ -96,8 +96,8 @@ public:
     // again when the context goes.
     void stopBackgroundWork();
 
-    // The help window at a place in the page (see AppContext), the settings window and
-    // the about window; each one window, made on first use.
+    // The help window at a place in the page ("quickstart", "tags", …; empty: the top),
+    // the settings window and the about window; each one window, made on first use.
     void openHelp(const QString& anchor = {}) override;
     void openSettings();
     void openAbout();

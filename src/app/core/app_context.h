@@ -50,7 +50,8 @@ public:
     // The store of earlier tag states, in "Tag Backups" of the catalogue's folder.
     virtual TagBackupStore& tagBackups() = 0;
     virtual CatalogActions& actions() = 0;
-    // The help window at a place in the page ("quickstart", "tags", …; empty: the top).
+    // Shows the help window at the topic `anchor` ("health"), or the maker's site when the
+    // help pages are missing.
     virtual void openHelp(const QString& anchor = {}) = 0;
 
     virtual SectionScreens& screens() = 0;

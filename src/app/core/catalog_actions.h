@@ -16,11 +16,16 @@ public:
     virtual void deleteSelectedSongs() = 0;
     // The song given, else the one selected song.
     virtual void exportSplitSheet(const std::optional<QString>& songId = std::nullopt) = 0;
+    virtual void exportSongsCSV() = 0;
+    virtual void exportCatalogReport() = 0;
     // A sheet a screen made (a report, a title list): asks where to save it, suggesting
     // `name`; then builds the text with `build` and writes it as UTF-8 off the main
-    // thread, shows "Saved " with the file's name and reveals it. A failed write is an
-    // error toast and reveals nothing; a cancelled panel does nothing.
+    // thread, replacing the file in one step, shows "Saved " with the file's name and
+    // reveals it. A failed write is an error toast and reveals nothing; a cancelled panel
+    // does nothing.
     virtual void exportText(std::function<QString()> build, const QString& name) = 0;
+    // The day as export file names carry it: "yyyy-MM-dd" of the local date.
+    virtual QString stamp() const = 0;
 
 protected:
     ~CatalogActions() = default;
