@@ -8,6 +8,7 @@
 #include "ui/inspector/inspector_ui.h"
 #include "ui/inspector/records/inspector_tabs.h"
 #include "ui/library/library_screen.h"
+#include "ui/screens/royalties_screen.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ void registerInterface(AppContext& app) {
     InspectorUI::install(app);
     RecordTabsUI::install(app);
     FileTagsUI::install(app);
+    RoyaltiesUI::install(app);
 }
 
 }  // namespace

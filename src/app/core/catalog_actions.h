@@ -15,6 +15,10 @@ public:
     virtual void deleteSelectedSongs() = 0;
     // The song given, else the one selected song.
     virtual void exportSplitSheet(const std::optional<QString>& songId = std::nullopt) = 0;
+    // Asks for a royalty statement CSV and imports its lines as a job.
+    virtual void importRoyaltiesCSV() = 0;
+    // Writes every royalty line of the catalogue (not only those a screen shows) as CSV.
+    virtual void exportRoyaltiesCSV() = 0;
 
 protected:
     ~CatalogActions() = default;
