@@ -42,7 +42,7 @@ void layoutAndPaint() {
 DeletedBundle makeBundle() {
     DeletedBundle b;
     b.label = QStringLiteral("benchmark");
-    b.songs = makeSongs(kSongs);
+    b.songs = benchdata::makeSongs(kSongs);
     const QStringList& sources = Vocab::royaltySources();
     const QStringList payers{"Distributor", "ASCAP", "The MLC", "SoundExchange", "YouTube"};
     b.royalties.reserve(size_t(kSongs) * kLinesPerSong);
