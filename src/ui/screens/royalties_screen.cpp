@@ -88,9 +88,10 @@ RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent)
     header->setSpacing(10);
     header->addWidget(title_, 0, Qt::AlignBottom);
     header->addStretch(1);
-    for (QWidget* control : {static_cast<QWidget*>(period_), static_cast<QWidget*>(source_),
-                             static_cast<QWidget*>(statements_), static_cast<QWidget*>(add_)})
-        header->addWidget(control, 0, Qt::AlignBottom);
+    header->addWidget(period_, 1, Qt::AlignBottom);
+    header->addWidget(source_, 1, Qt::AlignBottom);
+    header->addWidget(statements_, 0, Qt::AlignBottom);
+    header->addWidget(add_, 0, Qt::AlignBottom);
 
     emptyPanel_ = new GlassPanel(nullptr, 20, false);
     (new QVBoxLayout(emptyPanel_))->addWidget(empty_);
@@ -158,7 +159,6 @@ QWidget* RoyaltiesScreen::buildPage() {
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(page);
     page->setAutoFillBackground(false);  // after setWidget(), which switches it on
@@ -218,8 +218,11 @@ void RoyaltiesScreen::applyMetrics() {
     auto* column = static_cast<QVBoxLayout*>(layout());
     column->setContentsMargins(themed_.ui().pad(18, 14, 18, 10));
     column->setSpacing(themed_.zi(12));
-    period_->setFixedWidth(themed_.zi(150));
-    source_->setFixedWidth(themed_.zi(170));
+    // The pickers give way before they overlap in a narrow window at a large zoom.
+    period_->setMaximumWidth(themed_.zi(150));
+    period_->setMinimumWidth(themed_.zi(80));
+    source_->setMaximumWidth(themed_.zi(170));
+    source_->setMinimumWidth(themed_.zi(90));
     sourcePanel_->setFixedWidth(themed_.zi(330));
     for (QBoxLayout* box : panelBoxes_) {
         box->setContentsMargins(themed_.ui().pad(14));
