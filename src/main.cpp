@@ -9,6 +9,7 @@
 #include "ui/inspector/records/inspector_tabs.h"
 #include "ui/library/library_screen.h"
 #include "ui/screens/royalties_screen.h"
+#include "ui/screens/sync_board_screen.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ void registerInterface(AppContext& app) {
     RecordTabsUI::install(app);
     FileTagsUI::install(app);
     RoyaltiesUI::install(app);
+    SyncBoardUI::install(app);
 }
 
 }  // namespace

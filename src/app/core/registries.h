@@ -95,4 +95,9 @@ using SheetFactories = FactoryRegistry<QString, SheetFactory>;
 struct RecordSheets {
     std::function<QDialog*(AppContext& app, const RoyaltyEntry& line, QWidget* parent)> royaltyLine;
     std::function<QDialog*(AppContext& app, const SyncDeal& deal, QWidget* parent)> syncDeal;
+    // The card of a deal as the inspector draws it (with the song's name when `showSong`),
+    // calling `clicked` when it is clicked.
+    std::function<QWidget*(AppContext& app, const SyncDeal& deal, bool showSong, std::function<void()> clicked,
+                           QWidget* parent)>
+        dealCard;
 };

@@ -134,6 +134,16 @@ TEST_F(RoyaltyAnalysisTest, TotalsMonthsAndAverage) {
     EXPECT_EQ(none.total, 150);
 }
 
+TEST_F(RoyaltyAnalysisTest, LinesThatCancelOutStillFormTheirMonthAndSegment) {
+    add({line(10, at(2025, 3, 5), "Sync"), line(-10, at(2025, 3, 9), "Sync"), line(0, at(2025, 5, 2), "Other")});
+    const RoyaltyFigures figures = analyse(period("All Time"));
+    EXPECT_EQ(figures.monthsWithIncome, 2);
+    ASSERT_EQ(figures.monthly.size(), 2u);
+    EXPECT_EQ(figures.monthly[0].source, "Sync");
+    EXPECT_EQ(figures.monthly[0].amount, 0);
+    EXPECT_EQ(figures.monthly[1].source, "Other");
+}
+
 TEST_F(RoyaltyAnalysisTest, RankingsNameSongsAndKeepUnassignedLinesOutOfTheSongRanking) {
     const QString original = addSong("Night Drive", "Original Mix");
     const QString remix = addSong("Night Drive", "Club Remix");

@@ -1,6 +1,7 @@
 #include "ui/inspector/records/inspector_tabs.h"
 
 #include "app/core/app_context.h"
+#include "ui/inspector/records/deal_card.h"
 #include "ui/inspector/records/deal_editor.h"
 #include "ui/inspector/records/files_tab.h"
 #include "ui/inspector/records/royalty_editor.h"
@@ -30,6 +31,12 @@ void install(AppContext& app) {
     };
     sheets.syncDeal = [](AppContext& context, const SyncDeal& deal, QWidget* parent) -> QDialog* {
         return new DealEditor(context.store(), context.services(), deal, parent);
+    };
+    sheets.dealCard = [](AppContext& context, const SyncDeal& deal, bool showSong, std::function<void()> clicked,
+                         QWidget* parent) -> QWidget* {
+        auto* card = new DealCard(deal, showSong, context.store(), parent);
+        QObject::connect(card, &DealCard::clicked, card, [clicked = std::move(clicked)] { clicked(); });
+        return card;
     };
 }
 
