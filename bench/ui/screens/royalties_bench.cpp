@@ -7,6 +7,8 @@
 // - SwitchToRoyalties: the screen built (analysis, ledger sorted), laid out and painted.
 // - PeriodChange / SourceChange / SearchChange: one filter changed and everything redrawn.
 // - LineSaved: one line's amount saved, reaching tiles, charts and ledger.
+// - SwitchToSync: the sync board built (a card widget per deal) and painted.
+// - DealMoved: one deal dropped on another column, saved and the board redrawn.
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
@@ -21,9 +23,11 @@
 #include "model/catalog_fixture.h"
 #include "model/vocab.h"
 #include "store/catalog_store.h"
+#include "ui/inspector/records/inspector_tabs.h"
 #include "ui/kit/audio_output.h"
 #include "ui/screens/royalties_analysis.h"
 #include "ui/screens/royalties_screen.h"
+#include "ui/screens/sync_board_screen.h"
 
 namespace {
 
@@ -88,6 +92,7 @@ struct Catalogue {
         options.dataFolder = folder;
         options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
         app = std::make_unique<AppShell>(std::move(options));
+        RecordTabsUI::install(*app);
         app->store().index();
     }
 };
@@ -166,6 +171,35 @@ void LineSaved(benchmark::State& state) {
     }
 }
 
+void SwitchToSync(benchmark::State& state) {
+    catalogue();
+    for (auto _ : state) {
+        auto board = std::make_unique<SyncBoardScreen>(*catalogue().app);
+        board->resize(1300, 900);
+        board->show();
+        layoutAndPaint();
+        state.PauseTiming();
+        board.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
+void DealMoved(benchmark::State& state) {
+    auto board = std::make_unique<SyncBoardScreen>(*catalogue().app);
+    board->resize(1300, 900);
+    board->show();
+    layoutAndPaint();
+    const QString id = catalogue().app->store().syncDeals().front().id;
+    int i = 0;
+    for (auto _ : state) {
+        board->dropped(++i % 2 == 0 ? QStringLiteral("Pitched") : QStringLiteral("Quoted"), id);
+        board->flush();
+        layoutAndPaint();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(Analysis)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -174,3 +208,5 @@ BENCHMARK(PeriodChange)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTi
 BENCHMARK(SourceChange)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 BENCHMARK(SearchChange)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 BENCHMARK(LineSaved)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
+BENCHMARK(SwitchToSync)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(DealMoved)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();

@@ -1,5 +1,5 @@
 // Development program: the main window on the sample catalogue showing the royalties
-// screen, at zoom 1 and 2 in two themes, with its line editor, and on an empty
+// screen and the sync board, at zoom 1 and 2 in two themes, with its line editor, and on an empty
 // catalogue. `make screenshots` runs it.
 //
 //     screens-gallery [output folder]    (default: screenshots)
@@ -17,6 +17,7 @@
 #include "ui/inspector/records/inspector_tabs.h"
 #include "ui/kit/ui_state.h"
 #include "ui/screens/royalties_screen.h"
+#include "ui/screens/sync_board_screen.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     GalleryApp app(gallery);
     RecordTabsUI::install(*app);
     RoyaltiesUI::install(*app);
+    SyncBoardUI::install(*app);
     app->state().setSection(AppSection::royalties);
 
     const auto grab = [&](QWidget& widget, const QString& name) {
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
             window.resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
             window.show();
             const QString suffix = QStringLiteral("-%1-zoom%2").arg(theme).arg(int(zoom));
+            app->state().setSection(AppSection::royalties);
             grab(window, QStringLiteral("royalties") + suffix);
             if (zoom == 1.0 && theme == QLatin1String("black"))
                 if (auto* screen = window.findChild<RoyaltiesScreen*>()) {
@@ -60,6 +63,8 @@ int main(int argc, char** argv) {
                         editor->close();
                     }
                 }
+            app->state().setSection(AppSection::sync);
+            grab(window, QStringLiteral("sync") + suffix);
         }
     }
     app->ui().setZoom(1.0);
@@ -70,6 +75,8 @@ int main(int argc, char** argv) {
         window.resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
         window.show();
         grab(window, QStringLiteral("royalties-empty"));
+        app->state().setSection(AppSection::sync);
+        grab(window, QStringLiteral("sync-empty"));
     }
     gallery.report("screens");
     return 0;
