@@ -11,6 +11,8 @@
 #include "ui/inspector/records/inspector_tabs.h"
 #include "ui/library/library_screen.h"
 #include "ui/registration/registration_screen.h"
+#include "ui/screens/royalties_screen.h"
+#include "ui/screens/sync_board_screen.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ void registerInterface(AppContext& app) {
     RegistrationUI::install(app);
     BatchEditUI::install(app);
     HealthUI::install(app);
+    RoyaltiesUI::install(app);
+    SyncBoardUI::install(app);
 }
 
 }  // namespace

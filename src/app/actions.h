@@ -59,12 +59,12 @@ public:
     // ---- Imports ----
     void importAudioFolder() override;
     void importSongsCSV();
-    void importRoyaltiesCSV();
+    void importRoyaltiesCSV() override;
     void importCatalogJSON();
 
     // ---- Exports ----
     void exportSongsCSV() override;
-    void exportRoyaltiesCSV();
+    void exportRoyaltiesCSV() override;
     void exportSyncCSV();
     void exportJSON();
     // The song given, else the one selected song.

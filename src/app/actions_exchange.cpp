@@ -312,15 +312,3 @@ void Actions::exportCatalogReport() {
                [](const QString& name) { return QStringLiteral("Catalog report created — ") + name; }});
 }
 
-void Actions::exportText(std::function<QString()> build, const QString& name) {
-    if (!begin()) return;
-    const std::optional<QString> path = app_.services().saveFile(SaveSpec{name, {kCsv}});
-    if (!path) return;
-    runLong(
-        QStringLiteral("Saving ") + quoted(fileName(*path)) + QStringLiteral("…"), false,
-        [path = *path, build = std::move(build)](const JobContext&) { ExchangeFiles::write(path, build().toUtf8()); },
-        [this, path = *path] {
-            notify(QStringLiteral("Saved ") + fileName(path));
-            app_.services().revealInFiles(path);
-        });
-}

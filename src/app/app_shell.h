@@ -109,6 +109,7 @@ public:
     InspectorTabs& inspectorTabs() override { return inspectorTabs_; }
     PaneFactories& panes() override { return panes_; }
     SheetFactories& sheets() override { return sheets_; }
+    RecordSheets& recordSheets() override { return recordSheets_; }
 
 signals:
     // Once, when the catalogue has been opened (the fallback included).
@@ -143,4 +144,5 @@ private:
     InspectorTabs inspectorTabs_;
     PaneFactories panes_;
     SheetFactories sheets_;
+    RecordSheets recordSheets_;
 };

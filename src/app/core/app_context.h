@@ -58,6 +58,7 @@ public:
     virtual InspectorTabs& inspectorTabs() = 0;
     virtual PaneFactories& panes() = 0;
     virtual SheetFactories& sheets() = 0;
+    virtual RecordSheets& recordSheets() = 0;
 
 protected:
     // Becomes the current context.

@@ -26,6 +26,10 @@ public:
     virtual void exportText(std::function<QString()> build, const QString& name) = 0;
     // The day as export file names carry it: "yyyy-MM-dd" of the local date.
     virtual QString stamp() const = 0;
+    // Asks for a royalty statement CSV and imports its lines as a job.
+    virtual void importRoyaltiesCSV() = 0;
+    // Writes every royalty line of the catalogue (not only those a screen shows) as CSV.
+    virtual void exportRoyaltiesCSV() = 0;
 
 protected:
     ~CatalogActions() = default;
