@@ -89,7 +89,9 @@ CatalogStore::CatalogStore(const QString& folder, const QString& fileName, const
     open(folder, fileName, &untrusted);
 }
 
-CatalogStore::~CatalogStore() = default;
+CatalogStore::~CatalogStore() { stopBackgroundWork(); }
+
+void CatalogStore::stopBackgroundWork() { background_.stopAndWait(); }
 
 void CatalogStore::open(const QString& folder, const QString& fileName, const Untrusted* untrusted) {
     folder_ = folder;
@@ -314,13 +316,17 @@ namespace {
 // Every song's issues and the sum of their scores. Every song gets an entry, so the
 // total and the later per-song updates agree.
 std::pair<HealthBySong, qint64> healthOfAll(const CatalogStore::HealthRules& rules, const CatalogReader& reader,
-                                            const std::function<CatalogSnapshotPtr()>& snapshot) {
+                                            const std::function<CatalogSnapshotPtr()>& snapshot,
+                                            std::stop_token stop = {}) {
     HealthBySong map;
     if (rules.issuesOfAll) {
-        map = rules.issuesOfAll(*snapshot());
+        map = rules.issuesOfAll(*snapshot(), stop);
     } else if (rules.issues) {
         map.reserve(qsizetype(reader.songs().size()));
-        for (const Song& song : reader.songs()) map.insert(song.id, rules.issues(song, reader));
+        for (const Song& song : reader.songs()) {
+            if (stop.stop_requested()) break;
+            map.insert(song.id, rules.issues(song, reader));
+        }
     }
     qint64 total = 0;
     for (const Song& song : reader.songs()) total += healthScoreOf(map[song.id]);
@@ -349,8 +355,12 @@ void CatalogStore::warmHealth() const {
     auto pass = std::make_shared<HealthPass>();
     healthPass_ = pass;
     QPointer<const CatalogStore> self(this);
-    Parallel::detach([self, pass, rules = rules_, snap = snapshot()]() mutable {
-        auto [map, total] = healthOfAll(rules, *snap, [snap] { return snap; });
+    // The store stops the pass and waits for it before it goes, so it is alive while
+    // the pass runs.
+    background_.detach([self, pass, rules = rules_, snap = snapshot()](std::stop_token stop) mutable {
+        auto [map, total] = healthOfAll(
+            rules, *snap, [snap] { return snap; }, stop);
+        if (stop.stop_requested()) return;
         QMetaObject::invokeMethod(
             const_cast<CatalogStore*>(self.data()),
             [self, pass, map = std::move(map), total]() mutable {

@@ -8,6 +8,7 @@
 #include "model/code_check.h"
 #include "model/file_status.h"
 #include "model/fmt.h"
+#include "model/split_rules.h"
 #include "platform/parallel.h"
 
 namespace HealthCheck {
@@ -74,7 +75,8 @@ struct PassContext {
 QString joinNames(const QStringList& names) { return names.join(QStringLiteral(", ")); }
 
 QString counted(qsizetype n, const char* singular) {
-    return QString::number(n) + QLatin1Char(' ') + QLatin1String(singular) + (n == 1 ? QString() : QStringLiteral("s"));
+    const QString one = QLatin1String(singular);
+    return Fmt::count(n, one, one + u's');
 }
 
 void checkCodes(const Song& song, const CatalogIndex& index, bool released, Findings& out) {
@@ -136,7 +138,7 @@ void checkCredits(const CatalogReader& catalog, const QString& songId, PassConte
             else if (context.ipiIsProblem(writer->ipi))
                 badIpi << writer->name;
         }
-        if (!(std::fabs(total - 100.0) <= 0.001))
+        if (!SplitRules::balanced(total))
             out.add(Severity::critical, HealthKind::splitsNot100,
                     QStringLiteral("Writer splits total ") + Fmt::percent(total),
                     QStringLiteral("Songwriter shares must add up to exactly 100%."), DetailTab::credits);
@@ -306,7 +308,7 @@ int catalogScore(const CatalogStore& store) { return store.catalogHealthScore();
 
 void prefetchFileStatus(const CatalogReader& catalog) { askInBatch(catalog); }
 
-HealthBySong issuesOfAll(const CatalogReader& catalog) {
+HealthBySong issuesOfAll(const CatalogReader& catalog, std::stop_token stop) {
     const KnownFiles known = askInBatch(catalog);
     const std::vector<Song>& songs = catalog.songs();
     std::vector<HealthIssues> results(songs.size());
@@ -314,7 +316,8 @@ HealthBySong issuesOfAll(const CatalogReader& catalog) {
                         [&](size_t begin, size_t end) {
                             PassContext context;
                             context.known = &known;
-                            for (size_t i = begin; i < end; ++i) results[i] = issuesIn(songs[i], catalog, context);
+                            for (size_t i = begin; i < end && !stop.stop_requested(); ++i)
+                                results[i] = issuesIn(songs[i], catalog, context);
                         },
                         {.minChunk = 2000});
     HealthBySong map;

@@ -120,6 +120,7 @@ TEST_F(IndexTest, SubtitleAndClearButton) {
     EXPECT_EQ(LibrarySearch::subtitle(1, 1), "1 song in your catalog");
     EXPECT_EQ(LibrarySearch::subtitle(0, 0), "0 songs in your catalog");
     EXPECT_EQ(LibrarySearch::subtitle(1, 2), "Showing 1 of 2 songs");
+    EXPECT_EQ(LibrarySearch::subtitle(0, 1), "Showing 0 of 1 song");
     EXPECT_FALSE(LibrarySearch::anyFilterSet(state()));
     state().setSearch("   ");  // the raw text counts
     EXPECT_TRUE(LibrarySearch::anyFilterSet(state()));
