@@ -14,23 +14,6 @@ if(CADENZO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# A library's moc step waits for nothing but its own sources: by default it would wait for
-# every library it links to be built, which chained the whole build one layer after another.
-set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
-
-# Every library, test and benchmark compiles its sources in units of several files (CMake's
-# unity build): reading the Qt, standard library and GoogleTest headers took most of the time
-# of compiling a file, and a unit reads them once. So the files of one target must not both
-# define a helper of the same name in an anonymous namespace or as a static function.
-option(CADENZO_UNITY_BUILD "Compile each target's sources in units of several files" ON)
-set(CADENZO_UNITY_BATCH_SIZE 8)
-
-function(cadenzo_unity_build target)
-  set_target_properties(${target} PROPERTIES
-    UNITY_BUILD ${CADENZO_UNITY_BUILD}
-    UNITY_BUILD_BATCH_SIZE ${CADENZO_UNITY_BATCH_SIZE})
-endfunction()
-
 # cadenzo_library(<name> SOURCES ... [DEPS ...])
 # One static library per source folder; DEPS names only the layers it builds on.
 function(cadenzo_library name)
@@ -40,7 +23,6 @@ function(cadenzo_library name)
   target_compile_options(${name} PRIVATE ${CADENZO_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  cadenzo_unity_build(${name})
 endfunction()
 
 # cadenzo_test(<name> SOURCES ... [DEPS ...])
@@ -48,7 +30,6 @@ endfunction()
 function(cadenzo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  cadenzo_unity_build(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${CADENZO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} cadenzo_testsupport GTest::gtest GTest::gmock)
@@ -63,7 +44,6 @@ endfunction()
 function(cadenzo_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  cadenzo_unity_build(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
   target_compile_options(${name} PRIVATE ${CADENZO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
