@@ -33,7 +33,8 @@ sanitize: deps
 # The interface kit's controls in every theme at zoom 1 and 2, and the application's
 # windows and screens on the sample catalogue, as PNG files.
 GALLERIES = ui/kit/kit-gallery app/app-gallery ui/library/library-gallery \
-	ui/inspector/records/inspector-gallery ui/filetags/filetags-gallery
+	ui/inspector/records/inspector-gallery ui/filetags/filetags-gallery \
+	ui/screens/screens-gallery
 screenshots: build
 	@for gallery in $(GALLERIES); do \
 		QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \

@@ -8,6 +8,8 @@
 #include "ui/inspector/inspector_ui.h"
 #include "ui/inspector/records/inspector_tabs.h"
 #include "ui/library/library_screen.h"
+#include "ui/screens/releases_screen.h"
+#include "ui/screens/rights_screen.h"
 
 namespace {
 
@@ -18,6 +20,8 @@ void registerInterface(AppContext& app) {
     InspectorUI::install(app);
     RecordTabsUI::install(app);
     FileTagsUI::install(app);
+    ReleasesUI::install(app);
+    RightsUI::install(app);
 }
 
 }  // namespace
