@@ -28,6 +28,8 @@
 #include "store/catalog_bench_data.h"
 #include "store/catalog_store.h"
 #include "ui/kit/audio_output.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/form_fields.h"
 #include "ui/screens/releases_cards.h"
 #include "ui/screens/releases_editor.h"
 #include "ui/screens/releases_picker.h"

@@ -16,7 +16,7 @@
 
 // ---- Model ----
 
-SongPickerModel::SongPickerModel(const CatalogReader& catalog, const QSet<QString>& excluded, QObject* parent)
+ReleasePickerModel::ReleasePickerModel(const CatalogReader& catalog, const QSet<QString>& excluded, QObject* parent)
     : QAbstractListModel(parent) {
     std::vector<QString> titles;
     std::vector<const Song*> songs;
@@ -35,7 +35,7 @@ SongPickerModel::SongPickerModel(const CatalogReader& catalog, const QSet<QStrin
     std::iota(visible_.begin(), visible_.end(), 0);
 }
 
-void SongPickerModel::setQuery(const QString& query) {
+void ReleasePickerModel::setQuery(const QString& query) {
     const QString lowered = query.toLower();
     if (lowered == query_) return;
     // A longer query only narrows: scan the rows shown rather than every song.
@@ -54,7 +54,7 @@ void SongPickerModel::setQuery(const QString& query) {
     endResetModel();
 }
 
-void SongPickerModel::toggle(const QString& songId) {
+void ReleasePickerModel::toggle(const QString& songId) {
     if (picked_.contains(songId))
         picked_.removeAll(songId);
     else
@@ -64,9 +64,11 @@ void SongPickerModel::toggle(const QString& songId) {
     emit pickedChanged();
 }
 
-int SongPickerModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(visible_.size()); }
+int ReleasePickerModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(visible_.size());
+}
 
-QVariant SongPickerModel::data(const QModelIndex& index, int role) const {
+QVariant ReleasePickerModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(visible_.size())) return {};
     const Candidate& c = candidate(index.row());
     switch (role) {
@@ -85,7 +87,7 @@ namespace {
 
 class PickerDelegate : public QStyledItemDelegate {
 public:
-    PickerDelegate(const SongPickerModel& model, UIState& ui, QObject* parent)
+    PickerDelegate(const ReleasePickerModel& model, UIState& ui, QObject* parent)
         : QStyledItemDelegate(parent), model_(model), ui_(ui) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
@@ -93,7 +95,7 @@ public:
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const SongPickerModel::Candidate& c = model_.candidate(index.row());
+        const ReleasePickerModel::Candidate& c = model_.candidate(index.row());
         const Theme& theme = ui_.theme();
         QPainter& p = *painter;
         p.save();
@@ -137,7 +139,7 @@ public:
     }
 
 private:
-    const SongPickerModel& model_;
+    const ReleasePickerModel& model_;
     UIState& ui_;
 };
 
@@ -147,7 +149,7 @@ private:
 
 SongPickerSheet::SongPickerSheet(const CatalogReader& catalog, const QSet<QString>& excluded, QWidget* parent)
     : EditorSheet(QStringLiteral("Add Songs to Release"), parent, EditorSheet::defaultSize, QStringLiteral("Add Song")),
-      model_(new SongPickerModel(catalog, excluded, this)),
+      model_(new ReleasePickerModel(catalog, excluded, this)),
       filter_(new CadenzoTextField(QStringLiteral("Filter songs"))),
       empty_(new QLabel(QStringLiteral("No more songs to add."))),
       list_(new QListView),
@@ -172,7 +174,7 @@ SongPickerSheet::SongPickerSheet(const CatalogReader& catalog, const QSet<QStrin
     });
     connect(list_, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { model_->toggle(index.data(Qt::UserRole).toString()); });
-    connect(model_, &SongPickerModel::pickedChanged, this, &SongPickerSheet::refresh);
+    connect(model_, &ReleasePickerModel::pickedChanged, this, &SongPickerSheet::refresh);
     connect(this, &EditorSheet::saveRequested, this, [this] {
         const QStringList ids = model_->picked();
         if (ids.isEmpty()) return;

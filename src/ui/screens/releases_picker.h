@@ -17,7 +17,7 @@ class UIState;
 // by a filter on title, version and artist, with the ticked ones numbered in the order
 // they were ticked. Ticks survive the filter. The order and the lower-cased texts are
 // worked out once, so a filter keystroke is one pass over them.
-class SongPickerModel : public QAbstractListModel {
+class ReleasePickerModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
@@ -28,7 +28,7 @@ public:
         QString haystack;  // title, version and artist, lower-cased
     };
 
-    SongPickerModel(const CatalogReader& catalog, const QSet<QString>& excluded, QObject* parent = nullptr);
+    ReleasePickerModel(const CatalogReader& catalog, const QSet<QString>& excluded, QObject* parent = nullptr);
 
     // Lower-cased, not trimmed.
     void setQuery(const QString& query);
@@ -61,7 +61,7 @@ class SongPickerSheet : public EditorSheet {
 public:
     SongPickerSheet(const CatalogReader& catalog, const QSet<QString>& excluded, QWidget* parent = nullptr);
 
-    SongPickerModel* model() const { return model_; }
+    ReleasePickerModel* model() const { return model_; }
     CadenzoTextField* filter() const { return filter_; }
     QListView* list() const { return list_; }
     QLabel* emptyNote() const { return empty_; }
@@ -73,7 +73,7 @@ private:
     void refresh();
     void applyMetrics();
 
-    SongPickerModel* model_;
+    ReleasePickerModel* model_;
     CadenzoTextField* filter_;
     QLabel* empty_;
     QListView* list_;

@@ -225,7 +225,7 @@ TEST_F(ReleasesTest, PickerFiltersTitleVersionArtistAndSortsStably) {
     });
     const Song first = addSong(QStringLiteral("Alpha"), [](Song& s) { s.version = QStringLiteral("Radio Edit"); });
     const Song second = addSong(QStringLiteral("alpha"), [](Song& s) { s.artist = QStringLiteral("Mara"); });
-    SongPickerModel model(store(), {});
+    ReleasePickerModel model(store(), {});
     QStringList order;
     for (int row = 0; row < model.rowCount(); ++row) order.append(model.candidate(row).id);
     const bool firstLeads = *store().index().songPosition(first.id) < *store().index().songPosition(second.id);
