@@ -21,6 +21,10 @@ QStringList sortedDistinct(const QSet<QString>& values) {
 
 // ---- RightsRow ----
 
+RightsSong RightsSong::of(const Song& song) {
+    return {song.id, song.title, song.version, song.iswc, song.srNumber, song.paNumber, song.displayTitle()};
+}
+
 int RightsRow::splitStatus() const {
     if (writers.isEmpty()) return 0;
     return std::abs(total - 100.0) < 0.001 ? 2 : 1;  // NaN compares false: 1
@@ -38,7 +42,7 @@ bool RightsRow::matches(const QString& query) const {
 
 RightsRow RightsModel::makeRow(const CatalogReader& catalog, const Song& song) {
     RightsRow row;
-    row.song = song;
+    row.song = RightsSong::of(song);
     row.writers = catalog.writersFor(song.id);
     for (const Credit& credit : row.writers) {
         row.total += credit.split;

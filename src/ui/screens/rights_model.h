@@ -12,10 +12,20 @@
 class CatalogReader;
 struct StoreChange;
 
+// The fields of a song the rights table shows (copying whole songs would cost more than
+// the rest of a row put together).
+struct RightsSong {
+    QString id, title, version, iswc, srNumber, paNumber;
+    QString shownTitle;  // the song's displayTitle()
+
+    static RightsSong of(const Song& song);
+    const QString& displayTitle() const { return shownTitle; }
+};
+
 // One line of the rights table: a song with its writer credits, their split total and
 // its uncleared samples.
 struct RightsRow {
-    Song song;
+    RightsSong song;
     QList<Credit> writers;  // in the catalogue index's order
     double total = 0;       // sum of the writers' splits, in percent
     int openSamples = 0;    // sample clearances not yet resolved
