@@ -11,6 +11,8 @@
 #include "ui/inspector/records/inspector_tabs.h"
 #include "ui/library/library_screen.h"
 #include "ui/registration/registration_screen.h"
+#include "ui/screens/releases_screen.h"
+#include "ui/screens/rights_screen.h"
 #include "ui/screens/royalties_screen.h"
 #include "ui/screens/sync_board_screen.h"
 
@@ -28,6 +30,8 @@ void registerInterface(AppContext& app) {
     HealthUI::install(app);
     RoyaltiesUI::install(app);
     SyncBoardUI::install(app);
+    ReleasesUI::install(app);
+    RightsUI::install(app);
 }
 
 }  // namespace

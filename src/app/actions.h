@@ -48,7 +48,7 @@ public:
 
     // ---- New records ----
     void newSong() override;
-    void newRelease();
+    void newRelease() override;
 
     // ---- Deleting songs: asks through the main window's confirmation ----
     // Beeps without a selection; otherwise raises AppState::confirmDeleteSongs.

@@ -10,6 +10,8 @@
 class CatalogActions {
 public:
     virtual void newSong() = 0;
+    // Stores a new release and shows it on the releases screen.
+    virtual void newRelease() = 0;
     virtual void importAudioFolder() = 0;
     virtual void loadSampleData() = 0;
     // Beeps without a selection; otherwise asks the main window to confirm the deletion.

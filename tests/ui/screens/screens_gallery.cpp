@@ -1,23 +1,25 @@
-// Development program: the main window on the sample catalogue showing the royalties
-// screen and the sync board, at zoom 1 and 2 in two themes, with its line editor, and on an empty
-// catalogue. `make screenshots` runs it.
+// Development program: the releases and rights screens in the main window on the sample
+// catalogue and on an empty one, at zoom 1 and 2, in two themes, plus the song picker
+// sheet. `make screenshots` runs it.
 //
 //     screens-gallery [output folder]    (default: screenshots)
 #include <QApplication>
-#include <QDialog>
 #include <QEventLoop>
 #include <QTimer>
 
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
+#include "app/detail_area.h"
 #include "app/main_window.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
 #include "support/gallery_app.h"
-#include "ui/inspector/records/inspector_tabs.h"
+#include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/ui_state.h"
-#include "ui/screens/royalties_screen.h"
-#include "ui/screens/sync_board_screen.h"
+#include "ui/screens/releases_editor.h"
+#include "ui/screens/releases_picker.h"
+#include "ui/screens/releases_screen.h"
+#include "ui/screens/rights_screen.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ void settle(int ms = 150) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+    ThumbnailCache::shared().waitForIdle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
@@ -36,48 +39,49 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
 
     GalleryApp app(gallery);
-    RecordTabsUI::install(*app);
-    RoyaltiesUI::install(*app);
-    SyncBoardUI::install(*app);
-    app->state().setSection(AppSection::royalties);
-
-    const auto grab = [&](QWidget& widget, const QString& name) {
+    ReleasesUI::install(*app);
+    RightsUI::install(*app);
+    const auto grab = [&](QWidget& window, const QString& name) {
         settle();
-        gallery.save(widget, name);
+        gallery.save(window, name);
     };
-    for (const QString theme : {QStringLiteral("black"), QStringLiteral("graphite")}) {
-        app->ui().setThemeID(theme);
-        for (double zoom : {1.0, 2.0}) {
-            app->ui().setZoom(zoom);
-            MainWindow window(*app);
-            window.resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
-            window.show();
-            const QString suffix = QStringLiteral("-%1-zoom%2").arg(theme).arg(int(zoom));
-            app->state().setSection(AppSection::royalties);
-            grab(window, QStringLiteral("royalties") + suffix);
-            if (zoom == 1.0 && theme == QLatin1String("black"))
-                if (auto* screen = window.findChild<RoyaltiesScreen*>()) {
-                    screen->addEntry();
-                    if (QDialog* editor = screen->editor()) {
-                        grab(*editor, QStringLiteral("royalty-editor") + suffix);
-                        editor->close();
+
+    for (const QString& catalogue : {QStringLiteral("sample"), QStringLiteral("empty")}) {
+        if (catalogue == u"empty") app->store().eraseEverything();
+        for (const QString& theme : {QStringLiteral("neon"), QStringLiteral("solar")}) {
+            app->ui().setThemeID(theme);
+            for (double zoom : {1.0, 2.0}) {
+                app->ui().setZoom(zoom);
+                app->state().setSelectedReleaseID(std::nullopt);
+                auto window = std::make_unique<MainWindow>(*app);
+                window->resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
+                window->show();
+                const QString suffix = u'-' + catalogue + u'-' + theme + QStringLiteral("-zoom%1").arg(int(zoom));
+                app->state().setSection(AppSection::releases);
+                grab(*window, QStringLiteral("releases") + suffix);
+                app->state().setSection(AppSection::rights);
+                grab(*window, QStringLiteral("rights-songs") + suffix);
+                if (auto* rights = qobject_cast<RightsScreen*>(window->detail()->screen())) {
+                    rights->setMode(1);
+                    grab(*window, QStringLiteral("rights-writers") + suffix);
+                }
+                if (catalogue == u"sample" && theme == u"neon") {
+                    app->state().setSection(AppSection::releases);
+                    settle();
+                    auto* releases = qobject_cast<ReleasesScreen*>(window->detail()->screen());
+                    if (releases && releases->editor()) {
+                        releases->editor()->openPicker();
+                        SongPickerSheet* sheet = releases->editor()->picker();
+                        const QModelIndex first = sheet->model()->index(0);
+                        if (first.isValid()) sheet->model()->toggle(first.data(Qt::UserRole).toString());
+                        grab(*sheet, QStringLiteral("song-picker") + suffix);
+                        sheet->close();
                     }
                 }
-            app->state().setSection(AppSection::sync);
-            grab(window, QStringLiteral("sync") + suffix);
+            }
         }
     }
     app->ui().setZoom(1.0);
-    app->ui().setThemeID(QStringLiteral("black"));
-    app->store().eraseEverything();
-    {
-        MainWindow window(*app);
-        window.resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
-        window.show();
-        grab(window, QStringLiteral("royalties-empty"));
-        app->state().setSection(AppSection::sync);
-        grab(window, QStringLiteral("sync-empty"));
-    }
     gallery.report("screens");
     return 0;
 }
