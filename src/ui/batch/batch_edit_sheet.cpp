@@ -75,6 +75,8 @@ BatchEditSheet::BatchEditSheet(AppContext& app, QWidget* parent, std::optional<Q
     historyButton_ = new NeonButton(QStringLiteral("History & Undo"), header_, false);
     historyButton_->setSymbol(QStringLiteral("clock.arrow.circlepath"));
     headerRow->addWidget(historyButton_);
+    helpButton_ = new IconButton(QStringLiteral("questionmark.circle"), QStringLiteral("Batch Edit help"), header_);
+    headerRow->addWidget(helpButton_);
     column->addWidget(header_);
     auto* accentLine = new QFrame(background);
     accentLine->setObjectName(QStringLiteral("accentDivider"));
@@ -117,6 +119,7 @@ BatchEditSheet::BatchEditSheet(AppContext& app, QWidget* parent, std::optional<Q
     column->addWidget(footer_);
 
     connect(historyButton_, &QAbstractButton::clicked, this, &BatchEditSheet::showHistory);
+    connect(helpButton_, &QAbstractButton::clicked, this, [this] { app_.openHelp(QStringLiteral("batch")); });
     connect(back_, &QAbstractButton::clicked, this, &BatchEditSheet::goBack);
     connect(close_, &QAbstractButton::clicked, this, &BatchEditSheet::reject);
     connect(primary_, &QAbstractButton::clicked, this, [this] {

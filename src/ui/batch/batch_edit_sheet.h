@@ -23,6 +23,7 @@ class BatchEditPage;
 class BatchHistoryPage;
 class BatchPreviewPage;
 class BatchResultPage;
+class IconButton;
 class NeonButton;
 class NoteLabel;
 class QLabel;
@@ -92,6 +93,7 @@ public:
 
     // ---- Parts (for tests) ----
     NeonButton* historyButton() const { return historyButton_; }
+    IconButton* helpButton() const { return helpButton_; }
     NeonButton* backButton() const { return back_; }
     NeonButton* closeButton() const { return close_; }
     // "Preview Changes…" on the edit page, the apply button on the preview page.
@@ -156,6 +158,7 @@ private:
 
     QWidget* header_;
     NeonButton* historyButton_;
+    IconButton* helpButton_;
     QStackedWidget* pages_;
     BatchEditPage* editPage_;
     BatchPreviewPage* previewPage_;

@@ -7,6 +7,7 @@
 #include <QSettings>
 
 #include "app/core/app_state.h"
+#include "app/help_window.h"
 #include "batch/batch_preset.h"
 #include "store/catalog_store.h"
 #include "ui/batch/batch_edit_page.h"
@@ -62,6 +63,15 @@ TEST_F(SheetTest, TheShellsSheetRegistryMakesTheBatchSheet) {
     ASSERT_TRUE(factory);
     std::unique_ptr<QDialog> made((*factory)(app(), nullptr));
     EXPECT_TRUE(qobject_cast<BatchEditSheet*>(made.get()));
+}
+
+TEST_F(SheetTest, TheHelpButtonOpensTheHelpWindow) {
+    BatchEditSheet& s = open();
+    EXPECT_EQ(s.helpButton()->toolTip(), "Batch Edit help");
+    EXPECT_FALSE(app().helpWindow());
+    s.helpButton()->click();
+    ASSERT_TRUE(app().helpWindow());
+    EXPECT_TRUE(app().helpWindow()->isVisible());
 }
 
 TEST_F(SheetTest, CorruptStoredPresetsGiveTheStartingOnes) {
