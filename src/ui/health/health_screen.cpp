@@ -1,6 +1,7 @@
 #include "ui/health/health_screen.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -90,8 +91,9 @@ HealthScreen::HealthScreen(AppContext& app, QWidget* parent)
     column->addLayout(header);
 
     // Score card and tiles.
-    auto* scores = new QHBoxLayout;
-    scores->setSpacing(ui.zi(12));
+    // The tiles go under the score card when one row would cut their words (large zooms).
+    scores_ = new QGridLayout;
+    scores_->setSpacing(ui.zi(12));
     scoreCard_ = new ClickPanel(nullptr, 16, true);
     auto* card = new QHBoxLayout(scoreCard_);
     card->setContentsMargins(ui.zi(16), ui.zi(16), ui.zi(16), ui.zi(16));
@@ -110,7 +112,7 @@ HealthScreen::HealthScreen(AppContext& app, QWidget* parent)
     words->addStretch(1);
     card->addLayout(words, 1);
     connect(scoreCard_, &ClickPanel::clicked, this, [this] { app_.state().setHealthFocus(std::nullopt); });
-    scores->addWidget(scoreCard_, 2);
+
     for (const TileSpec& spec : kTiles) {
         auto* tile =
             new MarkTile(QString::fromUtf8(spec.title), QStringLiteral("—"), {}, QString::fromUtf8(spec.symbol));
@@ -121,9 +123,9 @@ HealthScreen::HealthScreen(AppContext& app, QWidget* parent)
             state.setHealthFocus(state.healthFocus() == severity ? std::nullopt : std::optional(severity));
         });
         tiles_[size_t(severity)] = tile;
-        scores->addWidget(tile, 1);
     }
-    column->addLayout(scores);
+    placeScores(false);
+    column->addLayout(scores_);
 
     // Controls: a row that wraps when the width runs out (large zooms).
     auto* controlsBox = new QWidget;
@@ -340,4 +342,23 @@ void HealthScreen::exportMissingMetadata() {
     app_.actions().exportText(
         [snapshot, health] { return CatalogTools::missingMetadataCSV(*snapshot, health); },
         QStringLiteral("Cadenzo Missing Metadata ") + app_.actions().stamp() + QStringLiteral(".csv"));
+}
+
+void HealthScreen::placeScores(bool stacked) {
+    scoresStacked_ = stacked;
+    scores_->removeWidget(scoreCard_);
+    for (MarkTile* tile : tiles_) scores_->removeWidget(tile);
+    // Beside: the card takes two shares of the row, each tile one.
+    scores_->addWidget(scoreCard_, 0, 0, 1, stacked ? 3 : 1);
+    for (size_t i = 0; i < kTiles.size(); ++i)
+        scores_->addWidget(tiles_[size_t(kTiles[i].severity)], stacked ? 1 : 0, int(i) + (stacked ? 0 : 1));
+    for (int c = 0; c < 4; ++c) scores_->setColumnStretch(c, stacked ? (c < 3 ? 1 : 0) : (c == 0 ? 2 : 1));
+}
+
+void HealthScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // One row gives the card two shares and each tile one; below about 190 points a share, the
+    // tiles' titles and the verdict are cut short.
+    const bool stacked = width() < app_.ui().zi(1000);
+    if (stacked != scoresStacked_) placeScores(stacked);
 }

@@ -19,6 +19,7 @@ class NeonButton;
 class Pill;
 class ProblemCard;
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -70,7 +71,14 @@ public:
     QList<ProblemCard*> cards() const;
     SongHealthList* songList() const { return songList_; }
 
+    // Whether the tiles stand under the score card rather than beside it.
+    bool scoresStacked() const { return scoresStacked_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void placeScores(bool stacked);
     void refresh();
     void rebuildCards(const std::vector<const HealthIssue*>& issues);
     void showAllClear(const QString& message);
@@ -83,6 +91,8 @@ private:
     std::set<HealthKind> expandedKinds_;
     QSet<QString> expandedSongs_;
 
+    QGridLayout* scores_;
+    bool scoresStacked_ = false;
     ClickPanel* scoreCard_;
     HealthRing* ring_;
     QLabel* verdict_;

@@ -82,6 +82,23 @@ TEST_F(HealthTest, TilesNarrowToOneLevelAndTheScoreCardClearsIt) {
     EXPECT_FALSE(state().healthFocus().has_value());
 }
 
+TEST_F(HealthTest, TheTilesGoUnderTheScoreCardWhenOneRowWouldCutTheirWords) {
+    auto screen = showHealth();
+    const auto rowOf = [&](Severity severity) { return screen->tile(severity)->geometry(); };
+    ASSERT_FALSE(screen->scoresStacked());
+    EXPECT_EQ(rowOf(Severity::critical).top(), screen->scoreCard()->geometry().top());
+    EXPECT_LT(rowOf(Severity::critical).left(), rowOf(Severity::info).left());  // critical first
+
+    screen->resize(800, 900);
+    settle(*screen);
+    ASSERT_TRUE(screen->scoresStacked());
+    EXPECT_GE(rowOf(Severity::critical).top(), screen->scoreCard()->geometry().bottom());
+    EXPECT_LT(rowOf(Severity::critical).left(), rowOf(Severity::warning).left());
+    EXPECT_LT(rowOf(Severity::warning).left(), rowOf(Severity::info).left());
+    for (Severity severity : {Severity::critical, Severity::warning, Severity::info})
+        EXPECT_GE(screen->tile(severity)->width(), 180) << int(severity);
+}
+
 TEST_F(HealthTest, AFocusWithNothingInItIsAllClearInBothViews) {
     // One writer with the whole share: no critical issue (an unreleased song's missing ISRC
     // is a warning).
