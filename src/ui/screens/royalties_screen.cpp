@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -73,7 +74,7 @@ RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent)
            {QStringLiteral("Load Sample Data"), [&app] { app.actions().loadSampleData(); }}})),
       content_(new QStackedWidget),
       refresh_([this] { recompute(); }),
-      themed_(this, [this] { applyMetrics(); }) {
+      themed_(this, [this] { fitWidth(); }) {
     filter_.currency = Prefs::currency();
 
     statementsMenu_->addAction(QStringLiteral("Import Statement CSV…"), this,
@@ -84,14 +85,8 @@ RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent)
             [this] { statementsMenu_->popup(statements_->mapToGlobal(QPoint(0, statements_->height()))); });
     connect(add_, &QAbstractButton::clicked, this, [this] { addEntry(); });
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    header->addWidget(title_, 0, Qt::AlignBottom);
-    header->addStretch(1);
-    header->addWidget(period_, 1, Qt::AlignBottom);
-    header->addWidget(source_, 1, Qt::AlignBottom);
-    header->addWidget(statements_, 0, Qt::AlignBottom);
-    header->addWidget(add_, 0, Qt::AlignBottom);
+    header_ = new QGridLayout;
+    header_->setSpacing(10);
 
     emptyPanel_ = new GlassPanel(nullptr, 20, false);
     (new QVBoxLayout(emptyPanel_))->addWidget(empty_);
@@ -100,7 +95,7 @@ RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent)
     content_->addWidget(page_);
 
     auto* column = new QVBoxLayout(this);
-    column->addLayout(header);
+    column->addLayout(header_);
     column->addWidget(content_, 1);
 
     connect(period_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
@@ -119,8 +114,43 @@ RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent)
         if (change.touches(RecordKind::royalties) || change.touches(RecordKind::songs)) refresh_.request();
     });
 
-    applyMetrics();
+    placeForWidth(false);
     recompute();
+}
+
+void RoyaltiesScreen::placeForWidth(bool narrow) {
+    narrow_ = narrow;
+    // Header: the title beside the pickers, or on a row of its own above them.
+    for (QWidget* widget : std::initializer_list<QWidget*>{title_, period_, source_, statements_, add_})
+        header_->removeWidget(widget);
+    const int controlsRow = narrow ? 1 : 0;
+    header_->addWidget(title_, 0, 0, 1, narrow ? 6 : 1, Qt::AlignBottom | Qt::AlignLeft);
+    header_->addWidget(period_, controlsRow, 2, Qt::AlignBottom);
+    header_->addWidget(source_, controlsRow, 3, Qt::AlignBottom);
+    header_->addWidget(statements_, controlsRow, 4, Qt::AlignBottom);
+    header_->addWidget(add_, controlsRow, 5, Qt::AlignBottom);
+    header_->setColumnStretch(1, 1);
+    // Tiles: one row of four, or two by two.
+    for (StatTile* tile : tiles_) tileGrid_->removeWidget(tile);
+    const int perRow = narrow ? 2 : int(tiles_.size());
+    for (size_t i = 0; i < tiles_.size(); ++i) tileGrid_->addWidget(tiles_[i], int(i) / perRow, int(i) % perRow);
+    for (int c = 0; c < int(tiles_.size()); ++c) tileGrid_->setColumnStretch(c, c < perRow ? 1 : 0);
+    // Charts: side by side, or the source chart under the monthly one at full width.
+    charts_->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    applyMetrics();
+}
+
+void RoyaltiesScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitWidth();
+}
+
+void RoyaltiesScreen::fitWidth() {
+    if (!header_) return;  // still being built
+    // Below this width the header's words, the tiles' titles and the source chart are cut short.
+    const bool narrow = width() < themed_.zi(1100);
+    if (narrow != narrow_) placeForWidth(narrow);
+    else applyMetrics();
 }
 
 QWidget* RoyaltiesScreen::buildPage() {
@@ -129,8 +159,8 @@ QWidget* RoyaltiesScreen::buildPage() {
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(12);
 
-    auto* tiles = new QHBoxLayout;
-    tiles->setSpacing(10);
+    tileGrid_ = new QGridLayout;
+    tileGrid_->setSpacing(10);
     const std::array<std::pair<const char*, const char*>, 4> specs{{{"Total earned", "dollarsign.circle"},
                                                                     {"Monthly average", "calendar"},
                                                                     {"Top source", "crown"},
@@ -138,20 +168,19 @@ QWidget* RoyaltiesScreen::buildPage() {
     for (size_t i = 0; i < specs.size(); ++i) {
         tiles_[i] =
             new StatTile(QString::fromUtf8(specs[i].first), {}, nullptr, {}, QString::fromUtf8(specs[i].second));
-        tiles->addWidget(tiles_[i], 1);
     }
-    box->addLayout(tiles);
+    box->addLayout(tileGrid_);
 
     monthly_ = new MonthlySourceChart;
     bySource_ = new RankingChart(RankingChart::Fill::accentGradient, 3);
     topSongs_ = new RankingChart(RankingChart::Fill::accent2ToAccent, 4);
-    auto* charts = new QHBoxLayout;
-    charts->setSpacing(12);
-    charts->addWidget(titledPanel(QStringLiteral("Monthly earnings by source"), monthly_, panelBoxes_), 1,
+    charts_ = new QHBoxLayout;
+    charts_->setSpacing(12);
+    charts_->addWidget(titledPanel(QStringLiteral("Monthly earnings by source"), monthly_, panelBoxes_), 1,
                       Qt::AlignTop);
     sourcePanel_ = titledPanel(QStringLiteral("By source"), bySource_, panelBoxes_);
-    charts->addWidget(sourcePanel_, 0, Qt::AlignTop);
-    box->addLayout(charts);
+    charts_->addWidget(sourcePanel_, 0, Qt::AlignTop);
+    box->addLayout(charts_);
     box->addWidget(titledPanel(QStringLiteral("Top earning songs"), topSongs_, panelBoxes_));
     box->addWidget(buildLedger());
     box->addStretch(1);
@@ -219,11 +248,16 @@ void RoyaltiesScreen::applyMetrics() {
     column->setContentsMargins(themed_.ui().pad(18, 14, 18, 10));
     column->setSpacing(themed_.zi(12));
     // The pickers give way before they overlap in a narrow window at a large zoom.
-    period_->setMaximumWidth(themed_.zi(150));
+    period_->setMaximumWidth(themed_.zi(175));
     period_->setMinimumWidth(themed_.zi(80));
     source_->setMaximumWidth(themed_.zi(170));
     source_->setMinimumWidth(themed_.zi(90));
-    sourcePanel_->setFixedWidth(themed_.zi(330));
+    if (narrow_) {
+        sourcePanel_->setMinimumWidth(0);
+        sourcePanel_->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+        sourcePanel_->setFixedWidth(themed_.zi(330));
+    }
     for (QBoxLayout* box : panelBoxes_) {
         box->setContentsMargins(themed_.ui().pad(14));
         box->setSpacing(themed_.zi(8));

@@ -17,6 +17,7 @@ class MonthlySourceChart;
 class NeonButton;
 class QBoxLayout;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -75,7 +76,16 @@ public:
     // Runs a recomputation the store asked for now (tests and the benchmark).
     void flush() { refresh_.flush(); }
 
+    // Whether the screen lays itself out for a narrow window: title above the pickers, the
+    // tiles two by two, the charts one above the other.
+    bool narrow() const { return narrow_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void placeForWidth(bool narrow);
+    void fitWidth();
     QWidget* buildPage();
     QWidget* buildLedger();
     void recompute();
@@ -88,6 +98,10 @@ private:
     AppContext& app_;
     RoyaltyFilter filter_;
     RoyaltyFigures figures_;
+    QGridLayout* header_ = nullptr;
+    QGridLayout* tileGrid_ = nullptr;
+    QBoxLayout* charts_ = nullptr;
+    bool narrow_ = false;
     QComboBox* period_;
     QComboBox* source_;
     NeonButton* statements_;

@@ -102,6 +102,24 @@ TEST_F(RoyaltiesScreenTest, NoLinesShowsTheEmptyStateWithItsThreeActions) {
     EXPECT_FALSE(screen->showsEmptyState());
 }
 
+TEST_F(RoyaltiesScreenTest, ANarrowWindowPutsTheTilesTwoByTwo) {
+    auto screen = open();
+    addLines(3);
+    screen->flush();
+    const auto& tiles = screen->tiles();
+    screen->resize(2000, 900);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(screen->narrow());
+    EXPECT_EQ(tiles[0]->geometry().top(), tiles[3]->geometry().top());
+
+    screen->resize(800, 900);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(screen->narrow());
+    EXPECT_EQ(tiles[0]->geometry().top(), tiles[1]->geometry().top());
+    EXPECT_GT(tiles[2]->geometry().top(), tiles[0]->geometry().bottom());
+    EXPECT_EQ(tiles[2]->geometry().left(), tiles[0]->geometry().left());
+}
+
 TEST_F(RoyaltiesScreenTest, LinesOutOfViewLeaveZerosDashesAndAnEmptyLedger) {
     addLines(3);
     auto screen = open();
