@@ -8,10 +8,14 @@
 #include "model/detail_tab.h"
 
 class AppContext;
+class CatalogReader;
 class QDialog;
+class QPainter;
+class QRectF;
 class QWidget;
 struct RoyaltyEntry;
 struct SyncDeal;
+struct Theme;
 
 // Factories by key, filled by the program's main() (and by tests) with what the feature
 // folders provide. The shell and the features build through them, so none of them depends on
@@ -95,9 +99,16 @@ using SheetFactories = FactoryRegistry<QString, SheetFactory>;
 struct RecordSheets {
     std::function<QDialog*(AppContext& app, const RoyaltyEntry& line, QWidget* parent)> royaltyLine;
     std::function<QDialog*(AppContext& app, const SyncDeal& deal, QWidget* parent)> syncDeal;
-    // The card of a deal as the inspector draws it (with the song's name when `showSong`),
-    // calling `clicked` when it is clicked.
-    std::function<QWidget*(AppContext& app, const SyncDeal& deal, bool showSong, std::function<void()> clicked,
-                           QWidget* parent)>
-        dealCard;
+    // The card of a deal as the inspector paints it, for lists that paint their cards
+    // without a widget each (the sync board's columns). The song line is the name of the
+    // deal's song, empty when the catalogue lacks it; `hover` runs from 0 (resting) to 1.
+    struct DealCardPainter {
+        std::function<QString(const CatalogReader& catalog, const SyncDeal& deal)> songLine;
+        // How far the hover glow reaches beyond the card, on every side.
+        std::function<double(double zoom)> outset;
+        std::function<double(const SyncDeal& deal, const QString& songLine, double width, double zoom)> height;
+        std::function<void(QPainter& p, const QRectF& card, const SyncDeal& deal, const QString& songLine,
+                           double hover, const Theme& theme, double zoom)>
+            paint;
+    } dealCard;
 };

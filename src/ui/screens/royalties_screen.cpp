@@ -73,7 +73,7 @@ RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent)
            {QStringLiteral("Add Income"), [this] { addEntry(); }},
            {QStringLiteral("Load Sample Data"), [&app] { app.actions().loadSampleData(); }}})),
       content_(new QStackedWidget),
-      refresh_([this] { recompute(); }),
+      refresh_([this] { applyChanges(); }),
       themed_(this, [this] { fitWidth(); }) {
     filter_.currency = Prefs::currency();
 
@@ -108,11 +108,11 @@ RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent)
     });
     connect(&app_.state(), &AppState::searchChanged, this, [this] { recompute(); });
     connect(&Prefs::shared(), &Prefs::changed, this, [this](const QString& key) {
-        if (key == QLatin1String(Prefs::currencyKey)) refresh_.request();
+        if (key != QLatin1String(Prefs::currencyKey)) return;
+        pending_.everything = true;
+        refresh_.request();
     });
-    connect(&app_.store(), &CatalogStore::changed, this, [this](const StoreChange& change) {
-        if (change.touches(RecordKind::royalties) || change.touches(RecordKind::songs)) refresh_.request();
-    });
+    connect(&app_.store(), &CatalogStore::changed, this, &RoyaltiesScreen::noteChange);
 
     placeForWidth(false);
     recompute();
@@ -267,18 +267,40 @@ void RoyaltiesScreen::applyMetrics() {
     table_->verticalHeader()->setDefaultSectionSize(themed_.zi(26));
     count_->setFont(themed_.ui().font(11));
     kit::setTextColor(count_, themed_.theme().text2);
-    topSongs_->setDesignHeight(topSongsHeight(figures_.songs.size()));
+    topSongs_->setDesignHeight(topSongsHeight(figures().songs.size()));
     bySource_->setDesignHeight(240);
 }
 
 void RoyaltiesScreen::recompute() {
+    pending_ = {};
     filter_.currency = Prefs::currency();
     filter_.search = app_.state().search();
-    figures_ = RoyaltyAnalysis::analyse(app_.store(), filter_, RoyaltyClock::current(app_.services().now()));
+    tally_.rebuild(app_.store(), filter_, RoyaltyClock::current(app_.services().now()));
 
     const QStringList selected = selectedIds();
-    model_->setLines(figures_.lines);
+    model_->setLines(tally_.figures().lines);
     select(selected);  // rows that left view leave the selection
+    showFigures();
+}
+
+// The one place that follows the store's change notices. Until a notice names the lines
+// it changed, the lines are found through the songs it names (a line maps to its song);
+// a change of songs (their names) or of the whole catalogue is worked out afresh.
+void RoyaltiesScreen::noteChange(const StoreChange& change) {
+    if (change.all || change.touches(RecordKind::songs)) pending_.everything = true;
+    else if (change.touches(RecordKind::royalties)) pending_.songs.unite(change.songIds);
+    else return;
+    refresh_.request();
+}
+
+void RoyaltiesScreen::applyChanges() {
+    if (pending_.everything) {
+        recompute();
+        return;
+    }
+    const Pending pending = std::exchange(pending_, {});
+    // Rows that leave view leave the selection with them.
+    model_->apply(tally_.update(app_.store(), pending.songs));
     showFigures();
 }
 
@@ -288,21 +310,22 @@ void RoyaltiesScreen::showFigures() {
     QWidget* shown = app_.store().royalties().empty() ? emptyPanel_ : page_;
     if (content_->currentWidget() != shown) content_->setCurrentWidget(shown);
 
-    tiles_[0]->setValue(Fmt::money(figures_.total, currency));
+    tiles_[0]->setValue(Fmt::money(figures().total, currency));
     tiles_[0]->setDetail(filter_.period);
-    tiles_[1]->setValue(Fmt::money(figures_.monthlyAverage, currency));
-    tiles_[1]->setDetail(QString::number(figures_.monthsWithIncome) + QStringLiteral(" months with income"));
+    tiles_[1]->setValue(Fmt::money(figures().monthlyAverage, currency));
+    tiles_[1]->setDetail(QString::number(figures().monthsWithIncome) + QStringLiteral(" months with income"));
     const auto top = [&](StatTile* tile, const std::vector<NamedAmount>& ranking) {
         tile->setValue(ranking.empty() ? QStringLiteral("—") : ranking.front().name);
         tile->setDetail(ranking.empty() ? QString() : Fmt::money(ranking.front().amount, currency));
     };
-    top(tiles_[2], figures_.sources);
-    top(tiles_[3], figures_.songs);
+    top(tiles_[2], figures().sources);
+    top(tiles_[3], figures().songs);
 
-    monthly_->setSeries(figures_.monthly, currency);
-    bySource_->setBars(figures_.sources, currency);
-    topSongs_->setBars(figures_.songs, currency, 10);
-    topSongs_->setDesignHeight(topSongsHeight(figures_.songs.size()));
+    monthly_->setSeries(figures().monthly, currency);
+    bySource_->setBars(figures().sources, currency);
+    const std::vector<NamedAmount>& songs = figures().songs;
+    topSongs_->setBars({songs.begin(), songs.begin() + qsizetype(std::min<size_t>(songs.size(), 10))}, currency, 10);
+    topSongs_->setDesignHeight(topSongsHeight(figures().songs.size()));
     count_->setText(QString::number(model_->rowCount()) + QStringLiteral(" lines"));
     followSelection();
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -10,6 +11,7 @@
 #include "app/core/coalescer.h"
 #include "ui/kit/themed.h"
 #include "ui/screens/royalties_analysis.h"
+#include "ui/screens/royalties_tally.h"
 
 class AppContext;
 class EmptyState;
@@ -26,6 +28,7 @@ class RankingChart;
 class SectionTitle;
 class RoyaltyLedgerModel;
 class StatTile;
+struct StoreChange;
 struct RoyaltyEntry;
 
 // The "Royalties" section: the period and source filters with the statement actions, then
@@ -43,7 +46,7 @@ class RoyaltiesScreen : public QWidget {
 public:
     explicit RoyaltiesScreen(AppContext& app, QWidget* parent = nullptr);
 
-    const RoyaltyFigures& figures() const { return figures_; }
+    const RoyaltyFigures& figures() const { return tally_.figures(); }
     const RoyaltyFilter& filter() const { return filter_; }
 
     QComboBox* periodPicker() const { return period_; }
@@ -73,7 +76,7 @@ public:
     void deleteSelection();
     // The context menu for rows (the caller shows it).
     QMenu* contextMenu(const QStringList& ids, QWidget* parent);
-    // Runs a recomputation the store asked for now (tests and the benchmark).
+    // Applies the changes the store announced now (tests and the benchmark).
     void flush() { refresh_.flush(); }
 
     // Whether the screen lays itself out for a narrow window: title above the pickers, the
@@ -89,6 +92,8 @@ private:
     QWidget* buildPage();
     QWidget* buildLedger();
     void recompute();
+    void noteChange(const StoreChange& change);
+    void applyChanges();
     void showFigures();
     void followSelection();
     void select(const QStringList& ids);
@@ -97,7 +102,12 @@ private:
 
     AppContext& app_;
     RoyaltyFilter filter_;
-    RoyaltyFigures figures_;
+    RoyaltyTally tally_;
+    // What the store changed since the screen last caught up (see noteChange).
+    struct Pending {
+        bool everything = false;
+        QSet<QString> songs;
+    } pending_;
     QGridLayout* header_ = nullptr;
     QGridLayout* tileGrid_ = nullptr;
     QBoxLayout* charts_ = nullptr;

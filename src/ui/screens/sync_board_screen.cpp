@@ -1,13 +1,10 @@
 #include "ui/screens/sync_board_screen.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QDrag>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -23,48 +20,6 @@
 #include "ui/kit/display_views.h"
 #include "ui/screens/sync_board_model.h"
 #include "ui/screens/sync_column.h"
-
-namespace {
-
-// Starts a drag of the deal's id when the pointer moves far enough with the button held on
-// a card; the card's own click handling stays as it is.
-class CardDragger : public QObject {
-public:
-    CardDragger(QWidget* card, QString dealId, QString label)
-        : QObject(card), id_(std::move(dealId)), label_(std::move(label)) {
-        card->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* card = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto* press = static_cast<QMouseEvent*>(event);
-            if (press->button() == Qt::LeftButton) start_ = press->position().toPoint();
-        } else if (event->type() == QEvent::MouseMove && start_) {
-            auto* move = static_cast<QMouseEvent*>(event);
-            if ((move->position().toPoint() - *start_).manhattanLength() >= QApplication::startDragDistance()) {
-                start_.reset();
-                auto* drag = new QDrag(card);
-                auto* mime = new QMimeData;
-                mime->setText(id_);
-                drag->setMimeData(mime);
-                drag->exec(Qt::MoveAction);
-                return true;
-            }
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            start_.reset();
-        }
-        return false;
-    }
-
-private:
-    QString id_;
-    QString label_;
-    std::optional<QPoint> start_;
-};
-
-}  // namespace
 
 SyncBoardScreen::SyncBoardScreen(AppContext& app, QWidget* parent)
     : QWidget(parent),
@@ -178,37 +133,39 @@ void SyncBoardScreen::rebuild() {
         }
     for (qsizetype i = 0; i < stages.size(); ++i) {
         if (column(stages[i])) continue;
-        SyncColumn::Hooks hooks{[this](const QString& s) { hoverEntered(s); },
-                                [this](const QString& s) { hoverLeft(s); },
-                                [this](const QString& s, const QString& text) { dropped(s, text); }};
-        auto* added = new SyncColumn(stages[i], std::move(hooks));
-        connect(added->addButton(), &QAbstractButton::clicked, this, [this, stage = stages[i]] { newDeal(stage); });
+        SyncColumn::Hooks hooks;
+        hooks.entered = [this](const QString& s) { hoverEntered(s); };
+        hooks.left = [this](const QString& s) { hoverLeft(s); };
+        hooks.dropped = [this](const QString& s, const QString& text) { dropped(s, text); };
+        hooks.clicked = [this](const SyncDeal& deal) { edit(deal); };
+        hooks.add = [this](const QString& s) { newDeal(s); };
+        hooks.menu = [this](const SyncDeal& deal, const QPoint& at) {
+            QMenu* menu = cardMenu(deal, this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(at);
+        };
+        auto* added = new SyncColumn(stages[i], app_.recordSheets().dealCard, std::move(hooks));
         columns_.insert(columns_.begin() + i, added);
         columnRow_->insertWidget(int(i), added, 1);
     }
 
-    const auto& makeCard = app_.recordSheets().dealCard;
+    // Song lines are looked up once per song, not per card.
+    const auto& songLineOf = app_.recordSheets().dealCard.songLine;
+    QHash<QString, QString> songLines;
     for (SyncColumn* column : columns_) {
-        std::vector<QWidget*> cards;
         const std::vector<qsizetype> deals = SyncBoard::column(store, board_, column->stage());
-        if (makeCard)
-            for (const qsizetype at : deals) {
-                const SyncDeal deal = store.syncDeals()[size_t(at)];
-                QWidget* card = makeCard(
-                    app_, deal, true, [this, deal] { edit(deal); }, nullptr);
-                new CardDragger(card, deal.id, deal.project.isEmpty() ? deal.licensee : deal.project);
-                card->setContextMenuPolicy(Qt::CustomContextMenu);
-                connect(card, &QWidget::customContextMenuRequested, this, [this, card, deal](const QPoint& pos) {
-                    QMenu* menu = cardMenu(deal, this);
-                    menu->setAttribute(Qt::WA_DeleteOnClose);
-                    menu->popup(card->mapToGlobal(pos));
-                });
-                cards.push_back(card);
-            }
+        std::vector<SyncCard> cards;
+        cards.reserve(deals.size());
         double sum = 0;
-        for (const qsizetype at : deals)
-            if (store.syncDeals()[size_t(at)].currency == currency) sum += store.syncDeals()[size_t(at)].fee;
-        column->setCards(cards, Fmt::compactMoney(sum, currency));
+        for (const qsizetype at : deals) {
+            const SyncDeal& deal = store.syncDeals()[size_t(at)];
+            if (deal.currency == currency) sum += deal.fee;
+            auto line = songLines.find(deal.songId);
+            if (line == songLines.end())
+                line = songLines.insert(deal.songId, songLineOf ? songLineOf(store, deal) : QString());
+            cards.push_back({deal, *line});
+        }
+        column->setCards(std::move(cards), Fmt::compactMoney(sum, currency));
         column->setHighlighted(targeted_ == column->stage());
     }
 }
@@ -228,7 +185,15 @@ void SyncBoardScreen::hoverLeft(const QString& stage) {
 void SyncBoardScreen::dropped(const QString& stage, const QString& text) {
     // No leave follows a drop: the highlight goes here.
     hoverLeft(stage);
-    app_.store().moveDeal(text, stage);  // an unknown id or the same stage changes nothing
+    move(text, stage);
+}
+
+void SyncBoardScreen::move(const QString& dealId, const QString& stage) {
+    const qint64 before = app_.store().revision();
+    app_.store().moveDeal(dealId, stage);  // an unknown id or the same stage changes nothing
+    if (app_.store().revision() == before) return;
+    // The card springs into its new place once the column shows it.
+    if (SyncColumn* target = column(stage)) target->list()->delegate()->arrive(dealId);
 }
 
 void SyncBoardScreen::newDeal(const QString& stage) {
@@ -253,7 +218,7 @@ QMenu* SyncBoardScreen::cardMenu(const SyncDeal& deal, QWidget* parent) {
     for (const QString& stage : Vocab::syncStages())
         if (stage != deal.stage)
             menu->addAction(QStringLiteral("Move to ") + stage, this,
-                            [this, id = deal.id, stage] { app_.store().moveDeal(id, stage); });
+                            [this, id = deal.id, stage] { move(id, stage); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Edit Deal…"), this, [this, deal] { edit(deal); });
     menu->addAction(QStringLiteral("Open Song"), this,

@@ -57,6 +57,8 @@ public:
     void hoverEntered(const QString& stage);
     void hoverLeft(const QString& stage);
     void dropped(const QString& stage, const QString& text);
+    // Moves a deal to a stage through the store (drop and menu).
+    void move(const QString& dealId, const QString& stage);
 
 private:
     void rebuild();

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "app/core/app_state.h"
 #include "model/fmt.h"
@@ -66,6 +68,17 @@ protected:
         QCoreApplication::sendEvent(column, &enter);
         QDropEvent dropped(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(column, &dropped);
+    }
+    // A click on a row of a column's list, as the pointer delivers it.
+    static void clickRow(SyncColumn* column, int row) {
+        SyncCardList* list = column->list();
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    static QStringList ids(SyncColumn* column) {
+        QStringList out;
+        for (int row = 0; row < column->cardCount(); ++row) out << column->cards()->card(row).deal.id;
+        return out;
     }
     static QStringList texts(QMenu* menu) {
         QStringList out;
@@ -131,6 +144,62 @@ TEST_F(SyncBoardTest, UnknownIdsAndTheOwnColumnChangeNothing) {
     drop(board->column("Pitched"), pitched.id);
     EXPECT_EQ(store().revision(), revision);
     EXPECT_EQ(stored(pitched.id).updatedAt, updated);
+    EXPECT_FALSE(store().toast().has_value());
+    EXPECT_FALSE(board->targeted().has_value());
+}
+
+TEST_F(SyncBoardTest, CardsShowTheDealAndItsSongNewestFirstWithTheAddRowLast) {
+    store().setClock([] { return Date{1'700'000'000}; });
+    const SyncDeal older = addDeal("Pitched", 100, "Older");
+    store().setClock([] { return Date{1'700'000'500}; });
+    SyncDeal untitled = addDeal("Pitched", 100, "");
+    untitled.licensee = "Acme Films";
+    store().save(untitled);
+    auto board = open();
+    SyncColumn* pitched = board->column("Pitched");
+    ASSERT_EQ(pitched->cardCount(), 2);
+    EXPECT_EQ(ids(pitched), QStringList({untitled.id, older.id}));
+    EXPECT_EQ(pitched->cards()->card(0).songLine, "Neon Skyline");
+    EXPECT_EQ(pitched->cards()->rowCount(), 3);
+    EXPECT_TRUE(pitched->cards()->isAddRow(2));
+    // Dragged, a card carries its id and shows its project, else its licensee.
+    std::unique_ptr<QMimeData> mime(pitched->cards()->mimeData({pitched->cards()->index(1)}));
+    EXPECT_EQ(mime->text(), older.id);
+    EXPECT_EQ(SyncCardList::dragText(stored(untitled.id)), "Acme Films");
+    EXPECT_EQ(SyncCardList::dragText(stored(older.id)), "Older");
+    // Each row is laid out at the card's own height, not one height for all.
+    const QRect card = pitched->list()->visualRect(pitched->cards()->index(0));
+    const QRect add = pitched->list()->visualRect(pitched->cards()->index(2));
+    EXPECT_GT(card.height(), add.height());
+    EXPECT_GE(add.top(), pitched->list()->visualRect(pitched->cards()->index(1)).bottom());
+}
+
+TEST_F(SyncBoardTest, AMoveChangesOneRowInEachColumnAndResetsNone) {
+    for (int i = 0; i < 5; ++i) addDeal("Pitched", 100, QString("Deal %1").arg(i));
+    const SyncDeal moving = addDeal("Pitched", 100, "Moving");
+    auto board = open();
+    SyncColumn* from = board->column("Pitched");
+    SyncColumn* to = board->column("Quoted");
+    QSignalSpy resets(from->cards(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(from->cards(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(to->cards(), &QAbstractItemModel::rowsInserted);
+    drop(to, moving.id);
+    board->flush();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(from->cardCount(), 5);
+    EXPECT_EQ(ids(to), QStringList{moving.id});
+    EXPECT_EQ(store().toast()->message, "Moved “Moving” to Quoted");
+}
+
+TEST_F(SyncBoardTest, ClickingACardOpensItsEditor) {
+    const SyncDeal deal = addDeal("Licensed", 700, "Trailer");
+    auto board = open();
+    clickRow(board->column("Licensed"), 0);
+    auto* editor = qobject_cast<DealEditor*>(board->editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->deal().id, deal.id);
 }
 
 TEST_F(SyncBoardTest, ALateLeaveKeepsTheHoveredColumnsHighlight) {
@@ -159,7 +228,8 @@ TEST_F(SyncBoardTest, TheCardMenuMovesOpensAndAsksBeforeDeleting) {
 
 TEST_F(SyncBoardTest, NewDealTakesTheSelectedOrFirstSongAndStoresNothing) {
     auto board = open();
-    board->column("Paid")->addButton()->click();
+    SyncColumn* paid = board->column("Paid");
+    clickRow(paid, paid->cards()->rowCount() - 1);  // the "Add" row under the cards
     auto* editor = qobject_cast<DealEditor*>(board->editor());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->deal().stage, "Paid");

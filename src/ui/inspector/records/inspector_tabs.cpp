@@ -32,11 +32,16 @@ void install(AppContext& app) {
     sheets.syncDeal = [](AppContext& context, const SyncDeal& deal, QWidget* parent) -> QDialog* {
         return new DealEditor(context.store(), context.services(), deal, parent);
     };
-    sheets.dealCard = [](AppContext& context, const SyncDeal& deal, bool showSong, std::function<void()> clicked,
-                         QWidget* parent) -> QWidget* {
-        auto* card = new DealCard(deal, showSong, context.store(), parent);
-        QObject::connect(card, &DealCard::clicked, card, [clicked = std::move(clicked)] { clicked(); });
-        return card;
+    sheets.dealCard.songLine = [](const CatalogReader& catalog, const SyncDeal& deal) {
+        return DealCardPaint::content(deal, true, catalog).songLine;
+    };
+    sheets.dealCard.outset = [](double zoom) { return DealCardPaint::outset(zoom); };
+    sheets.dealCard.height = [](const SyncDeal& deal, const QString& songLine, double width, double zoom) {
+        return DealCardPaint::height({deal, songLine}, width, zoom);
+    };
+    sheets.dealCard.paint = [](QPainter& p, const QRectF& card, const SyncDeal& deal, const QString& songLine,
+                               double hover, const Theme& theme, double zoom) {
+        DealCardPaint::paint(p, card, {deal, songLine}, hover, theme, zoom);
     };
 }
 
