@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/core/app_state.h"
@@ -24,6 +25,7 @@
 #include "ui/kit/display_views.h"
 #include "ui/screens/royalties_charts.h"
 #include "ui/screens/royalties_ledger_model.h"
+#include "ui/screens/royalties_tally.h"
 
 namespace {
 
@@ -254,6 +256,125 @@ TEST_F(RoyaltiesScreenTest, AddIncomeOpensTheEditorOnALineForTheSelectedSong) {
     editor = qobject_cast<RoyaltyEditor*>(screen->editor());
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->entry().songId.isEmpty());
+}
+
+TEST_F(RoyaltiesScreenTest, TheLedgerSortsByTheLastClickedColumnThenTheOnesBefore) {
+    // Newest first: a Sync 5, b Streaming 5, c Sync 7, d Streaming 7.
+    const auto lines = addLines(4, {"Sync", "Streaming"});
+    store().edit([&](StoreEdit& edit) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            RoyaltyEntry line = lines[i];
+            line.amount = i < 2 ? 5 : 7;
+            edit.save(line);
+        }
+    });
+    auto screen = open();
+    const auto order = [&] {
+        QStringList ids;
+        for (int row = 0; row < screen->ledgerModel()->rowCount(); ++row) ids << screen->ledgerModel()->lineId(row);
+        return ids;
+    };
+    const QString a = lines[0].id, b = lines[1].id, c = lines[2].id, d = lines[3].id;
+    EXPECT_EQ(order(), QStringList({a, b, c, d}));
+    screen->ledger()->sortByColumn(RoyaltyLedgerModel::source, Qt::AscendingOrder);
+    EXPECT_EQ(order(), QStringList({b, d, a, c}));  // within a source, still newest first
+    screen->ledger()->sortByColumn(RoyaltyLedgerModel::amount, Qt::DescendingOrder);
+    EXPECT_EQ(order(), QStringList({d, c, b, a}));  // within an amount, by source
+    screen->ledger()->sortByColumn(RoyaltyLedgerModel::source, Qt::DescendingOrder);
+    EXPECT_EQ(order(), QStringList({c, a, d, b}));  // within a source, by amount
+    using Key = RoyaltyLedgerModel::SortKey;
+    EXPECT_EQ(screen->ledgerModel()->sortOrder(),
+              (std::vector<Key>{{RoyaltyLedgerModel::source, Qt::DescendingOrder},
+                                {RoyaltyLedgerModel::amount, Qt::DescendingOrder},
+                                {RoyaltyLedgerModel::periodEnd, Qt::DescendingOrder}}));
+}
+
+// After each change the screen has followed line by line, its figures and ledger are those
+// worked out afresh from every line.
+TEST_F(RoyaltiesScreenTest, LineByLineUpdatesEqualAFullRecompute) {
+    const QString night = addSong("Night Drive");
+    const QString dawn = addSong("Dawn");
+    std::vector<RoyaltyEntry> lines = addLines(6, {"Streaming", "Sync", "Mechanical"}, night);
+    for (const RoyaltyEntry& line : addLines(4, {"Sync", "PRO Performance"}, dawn)) lines.push_back(line);
+    for (const RoyaltyEntry& line : addLines(3, {"Other"})) lines.push_back(line);
+    RoyaltyEntry old = lines[5];
+    old.periodEnd = now.addingSeconds(-86400.0 * 800);  // outside the last 12 months
+    store().save(old);
+    auto screen = open();
+    screen->ledger()->sortByColumn(RoyaltyLedgerModel::source, Qt::AscendingOrder);
+    selectRows(*screen, {0, 1});
+    const QStringList selected = screen->selectedIds();
+    QSignalSpy resets(screen->ledgerModel(), &QAbstractItemModel::modelReset);
+
+    const auto edited = [&](int i, const std::function<void(RoyaltyEntry&)>& change) {
+        RoyaltyEntry line = lines[size_t(i)];
+        change(line);
+        store().save(line);
+        lines[size_t(i)] = line;
+    };
+    const auto removed = [&](int i) { store().remove(lines[size_t(i)]); };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"amount changed", [&] { edited(0, [](RoyaltyEntry& l) { l.amount = 999; }); }},
+        {"out of the period", [&] { edited(1, [&](RoyaltyEntry& l) { l.periodEnd = old.periodEnd; }); }},
+        {"back into it", [&] { edited(5, [&](RoyaltyEntry& l) { l.periodEnd = now; }); }},
+        {"to another song", [&] { edited(2, [&](RoyaltyEntry& l) { l.songId = dawn; }); }},
+        {"to no song", [&] { edited(3, [](RoyaltyEntry& l) { l.songId.clear(); }); }},
+        {"a line without a song", [&] { edited(11, [](RoyaltyEntry& l) { l.source = "Sync"; }); }},
+        {"another currency", [&] { edited(7, [](RoyaltyEntry& l) { l.currency = "EUR"; }); }},
+        {"appended", [&] { lines.push_back(addLines(1, {"Streaming"}, night)[0]); }},
+        {"removed", [&] { removed(4); }},
+        {"two removed and one saved in one turn",
+         [&] {
+             removed(6);
+             removed(9);
+             edited(8, [](RoyaltyEntry& l) { l.amount = -3; });
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        screen->flush();
+        const RoyaltyFigures full = RoyaltyAnalysis::analyse(store(), screen->filter(), RoyaltyClock::current(now));
+        const RoyaltyFigures& got = screen->figures();
+        EXPECT_EQ(got.lines, full.lines) << what;
+        EXPECT_NEAR(got.total, full.total, 1e-9) << what;
+        EXPECT_EQ(got.monthsWithIncome, full.monthsWithIncome) << what;
+        const auto sorted = [](const std::vector<NamedAmount>& list) {
+            std::vector<std::pair<QString, double>> out;
+            for (const NamedAmount& named : list) out.emplace_back(named.name, named.amount);
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        EXPECT_EQ(sorted(got.sources), sorted(full.sources)) << what;
+        EXPECT_EQ(sorted(got.songs), sorted(full.songs)) << what;
+        ASSERT_FALSE(got.songs.empty()) << what;
+        EXPECT_EQ(got.songs.front().amount, full.songs.front().amount) << what;
+        // Months in order; the sources of one month in any order.
+        const auto cells = [](const std::vector<MonthSource>& series) {
+            std::vector<std::tuple<double, QString, double>> out;
+            for (const MonthSource& cell : series) out.emplace_back(cell.month.secondsSince1970, cell.source, cell.amount);
+            EXPECT_TRUE(std::is_sorted(out.begin(), out.end(),
+                                       [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); }));
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        EXPECT_EQ(cells(got.monthly), cells(full.monthly)) << what;
+        RoyaltyLedgerModel fresh(store());
+        fresh.setLines(full.lines);
+        const auto& keys = screen->ledgerModel()->sortOrder();
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key) fresh.sort(key->column, key->order);
+        EXPECT_EQ(screen->ledgerModel()->rows(), fresh.rows()) << what;
+        EXPECT_EQ(screen->ledgerCount()->text(), QString::number(full.lines.size()) + " lines") << what;
+    }
+    EXPECT_EQ(resets.count(), 0);
+    // The selected rows still in view stayed selected through it all.
+    QStringList stillThere;
+    for (const QString& id : selected)
+        if (std::any_of(store().royalties().begin(), store().royalties().end(),
+                        [&](const RoyaltyEntry& line) { return line.id == id && line.currency == "USD"; }))
+            stillThere << id;
+    const QStringList kept = screen->selectedIds();
+    EXPECT_FALSE(kept.isEmpty());
+    EXPECT_EQ(QSet<QString>(kept.begin(), kept.end()), QSet<QString>(stillThere.begin(), stillThere.end()));
 }
 
 TEST_F(RoyaltiesScreenTest, ActivatingARowEditsItsLine) {
