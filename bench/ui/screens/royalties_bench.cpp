@@ -6,12 +6,16 @@
 // - Analysis: RoyaltyAnalysis alone over every line ("Last 12 Months", no search).
 // - SwitchToRoyalties: the screen built (analysis, ledger sorted), laid out and painted.
 // - PeriodChange / SourceChange / SearchChange: one filter changed and everything redrawn.
-// - LineSaved: one line's amount saved, reaching tiles, charts and ledger.
-// - SwitchToSync: the sync board built (a card widget per deal) and painted.
+// - LineSaved: one line's amount saved (the database write included), reaching tiles,
+//   charts and ledger line by line.
+// - LedgerSort: a header click sorting the ledger by source, then by period end again
+//   (two and then three columns deciding).
+// - SwitchToSync: the sync board built (painted card lists over 5,000 deals) and painted.
 // - DealMoved: one deal dropped on another column, saved and the board redrawn.
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
+#include <QTableView>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <chrono>
@@ -171,6 +175,15 @@ void LineSaved(benchmark::State& state) {
     }
 }
 
+void LedgerSort(benchmark::State& state) {
+    auto screen = showScreen();
+    int i = 0;
+    for (auto _ : state) {
+        screen->ledger()->sortByColumn(++i % 2 == 0 ? 0 : 2, Qt::AscendingOrder);  // period end ↔ source
+        layoutAndPaint();
+    }
+}
+
 void SwitchToSync(benchmark::State& state) {
     catalogue();
     for (auto _ : state) {
@@ -208,5 +221,6 @@ BENCHMARK(PeriodChange)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTi
 BENCHMARK(SourceChange)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 BENCHMARK(SearchChange)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 BENCHMARK(LineSaved)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
+BENCHMARK(LedgerSort)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 BENCHMARK(SwitchToSync)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(DealMoved)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();

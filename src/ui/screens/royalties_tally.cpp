@@ -52,16 +52,23 @@ qint32 RoyaltyTally::slotOf(std::vector<Sum>& sums, QHash<QString, qint32>& slot
     return *it;
 }
 
-RoyaltyTally::Share RoyaltyTally::shareOf(const RoyaltyEntry& line) {
-    Share share;
-    share.id = line.id;
+qint32 RoyaltyTally::sourceSlot(const QString& source) {
+    // A handful of sources: a look along them beats hashing every line's source.
+    for (size_t slot = 0; slot < sources_.size(); ++slot)
+        if (sources_[slot].key == source) return qint32(slot);
+    return slotOf(sources_, sourceSlots_, source);
+}
+
+void RoyaltyTally::evaluate(Share& share, const RoyaltyEntry& line) {
     share.inView = passes(line);
-    if (!share.inView) return share;
+    share.amount = 0;
+    share.month = 0;
+    share.source = share.song = -1;
+    if (!share.inView) return;
     share.amount = line.amount;
     share.month = months_->of(line.periodEnd).secondsSince1970;
-    share.source = slotOf(sources_, sourceSlots_, line.source);
+    share.source = sourceSlot(line.source);
     share.song = line.songId.isEmpty() ? -1 : slotOf(songs_, songSlots_, line.songId);
-    return share;
 }
 
 void RoyaltyTally::count(const Share& share, int sign) {
@@ -92,6 +99,9 @@ void RoyaltyTally::count(const Share& share, int sign) {
 }
 
 void RoyaltyTally::rebuild(const CatalogReader& catalog, const RoyaltyFilter& filter, const RoyaltyClock& clock) {
+    // A new filter over the same lines keeps the ids it has.
+    const bool sameLines =
+        catalog_ == &catalog && catalog.revision() == revision_ && shares_.size() == catalog.royalties().size();
     catalog_ = &catalog;
     filter_ = filter;
     start_ = RoyaltyAnalysis::startDate(filter.period, clock);
@@ -110,16 +120,21 @@ void RoyaltyTally::rebuild(const CatalogReader& catalog, const RoyaltyFilter& fi
     figures_ = {};
 
     const std::vector<RoyaltyEntry>& lines = catalog.royalties();
-    shares_.clear();
-    shares_.reserve(lines.size());
+    if (!sameLines) {
+        shares_.clear();
+        shares_.resize(lines.size());
+    }
     for (size_t i = 0; i < lines.size(); ++i) {
-        shares_.push_back(shareOf(lines[i]));
-        if (!shares_.back().inView) continue;
-        count(shares_.back(), +1);
+        Share& share = shares_[i];
+        if (!sameLines) share.id = lines[i].id;
+        evaluate(share, lines[i]);
+        if (!share.inView) continue;
+        count(share, +1);
         figures_.lines.push_back(qsizetype(i));
     }
     publish(touched_, true);
     touched_.clear();
+    revision_ = catalog.revision();
 }
 
 RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSet<QString>& songIds) {
@@ -165,7 +180,8 @@ RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSe
             delta.leaving.push_back(old);
         }
         wasIn.emplace_back(at, in);
-        fresh.emplace_back(at, shareOf(lines[size_t(at)]));
+        fresh.emplace_back(at, Share{lines[size_t(at)].id});
+        evaluate(fresh.back().second, lines[size_t(at)]);
         if (fresh.back().second.inView) {
             count(fresh.back().second, +1);
             delta.entering.push_back(at);
@@ -198,6 +214,7 @@ RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSe
     }
     publish(touched_, false);
     touched_.clear();
+    revision_ = catalog.revision();
     return delta;
 }
 

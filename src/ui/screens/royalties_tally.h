@@ -60,7 +60,9 @@ private:
         std::vector<Sum> bySource;  // by source slot; `lines` 0 where the month has none
     };
 
-    Share shareOf(const RoyaltyEntry& line);
+    // Fills in everything of a share but the id.
+    void evaluate(Share& share, const RoyaltyEntry& line);
+    qint32 sourceSlot(const QString& source);
     bool passes(const RoyaltyEntry& line);
     const QString& loweredTitle(const QString& songId);
     qint32 slotOf(std::vector<Sum>& sums, QHash<QString, qint32>& slotByKey, const QString& key);
@@ -76,6 +78,7 @@ private:
     QHash<QString, QString> titles_;  // song id → lower-cased stored title, for the search
 
     std::vector<Share> shares_;  // by store position
+    qint64 revision_ = -1;       // the catalogue's revision the shares' ids are of
     std::vector<Sum> sources_;
     QHash<QString, qint32> sourceSlots_;
     std::vector<Sum> songs_;
