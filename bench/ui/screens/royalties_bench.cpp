@@ -15,8 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
-#include <QTableView>
 #include <QCoreApplication>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <chrono>
 #include <memory>

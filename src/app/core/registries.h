@@ -107,8 +107,8 @@ struct RecordSheets {
         // How far the hover glow reaches beyond the card, on every side.
         std::function<double(double zoom)> outset;
         std::function<double(const SyncDeal& deal, const QString& songLine, double width, double zoom)> height;
-        std::function<void(QPainter& p, const QRectF& card, const SyncDeal& deal, const QString& songLine,
-                           double hover, const Theme& theme, double zoom)>
+        std::function<void(QPainter& p, const QRectF& card, const SyncDeal& deal, const QString& songLine, double hover,
+                           const Theme& theme, double zoom)>
             paint;
     } dealCard;
 };

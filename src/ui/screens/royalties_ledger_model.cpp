@@ -132,7 +132,8 @@ void RoyaltyLedgerModel::applySort() {
         }
         if (column == source) byText([](const RoyaltyEntry& e) -> const QString& { return e.source; });
         if (column == payer) byText([](const RoyaltyEntry& e) -> const QString& { return e.payer; });
-        if (column == song) byText([this](const RoyaltyEntry& e) -> const QString& { return cachedSongTitle(e.songId); });
+        if (column == song)
+            byText([this](const RoyaltyEntry& e) -> const QString& { return cachedSongTitle(e.songId); });
         return keys;
     };
     std::vector<std::vector<double>> keys;
@@ -205,8 +206,10 @@ void RoyaltyLedgerModel::apply(const RoyaltyTally::Delta& delta) {
             const qsizetype old = rows_[row];
             if (!std::binary_search(delta.leaving.begin(), delta.leaving.end(), old)) continue;
             const qsizetype now = moved(old);
-            if (now >= 0 && std::binary_search(entering.begin(), entering.end(), now)) again.push_back(now);
-            else gone.push_back(int(row));
+            if (now >= 0 && std::binary_search(entering.begin(), entering.end(), now))
+                again.push_back(now);
+            else
+                gone.push_back(int(row));
         }
     for (size_t end = gone.size(); end > 0;) {
         size_t first = end - 1;

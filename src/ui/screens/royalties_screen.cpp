@@ -149,8 +149,10 @@ void RoyaltiesScreen::fitWidth() {
     if (!header_) return;  // still being built
     // Below this width the header's words, the tiles' titles and the source chart are cut short.
     const bool narrow = width() < themed_.zi(1100);
-    if (narrow != narrow_) placeForWidth(narrow);
-    else applyMetrics();
+    if (narrow != narrow_)
+        placeForWidth(narrow);
+    else
+        applyMetrics();
 }
 
 QWidget* RoyaltiesScreen::buildPage() {
@@ -177,7 +179,7 @@ QWidget* RoyaltiesScreen::buildPage() {
     charts_ = new QHBoxLayout;
     charts_->setSpacing(12);
     charts_->addWidget(titledPanel(QStringLiteral("Monthly earnings by source"), monthly_, panelBoxes_), 1,
-                      Qt::AlignTop);
+                       Qt::AlignTop);
     sourcePanel_ = titledPanel(QStringLiteral("By source"), bySource_, panelBoxes_);
     charts_->addWidget(sourcePanel_, 0, Qt::AlignTop);
     box->addLayout(charts_);
@@ -287,9 +289,12 @@ void RoyaltiesScreen::recompute() {
 // it changed, the lines are found through the songs it names (a line maps to its song);
 // a change of songs (their names) or of the whole catalogue is worked out afresh.
 void RoyaltiesScreen::noteChange(const StoreChange& change) {
-    if (change.all || change.touches(RecordKind::songs)) pending_.everything = true;
-    else if (change.touches(RecordKind::royalties)) pending_.songs.unite(change.songIds);
-    else return;
+    if (change.all || change.touches(RecordKind::songs))
+        pending_.everything = true;
+    else if (change.touches(RecordKind::royalties))
+        pending_.songs.unite(change.songIds);
+    else
+        return;
     refresh_.request();
 }
 

@@ -33,10 +33,10 @@ bool RoyaltyTally::passes(const RoyaltyEntry& line) {
     // A query without a space cannot span two fields: it is looked for in each field, with
     // no text built per line. One with a space is looked for in the joined text.
     if (query_.contains(QLatin1Char(' '))) {
-        const QString joined = (line.payer + QLatin1Char(' ') + line.source + QLatin1Char(' ') + line.statementRef +
-                                QLatin1Char(' '))
-                                   .toLower() +
-                               loweredTitle(line.songId);
+        const QString joined =
+            (line.payer + QLatin1Char(' ') + line.source + QLatin1Char(' ') + line.statementRef + QLatin1Char(' '))
+                .toLower() +
+            loweredTitle(line.songId);
         return joined.contains(query_);
     }
     return matcher_.indexIn(line.payer) >= 0 || matcher_.indexIn(line.source) >= 0 ||
@@ -207,8 +207,10 @@ RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSe
         const bool in = share.inView;
         if (in != wasIn[k].second) {
             const auto place = std::lower_bound(inView.begin(), inView.end(), at);
-            if (in) inView.insert(place, at);
-            else if (place != inView.end() && *place == at) inView.erase(place);
+            if (in)
+                inView.insert(place, at);
+            else if (place != inView.end() && *place == at)
+                inView.erase(place);
         }
         shares_[size_t(at)] = share;
     }
@@ -228,7 +230,8 @@ void RoyaltyTally::publish(const QSet<qint32>& songsTouched, bool allSongs) {
         if (sources_[slot].lines > 0) sources.push_back(qint32(slot));
     rankBy(sources, [&](qint32 slot) { return sources_[size_t(slot)].amount; });
     figures_.sources.clear();
-    for (const qint32 slot : sources) figures_.sources.push_back({sources_[size_t(slot)].key, sources_[size_t(slot)].amount});
+    for (const qint32 slot : sources)
+        figures_.sources.push_back({sources_[size_t(slot)].key, sources_[size_t(slot)].amount});
 
     figures_.monthly.clear();
     for (const auto& [month, cells] : monthly_)
@@ -258,8 +261,9 @@ void RoyaltyTally::publish(const QSet<qint32>& songsTouched, bool allSongs) {
         }
         const Sum& song = songs_[size_t(slot)];
         if (song.lines == 0) continue;
-        const auto place = std::upper_bound(figures_.songs.begin(), figures_.songs.end(), song.amount,
-                                            [](double amount, const NamedAmount& named) { return amount > named.amount; });
+        const auto place =
+            std::upper_bound(figures_.songs.begin(), figures_.songs.end(), song.amount,
+                             [](double amount, const NamedAmount& named) { return amount > named.amount; });
         songRanking_.insert(songRanking_.begin() + (place - figures_.songs.begin()), slot);
         figures_.songs.insert(place, {RoyaltyAnalysis::songName(*catalog_, song.key), song.amount});
     }

@@ -2,8 +2,8 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -217,8 +217,7 @@ QMenu* SyncBoardScreen::cardMenu(const SyncDeal& deal, QWidget* parent) {
     auto* menu = new QMenu(parent);
     for (const QString& stage : Vocab::syncStages())
         if (stage != deal.stage)
-            menu->addAction(QStringLiteral("Move to ") + stage, this,
-                            [this, id = deal.id, stage] { move(id, stage); });
+            menu->addAction(QStringLiteral("Move to ") + stage, this, [this, id = deal.id, stage] { move(id, stage); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Edit Deal…"), this, [this, deal] { edit(deal); });
     menu->addAction(QStringLiteral("Open Song"), this,

@@ -4,7 +4,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 #include <QStyle>
 #include <QVariantAnimation>
 #include <cmath>
@@ -72,9 +71,7 @@ void SyncCardModel::setCachedHeight(int row, int width, double zoom, int height)
     heights_[size_t(row)] = {width, zoom, height};
 }
 
-int SyncCardModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(cards_.size()) + 1;
-}
+int SyncCardModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(cards_.size()) + 1; }
 
 QVariant SyncCardModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() > int(cards_.size())) return {};
@@ -123,10 +120,7 @@ UIState& ui() { return UIState::shared(); }
 SyncCardDelegate::SyncCardDelegate(const RecordSheets::DealCardPainter& painter, QAbstractItemView* view)
     : QStyledItemDelegate(view), painter_(painter), view_(view) {}
 
-int SyncCardDelegate::cardWidth() const {
-    const int bar = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_->verticalScrollBar());
-    return std::max(1, view_->width() - bar);
-}
+int SyncCardDelegate::cardWidth() const { return std::max(1, view_->viewport()->width()); }
 
 int SyncCardDelegate::gap() const { return ui().zi(8); }
 
@@ -140,8 +134,8 @@ double SyncCardDelegate::spring(double progress) {
     const double omega = 2 * M_PI / response;
     const double damped = omega * std::sqrt(1 - damping * damping);
     const double t = std::max(0.0, progress) * springMs / 1000.0;
-    return 1 - std::exp(-damping * omega * t) *
-                   (std::cos(damped * t) + damping * omega / damped * std::sin(damped * t));
+    return 1 -
+           std::exp(-damping * omega * t) * (std::cos(damped * t) + damping * omega / damped * std::sin(damped * t));
 }
 
 void SyncCardDelegate::arrive(const QString& dealId) {

@@ -69,8 +69,8 @@ class SyncCardDelegate : public QStyledItemDelegate {
 public:
     SyncCardDelegate(const RecordSheets::DealCardPainter& painter, QAbstractItemView* view);
 
-    // The width cards are laid out in: the view's, less room for its scroll bar, so that
-    // the bar coming or going never lays the column out again.
+    // The width cards are laid out in: the view's, less its scroll bar when it shows. (The
+    // bar shows while the cards at that width overflow, so it settles after one turn.)
     int cardWidth() const;
     // Gap under each card and the "Add" row's height at the current zoom.
     int gap() const;

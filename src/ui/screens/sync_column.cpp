@@ -123,10 +123,9 @@ bool SyncCardList::viewportEvent(QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::HoverMove || type == QEvent::HoverEnter || type == QEvent::HoverLeave ||
         type == QEvent::Leave) {
-        const QModelIndex now =
-            type == QEvent::HoverMove || type == QEvent::HoverEnter
-                ? indexAt(static_cast<QHoverEvent*>(event)->position().toPoint())
-                : QModelIndex();
+        const QModelIndex now = type == QEvent::HoverMove || type == QEvent::HoverEnter
+                                    ? indexAt(static_cast<QHoverEvent*>(event)->position().toPoint())
+                                    : QModelIndex();
         if (QPersistentModelIndex(now) != hovered_) {
             hovered_ = now;
             viewport()->update();
@@ -145,8 +144,7 @@ QString SyncColumn::stageSymbol(const QString& stage) {
     return QStringLiteral("xmark.circle");
 }
 
-SyncColumn::SyncColumn(const QString& stage, const RecordSheets::DealCardPainter& painter, Hooks hooks,
-                       QWidget* parent)
+SyncColumn::SyncColumn(const QString& stage, const RecordSheets::DealCardPainter& painter, Hooks hooks, QWidget* parent)
     : GlassPanel(parent, 16, false),
       stage_(stage),
       hooks_(std::move(hooks)),

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QLabel>
 #include <QTimer>
 
 #include "app/app_shell.h"
@@ -18,6 +19,7 @@
 #include "ui/kit/ui_state.h"
 #include "ui/screens/royalties_screen.h"
 #include "ui/screens/sync_board_screen.h"
+#include "ui/screens/sync_column.h"
 
 namespace {
 
@@ -65,6 +67,19 @@ int main(int argc, char** argv) {
                 }
             app->state().setSection(AppSection::sync);
             grab(window, QStringLiteral("sync") + suffix);
+            if (auto* board = window.findChild<SyncBoardScreen*>()) {
+                // A drag hovering over "Quoted", and the label a dragged card shows.
+                board->hoverEntered(QStringLiteral("Quoted"));
+                grab(window, QStringLiteral("sync-dragover") + suffix);
+                board->hoverLeft(QStringLiteral("Quoted"));
+                QLabel label;
+                label.setAttribute(Qt::WA_TranslucentBackground);
+                label.setPixmap(SyncCardList::dragImage(QStringLiteral("Midnight Run — Trailer"), app->ui().theme(),
+                                                        label.devicePixelRatioF()));
+                label.adjustSize();
+                label.show();
+                grab(label, QStringLiteral("sync-drag-image") + suffix);
+            }
         }
     }
     app->ui().setZoom(1.0);

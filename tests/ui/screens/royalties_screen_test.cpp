@@ -8,8 +8,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
-#include <QTableView>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 #include "app/core/app_state.h"
@@ -351,7 +351,8 @@ TEST_F(RoyaltiesScreenTest, LineByLineUpdatesEqualAFullRecompute) {
         // Months in order; the sources of one month in any order.
         const auto cells = [](const std::vector<MonthSource>& series) {
             std::vector<std::tuple<double, QString, double>> out;
-            for (const MonthSource& cell : series) out.emplace_back(cell.month.secondsSince1970, cell.source, cell.amount);
+            for (const MonthSource& cell : series)
+                out.emplace_back(cell.month.secondsSince1970, cell.source, cell.amount);
             EXPECT_TRUE(std::is_sorted(out.begin(), out.end(),
                                        [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); }));
             std::sort(out.begin(), out.end());
