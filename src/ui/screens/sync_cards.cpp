@@ -26,10 +26,11 @@ void SyncCardModel::setCards(std::vector<SyncCard> cards) {
            cards_[oldSize - 1 - tail].deal.id == cards[newSize - 1 - tail].deal.id)
         ++tail;
 
-    // Kept rows whose content changed: refreshed in place.
-    const auto refresh = [&](size_t from, size_t to, size_t shift) {
+    // Kept rows whose content changed: refreshed in place. `newFrom` is where the run starts
+    // in the new list.
+    const auto refresh = [&](size_t from, size_t to, size_t newFrom) {
         for (size_t row = from; row < to; ++row) {
-            SyncCard& now = cards[row + shift];
+            SyncCard& now = cards[newFrom + (row - from)];
             if (cards_[row] == now) continue;
             cards_[row] = std::move(now);
             heights_[row] = {};
@@ -37,7 +38,7 @@ void SyncCardModel::setCards(std::vector<SyncCard> cards) {
         }
     };
     refresh(0, head, 0);
-    refresh(oldSize - tail, oldSize, newSize - oldSize);
+    refresh(oldSize - tail, oldSize, newSize - tail);
 
     const size_t oldMiddle = oldSize - head - tail;
     const size_t newMiddle = newSize - head - tail;

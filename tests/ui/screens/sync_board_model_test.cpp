@@ -7,6 +7,7 @@
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
 #include "support/app_fixture.h"
+#include "ui/screens/sync_cards.h"
 
 namespace {
 
@@ -90,6 +91,60 @@ TEST_F(SyncBoardModelTest, WinRateCutsTowardZeroAndShowsADashWhenNothingIsDecide
     const SyncBoard::WinRate rate = SyncBoard::winRate(store(), board());
     EXPECT_EQ(rate.value(), "66%");
     EXPECT_EQ(rate.detail(), "2 of 3 decided deals");
+}
+
+}  // namespace
+
+namespace {
+
+// A column's cards follow a new list by changing only the rows that differ: whatever the
+// change, the rows end as the new list, and rows kept in place are refreshed, not replaced.
+TEST(SyncCardModel, ChangesOnlyTheRowsThatDiffer) {
+    const auto cards = [](const QString& ids, const QString& songLine = {}) {
+        std::vector<SyncCard> out;
+        for (const QChar id : ids) {
+            SyncCard card;
+            card.deal.id = id;
+            card.songLine = songLine;
+            out.push_back(card);
+        }
+        return out;
+    };
+    const auto ids = [](const SyncCardModel& model) {
+        QString out;
+        for (int row = 0; row < model.cardCount(); ++row) out += model.card(row).deal.id;
+        return out;
+    };
+    struct Case {
+        const char* from;
+        const char* to;
+        int removed, inserted;  // rows
+    };
+    for (const Case& c :
+         {Case{"abcde", "cabde", 3, 3}, Case{"abcde", "abde", 1, 0}, Case{"abde", "xabde", 0, 1}, Case{"abc", "", 3, 0},
+          Case{"", "abc", 0, 3}, Case{"abc", "xyz", 3, 3}, Case{"abcde", "abcde", 0, 0}}) {
+        SyncCardModel model;
+        model.setCards(cards(c.from));
+        int removed = 0, inserted = 0;
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                         [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                         [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+        model.setCards(cards(c.to));
+        EXPECT_EQ(ids(model), c.to) << c.from << " → " << c.to;
+        EXPECT_EQ(removed, c.removed) << c.from << " → " << c.to;
+        EXPECT_EQ(inserted, c.inserted) << c.from << " → " << c.to;
+        EXPECT_EQ(model.rowCount(), model.cardCount() + 1);  // the "Add" row
+    }
+
+    // A song renamed: the same deals, a new song line on each.
+    SyncCardModel model;
+    model.setCards(cards("abc", "Night Drive"));
+    int changed = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { ++changed; });
+    model.setCards(cards("abc", "Night Drive (Remix)"));
+    EXPECT_EQ(changed, 3);
+    EXPECT_EQ(model.card(2).songLine, "Night Drive (Remix)");
 }
 
 }  // namespace
