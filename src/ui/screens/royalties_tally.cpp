@@ -94,7 +94,7 @@ void RoyaltyTally::count(const Share& share, int sign) {
 
     if (share.song >= 0) {
         add(songs_[size_t(share.song)]);
-        touched_.insert(share.song);
+        if (tracking_) touched_.insert(share.song);
     }
 }
 
@@ -117,6 +117,7 @@ void RoyaltyTally::rebuild(const CatalogReader& catalog, const RoyaltyFilter& fi
     total_ = 0;
     inView_ = 0;
     touched_.clear();
+    tracking_ = false;  // every song is ranked afresh
     figures_ = {};
 
     const std::vector<RoyaltyEntry>& lines = catalog.royalties();
@@ -132,13 +133,13 @@ void RoyaltyTally::rebuild(const CatalogReader& catalog, const RoyaltyFilter& fi
         count(share, +1);
         figures_.lines.push_back(qsizetype(i));
     }
-    publish(touched_, true);
-    touched_.clear();
+    publish({}, true);
     revision_ = catalog.revision();
 }
 
 RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSet<QString>& songIds) {
     catalog_ = &catalog;
+    tracking_ = true;
     Delta delta;
     const std::vector<RoyaltyEntry>& lines = catalog.royalties();
     const size_t before = shares_.size();
@@ -216,6 +217,7 @@ RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSe
     }
     publish(touched_, false);
     touched_.clear();
+    tracking_ = false;
     revision_ = catalog.revision();
     return delta;
 }

@@ -88,5 +88,6 @@ private:
     qint64 inView_ = 0;
     std::vector<qint32> songRanking_;  // song slots with lines in view, as figures_.songs
     QSet<qint32> touched_;             // song slots whose sums changed since publishing
+    bool tracking_ = false;            // whether to note them (updates only)
     RoyaltyFigures figures_;
 };
