@@ -124,16 +124,31 @@ void RoyaltyLedgerModel::applySort() {
             for (size_t r = 0; r < order.size(); ++r) rank[size_t(order[r])] = double(r);
             for (size_t row = 0; row < rows_.size(); ++row) keys[row] = rank[size_t(slot[row])];
         };
-        for (size_t row = 0; row < rows_.size() && column != source && column != payer && column != song; ++row) {
-            const RoyaltyEntry& e = lines[size_t(rows_[row])];
-            keys[row] = column == periodEnd ? e.periodEnd.secondsSince1970
-                        : column == units   ? double(e.units)
-                                            : e.amount;
+        const auto byNumber = [&](auto numberOf) {
+            for (size_t row = 0; row < rows_.size(); ++row) keys[row] = numberOf(lines[size_t(rows_[row])]);
+        };
+        switch (column) {
+            case periodEnd:
+                byNumber([](const RoyaltyEntry& e) { return e.periodEnd.secondsSince1970; });
+                break;
+            case units:
+                byNumber([](const RoyaltyEntry& e) { return double(e.units); });
+                break;
+            case amount:
+                byNumber([](const RoyaltyEntry& e) { return e.amount; });
+                break;
+            case source:
+                byText([](const RoyaltyEntry& e) -> const QString& { return e.source; });
+                break;
+            case payer:
+                byText([](const RoyaltyEntry& e) -> const QString& { return e.payer; });
+                break;
+            case song:
+                byText([this](const RoyaltyEntry& e) -> const QString& { return cachedSongTitle(e.songId); });
+                break;
+            case columnTotal:
+                break;
         }
-        if (column == source) byText([](const RoyaltyEntry& e) -> const QString& { return e.source; });
-        if (column == payer) byText([](const RoyaltyEntry& e) -> const QString& { return e.payer; });
-        if (column == song)
-            byText([this](const RoyaltyEntry& e) -> const QString& { return cachedSongTitle(e.songId); });
         return keys;
     };
     std::vector<std::vector<double>> keys;
