@@ -14,6 +14,35 @@ if(CADENZO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# GNU gold links the tests and the program in a third of the processor time of the default
+# linker; both come with binutils.
+if(NOT CADENZO_FUZZ)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=gold CADENZO_HAS_GOLD)
+  if(CADENZO_HAS_GOLD)
+    add_link_options(-fuse-ld=gold)
+  endif()
+endif()
+
+# A target's Qt code generation waits only for its own sources. By default it would wait
+# until every library the target links is built, which chains the whole build one layer
+# after another; no library here generates headers that another one's moc reads.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+
+# Every library, test and benchmark compiles its sources in units of a few files (CMake's
+# unity build): reading the Qt, standard library and GoogleTest headers is most of the time
+# of compiling one file, and a unit reads them once. So within one target, a helper that is
+# private to its file (in an anonymous namespace, or static) needs a name no other file of
+# that target uses for one of its own (see the README, "Building").
+option(CADENZO_UNITY_BUILD "Compile each target's sources in units of several files" ON)
+set(CMAKE_UNITY_BUILD ${CADENZO_UNITY_BUILD})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+if(CADENZO_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # In a unit every source but the first counts as an included file, so GCC would take a
+  # test's class deriving from a fixture in an anonymous namespace for a header's mistake.
+  list(APPEND CADENZO_WARNINGS -Wno-subobject-linkage)
+endif()
+
 # cadenzo_library(<name> SOURCES ... [DEPS ...])
 # One static library per source folder; DEPS names only the layers it builds on.
 function(cadenzo_library name)
@@ -32,6 +61,9 @@ function(cadenzo_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${CADENZO_WARNINGS})
+  # The code under test is the libraries', optimised as usual; the tests' own code (mostly
+  # GoogleTest's macros and templates) compiles in two thirds of the time at -O1.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} cadenzo_testsupport GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

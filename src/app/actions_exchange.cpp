@@ -21,7 +21,7 @@
 
 namespace {
 
-QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
+QString shownFileName(const QString& path) { return QFileInfo(path).fileName(); }
 QString quoted(const QString& text) { return QStringLiteral("“") + text + QStringLiteral("”"); }
 
 const FileType kCsv{QStringLiteral("CSV"), {QStringLiteral("csv")}};
@@ -143,7 +143,7 @@ void Actions::importCatalogJSON() {
                [this](const QString& path, const CatalogReader& catalog, const JobContext& job) {
                    auto plan = std::make_shared<Importer::CatalogPlan>(
                        Importer::planCatalogJSON(readImportBytes(path), catalog, job));
-                   const QString name = fileName(path);
+                   const QString name = shownFileName(path);
                    return std::function<void()>([this, plan, name] {
                        if (!writeImport(std::move(plan->bundle))) return;
                        notify(QStringLiteral("Merged ") +
@@ -170,7 +170,7 @@ void Actions::importAudioFolder() {
             job.post([total, files = listing.files.size()] { *total = files; });
             return AudioScanner::scan(listing, AudioScanner::knownPaths(*snapshot), options, job);
         },
-        [this, name = fileName(*folder)](AudioScanner::ScanPlan plan) {
+        [this, name = shownFileName(*folder)](AudioScanner::ScanPlan plan) {
             if (plan.added > 0) {
                 if (!writeImport(std::move(plan.bundle))) return;
             }
@@ -217,10 +217,10 @@ void Actions::runExport(ExportSpec spec) {
             const std::optional<QString> path = app_.services().saveFile(SaveSpec{shared->name, {shared->type}});
             if (!path) return;
             runLong(
-                QStringLiteral("Saving ") + quoted(fileName(*path)) + QStringLiteral("…"), false,
+                QStringLiteral("Saving ") + quoted(shownFileName(*path)) + QStringLiteral("…"), false,
                 [path = *path, bytes = std::move(bytes)](const JobContext&) { ExchangeFiles::write(path, bytes); },
                 [this, shared, path = *path] {
-                    notify(shared->toast(fileName(path)));
+                    notify(shared->toast(shownFileName(path)));
                     app_.services().revealInFiles(path);
                 });
         });
@@ -289,10 +289,10 @@ void Actions::exportText(std::function<QString()> build, const QString& name) {
     const std::optional<QString> path = app_.services().saveFile(SaveSpec{name, {kCsv}});
     if (!path) return;
     runLong(
-        QStringLiteral("Saving ") + quoted(fileName(*path)) + QStringLiteral("…"), false,
+        QStringLiteral("Saving ") + quoted(shownFileName(*path)) + QStringLiteral("…"), false,
         [path = *path, build = std::move(build)](const JobContext&) { ExchangeFiles::write(path, build().toUtf8()); },
         [this, path = *path] {
-            notify(QStringLiteral("Saved ") + fileName(path));
+            notify(QStringLiteral("Saved ") + shownFileName(path));
             app_.services().revealInFiles(path);
         });
 }

@@ -12,7 +12,7 @@ namespace {
 
 QString count(size_t n) { return QString::number(n); }
 
-QString quoted(const QString& text) { return u'“' + text + u'”'; }
+QString inQuotes(const QString& text) { return u'“' + text + u'”'; }
 
 // The locale's time with seconds and without a time zone.
 QString mediumTime(const QDateTime& local) {
@@ -33,18 +33,18 @@ QString dateTime(const Date& date) {
 }
 
 QString applyHeader(const QString& name, const Date& date, size_t songs) {
-    return QStringLiteral("Batch ") + quoted(name) + QStringLiteral(" — ") + dateTime(date) + QStringLiteral(" — ") +
+    return QStringLiteral("Batch ") + inQuotes(name) + QStringLiteral(" — ") + dateTime(date) + QStringLiteral(" — ") +
            count(songs) + QStringLiteral(" song(s)");
 }
 
 QString undoHeader(const QString& name, const Date& date) {
-    return QStringLiteral("Undo of ") + quoted(name) + QStringLiteral(" — ") + dateTime(date);
+    return QStringLiteral("Undo of ") + inQuotes(name) + QStringLiteral(" — ") + dateTime(date);
 }
 
 QString catalogChanged(const QString& title, const QList<FieldChange>& changes) {
     QStringList parts;
     for (const FieldChange& c : changes)
-        parts.append(c.label + u' ' + quoted(c.before) + QStringLiteral(" → ") + quoted(c.after));
+        parts.append(c.label + u' ' + inQuotes(c.before) + QStringLiteral(" → ") + inQuotes(c.after));
     return QStringLiteral("✓ Catalog · ") + title + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
 }
 
@@ -79,7 +79,7 @@ QString undoStopped(size_t done, size_t total) {
 }
 
 QString alreadyUndone(const QString& name) {
-    return quoted(name) + QStringLiteral(" was already undone; it can't be undone again.");
+    return inQuotes(name) + QStringLiteral(" was already undone; it can't be undone again.");
 }
 
 QString stopped(size_t done, size_t total) {

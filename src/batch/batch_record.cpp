@@ -127,7 +127,7 @@ std::optional<std::vector<Song>> readSongs(const Json& object, const char* name,
     return out;
 }
 
-std::optional<QMap<QString, QString>> readTextMap(const Json& object, const char* name) {
+std::optional<QMap<QString, QString>> readTagMap(const Json& object, const char* name) {
     const auto it = object.find(name);
     QMap<QString, QString> out;
     if (it == object.end()) return out;
@@ -220,7 +220,7 @@ std::optional<BatchRecord> decode(const QByteArray& json) {
     record.createdCreditIDs = std::move(*credits);
     record.filesWritten = std::move(*files);
     record.log = std::move(*log);
-    auto tags = readTextMap(object, "tagsWritten");
+    auto tags = readTagMap(object, "tagsWritten");
     auto left = readUndoLeft(object);
     if (!tags || !left) return std::nullopt;
     record.tagsWritten = std::move(*tags);

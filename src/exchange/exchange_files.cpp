@@ -18,7 +18,7 @@ constexpr qsizetype kMaxNameBytes = 255;
 
 QString quotedName(const QString& path) { return QStringLiteral("“%1”").arg(QFileInfo(path).fileName()); }
 
-[[noreturn]] void fail(const QString& text) { throw AppError(AppError::Domain::file, text); }
+[[noreturn]] void failFile(const QString& text) { throw AppError(AppError::Domain::file, text); }
 
 // Characters that change the direction of the text around them.
 bool isBidiControl(char16_t c) {
@@ -67,17 +67,17 @@ QString cleanComponent(const QString& text) {
 QByteArray read(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Couldn't read %1: %2.").arg(quotedName(path), file.errorString()));
+        failFile(QStringLiteral("Couldn't read %1: %2.").arg(quotedName(path), file.errorString()));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        fail(QStringLiteral("Couldn't read %1: %2.").arg(quotedName(path), file.errorString()));
+        failFile(QStringLiteral("Couldn't read %1: %2.").arg(quotedName(path), file.errorString()));
     return bytes;
 }
 
 void checkText(QByteArrayView bytes, qint64 offset, const QString& path) {
     const auto notText = [&](const QString& why) {
-        fail(QStringLiteral("%1 is not UTF-8 text%2. Save it as CSV UTF-8 and import it again.")
-                 .arg(quotedName(path), why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+        failFile(QStringLiteral("%1 is not UTF-8 text%2. Save it as CSV UTF-8 and import it again.")
+                     .arg(quotedName(path), why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     };
     if (offset == 0 && (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")))
         notText(QStringLiteral("it looks like UTF-16"));
@@ -104,7 +104,7 @@ std::optional<qsizetype> cutCharacter(QByteArrayView bytes) {
 TextFile::TextFile(const QString& path, qsizetype blockBytes)
     : file_(std::make_unique<QFile>(path)), path_(path), blockBytes_(std::max<qsizetype>(blockBytes, 4)) {
     if (!file_->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        fail(QStringLiteral("Couldn't read %1: %2.").arg(quotedName(path), file_->errorString()));
+        failFile(QStringLiteral("Couldn't read %1: %2.").arg(quotedName(path), file_->errorString()));
     size_ = file_->size();
 }
 
@@ -121,7 +121,7 @@ QString TextFile::readBlock() {
         const qsizetype had = bytes.size();
         bytes.resize(had + blockBytes_);
         got = file_->read(bytes.data() + had, blockBytes_);
-        if (got < 0) fail(QStringLiteral("Couldn't read %1: %2.").arg(quotedName(path_), file_->errorString()));
+        if (got < 0) failFile(QStringLiteral("Couldn't read %1: %2.").arg(quotedName(path_), file_->errorString()));
         bytes.resize(had + qsizetype(got));
         if (got > 0) {
             if (const auto cut = cutCharacter(bytes)) {
@@ -144,7 +144,7 @@ QString readText(const QString& path) {
 void write(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        fail(QStringLiteral("Couldn't save %1: %2.").arg(quotedName(path), file.errorString()));
+        failFile(QStringLiteral("Couldn't save %1: %2.").arg(quotedName(path), file.errorString()));
 }
 
 QString safeFileName(const QString& title, const QString& extension) {

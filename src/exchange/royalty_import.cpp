@@ -17,7 +17,7 @@ namespace Importer {
 
 namespace {
 
-struct Aliases {
+struct RoyaltyAliases {
     CSVAliases amount{"amount", "earnings", "net", "revenue", "royalty", "total", "payable"};
     CSVAliases isrc{"isrc"};
     CSVAliases title{"song", "title", "track", "track title", "song title", "work title"};
@@ -33,12 +33,12 @@ struct Aliases {
     CSVAliases notes{"notes"};
 };
 
-const Aliases& aliases() {
-    static const Aliases a;
+const RoyaltyAliases& royaltyAliases() {
+    static const RoyaltyAliases a;
     return a;
 }
 
-QString folded(const QString& text) { return Text::canonical(text).toCaseFolded(); }
+QString foldedTitle(const QString& text) { return Text::canonical(text).toCaseFolded(); }
 
 // The songs a statement line may name, first in the catalogue's order by clean ISRC and by title.
 class SongMatcher {
@@ -47,7 +47,7 @@ public:
         for (const Song& song : catalog.songs()) {
             const QString isrc = CodeCheck::clean(song.isrc);
             if (!isrc.isEmpty() && !byISRC_.contains(isrc)) byISRC_.insert(isrc, song.id);
-            const QString title = folded(song.title);
+            const QString title = foldedTitle(song.title);
             if (!byTitle_.contains(title)) byTitle_.insert(title, song.id);
         }
     }
@@ -59,7 +59,7 @@ public:
             if (it != byISRC_.constEnd()) return *it;
         }
         if (titleCell.isEmpty()) return {};
-        return byTitle_.value(folded(titleCell));
+        return byTitle_.value(foldedTitle(titleCell));
     }
 
 private:
@@ -121,7 +121,7 @@ RoyaltyOptions RoyaltyOptions::current() { return RoyaltyOptions{Prefs::currency
 
 RoyaltyPlan planRoyalties(CSVSheet sheet, const CatalogReader& catalog, const RoyaltyOptions& options,
                           const Work& work) {
-    const Aliases& a = aliases();
+    const RoyaltyAliases& a = royaltyAliases();
     const SongMatcher matcher(catalog);
     RoyaltyPlan plan;
     plan.bundle.label = QStringLiteral("royalties");

@@ -23,7 +23,7 @@ QString longDay(const Date& date) {
 
 QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-QString dollars(int fee) { return u'$' + QString::number(fee); }
+QString feeText(int fee) { return u'$' + QString::number(fee); }
 
 void opening(QStringList& out, const RegSettings& settings, const Date& today) {
     using namespace RegKinds;
@@ -36,18 +36,18 @@ void opening(QStringList& out, const RegSettings& settings, const Date& today) {
         << QString()
         << QStringLiteral("FEES (") + RegistrationLinks::hostName() +
                QStringLiteral("/about/fees.html, checked 2026-10-23)")
-        << QStringLiteral("  Single Application ") + dollars(feeNow(RegKind::singleApp)) +
-               QStringLiteral(" · Standard Application ") + dollars(feeNow(RegKind::standardApp)) +
-               QStringLiteral(" · Group of unpublished works (GRUW) ") + dollars(feeNow(RegKind::gruwSR)) +
-               QStringLiteral(" · Album (GRAM) ") + dollars(feeNow(RegKind::gramSR))
+        << QStringLiteral("  Single Application ") + feeText(feeNow(RegKind::singleApp)) +
+               QStringLiteral(" · Standard Application ") + feeText(feeNow(RegKind::standardApp)) +
+               QStringLiteral(" · Group of unpublished works (GRUW) ") + feeText(feeNow(RegKind::gruwSR)) +
+               QStringLiteral(" · Album (GRAM) ") + feeText(feeNow(RegKind::gramSR))
         << QStringLiteral(
                "  The Copyright Office sent Congress a new fee schedule in July 2026 and plans to start it in fall "
                "2026")
         << QStringLiteral("  (reported start: ") + newDay + QStringLiteral("): Single ") +
-               dollars(feeNew(RegKind::singleApp)) + QStringLiteral(" · Standard ") +
-               dollars(feeNew(RegKind::standardApp)) + QStringLiteral(" · GRUW ") + dollars(feeNew(RegKind::gruwSR)) +
-               QStringLiteral(" · GRAM musical works ") + dollars(feeNew(RegKind::gramPA)) + QStringLiteral(" ·")
-        << QStringLiteral("  GRAM sound recordings ") + dollars(feeNew(RegKind::gramSR)) + QStringLiteral(". Check ") +
+               feeText(feeNew(RegKind::singleApp)) + QStringLiteral(" · Standard ") +
+               feeText(feeNew(RegKind::standardApp)) + QStringLiteral(" · GRUW ") + feeText(feeNew(RegKind::gruwSR)) +
+               QStringLiteral(" · GRAM musical works ") + feeText(feeNew(RegKind::gramPA)) + QStringLiteral(" ·")
+        << QStringLiteral("  GRAM sound recordings ") + feeText(feeNew(RegKind::gramSR)) + QStringLiteral(". Check ") +
                RegistrationLinks::fees() + QStringLiteral(" on the day you file.")
         << QString() << QStringLiteral("HOW TO FILE EACH BATCH BELOW")
         << QStringLiteral("  1. Sign in at eCO and pick the application named for the batch.")
@@ -72,8 +72,8 @@ void batchBlock(QStringList& out, int position, const RegBatch& batch) {
     const QString newDay = newFeeDayShort();
     out << QStringLiteral("BATCH ") + twoDigits(position) + QStringLiteral(" — ") + title(kind)
         << QStringLiteral("  ") + batch.label + QStringLiteral(" · ") + QString::number(batch.works.size()) +
-               QStringLiteral(" work(s) · fee ") + dollars(feeNow(kind)) + QStringLiteral(" if paid before ") + newDay +
-               QStringLiteral(" · ") + dollars(feeNew(kind)) + QStringLiteral(" from ") + newDay +
+               QStringLiteral(" work(s) · fee ") + feeText(feeNow(kind)) + QStringLiteral(" if paid before ") + newDay +
+               QStringLiteral(" · ") + feeText(feeNew(kind)) + QStringLiteral(" from ") + newDay +
                QStringLiteral(" (expected, after the 120-day review)")
         << QStringLiteral("  Where: ") + ecoName(kind);
     for (const QString& problem : batch.problems) out << QStringLiteral("  \u26A0\uFE0E FIX FIRST: ") + problem;

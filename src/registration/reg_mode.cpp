@@ -32,13 +32,13 @@ constexpr ModeRow kModes[] = {
      u"same claimant · files named track number + title."},
 };
 
-const ModeRow& row(RegMode mode) {
+const ModeRow& modeRow(RegMode mode) {
     for (const ModeRow& r : kModes)
         if (r.mode == mode) return r;
     return kModes[0];
 }
 
-QString text(const char16_t* s) { return QString::fromUtf16(s); }
+QString modeText(const char16_t* s) { return QString::fromUtf16(s); }
 
 QString dollars(int fee) { return u'$' + QString::number(fee); }
 
@@ -62,10 +62,10 @@ std::optional<RegMode> fromId(const QString& id) {
     return std::nullopt;
 }
 
-QString id(RegMode mode) { return text(row(mode).id); }
-QString symbol(RegMode mode) { return text(row(mode).symbol); }
-QString headline(RegMode mode) { return text(row(mode).headline); }
-QString limits(RegMode mode) { return text(row(mode).limits); }
+QString id(RegMode mode) { return modeText(modeRow(mode).id); }
+QString symbol(RegMode mode) { return modeText(modeRow(mode).symbol); }
+QString headline(RegMode mode) { return modeText(modeRow(mode).headline); }
+QString limits(RegMode mode) { return modeText(modeRow(mode).limits); }
 
 QString feeText(RegMode mode) {
     switch (mode) {

@@ -23,7 +23,7 @@ namespace {
 constexpr int speedSongs = 24;
 constexpr double window = 0.45;  // seconds each action's busy time is gathered over
 
-QString whole(double value) { return QString::number(qint64(value)); }
+QString wholeMs(double value) { return QString::number(qint64(value)); }
 
 // 24 songs with a 3000 px cover each (written first, on the pool) and a writer credit.
 DeletedBundle speedSongsWithCovers(const QString& dataFolder) {
@@ -70,9 +70,9 @@ void timingChecks(const SelfTestCheck& check, const CheckReport::Sink& print, co
     const double tabMedian = PerfStats::median(tabs);
     const double firstMedian = edgeMedian(clicks, true);
     const double lastMedian = edgeMedian(clicks, false);
-    print(QStringLiteral("      speed: song click median ") + whole(clickMedian) + QStringLiteral(" ms (slowest ") +
-          whole(PerfStats::max(clicks)) + QStringLiteral("), tab switch median ") + whole(tabMedian) +
-          QStringLiteral(" ms (slowest ") + whole(PerfStats::max(tabs)) + QStringLiteral(")"));
+    print(QStringLiteral("      speed: song click median ") + wholeMs(clickMedian) + QStringLiteral(" ms (slowest ") +
+          wholeMs(PerfStats::max(clicks)) + QStringLiteral("), tab switch median ") + wholeMs(tabMedian) +
+          QStringLiteral(" ms (slowest ") + wholeMs(PerfStats::max(tabs)) + QStringLiteral(")"));
 
     const QString clickLabel = QStringLiteral("Speed: selecting a song with a 3000 px cover takes under 200 ms");
     const QString tabLabel = QStringLiteral("Speed: switching inspector tabs takes under 200 ms");
@@ -83,14 +83,14 @@ void timingChecks(const SelfTestCheck& check, const CheckReport::Sink& print, co
         return;
     }
     check(clickLabel, clickMedian < 200,
-          QStringLiteral("median ") + whole(clickMedian) + QStringLiteral(" ms over ") +
+          QStringLiteral("median ") + wholeMs(clickMedian) + QStringLiteral(" ms over ") +
               QString::number(clicks.size()) + QStringLiteral(" clicks"));
     check(tabLabel, tabMedian < 200,
-          QStringLiteral("median ") + whole(tabMedian) + QStringLiteral(" ms over ") + QString::number(tabs.size()) +
+          QStringLiteral("median ") + wholeMs(tabMedian) + QStringLiteral(" ms over ") + QString::number(tabs.size()) +
               QStringLiteral(" switches"));
     check(slowerLabel, lastMedian < std::max(2.5 * firstMedian, 120.0),
-          QStringLiteral("first clicks ") + whole(firstMedian) + QStringLiteral(" ms, last clicks ") +
-              whole(lastMedian) + QStringLiteral(" ms"));
+          QStringLiteral("first clicks ") + wholeMs(firstMedian) + QStringLiteral(" ms, last clicks ") +
+              wholeMs(lastMedian) + QStringLiteral(" ms"));
 }
 
 QString storedTitle(const CatalogStore& store, const QString& id) {

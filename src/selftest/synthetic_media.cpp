@@ -14,7 +14,7 @@ namespace {
 
 constexpr qint64 frameRate = 48000;
 constexpr qint64 bytesPerFrame = 6;  // two channels of three bytes
-constexpr double twoPi = 6.283185307179586;
+constexpr double fullTurn = 6.283185307179586;
 
 void putLE(QByteArray& out, quint64 value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.append(char((value >> (8 * i)) & 0xFF));
@@ -47,7 +47,7 @@ bool writeWAV(const QString& path, qint64 seconds, qint64 seed) {
     if (!file.open(QIODevice::WriteOnly)) return false;
     if (file.write(wavHeader(quint32(frames * bytesPerFrame))) != 44) return false;
 
-    const double omega = double(seed % 5 + 1) * 110.0 * twoPi;
+    const double omega = double(seed % 5 + 1) * 110.0 * fullTurn;
     quint32 noise = quint32(seed + 7);
     constexpr qint64 piece = 1 << 16;  // frames per write
     QByteArray block;

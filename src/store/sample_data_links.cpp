@@ -51,7 +51,7 @@ constexpr std::array<Source, 6> kSources = {{
 
 constexpr std::array<double, 13> kWeights = {9, 4, 6, 3.5, 3, 12, 2, 1.5, 7, 0, 0, 0, 0};
 
-QString padded(qint64 value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
+QString zeroPadded(qint64 value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
 
 }  // namespace
 
@@ -190,7 +190,7 @@ void addRoyalties(DeletedBundle& bundle, const QStringList& ids, const Calendar&
                 line.territory = QStringLiteral("Worldwide");
                 const QDate startDay = start->toQDateTime().date();
                 line.statementRef = line.payer.left(3).toUpper() + QLatin1Char('-') + QString::number(startDay.year()) +
-                                    padded(startDay.month(), 2);
+                                    zeroPadded(startDay.month(), 2);
                 line.dateReceived = Calendar::plusCalendarDays(end, 45);
                 bundle.royalties.push_back(line);
             }

@@ -19,7 +19,7 @@
 namespace batchtest {
 namespace {
 
-std::vector<Song> withoutStamps(std::vector<Song> songs) {
+std::vector<Song> withoutUndoStamps(std::vector<Song> songs) {
     for (Song& song : songs) song.updatedAt = Date{};
     std::sort(songs.begin(), songs.end(), [](const Song& a, const Song& b) { return a.id < b.id; });
     return songs;
@@ -56,7 +56,7 @@ TEST_F(BatchUndoTest, KilledHalfWayAndUndoneFromTheHistory) {
     if (paths.isEmpty()) GTEST_SKIP() << "sox or lame is missing";
     std::map<QString, QString> originals;
     for (const QString& path : paths) originals[path] = keepCopy(path);
-    const auto songsBefore = withoutStamps(allSongs());
+    const auto songsBefore = withoutUndoStamps(allSongs());
     const QString dataFolder = store->folder();
     store.reset();  // the other process works on the catalogue now
 
@@ -89,7 +89,7 @@ TEST_F(BatchUndoTest, KilledHalfWayAndUndoneFromTheHistory) {
 
     const BatchRecord undone = BatchEngine::undo(*store, *backups, *log, cut);
     for (const auto& [path, copy] : originals) EXPECT_TRUE(sameBytes(path, copy)) << path.toStdString();
-    EXPECT_EQ(withoutStamps(allSongs()), songsBefore);
+    EXPECT_EQ(withoutUndoStamps(allSongs()), songsBefore);
     EXPECT_TRUE(store->credits().empty());
     EXPECT_TRUE(undone.undoneAt);
     EXPECT_TRUE(undone.log.contains(QString("✓ Catalog: %1 song(s) restored").arg(cut.songsBefore.size())));

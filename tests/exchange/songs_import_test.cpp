@@ -10,7 +10,7 @@
 
 namespace {
 
-const Importer::SongsOptions kOptions{QStringLiteral("Default Artist"), Date{1'800'000'000}};
+const Importer::SongsOptions kSongOptions{QStringLiteral("Default Artist"), Date{1'800'000'000}};
 
 Song song(const QString& id, const QString& title, const QString& version = QStringLiteral("Original Mix"),
           const QString& isrc = {}) {
@@ -28,7 +28,7 @@ Song song(const QString& id, const QString& title, const QString& version = QStr
 }
 
 Importer::SongsPlan plan(const QString& text, const CatalogReader& catalog) {
-    return Importer::planSongs(text, catalog, kOptions);
+    return Importer::planSongs(text, catalog, kSongOptions);
 }
 
 class SongsImport : public ::testing::Test {
@@ -73,7 +73,7 @@ TEST_F(SongsImport, FindsTheSongByIdThenISRCThenTitle) {
             // A matched song takes the file's title as written.
             EXPECT_EQ(s.title, CSV::parse(c.row).front()[2]) << c.name;
         }
-        EXPECT_EQ(s.updatedAt, kOptions.now) << c.name;
+        EXPECT_EQ(s.updatedAt, kSongOptions.now) << c.name;
     }
 }
 

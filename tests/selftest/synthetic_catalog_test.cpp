@@ -21,7 +21,7 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-quint32 le32(const QByteArray& bytes, int at) {
+quint32 readLE32(const QByteArray& bytes, int at) {
     return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 | quint32(quint8(bytes[at + 2])) << 16 |
            quint32(quint8(bytes[at + 3])) << 24;
 }
@@ -33,10 +33,10 @@ TEST(SyntheticMaster, HeaderAndFirstFramesFollowTheSeed) {
     const QByteArray m0 = readAll(folder + QStringLiteral("/m0.wav"));
     ASSERT_EQ(m0.size(), 44 + 288000);
     EXPECT_EQ(m0.left(16), QByteArray("RIFF\x24\x65\x04\x00WAVEfmt ", 16));  // 288000 + 36
-    EXPECT_EQ(le32(m0, 16), 16u);
+    EXPECT_EQ(readLE32(m0, 16), 16u);
     EXPECT_EQ(m0.mid(20, 16), QByteArray("\x01\x00\x02\x00\x80\xBB\x00\x00\x00\x65\x04\x00\x06\x00\x18\x00", 16));
     EXPECT_EQ(m0.mid(36, 4), QByteArray("data"));
-    EXPECT_EQ(le32(m0, 40), 288000u);
+    EXPECT_EQ(readLE32(m0, 40), 288000u);
     EXPECT_EQ(m0.mid(44, 12), QByteArray("\x6F\x0E\x03\x6F\x0E\x03\x77\x39\xFF\x77\x39\xFF", 12));  // 200303, -50825
     EXPECT_EQ(readAll(folder + QStringLiteral("/m1.wav")).mid(44, 6), QByteArray("\xB4\x0F\x03\xB4\x0F\x03", 6));
 }

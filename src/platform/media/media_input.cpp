@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kProbeSize = "2000000";
 constexpr const char* kAnalyzeMicroseconds = "5000000";
 
-void quietenLibraryLog() {
+void quietenInputLog() {
     static std::once_flag once;
     std::call_once(once, [] { ffmpeg().av_log_set_level(AV_LOG_ERROR); });
 }
@@ -39,7 +39,7 @@ QString errorText(int code) {
 QString open(const QString& path, FormatContext& out) {
     QString unavailable;
     if (!FFmpegLibrary::load(&unavailable)) return unavailable.left(1).toUpper() + unavailable.mid(1);
-    quietenLibraryLog();
+    quietenInputLog();
     const QFileInfo info(path);
     if (!info.exists()) return QStringLiteral("The file “%1” does not exist.").arg(info.fileName());
     // Devices and pipes could block or never end.

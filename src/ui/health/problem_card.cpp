@@ -23,7 +23,7 @@ namespace {
 using HealthWidgets::label;
 
 const auto text2 = [](const Theme& t) { return t.text2; };
-const auto text1 = [](const Theme& t) { return t.text; };
+const auto cardText = [](const Theme& t) { return t.text; };
 
 // The clickable header row.
 class CardHeader : public QWidget {
@@ -107,7 +107,7 @@ ProblemCard::ProblemCard(AppContext& app, HealthFigures::ProblemGroup group, boo
     row->addWidget(new Symbol(guide.symbol));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
-    titles->addWidget(label(guide.title, 14, kit::Weight::bold, text1));
+    titles->addWidget(label(guide.title, 14, kit::Weight::bold, cardText));
     QLabel* meaning = label(guide.meaning, 11, kit::Weight::regular, text2);
     meaning->setWordWrap(open_);
     if (!open_) meaning->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -144,7 +144,7 @@ void ProblemCard::buildBody() {
     auto* why = new QVBoxLayout;
     why->setSpacing(app.ui().zi(2));
     why->addWidget(new FieldLabel(QStringLiteral("Why it matters")));
-    QLabel* whyText = label(guide.why, 12, kit::Weight::regular, text1);
+    QLabel* whyText = label(guide.why, 12, kit::Weight::regular, cardText);
     whyText->setWordWrap(true);
     why->addWidget(whyText);
     body->addLayout(why);
@@ -154,7 +154,7 @@ void ProblemCard::buildBody() {
     steps->addWidget(new FieldLabel(QStringLiteral("How to fix it")));
     for (int i = 0; i < guide.fix.size(); ++i) {
         QLabel* step =
-            label(QString::number(i + 1) + QStringLiteral(". ") + guide.fix[i], 12, kit::Weight::regular, text1);
+            label(QString::number(i + 1) + QStringLiteral(". ") + guide.fix[i], 12, kit::Weight::regular, cardText);
         step->setWordWrap(true);
         steps->addWidget(step);
     }
@@ -209,7 +209,7 @@ void ProblemCard::buildBody() {
         row->setSpacing(app.ui().zi(8));
         const std::optional<qsizetype> at = store.index().songPosition(issue.songId);
         const QString name = at ? store.songs()[size_t(*at)].displayTitle() : QStringLiteral("Song");
-        QLabel* title = label(name, 12, kit::Weight::semibold, text1);
+        QLabel* title = label(name, 12, kit::Weight::semibold, cardText);
         title->setFixedWidth(app.ui().zi(220));
         row->addWidget(title);
         QLabel* detail = label(issue.detail, 11, kit::Weight::regular, text2);

@@ -24,7 +24,7 @@ namespace {
 const QStringList kRecordingPrefixes = {QStringLiteral("SR"), QStringLiteral("SRU")};
 const QStringList kWorkPrefixes = {QStringLiteral("PA"), QStringLiteral("PAU")};
 
-OptionalDateField* dateField(InspectorDraft& draft, const QString& label, std::optional<Date> Song::*member) {
+OptionalDateField* publishingDateField(InspectorDraft& draft, const QString& label, std::optional<Date> Song::*member) {
     auto* field = new OptionalDateField(label);
     Bind::date(field, draft, member);
     return field;
@@ -125,11 +125,11 @@ PublishingTab::PublishingTab(AppContext& app, QWidget* parent)
                                &Song::copyrightLine),
                      textField(draft, QStringLiteral("℗ line (sound recording)"), QStringLiteral("℗ 2026 Label Name"),
                                &Song::phonogramLine)}));
-    add(new FormRow({sr_, dateField(draft, QStringLiteral("SR effective date"), &Song::srDate)}));
-    add(new FormRow({pa_, dateField(draft, QStringLiteral("PA effective date"), &Song::paDate)}));
+    add(new FormRow({sr_, publishingDateField(draft, QStringLiteral("SR effective date"), &Song::srDate)}));
+    add(new FormRow({pa_, publishingDateField(draft, QStringLiteral("PA effective date"), &Song::paDate)}));
     add(new FormRow({textField(draft, QStringLiteral("Registration case number (eCO)"),
                                QStringLiteral("1-12345678901 while pending"), &Song::crCaseNumber),
-                     dateField(draft, QStringLiteral("Filed on"), &Song::crFiledDate)}));
+                     publishingDateField(draft, QStringLiteral("Filed on"), &Song::crFiledDate)}));
     addSpace(4);
     add(new GroupTitle(QStringLiteral("PRO & mechanical")));
     add(new FormRow(

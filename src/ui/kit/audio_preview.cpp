@@ -11,7 +11,7 @@
 
 namespace {
 
-QPointer<AudioPreview>& sharedSlot() {
+QPointer<AudioPreview>& sharedAudioPreview() {
     static QPointer<AudioPreview> slot;
     return slot;
 }
@@ -32,15 +32,15 @@ AudioPreview::AudioPreview(std::shared_ptr<AudioOutputFactory> factory, std::fun
 AudioPreview::~AudioPreview() {
     timer_.stop();
     output_.reset();
-    if (sharedSlot() == this) sharedSlot() = nullptr;
+    if (sharedAudioPreview() == this) sharedAudioPreview() = nullptr;
 }
 
 AudioPreview& AudioPreview::shared() {
-    if (!sharedSlot()) sharedSlot() = new AudioPreview({}, {}, QCoreApplication::instance());
-    return *sharedSlot();
+    if (!sharedAudioPreview()) sharedAudioPreview() = new AudioPreview({}, {}, QCoreApplication::instance());
+    return *sharedAudioPreview();
 }
 
-void AudioPreview::setShared(AudioPreview* preview) { sharedSlot() = preview; }
+void AudioPreview::setShared(AudioPreview* preview) { sharedAudioPreview() = preview; }
 
 void AudioPreview::toggle(const QString& path) {
     if (playingPath_ && *playingPath_ == path) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-QColor withAlpha(QColor c, double alpha) {
+QColor styleAlpha(QColor c, double alpha) {
     c.setAlphaF(float(c.alphaF() * alpha));
     return c;
 }
@@ -56,11 +56,11 @@ QPalette CadenzoStyle::palette(const Theme& t) {
         pal.setColor(group, QPalette::Base, base);
         pal.setColor(group, QPalette::AlternateBase, panel);
         pal.setColor(group, QPalette::Text, disabled ? t.text2 : t.text);
-        pal.setColor(group, QPalette::PlaceholderText, withAlpha(t.text2, 0.7));
+        pal.setColor(group, QPalette::PlaceholderText, styleAlpha(t.text2, 0.7));
         pal.setColor(group, QPalette::Button, panel);
         pal.setColor(group, QPalette::ButtonText, disabled ? t.text2 : t.text);
         pal.setColor(group, QPalette::BrightText, Qt::white);
-        pal.setColor(group, QPalette::Highlight, withAlpha(t.accent, 0.45));
+        pal.setColor(group, QPalette::Highlight, styleAlpha(t.accent, 0.45));
         pal.setColor(group, QPalette::HighlightedText, t.text);
         pal.setColor(group, QPalette::ToolTipBase, panel);
         pal.setColor(group, QPalette::ToolTipText, t.text);
@@ -152,7 +152,7 @@ void CadenzoStyle::drawControl(ControlElement element, const QStyleOption* optio
                 painter->save();
                 painter->setRenderHint(QPainter::Antialiasing);
                 painter->setPen(Qt::NoPen);
-                painter->setBrush(withAlpha(t.accent, 0.3));
+                painter->setBrush(styleAlpha(t.accent, 0.3));
                 painter->drawRoundedRect(QRectF(option->rect).adjusted(3, 1, -3, -1), 4, 4);
                 painter->restore();
                 QStyleOptionMenuItem copy = *item;
@@ -164,8 +164,8 @@ void CadenzoStyle::drawControl(ControlElement element, const QStyleOption* optio
         }
         case CE_HeaderSection: {
             painter->save();
-            painter->fillRect(option->rect, withAlpha(QColor(Qt::black), 0.2));
-            painter->setPen(QPen(withAlpha(t.stroke, 0.8), 1));
+            painter->fillRect(option->rect, styleAlpha(QColor(Qt::black), 0.2));
+            painter->setPen(QPen(styleAlpha(t.stroke, 0.8), 1));
             painter->drawLine(option->rect.bottomLeft(), option->rect.bottomRight());
             painter->restore();
             return;
@@ -238,7 +238,7 @@ void CadenzoStyle::drawComplexControl(ComplexControl control, const QStyleOption
             painter->drawRoundedRect(filled, thick / 2, thick / 2);
             const double d = std::min(handle.width(), handle.height()) - 2;
             painter->setBrush(t.text);
-            painter->setPen(QPen(withAlpha(t.accent, 0.8), 1));
+            painter->setPen(QPen(styleAlpha(t.accent, 0.8), 1));
             painter->drawEllipse(QRectF(handle.center().x() - d / 2, handle.center().y() - d / 2, d, d));
             painter->restore();
             return;

@@ -13,7 +13,7 @@
 
 namespace {
 
-QColor withAlpha(QColor c, double alpha) {
+QColor viewAlpha(QColor c, double alpha) {
     c.setAlphaF(float(c.alphaF() * alpha));
     return c;
 }
@@ -227,7 +227,7 @@ void SectionTitle::paintEvent(QPaintEvent*) {
     const QRectF titleRect(0, 0, width(), hm.height());
     QLinearGradient g(0, 0, std::max(tw, 1.0), 0);
     g.setColorAt(0, t.text);
-    g.setColorAt(1, withAlpha(t.accent, 0.9));
+    g.setColorAt(1, viewAlpha(t.accent, 0.9));
     kit::paint::gradientText(p, titleRect, hm.elidedText(title_, Qt::ElideRight, width()), heading, QBrush(g));
     if (!subtitle_.isEmpty()) {
         const QFont sub = subtitleFont(z);
@@ -260,7 +260,7 @@ protected:
         const Theme& t = themed_.theme();
         const double d = themed_.z(110);
         const QRectF circle(width() / 2.0 - d / 2, height() / 2.0 - d / 2, d, d);
-        kit::blur::roundedShadow(p, circle, d / 2, {withAlpha(t.glow, 0.25), 24, {}});
+        kit::blur::roundedShadow(p, circle, d / 2, {viewAlpha(t.glow, 0.25), 24, {}});
         const double glyph = themed_.z(50);
         const QRectF g(circle.center().x() - glyph / 2, circle.center().y() - glyph / 2, glyph, glyph);
         QLinearGradient gradient(0, 0, 1, 1);

@@ -15,7 +15,7 @@ namespace kit::paint {
 
 namespace {
 
-QColor withAlpha(QColor c, double alpha) {
+QColor displayAlpha(QColor c, double alpha) {
     c.setAlphaF(float(c.alphaF() * alpha));
     return c;
 }
@@ -93,7 +93,7 @@ void drawRing(QPainter& p, double side, int score, double fraction, const RingLo
         arc.arcTo(circle, 90, -360.0 * fraction);
         const QRectF local(0, 0, circle.width(), circle.height());
         const QPixmap glow = glowOf(arc.translated(-circle.topLeft()), {}, local, 4, dpr,
-                                    QPen(withAlpha(color, 0.6), lw, Qt::SolidLine, Qt::RoundCap));
+                                    QPen(displayAlpha(color, 0.6), lw, Qt::SolidLine, Qt::RoundCap));
         const double pad = 4 + 2;
         p.drawPixmap(QPointF(circle.left() - pad, circle.top() - pad), glow);
         p.setPen(QPen(color, lw, Qt::SolidLine, Qt::RoundCap));
@@ -197,7 +197,7 @@ void waveform(QPainter& p, const QRectF& rect, const std::vector<float>& peaks, 
         p.restore();
         p.fillPath(played, QBrush(gradient));
     }
-    if (!rest.isEmpty()) p.fillPath(rest, withAlpha(theme.text2, 0.35));
+    if (!rest.isEmpty()) p.fillPath(rest, displayAlpha(theme.text2, 0.35));
     p.restore();
 }
 
@@ -236,9 +236,9 @@ void artwork(QPainter& p, const QRectF& rect, const QImage* image, const QString
             const QPointF starts[4] = {r.topLeft(), QPointF(r.center().x(), r.top()), QPointF(r.left(), r.center().y()),
                                        r.topRight()};
             QLinearGradient g(starts[placeholderCorner(seed)], r.bottomRight());
-            g.setColorAt(0, withAlpha(theme.accent, 0.85));
-            g.setColorAt(0.5, withAlpha(theme.glow, 0.6));
-            g.setColorAt(1, withAlpha(theme.accent2, 0.8));
+            g.setColorAt(0, displayAlpha(theme.accent, 0.85));
+            g.setColorAt(0.5, displayAlpha(theme.glow, 0.6));
+            g.setColorAt(1, displayAlpha(theme.accent2, 0.8));
             sp.fillRect(r, g);
             const double inset = designSize * 0.2 * zoom;
             sp.setOpacity(0.55);

@@ -11,7 +11,7 @@ namespace kit::paint {
 
 namespace {
 
-QColor withAlpha(QColor c, double alpha) {
+QColor surfaceAlpha(QColor c, double alpha) {
     c.setAlphaF(float(c.alphaF() * alpha));
     return c;
 }
@@ -29,7 +29,7 @@ void blurredCircle(QPainter& p, const QPointF& centre, double diameter, double b
         if (d < 0) continue;
         const double t = double(i) / steps;                 // 0 inside … 1 outside
         const double coverage = 1 - (t * t * (3 - 2 * t));  // smoothstep fall
-        g.setColorAt(std::min(d / outer, 1.0), withAlpha(color, coverage));
+        g.setColorAt(std::min(d / outer, 1.0), surfaceAlpha(color, coverage));
     }
     if (r - blurRadius > 0) g.setColorAt(0, color);
     p.setPen(Qt::NoPen);
@@ -71,11 +71,11 @@ void background(QPainter& p, const QSizeF& size, const Theme& theme) {
     g.setColorAt(1, theme.bgBottom);
     p.fillRect(QRectF(0, 0, w, h), g);
     const QPointF centre(w / 2, h / 2);
-    blurredCircle(p, centre + QPointF(-0.3 * w, -0.35 * h), 0.7 * w, 120, withAlpha(theme.glow, 0.22));
-    blurredCircle(p, centre + QPointF(0.35 * w, 0.4 * h), 0.6 * w, 140, withAlpha(theme.accent2, 0.13));
+    blurredCircle(p, centre + QPointF(-0.3 * w, -0.35 * h), 0.7 * w, 120, surfaceAlpha(theme.glow, 0.22));
+    blurredCircle(p, centre + QPointF(0.35 * w, 0.4 * h), 0.6 * w, 140, surfaceAlpha(theme.accent2, 0.13));
     const double band = 0.5 * h;
-    waveLines(p, QRectF(0, h / 2 - band / 2 + 0.28 * h, w, band), withAlpha(theme.accent, 0.06),
-              withAlpha(theme.accent2, 0.05));
+    waveLines(p, QRectF(0, h / 2 - band / 2 + 0.28 * h, w, band), surfaceAlpha(theme.accent, 0.06),
+              surfaceAlpha(theme.accent2, 0.05));
     p.restore();
 }
 
@@ -91,9 +91,9 @@ void glass(QPainter& p, const QRectF& rect, double radius, const Theme& theme) {
     p.setBrush(sheen);
     p.drawRoundedRect(rect, radius, radius);
     QLinearGradient border(rect.topLeft(), rect.bottomRight());
-    border.setColorAt(0, withAlpha(theme.accent, 0.45));
+    border.setColorAt(0, surfaceAlpha(theme.accent, 0.45));
     border.setColorAt(0.5, theme.stroke);
-    border.setColorAt(1, withAlpha(theme.accent2, 0.35));
+    border.setColorAt(1, surfaceAlpha(theme.accent2, 0.35));
     p.setPen(QPen(QBrush(border), 1));
     p.setBrush(Qt::NoBrush);
     const double r = std::max(radius - 0.5, 0.0);
@@ -104,7 +104,7 @@ void glass(QPainter& p, const QRectF& rect, double radius, const Theme& theme) {
 namespace {
 
 blur::Shadow glassShadowOf(bool glow, const Theme& theme) {
-    if (glow) return {withAlpha(theme.glow, 0.35), 18, {}};
+    if (glow) return {surfaceAlpha(theme.glow, 0.35), 18, {}};
     return {QColor::fromRgbF(0, 0, 0, 0.35f), 10, QPointF(0, 4)};
 }
 

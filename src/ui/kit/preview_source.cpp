@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int64_t blockFrames = 4096;
+constexpr int64_t previewBlockFrames = 4096;
 
 }  // namespace
 
@@ -20,7 +20,7 @@ PreviewSource::PreviewSource(const QString& path) : decoder_(std::make_unique<Au
     format_.setChannelCount(std::min(fileChannels_, 2));
     format_.setSampleFormat(QAudioFormat::Float);
     if (f.estimatedFrames > 0 && f.sampleRate > 0) duration_ = double(f.estimatedFrames) / f.sampleRate;
-    planes_.assign(size_t(fileChannels_), std::vector<float>(size_t(blockFrames)));
+    planes_.assign(size_t(fileChannels_), std::vector<float>(size_t(previewBlockFrames)));
     for (auto& plane : planes_) pointers_.push_back(plane.data());
     open(QIODevice::ReadOnly);
 }
@@ -39,7 +39,7 @@ bool PreviewSource::refill() {
     if (ended_) return false;
     int64_t frames = 0;
     try {
-        frames = decoder_->read(pointers_.data(), blockFrames);
+        frames = decoder_->read(pointers_.data(), previewBlockFrames);
     } catch (const MediaError&) {
         frames = 0;
     }

@@ -33,7 +33,7 @@ struct ThumbnailCache::Shared {
 
 namespace {
 
-QPointer<ThumbnailCache>& sharedSlot() {
+QPointer<ThumbnailCache>& sharedThumbnailCache() {
     static QPointer<ThumbnailCache> slot;
     return slot;
 }
@@ -72,7 +72,7 @@ ThumbnailCache::~ThumbnailCache() {
         shared_->owner = nullptr;
     }
     stopWork();
-    if (sharedSlot() == this) sharedSlot() = nullptr;
+    if (sharedThumbnailCache() == this) sharedThumbnailCache() = nullptr;
 }
 
 void ThumbnailCache::stopWork() {
@@ -85,11 +85,11 @@ void ThumbnailCache::stopWork() {
 }
 
 ThumbnailCache& ThumbnailCache::shared() {
-    if (!sharedSlot()) sharedSlot() = new ThumbnailCache(QCoreApplication::instance());
-    return *sharedSlot();
+    if (!sharedThumbnailCache()) sharedThumbnailCache() = new ThumbnailCache(QCoreApplication::instance());
+    return *sharedThumbnailCache();
 }
 
-void ThumbnailCache::setShared(ThumbnailCache* cache) { sharedSlot() = cache; }
+void ThumbnailCache::setShared(ThumbnailCache* cache) { sharedThumbnailCache() = cache; }
 
 int ThumbnailCache::bucket(double px) {
     if (px <= 64) return 64;

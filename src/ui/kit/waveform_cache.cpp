@@ -8,7 +8,7 @@
 
 namespace {
 
-QPointer<WaveformCache>& sharedSlot() {
+QPointer<WaveformCache>& sharedWaveformCache() {
     static QPointer<WaveformCache> slot;
     return slot;
 }
@@ -18,11 +18,11 @@ QPointer<WaveformCache>& sharedSlot() {
 WaveformCache::WaveformCache(QObject* parent) : QObject(parent) {}
 
 WaveformCache& WaveformCache::shared() {
-    if (!sharedSlot()) sharedSlot() = new WaveformCache(QCoreApplication::instance());
-    return *sharedSlot();
+    if (!sharedWaveformCache()) sharedWaveformCache() = new WaveformCache(QCoreApplication::instance());
+    return *sharedWaveformCache();
 }
 
-void WaveformCache::setShared(WaveformCache* cache) { sharedSlot() = cache; }
+void WaveformCache::setShared(WaveformCache* cache) { sharedWaveformCache() = cache; }
 
 std::optional<std::vector<float>> WaveformCache::peaks(const QString& path) {
     if (path.isEmpty()) return std::nullopt;

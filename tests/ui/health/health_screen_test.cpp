@@ -19,7 +19,7 @@ using Severity = HealthIssue::Severity;
 
 namespace {
 
-void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+void clickCentre(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
 
 }  // namespace
 
@@ -40,7 +40,7 @@ TEST_F(HealthTest, EmptyCatalogOffersAFirstSong) {
     EXPECT_EQ(reports[0]->text(), "Catalog Report PDF…");
     EXPECT_EQ(reports[1]->text(), "Missing-Metadata Report CSV…");
 
-    click(actions[0]);
+    clickCentre(actions[0]);
     EXPECT_EQ(store().songs().size(), 1u);
     screen->refreshNow();
     EXPECT_EQ(screen->averageLabel()->text(), "Average across 1 song · click to show everything");
@@ -55,7 +55,7 @@ TEST_F(HealthTest, TilesNarrowToOneLevelAndTheScoreCardClearsIt) {
     EXPECT_TRUE(screen->scoreCard()->glow());
     EXPECT_TRUE(screen->focusPill()->isHidden());
 
-    click(screen->tile(Severity::warning));
+    clickCentre(screen->tile(Severity::warning));
     settle(*screen);
     EXPECT_EQ(state().healthFocus(), Severity::warning);
     EXPECT_TRUE(screen->focusPill()->isVisible());
@@ -72,12 +72,12 @@ TEST_F(HealthTest, TilesNarrowToOneLevelAndTheScoreCardClearsIt) {
     // The counts stay whole while the list narrows.
     EXPECT_EQ(screen->tile(Severity::warning)->value(), QString::number(warnings));
 
-    click(screen->tile(Severity::warning));
+    clickCentre(screen->tile(Severity::warning));
     settle(*screen);
     EXPECT_FALSE(state().healthFocus().has_value());
 
-    click(screen->tile(Severity::info));
-    click(screen->scoreCard());
+    clickCentre(screen->tile(Severity::info));
+    clickCentre(screen->scoreCard());
     settle(*screen);
     EXPECT_FALSE(state().healthFocus().has_value());
 }
@@ -136,7 +136,7 @@ TEST_F(HealthTest, AProblemCardListsTwoHundredSongsAndSaysHowManyMore) {
     EXPECT_EQ(missing->songsPill()->text(), "201 songs");
     EXPECT_TRUE(missing->songRows().isEmpty());  // closed: no rows made
 
-    click(missing->header());
+    clickCentre(missing->header());
     settle(*screen);
     for (ProblemCard* card : screen->cards())
         if (card->group().kind == HealthKind::missingISRC) missing = card;
@@ -164,7 +164,7 @@ TEST_F(HealthTest, BatchEditIsOfferedOnExactlyFourKinds) {
     addSong("Night Drive");
     auto screen = showHealth();
     for (ProblemCard* card : screen->cards()) {
-        if (!card->isOpen()) click(card->header());
+        if (!card->isOpen()) clickCentre(card->header());
     }
     settle(*screen);
     for (ProblemCard* card : screen->cards()) {
@@ -177,7 +177,7 @@ TEST_F(HealthTest, BatchEditIsOfferedOnExactlyFourKinds) {
     }
     for (ProblemCard* card : screen->cards())
         if (card->batchButton()) {
-            click(card->batchButton());
+            clickCentre(card->batchButton());
             EXPECT_TRUE(state().showBatchEdit());
             const QStringList& ids = card->group().songIds;
             EXPECT_EQ(state().batchSongIDs(), QSet<QString>(ids.cbegin(), ids.cend()));
@@ -189,7 +189,7 @@ TEST_F(HealthTest, ASongDeletedSinceItWasListedIsNotOpened) {
     const Song song = addSong("Night Drive");
     auto screen = showHealth();
     ASSERT_FALSE(screen->cards().isEmpty());
-    click(screen->cards().front()->header());
+    clickCentre(screen->cards().front()->header());
     settle(*screen);
     QList<QWidget*> rows = screen->cards().front()->songRows();
     ASSERT_FALSE(rows.isEmpty());
@@ -198,7 +198,7 @@ TEST_F(HealthTest, ASongDeletedSinceItWasListedIsNotOpened) {
     EXPECT_TRUE(fix->toolTip().startsWith("Opens the song on the "));
     store().deleteSongs({song.id});  // the card is not drawn again before the click
     state().setSection(AppSection::health);
-    click(fix);
+    clickCentre(fix);
     EXPECT_EQ(toast(), "That song no longer exists.");
     EXPECT_EQ(state().section(), AppSection::health);
 }

@@ -11,7 +11,7 @@ namespace {
 
 // The ID3v1 list (0-79) and the Winamp extension (80-147), in their published order and spelling.
 // clang-format off
-constexpr const char* table[] = {
+constexpr const char* genreTable[] = {
     "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz", "Metal",
     "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno", "Industrial",
     "Alternative", "Ska", "Death Metal", "Pranks", "Soundtrack", "Euro-Techno", "Ambient", "Trip-Hop", "Vocal",
@@ -32,7 +32,7 @@ constexpr const char* table[] = {
     "Black Metal", "Crossover", "Contemporary Christian", "Christian Rock", "Merengue", "Salsa", "Thrash Metal",
     "Anime", "Jpop", "Synthpop"};
 // clang-format on
-static_assert(std::size(table) == 148, "the genre list has 148 entries");
+static_assert(std::size(genreTable) == 148, "the genre list has 148 entries");
 
 // A genre number 0-147 written as plain decimal digits, optionally after "+", or "-" before zeros.
 std::optional<int> genreNumber(QStringView s) {
@@ -57,7 +57,7 @@ std::optional<int> genreNumber(QStringView s) {
 const QStringList& names() {
     static const QStringList list = [] {
         QStringList out;
-        for (const char* name : table) out.append(staticText(name));
+        for (const char* name : genreTable) out.append(staticText(name));
         return out;
     }();
     return list;

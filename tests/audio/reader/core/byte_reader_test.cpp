@@ -9,14 +9,14 @@
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> values) {
+QByteArray byteArray(std::initializer_list<int> values) {
     QByteArray out;
     for (int v : values) out.append(static_cast<char>(v));
     return out;
 }
 
 TEST(ByteReader, NumbersAtOffsets) {
-    const ByteReader r(bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}));
+    const ByteReader r(byteArray({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}));
     EXPECT_EQ(r.be16(0), 258);
     EXPECT_EQ(r.le16(0), 513);
     EXPECT_EQ(r.be24(0), 66051u);
@@ -27,14 +27,14 @@ TEST(ByteReader, NumbersAtOffsets) {
 }
 
 TEST(ByteReader, Synchsafe) {
-    EXPECT_EQ(ByteReader(bytes({0x00, 0x00, 0x02, 0x01})).synchsafe(0), 257);
-    EXPECT_EQ(ByteReader(bytes({0x7F, 0x7F, 0x7F, 0x7F})).synchsafe(0), 268435455);
-    EXPECT_EQ(ByteReader(bytes({0x80, 0x80, 0x80, 0x80})).synchsafe(0), 0);
+    EXPECT_EQ(ByteReader(byteArray({0x00, 0x00, 0x02, 0x01})).synchsafe(0), 257);
+    EXPECT_EQ(ByteReader(byteArray({0x7F, 0x7F, 0x7F, 0x7F})).synchsafe(0), 268435455);
+    EXPECT_EQ(ByteReader(byteArray({0x80, 0x80, 0x80, 0x80})).synchsafe(0), 0);
 }
 
 // Fields that do not lie wholly inside the buffer never read outside it.
 TEST(ByteReader, FieldsOutsideTheBufferReadAsZero) {
-    const ByteReader r(bytes({0xFF, 0xFF, 0xFF}));
+    const ByteReader r(byteArray({0xFF, 0xFF, 0xFF}));
     const int64_t far = std::numeric_limits<int64_t>::max();
     for (int64_t o : {int64_t{-1}, int64_t{3}, int64_t{2}, far, std::numeric_limits<int64_t>::min()}) {
         SCOPED_TRACE(o);
@@ -95,18 +95,18 @@ TEST(ByteReader, ReaderOnASliceCountsFromTheSlice) {
 TEST(ByteBuffer, AppendOperations) {
     QByteArray data;
     ByteBuffer::appendSynchsafe(data, 257);
-    EXPECT_EQ(data, bytes({0, 0, 2, 1}));
+    EXPECT_EQ(data, byteArray({0, 0, 2, 1}));
     data.clear();
     ByteBuffer::appendSynchsafe(data, 268435455 + 1);  // bit 28 is dropped
-    EXPECT_EQ(data, bytes({0, 0, 0, 0}));
+    EXPECT_EQ(data, byteArray({0, 0, 0, 0}));
     data.clear();
     ByteBuffer::appendBE24(data, (1u << 24) + 5);
-    EXPECT_EQ(data, bytes({0, 0, 5}));
+    EXPECT_EQ(data, byteArray({0, 0, 5}));
     data.clear();
     ByteBuffer::appendBE32(data, 0x01020304);
     ByteBuffer::appendLE32(data, 0x01020304);
     ByteBuffer::appendASCII(data, QStringLiteral("fmt \u00E9"));
-    EXPECT_EQ(data, bytes({1, 2, 3, 4, 4, 3, 2, 1, 'f', 'm', 't', ' ', 0xC3, 0xA9}));
+    EXPECT_EQ(data, byteArray({1, 2, 3, 4, 4, 3, 2, 1, 'f', 'm', 't', ' ', 0xC3, 0xA9}));
     // What the append operations write, the reader reads back.
     const ByteReader r(data);
     EXPECT_EQ(r.be32(0), 0x01020304u);
@@ -117,7 +117,7 @@ TEST(ByteBuffer, AppendOperations) {
 }
 
 TEST(ByteBuffer, HexPreview) {
-    EXPECT_EQ(ByteBuffer::hexPreview(bytes({0x00, 171, 16})), QStringLiteral("00 AB 10"));
+    EXPECT_EQ(ByteBuffer::hexPreview(byteArray({0x00, 171, 16})), QStringLiteral("00 AB 10"));
     EXPECT_EQ(ByteBuffer::hexPreview({}), QString());
     const QString of24 = ByteBuffer::hexPreview(QByteArray(24, '\x7f'));
     EXPECT_EQ(of24.size(), 24 * 3 - 1);

@@ -10,7 +10,7 @@
 
 namespace {
 
-QString writeFile(const QByteArray& content) {
+QString writeSourceFile(const QByteArray& content) {
     const QString path = testsupport::makeTempDir(QStringLiteral("source")) + QStringLiteral("/f.bin");
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -22,7 +22,7 @@ QString writeFile(const QByteArray& content) {
 TEST(FileSource, DiskAndMemoryReadAlike) {
     QByteArray content(5000, '\0');
     for (qsizetype i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 13);
-    const FileSource disk = FileSource::open(writeFile(content));
+    const FileSource disk = FileSource::open(writeSourceFile(content));
     const FileSource memory(content);
     ASSERT_TRUE(disk.isOpen());
     EXPECT_EQ(disk.size(), 5000u);
@@ -42,7 +42,7 @@ TEST(FileSource, DiskAndMemoryReadAlike) {
 // The size is the one the file had when it was opened; a file that shrinks after that reads
 // short, and gives no checksum rather than one of the part that is left.
 TEST(FileSource, AFileThatShrinksReadsShort) {
-    const QString path = writeFile(QByteArray(3000, 'x'));
+    const QString path = writeSourceFile(QByteArray(3000, 'x'));
     const FileSource file = FileSource::open(path);
     ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 1000), 0);
     EXPECT_EQ(file.size(), 3000u);

@@ -68,7 +68,7 @@ QStringList lame(const QString& dir, const QString& out, const QStringList& mode
     return args;
 }
 
-const FileCase cases[] = {
+const FileCase fileCases[] = {
     {"mp3_cbr", "cbr.mp3",
      [](const QString& d, const QString& o) {
          return lame(d, o, {"-b", "192"});
@@ -243,7 +243,7 @@ TEST_P(WholeFile, AgreesWithTheToolAndFfprobe) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, WholeFile, ::testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(Tools, WholeFile, ::testing::ValuesIn(fileCases),
                          [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace {
 
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
-FileMetadata readMP3File(const QString& path) {
+FileMetadata readMP3OracleFile(const QString& path) {
     FileMetadata meta(path, AudioContainer::mp3);
     const FileSource file = FileSource::open(path);
     meta.tech.fileSize = file.size();
@@ -155,7 +155,7 @@ TEST_P(Oracle, TechnicalDetailsAgreeWithTheTools) {
     const Encoding& e = GetParam();
     const auto path = encode(e);
     ASSERT_TRUE(path) << "encoding failed";
-    const FileMetadata meta = readMP3File(*path);
+    const FileMetadata meta = readMP3OracleFile(*path);
     const QJsonObject probe = ffprobe(*path);
     const QJsonObject mut = mutagen(*path);
     ASSERT_FALSE(probe.isEmpty());
@@ -201,7 +201,7 @@ TEST(OracleTags, LameTagsReadBackAndLayOutTheFile) {
     const QString out = testsupport::makeTempDir(QStringLiteral("tags")) + QStringLiteral("/t.mp3");
     ASSERT_TRUE(run("lame", {"--quiet", "-b", "96", "--add-id3v2", "--tt", "Tagged Title", "--ta", "Someone", "--tn",
                              "4", "--ty", "2021", sourceWav(), out}));
-    const FileMetadata meta = readMP3File(out);
+    const FileMetadata meta = readMP3OracleFile(out);
     const QJsonObject mut = mutagen(out);
     ASSERT_TRUE(meta.id3 && meta.id3v1);
     EXPECT_EQ(meta.value(TagKey::title), "Tagged Title");
@@ -229,7 +229,7 @@ TEST(OracleTags, PictureAddedByMutagenIsReadWhole) {
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
     const QByteArray imageBytes = image.readAll();
 
-    const FileMetadata meta = readMP3File(*path);
+    const FileMetadata meta = readMP3OracleFile(*path);
     ASSERT_EQ(meta.pictures.size(), 1);
     EXPECT_EQ(meta.pictures[0].mime, "image/png");
     EXPECT_EQ(meta.pictures[0].type, 3);
@@ -251,7 +251,7 @@ TEST(OracleTags, TruncatedFileKeepsTheHeaderDurationAndTheBytesItHas) {
     QFile file(*path);
     const qint64 full = file.size();
     ASSERT_TRUE(file.resize(full / 2 + 7));  // cut in the middle of a frame
-    const FileMetadata meta = readMP3File(*path);
+    const FileMetadata meta = readMP3OracleFile(*path);
     EXPECT_EQ(meta.tech.audioLength, static_cast<uint64_t>(full / 2 + 7));
     // The Info header's frame count is trusted: the duration of the whole encoding.
     EXPECT_NEAR(meta.tech.duration, 3.0, 0.1);

@@ -47,7 +47,7 @@ QByteArray bextBody(uint16_t version, int size, int16_t loudness = 0, uint16_t r
     return b;
 }
 
-const QString kRF64Block = QStringLiteral("RF64/BW64 (larger than 4 GB) WAV files are read-only in Cadenzo.");
+const QString kRF64ReadOnly = QStringLiteral("RF64/BW64 (larger than 4 GB) WAV files are read-only in Cadenzo.");
 
 }  // namespace
 
@@ -235,11 +235,11 @@ TEST(WavChunks, RF64AndBW64AreReadOnly) {
     for (const QByteArray& form : {QByteArray("RF64"), QByteArray("BW64")}) {
         const FileMetadata meta = readWav({fmtChunk(), dataChunk(10)}, form);
         EXPECT_EQ(meta.tech.format, QString::fromLatin1(form) + " WAV");
-        EXPECT_EQ(meta.writeBlock, kRF64Block);
+        EXPECT_EQ(meta.writeBlock, kRF64ReadOnly);
     }
     const FileMetadata bwf = readWav({fmtChunk(), chunk("bext", bextBody(1, 602)), dataChunk(10)}, "RF64");
     EXPECT_EQ(bwf.tech.format, "Broadcast WAV (BWF)");
-    EXPECT_EQ(bwf.writeBlock, kRF64Block);
+    EXPECT_EQ(bwf.writeBlock, kRF64ReadOnly);
 }
 
 TEST(WavChunks, ID3ChunkGivesFieldsAndTag) {

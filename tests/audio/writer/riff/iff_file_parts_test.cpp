@@ -34,7 +34,7 @@ QByteArray samples() {
     return data;
 }
 
-QByteArray info(const char* id, const char* text) {
+QByteArray infoList(const char* id, const char* text) {
     return "INFO" + TagWriter::chunk(id, QByteArray(text) + '\0', false);
 }
 
@@ -81,8 +81,8 @@ TEST(IFFFilePieces, ChunkPlacementInWAV) {
          title,
          {"fmt ", "data", "LIST", "id3 "}},
         {"two INFO lists become one in place of the first",
-         riff(fmtChunk() + TagWriter::chunk("LIST", info("INAM", "a"), false) +
-              TagWriter::chunk("data", samples(), false) + TagWriter::chunk("LIST", info("IART", "b"), false)),
+         riff(fmtChunk() + TagWriter::chunk("LIST", infoList("INAM", "a"), false) +
+              TagWriter::chunk("data", samples(), false) + TagWriter::chunk("LIST", infoList("IART", "b"), false)),
          title,
          {"fmt ", "LIST", "data", "id3 "}},
         {"ID3 chunk keeps its letter case and place",
@@ -235,7 +235,7 @@ TEST(IFFFilePieces, InfoItemsTheEditLeavesAloneKeepTheirBytes) {
 TEST(IFFFilePieces, TheChecksRefuseAValueABuilderDropped) {
     const QString folder = testsupport::makeTempDir(QStringLiteral("iff"));
     const QString path = folder + "/a.wav";
-    ASSERT_TRUE(writeAll(path, riff(fmtChunk() + TagWriter::chunk("LIST", info("IART", "Artist"), false) +
+    ASSERT_TRUE(writeAll(path, riff(fmtChunk() + TagWriter::chunk("LIST", infoList("IART", "Artist"), false) +
                                     TagWriter::chunk("data", samples(), false))));
     const FileSource original = FileSource::open(path);
     const FileMetadata meta = TagReader::read(original, path);
