@@ -4,7 +4,8 @@
 //
 // - Three royalty lines into the benchmark catalogue of 100,000 songs (5 credits, 2 lines
 //   and a file link each), the before-import backup of that catalogue included.
-// - The songs sheet of 100,000 songs into an empty catalogue: the longest main-thread step.
+// - The songs sheet of 100,000 songs into an empty catalogue: the longest main-thread step;
+//   and, all on one thread, through ImportWriter against a backup with insert() and its reload.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -31,6 +32,7 @@ struct Timing {
     double longestMainStep = 0;
     double mainTotal = 0;
     double whole = 0;
+    double steps[3] = {};  // on the main thread: snapshot, prepare, finish
 };
 
 // Runs the steps as the window does: the plan and the write elsewhere, the rest here.
@@ -38,10 +40,12 @@ template <class Plan>
 Timing importAsTheWindowDoes(CatalogStore& store, Plan plan) {
     Timing timing;
     const Clock::time_point start = Clock::now();
+    int stepNumber = 0;
     const auto onMain = [&](auto&& step) {
         const Clock::time_point at = Clock::now();
         step();
         const double ms = msSince(at);
+        timing.steps[stepNumber++] = ms;
         timing.longestMainStep = std::max(timing.longestMainStep, ms);
         timing.mainTotal += ms;
     };
@@ -70,6 +74,12 @@ void report(benchmark::State& state, const std::vector<Timing>& runs) {
     state.counters["main_thread_ms"] = median(&Timing::mainTotal);
     state.counters["longest_main_step_ms"] = longest;
     state.counters["whole_ms"] = median(&Timing::whole);
+    const char* names[] = {"snapshot_max_ms", "prepare_max_ms", "finish_max_ms"};
+    for (int i = 0; i < 3; ++i) {
+        double most = 0;
+        for (const Timing& t : runs) most = std::max(most, t.steps[i]);
+        state.counters[names[i]] = most;
+    }
 }
 
 }  // namespace
@@ -93,13 +103,53 @@ static void BM_ImportThreeRoyaltyLines_100kCatalogue(benchmark::State& state) {
     report(state, runs);
 }
 
-static void BM_ImportSongsCSV_100k_IntoEmptyCatalogue(benchmark::State& state) {
-    const QString sheet = [] {
+namespace {
+
+// The songs sheet of 100,000 songs, made once.
+const QString& songsSheet() {
+    static const QString sheet = [] {
         QTemporaryDir dir;
         CatalogStore source(dir.path());
         source.insert(DeletedBundle{.songs = benchdata::makeSongs(100'000), .label = QStringLiteral("bench")});
         return Exporter::songsCSV(source);
     }();
+    return sheet;
+}
+
+// The same sheet planned and written on one thread, start to end: through ImportWriter (the
+// write, then memory patched or swapped), or as imports were written before, a backup and
+// then insert() with the reload of every list. Same inputs, same run.
+void importOnOneThread(benchmark::State& state, bool throughImportWriter) {
+    const QString& sheet = songsSheet();
+    const Importer::SongsOptions options = Importer::SongsOptions::current();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dir = std::make_unique<QTemporaryDir>();
+        auto store = std::make_unique<CatalogStore>(dir->path());
+        state.ResumeTiming();
+        DeletedBundle bundle = Importer::planSongs(sheet, *store, options).bundle;
+        if (throughImportWriter) {
+            ImportWriter::write(*store, std::move(bundle));
+        } else {
+            store->backupNow(QStringLiteral("before-import"));
+            store->insert(std::move(bundle));
+        }
+        store->index();  // built on the pool by the one, on the next read by the other
+        if (store->songs().size() != 100'000) state.SkipWithError("not every song arrived");
+        state.PauseTiming();
+        store.reset();
+        dir.reset();
+        state.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+static void BM_SongsCSV_100k_OneThread_ImportWriter(benchmark::State& state) { importOnOneThread(state, true); }
+static void BM_SongsCSV_100k_OneThread_BackupInsertReload(benchmark::State& state) { importOnOneThread(state, false); }
+
+static void BM_ImportSongsCSV_100k_IntoEmptyCatalogue(benchmark::State& state) {
+    const QString& sheet = songsSheet();
     const Importer::SongsOptions options = Importer::SongsOptions::current();
     std::vector<Timing> runs;
     for (auto _ : state) {
@@ -120,3 +170,7 @@ static void BM_ImportSongsCSV_100k_IntoEmptyCatalogue(benchmark::State& state) {
 
 BENCHMARK(BM_ImportThreeRoyaltyLines_100kCatalogue)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 BENCHMARK(BM_ImportSongsCSV_100k_IntoEmptyCatalogue)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SongsCSV_100k_OneThread_ImportWriter)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SongsCSV_100k_OneThread_BackupInsertReload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SongsCSV_100k_OneThread_ImportWriter)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SongsCSV_100k_OneThread_BackupInsertReload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

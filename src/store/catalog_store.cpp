@@ -308,17 +308,25 @@ void CatalogStore::indexed(Replacement& made) {
 
 void CatalogStore::swapIn(Replacement&& replacement) {
     Operation operation(*this);
-    // The lists let go of hold every record of the catalogue: freeing them takes a while.
-    auto old = std::make_shared<RecordTuple<OwnedList>>();
+    // What is let go of holds every record of the catalogue, its index and health:
+    // freeing it takes a while, so it is freed on the pool.
+    struct Old {
+        RecordTuple<OwnedList> lists;
+        std::shared_ptr<CatalogIndex> index;
+        std::optional<HealthBySong> health;
+        QHash<QString, double> earnings;
+    };
+    auto old = std::make_shared<Old>();
     forEachRecordType([&]<class R>() {
-        old->get<R>() = std::exchange(lists_.get<R>(), std::move(replacement.lists.get<R>()));
+        old->lists.get<R>() = std::exchange(lists_.get<R>(), std::move(replacement.lists.get<R>()));
         positions_.get<R>().clear();
         ++revision_;
     });
+    old->index = std::exchange(index_, std::move(replacement.index));
+    old->health = std::exchange(health_, std::nullopt);
+    old->earnings = std::exchange(earnings_, std::move(replacement.earnings));
     Parallel::detach([old = std::move(old)]() mutable { old.reset(); });
-    index_ = std::move(replacement.index);
     forgetHealth();
-    earnings_ = std::move(replacement.earnings);
     pending_.all = true;
     pendingAny_ = true;
 }

@@ -216,11 +216,12 @@ public:
     // The same in three steps, so that the copying can run off the main thread:
     // prepareBackup() names the file and makes the folder (none, with an error toast,
     // when it cannot); writeBackup() copies what is committed through a connection of
-    // its own, on any thread, and throws DBError; finishBackup() records the time and
+    // its own and records the time, on any thread, and throws DBError; finishBackup()
     // prunes, and returns the backup's path.
     struct BackupTicket {
         QString database;  // the catalogue's file
         QString path;      // the backup to write
+        double at = 0;     // its time, recorded as the last backup's once it is written
     };
     std::optional<BackupTicket> prepareBackup(const QString& reason = QStringLiteral("manual"));
     static void writeBackup(const BackupTicket& ticket);
@@ -256,12 +257,17 @@ public:
         CatalogSnapshotPtr base;  // large bundles only
         QString currency;
         std::array<qint64, CatalogRecordTypes::size> rows{};  // per list, as the import began
+        // Small bundles: the lists too full to take the new records without moving
+        // every record to a larger block, which the write then copies into one.
+        RecordTuple<OwnedList> growFrom;
     };
     struct WrittenImport {
         DeletedBundle bundle;
         qint64 baseRevision = -1;
         std::optional<Replacement> merged;
-        StoreChange notice;  // the kinds and ids of the records written
+        RecordTuple<OwnedList> growFrom;
+        RecordTuple<OwnedList> grown;  // the same records, with room for the new ones
+        StoreChange notice;            // the kinds and ids of the records written
     };
     // Bundles of more records than this are merged off the main thread.
     static constexpr size_t patchLimit = 2000;

@@ -67,6 +67,7 @@ std::optional<QString> CatalogStore::backupNow(const QString& reason) {
         report(error);
         return std::nullopt;
     }
+    Prefs::setLastBackup(ticket->at);
     return finishBackup(*ticket);
 }
 
@@ -76,18 +77,22 @@ std::optional<CatalogStore::BackupTicket> CatalogStore::prepareBackup(const QStr
         report(StoreError(QStringLiteral("The backup folder “%1” could not be created.").arg(folder)));
         return std::nullopt;
     }
-    const QString stamp = QLocale::c().toString(now().toQDateTime(), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
-    return BackupTicket{dbPath(), QDir(folder).filePath(QStringLiteral("Cadenzo_") + stamp + QLatin1Char('_') +
-                                                        reason + QStringLiteral(".sqlite"))};
+    const Date at = now();
+    const QString stamp = QLocale::c().toString(at.toQDateTime(), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    return BackupTicket{dbPath(),
+                        QDir(folder).filePath(QStringLiteral("Cadenzo_") + stamp + QLatin1Char('_') + reason +
+                                              QStringLiteral(".sqlite")),
+                        at.secondsSince1970};
 }
 
 void CatalogStore::writeBackup(const BackupTicket& ticket) {
     SQLiteDB source(ticket.database);
     source.backup(ticket.path);
+    // The settings file is written to disk: here, beside the copying, not on the main thread.
+    Prefs::setLastBackup(ticket.at);
 }
 
 QString CatalogStore::finishBackup(const BackupTicket& ticket) {
-    Prefs::setLastBackup(now().secondsSince1970);
     pruneBackups();
     return ticket.path;
 }

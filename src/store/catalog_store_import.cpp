@@ -21,7 +21,15 @@ CatalogStore::ImportTicket CatalogStore::prepareImport(DeletedBundle bundle) con
     ticket.database = dbPath();
     ticket.currency = Prefs::currency();
     forEachRecordType([&]<class R>() { ticket.rows[CatalogRecordTypes::indexOf<R>()] = qint64(list<R>().size()); });
-    if (recordCount(bundle) > patchLimit) ticket.base = snapshot();
+    if (recordCount(bundle) > patchLimit) {
+        ticket.base = snapshot();
+    } else {
+        forEachRecordType([&]<class R>() {
+            const std::vector<R>& now = list<R>();
+            if (!bundle.list<R>().empty() && now.capacity() - now.size() < bundle.list<R>().size())
+                ticket.growFrom.get<R>() = lists_.get<R>();
+        });
+    }
     ticket.bundle = std::move(bundle);
     return ticket;
 }
@@ -53,6 +61,16 @@ CatalogStore::WrittenImport CatalogStore::writeImport(ImportTicket ticket) {
         written.baseRevision = ticket.base->revision();
         written.merged = merged(*ticket.base, ticket.bundle, ticket.currency);
     }
+    forEachRecordType([&]<class R>() {
+        OwnedList<R>& from = ticket.growFrom.get<R>();
+        if (!from) return;
+        // A little room beyond the new records, for the single saves that follow.
+        auto grown = std::make_shared<std::vector<R>>();
+        grown->reserve(from->size() + ticket.bundle.list<R>().size() + from->size() / 32);
+        grown->insert(grown->end(), from->begin(), from->end());
+        written.grown.get<R>() = std::move(grown);
+        written.growFrom.get<R>() = std::move(from);
+    });
     written.bundle = std::move(ticket.bundle);
     return written;
 }
@@ -106,9 +124,20 @@ void CatalogStore::adoptImport(WrittenImport written) {
         swapIn(std::move(*written.merged));
         // Still named, for views that follow records rather than the whole catalogue.
         pending_.kinds |= written.notice.kinds;
-        forEachRecordType([&]<class R>() { pending_.ids(recordKind<R>()).unite(written.notice.ids(recordKind<R>())); });
+        forEachRecordType([&]<class R>() {
+            QSet<QString>& ids = pending_.ids(recordKind<R>());
+            if (ids.isEmpty())
+                ids = std::move(written.notice.ids(recordKind<R>()));
+            else
+                ids.unite(written.notice.ids(recordKind<R>()));
+        });
     } else {
-        // Small, or the catalogue changed while the import was written: record by record.
+        // Small, or the catalogue changed while the import was written: record by record,
+        // into the larger blocks made for them where the lists are still those copied.
+        forEachRecordType([&]<class R>() {
+            if (written.grown.get<R>() && lists_.get<R>() == written.growFrom.get<R>())
+                lists_.get<R>() = std::move(written.grown.get<R>());
+        });
         patch(written.bundle);
     }
     // Let go of what the import held off the main thread.
