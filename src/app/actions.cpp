@@ -192,13 +192,15 @@ void Actions::restoreBackup() {
     if (!app_.services().confirm(alert)) return;
     // The dialogs may have let a late edit through: written now, before the restore.
     app_.flushDraft();
-    try {
-        store.restore(*path);  // shows "Restored catalog from …"
-    } catch (const std::exception& error) {
-        store.report(error);
-        return;
-    }
-    app_.selection().clear();
+    // Checking and reading the backup, the safety backup, the writing and the reading
+    // back run as a job; the catalogue is swapped in on the main thread.
+    runLong(
+        QStringLiteral("Restoring the catalog…"), false,
+        [ticket = store.prepareRestore(*path)](const JobContext&) { return CatalogStore::readRestore(ticket); },
+        [this](CatalogStore::RestoredCatalog restored) {
+            app_.store().adoptRestore(std::move(restored));  // shows "Restored catalog from …"
+            app_.selection().clear();
+        });
 }
 
 void Actions::eraseCatalog() {

@@ -14,6 +14,12 @@
 class AppShell;
 class CatalogReader;
 struct DeletedBundle;
+namespace AudioScanner {
+struct ScanPlan;
+}
+namespace Importer {
+struct RoyaltyResult;
+}
 
 // The catalogue-wide commands, shared by the menus, the toolbar, the settings window
 // and the screens: new records, deletion, the four imports, the six exports, the sample
@@ -119,9 +125,12 @@ private:
 
     void runExport(ExportSpec spec);
     void runImport(ImportSpec spec);
-    // Stores what an import planned in one transaction, letting go of it once written; a
-    // failure is shown as the store's error toast and leaves the catalogue as it was.
-    bool writeImport(DeletedBundle&& bundle);
+    // Stores what an import planned: the backup and the write in one transaction run as a
+    // job under the overlay's `message`, then memory takes the records and `done` reports.
+    // A failure is shown as an error toast and leaves the catalogue as it was.
+    void writeImport(DeletedBundle&& bundle, const QString& message, std::function<void()> done);
+    void royaltiesImported(const Importer::RoyaltyResult& result);
+    void folderScanned(const AudioScanner::ScanPlan& plan, const QString& name);
 
     AppShell& app_;
     JobRunner::JobId running_ = 0;

@@ -72,20 +72,33 @@ void Actions::runImport(ImportSpec spec) {
     const CatalogSnapshotPtr snapshot = app_.store().snapshot();
     runLong(
         spec.reading, true,
-        [path = *path, snapshot, plan = std::move(spec.plan)](const JobContext& job) {
-            return plan(path, *snapshot, job);
+        [path = *path, snapshot = snapshot, plan = std::move(spec.plan)](const JobContext& job) mutable {
+            // Let go of the catalogue as planned: lists a snapshot holds are copied when they change.
+            const CatalogSnapshotPtr catalog = std::exchange(snapshot, nullptr);
+            return plan(path, *catalog, job);
         },
         [](const std::function<void()>& apply) { apply(); });
 }
 
-bool Actions::writeImport(DeletedBundle&& bundle) {
+void Actions::writeImport(DeletedBundle&& bundle, const QString& message, std::function<void()> done) {
+    std::shared_ptr<ImportWriter::Ticket> ticket;
     try {
-        ImportWriter::write(app_.store(), std::move(bundle));
-        return true;
+        ticket = std::make_shared<ImportWriter::Ticket>(ImportWriter::prepare(app_.store(), std::move(bundle)));
     } catch (const std::exception& error) {
         app_.store().report(error);
-        return false;
+        return;
     }
+    runLong(
+        message, false, [ticket](const JobContext&) { return ImportWriter::run(std::move(*ticket)); },
+        [this, done = std::move(done)](ImportWriter::Written written) {
+            try {
+                ImportWriter::finish(app_.store(), std::move(written));
+            } catch (const std::exception& error) {
+                app_.store().report(error);
+                return;
+            }
+            done();
+        });
 }
 
 void Actions::importSongsCSV() {
@@ -97,8 +110,8 @@ void Actions::importSongsCSV() {
                    auto plan = std::make_shared<Importer::SongsPlan>(
                        Importer::planSongs(openImportSheet(path), catalog, options, job));
                    return std::function<void()>([this, plan] {
-                       if (!writeImport(std::move(plan->bundle))) return;
-                       notify(QStringLiteral("CSV import: ") + plan->summary.text());
+                       writeImport(std::move(plan->bundle), QStringLiteral("Reading the songs…"),
+                                   [this, plan] { notify(QStringLiteral("CSV import: ") + plan->summary.text()); });
                    });
                }});
 }
@@ -113,27 +126,29 @@ void Actions::importRoyaltiesCSV() {
              auto plan = std::make_shared<Importer::RoyaltyPlan>(
                  Importer::planRoyalties(openImportSheet(path), catalog, options, job));
              return std::function<void()>([this, plan] {
-                 if (!writeImport(std::move(plan->bundle))) return;
-                 const Importer::RoyaltyResult& result = plan->result;
-                 QString text =
-                     QStringLiteral("Imported ") +
-                     Fmt::count(result.imported, QStringLiteral("statement line"), QStringLiteral("statement lines")) +
-                     QStringLiteral(" — ") + count(result.matched) + QStringLiteral(" matched to songs");
-                 // Lines whose amount could not be read were left out, and lines whose units
-                 // were no count took their digits: say so.
-                 if (result.skipped > 0)
-                     text += QStringLiteral("; %1 skipped (%2)")
-                                 .arg(Fmt::count(result.skipped, QStringLiteral("unreadable line"),
-                                                 QStringLiteral("unreadable lines")),
-                                      Importer::RoyaltyResult::lineList(result.skippedLines));
-                 if (result.unclearUnits > 0)
-                     text += QStringLiteral("; units unclear on %1 (%2), read from their digits")
-                                 .arg(Fmt::count(result.unclearUnits, QStringLiteral("line"), QStringLiteral("lines")),
-                                      Importer::RoyaltyResult::lineList(result.unclearUnitLines));
-                 notify(text);
-                 app_.state().setSection(AppSection::royalties);
+                 writeImport(std::move(plan->bundle), QStringLiteral("Reading the statement…"),
+                             [this, plan] { royaltiesImported(plan->result); });
              });
          }});
+}
+
+void Actions::royaltiesImported(const Importer::RoyaltyResult& result) {
+    QString text = QStringLiteral("Imported ") +
+                   Fmt::count(result.imported, QStringLiteral("statement line"), QStringLiteral("statement lines")) +
+                   QStringLiteral(" — ") + count(result.matched) + QStringLiteral(" matched to songs");
+    // Lines whose amount could not be read were left out, and lines whose units
+    // were no count took their digits: say so.
+    if (result.skipped > 0)
+        text +=
+            QStringLiteral("; %1 skipped (%2)")
+                .arg(Fmt::count(result.skipped, QStringLiteral("unreadable line"), QStringLiteral("unreadable lines")),
+                     Importer::RoyaltyResult::lineList(result.skippedLines));
+    if (result.unclearUnits > 0)
+        text += QStringLiteral("; units unclear on %1 (%2), read from their digits")
+                    .arg(Fmt::count(result.unclearUnits, QStringLiteral("line"), QStringLiteral("lines")),
+                         Importer::RoyaltyResult::lineList(result.unclearUnitLines));
+    notify(text);
+    app_.state().setSection(AppSection::royalties);
 }
 
 void Actions::importCatalogJSON() {
@@ -145,10 +160,11 @@ void Actions::importCatalogJSON() {
                        Importer::planCatalogJSON(readImportBytes(path), catalog, job));
                    const QString name = shownFileName(path);
                    return std::function<void()>([this, plan, name] {
-                       if (!writeImport(std::move(plan->bundle))) return;
-                       notify(QStringLiteral("Merged ") +
-                              Fmt::count(plan->songCount, QStringLiteral("song"), QStringLiteral("songs")) +
-                              QStringLiteral(" from ") + name);
+                       writeImport(std::move(plan->bundle), QStringLiteral("Reading the catalog…"), [this, plan, name] {
+                           notify(QStringLiteral("Merged ") +
+                                  Fmt::count(plan->songCount, QStringLiteral("song"), QStringLiteral("songs")) +
+                                  QStringLiteral(" from ") + name);
+                       });
                    });
                }});
 }
@@ -171,29 +187,34 @@ void Actions::importAudioFolder() {
             return AudioScanner::scan(listing, AudioScanner::knownPaths(*snapshot), options, job);
         },
         [this, name = shownFileName(*folder)](AudioScanner::ScanPlan plan) {
-            if (plan.added > 0) {
-                if (!writeImport(std::move(plan.bundle))) return;
-            }
-            QString text;
-            if (plan.added == 0 && plan.skipped == 0 && plan.unreadable.isEmpty()) {
-                text = QStringLiteral("No audio files found in ") + quoted(name) + QLatin1Char('.');
-            } else {
-                text = QStringLiteral("Added ") + count(plan.added) +
-                       (plan.added == 1 ? QStringLiteral(" song") : QStringLiteral(" songs")) +
-                       QStringLiteral(" from ") + quoted(name);
-                if (plan.skipped > 0)
-                    text += QStringLiteral(" (") + count(plan.skipped) + QStringLiteral(" already in catalog)");
-            }
-            if (!plan.unreadable.isEmpty())
-                text += QStringLiteral(" — %1 couldn't be read").arg(count(plan.unreadable.size()));
-            notify(text);
-            app_.state().setSection(AppSection::library);
+            auto scanned = std::make_shared<AudioScanner::ScanPlan>(std::move(plan));
+            auto report = [this, name, scanned] { folderScanned(*scanned, name); };
+            if (scanned->added > 0)
+                writeImport(std::move(scanned->bundle), QStringLiteral("Scanning audio files…"), report);
+            else
+                report();
         },
         [total](double fraction) -> std::optional<QString> {
             if (*total <= 0) return std::nullopt;
             const qsizetype at = std::clamp<qsizetype>(qsizetype(std::llround(fraction * double(*total))), 1, *total);
             return QStringLiteral("Reading tags %1 of %2…").arg(count(at), count(*total));
         });
+}
+
+void Actions::folderScanned(const AudioScanner::ScanPlan& plan, const QString& name) {
+    QString text;
+    if (plan.added == 0 && plan.skipped == 0 && plan.unreadable.isEmpty()) {
+        text = QStringLiteral("No audio files found in ") + quoted(name) + QLatin1Char('.');
+    } else {
+        text = QStringLiteral("Added ") + count(plan.added) +
+               (plan.added == 1 ? QStringLiteral(" song") : QStringLiteral(" songs")) + QStringLiteral(" from ") +
+               quoted(name);
+        if (plan.skipped > 0)
+            text += QStringLiteral(" (") + count(plan.skipped) + QStringLiteral(" already in catalog)");
+    }
+    if (!plan.unreadable.isEmpty()) text += QStringLiteral(" — %1 couldn't be read").arg(count(plan.unreadable.size()));
+    notify(text);
+    app_.state().setSection(AppSection::library);
 }
 
 // ---- Exports ----

@@ -1,6 +1,5 @@
 #include "batch/batch_apply.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -12,7 +11,6 @@
 #include "platform/error.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
-#include "tagsync/master_file_text.h"
 #include "tagsync/master_files.h"
 
 struct BatchApply::Private {};
@@ -23,8 +21,6 @@ namespace {
 constexpr std::chrono::milliseconds kDrainGap{100};
 
 bool writesFile(const BatchRow& row) { return row.file && !row.edit.isEmpty(); }
-
-QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
 
 BatchRecord firstRecord(const QString& name, size_t rows) {
     BatchRecord record;
@@ -106,19 +102,15 @@ void BatchApply::writeFiles(const Work& work, const ToMainThread& toMainThread) 
         if (handUpTo(rowOf.empty() ? count : rowOf.front(), std::nullopt) && !stopping()) {
             MasterFiles::writeAll(
                 requests, reason_, batchID_, backups_,
-                [&](size_t index, TagWriteOutcome&& outcome) {
-                    FileOutcome file{rowOf[index], std::nullopt, std::nullopt};
+                [&](size_t index, TagWriteOutcome&& outcome, const MasterFiles::Report& report) {
+                    FileOutcome file{rowOf[index], std::nullopt, std::nullopt, std::nullopt, report.logLine};
                     if (outcome.result) {
                         file.written = std::move(outcome.result);
                         // What the batch wrote, so that its undo can tell whether the file was
                         // retagged since.
                         file.tagChecksum = TagChecksum::ofFile(requests[index].url);
                     } else {
-                        try {
-                            std::rethrow_exception(outcome.error);
-                        } catch (const std::exception& error) {
-                            file.error = errorText(error);
-                        }
+                        file.error = report.toast;
                     }
                     // A row that writes a file is handed over even when a stop was asked for
                     // meanwhile: its file is written.
@@ -295,9 +287,9 @@ void BatchApply::logFile(const FileOutcome& outcome) {
     if (outcome.written) {
         record_.addFile(*row.file);
         if (outcome.tagChecksum) record_.addTagsWritten(outcome.written->backup.id, *outcome.tagChecksum);
-        record_.addLogLine(MasterFileText::writtenLine(fileName(*row.file), outcome.written->changes));
+        record_.addLogLine(outcome.logLine);
     } else if (outcome.error) {
-        record_.addLogLine(MasterFileText::writeFailedLine(fileName(*row.file), *outcome.error));
+        record_.addLogLine(outcome.logLine);
     } else if (row.fileNote && row.edit.isEmpty()) {
         record_.addLogLine(BatchLogText::fileSkipped(row.song.displayTitle(), *row.fileNote));
     }

@@ -86,6 +86,7 @@ private:
         std::optional<TagWriteResult> written;
         std::optional<QString> tagChecksum;  // of the file written
         std::optional<QString> error;
+        QString logLine;  // of the write or its failure
     };
     struct CatalogChange;
 

@@ -1,6 +1,5 @@
 #include "batch/batch_undo.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <cmath>
 
@@ -10,7 +9,6 @@
 #include "platform/error.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
-#include "tagsync/master_file_text.h"
 #include "tagsync/master_files.h"
 
 namespace {
@@ -214,10 +212,9 @@ void BatchUndo::restoreFiles(const Work& work) {
             left_.backupIDs.append(backup.id);
         } else {
             try {
-                const QString path = MasterFiles::restore(backups_, backup, std::nullopt, reason);
-                lines_.append(MasterFileText::restoredLine(QFileInfo(path).fileName()));
+                lines_.append(MasterFiles::restore(backups_, backup, std::nullopt, reason).report.logLine);
             } catch (const std::exception& error) {
-                lines_.append(MasterFileText::notRestoredLine(backup.fileName, errorText(error)));
+                lines_.append(MasterFiles::restoreFailed(backup, errorText(error)).logLine);
                 left_.backupIDs.append(backup.id);
             }
         }

@@ -14,8 +14,6 @@
 
 #include "exchange/import_writer.h"
 #include "model/audio_formats.h"
-#include "model/code_check.h"
-#include "model/music_key.h"
 #include "model/text.h"
 #include "platform/parallel.h"
 #include "platform/work_stopped.h"
@@ -78,23 +76,11 @@ struct FileRead {
 
 void addSong(ScanPlan& plan, const QString& path, const FileRead& read, const ScanOptions& options) {
     const AudioTags& tags = *read.tags;
-    Song song;
-    const auto [title, version] = splitVersion(tags.title);
-    song.title = title;
-    if (version) song.version = *version;
-    song.artist = tags.artist.isEmpty() ? options.defaultArtist : tags.artist;
-    song.genre = tags.genre;
-    song.isrc = tags.isrc.isEmpty() ? QString() : CodeCheck::formatISRC(tags.isrc);
-    song.bpm = tags.bpm;
-    song.musicalKey = MusicKey::normalize(tags.key).value_or(QString());
-    song.duration = tags.duration;
-    song.dateCreated = read.created ? read.created : tags.year;
+    Song song = SongTags::newSong(tags);
+    if (tags.artist.isEmpty()) song.artist = options.defaultArtist;
+    if (read.created) song.dateCreated = read.created;
     song.label = options.defaultLabel;
     song.status = QStringLiteral("Mastered");
-    if (!tags.album.isEmpty()) song.notes = QStringLiteral("Imported from album tag: ") + tags.album;
-    if (!tags.copyright.isEmpty()) song.copyrightLine = tags.copyright;
-    if (!tags.publisher.isEmpty()) song.publisher = tags.publisher;
-    if (!tags.lyrics.isEmpty()) song.lyrics = tags.lyrics;
 
     static const QRegularExpression separators(QStringLiteral("[,/;]"));
     QStringList writers;

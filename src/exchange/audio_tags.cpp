@@ -4,7 +4,6 @@
 #include "model/audio_formats.h"
 #include "model/number_text.h"
 #include "model/text.h"
-#include "model/vocab.h"
 #include "tagsync/song_tags.h"
 
 namespace AudioScanner {
@@ -89,35 +88,6 @@ QString titleFromFileName(const QString& path, QString& artist) {
     if (artist.isEmpty()) artist = Text::trimSpacesTabs(parts.front());
     parts.removeFirst();
     return Text::trimWhitespace(parts.join(QStringLiteral(" - ")));
-}
-
-std::pair<QString, std::optional<QString>> splitVersion(const QString& title) {
-    const qsizetype open = title.lastIndexOf(u'(');
-    if (open < 0 || !title.endsWith(u')')) return {title, std::nullopt};
-    const QString inner = title.mid(open + 1, title.size() - open - 2);
-    std::optional<QString> version;
-    for (const QString& name : Vocab::versions()) {
-        if (inner.compare(name, Qt::CaseInsensitive) == 0) {
-            version = name;
-            break;
-        }
-    }
-    if (!version) {
-        static const std::pair<const char*, const char*> contained[] = {
-            {"remix", "Remix"},       {"extended", "Extended Mix"},
-            {"radio", "Radio Edit"},  {"instrumental", "Instrumental"},
-            {"acapella", "Acapella"}, {"a cappella", "Acapella"},
-        };
-        const QString lower = inner.toLower();
-        for (const auto& [text, name] : contained) {
-            if (lower.contains(QLatin1String(text))) {
-                version = QString::fromLatin1(name);
-                break;
-            }
-        }
-    }
-    if (!version) return {title, std::nullopt};
-    return {Text::trimSpacesTabs(title.left(open)), version};
 }
 
 }  // namespace AudioScanner

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tagsync/master_tags.h"
+#include "tagsync/song_tags.h"
 
 namespace AudioScanner {
 
@@ -24,9 +25,7 @@ std::optional<AudioTags> readTagsOfReadable(const QString& path);
 // "my song".
 QString titleFromFileName(const QString& path, QString& artist);
 
-// A version named in parentheses at the end of a title: "Night Drive (Club Mix)" gives
-// ("Night Drive", "Club Mix"), "(Club Remix)" gives "Remix"; anything else keeps the title
-// and gives no version.
-std::pair<QString, std::optional<QString>> splitVersion(const QString& title);
+// A version named at the end of a title (see there).
+using SongTags::splitVersion;
 
 }  // namespace AudioScanner

@@ -1,28 +1,48 @@
 #include "exchange/import_writer.h"
 
 #include "platform/error.h"
-#include "store/catalog_store.h"
 
 namespace ImportWriter {
 
 namespace {
 
-void backUp(CatalogStore& store) {
-    if (!store.backupNow(QStringLiteral("before-import")))
-        throw AppError(AppError::Domain::store,
-                       QStringLiteral("The catalog couldn't be backed up before the import, so nothing was imported."));
+AppError noBackup() {
+    return AppError(AppError::Domain::store,
+                    QStringLiteral("The catalog couldn't be backed up before the import, so nothing was imported."));
 }
 
 }  // namespace
 
-void write(CatalogStore& store, const DeletedBundle& bundle) {
-    backUp(store);
-    store.insert(bundle);
+Ticket prepare(CatalogStore& store, DeletedBundle&& bundle) {
+    const std::optional<CatalogStore::BackupTicket> backup = store.prepareBackup(QStringLiteral("before-import"));
+    if (!backup) throw noBackup();
+    return Ticket{*backup, store.prepareImport(std::move(bundle))};
 }
 
-void write(CatalogStore& store, DeletedBundle&& bundle) {
-    backUp(store);
-    store.insert(std::move(bundle));
+Written run(Ticket ticket) {
+    try {
+        CatalogStore::writeBackup(ticket.backup);
+    } catch (const std::exception&) {
+        throw noBackup();
+    }
+    Written written;
+    written.backup = ticket.backup;
+    try {
+        written.import = CatalogStore::writeImport(std::move(ticket.import));
+    } catch (...) {
+        written.failure = std::current_exception();
+    }
+    return written;
 }
+
+void finish(CatalogStore& store, Written written) {
+    store.finishBackup(written.backup);
+    if (written.failure) std::rethrow_exception(written.failure);
+    store.adoptImport(std::move(written.import));
+}
+
+void write(CatalogStore& store, const DeletedBundle& bundle) { write(store, DeletedBundle(bundle)); }
+
+void write(CatalogStore& store, DeletedBundle&& bundle) { finish(store, run(prepare(store, std::move(bundle)))); }
 
 }  // namespace ImportWriter

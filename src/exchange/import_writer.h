@@ -1,19 +1,40 @@
 #pragma once
 
-#include "store/deleted_bundle.h"
+#include <exception>
 
-class CatalogStore;
+#include "store/catalog_store.h"
+#include "store/deleted_bundle.h"
 
 // The one way an import reaches the catalogue: a database backup with the reason
 // "before-import", then every record of the bundle written by insert-or-replace on its id in
-// one transaction, then the catalogue reloaded. Main thread (the store's).
+// one transaction, then the records put into memory like any edit, with one notice.
+//
+// In three steps, so that the backup and the write run as a job: prepare() and finish() on
+// the main thread (the store's), run() on any thread.
 namespace ImportWriter {
 
-// Throws AppError when the backup cannot be made (nothing is written) and the store's
-// error when the write fails (rolled back: the catalogue stays as it was).
+struct Ticket {
+    CatalogStore::BackupTicket backup;
+    CatalogStore::ImportTicket import;
+};
+
+struct Written {
+    CatalogStore::BackupTicket backup;
+    CatalogStore::WrittenImport import;
+    std::exception_ptr failure;  // the write's, after the backup was made
+};
+
+// Names the backup. Throws AppError when it cannot be made (nothing is written).
+Ticket prepare(CatalogStore& store, DeletedBundle&& bundle);
+// Makes the backup, throwing AppError when it fails (nothing is written), then writes.
+Written run(Ticket ticket);
+// Records the backup, then puts the written records into memory; throws the write's
+// error instead when it failed (rolled back: the catalogue stays as it was).
+void finish(CatalogStore& store, Written written);
+
+// All three on the calling thread.
 void write(CatalogStore& store, const DeletedBundle& bundle);
-// The same, letting go of the bundle once it is written (before the catalogue is reloaded),
-// so that a large import is not held twice.
+// The same, letting go of the bundle once it is in.
 void write(CatalogStore& store, DeletedBundle&& bundle);
 
 }  // namespace ImportWriter

@@ -101,7 +101,7 @@ void CatalogStore::open(const QString& folder, const QString& fileName, const Un
     db_ = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
     if (untrusted) guardUntrusted(*db_, untrusted->name);
     try {
-        setPageCache(false);
+        setPageCache(*db_, false);
         // Helper threads for the sorts that build indexes after a bulk insert.
         db_->exec("PRAGMA threads=4;");
         forEachRecordType([&]<class R>() { db_->createTable<R>(); });
@@ -121,27 +121,29 @@ void CatalogStore::open(const QString& folder, const QString& fileName, const Un
     }
 }
 
-void CatalogStore::setPageCache(bool bulk) {
+void CatalogStore::setPageCache(SQLiteDB& db, bool bulk) {
     // 64 MiB holds the working set of everyday changes. A bundle written as a whole
     // (an insert or a restore of a large catalogue) touches every page of the file;
     // with the smaller cache it spills pages to the journal mid-transaction and reads
     // them back to add index entries and to build the indexes. The limit is a ceiling:
     // pages are allocated only as they are used, and returning to the usual size
     // frees them.
-    db_->exec(bulk ? "PRAGMA cache_size=-1048576;" : "PRAGMA cache_size=-65536;");
+    db.exec(bulk ? "PRAGMA cache_size=-1048576;" : "PRAGMA cache_size=-65536;");
 }
 
-void CatalogStore::bulkTransaction(const std::function<void()>& block) {
+void CatalogStore::bulkTransaction(const std::function<void()>& block) { bulkTransaction(*db_, block); }
+
+void CatalogStore::bulkTransaction(SQLiteDB& db, const std::function<void()>& block) {
     // No checkpoint at the commit either: copying the whole bundle from the journal
     // into the database file is left to the caller, which can run it beside other work.
-    const auto restore = [this] {
-        setPageCache(false);
-        db_->exec("PRAGMA wal_autocheckpoint=1000;");
+    const auto restore = [&db] {
+        setPageCache(db, false);
+        db.exec("PRAGMA wal_autocheckpoint=1000;");
     };
-    setPageCache(true);
-    db_->exec("PRAGMA wal_autocheckpoint=0;");
+    setPageCache(db, true);
+    db.exec("PRAGMA wal_autocheckpoint=0;");
     try {
-        db_->transaction(block);
+        db.transaction(block);
     } catch (...) {
         try {
             restore();
@@ -225,13 +227,15 @@ void CatalogStore::reloadAll() {
     }
 }
 
-void CatalogStore::loadAll() {
+void CatalogStore::loadAll() { assign(readLists(untrusted_ ? db_.get() : nullptr, db_->path())); }
+
+RecordSet CatalogStore::readLists(SQLiteDB* guarded, const QString& path) {
     RecordSet loaded;
     RecordRow::SharedTexts ids;
-    if (untrusted_) {
-        ids = songIds(*db_);
+    if (guarded) {
+        ids = songIds(*guarded);
     } else {
-        SQLiteDB reader(db_->path());  // its cache goes with it
+        SQLiteDB reader(path);  // its cache goes with it
         ids = songIds(reader);
     }
     // One list from one connection: the songs share the ids read above, every record
@@ -244,15 +248,14 @@ void CatalogStore::loadAll() {
         else
             loaded.get<R>() = db.all<R>();
     };
-    if (untrusted_) {
+    if (guarded) {
         // A backup being restored is read only through the guarded connection.
-        forEachRecordType([&]<class R>() { loadList.template operator()<R>(*db_); });
+        forEachRecordType([&]<class R>() { loadList.template operator()<R>(*guarded); });
     } else {
         // Every list loads on a read connection of its own, side by side: the
         // write-ahead journal lets readers work together, and nothing writes meanwhile
         // (the store is the only writer, and it waits here). The connections, and the
         // pages they cached, are gone before this returns.
-        const QString path = db_->path();
         std::vector<std::function<void()>> loads;
         forEachRecordType([&]<class R>() {
             loads.push_back([&] {
@@ -264,23 +267,66 @@ void CatalogStore::loadAll() {
     }
     Parallel::forEach(2, [&](size_t task) {
         if (task == 0)
-            stableSortRecords(loaded.get<Song>(), [](const Song& s) { return -s.addedAt.secondsSince1970; });
+            sortAsLoaded(loaded.get<Song>());
         else
-            stableSortRecords(loaded.get<Credit>(), [](const Credit& c) { return c.sortIndex; });
+            sortAsLoaded(loaded.get<Credit>());
     });
-    assign(std::move(loaded));
+    return loaded;
+}
+
+void CatalogStore::sortAsLoaded(std::vector<Song>& songs) {
+    stableSortRecords(songs, [](const Song& s) { return -s.addedAt.secondsSince1970; });
+}
+
+void CatalogStore::sortAsLoaded(std::vector<Credit>& credits) {
+    stableSortRecords(credits, [](const Credit& c) { return c.sortIndex; });
 }
 
 void CatalogStore::assign(RecordSet&& loaded) {
+    Replacement replacement;
+    forEachRecordType(
+        [&]<class R>() { replacement.lists.get<R>() = std::make_shared<std::vector<R>>(std::move(loaded.get<R>())); });
+    replacement.earnings = Earnings::of(*replacement.lists.get<RoyaltyEntry>(), Prefs::currency());
+    swapIn(std::move(replacement));
+}
+
+CatalogStore::Replacement CatalogStore::replacement(RecordSet&& lists, const QString& currency) {
+    Replacement made;
+    forEachRecordType(
+        [&]<class R>() { made.lists.get<R>() = std::make_shared<std::vector<R>>(std::move(lists.get<R>())); });
+    made.earnings = Earnings::of(*made.lists.get<RoyaltyEntry>(), currency);
+    indexed(made);
+    return made;
+}
+
+void CatalogStore::indexed(Replacement& made) {
+    const auto& l = made.lists;
+    made.index = std::make_shared<CatalogIndex>(*l.get<Song>(), *l.get<Credit>(), *l.get<Release>(),
+                                                *l.get<ReleaseTrack>(), *l.get<SampleClearance>(), *l.get<SyncDeal>(),
+                                                *l.get<RoyaltyEntry>(), *l.get<FileLink>());
+}
+
+void CatalogStore::swapIn(Replacement&& replacement) {
     Operation operation(*this);
+    // What is let go of holds every record of the catalogue, its index and health:
+    // freeing it takes a while, so it is freed on the pool.
+    struct Old {
+        RecordTuple<OwnedList> lists;
+        std::shared_ptr<CatalogIndex> index;
+        std::optional<HealthBySong> health;
+        QHash<QString, double> earnings;
+    };
+    auto old = std::make_shared<Old>();
     forEachRecordType([&]<class R>() {
-        lists_.get<R>() = std::make_shared<std::vector<R>>(std::move(loaded.get<R>()));
+        old->lists.get<R>() = std::exchange(lists_.get<R>(), std::move(replacement.lists.get<R>()));
         positions_.get<R>().clear();
         ++revision_;
     });
-    index_.reset();
+    old->index = std::exchange(index_, std::move(replacement.index));
+    old->health = std::exchange(health_, std::nullopt);
+    old->earnings = std::exchange(earnings_, std::move(replacement.earnings));
+    Parallel::detach([old = std::move(old)]() mutable { old.reset(); });
     forgetHealth();
-    earnings_ = Earnings::of(royalties(), Prefs::currency());
     pending_.all = true;
     pendingAny_ = true;
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -215,11 +216,12 @@ public:
     // The same in three steps, so that the copying can run off the main thread:
     // prepareBackup() names the file and makes the folder (none, with an error toast,
     // when it cannot); writeBackup() copies what is committed through a connection of
-    // its own, on any thread, and throws DBError; finishBackup() records the time and
+    // its own and records the time, on any thread, and throws DBError; finishBackup()
     // prunes, and returns the backup's path.
     struct BackupTicket {
         QString database;  // the catalogue's file
         QString path;      // the backup to write
+        double at = 0;     // its time, recorded as the last backup's once it is written
     };
     std::optional<BackupTicket> prepareBackup(const QString& reason = QStringLiteral("manual"));
     static void writeBackup(const BackupTicket& ticket);
@@ -231,6 +233,69 @@ public:
     // interval passed since the last backup.
     bool autoBackupDue() const;
     void autoBackupIfDue();
+    // ---- Imports and restores, written off the main thread ----
+    template <class R>
+    using OwnedList = std::shared_ptr<std::vector<R>>;
+    // A whole catalogue made off the main thread (lists, index, earnings), to take the
+    // store's place in one step.
+    struct Replacement {
+        RecordTuple<OwnedList> lists;
+        std::shared_ptr<CatalogIndex> index;  // none: built on its next read
+        QHash<QString, double> earnings;
+    };
+    // An import in three steps, so that only the patching of memory runs on the main
+    // thread: prepareImport() (main) notes where to write and, for a large bundle, the
+    // catalogue as it is now; writeImport() (any thread) writes every record by
+    // insert-or-replace in one transaction through a connection of its own, throwing
+    // DBError with nothing written, and merges a large bundle into the lists noted;
+    // adoptImport() (main) puts the records in memory like any edit, with one notice
+    // naming the records written (a large bundle swaps in the merged catalogue, with a
+    // notice for the whole catalogue that still names them).
+    struct ImportTicket {
+        QString database;
+        DeletedBundle bundle;
+        CatalogSnapshotPtr base;  // large bundles only
+        QString currency;
+        std::array<qint64, CatalogRecordTypes::size> rows{};  // per list, as the import began
+        // Small bundles: the lists too full to take the new records without moving
+        // every record to a larger block, which the write then copies into one.
+        RecordTuple<OwnedList> growFrom;
+    };
+    struct WrittenImport {
+        DeletedBundle bundle;
+        qint64 baseRevision = -1;
+        std::optional<Replacement> merged;
+        RecordTuple<OwnedList> growFrom;
+        RecordTuple<OwnedList> grown;  // the same records, with room for the new ones
+        StoreChange notice;            // the kinds and ids of the records written
+    };
+    // Bundles of more records than this are merged off the main thread.
+    static constexpr size_t patchLimit = 2000;
+    ImportTicket prepareImport(DeletedBundle bundle) const;
+    static WrittenImport writeImport(ImportTicket ticket);
+    void adoptImport(WrittenImport written);
+
+    // A restore in three steps likewise: prepareRestore() (main) names the safety
+    // backup (none when its folder cannot be made: the error toast shows and the
+    // restore goes on); readRestore() (any thread) checks and reads the backup, makes
+    // the safety backup, replaces every record in one transaction and reads the
+    // catalogue back, throwing StoreError or DBError with nothing changed;
+    // adoptRestore() (main) swaps the result in, empties the undo stack and confirms.
+    struct RestoreTicket {
+        QString backupPath;
+        QString database;
+        std::optional<BackupTicket> safety;
+        QString currency;
+    };
+    struct RestoredCatalog {
+        QString name;                        // the backup's file name
+        std::optional<BackupTicket> safety;  // made
+        Replacement catalogue;
+    };
+    RestoreTicket prepareRestore(const QString& backupPath);
+    static RestoredCatalog readRestore(const RestoreTicket& ticket);
+    void adoptRestore(RestoredCatalog restored);
+
     // Replaces the catalogue with a backup's records. The backup is checked before
     // anything changes (it must be a catalogue: real tables named as the catalogue's,
     // a meta table, no triggers, and reading it must stay within a bound of work for
@@ -251,8 +316,6 @@ signals:
 
 private:
     friend class StoreEdit;
-    template <class R>
-    using OwnedList = std::shared_ptr<std::vector<R>>;
     struct Untrusted {
         QString name;  // the backup's own file name, for messages
     };
@@ -291,11 +354,30 @@ private:
     // The songs whose derived values a change of these records touches.
     template <class R>
     void collectAffected(const R& record, QSet<QString>& songs) const;
-    // Books one change of a list: revision, notice, health and earnings of `songs`.
+    // Books one change of a list: revision, notice (naming `songs` and the records'
+    // `ids`), health and earnings of `songs`.
     template <class R>
-    void changedList(const QSet<QString>& songs);
+    void changedList(const QSet<QString>& songs, const QSet<QString>& ids);
     // After a load: every list replaced, every derived value dropped or recomputed.
     void assign(RecordSet&& loaded);
+    // The same with the index and earnings made already; the old lists are let go of
+    // off the main thread.
+    void swapIn(Replacement&& replacement);
+    // Every list of the catalogue at `path`, sorted as memory keeps them; read through
+    // `guarded` when given (a backup being restored), else each on a read connection of
+    // its own, side by side. Any thread.
+    static RecordSet readLists(SQLiteDB* guarded, const QString& path);
+    static Replacement replacement(RecordSet&& lists, const QString& currency);
+    // Builds the replacement's index from its lists.
+    static void indexed(Replacement& made);
+    // Songs newest first, credits by their place: the order of a load.
+    static void sortAsLoaded(std::vector<Song>& songs);
+    static void sortAsLoaded(std::vector<Credit>& credits);
+    // The lists of `base` with the bundle's records in them, as a load would order them,
+    // with index and earnings. Lists the bundle has no records for are shared with `base`.
+    static Replacement merged(const CatalogSnapshot& base, const DeletedBundle& bundle, const QString& currency);
+    // Puts records already written into memory, one by one, like an edit.
+    void patch(const DeletedBundle& bundle);
     void sendNotice();
 
     // ---- Health ----
@@ -318,13 +400,17 @@ private:
     // enough for all it touches, and returns the cache to its usual size afterwards.
     // It leaves the journal uncheckpointed: follow it with besideCheckpoint().
     void bulkTransaction(const std::function<void()>& block);
+    static void bulkTransaction(SQLiteDB& db, const std::function<void()>& block);
     // Runs the work (the reload after a bulk write) while the journal is copied into
     // the database file.
     void besideCheckpoint(const std::function<void()>& work);
     // The page cache size: `bulk` for a transaction writing a whole catalogue.
-    void setPageCache(bool bulk);
+    static void setPageCache(SQLiteDB& db, bool bulk);
     template <class R>
-    void writeRows(const std::vector<R>& rows, size_t existingRows);
+    static void writeRows(SQLiteDB& db, const std::vector<R>& rows, size_t existingRows);
+    // Every record of the bundle; `rows` counts what each table holds already.
+    static void writeBundle(SQLiteDB& db, const DeletedBundle& bundle,
+                            const std::array<qint64, CatalogRecordTypes::size>& rows);
     void deleteAllRows();
     // Prepares the connection to a backup copy for reading it as untrusted input and
     // checks that it is a catalogue before it is opened as one. Throws StoreError.

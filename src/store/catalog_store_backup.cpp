@@ -67,6 +67,7 @@ std::optional<QString> CatalogStore::backupNow(const QString& reason) {
         report(error);
         return std::nullopt;
     }
+    Prefs::setLastBackup(ticket->at);
     return finishBackup(*ticket);
 }
 
@@ -76,18 +77,22 @@ std::optional<CatalogStore::BackupTicket> CatalogStore::prepareBackup(const QStr
         report(StoreError(QStringLiteral("The backup folder “%1” could not be created.").arg(folder)));
         return std::nullopt;
     }
-    const QString stamp = QLocale::c().toString(now().toQDateTime(), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
-    return BackupTicket{dbPath(), QDir(folder).filePath(QStringLiteral("Cadenzo_") + stamp + QLatin1Char('_') +
-                                                        reason + QStringLiteral(".sqlite"))};
+    const Date at = now();
+    const QString stamp = QLocale::c().toString(at.toQDateTime(), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    return BackupTicket{dbPath(),
+                        QDir(folder).filePath(QStringLiteral("Cadenzo_") + stamp + QLatin1Char('_') + reason +
+                                              QStringLiteral(".sqlite")),
+                        at.secondsSince1970};
 }
 
 void CatalogStore::writeBackup(const BackupTicket& ticket) {
     SQLiteDB source(ticket.database);
     source.backup(ticket.path);
+    // The settings file is written to disk: here, beside the copying, not on the main thread.
+    Prefs::setLastBackup(ticket.at);
 }
 
 QString CatalogStore::finishBackup(const BackupTicket& ticket) {
-    Prefs::setLastBackup(now().secondsSince1970);
     pruneBackups();
     return ticket.path;
 }
@@ -177,47 +182,69 @@ void CatalogStore::guardUntrusted(SQLiteDB& db, const QString& fileName) {
                              .arg(fileName, problems.mid(0, 3).join(QStringLiteral("; "))));
 }
 
-void CatalogStore::restore(const QString& backupPath) {
-    const QString name = QFileInfo(backupPath).fileName();
+void CatalogStore::restore(const QString& backupPath) { adoptRestore(readRestore(prepareRestore(backupPath))); }
+
+CatalogStore::RestoreTicket CatalogStore::prepareRestore(const QString& backupPath) {
+    return RestoreTicket{backupPath, dbPath(), prepareBackup(QStringLiteral("before-restore")), Prefs::currency()};
+}
+
+CatalogStore::RestoredCatalog CatalogStore::readRestore(const RestoreTicket& ticket) {
+    const QString name = QFileInfo(ticket.backupPath).fileName();
 
     // A private copy first: the safety backup below prunes the folder and could
     // otherwise remove the very file being restored.
     QTemporaryDir temp;
     if (!temp.isValid()) throw StoreError(QStringLiteral("A temporary folder for the restore could not be created."));
     const QString copy = temp.filePath(QStringLiteral("restore.sqlite"));
-    if (!QFile::copy(backupPath, copy))
+    if (!QFile::copy(ticket.backupPath, copy))
         throw StoreError(QStringLiteral("The backup “%1” could not be read.").arg(name));
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // The backup is untrusted input: checked and loaded before anything here changes.
     DeletedBundle bundle;
-    std::unique_ptr<CatalogStore> source;
     try {
-        source.reset(new CatalogStore(temp.path(), QStringLiteral("restore.sqlite"), Untrusted{name}));
+        const std::unique_ptr<CatalogStore> source(
+            new CatalogStore(temp.path(), QStringLiteral("restore.sqlite"), Untrusted{name}));
         bundle = source->everything();
     } catch (const StoreError&) {
         throw;
     } catch (const std::exception& error) {
         throw StoreError(QStringLiteral("The backup “%1” is not a usable catalog (%2).").arg(name, errorText(error)));
     }
-    source.reset();
 
-    backupNow(QStringLiteral("before-restore"));  // a failure shows its toast; the restore goes on
+    RestoredCatalog restored;
+    restored.name = name;
+    if (ticket.safety) {
+        try {
+            writeBackup(*ticket.safety);
+            restored.safety = ticket.safety;
+        } catch (const std::exception&) {
+            // The restore goes on without it, as when its folder could not be made.
+        }
+    }
 
     // Erase and insert in one transaction: a failed insert leaves the catalogue as it was.
-    bulkTransaction([&] {
-        deleteAllRows();
-        writeBundle(bundle, true);
+    SQLiteDB db(ticket.database);
+    bulkTransaction(db, [&] {
+        forEachRecordType([&]<class R>() { db.deleteAll<R>(); });
+        writeBundle(db, bundle, {});
     });
+    { const DeletedBundle written = std::move(bundle); }
+    // The journal is copied into the database file here, not on the next save.
+    try {
+        db.exec("PRAGMA wal_checkpoint(PASSIVE);");
+    } catch (...) {
+    }
+    restored.catalogue = replacement(readLists(nullptr, ticket.database), ticket.currency);
+    return restored;
+}
+
+void CatalogStore::adoptRestore(RestoredCatalog restored) {
+    if (restored.safety) finishBackup(*restored.safety);
     undoStack_.clear();
     emit undoStackChanged();
-    try {
-        besideCheckpoint([this] { loadAll(); });
-    } catch (const std::exception& error) {
-        report(error);
-        return;
-    }
-    notify(QStringLiteral("Restored catalog from ") + name);
+    swapIn(std::move(restored.catalogue));
+    notify(QStringLiteral("Restored catalog from ") + restored.name);
 }
 
 void CatalogStore::eraseEverything() {

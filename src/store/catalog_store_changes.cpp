@@ -141,7 +141,7 @@ std::optional<Song> CatalogStore::newSong(const QString& title) {
         std::rotate(list.begin(), list.begin() + qsizetype(*at), list.begin() + qsizetype(*at) + 1);
         positions<Song>().movedToFront(*at);
         idx.songMovedToFront(list, qsizetype(*at));
-        changedList<Song>({song.id});
+        changedList<Song>({song.id}, {song.id});
     }
     return song;
 }

@@ -162,18 +162,27 @@ void CatalogStore::undoLastDelete() {
 // A large set of rows into a table that holds fewer: the table's column indexes are
 // dropped and built again afterwards, in one sorted pass instead of row by row.
 template <class R>
-void CatalogStore::writeRows(const std::vector<R>& rows, size_t existingRows) {
+void CatalogStore::writeRows(SQLiteDB& db, const std::vector<R>& rows, size_t existingRows) {
     constexpr size_t kRebuildFrom = 5000;
     const bool rebuild = !R::indexed().isEmpty() && rows.size() >= kRebuildFrom && rows.size() > existingRows;
     if (rebuild)
         for (const QString& column : R::indexed())
-            db_->exec("DROP INDEX IF EXISTS idx_" + std::string(R::table) + "_" + column.toStdString() + ";");
-    db_->saveAll(rows);
-    if (rebuild) db_->createTable<R>();  // creates the dropped indexes again
+            db.exec("DROP INDEX IF EXISTS idx_" + std::string(R::table) + "_" + column.toStdString() + ";");
+    db.saveAll(rows);
+    if (rebuild) db.createTable<R>();  // creates the dropped indexes again
+}
+
+void CatalogStore::writeBundle(SQLiteDB& db, const DeletedBundle& bundle,
+                               const std::array<qint64, CatalogRecordTypes::size>& rows) {
+    forEachRecordType(
+        [&]<class R>() { writeRows(db, bundle.list<R>(), size_t(rows[CatalogRecordTypes::indexOf<R>()])); });
 }
 
 void CatalogStore::writeBundle(const DeletedBundle& bundle, bool tablesEmpty) {
-    forEachRecordType([&]<class R>() { writeRows(bundle.list<R>(), tablesEmpty ? 0 : list<R>().size()); });
+    std::array<qint64, CatalogRecordTypes::size> rows{};
+    if (!tablesEmpty)
+        forEachRecordType([&]<class R>() { rows[CatalogRecordTypes::indexOf<R>()] = qint64(list<R>().size()); });
+    writeBundle(*db_, bundle, rows);
 }
 
 void CatalogStore::insert(const DeletedBundle& bundle) {

@@ -85,7 +85,7 @@ void CatalogStore::place(R record) {
         if constexpr (std::is_same_v<R, Song>) addIsrcPeers(idx, record, affected);
     }
     collectAffected(record, affected);
-    changedList<R>(affected);
+    changedList<R>(affected, {record.id});
 }
 
 template <class R>
@@ -96,7 +96,9 @@ CatalogStore::Erasure<R> CatalogStore::startErasing(std::vector<qsizetype> at) {
     e.list = &writable<R>();
     e.index = &writableIndex();
     e.positions = &positions<R>();
+    e.ids.reserve(qsizetype(e.at.size()));
     for (qsizetype p : e.at) {
+        e.ids.insert((*e.list)[size_t(p)].id);
         collectAffected((*e.list)[size_t(p)], e.affected);
         if constexpr (std::is_same_v<R, Song>) addIsrcPeers(*e.index, (*e.list)[size_t(p)], e.affected);
     }
@@ -143,7 +145,7 @@ void CatalogStore::erase(Erasure<R>& e) {
 
 template <class R>
 void CatalogStore::finishErasing(Erasure<R>& e) {
-    changedList<R>(e.affected);
+    changedList<R>(e.affected, e.ids);
 }
 
 template <class R>
@@ -165,10 +167,11 @@ void CatalogStore::eraseIds(const QSet<QString>& ids) {
 }
 
 template <class R>
-void CatalogStore::changedList(const QSet<QString>& songs) {
+void CatalogStore::changedList(const QSet<QString>& songs, const QSet<QString>& ids) {
     ++revision_;
     pending_.kinds |= recordKind<R>();
     pending_.songIds.unite(songs);
+    pending_.ids(recordKind<R>()).unite(ids);
     pendingAny_ = true;
     if (health_)
         healthDirty_.unite(songs);
@@ -185,7 +188,7 @@ void CatalogStore::changedList(const QSet<QString>& songs) {
     template void CatalogStore::eraseAt<R>(const std::vector<qsizetype>&);                   \
     template void CatalogStore::eraseIds<R>(const QSet<QString>&);                           \
     template void CatalogStore::collectAffected<R>(const R&, QSet<QString>&) const;          \
-    template void CatalogStore::changedList<R>(const QSet<QString>&);                        \
+    template void CatalogStore::changedList<R>(const QSet<QString>&, const QSet<QString>&);  \
     template CatalogStore::Erasure<R> CatalogStore::startErasing<R>(std::vector<qsizetype>); \
     template void CatalogStore::erase<R>(Erasure<R>&);                                       \
     template void CatalogStore::finishErasing<R>(Erasure<R>&);

@@ -31,4 +31,5 @@ struct CatalogStore::Erasure {
     RecordPositions<R>* positions = nullptr;
     CatalogIndex* index = nullptr;
     QSet<QString> affected;
+    QSet<QString> ids;  // of the records erased
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -11,28 +12,49 @@
 // The one way the catalogue's screens and engines change a song's master file: a tag write
 // and a restore of earlier tags, each through the verified rewrite, backed up in the tag backup
 // store, and each followed by forgetting what the program cached about the file (its existence),
-// so the next look sees the file as it now is. A master's tags reach the catalogue the other
-// way, as a patch for one store edit: SongTags::copyIntoCatalog().
+// so the next look sees the file as it now is. Each hands back what the program says of it, the
+// toast and the batch-log line (MasterFileText), so no caller words it again. A master's tags
+// reach the catalogue the other way, as a patch for one store edit: SongTags::copyIntoCatalog().
 //
 // write() and restore() are slow (they read, copy and flush whole files): call them off the
 // main thread. Any thread; they throw what TagWriter::write and TagBackupStore::restore throw,
 // and forget nothing then.
 namespace MasterFiles {
 
+// What the program says of one write or restore: the window's toast and the batch log's line.
+struct Report {
+    QString toast;
+    QString logLine;
+};
+
+struct Written : TagWriteResult {
+    Report report;
+};
+
+struct Restored {
+    QString path;
+    Report report;
+};
+
 // Writes `edit` into the file at `path`, backed up with `reason` under the batch's id when
 // there is one.
-TagWriteResult write(const QString& path, const TagEdit& edit, const QString& reason,
-                     const std::optional<QString>& batchID, const TagBackupStore& backups);
+Written write(const QString& path, const TagEdit& edit, const QString& reason, const std::optional<QString>& batchID,
+              const TagBackupStore& backups);
 
 // Several writes as one batch (TagWriter::writeAll); each file written is forgotten before
-// `done` hears of it.
+// `done` hears of it, with the report of its write or of its failure.
+using WriteDone = std::function<void(size_t index, TagWriteOutcome&& outcome, const Report& report)>;
 size_t writeAll(const std::vector<TagWriteRequest>& requests, const QString& reason,
-                const std::optional<QString>& batchID, const TagBackupStore& backups, const TagWriter::WriteDone& done,
+                const std::optional<QString>& batchID, const TagBackupStore& backups, const WriteDone& done,
                 std::stop_token stop = {});
 
 // Puts the file back into the state `record` saved, at `at` (else at the record's path), after
-// backing up its present state with `reason`. Returns the path restored.
-QString restore(const TagBackupStore& backups, const TagBackupRecord& record, const std::optional<QString>& at,
-                const QString& reason);
+// backing up its present state with `reason`.
+Restored restore(const TagBackupStore& backups, const TagBackupRecord& record, const std::optional<QString>& at,
+                 const QString& reason);
+
+// The reports of a write or restore that threw `error`: the error is the toast.
+Report writeFailed(const QString& path, const QString& error);
+Report restoreFailed(const TagBackupRecord& record, const QString& error);
 
 }  // namespace MasterFiles

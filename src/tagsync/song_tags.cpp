@@ -1,5 +1,6 @@
 #include "tagsync/song_tags.h"
 
+#include <QLocale>
 #include <cmath>
 
 #include "audio/reader/core/id3_genres.h"
@@ -9,6 +10,7 @@
 #include "model/music_key_tag.h"
 #include "model/number_text.h"
 #include "model/text.h"
+#include "model/vocab.h"
 #include "store/catalog_reader.h"
 
 namespace SongTags {
@@ -202,6 +204,58 @@ void linkDuration(Song& song, const AudioTags& master) {
     if (master.duration > 0) song.duration = master.duration;
 }
 
+// ---- newSong: what a new song of the folder scan takes from its master ---------------------
+
+// The title, with a version named at its end taken apart ("Night Drive (Club Mix)").
+void newTitle(Song& song, const AudioTags& master) {
+    const auto [title, version] = splitVersion(master.title);
+    song.title = title;
+    if (version) song.version = *version;
+}
+
+// A text the master gives; an empty one leaves the song's own.
+template <auto SongField, auto TagsField>
+void newText(Song& song, const AudioTags& master) {
+    if (!(master.*TagsField).isEmpty()) song.*SongField = master.*TagsField;
+}
+
+void newTempo(Song& song, const AudioTags& master) { song.bpm = master.bpm; }
+
+void newKey(Song& song, const AudioTags& master) {
+    song.musicalKey = MusicKey::normalize(master.key).value_or(QString());
+}
+
+void newIsrc(Song& song, const AudioTags& master) {
+    song.isrc = master.isrc.isEmpty() ? QString() : CodeCheck::formatISRC(master.isrc);
+}
+
+void newYear(Song& song, const AudioTags& master) { song.dateCreated = master.year; }
+
+void newAlbumNote(Song& song, const AudioTags& master) {
+    if (!master.album.isEmpty()) song.notes = QStringLiteral("Imported from album tag: ") + master.album;
+}
+
+void newDuration(Song& song, const AudioTags& master) { song.duration = master.duration; }
+
+// ---- readIn: the master's value where the song has none ------------------------------------
+
+// A tempo tag as a number above 0 (a plain decimal, spaces and tabs around it ignored).
+void readTempo(Song& song, const FileMetadata& master, const Row& row) {
+    if (song.bpm > 0) return;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(Text::trimSpacesTabs(tagOf(master, row)), &ok);
+    if (ok && std::isfinite(value) && value > 0) song.bpm = value;
+}
+
+void readKey(Song& song, const FileMetadata& master, const Row& row) {
+    if (!song.musicalKey.isEmpty()) return;
+    if (const std::optional<QString> key = MusicKey::normalize(tagOf(master, row))) song.musicalKey = *key;
+}
+
+void readGenre(Song& song, const FileMetadata& master, const Row& row) {
+    if (song.genre.isEmpty()) song.genre = ID3Genres::resolve(tagOf(master, row));
+}
+
 // ---- scan: what a new song reads from its master -----------------------------------------------
 
 template <auto Field>
@@ -242,24 +296,24 @@ void scanDuration(AudioTags& tags, const FileMetadata& master, const Row&) { tag
 // clang-format off
 // The order of the rows is the order of the change lines of a copy into the catalogue.
 const Row kRows[] = {
-    // tag               label         same                       fill                         code                      copyIn                      onLink        scan                             batch value           stands in
-    {TagKey::title,     u"Title",     same<&Song::title>,         titleWithVersion,            codeText<&Song::title>,  copyText<&Song::title>,     nullptr,      scanTitle},
-    {TagKey::artist,    u"Artist",    same<&Song::artist>,        artistLine,                  nullptr,                 copyText<&Song::artist>,    nullptr,      scanText<&AudioTags::artist>,    BatchField::artist},
-    {TagKey::composer,  u"Writers",   nullptr,                    writers,                     nullptr,                 nullptr,                    nullptr,      scanText<&AudioTags::composer>,  BatchField::composer},
-    {TagKey::genre,     u"Genre",     same<&Song::genre>,         fillText<&Song::genre>,      nullptr,                 copyGenre,                  nullptr,      scanGenre,                       BatchField::genre},
-    {TagKey::bpm,       u"BPM",       same<&Song::bpm>,           tempo,                       codeTempo,               copyTempo,                  linkTempo,    scanTempo},
-    {TagKey::key,       u"Key",       same<&Song::musicalKey>,    keyTag,                      codeKey,                 copyKey,                    nullptr,      scanText<&AudioTags::key>},
-    {TagKey::isrc,      u"ISRC",      same<&Song::isrc>,          isrcCode,                    isrcWithoutHyphens,      copyIsrc,                   linkIsrc,     scanText<&AudioTags::isrc>},
-    {TagKey::copyright, u"Copyright", same<&Song::copyrightLine>, copyrightOrPhonogram,        nullptr,                 copyText<&Song::copyrightLine>, nullptr,  scanText<&AudioTags::copyright>, BatchField::copyright, BatchField::phonogram},
-    {TagKey::publisher, u"Publisher", same<&Song::publisher>,     publisherOrLabel,            nullptr,                 copyText<&Song::publisher>, nullptr,      scanText<&AudioTags::publisher>, BatchField::publisher, BatchField::label},
+    // tag               label         same                       fill                         code                      copyIn                      onLink        scan                             newSong                          batch value           stands in              readIn
+    {TagKey::title,     u"Title",     same<&Song::title>,         titleWithVersion,            codeText<&Song::title>,  copyText<&Song::title>,     nullptr,      scanTitle,                       newTitle},
+    {TagKey::artist,    u"Artist",    same<&Song::artist>,        artistLine,                  nullptr,                 copyText<&Song::artist>,    nullptr,      scanText<&AudioTags::artist>,    newText<&Song::artist, &AudioTags::artist>, BatchField::artist},
+    {TagKey::composer,  u"Writers",   nullptr,                    writers,                     nullptr,                 nullptr,                    nullptr,      scanText<&AudioTags::composer>,  nullptr,                         BatchField::composer},
+    {TagKey::genre,     u"Genre",     same<&Song::genre>,         fillText<&Song::genre>,      nullptr,                 copyGenre,                  nullptr,      scanGenre,                       newText<&Song::genre, &AudioTags::genre>, BatchField::genre, std::nullopt,     readGenre},
+    {TagKey::bpm,       u"BPM",       same<&Song::bpm>,           tempo,                       codeTempo,               copyTempo,                  linkTempo,    scanTempo,                       newTempo,                        std::nullopt,         std::nullopt,          readTempo},
+    {TagKey::key,       u"Key",       same<&Song::musicalKey>,    keyTag,                      codeKey,                 copyKey,                    nullptr,      scanText<&AudioTags::key>,       newKey,                          std::nullopt,         std::nullopt,          readKey},
+    {TagKey::isrc,      u"ISRC",      same<&Song::isrc>,          isrcCode,                    isrcWithoutHyphens,      copyIsrc,                   linkIsrc,     scanText<&AudioTags::isrc>,      newIsrc},
+    {TagKey::copyright, u"Copyright", same<&Song::copyrightLine>, copyrightOrPhonogram,        nullptr,                 copyText<&Song::copyrightLine>, nullptr,  scanText<&AudioTags::copyright>, newText<&Song::copyrightLine, &AudioTags::copyright>, BatchField::copyright, BatchField::phonogram},
+    {TagKey::publisher, u"Publisher", same<&Song::publisher>,     publisherOrLabel,            nullptr,                 copyText<&Song::publisher>, nullptr,      scanText<&AudioTags::publisher>, newText<&Song::publisher, &AudioTags::publisher>, BatchField::publisher, BatchField::label},
     {TagKey::barcode,   u"UPC",       same<&Song::upc>,           fillText<&Song::upc>,        codeText<&Song::upc>,    copyText<&Song::upc>,       nullptr,      nullptr},
-    {TagKey::lyrics,    u"Lyrics",    same<&Song::lyrics>,        fillText<&Song::lyrics>,     nullptr,                 copyLyricsIntoEmpty,        nullptr,      scanText<&AudioTags::lyrics>},
-    {TagKey::year,      u"Year",      nullptr,                    releaseDayOrYear,            nullptr,                 nullptr,                    nullptr,      scanYear,                        BatchField::year},
-    {TagKey::language,  u"Language",  same<&Song::language>,      fillText<&Song::language>,   nullptr,                 nullptr,                    nullptr,      nullptr,                         BatchField::language},
-    {TagKey::album,     u"Album",     nullptr,                    albumTitle,                  nullptr,                 nullptr,                    nullptr,      scanText<&AudioTags::album>,     BatchField::album},
+    {TagKey::lyrics,    u"Lyrics",    same<&Song::lyrics>,        fillText<&Song::lyrics>,     nullptr,                 copyLyricsIntoEmpty,        nullptr,      scanText<&AudioTags::lyrics>,    newText<&Song::lyrics, &AudioTags::lyrics>},
+    {TagKey::year,      u"Year",      nullptr,                    releaseDayOrYear,            nullptr,                 nullptr,                    nullptr,      scanYear,                        newYear,                         BatchField::year},
+    {TagKey::language,  u"Language",  same<&Song::language>,      fillText<&Song::language>,   nullptr,                 nullptr,                    nullptr,      nullptr,                         nullptr,                         BatchField::language},
+    {TagKey::album,     u"Album",     nullptr,                    albumTitle,                  nullptr,                 nullptr,                    nullptr,      scanText<&AudioTags::album>,     newAlbumNote,                    BatchField::album},
     {TagKey::track,     u"Track",     nullptr,                    trackNumber,                 nullptr,                 nullptr,                    nullptr,      nullptr},
-    {TagKey::comment,   u"Comment",   nullptr,                    nullptr,                     nullptr,                 nullptr,                    nullptr,      nullptr,                         BatchField::comment},
-    {std::nullopt,      u"Duration",  same<&Song::duration>,      nullptr,                     nullptr,                 copyDuration,               linkDuration, scanDuration},
+    {TagKey::comment,   u"Comment",   nullptr,                    nullptr,                     nullptr,                 nullptr,                    nullptr,      nullptr,                         nullptr,                         BatchField::comment},
+    {std::nullopt,      u"Duration",  same<&Song::duration>,      nullptr,                     nullptr,                 copyDuration,               linkDuration, scanDuration,                    newDuration},
 };
 // clang-format on
 
@@ -296,6 +350,47 @@ AudioTags scan(const FileMetadata& master) {
     for (const Row& row : kRows)
         if (row.scan) row.scan(tags, master, row);
     return tags;
+}
+
+Song newSong(const AudioTags& master) {
+    Song song;
+    for (const Row& row : kRows)
+        if (row.newSong) row.newSong(song, master);
+    return song;
+}
+
+std::pair<QString, std::optional<QString>> splitVersion(const QString& title) {
+    const qsizetype open = title.lastIndexOf(u'(');
+    if (open < 0 || !title.endsWith(u')')) return {title, std::nullopt};
+    const QString inner = title.mid(open + 1, title.size() - open - 2);
+    std::optional<QString> version;
+    for (const QString& name : Vocab::versions()) {
+        if (inner.compare(name, Qt::CaseInsensitive) == 0) {
+            version = name;
+            break;
+        }
+    }
+    if (!version) {
+        static const std::pair<const char*, const char*> contained[] = {
+            {"remix", "Remix"},       {"extended", "Extended Mix"},
+            {"radio", "Radio Edit"},  {"instrumental", "Instrumental"},
+            {"acapella", "Acapella"}, {"a cappella", "Acapella"},
+        };
+        const QString lower = inner.toLower();
+        for (const auto& [text, name] : contained) {
+            if (lower.contains(QLatin1String(text))) {
+                version = QString::fromLatin1(name);
+                break;
+            }
+        }
+    }
+    if (!version) return {title, std::nullopt};
+    return {Text::trimSpacesTabs(title.left(open)), version};
+}
+
+void readIntoEmpty(Song& song, const FileMetadata& master) {
+    for (const Row& row : kRows)
+        if (row.readIn) row.readIn(song, master, row);
 }
 
 void takeOnLinking(Song& song, const AudioTags& master) {

@@ -29,7 +29,12 @@ class CatalogReader;
 //             normalised, a valid ISRC with hyphens, lyrics only into empty lyrics, …
 //   onLink    what a newly linked master gives the inspected song: its duration, an unset
 //             tempo, an empty ISRC
+//   readIn    what the health fix "Read tags" takes from a master into a song: the tempo, key
+//             and genre, each only where the song has none
 //   scan      what the folder scan reads for a new song from a master of a writable format
+//   newSong   what that new song takes from what its master gave: the title apart from a
+//             version named at its end, the ISRC with hyphens, the key in the program's
+//             spelling, the album as a note, …
 //   batch     the batch value that sets the tag, and the one that stands in when it is empty
 //
 // Pure: nothing here reads or writes a file or changes the store. Any thread.
@@ -48,6 +53,10 @@ using CopyIn = std::optional<QString> (*)(Song& song, const FileMetadata& master
 using OnLink = void (*)(Song& song, const AudioTags& master);
 // Reads the tag into what a new song takes from its master.
 using Scan = void (*)(AudioTags& tags, const FileMetadata& master, const Row& row);
+// Takes what a master gave into a new song.
+using NewSong = void (*)(Song& song, const AudioTags& master);
+// Takes the master's value into the song where the song has none.
+using ReadIn = void (*)(Song& song, const FileMetadata& master, const Row& row);
 // Whether two songs hold the same value in the row's field (for checks of the rules).
 using Same = bool (*)(const Song& a, const Song& b);
 
@@ -60,8 +69,10 @@ struct Row {
     CopyIn copyIn = nullptr;
     OnLink onLink = nullptr;
     Scan scan = nullptr;
+    NewSong newSong = nullptr;
     std::optional<BatchField> batch = std::nullopt;
     std::optional<BatchField> batchFallback = std::nullopt;
+    ReadIn readIn = nullptr;
 
     // Filled from the catalogue and copied back into it.
     bool twoWay() const { return fill && copyIn && same; }
@@ -91,6 +102,18 @@ CatalogPatch copyIntoCatalog(const Song& before, const FileMetadata& master);
 // A WAV without a tempo tag gives its ACID tempo; a Broadcast WAV without a title gives its
 // description when that is shorter than 80 characters.
 AudioTags scan(const FileMetadata& master);
+
+// "Read tags": the master's tempo, key and genre where the song has none.
+void readIntoEmpty(Song& song, const FileMetadata& master);
+
+// A new song of the folder scan as its master's tags give it (defaults, such as the artist
+// for a master without one, are the scan's).
+Song newSong(const AudioTags& master);
+
+// A version named in parentheses at the end of a title: "Night Drive (Club Mix)" gives
+// ("Night Drive", "Club Mix"), "(Club Remix)" gives "Remix"; anything else keeps the title
+// and gives no version.
+std::pair<QString, std::optional<QString>> splitVersion(const QString& title);
 
 // A newly linked master's duration, and its tempo and ISRC where the song has none.
 void takeOnLinking(Song& song, const AudioTags& master);

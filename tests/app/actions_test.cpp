@@ -354,6 +354,7 @@ TEST_F(ActionsTest, RestoringTheOldestBackupAtTheKeepLimitWorks) {
     services().expectOpen("Choose a Cadenzo backup to restore. Your current catalog is backed up first.", oldest);
     services().expectConfirm("Restore “" + QFileInfo(oldest).fileName() + "”?", true);
     actions().restoreBackup();
+    finish();
     EXPECT_EQ(services().opens.last().startFolder, store().backupsFolder());
     EXPECT_EQ(store().song(song.id)->title, "Version 1");
     EXPECT_EQ(toast(), "Restored catalog from " + QFileInfo(oldest).fileName());

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 #include "audio/reader/tag_reader.h"
 #include "audio/writer/writer_fixtures.h"
@@ -48,7 +49,7 @@ TEST(MasterFiles, EveryWriteAndRestoreForgetsWhatWasCachedAboutTheFile) {
     const std::vector<TagWriteRequest> requests{{file.path, titled(QStringLiteral("Two"))}};
     size_t heard = 0;
     MasterFiles::writeAll(requests, QStringLiteral("test"), QStringLiteral("batch-1"), backups,
-                          [&](size_t index, TagWriteOutcome&& outcome) {
+                          [&](size_t index, TagWriteOutcome&& outcome, const MasterFiles::Report&) {
                               EXPECT_EQ(index, 0u);
                               EXPECT_TRUE(outcome.result);
                               // Forgotten before the caller hears of the write.
@@ -59,7 +60,7 @@ TEST(MasterFiles, EveryWriteAndRestoreForgetsWhatWasCachedAboutTheFile) {
     EXPECT_EQ(TagReader::read(file.path).value(TagKey::title), QStringLiteral("Two"));
 
     cacheAsMissing(file.path);
-    EXPECT_EQ(MasterFiles::restore(backups, written.backup, std::nullopt, QStringLiteral("undo")), file.path);
+    EXPECT_EQ(MasterFiles::restore(backups, written.backup, std::nullopt, QStringLiteral("undo")).path, file.path);
     EXPECT_TRUE(FileStatus::shared().exists(file.path));
     EXPECT_EQ(TagReader::read(file.path).value(TagKey::title), title);
 
@@ -69,6 +70,39 @@ TEST(MasterFiles, EveryWriteAndRestoreForgetsWhatWasCachedAboutTheFile) {
                                         QStringLiteral("test"), std::nullopt, backups));
     EXPECT_FALSE(FileStatus::shared().exists(file.path));
     FileStatus::shared().forget(file.path);
+}
+
+TEST(MasterFiles, EachWriteAndRestoreHandsBackItsToastAndLogLine) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("masterreports"));
+    const writertest::Fixture file = writertest::makeMp3(folder, QStringLiteral("mix.mp3"), {});
+    if (!file.skipReason.isEmpty()) GTEST_SKIP() << file.skipReason.toStdString();
+    const TagBackupStore backups(QDir(folder).filePath(QStringLiteral("Tag Backups")));
+
+    const MasterFiles::Written written =
+        MasterFiles::write(file.path, titled(QStringLiteral("One")), QStringLiteral("test"), std::nullopt, backups);
+    EXPECT_EQ(written.report.toast, MasterFileText::wroteToast(1, file.path));
+    EXPECT_EQ(written.report.logLine, MasterFileText::writtenLine(QStringLiteral("mix.mp3"), written.changes));
+
+    const QString gone = file.path + QStringLiteral(".gone");
+    std::vector<MasterFiles::Report> heard;
+    MasterFiles::writeAll({{file.path, titled(QStringLiteral("Two"))}, {gone, titled(QStringLiteral("x"))}},
+                          QStringLiteral("test"), std::nullopt, backups,
+                          [&](size_t, TagWriteOutcome&& outcome, const MasterFiles::Report& report) {
+                              EXPECT_EQ(report.logLine.startsWith(QStringLiteral("✓")), bool(outcome.result));
+                              heard.push_back(report);
+                          });
+    ASSERT_EQ(heard.size(), 2u);
+    std::sort(heard.begin(), heard.end(), [](const auto& a, const auto& b) { return a.logLine < b.logLine; });
+    EXPECT_TRUE(heard[1].logLine.startsWith(QStringLiteral("✗ File · mix.mp3.gone: ")))
+        << heard[1].logLine.toStdString();
+    EXPECT_TRUE(heard[1].logLine.endsWith(heard[1].toast));
+
+    const MasterFiles::Restored restored =
+        MasterFiles::restore(backups, written.backup, std::nullopt, QStringLiteral("undo"));
+    EXPECT_EQ(restored.report.toast, MasterFileText::restoredToast());
+    EXPECT_EQ(restored.report.logLine, MasterFileText::restoredLine(QStringLiteral("mix.mp3")));
+    EXPECT_EQ(MasterFiles::restoreFailed(written.backup, QStringLiteral("gone")).logLine,
+              MasterFileText::notRestoredLine(written.backup.fileName, QStringLiteral("gone")));
 }
 
 TEST(MasterFileText, ToastsAndLogLines) {

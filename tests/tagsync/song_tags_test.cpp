@@ -195,6 +195,64 @@ TEST_F(SongTagsTest, CopyIntoCatalogTakesEachTagUnderItsRule) {
               QStringList{QStringLiteral("• Lyrics: “—” → “la\nla”")});
 }
 
+TEST_F(SongTagsTest, ReadTagsFillsOnlyEmptyTempoKeyAndGenre) {
+    const FileMetadata master = fileWith({{TagKey::bpm, QStringLiteral(" 98.5\t")},
+                                          {TagKey::key, QStringLiteral("Am")},
+                                          {TagKey::genre, QStringLiteral("(13)")},
+                                          {TagKey::title, QStringLiteral("Not taken")},
+                                          {TagKey::isrc, QStringLiteral("USABC2500001")}});
+    Song blank;
+    blank.title = QStringLiteral("Rain");
+    Song read = blank;
+    SongTags::readIntoEmpty(read, master);
+    EXPECT_EQ(read.bpm, 98.5);
+    EXPECT_EQ(read.musicalKey, QStringLiteral("A minor"));
+    EXPECT_EQ(read.genre, ID3Genres::name(13));
+    EXPECT_EQ(read.title, QStringLiteral("Rain"));
+    EXPECT_TRUE(read.isrc.isEmpty());
+
+    Song filled = blank;
+    filled.bpm = 120;
+    filled.musicalKey = QStringLiteral("C major");
+    filled.genre = QStringLiteral("Jazz");
+    Song kept = filled;
+    SongTags::readIntoEmpty(kept, master);
+    EXPECT_EQ(kept.bpm, 120);
+    EXPECT_EQ(kept.musicalKey, QStringLiteral("C major"));
+    EXPECT_EQ(kept.genre, QStringLiteral("Jazz"));
+
+    for (const char* bpm : {"0", "", "fast", "inf", "nan", "-5"}) {
+        Song unread = blank;
+        SongTags::readIntoEmpty(unread, fileWith({{TagKey::bpm, QString::fromUtf8(bpm)}}));
+        EXPECT_EQ(unread.bpm, 0) << bpm;
+    }
+}
+
+TEST_F(SongTagsTest, ANewSongOfTheFolderScanTakesWhatItsMasterGave) {
+    AudioTags master;
+    master.title = QStringLiteral("Night Drive (Club Mix)");
+    master.isrc = QStringLiteral("USABC2500001");
+    master.key = QStringLiteral("Am");
+    master.bpm = 124;
+    master.album = QStringLiteral("Nights");
+    master.composer = QStringLiteral("Ada, Bo");
+    master.duration = 200.5;
+    const Song song = SongTags::newSong(master);
+    EXPECT_EQ(song.title, QStringLiteral("Night Drive"));
+    EXPECT_EQ(song.version, QStringLiteral("Club Mix"));
+    EXPECT_EQ(song.isrc, QStringLiteral("US-ABC-25-00001"));
+    EXPECT_EQ(song.musicalKey, QStringLiteral("A minor"));
+    EXPECT_EQ(song.bpm, 124);
+    EXPECT_EQ(song.notes, QStringLiteral("Imported from album tag: Nights"));
+    EXPECT_EQ(song.duration, 200.5);
+    EXPECT_TRUE(song.artist.isEmpty());  // the scan's default stands in
+    EXPECT_EQ(song.copyrightLine, Song().copyrightLine);
+
+    master.title = QStringLiteral("Plain (Live at Home)");
+    EXPECT_EQ(SongTags::newSong(master).title, QStringLiteral("Plain (Live at Home)"));
+    EXPECT_EQ(SongTags::newSong(master).version, Song().version);
+}
+
 // A song's values written into a master through the table's fill rules, read back, and copied
 // into a blank song through its copy rules: every row that goes both ways gives the song's own
 // value back, in every container the program writes.

@@ -1,8 +1,6 @@
 #include <QDate>
-#include <QLocale>
 #include <cmath>
 
-#include "audio/reader/core/id3_genres.h"
 #include "audio/reader/tag_reader.h"
 #include "checks/audio/audio_check_run.h"
 #include "checks/autofix/health_fix.h"
@@ -10,9 +8,9 @@
 #include "checks/isrc/isrc_numbering.h"
 #include "model/file_status.h"
 #include "model/fmt.h"
-#include "model/music_key.h"
 #include "platform/parallel.h"
 #include "platform/work_stopped.h"
+#include "tagsync/song_tags.h"
 
 namespace HealthGuide {
 
@@ -25,14 +23,6 @@ bool readsFiles(HealthAutoFix fix) { return fix == HealthAutoFix::fillDuration |
 // The song's year for new lines and codes: its release year, else this year.
 int yearOf(const Song& song) { return song.releaseYear().value_or(QDate::currentDate().year()); }
 
-// A tempo tag as a number above 0; none for anything else.
-std::optional<double> tempoOf(const QString& tag) {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(Text::trimSpacesTabs(tag), &ok);
-    if (!ok || !std::isfinite(value) || !(value > 0)) return std::nullopt;
-    return value;
-}
-
 // The song as the fix leaves it; `problem` says why a value could not be given.
 Song fill(HealthAutoFix fix, const Song& song, const CatalogReader& catalog, const std::optional<FileMetadata>& file,
           std::optional<CatalogTools::IsrcNumbering>& numbering, QString& problem) {
@@ -43,12 +33,7 @@ Song fill(HealthAutoFix fix, const Song& song, const CatalogReader& catalog, con
                 after.duration = file->tech.duration;
             break;
         case HealthAutoFix::readTags:
-            if (!file) break;
-            if (!(song.bpm > 0))
-                if (const auto tempo = tempoOf(file->value(TagKey::bpm))) after.bpm = *tempo;
-            if (song.musicalKey.isEmpty())
-                if (const auto key = MusicKey::normalize(file->value(TagKey::key))) after.musicalKey = *key;
-            if (song.genre.isEmpty()) after.genre = ID3Genres::resolve(file->value(TagKey::genre));
+            if (file) SongTags::readIntoEmpty(after, *file);
             break;
         case HealthAutoFix::fillCopyright: {
             QStringList names;

@@ -14,7 +14,6 @@
 #include "batch/batch_plan.h"
 #include "platform/error.h"
 #include "store/catalog_store.h"
-#include "tagsync/master_file_text.h"
 #include "tagsync/master_files.h"
 #include "tagsync/song_tags.h"
 #include "ui/filetags/catalog_copy.h"
@@ -62,7 +61,7 @@ void FileTagsSession::write(const TagEdit& edit) {
     app_.jobs().run(
         {QStringLiteral("Writing tags…"), {}, {}},
         [url, edit, reason, backups](const JobContext&) {
-            Outcome<TagWriteResult> outcome;
+            Outcome<MasterFiles::Written> outcome;
             try {
                 outcome.value = MasterFiles::write(url, edit, reason, std::nullopt, *backups);
             } catch (const std::exception& error) {
@@ -70,14 +69,14 @@ void FileTagsSession::write(const TagEdit& edit) {
             }
             return outcome;
         },
-        [&app, &writes, self, url](Outcome<TagWriteResult> outcome) {
+        [&app, &writes, self, url](Outcome<MasterFiles::Written> outcome) {
             writes.end(url);
             if (!outcome.value) {
                 // The pending changes stay, so the same preview can be asked for again.
                 reportError(app.store(), outcome.error);
                 return;
             }
-            app.store().notify(MasterFileText::wroteToast(int(outcome.value->changes.size()), url));
+            app.store().notify(outcome.value->report.toast);
             if (!self || self->path_ != url) return;
             self->resetEdits();
             self->finishFileWork(url, true);
@@ -105,7 +104,7 @@ void FileTagsSession::restore(const TagBackupRecord& record, const QString& titl
     app_.jobs().run(
         {QStringLiteral("Restoring tags…"), {}, {}},
         [record, p, backups](const JobContext&) {
-            Outcome<QString> outcome;
+            Outcome<MasterFiles::Restored> outcome;
             try {
                 outcome.value =
                     MasterFiles::restore(*backups, record, p, QStringLiteral("Before restoring older tags"));
@@ -114,10 +113,10 @@ void FileTagsSession::restore(const TagBackupRecord& record, const QString& titl
             }
             return outcome;
         },
-        [&app, &writes, self, p](Outcome<QString> outcome) {
+        [&app, &writes, self, p](Outcome<MasterFiles::Restored> outcome) {
             writes.end(p);
             if (outcome.value)
-                app.store().notify(MasterFileText::restoredToast());
+                app.store().notify(outcome.value->report.toast);
             else
                 reportError(app.store(), outcome.error);
             // Also after a failure: the file and its backups are shown as they are now.

@@ -170,7 +170,8 @@ void ReleaseEditor::edit(const std::function<void(Release&)>& change) {
 }
 
 void ReleaseEditor::followStore(const StoreChange& change) {
-    if (change.touches(RecordKind::releases)) {
+    // Only a change of this release's own record can bring new values.
+    if (change.touchesRecord(RecordKind::releases, releaseId_)) {
         if (const std::optional<Release> stored = app_.store().release(releaseId_); stored && *stored != base_) {
             // Fields the user left alone since the last stored value take the new one.
             Release next = *stored;

@@ -18,11 +18,12 @@
 // ---- SongPickerModel -----------------------------------------------------------------
 
 SongPickerModel::SongPickerModel(CatalogStore& store, bool allowNone, QObject* parent)
-    : QAbstractListModel(parent), store_(store), allowNone_(allowNone), emptyEntry_(true) {
-    connect(&store_, &CatalogStore::changed, this, &SongPickerModel::follow);
-    order_ = order(store_.songs());
-    rowOfPos_.assign(order_.size(), 0);
-    for (size_t row = 0; row < order_.size(); ++row) rowOfPos_[size_t(order_[row])] = qint32(row);
+    : QAbstractListModel(parent), store_(store), allowNone_(allowNone), emptyEntry_(true), collator_(QLocale()) {
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    connect(&store_, &CatalogStore::changed, this, qOverload<const StoreChange&>(&SongPickerModel::follow));
+    const std::vector<Song>& songs = store_.songs();
+    entries_.reserve(songs.size());
+    for (qint32 pos : order(songs)) entries_.push_back({songs[size_t(pos)].id, songs[size_t(pos)].title});
 }
 
 std::vector<qint32> SongPickerModel::order(const std::vector<Song>& songs) {
@@ -69,39 +70,99 @@ void SongPickerModel::setChosen(const QString& songId) {
 int SongPickerModel::rowOf(const QString& songId) const {
     if (songId.isEmpty()) return emptyEntry_ ? 0 : -1;
     const std::optional<qsizetype> pos = store_.index().songPosition(songId);
-    if (!pos || size_t(*pos) >= rowOfPos_.size()) return -1;
-    return firstSongRow() + rowOfPos_[size_t(*pos)];
+    if (!pos || size_t(*pos) >= store_.songs().size()) return -1;
+    const qsizetype at = entryOf(store_.songs()[size_t(*pos)].id);
+    return at < 0 ? -1 : firstSongRow() + int(at);
 }
 
 QString SongPickerModel::idAt(int row) const {
     const int at = row - firstSongRow();
-    if (at < 0 || size_t(at) >= order_.size()) return {};
-    return store_.songs()[size_t(order_[size_t(at)])].id;
+    if (at < 0 || size_t(at) >= entries_.size()) return {};
+    return entries_[size_t(at)].id;
 }
 
 int SongPickerModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return firstSongRow() + int(order_.size());
+    return firstSongRow() + int(entries_.size());
 }
 
 QVariant SongPickerModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != songIdRole)) return {};
     const int at = index.row() - firstSongRow();
     if (at < 0) return role == Qt::DisplayRole ? noneText(allowNone_) : QString();
-    if (size_t(at) >= order_.size()) return {};
-    const Song& song = store_.songs()[size_t(order_[size_t(at)])];
-    return role == Qt::DisplayRole ? entryText(song) : song.id;
+    if (size_t(at) >= entries_.size()) return {};
+    const Entry& entry = entries_[size_t(at)];
+    if (role == songIdRole) return entry.id;
+    const Song* found = song(entry.id);
+    return found ? entryText(*found) : QVariant();
+}
+
+const Song* SongPickerModel::song(const QString& id) const {
+    const std::optional<qsizetype> pos = store_.index().songPosition(id);
+    if (!pos || size_t(*pos) >= store_.songs().size()) return nullptr;
+    const Song& found = store_.songs()[size_t(*pos)];
+    return found.id == id ? &found : nullptr;
+}
+
+qsizetype SongPickerModel::entryOf(const QString& id) const {
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].id == id) return qsizetype(i);
+    return -1;
+}
+
+bool SongPickerModel::before(const Entry& entry, const Song& song) const {
+    const int byTitle = collator_.compare(entry.title, song.title);
+    if (byTitle != 0) return byTitle < 0;
+    const std::optional<qsizetype> mine = store_.index().songPosition(entry.id);
+    const std::optional<qsizetype> theirs = store_.index().songPosition(song.id);
+    return mine && theirs && *mine < *theirs;
 }
 
 void SongPickerModel::follow(const StoreChange& change) {
-    if (change.all || change.kinds.testFlag(RecordKind::songs)) rebuild();
+    if (change.all || change.ids(RecordKind::songs).size() > followLimit) return rebuild();
+    if (!change.kinds.testFlag(RecordKind::songs)) return;
+    for (const QString& id : change.ids(RecordKind::songs)) follow(id);
+}
+
+void SongPickerModel::follow(const QString& songId) {
+    const qsizetype at = entryOf(songId);
+    const Song* now = song(songId);
+    const int first = firstSongRow();
+    if (at >= 0) {
+        // Still in order between its neighbours: only its text may have changed.
+        const auto stays = [&] {
+            if (!now) return false;
+            const Entry updated{now->id, now->title};
+            const bool afterPrevious = at == 0 || before(entries_[size_t(at) - 1], *now);
+            const Song* next = size_t(at) + 1 < entries_.size() ? song(entries_[size_t(at) + 1].id) : nullptr;
+            const bool beforeNext = !next || before(updated, *next);
+            return afterPrevious && beforeNext;
+        };
+        if (stays()) {
+            entries_[size_t(at)].title = now->title;
+            const QModelIndex cell = index(first + int(at), 0);
+            emit dataChanged(cell, cell);
+            return;
+        }
+        beginRemoveRows({}, first + int(at), first + int(at));
+        entries_.erase(entries_.begin() + at);
+        endRemoveRows();
+    }
+    if (!now) return;
+    const auto to =
+        std::partition_point(entries_.begin(), entries_.end(), [&](const Entry& entry) { return before(entry, *now); });
+    const int row = first + int(to - entries_.begin());
+    beginInsertRows({}, row, row);
+    entries_.insert(to, Entry{now->id, now->title});
+    endInsertRows();
 }
 
 void SongPickerModel::rebuild() {
     beginResetModel();
-    order_ = order(store_.songs());
-    rowOfPos_.assign(order_.size(), 0);
-    for (size_t row = 0; row < order_.size(); ++row) rowOfPos_[size_t(order_[row])] = qint32(row);
+    const std::vector<Song>& songs = store_.songs();
+    entries_.clear();
+    entries_.reserve(songs.size());
+    for (qint32 pos : order(songs)) entries_.push_back({songs[size_t(pos)].id, songs[size_t(pos)].title});
     endResetModel();
 }
 
@@ -125,8 +186,10 @@ SongPicker::SongPicker(CatalogStore& store, const QString& label, const QString&
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(new LabeledField(label, combo_));
     connect(combo_, &QComboBox::activated, this, &SongPicker::choose);
-    // A rebuilt list (the catalogue's songs changed) shows the chosen song again.
+    // A list rebuilt or changed (the catalogue's songs changed) shows the chosen song again.
     connect(model_, &QAbstractItemModel::modelReset, this, &SongPicker::showChosen);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &SongPicker::showChosen);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &SongPicker::showChosen);
     showChosen();
 }
 

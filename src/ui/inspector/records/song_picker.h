@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QCollator>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -18,7 +19,8 @@ struct StoreChange;
 // the song's display title, with " (version)" unless the version is exactly "Original
 // Mix". Only the rows the view shows are ever formatted, so a catalogue of 100,000 songs
 // costs one sort (of collation keys, made on the thread pool) and no per-row work.
-// Follows every change of the catalogue's songs.
+// Follows every change of the catalogue's songs: a few songs written or removed move,
+// join or leave the list in place; a change of the whole catalogue rebuilds it.
 class SongPickerModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -45,15 +47,29 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
+    // One song in the list: its id and the title it is sorted by.
+    struct Entry {
+        QString id;
+        QString title;
+    };
+    // Above this many songs changed at once, the list is built afresh.
+    static constexpr qsizetype followLimit = 64;
+
     void rebuild();
     void follow(const StoreChange& change);
+    // Moves, adds or drops the song's entry as the catalogue now holds it.
+    void follow(const QString& songId);
+    const Song* song(const QString& id) const;
+    // Whether the entry sorts before the song: by title, then by catalogue position.
+    bool before(const Entry& entry, const Song& song) const;
+    qsizetype entryOf(const QString& id) const;
     int firstSongRow() const { return emptyEntry_ ? 1 : 0; }
 
     CatalogStore& store_;
     bool allowNone_;
     bool emptyEntry_;
-    std::vector<qint32> order_;     // entry order → position in the store's songs
-    std::vector<qint32> rowOfPos_;  // position in the store's songs → entry order
+    std::vector<Entry> entries_;  // in entry order
+    QCollator collator_;          // the order's: the locale's, ignoring case
 };
 
 // The song a record belongs to, chosen under a caption from a pop-up list over a

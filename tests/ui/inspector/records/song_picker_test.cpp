@@ -73,4 +73,37 @@ TEST_F(SongPickerTest, AnIdOfNoSongShowsNoEntryAndStaysUntilChosen) {
     EXPECT_EQ(picker.shownText(), "Night Drive");
 }
 
+TEST_F(SongPickerTest, FollowsSingleChangesInPlaceWithoutAReset) {
+    const Song beta = addSong("Beta");
+    const Song zed = addSong("zed");
+    SongPicker picker(store(), "Song", beta.id, true);
+    QAbstractItemModelTester tester(picker.model());
+    QSignalSpy resets(picker.model(), &QAbstractItemModel::modelReset);
+    EXPECT_EQ(entries(picker), QStringList({"Unassigned", "Beta", "Night Drive", "zed"}));
+
+    // Renamed past its neighbours: it moves; renamed in place: only its text changes.
+    Song renamed = *store().song(zed.id);
+    renamed.title = "Alpha";
+    store().save(renamed);
+    EXPECT_EQ(entries(picker), QStringList({"Unassigned", "Alpha", "Beta", "Night Drive"}));
+    renamed.title = "Alpha Two";
+    store().save(renamed);
+    EXPECT_EQ(entries(picker), QStringList({"Unassigned", "Alpha Two", "Beta", "Night Drive"}));
+    EXPECT_EQ(picker.shownText(), "Beta");  // the chosen song stays shown as rows move
+
+    // A new song joins at its place; a deleted one leaves.
+    addSong("Gamma");
+    EXPECT_EQ(entries(picker), QStringList({"Unassigned", "Alpha Two", "Beta", "Gamma", "Night Drive"}));
+    store().deleteSongs({zed.id});
+    EXPECT_EQ(entries(picker), QStringList({"Unassigned", "Beta", "Gamma", "Night Drive"}));
+    EXPECT_EQ(picker.model()->rowOf(song.id), 3);
+    EXPECT_EQ(picker.shownText(), "Beta");
+    EXPECT_EQ(resets.count(), 0);
+
+    // A change of the whole catalogue rebuilds it.
+    store().reloadAll();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(entries(picker), QStringList({"Unassigned", "Beta", "Gamma", "Night Drive"}));
+}
+
 }  // namespace

@@ -1,0 +1,138 @@
+// Imports written off the main thread and patched into memory; restores swapped in whole.
+#include <QFileInfo>
+#include <algorithm>
+#include <future>
+
+#include "store_fixture.h"
+
+namespace {
+
+class ImportTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        store = open();
+        QObject::connect(store.get(), &CatalogStore::changed, [this](const StoreChange& c) { notices.push_back(c); });
+    }
+
+    // The write step on a thread of its own, as the import's job runs it.
+    static CatalogStore::WrittenImport writeElsewhere(CatalogStore::ImportTicket ticket) {
+        return std::async(std::launch::async, [&] { return CatalogStore::writeImport(std::move(ticket)); }).get();
+    }
+
+    static std::vector<QString> songOrder(const CatalogReader& catalog) {
+        std::vector<QString> ids;
+        for (const Song& song : catalog.songs()) ids.push_back(song.id);
+        return ids;
+    }
+
+    std::unique_ptr<CatalogStore> store;
+    std::vector<StoreChange> notices;
+};
+
+TEST_F(ImportTest, ASmallImportPatchesMemoryWithOneNoticeNamingWhatItAdded) {
+    Song known = songNamed("Known");
+    store->save(known);
+    Credit credit;
+    credit.songId = known.id;
+    store->save(credit);
+    const std::vector<Credit>* creditsBefore = &store->credits();
+
+    DeletedBundle bundle;
+    for (double amount : {1.0, 2.0, 3.0}) {
+        RoyaltyEntry line;
+        line.songId = known.id;
+        line.amount = amount;
+        line.currency = "USD";
+        bundle.royalties.push_back(line);
+    }
+    known.title = "Known, updated";
+    bundle.songs = {known};
+    notices.clear();
+    CatalogStore::ImportTicket ticket = store->prepareImport(bundle);
+    EXPECT_FALSE(ticket.base);  // small: no snapshot held while it is written
+    CatalogStore::WrittenImport written = writeElsewhere(std::move(ticket));
+    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(store->royalties().empty());  // written, not yet in memory
+    store->adoptImport(std::move(written));
+
+    ASSERT_EQ(notices.size(), 1u);
+    const StoreChange& change = notices[0];
+    EXPECT_FALSE(change.all);
+    EXPECT_EQ(change.kinds, RecordKind::songs | RecordKind::royalties);
+    EXPECT_EQ(change.royaltyIds().size(), 3);
+    EXPECT_EQ(change.songIds, QSet<QString>{known.id});
+    EXPECT_EQ(&store->credits(), creditsBefore);  // no list was reloaded
+    ASSERT_EQ(store->royalties().size(), 3u);
+    EXPECT_DOUBLE_EQ(store->earnings().value(known.id), 6.0);
+    EXPECT_EQ(store->songs()[0].title, "Known, updated");
+    EXPECT_EQ(store->index().positionsOf<RoyaltyEntry>(known.id).size(), 3);
+    EXPECT_EQ(store->db().count<RoyaltyEntry>(), 3);
+    EXPECT_EQ(store->songs()[0].updatedAt, known.updatedAt);  // stored as planned, not restamped
+}
+
+TEST_F(ImportTest, ALargeImportSwapsInTheCatalogueALoadWouldGive) {
+    store->save(songNamed("Old", 500));
+    DeletedBundle bundle;
+    for (int i = 0; i < int(CatalogStore::patchLimit) + 1; ++i) {
+        Song song = songNamed(QString::number(i), 1000 + i % 7);
+        Credit writer;
+        writer.songId = song.id;
+        writer.sortIndex = i % 3;
+        bundle.songs.push_back(song);
+        bundle.credits.push_back(writer);
+    }
+    notices.clear();
+    store->adoptImport(writeElsewhere(store->prepareImport(bundle)));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].all);
+    EXPECT_EQ(notices[0].ids(RecordKind::songs).size(), qsizetype(bundle.songs.size()));
+    EXPECT_EQ(notices[0].creditIds().size(), qsizetype(bundle.credits.size()));
+
+    auto reloaded = std::make_unique<CatalogStore>(folder, QStringLiteral("Cadenzo.sqlite"));
+    EXPECT_EQ(songOrder(*store), songOrder(*reloaded));
+    ASSERT_EQ(store->credits().size(), reloaded->credits().size());
+    for (size_t i = 0; i < store->credits().size(); ++i) EXPECT_EQ(store->credits()[i].id, reloaded->credits()[i].id);
+    EXPECT_EQ(store->index().songPosition(bundle.songs[7].id), reloaded->index().songPosition(bundle.songs[7].id));
+}
+
+TEST_F(ImportTest, AnEditWhileALargeImportIsWrittenIsKept) {
+    Song edited = songNamed("Before");
+    store->save(edited);
+    DeletedBundle bundle;
+    for (size_t i = 0; i <= CatalogStore::patchLimit; ++i) bundle.songs.push_back(songNamed("New"));
+    CatalogStore::ImportTicket ticket = store->prepareImport(bundle);
+    ASSERT_TRUE(ticket.base);
+    CatalogStore::WrittenImport written = writeElsewhere(std::move(ticket));
+    edited.title = "Typed meanwhile";
+    store->save(edited);
+    store->adoptImport(std::move(written));
+    EXPECT_EQ(store->songs().size(), bundle.songs.size() + 1);
+    EXPECT_EQ(store->song(edited.id)->title, "Typed meanwhile");
+}
+
+TEST_F(ImportTest, ARestoreIsReadElsewhereAndSwappedInWhole) {
+    store->save(songNamed("Backed up"));
+    const QString backup = *store->backupNow();
+    store->save(songNamed("Added later"));
+    store->deleteSongs({store->songs()[0].id});
+    ASSERT_TRUE(store->canUndoDelete());
+
+    const CatalogStore::RestoreTicket ticket = store->prepareRestore(backup);
+    CatalogStore::RestoredCatalog restored =
+        std::async(std::launch::async, [&] { return CatalogStore::readRestore(ticket); }).get();
+    EXPECT_EQ(store->songs().size(), 1u);  // memory waits for the swap
+    notices.clear();
+    store->adoptRestore(std::move(restored));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].all);
+    ASSERT_EQ(store->songs().size(), 1u);
+    EXPECT_EQ(store->songs()[0].title, "Backed up");
+    EXPECT_FALSE(store->canUndoDelete());
+    EXPECT_EQ(store->toast()->message, "Restored catalog from " + QFileInfo(backup).fileName());
+    const QStringList backups = store->backupList();
+    EXPECT_TRUE(std::any_of(backups.begin(), backups.end(),
+                            [](const QString& path) { return path.endsWith("_before-restore.sqlite"); }));
+}
+
+}  // namespace
