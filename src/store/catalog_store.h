@@ -35,11 +35,13 @@ class StoreEdit;
 // an operation that changes nothing, or fails, sends none. Toasts and the undo stack
 // have their own signals.
 //
-// Derived state is kept per record: a save, insert or removal patches the lookup
-// index in place and marks the health of the songs it affects (a shared ISRC's other
-// songs included) for recomputing on the next read; the earnings of affected songs are
-// recomputed at once. Loads, reloads, restores, erases and bundle inserts rebuild
-// everything (the index lazily, on its next read).
+// Records stay in their slots (see RecordList): a save replaces a record in place, a
+// removal frees its slot, so neither moves other records. Derived state is kept per
+// record: a save, insert or removal patches the lookup index in place and marks the
+// health of the songs it affects (a shared ISRC's other songs included) for
+// recomputing on the next read; the earnings of affected songs are recomputed at once.
+// Loads, reloads, restores, erases and bundle inserts rebuild everything (the index
+// lazily, on its next read).
 //
 // Health: the rules live in checks/health, a layer above the store, and reach it
 // through `HealthRules`, handed in by whoever creates it (the application uses
@@ -56,6 +58,9 @@ public:
         // while the caller waits); a later song with the same id replaces an earlier
         // one. Without it, `issues` runs song by song.
         std::function<HealthBySong(const CatalogReader&)> issuesOfAll;
+        // Optional: the summaries of every song at once, as issuesOfAll but without
+        // keeping the issues. Without it, issuesOfAll (or `issues`) is summarised.
+        std::function<HealthSummaries(const CatalogReader&)> summariesOfAll;
     };
     using Clock = std::function<Date()>;
 
@@ -89,18 +94,19 @@ public:
     Date now() const;
 
     // ---- The record lists (copies are the caller's own) ----
-    const std::vector<Song>& songs() const override { return *lists_.get<Song>(); }
-    const std::vector<Credit>& credits() const override { return *lists_.get<Credit>(); }
-    const std::vector<Release>& releases() const override { return *lists_.get<Release>(); }
-    const std::vector<ReleaseTrack>& tracks() const override { return *lists_.get<ReleaseTrack>(); }
-    const std::vector<SampleClearance>& samples() const override { return *lists_.get<SampleClearance>(); }
-    const std::vector<SyncDeal>& syncDeals() const override { return *lists_.get<SyncDeal>(); }
-    const std::vector<RoyaltyEntry>& royalties() const override { return *lists_.get<RoyaltyEntry>(); }
-    const std::vector<FileLink>& files() const override { return *lists_.get<FileLink>(); }
+    const RecordList<Song>& songs() const override { return *lists_.get<Song>(); }
+    const RecordList<Credit>& credits() const override { return *lists_.get<Credit>(); }
+    const RecordList<Release>& releases() const override { return *lists_.get<Release>(); }
+    const RecordList<ReleaseTrack>& tracks() const override { return *lists_.get<ReleaseTrack>(); }
+    const RecordList<SampleClearance>& samples() const override { return *lists_.get<SampleClearance>(); }
+    const RecordList<SyncDeal>& syncDeals() const override { return *lists_.get<SyncDeal>(); }
+    const RecordList<RoyaltyEntry>& royalties() const override { return *lists_.get<RoyaltyEntry>(); }
+    const RecordList<FileLink>& files() const override { return *lists_.get<FileLink>(); }
     qint64 revision() const override { return revision_; }
     // An immutable view of the catalogue as it is now, for readers off the main thread.
     // Shares the lists and the index (builds the index first if needed): a few
-    // reference counts, however large the catalogue.
+    // reference counts, however large the catalogue. A change made while it is held
+    // copies only the chunk of a list and the shards of the index it writes.
     CatalogSnapshotPtr snapshot() const;
 
     // ---- Loading and derived state ----
@@ -114,12 +120,18 @@ public:
 
     // Built on first read after a load, then kept in step with every change.
     const CatalogIndex& index() const override;
-    // Health per song id; the first read runs the rules over every song, later reads
-    // recompute only the songs changed since. At 100,000 songs that first pass takes a
-    // few hundred milliseconds: screens call warmHealth() and read these once
-    // healthReady() holds (healthChanged tells them), so the window never waits.
-    const HealthBySong& healthBySong() const;
-    // One song's issues. Before the whole catalogue's results exist they are worked out
+    // The health of every song as kinds and severities (HealthSummary), by song id; the
+    // first read runs the rules over every song, later reads recompute only the songs
+    // changed since. At 100,000 songs that first pass takes a few hundred
+    // milliseconds: screens call warmHealth() and read these once healthReady() holds
+    // (healthChanged tells them), so the window never waits.
+    const HealthSummaries& healthSummaries() const;
+    HealthSummary healthSummary(const QString& songId) const;
+    // The issues of every song with their titles and details, made now by the rules
+    // (a whole pass; for exports and checks, not for screens).
+    HealthBySong healthBySong() const;
+    // One song's issues with their titles and details, made when asked and kept until
+    // the song changes. Before the whole catalogue's results exist they are worked out
     // for this song alone, never for all songs.
     HealthIssues healthIssues(const QString& songId) const;
     int healthScore(const QString& songId) const;
@@ -243,7 +255,7 @@ signals:
 private:
     friend class StoreEdit;
     template <class R>
-    using OwnedList = std::shared_ptr<std::vector<R>>;
+    using OwnedList = std::shared_ptr<RecordList<R>>;
     struct Untrusted {
         QString name;  // the backup's own file name, for messages
     };
@@ -256,7 +268,7 @@ private:
 
     // ---- Memory (the rows are written already) ----
     template <class R>
-    std::vector<R>& writable();
+    RecordList<R>& writable();
     CatalogIndex& writableIndex();
     template <class R>
     RecordPositions<R>& positions();
@@ -264,21 +276,13 @@ private:
     // hand in a reference to one of the store's own records.
     template <class R>
     void place(R record);
-    // Erases the records at the ascending positions, in one pass: prepared and booked
-    // here, with the moving and renumbering in between, which for different lists may
-    // run side by side (see deleteSongs).
+    // Takes out the records at these slots; each other record stays where it is.
     template <class R>
-    struct Erasure;
-    template <class R>
-    Erasure<R> startErasing(std::vector<qsizetype> at);
-    template <class R>
-    static void erase(Erasure<R>& erasure);
-    template <class R>
-    void finishErasing(Erasure<R>& erasure);
-    template <class R>
-    void eraseAt(const std::vector<qsizetype>& at);
+    void eraseAt(const std::vector<RecordSlot>& at);
     template <class R>
     void eraseIds(const QSet<QString>& ids);
+    // The song at `slot` goes before the first song.
+    void moveSongToFront(RecordSlot slot);
     // The songs whose derived values a change of these records touches.
     template <class R>
     void collectAffected(const R& record, QSet<QString>& songs) const;
@@ -286,7 +290,7 @@ private:
     template <class R>
     void changedList(const QSet<QString>& songs);
     // After a load: every list replaced, every derived value dropped or recomputed.
-    void assign(RecordSet&& loaded);
+    void assign(RecordTuple<RecordList>&& loaded);
     void sendNotice();
 
     // ---- Health ----
@@ -299,7 +303,10 @@ private:
     void settleHealth() const;
     // Drops the health results (and makes a running pass start afresh when it ends).
     void forgetHealth();
-    void adoptHealth(const std::shared_ptr<HealthPass>& pass, HealthBySong map, qint64 total) const;
+    void adoptHealth(const std::shared_ptr<HealthPass>& pass, HealthSummaries map, qint64 total) const;
+    // The issues the rules find for the song with this id now (none for an unknown id).
+    HealthIssues issuesNow(const QString& songId) const;
+    void keepShown(const RecordId& songId, const HealthIssues& issues) const;
 
     void pruneBackups();
     // Inside a transaction: every record of the bundle by insert-or-replace.
@@ -335,8 +342,10 @@ private:
     qint64 revision_ = 0;
 
     mutable std::shared_ptr<CatalogIndex> index_;
-    mutable std::optional<HealthBySong> health_;
+    mutable std::optional<HealthSummaries> health_;
     mutable QSet<QString> healthDirty_;
+    // Issues made for showing, of songs not changed since (a bounded number).
+    mutable QHash<RecordId, HealthIssues> shownIssues_;
     mutable std::shared_ptr<HealthPass> healthPass_;
     mutable qint64 scoreTotal_ = 0;
 

@@ -116,6 +116,35 @@ size_t qHash(const HealthIssue& issue, size_t seed) {
     return combine(seed, static_cast<int>(issue.tab));
 }
 
+HealthSummary HealthSummary::of(const HealthIssues& issues) {
+    HealthSummary out;
+    for (const HealthIssue& issue : issues) {
+        const int at = 2 * static_cast<int>(issue.kind);
+        out.bits_ &= ~(std::uint64_t(3) << at);
+        out.bits_ |= std::uint64_t(1 + static_cast<int>(issue.severity)) << at;
+    }
+    return out;
+}
+
+std::optional<HealthSummary::Severity> HealthSummary::severityOf(HealthKind kind) const {
+    const int value = int((bits_ >> (2 * static_cast<int>(kind))) & 3u);
+    if (value == 0) return std::nullopt;
+    return static_cast<Severity>(value - 1);
+}
+
+int HealthSummary::count(Severity severity) const {
+    int n = 0;
+    for (HealthKind kind : allHealthKinds()) n += severityOf(kind) == severity;
+    return n;
+}
+
+int HealthSummary::score() const {
+    int total = 0;
+    for (HealthKind kind : allHealthKinds())
+        if (const auto severity = severityOf(kind)) total += HealthIssue::weight(*severity);
+    return total >= 100 ? 0 : 100 - total;
+}
+
 int healthScoreOf(const HealthIssues& issues) {
     int total = 0;
     for (const HealthIssue& issue : issues) total += HealthIssue::weight(issue.severity);

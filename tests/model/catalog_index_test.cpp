@@ -36,8 +36,8 @@ RoyaltyEntry royalty(const char* songId, double periodEnd, const char* ref) {
     return r;
 }
 
-template <class R>
-QStringList names(const QList<R>& list, QString R::*field) {
+template <class R, class Field>
+QStringList names(const QList<R>& list, Field R::*field) {
     QStringList out;
     for (const auto& r : list) out << r.*field;
     return out;

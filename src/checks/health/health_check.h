@@ -29,6 +29,8 @@ void prefetchFileStatus(const CatalogReader& catalog);
 // songs spread over the thread pool; the caller waits for the result. The catalogue is
 // read from several threads at once, so hand in a snapshot (the store does).
 HealthBySong issuesOfAll(const CatalogReader& catalog);
+// The same as summaries (kinds and severities), keeping no issue.
+HealthSummaries summariesOfAll(const CatalogReader& catalog);
 
 // The rules in the form the store takes them.
 CatalogStore::HealthRules rules();

@@ -35,7 +35,7 @@ QString quotedLine(const QString& label, const QString& before, const QString& a
 }
 
 // A text field taken from a tag that is not empty and differs from the song's.
-void takeText(Import& import, const Song& before, const FileMetadata& meta, TagKey key, QString Song::*field,
+void takeText(Import& import, const Song& before, const FileMetadata& meta, TagKey key, CompactText Song::*field,
               const QString& label) {
     const QString value = meta.value(key);
     if (value.isEmpty() || Text::equal(value, before.*field)) return;

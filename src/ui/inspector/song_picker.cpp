@@ -25,7 +25,8 @@ SongPickerModel::SongPickerModel(CatalogStore& store, bool allowNone, QObject* p
     for (size_t row = 0; row < order_.size(); ++row) rowOfPos_[size_t(order_[row])] = qint32(row);
 }
 
-std::vector<qint32> SongPickerModel::order(const std::vector<Song>& songs) {
+std::vector<qint32> SongPickerModel::order(const RecordList<Song>& list) {
+    const std::vector<const Song*> songs = list.pointers();
     const size_t count = songs.size();
     std::vector<std::optional<QCollatorSortKey>> keys(count);
     // One collator per range: a collator is not shared between threads.
@@ -33,7 +34,7 @@ std::vector<qint32> SongPickerModel::order(const std::vector<Song>& songs) {
                         [&](size_t begin, size_t end) {
                             QCollator collator{QLocale()};
                             collator.setCaseSensitivity(Qt::CaseInsensitive);
-                            for (size_t i = begin; i < end; ++i) keys[i].emplace(collator.sortKey(songs[i].title));
+                            for (size_t i = begin; i < end; ++i) keys[i].emplace(collator.sortKey(songs[i]->title));
                         },
                         {.minChunk = 4096});
     std::vector<qint32> positions(count);
@@ -68,9 +69,11 @@ void SongPickerModel::setChosen(const QString& songId) {
 
 int SongPickerModel::rowOf(const QString& songId) const {
     if (songId.isEmpty()) return emptyEntry_ ? 0 : -1;
-    const std::optional<qsizetype> pos = store_.index().songPosition(songId);
-    if (!pos || size_t(*pos) >= rowOfPos_.size()) return -1;
-    return firstSongRow() + rowOfPos_[size_t(*pos)];
+    const std::optional<RecordSlot> slot = store_.index().songPosition(songId);
+    if (!slot || !store_.songs().contains(*slot)) return -1;
+    const size_t pos = store_.songs().indexOf(*slot);
+    if (pos >= rowOfPos_.size()) return -1;
+    return firstSongRow() + rowOfPos_[pos];
 }
 
 QString SongPickerModel::idAt(int row) const {

@@ -28,7 +28,7 @@ public:
     SongPickerModel(CatalogStore& store, bool allowNone, QObject* parent = nullptr);
 
     // Positions into `songs` in entry order.
-    static std::vector<qint32> order(const std::vector<Song>& songs);
+    static std::vector<qint32> order(const RecordList<Song>& songs);
     static QString entryText(const Song& song);
     static QString noneText(bool allowNone);
 

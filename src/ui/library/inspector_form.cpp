@@ -128,7 +128,7 @@ void NoteLabel::setColor(Color color) {
 
 // ---- Fields of the draft ---------------------------------------------------------------
 
-CodeField::CodeField(InspectorDraft& draft, const QString& label, const QString& placeholder, QString Song::*field,
+CodeField::CodeField(InspectorDraft& draft, const QString& label, const QString& placeholder, CompactText Song::*field,
                      Check check, QWidget* parent, Format format, const QString& formatHelp)
     : QWidget(parent), edit_(new CadenzoTextField(placeholder)) {
     auto* content = new QWidget;
@@ -155,7 +155,7 @@ CodeField::CodeField(InspectorDraft& draft, const QString& label, const QString&
     });
 }
 
-LabeledField* textField(InspectorDraft& draft, const QString& label, const QString& placeholder, QString Song::*field,
+LabeledField* textField(InspectorDraft& draft, const QString& label, const QString& placeholder, CompactText Song::*field,
                         QWidget* parent) {
     auto* edit = new CadenzoTextField(placeholder);
     Bind::text(edit, draft, field);
