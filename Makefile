@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # (CMAKE_FLAGS=-DCMAKE_BUILD_TYPE=RelWithDebInfo for a build to debug or profile).
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE='-O2 -DNDEBUG' -DCMAKE_C_FLAGS_RELEASE='-O2 -DNDEBUG'
 
-.PHONY: deps configure build test bench fuzz run screenshots clean
+.PHONY: deps configure build test bench fuzz sanitize run screenshots clean
 
 deps:
 	@bash scripts/install-deps
@@ -26,10 +26,14 @@ bench: configure
 fuzz: deps
 	@bash scripts/run-fuzzers
 
+# The whole suite under AddressSanitizer and UBSan, built in build-sanitize (not part of `test`).
+sanitize: deps
+	@bash scripts/run-sanitizers
+
 # The interface kit's controls in every theme at zoom 1 and 2, and the application's
 # windows and screens on the sample catalogue, as PNG files.
 GALLERIES = ui/kit/kit-gallery app/app-gallery ui/library/library-gallery \
-	ui/inspector/inspector-gallery ui/filetags/filetags-gallery
+	ui/inspector/records/inspector-gallery ui/filetags/filetags-gallery
 screenshots: build
 	@for gallery in $(GALLERIES); do \
 		QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \

@@ -1,8 +1,12 @@
 // The cadenzo program: the shell's launcher with the screens of this build.
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/launcher.h"
+#include "platform/parallel.h"
+#include "selftest/perf_harness.h"
+#include "selftest/self_test.h"
 #include "ui/filetags/file_tags_tab.h"
-#include "ui/inspector/inspector_tabs.h"
+#include "ui/inspector/inspector_ui.h"
+#include "ui/inspector/records/inspector_tabs.h"
 #include "ui/library/library_screen.h"
 
 namespace {
@@ -12,6 +16,7 @@ namespace {
 void registerInterface(AppContext& app) {
     LibraryUI::install(app);
     InspectorUI::install(app);
+    RecordTabsUI::install(app);
     FileTagsUI::install(app);
 }
 
@@ -19,6 +24,11 @@ void registerInterface(AppContext& app) {
 
 int main(int argc, char** argv) {
     Launcher::Hooks hooks;
+    hooks.selfTest = [](int argc, char** argv) { return SelfTest::main(argc, argv, registerInterface); };
     hooks.registerInterface = registerInterface;
-    return Launcher::run(argc, argv, hooks);
+    hooks.launched = PerfHarness::startIfRequested;
+    const int status = Launcher::run(argc, argv, hooks);
+    // No pool thread may still run while the program's static objects go.
+    Parallel::drain();
+    return status;
 }

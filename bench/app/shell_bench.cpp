@@ -19,11 +19,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_figures.h"
+#include "app/core/silent_services.h"
 #include "app/main_window.h"
-#include "app/silent_services.h"
 #include "store/catalog_bench_data.h"
 #include "support/bench_teardown.h"
 #include "store/catalog_store.h"
@@ -33,13 +33,13 @@ namespace {
 
 constexpr int kSongs = 100'000;
 
-std::unique_ptr<AppContext> makeApp() {
+std::unique_ptr<AppShell> makeApp() {
     static FakeClock clock;
-    AppContext::Options options;
+    AppShell::Options options;
     options.services = std::make_unique<SilentServices>();
     options.dataFolder = benchdata::catalogueOnDisk(kSongs);
     options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
-    return std::make_unique<AppContext>(std::move(options));
+    return std::make_unique<AppShell>(std::move(options));
 }
 
 void layoutAndPaint(QWidget& window) {
@@ -60,7 +60,7 @@ void StartToFirstPaint(benchmark::State& state) {
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        std::unique_ptr<AppContext> app = makeApp();
+        std::unique_ptr<AppShell> app = makeApp();
         app->store();
         const Clock::time_point opened = Clock::now();
         std::optional<Clock::time_point> painted;
@@ -87,7 +87,7 @@ BENCHMARK(StartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 // One application with its window, shared by the benchmarks below.
 struct Shown {
-    std::unique_ptr<AppContext> app = makeApp();
+    std::unique_ptr<AppShell> app = makeApp();
     std::unique_ptr<MainWindow> window;
     Shown() {
         window = std::make_unique<MainWindow>(*app);

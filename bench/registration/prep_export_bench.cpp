@@ -4,7 +4,8 @@
 //  - the export (conversions side by side, bounded by the pool, plus worksheets,
 //    checklist and plan document),
 //  - our conversions one after another (makeDeposit in a loop),
-//  - the ffmpeg command line, one conversion after another.
+//  - the ffmpeg command line, one conversion after another, and as many at once as the pool
+//    has threads (the like-for-like anchor of the export's side-by-side conversions).
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -136,6 +138,13 @@ void BM_OurConversionsOneByOne(benchmark::State& state) {
     }
 }
 
+QStringList ffmpegArguments(const Conversion& c, const QString& out) {
+    const bool toAAC = c.deposit.endsWith(".m4a");
+    const QStringList codec =
+        toAAC ? QStringList{"-c:a", "aac", "-b:a", "256k", "-ar", "48000"} : QStringList{"-c:a", "pcm_s24le"};
+    return QStringList{"-i", c.master} + codec + QStringList{out + "/" + c.deposit};
+}
+
 void BM_FfmpegOneByOne(benchmark::State& state) {
     if (!ready(state)) return;
     for (auto _ : state) {
@@ -143,13 +152,28 @@ void BM_FfmpegOneByOne(benchmark::State& state) {
         const QString out = outputFolder();
         state.ResumeTiming();
         for (const Conversion& c : masters().conversions) {
-            const bool toAAC = c.deposit.endsWith(".m4a");
-            const QStringList codec =
-                toAAC ? QStringList{"-c:a", "aac", "-b:a", "256k", "-ar", "48000"} : QStringList{"-c:a", "pcm_s24le"};
-            if (!ffmpeg(QStringList{"-i", c.master} + codec + QStringList{out + "/" + c.deposit})) {
+            if (!ffmpeg(ffmpegArguments(c, out))) {
                 state.SkipWithError("ffmpeg failed");
                 return;
             }
+        }
+    }
+}
+
+void BM_FfmpegAtOnce(benchmark::State& state) {
+    if (!ready(state)) return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString out = outputFolder();
+        state.ResumeTiming();
+        const auto& conversions = masters().conversions;
+        std::atomic<bool> ok{true};
+        Parallel::forEach(conversions.size(), [&](size_t i) {
+            if (!ffmpeg(ffmpegArguments(conversions[i], out))) ok = false;
+        });
+        if (!ok) {
+            state.SkipWithError("ffmpeg failed");
+            return;
         }
     }
 }
@@ -193,13 +217,14 @@ int main(int argc, char** argv) {
     using Bench = void (*)(benchmark::State&);
     const std::pair<const char*, Bench> benches[] = {{"export_side_by_side", BM_ExportSideBySide},
                                                      {"our_conversions_one_by_one", BM_OurConversionsOneByOne},
-                                                     {"ffmpeg_cli_one_by_one", BM_FfmpegOneByOne}};
+                                                     {"ffmpeg_cli_one_by_one", BM_FfmpegOneByOne},
+                                                     {"ffmpeg_cli_at_once", BM_FfmpegAtOnce}};
     for (const auto& [name, fn] : benches)
         benchmark::RegisterBenchmark(name, fn)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     const double ours = collector.of("export_side_by_side"), serial = collector.of("our_conversions_one_by_one"),
-                 cli = collector.of("ffmpeg_cli_one_by_one");
+                 cli = collector.of("ffmpeg_cli_one_by_one"), cliAtOnce = collector.of("ffmpeg_cli_at_once");
     if (ours > 0 && cli > 0) {
         std::printf(
             "\nPrep folder of %d conversions (%d WAV to AAC 256 kb/s, %d FLAC to 24-bit WAV), %d-minute "
@@ -207,6 +232,9 @@ int main(int argc, char** argv) {
             2 * kSongsPerFormat, kSongsPerFormat, kSongsPerFormat, kSeconds / 60, Parallel::poolSize());
         std::printf("  export %s s, ffmpeg command line one by one %s s: %sx faster\n", fixed(ours).c_str(),
                     fixed(cli).c_str(), fixed(cli / ours).c_str());
+        if (cliAtOnce > 0)
+            std::printf("  ffmpeg command line, %d at once %s s: %sx faster (like for like)\n", Parallel::poolSize(),
+                        fixed(cliAtOnce).c_str(), fixed(cliAtOnce / ours).c_str());
         if (serial > 0)
             std::printf("  our conversions one by one %s s (%sx the command line's time)\n", fixed(serial).c_str(),
                         fixed(serial / cli).c_str());

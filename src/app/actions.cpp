@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/inspector_draft.h"
 #include "app/core/song_selection.h"
@@ -23,7 +24,7 @@ QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
 
 }  // namespace
 
-Actions::Actions(AppContext& app) : QObject(nullptr), app_(app) {
+Actions::Actions(AppShell& app) : QObject(nullptr), app_(app) {
     connect(&app_.jobs(), &JobRunner::finished, this, [this](JobRunner::JobId id) {
         // A job that was cancelled (or failed to start its callbacks) ends here too.
         if (id == running_) settle();
@@ -44,6 +45,8 @@ QString Actions::stamp(const Date& day) { return Fmt::day(day); }
 QString Actions::stamp() const { return stamp(app_.services().now()); }
 
 bool Actions::canStart() const { return running_ == 0; }
+
+JobRunner& Actions::jobs() { return app_.jobs(); }
 
 bool Actions::begin() {
     if (!canStart()) {

@@ -6,11 +6,12 @@
 #include <functional>
 #include <optional>
 
-#include "app/app_context.h"
+#include "app/core/catalog_actions.h"
 #include "app/core/job_runner.h"
 #include "exchange/file_panels.h"
 #include "platform/date.h"
 
+class AppShell;
 class CatalogReader;
 struct DeletedBundle;
 
@@ -31,14 +32,14 @@ struct DeletedBundle;
 // beep (canStart() is false).
 //
 // Main thread only.
-class Actions : public QObject {
+class Actions : public QObject, public CatalogActions {
     Q_OBJECT
 
 public:
     // Files bigger than this are refused by the imports.
     static constexpr qint64 importSizeLimit = 512'000'000;
 
-    explicit Actions(AppContext& app);
+    explicit Actions(AppShell& app);
     ~Actions() override;
 
     // The day as export file names carry it: "yyyy-MM-dd" of the local date.
@@ -46,17 +47,17 @@ public:
     QString stamp() const;
 
     // ---- New records ----
-    void newSong();
+    void newSong() override;
     void newRelease();
 
     // ---- Deleting songs: asks through the main window's confirmation ----
     // Beeps without a selection; otherwise raises AppState::confirmDeleteSongs.
-    void deleteSelectedSongs();
+    void deleteSelectedSongs() override;
     // Deletes the songs selected at confirmation time and clears the selection.
     void confirmDeleteSelected();
 
     // ---- Imports ----
-    void importAudioFolder();
+    void importAudioFolder() override;
     void importSongsCSV();
     void importRoyaltiesCSV();
     void importCatalogJSON();
@@ -67,11 +68,11 @@ public:
     void exportSyncCSV();
     void exportJSON();
     // The song given, else the one selected song.
-    void exportSplitSheet(const std::optional<QString>& songId = std::nullopt);
+    void exportSplitSheet(const std::optional<QString>& songId = std::nullopt) override;
     void exportCatalogReport();
 
     // ---- Data ----
-    void loadSampleData();
+    void loadSampleData() override;
     void backupNow();
     // The launch backup: when due (and the data folder was not given), made off the
     // main thread without the busy overlay.
@@ -108,6 +109,7 @@ private:
     template <class Work, class Apply>
     void runLong(const QString& message, bool cancellable, Work work, Apply apply,
                  std::function<std::optional<QString>(double)> progressText = {});
+    JobRunner& jobs();
     void started(JobRunner::JobId id, bool cancellable, std::function<std::optional<QString>(double)> progressText);
     // Hides the overlay of the operation whose result arrived.
     void settle();
@@ -116,11 +118,11 @@ private:
 
     void runExport(ExportSpec spec);
     void runImport(ImportSpec spec);
-    // Stores what an import planned in one transaction; a failure is shown as the store's
-    // error toast and leaves the catalogue as it was.
-    bool writeImport(const DeletedBundle& bundle);
+    // Stores what an import planned in one transaction, letting go of it once written; a
+    // failure is shown as the store's error toast and leaves the catalogue as it was.
+    bool writeImport(DeletedBundle&& bundle);
 
-    AppContext& app_;
+    AppShell& app_;
     JobRunner::JobId running_ = 0;
     std::function<std::optional<QString>(double)> progressText_;
 };
@@ -128,7 +130,7 @@ private:
 template <class Work, class Apply>
 void Actions::runLong(const QString& message, bool cancellable, Work work, Apply apply,
                       std::function<std::optional<QString>(double)> progressText) {
-    const JobRunner::JobId id = app_.jobs().run(
+    const JobRunner::JobId id = jobs().run(
         JobRunner::Spec{message, QStringLiteral("catalog-command"), this}, std::move(work),
         [this, apply = std::move(apply)](auto&&... result) {
             settle();

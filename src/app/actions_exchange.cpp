@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "app/actions.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "exchange/audio_scanner.h"
 #include "exchange/catalog_json.h"
@@ -14,6 +15,7 @@
 #include "exchange/pdf/reports.h"
 #include "exchange/royalty_import.h"
 #include "exchange/songs_import.h"
+#include "model/fmt.h"
 #include "platform/error.h"
 #include "store/catalog_store.h"
 
@@ -36,9 +38,10 @@ void checkImportSize(const QString& path) {
                                                    .arg(Actions::importSizeLimit / 1'000'000));
 }
 
-QString readImportText(const QString& path) {
+// The sheet read a block at a time as it is planned, never whole (strict UTF-8).
+CSVSheet openImportSheet(const QString& path) {
     checkImportSize(path);
-    return ExchangeFiles::readText(path);  // strict UTF-8
+    return CSVSheet(ExchangeFiles::TextFile(path));
 }
 
 QByteArray readImportBytes(const QString& path) {
@@ -75,9 +78,9 @@ void Actions::runImport(ImportSpec spec) {
         [](const std::function<void()>& apply) { apply(); });
 }
 
-bool Actions::writeImport(const DeletedBundle& bundle) {
+bool Actions::writeImport(DeletedBundle&& bundle) {
     try {
-        ImportWriter::write(app_.store(), bundle);
+        ImportWriter::write(app_.store(), std::move(bundle));
         return true;
     } catch (const std::exception& error) {
         app_.store().report(error);
@@ -92,9 +95,9 @@ void Actions::importSongsCSV() {
                QStringLiteral("Reading the songs…"),
                [this, options](const QString& path, const CatalogReader& catalog, const JobContext& job) {
                    auto plan = std::make_shared<Importer::SongsPlan>(
-                       Importer::planSongs(readImportText(path), catalog, options, job));
+                       Importer::planSongs(openImportSheet(path), catalog, options, job));
                    return std::function<void()>([this, plan] {
-                       if (!writeImport(plan->bundle)) return;
+                       if (!writeImport(std::move(plan->bundle))) return;
                        notify(QStringLiteral("CSV import: ") + plan->summary.text());
                    });
                }});
@@ -108,23 +111,25 @@ void Actions::importRoyaltiesCSV() {
          QStringLiteral("Reading the statement…"),
          [this, options](const QString& path, const CatalogReader& catalog, const JobContext& job) {
              auto plan = std::make_shared<Importer::RoyaltyPlan>(
-                 Importer::planRoyalties(readImportText(path), catalog, options, job));
+                 Importer::planRoyalties(openImportSheet(path), catalog, options, job));
              return std::function<void()>([this, plan] {
-                 if (!writeImport(plan->bundle)) return;
+                 if (!writeImport(std::move(plan->bundle))) return;
                  const Importer::RoyaltyResult& result = plan->result;
-                 QString text = QStringLiteral("Imported ") + count(result.imported) +
-                                QStringLiteral(" statement lines — ") + count(result.matched) +
-                                QStringLiteral(" matched to songs");
-                 // Lines whose amount could not be read were left out: say so.
-                 if (result.skipped > 0) {
-                     QStringList lines;
-                     for (int line : result.skippedLines.mid(0, 5)) lines << count(line);
-                     if (result.skippedLines.size() > 5) lines << QStringLiteral("…");
-                     text += QStringLiteral("; %1 unreadable %2 skipped (%3)")
-                                 .arg(count(result.skipped),
-                                      result.skipped == 1 ? QStringLiteral("line") : QStringLiteral("lines"),
-                                      lines.join(QStringLiteral(", ")));
-                 }
+                 QString text =
+                     QStringLiteral("Imported ") +
+                     Fmt::count(result.imported, QStringLiteral("statement line"), QStringLiteral("statement lines")) +
+                     QStringLiteral(" — ") + count(result.matched) + QStringLiteral(" matched to songs");
+                 // Lines whose amount could not be read were left out, and lines whose units
+                 // were no count took their digits: say so.
+                 if (result.skipped > 0)
+                     text += QStringLiteral("; %1 skipped (%2)")
+                                 .arg(Fmt::count(result.skipped, QStringLiteral("unreadable line"),
+                                                 QStringLiteral("unreadable lines")),
+                                      Importer::RoyaltyResult::lineList(result.skippedLines));
+                 if (result.unclearUnits > 0)
+                     text += QStringLiteral("; units unclear on %1 (%2), read from their digits")
+                                 .arg(Fmt::count(result.unclearUnits, QStringLiteral("line"), QStringLiteral("lines")),
+                                      Importer::RoyaltyResult::lineList(result.unclearUnitLines));
                  notify(text);
                  app_.state().setSection(AppSection::royalties);
              });
@@ -140,9 +145,10 @@ void Actions::importCatalogJSON() {
                        Importer::planCatalogJSON(readImportBytes(path), catalog, job));
                    const QString name = fileName(path);
                    return std::function<void()>([this, plan, name] {
-                       if (!writeImport(plan->bundle)) return;
-                       notify(QStringLiteral("Merged ") + count(plan->songCount) + QStringLiteral(" songs from ") +
-                              name);
+                       if (!writeImport(std::move(plan->bundle))) return;
+                       notify(QStringLiteral("Merged ") +
+                              Fmt::count(plan->songCount, QStringLiteral("song"), QStringLiteral("songs")) +
+                              QStringLiteral(" from ") + name);
                    });
                }});
 }
@@ -166,10 +172,10 @@ void Actions::importAudioFolder() {
         },
         [this, name = fileName(*folder)](AudioScanner::ScanPlan plan) {
             if (plan.added > 0) {
-                if (!writeImport(plan.bundle)) return;
+                if (!writeImport(std::move(plan.bundle))) return;
             }
             QString text;
-            if (plan.added == 0 && plan.skipped == 0) {
+            if (plan.added == 0 && plan.skipped == 0 && plan.unreadable.isEmpty()) {
                 text = QStringLiteral("No audio files found in ") + quoted(name) + QLatin1Char('.');
             } else {
                 text = QStringLiteral("Added ") + count(plan.added) +
@@ -226,7 +232,9 @@ void Actions::exportSongsCSV() {
                [](const CatalogReader& catalog, const JobContext&) { return Exporter::songsCSV(catalog).toUtf8(); },
                QStringLiteral("Cadenzo Songs ") + stamp() + QStringLiteral(".csv"), kCsv,
                [songs](const QString& name) {
-                   return QStringLiteral("Exported ") + count(songs) + QStringLiteral(" songs → ") + name;
+                   return QStringLiteral("Exported ") +
+                          Fmt::count(songs, QStringLiteral("song"), QStringLiteral("songs")) + QStringLiteral(" → ") +
+                          name;
                }});
 }
 

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <functional>
+#include <vector>
 
 #include "app/actions.h"
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/song_selection.h"
 #include "app/website.h"
@@ -19,39 +21,165 @@ namespace {
 
 QKeySequence keys(const char* text) { return QKeySequence(QString::fromLatin1(text)); }
 
-// Commands that change the catalogue or start a long operation: off while one runs.
-bool changesCatalog(Commands::Id id) {
-    using Id = Commands::Id;
-    switch (id) {
-        case Id::newSong:
-        case Id::newRelease:
-        case Id::scanFolder:
-        case Id::importSongs:
-        case Id::importRoyalties:
-        case Id::importCatalog:
-        case Id::exportSongs:
-        case Id::exportJSON:
-        case Id::exportRoyalties:
-        case Id::exportSync:
-        case Id::exportSplitSheet:
-        case Id::exportReport:
-        case Id::backupNow:
-        case Id::restoreBackup:
-        case Id::undoDelete:
-        case Id::deleteSong:
-        case Id::toggleFavorite:
-        case Id::batchEdit:
-        case Id::loadSampleData:
-        case Id::eraseCatalog:
-            return true;
-        default:
-            return false;
-    }
-}
+// When a command is enabled; the flags combine.
+enum Needs : unsigned {
+    always = 0,
+    // Changes the catalogue or starts a long operation: off while one runs.
+    idle = 1u << 0,
+    anySelected = 1u << 1,
+    oneSong = 1u << 2,
+    undoable = 1u << 3,  // the store holds a deletion to undo
+};
 
 }  // namespace
 
-Commands::Commands(AppContext& app, QMainWindow& window) : QObject(&window), app_(app), window_(window) {
+// One row of the menu bar: an item, a separator or the theme items, in the menu named by
+// its path ("&File/Import"). Menus appear in the order of their first row.
+struct Commands::Row {
+    enum class Kind { item, separator, themes };
+
+    QString menu;
+    Id id = Id::about;
+    QString title;
+    QList<QKeySequence> keys;
+    unsigned needs = always;
+    std::function<void()> run;
+    QAction::MenuRole role = QAction::TextHeuristicRole;
+    // Delete Song is shown in the menu but keyed only there: the song table binds its keys.
+    Qt::ShortcutContext keyScope = Qt::WindowShortcut;
+    Kind kind = Kind::item;
+};
+
+namespace {
+
+using Row = Commands::Row;
+using Id = Commands::Id;
+
+Row separator(const QString& menu) { return Row{.menu = menu, .kind = Row::Kind::separator}; }
+
+}  // namespace
+
+std::vector<Commands::Row> Commands::rows() {
+    Actions& actions = app_.actions();
+    AppState& state = app_.state();
+    UIState& ui = app_.ui();
+    const auto call = [&actions](void (Actions::*command)()) { return [&actions, command] { (actions.*command)(); }; };
+    const auto section = [&state](AppSection s) { return [&state, s] { state.setSection(s); }; };
+    const auto help = [this](const char* anchor) {
+        return [this, anchor = QString::fromLatin1(anchor)] { app_.openHelp(anchor); };
+    };
+    // Undo, Redo and the clipboard go to the focused widget.
+    const auto forward = [](const char* slot) {
+        return [slot] {
+            if (QWidget* focus = QApplication::focusWidget()) QMetaObject::invokeMethod(focus, slot);
+        };
+    };
+    const auto afterDraft = [this](std::function<void()> run) {
+        return [this, run = std::move(run)] {
+            app_.flushDraft();
+            run();
+        };
+    };
+    const auto toggleFavorite = [this] {
+        if (const std::optional<QString> id = app_.state().primarySongID()) {
+            app_.flushDraft();
+            app_.store().toggleFavorite(*id);
+        }
+    };
+    const auto quit = [this] {
+        window_.close();  // writes a waiting edit
+        QCoreApplication::quit();
+    };
+    const QString file = QStringLiteral("&File"), import = QStringLiteral("&File/Import"),
+                  exportMenu = QStringLiteral("&File/Export"), edit = QStringLiteral("&Edit"),
+                  view = QStringLiteral("&View"), catalog = QStringLiteral("&Catalog"),
+                  helpMenu = QStringLiteral("&Help");
+    const QKeySequence keypadPlus(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus));
+    const QKeySequence keypadMinus(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus));
+    const QList<QKeySequence> none;
+
+    // clang-format off
+    std::vector<Row> rows = {
+        // menu       id                    title                      keys                        enabled when     what it does
+        {file,       Id::newSong,          "New Song",                {keys("Ctrl+N")},           idle,            call(&Actions::newSong)},
+        {file,       Id::newRelease,       "New Release",             {keys("Ctrl+Shift+N")},     idle,            call(&Actions::newRelease)},
+        separator(file),
+        {import,     Id::scanFolder,       "Scan Audio Folder…",      {keys("Ctrl+Shift+I")},     idle,            call(&Actions::importAudioFolder)},
+        {import,     Id::importSongs,      "Songs from CSV…",         none,                       idle,            call(&Actions::importSongsCSV)},
+        {import,     Id::importRoyalties,  "Royalty Statement CSV…",  none,                       idle,            call(&Actions::importRoyaltiesCSV)},
+        {import,     Id::importCatalog,    "Catalog JSON…",           none,                       idle,            call(&Actions::importCatalogJSON)},
+        {exportMenu, Id::exportSongs,      "Songs CSV…",              {keys("Ctrl+Shift+E")},     idle,            call(&Actions::exportSongsCSV)},
+        {exportMenu, Id::exportJSON,       "Full Catalog JSON…",      none,                       idle,            call(&Actions::exportJSON)},
+        {exportMenu, Id::exportRoyalties,  "Royalty Ledger CSV…",     none,                       idle,            call(&Actions::exportRoyaltiesCSV)},
+        {exportMenu, Id::exportSync,       "Sync Deals CSV…",         none,                       idle,            call(&Actions::exportSyncCSV)},
+        separator(exportMenu),
+        {exportMenu, Id::exportSplitSheet, "Split Sheet PDF…",        {keys("Ctrl+Shift+P")},     idle | oneSong,  [&actions] { actions.exportSplitSheet(); }},
+        {exportMenu, Id::exportReport,     "Catalog Report PDF…",     none,                       idle,            call(&Actions::exportCatalogReport)},
+        separator(file),
+        {file,       Id::backupNow,        "Back Up Now",             {keys("Ctrl+Alt+B")},       idle,            call(&Actions::backupNow)},
+        {file,       Id::restoreBackup,    "Restore from Backup…",    none,                       idle,            call(&Actions::restoreBackup)},
+        {file,       Id::revealDatabase,   "Reveal Database in Files", none,                      always,          call(&Actions::revealDatabase)},
+        separator(file),
+        {file,       Id::quit,             "Quit",                    {QKeySequence::Quit, keys("Ctrl+Q")}, always, quit, QAction::QuitRole},
+
+        {edit,       Id::undo,             "Undo",                    {QKeySequence::Undo},       always,          forward("undo")},
+        {edit,       Id::redo,             "Redo",                    {QKeySequence::Redo},       always,          forward("redo")},
+        {edit,       Id::undoDelete,       "Undo Delete",             {keys("Ctrl+Alt+Z")},       idle | undoable, afterDraft([this] { app_.store().undoLastDelete(); })},
+        separator(edit),
+        {edit,       Id::cut,              "Cut",                     {QKeySequence::Cut},        always,          forward("cut")},
+        {edit,       Id::copy,             "Copy",                    {QKeySequence::Copy},       always,          forward("copy")},
+        {edit,       Id::paste,            "Paste",                   {QKeySequence::Paste},      always,          forward("paste")},
+        {edit,       Id::selectAll,        "Select All",              {QKeySequence::SelectAll},  always,          forward("selectAll")},
+        separator(edit),
+        {edit,       Id::deleteSong,       "Delete Song…",            {QKeySequence(Qt::Key_Delete), keys("Ctrl+Backspace")},
+                                                                                                  idle | anySelected, call(&Actions::deleteSelectedSongs),
+                                                                                                  QAction::TextHeuristicRole, Qt::WidgetShortcut},
+        {edit,       Id::toggleFavorite,   "Toggle Favorite",         {keys("Ctrl+L")},           idle | oneSong,  toggleFavorite},
+        separator(edit),
+        {edit,       Id::preferences,      "Preferences…",            {QKeySequence::Preferences, keys("Ctrl+,")}, always, [this] { app_.openSettings(); },
+                                                                                                  QAction::PreferencesRole},
+    };
+    // View: the sections in sidebar order on Ctrl+1…8, then zoom and the themes.
+    for (size_t i = 0; i < kAllAppSections.size(); ++i)
+        rows.push_back({view, Id(int(Id::section1) + int(i)), appSectionTitle(kAllAppSections[i]),
+                        {QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1))}, always, section(kAllAppSections[i])});
+    const std::vector<Row> rest = {
+        separator(view),
+        {view,       Id::zoomIn,           "Zoom In",                 {keys("Ctrl+="), keys("Ctrl++"), keys("Ctrl+Shift+="), keys("Ctrl+Shift++"), keypadPlus},
+                                                                                                  always,          [&ui] { ui.zoomIn(); }},
+        {view,       Id::zoomOut,          "Zoom Out",                {keys("Ctrl+-"), keypadMinus}, always,       [&ui] { ui.zoomOut(); }},
+        {view,       Id::actualSize,       "Actual Size",             {keys("Ctrl+0")},           always,          [&ui] { ui.actualSize(); }},
+        {.menu = view + QStringLiteral("/Theme"), .kind = Row::Kind::themes},
+        separator(view),
+
+        {catalog,    Id::batchEdit,        "Batch Edit…",             {keys("Ctrl+Shift+B")},     idle,            afterDraft([this] { app_.state().openBatchEdit(); })},
+        {catalog,    Id::copyrightPrep,    "Copyright Prep",          none,                       always,          section(AppSection::registration)},
+        {catalog,    Id::catalogTools,     "Catalog Tools",           none,                       always,          section(AppSection::tools)},
+        separator(catalog),
+        {catalog,    Id::loadSampleData,   "Load Sample Data",        none,                       idle,            call(&Actions::loadSampleData)},
+        {catalog,    Id::healthCheck,      "Catalog Health Check",    {keys("Ctrl+Shift+H")},     always,          section(AppSection::health)},
+        separator(catalog),
+        {catalog,    Id::eraseCatalog,     "Erase Entire Catalog…",   none,                       idle,            call(&Actions::eraseCatalog)},
+
+        {helpMenu,   Id::help,             "Vorlix Cadenzo Help",     {QKeySequence(Qt::Key_F1), keys("Ctrl+?")}, always, help("")},
+        {helpMenu,   Id::helpQuickStart,   "Quick Start",             none,                       always,          help("quickstart")},
+        {helpMenu,   Id::helpTags,         "File & Tags (Metadata) Help", none,                   always,          help("tags")},
+        {helpMenu,   Id::helpBatch,        "Batch Edit Help",         none,                       always,          help("batch")},
+        {helpMenu,   Id::helpCopyright,    "Copyright Registration Guide", none,                  always,          help("copyright")},
+        {helpMenu,   Id::helpHealth,       "Catalog Health Guide",    none,                       always,          help("health")},
+        {helpMenu,   Id::helpFaq,          "Frequently Asked Questions", none,                    always,          help("faq")},
+        separator(helpMenu),
+        {helpMenu,   Id::website,          "Cadenzo by Quorvane · Vorlix", none,                  always,          call(&Actions::visitWebsite)},
+        {helpMenu,   Id::visitWebsite,     "Visit " + Website::domain(), none,                    always,          call(&Actions::visitWebsite)},
+        separator(helpMenu),
+        {helpMenu,   Id::about,            "About Vorlix Cadenzo",    none,                       always,          [this] { app_.openAbout(); }, QAction::AboutRole},
+    };
+    // clang-format on
+    rows.insert(rows.end(), rest.begin(), rest.end());
+    return rows;
+}
+
+Commands::Commands(AppShell& app, QMainWindow& window) : QObject(&window), app_(app), window_(window) {
     build();
     connect(&app_.selection(), &SongSelection::changed, this, &Commands::refresh);
     connect(&app_.store(), &CatalogStore::undoStackChanged, this, &Commands::refresh);
@@ -66,126 +194,35 @@ QMenu* Commands::menu(const QString& title) const {
     return nullptr;
 }
 
-QAction* Commands::add(QMenu* menu, Id id, const QString& title, const QList<QKeySequence>& shortcuts,
-                       std::function<void()> run) {
-    auto* action = new QAction(title, &window_);
-    action->setShortcuts(shortcuts);
-    // Menu shortcuts work wherever the focus is in the main window.
-    action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
-    menu->addAction(action);
-    window_.addAction(action);
-    actions_.insert(id, action);
-    return action;
+QMenu* Commands::menuAt(const QString& path) {
+    if (QMenu* known = menuPaths_.value(path)) return known;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString title = path.mid(slash + 1);
+    QMenu* menu = slash < 0 ? window_.menuBar()->addMenu(title) : menuAt(path.left(slash))->addMenu(title);
+    menus_.append(menu);
+    menuPaths_.insert(path, menu);
+    return menu;
 }
 
-void Commands::forward(const char* slot) {
-    if (QWidget* focus = QApplication::focusWidget()) QMetaObject::invokeMethod(focus, slot);
-}
-
-void Commands::build() {
-    QMenuBar* bar = window_.menuBar();
-    Actions& actions = app_.actions();
-    AppState& state = app_.state();
-    UIState& ui = app_.ui();
-    const auto section = [&state](AppSection s) { return [&state, s] { state.setSection(s); }; };
-    const auto help = [this](const QString& anchor) { return [this, anchor] { app_.openHelp(anchor); }; };
-    const auto makeMenu = [&](QMenu* parent, const QString& title) {
-        QMenu* menu = parent ? parent->addMenu(title) : bar->addMenu(title);
-        menus_.append(menu);
-        return menu;
-    };
-
-    // ---- File ----
-    QMenu* file = makeMenu(nullptr, QStringLiteral("&File"));
-    add(file, Id::newSong, QStringLiteral("New Song"), {keys("Ctrl+N")}, [&actions] { actions.newSong(); });
-    add(file, Id::newRelease, QStringLiteral("New Release"), {keys("Ctrl+Shift+N")},
-        [&actions] { actions.newRelease(); });
-    file->addSeparator();
-    QMenu* import = makeMenu(file, QStringLiteral("Import"));
-    add(import, Id::scanFolder, QStringLiteral("Scan Audio Folder…"), {keys("Ctrl+Shift+I")},
-        [&actions] { actions.importAudioFolder(); });
-    add(import, Id::importSongs, QStringLiteral("Songs from CSV…"), {}, [&actions] { actions.importSongsCSV(); });
-    add(import, Id::importRoyalties, QStringLiteral("Royalty Statement CSV…"), {},
-        [&actions] { actions.importRoyaltiesCSV(); });
-    add(import, Id::importCatalog, QStringLiteral("Catalog JSON…"), {}, [&actions] { actions.importCatalogJSON(); });
-    QMenu* exportMenu = makeMenu(file, QStringLiteral("Export"));
-    add(exportMenu, Id::exportSongs, QStringLiteral("Songs CSV…"), {keys("Ctrl+Shift+E")},
-        [&actions] { actions.exportSongsCSV(); });
-    add(exportMenu, Id::exportJSON, QStringLiteral("Full Catalog JSON…"), {}, [&actions] { actions.exportJSON(); });
-    add(exportMenu, Id::exportRoyalties, QStringLiteral("Royalty Ledger CSV…"), {},
-        [&actions] { actions.exportRoyaltiesCSV(); });
-    add(exportMenu, Id::exportSync, QStringLiteral("Sync Deals CSV…"), {}, [&actions] { actions.exportSyncCSV(); });
-    exportMenu->addSeparator();
-    add(exportMenu, Id::exportSplitSheet, QStringLiteral("Split Sheet PDF…"), {keys("Ctrl+Shift+P")},
-        [&actions] { actions.exportSplitSheet(); });
-    add(exportMenu, Id::exportReport, QStringLiteral("Catalog Report PDF…"), {},
-        [&actions] { actions.exportCatalogReport(); });
-    file->addSeparator();
-    add(file, Id::backupNow, QStringLiteral("Back Up Now"), {keys("Ctrl+Alt+B")}, [&actions] { actions.backupNow(); });
-    add(file, Id::restoreBackup, QStringLiteral("Restore from Backup…"), {}, [&actions] { actions.restoreBackup(); });
-    add(file, Id::revealDatabase, QStringLiteral("Reveal Database in Files"), {},
-        [&actions] { actions.revealDatabase(); });
-    file->addSeparator();
-    add(file, Id::quit, QStringLiteral("Quit"), {QKeySequence::Quit, keys("Ctrl+Q")}, [this] {
-        window_.close();  // writes a waiting edit
-        QCoreApplication::quit();
-    });
-    actions_.value(Id::quit)->setMenuRole(QAction::QuitRole);
-
-    // ---- Edit ----
-    QMenu* edit = makeMenu(nullptr, QStringLiteral("&Edit"));
-    add(edit, Id::undo, QStringLiteral("Undo"), {QKeySequence::Undo}, [this] { forward("undo"); });
-    add(edit, Id::redo, QStringLiteral("Redo"), {QKeySequence::Redo}, [this] { forward("redo"); });
-    add(edit, Id::undoDelete, QStringLiteral("Undo Delete"), {keys("Ctrl+Alt+Z")}, [this] {
-        app_.flushDraft();
-        app_.store().undoLastDelete();
-    });
-    edit->addSeparator();
-    add(edit, Id::cut, QStringLiteral("Cut"), {QKeySequence::Cut}, [this] { forward("cut"); });
-    add(edit, Id::copy, QStringLiteral("Copy"), {QKeySequence::Copy}, [this] { forward("copy"); });
-    add(edit, Id::paste, QStringLiteral("Paste"), {QKeySequence::Paste}, [this] { forward("paste"); });
-    add(edit, Id::selectAll, QStringLiteral("Select All"), {QKeySequence::SelectAll}, [this] { forward("selectAll"); });
-    edit->addSeparator();
-    QAction* remove =
-        add(edit, Id::deleteSong, QStringLiteral("Delete Song…"),
-            {QKeySequence(Qt::Key_Delete), keys("Ctrl+Backspace")}, [&actions] { actions.deleteSelectedSongs(); });
-    // Shown in the menu, active only there: the song table binds the keys to itself.
-    remove->setShortcutContext(Qt::WidgetShortcut);
-    window_.removeAction(remove);
-    add(edit, Id::toggleFavorite, QStringLiteral("Toggle Favorite"), {keys("Ctrl+L")}, [this] {
-        if (const std::optional<QString> id = app_.state().primarySongID()) {
-            app_.flushDraft();
-            app_.store().toggleFavorite(*id);
-        }
-    });
-    edit->addSeparator();
-    add(edit, Id::preferences, QStringLiteral("Preferences…"), {QKeySequence::Preferences, keys("Ctrl+,")},
-        [this] { app_.openSettings(); });
-    actions_.value(Id::preferences)->setMenuRole(QAction::PreferencesRole);
+void Commands::addItem(const Row& row) {
+    auto* action = new QAction(row.title, &window_);
     // The standard keys' own binding comes first; duplicates are dropped.
-    for (Id id : {Id::quit, Id::preferences}) {
-        QList<QKeySequence> unique;
-        for (const QKeySequence& key : actions_.value(id)->shortcuts())
-            if (!key.isEmpty() && !unique.contains(key)) unique << key;
-        actions_.value(id)->setShortcuts(unique);
-    }
+    QList<QKeySequence> unique;
+    for (const QKeySequence& key : row.keys)
+        if (!key.isEmpty() && !unique.contains(key)) unique << key;
+    action->setShortcuts(unique);
+    action->setShortcutContext(row.keyScope);
+    action->setMenuRole(row.role);
+    connect(action, &QAction::triggered, this, [run = row.run] { run(); });
+    menuAt(row.menu)->addAction(action);
+    // Window-wide keys work wherever the focus is in the main window.
+    if (row.keyScope == Qt::WindowShortcut) window_.addAction(action);
+    actions_.insert(row.id, action);
+    needs_.insert(row.id, row.needs);
+}
 
-    // ---- View ----
-    QMenu* view = makeMenu(nullptr, QStringLiteral("&View"));
-    for (size_t i = 0; i < kAllAppSections.size(); ++i)
-        add(view, Id(int(Id::section1) + int(i)), appSectionTitle(kAllAppSections[i]),
-            {QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1))}, section(kAllAppSections[i]));
-    view->addSeparator();
-    add(view, Id::zoomIn, QStringLiteral("Zoom In"),
-        {keys("Ctrl+="), keys("Ctrl++"), keys("Ctrl+Shift+="), keys("Ctrl+Shift++"),
-         QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))},
-        [&ui] { ui.zoomIn(); });
-    add(view, Id::zoomOut, QStringLiteral("Zoom Out"),
-        {keys("Ctrl+-"), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))},
-        [&ui] { ui.zoomOut(); });
-    add(view, Id::actualSize, QStringLiteral("Actual Size"), {keys("Ctrl+0")}, [&ui] { ui.actualSize(); });
-    QMenu* themeMenu = makeMenu(view, QStringLiteral("Theme"));
+void Commands::addThemes(QMenu* menu) {
+    UIState& ui = app_.ui();
     themes_ = new QActionGroup(this);
     themes_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     const std::vector<Theme>& all = Theme::all();
@@ -196,46 +233,26 @@ void Commands::build() {
         const QString id = all[i].id;
         connect(action, &QAction::triggered, this, [&ui, id] { ui.setThemeID(id); });
         themes_->addAction(action);
-        themeMenu->addAction(action);
+        menu->addAction(action);
         window_.addAction(action);
         themeActions_.append(action);
     }
-    view->addSeparator();
+}
 
-    // ---- Catalog ----
-    QMenu* catalog = makeMenu(nullptr, QStringLiteral("&Catalog"));
-    add(catalog, Id::batchEdit, QStringLiteral("Batch Edit…"), {keys("Ctrl+Shift+B")}, [this] {
-        app_.flushDraft();
-        app_.state().openBatchEdit();
-    });
-    add(catalog, Id::copyrightPrep, QStringLiteral("Copyright Prep"), {}, section(AppSection::registration));
-    add(catalog, Id::catalogTools, QStringLiteral("Catalog Tools"), {}, section(AppSection::tools));
-    catalog->addSeparator();
-    add(catalog, Id::loadSampleData, QStringLiteral("Load Sample Data"), {}, [&actions] { actions.loadSampleData(); });
-    add(catalog, Id::healthCheck, QStringLiteral("Catalog Health Check"), {keys("Ctrl+Shift+H")},
-        section(AppSection::health));
-    catalog->addSeparator();
-    add(catalog, Id::eraseCatalog, QStringLiteral("Erase Entire Catalog…"), {}, [&actions] { actions.eraseCatalog(); });
-
-    // ---- Help ----
-    QMenu* helpMenu = makeMenu(nullptr, QStringLiteral("&Help"));
-    add(helpMenu, Id::help, QStringLiteral("Vorlix Cadenzo Help"), {QKeySequence(Qt::Key_F1), keys("Ctrl+?")},
-        help({}));
-    add(helpMenu, Id::helpQuickStart, QStringLiteral("Quick Start"), {}, help(QStringLiteral("quickstart")));
-    add(helpMenu, Id::helpTags, QStringLiteral("File & Tags (Metadata) Help"), {}, help(QStringLiteral("tags")));
-    add(helpMenu, Id::helpBatch, QStringLiteral("Batch Edit Help"), {}, help(QStringLiteral("batch")));
-    add(helpMenu, Id::helpCopyright, QStringLiteral("Copyright Registration Guide"), {},
-        help(QStringLiteral("copyright")));
-    add(helpMenu, Id::helpHealth, QStringLiteral("Catalog Health Guide"), {}, help(QStringLiteral("health")));
-    add(helpMenu, Id::helpFaq, QStringLiteral("Frequently Asked Questions"), {}, help(QStringLiteral("faq")));
-    helpMenu->addSeparator();
-    add(helpMenu, Id::website, QStringLiteral("Cadenzo by Quorvane · Vorlix"), {},
-        [&actions] { actions.visitWebsite(); });
-    add(helpMenu, Id::visitWebsite, QStringLiteral("Visit ") + Website::domain(), {},
-        [&actions] { actions.visitWebsite(); });
-    helpMenu->addSeparator();
-    add(helpMenu, Id::about, QStringLiteral("About Vorlix Cadenzo"), {}, [this] { app_.openAbout(); });
-    actions_.value(Id::about)->setMenuRole(QAction::AboutRole);
+void Commands::build() {
+    for (const Row& row : rows()) {
+        switch (row.kind) {
+            case Row::Kind::item:
+                addItem(row);
+                break;
+            case Row::Kind::separator:
+                menuAt(row.menu)->addSeparator();
+                break;
+            case Row::Kind::themes:
+                addThemes(menuAt(row.menu));
+                break;
+        }
+    }
 
     // Every shortcut is named in its tooltip the way this desktop writes keys.
     for (QAction* action : actions_)
@@ -256,22 +273,9 @@ void Commands::refresh() {
     if (undoDelete->text() != undoTitle) undoDelete->setText(undoTitle);
 
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
-        bool enabled = true;
-        switch (it.key()) {
-            case Id::undoDelete:
-                enabled = store.canUndoDelete();
-                break;
-            case Id::deleteSong:
-                enabled = anySelected;
-                break;
-            case Id::exportSplitSheet:
-            case Id::toggleFavorite:
-                enabled = oneSong;
-                break;
-            default:
-                break;
-        }
-        if (busy && changesCatalog(it.key())) enabled = false;
+        const unsigned needs = needs_.value(it.key());
+        const bool enabled = !((needs & idle) && busy) && !((needs & Needs::anySelected) && !anySelected) &&
+                             !((needs & Needs::oneSong) && !oneSong) && !((needs & undoable) && !store.canUndoDelete());
         if (it.value()->isEnabled() != enabled) it.value()->setEnabled(enabled);
     }
 

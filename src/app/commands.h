@@ -3,15 +3,17 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <vector>
 
-class AppContext;
+class AppShell;
 class QAction;
 class QActionGroup;
 class QMainWindow;
 class QMenu;
 
-// The menu bar of the main window with every command, its keys (the Linux table: Ctrl
-// for Command, Ctrl+Alt for Control-Command) and the rules that enable it. Every item
+// The menu bar of the main window, built from one table of rows (commands.cpp): every
+// command, its keys (the Linux table: Ctrl for Command, Ctrl+Alt for Control-Command)
+// and the rule that enables it. Every item
 // only calls an operation that lives elsewhere: Actions, the application state, the
 // store's undo and favourite, the interface state's zoom and theme, the windows.
 //
@@ -80,7 +82,10 @@ public:
         visitWebsite,
     };
 
-    Commands(AppContext& app, QMainWindow& window);
+    // One row of the menu table (see commands.cpp).
+    struct Row;
+
+    Commands(AppShell& app, QMainWindow& window);
 
     QAction* action(Id id) const { return actions_.value(id); }
     // The theme items, in Theme::all() order.
@@ -91,13 +96,19 @@ public:
     void refresh();
 
 private:
-    QAction* add(QMenu* menu, Id id, const QString& title, const QList<QKeySequence>& keys, std::function<void()> run);
+    std::vector<Row> rows();
     void build();
-    void forward(const char* slot);
+    // The menu at a path of titles ("&File/Import"), made on first use.
+    QMenu* menuAt(const QString& path);
+    void addItem(const Row& row);
+    void addThemes(QMenu* menu);
 
-    AppContext& app_;
+    AppShell& app_;
     QMainWindow& window_;
     QHash<Id, QAction*> actions_;
+    // Each command's enable rule: the row's flags.
+    QHash<Id, unsigned> needs_;
+    QHash<QString, QMenu*> menuPaths_;
     QList<QAction*> themeActions_;
     QActionGroup* themes_ = nullptr;
     QList<QMenu*> menus_;

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/actions.h"
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/settings_parts.h"
 #include "model/fmt.h"
@@ -27,7 +27,7 @@ constexpr IntervalChoice kIntervals[] = {{"6 hours", 6}, {"12 hours", 12}, {"Day
 
 }  // namespace
 
-DataPane::DataPane(AppContext& app, QWidget* parent)
+DataPane::DataPane(AppShell& app, QWidget* parent)
     : QWidget(parent),
       app_(app),
       themed_(
@@ -121,14 +121,15 @@ NeonButton* DataPane::button(const QString& title) const {
 }
 
 QString DataPane::keepText() const {
-    return QStringLiteral("Keep ") + QString::number(Prefs::backupsToKeep()) + QStringLiteral(" backups");
+    return QStringLiteral("Keep ") +
+           Fmt::count(Prefs::backupsToKeep(), QStringLiteral("backup"), QStringLiteral("backups"));
 }
 
 QString DataPane::statusText() const {
     QString when = QStringLiteral("never");
     if (const std::optional<Date> last = app_.store().lastBackupDate())
-        when = Fmt::date(*last) + QLatin1Char(' ') +
-               QLocale::system().toString(last->toQDateTime().time(), QLocale::ShortFormat);
+        when =
+            Fmt::date(*last) + QLatin1Char(' ') + QLocale().toString(last->toQDateTime().time(), QLocale::ShortFormat);
     return QStringLiteral("Last backup: ") + when + QStringLiteral(" · ") +
            QString::number(app_.store().backupList().size()) + QStringLiteral(" saved");
 }

@@ -4,7 +4,7 @@
 
 #include "ui/kit/themed.h"
 
-class AppContext;
+class AppShell;
 class NeonButton;
 class QCheckBox;
 class QComboBox;
@@ -21,7 +21,7 @@ class DataPane : public QWidget {
 public:
     static constexpr int fewestKept = 3, mostKept = 60;
 
-    explicit DataPane(AppContext& app, QWidget* parent = nullptr);
+    explicit DataPane(AppShell& app, QWidget* parent = nullptr);
 
     // "Last backup: Mar 7, 2026 14:05 · 3 saved", or "Last backup: never · 0 saved".
     QString statusText() const;
@@ -40,7 +40,7 @@ private:
     void applyMetrics();
     void applyTheme();
 
-    AppContext& app_;
+    AppShell& app_;
     QCheckBox* toggle_;
     QWidget* scheduleRow_;
     QLabel* every_;

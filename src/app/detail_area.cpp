@@ -2,13 +2,13 @@
 
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/status_bar.h"
 #include "app/toast_host.h"
 #include "ui/kit/toast_view.h"
 
-DetailArea::DetailArea(AppContext& app, CatalogFigures& figures, QWidget* parent)
+DetailArea::DetailArea(AppShell& app, CatalogFigures& figures, QWidget* parent)
     : BackgroundWidget(parent), app_(app), statusBar_(new StatusBar(app, figures, this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

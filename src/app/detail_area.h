@@ -4,7 +4,7 @@
 
 #include "ui/kit/panels.h"
 
-class AppContext;
+class AppShell;
 class CatalogFigures;
 class StatusBar;
 class ToastHost;
@@ -17,7 +17,7 @@ class DetailArea : public BackgroundWidget {
     Q_OBJECT
 
 public:
-    DetailArea(AppContext& app, CatalogFigures& figures, QWidget* parent = nullptr);
+    DetailArea(AppShell& app, CatalogFigures& figures, QWidget* parent = nullptr);
 
     QWidget* screen() const { return screen_; }
     StatusBar* statusBar() const { return statusBar_; }
@@ -26,7 +26,7 @@ public:
 private:
     void showSection();
 
-    AppContext& app_;
+    AppShell& app_;
     QPointer<QWidget> screen_;
     StatusBar* statusBar_;
     ToastHost* toasts_;

@@ -10,7 +10,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "app/services.h"
+#include "app/core/services.h"
 
 namespace {
 

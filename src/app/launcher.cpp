@@ -5,11 +5,12 @@
 #include <cstdio>
 
 #include "app/actions.h"
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/main_window.h"
 #include "app/qt_services.h"
 #include "app/single_instance.h"
 #include "platform/error.h"
+#include "platform/parallel.h"
 
 namespace Launcher {
 
@@ -43,6 +44,11 @@ int run(int argc, char** argv, const Hooks& hooks) {
     }
 
     QApplication application(argc, argv);
+    // Declared after the application and before everything else: once the context has
+    // stopped its work and gone, the pool is drained before the application goes.
+    struct DrainPool {
+        ~DrainPool() { Parallel::drain(); }
+    } drainPool;
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
     QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CADENZO_VERSION));
@@ -50,9 +56,9 @@ int run(int argc, char** argv, const Hooks& hooks) {
     QGuiApplication::setDesktopFileName(QStringLiteral("cadenzo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/cadenzo.svg")));
 
-    AppContext::Options options;
+    AppShell::Options options;
     options.services = std::make_unique<QtServices>();
-    AppContext app(std::move(options));
+    AppShell app(std::move(options));
 
     SingleInstance instance(app.dataFolder());
     switch (instance.claim()) {

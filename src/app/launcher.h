@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <functional>
 
-class AppContext;
+class AppShell;
 class MainWindow;
 
 // The program's entry: the self-test when asked for, otherwise the desktop application
@@ -14,9 +14,9 @@ struct Hooks {
     // Runs the built-in self-test and returns the exit status; none: not in this build.
     std::function<int(int argc, char** argv)> selfTest;
     // Registers the screens, inspector tabs and sheets of the interface folders.
-    std::function<void(AppContext& app)> registerInterface;
+    std::function<void(AppShell& app)> registerInterface;
     // Runs once the main window has first been painted (after the launch backup started).
-    std::function<void(AppContext& app, MainWindow& window)> launched;
+    std::function<void(AppShell& app, MainWindow& window)> launched;
 };
 
 // Whether an argument (the program's own path aside) is exactly "--selftest".

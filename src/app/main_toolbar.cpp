@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "app/actions.h"
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/commands.h"
 #include "app/core/app_state.h"
 #include "ui/kit/icons.h"
@@ -22,7 +22,7 @@ QString withKeys(const QString& text, const QAction* command) {
 
 }  // namespace
 
-MainToolbar::MainToolbar(AppContext& app, Commands& commands, QWidget* parent)
+MainToolbar::MainToolbar(AppShell& app, Commands& commands, QWidget* parent)
     : QToolBar(QStringLiteral("Main"), parent), app_(app), themed_(this, [this] { applyMetrics(); }) {
     setObjectName(QStringLiteral("mainToolbar"));
     setMovable(false);

@@ -4,7 +4,7 @@
 
 #include "ui/kit/themed.h"
 
-class AppContext;
+class AppShell;
 class Commands;
 class QLineEdit;
 class QMenu;
@@ -19,7 +19,7 @@ class MainToolbar : public QToolBar {
     Q_OBJECT
 
 public:
-    MainToolbar(AppContext& app, Commands& commands, QWidget* parent = nullptr);
+    MainToolbar(AppShell& app, Commands& commands, QWidget* parent = nullptr);
 
     QLineEdit* searchField() const { return search_; }
     QToolButton* button(const QString& title) const;
@@ -31,7 +31,7 @@ private:
     QToolButton* addButton(const QString& title, const QString& symbol, const QString& tooltip);
     void applyMetrics();
 
-    AppContext& app_;
+    AppShell& app_;
     QLineEdit* search_;
     QMenu* import_;
     QMenu* export_;

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/actions.h"
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/busy_overlay.h"
 #include "app/commands.h"
 #include "app/core/app_state.h"
@@ -41,7 +41,7 @@ QDialog* placeholderSheet(const QString& symbol, const QString& title, const UIS
 
 }  // namespace
 
-MainWindow::MainWindow(AppContext& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+MainWindow::MainWindow(AppShell& app, QWidget* parent) : QMainWindow(parent), app_(app) {
     setWindowTitle(QStringLiteral("Cadenzo · Vorlix"));
     setObjectName(QStringLiteral("main"));
     figures_ = new CatalogFigures(app_.store(), this);

@@ -6,7 +6,7 @@
 
 #include "model/app_section.h"
 
-class AppContext;
+class AppShell;
 class BusyOverlay;
 class CatalogFigures;
 class Commands;
@@ -31,7 +31,7 @@ public:
     static constexpr int defaultWidth = 1520, defaultHeight = 900;
     static constexpr int minimumWidth = 1280, minimumHeight = 680;
 
-    explicit MainWindow(AppContext& app, QWidget* parent = nullptr);
+    explicit MainWindow(AppShell& app, QWidget* parent = nullptr);
 
     // The sections whose screens the window shows in its own detail column: all eight.
     static QSet<AppSection> embeddedSections();
@@ -64,7 +64,7 @@ private:
     void followBusy();
     void fitSidebar();
 
-    AppContext& app_;
+    AppShell& app_;
     CatalogFigures* figures_;
     QWidget* body_;
     QSplitter* splitter_;

@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "app/desktop_reveal.h"
-#include "exchange/panels/qt_file_panels.h"
+#include "app/qt_file_panels.h"
 
 namespace {
 

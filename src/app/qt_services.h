@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/services.h"
+#include "app/core/services.h"
 
 // The services of the running program: QMessageBox with explicit button roles, Qt's
 // file dialogs, QDesktopServices for links, the file manager over D-Bus for reveal, the

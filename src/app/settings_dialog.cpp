@@ -5,7 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/appearance_pane.h"
 #include "app/catalog_pane.h"
 #include "app/data_pane.h"
@@ -34,7 +34,7 @@ private:
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(AppContext& app, QWidget* parent)
+SettingsDialog::SettingsDialog(AppShell& app, QWidget* parent)
     : QWidget(parent, Qt::Window), app_(app), themed_(this, [this] { applyMetrics(); }) {
     setWindowTitle(QStringLiteral("Settings"));
     setObjectName(QStringLiteral("settings"));

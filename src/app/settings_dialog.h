@@ -4,7 +4,7 @@
 
 #include "ui/kit/themed.h"
 
-class AppContext;
+class AppShell;
 class QScrollArea;
 class SettingsTabButton;
 
@@ -16,7 +16,7 @@ class SettingsDialog : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SettingsDialog(AppContext& app, QWidget* parent = nullptr);
+    explicit SettingsDialog(AppShell& app, QWidget* parent = nullptr);
 
     int tab() const { return tab_; }
     void setTab(int tab);
@@ -26,7 +26,7 @@ public:
 private:
     void applyMetrics();
 
-    AppContext& app_;
+    AppShell& app_;
     int tab_ = -1;
     QList<SettingsTabButton*> tabs_;
     QWidget* tabRow_;

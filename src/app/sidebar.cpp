@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_figures.h"
 #include "app/sidebar_model.h"
@@ -154,7 +154,7 @@ void LogoHeader::paintEvent(QPaintEvent*) {
 
 // ---- SidebarFooter ----
 
-SidebarFooter::SidebarFooter(AppContext& app, CatalogFigures& figures, QWidget* parent)
+SidebarFooter::SidebarFooter(AppShell& app, CatalogFigures& figures, QWidget* parent)
     : GlassPanel(parent, 14, false),
       app_(app),
       figures_(figures),
@@ -210,9 +210,14 @@ QString SidebarFooter::verdictText() const { return verdict_->text(); }
 QString SidebarFooter::lifetimeText() const { return lifetime_->text(); }
 
 void SidebarFooter::refresh() {
+    // Until the first health pass is in, the card shows no score rather than a made-up one.
+    const bool known = figures_.healthKnown();
     const int score = figures_.healthScore();
-    if (ring_->score() != score) ring_->setScore(score);
-    const QString verdictNow = verdict(score);
+    if (!known)
+        ring_->clearScore();
+    else
+        ring_->setScore(score);
+    const QString verdictNow = known ? verdict(score) : QString();
     if (verdict_->text() != verdictNow) verdict_->setText(verdictNow);
     const QString money = Fmt::compactMoney(figures_.lifetime(), figures_.currency());
     if (lifetime_->text() != money) lifetime_->setText(money);
@@ -225,6 +230,7 @@ void SidebarFooter::applyMetrics() {
     static_cast<QHBoxLayout*>(health_->layout())->setSpacing(themed_.zi(10));
     healthTitle_->setFont(themed_.ui().font(11, kit::Weight::semibold));
     verdict_->setFont(themed_.ui().font(10));
+    verdict_->setMinimumHeight(verdict_->fontMetrics().height());  // the card keeps its height while empty
     lifetimeLabel_->setFont(themed_.ui().font(11));
     lifetime_->setFont(themed_.ui().font(12, kit::Weight::bold, kit::Design::rounded));
 }
@@ -243,7 +249,7 @@ int Sidebar::minimumWidthAt(double zoom) { return std::min(470, int(std::lround(
 int Sidebar::idealWidthAt(double zoom) { return int(std::lround(240.0 * zoom)); }
 int Sidebar::maximumWidthAt(double zoom) { return int(std::lround(std::max(360.0 * zoom, 360.0))); }
 
-Sidebar::Sidebar(AppContext& app, CatalogFigures& figures, QWidget* parent)
+Sidebar::Sidebar(AppShell& app, CatalogFigures& figures, QWidget* parent)
     : PanelHost(parent),
       app_(app),
       header_(new LogoHeader(this)),

@@ -5,7 +5,7 @@
 #include "ui/kit/panels.h"
 #include "ui/kit/themed.h"
 
-class AppContext;
+class AppShell;
 class CatalogFigures;
 class HealthRing;
 class QAbstractButton;
@@ -38,27 +38,29 @@ private:
 };
 
 // The glass card at the foot of the sidebar: the catalogue's health ring and verdict
-// (opens "Catalog Health") and the lifetime earnings (opens "Royalties").
+// (opens "Catalog Health"; no score until the first health pass is in) and the lifetime
+// earnings (opens "Royalties").
 class SidebarFooter : public GlassPanel {
     Q_OBJECT
 
 public:
-    SidebarFooter(AppContext& app, CatalogFigures& figures, QWidget* parent = nullptr);
+    SidebarFooter(AppShell& app, CatalogFigures& figures, QWidget* parent = nullptr);
 
     // "Looking sharp" from 85, "A few gaps to fill" from 60, "Needs attention" below.
     static QString verdict(int score);
 
     QAbstractButton* healthButton() const { return health_; }
     QAbstractButton* earningsButton() const { return earnings_; }
-    QString verdictText() const;
+    QString verdictText() const;  // empty while the score is not known
     QString lifetimeText() const;
+    const HealthRing* ring() const { return ring_; }
 
 private:
     void refresh();
     void applyMetrics();
     void applyTheme();
 
-    AppContext& app_;
+    AppShell& app_;
     CatalogFigures& figures_;
     QAbstractButton* health_;
     QAbstractButton* earnings_;
@@ -79,7 +81,7 @@ class Sidebar : public PanelHost {
     Q_OBJECT
 
 public:
-    Sidebar(AppContext& app, CatalogFigures& figures, QWidget* parent = nullptr);
+    Sidebar(AppShell& app, CatalogFigures& figures, QWidget* parent = nullptr);
 
     // The column's widths at a zoom: minimum max(z190, 210) capped at 470, ideal z240,
     // maximum max(z360, 360).
@@ -98,7 +100,7 @@ private:
     void followSection();
     void applyMetrics();
 
-    AppContext& app_;
+    AppShell& app_;
     LogoHeader* header_;
     QVBoxLayout* headerInset_;
     QListView* list_;

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 
 #include "app/core/catalog_figures.h"
-#include "app/section_info.h"
+#include "app/core/section_info.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/ui_state.h"
 

@@ -2,11 +2,12 @@
 
 #include <QPainter>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_figures.h"
 #include "app/core/relative_time.h"
 #include "app/core/song_selection.h"
+#include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 #include "ui/kit/fonts.h"
@@ -23,11 +24,9 @@ constexpr int kIconGap = 4;
 
 QFont barFont() { return kit::fonts::font(kFontPx); }
 
-QString counted(int n, const char* noun) { return QString::number(n) + QLatin1Char(' ') + QLatin1String(noun); }
-
 }  // namespace
 
-StatusBar::StatusBar(AppContext& app, CatalogFigures& figures, QWidget* parent)
+StatusBar::StatusBar(AppShell& app, CatalogFigures& figures, QWidget* parent)
     : QWidget(parent), app_(app), figures_(figures), zoom_(new ZoomControl(this)), themed_(this) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     connect(&figures_, &CatalogFigures::changed, this, &StatusBar::refresh);
@@ -40,11 +39,11 @@ StatusBar::StatusBar(AppContext& app, CatalogFigures& figures, QWidget* parent)
 }
 
 void StatusBar::refresh() {
-    QList<Item> leading{{QStringLiteral("music.note"), counted(figures_.songs(), "songs")},
-                        {QStringLiteral("opticaldisc"), counted(figures_.releases(), "releases")},
-                        {QStringLiteral("film"), counted(figures_.deals(), "deals")}};
+    QList<Item> leading{{QStringLiteral("music.note"), Fmt::count(figures_.songs(), "song", "songs")},
+                        {QStringLiteral("opticaldisc"), Fmt::count(figures_.releases(), "release", "releases")},
+                        {QStringLiteral("film"), Fmt::count(figures_.deals(), "deal", "deals")}};
     if (app_.state().section() == AppSection::library && !app_.selection().isEmpty())
-        leading.append({{}, counted(int(app_.selection().count()), "selected"), true});
+        leading.append({{}, QString::number(app_.selection().count()) + QStringLiteral(" selected"), true});
     QList<Item> trailing;
     if (const std::optional<Date> last = app_.store().lastBackupDate())
         trailing.append({QStringLiteral("externaldrive.badge.checkmark"),

@@ -6,7 +6,7 @@
 
 #include "ui/kit/themed.h"
 
-class AppContext;
+class AppShell;
 class CatalogFigures;
 class ZoomControl;
 
@@ -18,7 +18,7 @@ class StatusBar : public QWidget {
     Q_OBJECT
 
 public:
-    StatusBar(AppContext& app, CatalogFigures& figures, QWidget* parent = nullptr);
+    StatusBar(AppShell& app, CatalogFigures& figures, QWidget* parent = nullptr);
 
     struct Item {
         QString symbol;
@@ -41,7 +41,7 @@ private:
     void refresh();
     void placeZoom();
 
-    AppContext& app_;
+    AppShell& app_;
     CatalogFigures& figures_;
     QList<Item> leading_, trailing_;
     ZoomControl* zoom_;

@@ -4,11 +4,11 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "store/catalog_store.h"
 #include "ui/kit/toast_view.h"
 
-ToastHost::ToastHost(AppContext& app, QWidget* host) : QObject(host), app_(app), host_(host) {
+ToastHost::ToastHost(AppShell& app, QWidget* host) : QObject(host), app_(app), host_(host) {
     connect(&app_.store(), &CatalogStore::toastChanged, this, &ToastHost::follow);
     host_->installEventFilter(this);
     follow();
@@ -46,6 +46,7 @@ void ToastHost::follow() {
 
 void ToastHost::place() {
     if (!view_) return;
+    view_->setAvailableWidth(host_->width() - 24);
     const QSize size = view_->sizeHint().boundedTo(QSize(host_->width() - 24, host_->height()));
     view_->setGeometry((host_->width() - size.width()) / 2, host_->height() - bottomGap - size.height(), size.width(),
                        size.height());

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QUuid>
 
-class AppContext;
+class AppShell;
 class ToastView;
 class QWidget;
 
@@ -19,7 +19,7 @@ class ToastHost : public QObject {
 public:
     static constexpr int bottomGap = 34;
 
-    ToastHost(AppContext& app, QWidget* host);
+    ToastHost(AppShell& app, QWidget* host);
 
     ToastView* view() const;
 
@@ -30,7 +30,7 @@ private:
     void follow();
     void place();
 
-    AppContext& app_;
+    AppShell& app_;
     QWidget* host_;
     QPointer<ToastView> view_;
 };

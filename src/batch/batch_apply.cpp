@@ -8,10 +8,9 @@
 
 #include "batch/batch_log_text.h"
 #include "batch/batch_targets.h"
-#include "batch/row_gate.h"
+#include "batch/tag_checksum.h"
 #include "model/file_status.h"
 #include "platform/error.h"
-#include "platform/parallel.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
 
@@ -19,31 +18,10 @@ struct BatchApply::Private {};
 
 namespace {
 
-// Files written at once. More would not help: every write reads, writes and flushes whole files.
-constexpr int kFilesInFlight = 4;
-// Rows taken up ahead of the oldest row not yet handed over: a few more than are written at
-// once, so that one slow file holds up fewer writers, but not so many that rows waiting for
-// their turn occupy the pool threads the writes flush their files on.
-constexpr int kRowsAhead = kFilesInFlight + 2;
 // The least time between two drains of rows on the main thread.
 constexpr std::chrono::milliseconds kDrainGap{100};
 
 bool writesFile(const BatchRow& row) { return row.file && !row.edit.isEmpty(); }
-
-// For each row that writes a file, the nearest earlier row writing the same file (also when
-// the two name it by different paths).
-std::vector<std::optional<size_t>> earlierWriterOfSameFile(const std::vector<BatchRow>& rows) {
-    std::vector<std::optional<size_t>> earlier(rows.size());
-    QHash<QString, size_t> lastWriter;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (!writesFile(rows[i])) continue;
-        const QString canonical = QFileInfo(*rows[i].file).canonicalFilePath();
-        const QString key = canonical.isEmpty() ? *rows[i].file : canonical;
-        if (const auto it = lastWriter.constFind(key); it != lastWriter.cend()) earlier[i] = *it;
-        lastWriter.insert(key, i);
-    }
-    return earlier;
-}
 
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
 
@@ -65,7 +43,9 @@ struct BatchApply::CatalogChange {
     std::optional<Song> after;
     std::optional<Credit> credit;
     std::optional<size_t> recorded;  // index of the song in the record's songsBefore
-    bool gone = false;               // deleted since it was planned
+    // A song recorded by an earlier row: its index and the after-state this row replaced.
+    std::optional<std::pair<size_t, Song>> replacedAfter;
+    bool gone = false;  // deleted since it was planned
     std::optional<QString> error;
 };
 
@@ -93,55 +73,67 @@ BatchApply::BatchApply(Private, CatalogStore& store, const TagBackupStore& backu
 
 void BatchApply::writeFiles(const Work& work, const ToMainThread& toMainThread) {
     const size_t count = rows_.size();
-    const auto earlier = earlierWriterOfSameFile(rows_);
-    const std::stop_token cancelled = cancel_.get_token();
-    const auto stopping = [&] { return work.stopped() || cancelled.stop_requested(); };
-    RowGate gate(count, kFilesInFlight);
-    std::vector<FileOutcome> outcomes(count);
+    // The rows that write a file, as one batch of writes: files written at once on the pool, a
+    // file named twice in row order, durable together.
+    std::vector<TagWriteRequest> requests;
+    std::vector<size_t> rowOf;
+    for (size_t i = 0; i < count; ++i) {
+        if (!writesFile(rows_[i])) continue;
+        requests.push_back({*rows_[i].file, rows_[i].edit});
+        rowOf.push_back(i);
+    }
+    // Stops when the work or cancel() asks; the writes under way finish first.
+    std::stop_source stop;
+    const std::stop_callback cancelled(cancel_.get_token(), [&stop] { stop.request_stop(); });
+    const std::stop_callback workStopped(work.stop, [&stop] { stop.request_stop(); });
+    const auto stopping = [&] { return stop.stop_requested(); };
     size_t handed = 0;
+    // Hands over the rows before `row` that write no file (unless asked to stop), then `written`.
+    const auto handUpTo = [&](size_t row, std::optional<FileOutcome> written) {
+        for (; handed < row; ++handed) {
+            if (stopping()) return false;
+            handOver(FileOutcome{handed, std::nullopt, std::nullopt}, toMainThread);
+            work.report(handed + 1, count);
+        }
+        if (written) {
+            handOver(std::move(*written), toMainThread);
+            work.report(++handed, count);
+        }
+        return true;
+    };
     try {
-        Parallel::ordered(
-            count, kRowsAhead,
-            [&](size_t i) {
-                struct Done {
-                    RowGate& gate;
-                    size_t row;
-                    ~Done() { gate.done(row); }
-                } done{gate, i};
-                outcomes[i].row = i;
-                const bool writes = writesFile(rows_[i]);
-                if (!gate.enter(i, writes, stopping) || !writes) return;
-                if (earlier[i]) gate.waitDone(*earlier[i]);
-                outcomes[i] = writeRow(i);
-            },
-            [&](size_t i) {
-                if (!gate.admitted(i)) return;
-                try {
-                    handOver(std::move(outcomes[i]), toMainThread);
-                } catch (...) {
-                    gate.abandon();  // rows still waiting in the gate must not hold up the end
-                    throw;
-                }
-                work.report(++handed, count);
-            });
+        if (handUpTo(rowOf.empty() ? count : rowOf.front(), std::nullopt) && !stopping()) {
+            TagWriter::writeAll(
+                requests, reason_, batchID_, backups_,
+                [&](size_t index, TagWriteOutcome&& outcome) {
+                    FileOutcome file{rowOf[index], std::nullopt, std::nullopt};
+                    if (outcome.result) {
+                        FileStatus::shared().forget(outcome.result->url);
+                        file.written = std::move(outcome.result);
+                        // What the batch wrote, so that its undo can tell whether the file was
+                        // retagged since.
+                        file.tagChecksum = TagChecksum::ofFile(requests[index].url);
+                    } else {
+                        try {
+                            std::rethrow_exception(outcome.error);
+                        } catch (const std::exception& error) {
+                            file.error = errorText(error);
+                        }
+                    }
+                    // A row that writes a file is handed over even when a stop was asked for
+                    // meanwhile: its file is written.
+                    handOver(std::move(file), toMainThread);
+                    work.report(++handed, count);
+                    // The rows up to the next one that writes a file, or to the end.
+                    handUpTo(index + 1 < rowOf.size() ? rowOf[index + 1] : count, std::nullopt);
+                },
+                stop.get_token());
+        }
     } catch (...) {
         toMainThread([self = shared_from_this()] { self->finish(); });
         throw;
     }
     toMainThread([self = shared_from_this()] { self->finish(); });
-}
-
-BatchApply::FileOutcome BatchApply::writeRow(size_t row) const {
-    FileOutcome outcome{row, std::nullopt, std::nullopt};
-    const BatchRow& r = rows_[row];
-    if (!writesFile(r)) return outcome;
-    try {
-        outcome.written = TagWriter::write(*r.file, r.edit, reason_, batchID_, backups_);
-        FileStatus::shared().forget(outcome.written->url);
-    } catch (const std::exception& error) {
-        outcome.error = errorText(error);
-    }
-    return outcome;
 }
 
 void BatchApply::handOver(FileOutcome&& outcome, const ToMainThread& toMainThread) {
@@ -222,17 +214,21 @@ std::vector<BatchApply::CatalogChange> BatchApply::prepareCatalog(const std::vec
         for (const BatchCatalogTarget& target : kBatchCatalogTargets)
             if (!Text::equal(row.song.*target.member, row.newSong.*target.member))
                 after.*target.member = row.newSong.*target.member;
-        // Each song is recorded once, as it was before the batch first changed it.
-        if (!recordedSongs_.contains(row.song.id)) {
-            try {
-                record_.addSong(*current);
-            } catch (const std::exception& error) {
-                change.error = errorText(error);  // not recorded, so not changed either
-                changes.push_back(std::move(change));
-                continue;
+        // Each song is recorded once, as it was before the batch first changed it, with what
+        // the batch made of it last.
+        try {
+            if (const auto it = recordedSongs_.constFind(row.song.id); it == recordedSongs_.cend()) {
+                record_.addSong(*current, after);
+                change.recorded = record_.record().songsBefore.size() - 1;
+                recordedSongs_.insert(row.song.id, *change.recorded);
+            } else if (const Song* previous = record_.record().songAfter(*it)) {
+                change.replacedAfter.emplace(*it, *previous);
+                record_.setSongAfter(*it, after);
             }
-            change.recorded = record_.record().songsBefore.size() - 1;
-            recordedSongs_.insert(row.song.id);
+        } catch (const std::exception& error) {
+            change.error = errorText(error);  // not recorded, so not changed either
+            changes.push_back(std::move(change));
+            continue;
         }
         change.after = std::move(after);
         if (row.addWriter) {
@@ -287,7 +283,10 @@ void BatchApply::forget(const CatalogChange& change) {
     if (change.recorded) {
         recordedSongs_.remove(record_.record().songsBefore[*change.recorded].id);
         record_.removeSong(*change.recorded);
+        for (auto it = recordedSongs_.begin(); it != recordedSongs_.end(); ++it)
+            if (*it > *change.recorded) --*it;
     }
+    if (change.replacedAfter) record_.setSongAfter(change.replacedAfter->first, change.replacedAfter->second);
     if (change.credit) record_.removeCreditID(change.credit->id);
 }
 
@@ -295,6 +294,7 @@ void BatchApply::logFile(const FileOutcome& outcome) {
     const BatchRow& row = rows_[outcome.row];
     if (outcome.written) {
         record_.addFile(*row.file);
+        if (outcome.tagChecksum) record_.addTagsWritten(outcome.written->backup.id, *outcome.tagChecksum);
         record_.addLogLine(BatchLogText::fileWritten(fileName(*row.file), outcome.written->changes));
     } else if (outcome.error) {
         record_.addLogLine(BatchLogText::fileFailed(fileName(*row.file), *outcome.error));

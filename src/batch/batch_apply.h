@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <chrono>
@@ -31,10 +32,11 @@ class CatalogStore;
 // it did (file backups carry the batch id in any case).
 //
 // The work is split for a job (JobRunner): the files are written off the main thread by
-// writeFiles() — up to four at once, rows naming the same file one after the other in row
-// order — while the catalogue, the log and the record are kept on the main thread by steps
-// that writeFiles() hands over in row order. The log, `filesWritten` and the record come
-// out exactly as a row-by-row run makes them.
+// writeFiles() — as one batch of writes (TagWriter::writeAll: different files at once on the
+// pool, rows naming the same file one after the other in row order, durable together) — while
+// the catalogue, the log and the record are kept on the main thread by steps that writeFiles()
+// hands over in row order. The log, `filesWritten` and the record come out exactly as a
+// row-by-row run makes them.
 //
 //     auto batch = BatchApply::start(store, backups, log, rows, name, progress);  // main thread
 //     runner.run({title, key, screen},
@@ -82,11 +84,11 @@ private:
     struct FileOutcome {
         size_t row = 0;
         std::optional<TagWriteResult> written;
+        std::optional<QString> tagChecksum;  // of the file written
         std::optional<QString> error;
     };
     struct CatalogChange;
 
-    FileOutcome writeRow(size_t row) const;
     // Hands a row's outcome to the main thread, where drain() takes every outcome waiting.
     void handOver(FileOutcome&& outcome, const ToMainThread& toMainThread);
     void drain(bool last = false);
@@ -110,7 +112,7 @@ private:
     std::stop_source cancel_;
 
     // Main thread only.
-    QSet<QString> recordedSongs_;  // ids in songsBefore
+    QHash<QString, size_t> recordedSongs_;  // ids in songsBefore → their index there
     size_t applied_ = 0;
     bool finished_ = false;
 

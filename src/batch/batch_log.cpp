@@ -63,6 +63,26 @@ bool BatchLog::save(const EncodedRecord& encoded, bool durable) const {
     return json && text;
 }
 
+namespace {
+
+std::optional<BatchRecord> readRecord(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    auto record = BatchRecords::decode(file.readAll());
+    if (!record || !BatchRecords::isValidID(record->id)) return std::nullopt;
+    return record;
+}
+
+}  // namespace
+
+std::optional<BatchRecord> BatchLog::load(const QString& id) const {
+    const QString path = recordFile(id);
+    if (path.isEmpty()) return std::nullopt;
+    auto record = readRecord(path);
+    if (!record || record->id != id) return std::nullopt;
+    return record;
+}
+
 QList<BatchRecord> BatchLog::history() const {
     QDir dir(folder_);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -70,11 +90,7 @@ QList<BatchRecord> BatchLog::history() const {
     for (const QString& name : names) {
         const QFileInfo info(name);
         if (info.suffix() != QLatin1String("json") || !BatchRecords::isValidID(info.completeBaseName())) continue;
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) continue;
-        auto record = BatchRecords::decode(file.readAll());
-        if (!record || !BatchRecords::isValidID(record->id)) continue;
-        records.append(std::move(*record));
+        if (auto record = readRecord(dir.filePath(name))) records.append(std::move(*record));
     }
     std::stable_sort(records.begin(), records.end(),
                      [](const BatchRecord& a, const BatchRecord& b) { return a.date > b.date; });

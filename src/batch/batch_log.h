@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "batch/batch_record.h"
 
@@ -32,6 +33,8 @@ public:
     // order). Entries whose extension is not exactly "json", whose name or id is not of an
     // id's form, or that do not decode are passed over; a missing folder gives nothing.
     QList<BatchRecord> history() const;
+    // The record saved under this id; none when there is none, or it does not decode.
+    std::optional<BatchRecord> load(const QString& id) const;
 
 private:
     QString folder_;

@@ -71,6 +71,34 @@ QString fileSkipped(const QString& title, const QString& note) {
     return QStringLiteral("– File · ") + title + QStringLiteral(": skipped (") + note + u')';
 }
 
+QString catalogRestored(size_t songs) {
+    return QStringLiteral("✓ Catalog: ") + count(songs) + QStringLiteral(" song(s) restored");
+}
+
+QString catalogChangedSince(const QString& title, const QStringList& fields) {
+    return QStringLiteral("✗ Catalog · ") + title + QStringLiteral(": changed since the batch, left as it is (") +
+           fields.join(QStringLiteral(", ")) + u')';
+}
+
+QString fileRestored(const QString& fileName) { return QStringLiteral("✓ File restored: ") + fileName; }
+
+QString fileNotRestored(const QString& fileName, const QString& error) {
+    return QStringLiteral("✗ ") + fileName + QStringLiteral(": ") + error;
+}
+
+QString fileChangedSince(const QString& fileName) {
+    return QStringLiteral("✗ ") + fileName + QStringLiteral(": its tags changed since the batch, left as they are.");
+}
+
+QString undoStopped(size_t done, size_t total) {
+    return QStringLiteral("Stopped after ") + count(done) + QStringLiteral(" of ") + count(total) +
+           QStringLiteral(" file(s).");
+}
+
+QString alreadyUndone(const QString& name) {
+    return quoted(name) + QStringLiteral(" was already undone; it can't be undone again.");
+}
+
 QString stopped(size_t done, size_t total) {
     return QStringLiteral("Stopped after ") + count(done) + QStringLiteral(" of ") + count(total) +
            QStringLiteral(" song(s).");

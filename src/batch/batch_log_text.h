@@ -30,6 +30,23 @@ QString fileWritten(const QString& fileName, const QList<FieldChange>& changes);
 QString fileFailed(const QString& fileName, const QString& error);
 // "– File · title: skipped (note)"
 QString fileSkipped(const QString& title, const QString& note);
+// Lines of an undo:
+// "✓ Catalog: n song(s) restored"
+QString catalogRestored(size_t songs);
+// "✗ Catalog · title: changed since the batch, left as it is (Artist, Genre)"
+QString catalogChangedSince(const QString& title, const QStringList& fields);
+// "✓ File restored: name"
+QString fileRestored(const QString& fileName);
+// "✗ name: <error>"
+QString fileNotRestored(const QString& fileName, const QString& error);
+// "✗ name: its tags changed since the batch, left as they are."
+QString fileChangedSince(const QString& fileName);
+// "Stopped after k of n file(s)."
+QString undoStopped(size_t done, size_t total);
+// The error of an undo asked for a batch already undone: "“name” was already undone; it
+// can't be undone again."
+QString alreadyUndone(const QString& name);
+
 // "Stopped after k of n song(s)."
 QString stopped(size_t done, size_t total);
 // "Finished: s catalog record(s) and f file(s) changed."

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/record_json.h"
+#include "platform/error.h"
 
 namespace BatchRecords {
 
@@ -59,7 +60,7 @@ std::string quoted(const QString& text) { return Json(text.toStdString()).dump()
 
 std::string dateText(const Date& date) {
     const auto text = isoText(date);
-    if (!text) throw std::invalid_argument("a date of the batch record is out of range");
+    if (!text) throw AppError(AppError::Domain::data, QStringLiteral("a date of the batch record is out of range"));
     return quoted(*text);
 }
 
@@ -113,6 +114,63 @@ std::optional<QStringList> readTexts(const Json& object, const char* name) {
     return out;
 }
 
+std::optional<std::vector<Song>> readSongs(const Json& object, const char* name, bool required) {
+    const auto songs = object.find(name);
+    if (songs == object.end()) return required ? std::nullopt : std::optional<std::vector<Song>>(std::vector<Song>{});
+    if (!songs->is_array()) return std::nullopt;
+    std::vector<Song> out;
+    try {
+        for (const Json& song : *songs) out.push_back(RecordJson::decode<Song>(song, isoCoding()));
+    } catch (const RecordCodingError&) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<QMap<QString, QString>> readTextMap(const Json& object, const char* name) {
+    const auto it = object.find(name);
+    QMap<QString, QString> out;
+    if (it == object.end()) return out;
+    if (!it->is_object()) return std::nullopt;
+    for (const auto& [key, value] : it->items()) {
+        if (!value.is_string()) return std::nullopt;
+        out.insert(QString::fromStdString(key), QString::fromStdString(value.get<std::string>()));
+    }
+    return out;
+}
+
+std::optional<std::optional<BatchUndoLeft>> readUndoLeft(const Json& object) {
+    const auto it = object.find("undoLeft");
+    if (it == object.end() || it->is_null()) return std::optional<BatchUndoLeft>();
+    if (!it->is_object()) return std::nullopt;
+    const auto songs = readTexts(*it, "songs");
+    const auto credits = readTexts(*it, "credits");
+    const auto backups = readTexts(*it, "backups");
+    if (!songs || !credits || !backups) return std::nullopt;
+    return std::optional<BatchUndoLeft>(BatchUndoLeft{*songs, *credits, *backups});
+}
+
+std::string encodeUndoLeft(const BatchUndoLeft& left) {
+    std::string out = "{\n    \"songs\": ";
+    const auto array = [&out](const QStringList& texts) {
+        const std::vector<std::string> items = quotedAll(texts);
+        if (items.empty()) {
+            out += "[]";
+            return;
+        }
+        out += "[\n      ";
+        for (size_t i = 0; i < items.size(); ++i) out += (i ? ",\n      " : "") + items[i];
+        out += "\n    ]";
+    };
+    array(left.songIDs);
+    out += ",\n    \"credits\": ";
+    array(left.creditIDs);
+    out += ",\n    \"backups\": ";
+    array(left.backupIDs);
+    out += "\n  }";
+    return out;
+}
+
 std::optional<QString> readText(const Json& object, const char* name) {
     const auto it = object.find(name);
     if (it == object.end() || !it->is_string()) return std::nullopt;
@@ -149,13 +207,11 @@ std::optional<BatchRecord> decode(const QByteArray& json) {
     record.name = *name;
     record.date = *date;
 
-    const auto songs = object.find("songsBefore");
-    if (songs == object.end() || !songs->is_array()) return std::nullopt;
-    try {
-        for (const Json& song : *songs) record.songsBefore.push_back(RecordJson::decode<Song>(song, isoCoding()));
-    } catch (const RecordCodingError&) {
-        return std::nullopt;
-    }
+    auto before = readSongs(object, "songsBefore", true);
+    auto after = readSongs(object, "songsAfter", false);
+    if (!before || !after || (!after->empty() && after->size() != before->size())) return std::nullopt;
+    record.songsBefore = std::move(*before);
+    record.songsAfter = std::move(*after);
 
     auto credits = readTexts(object, "createdCreditIDs");
     auto files = readTexts(object, "filesWritten");
@@ -164,6 +220,11 @@ std::optional<BatchRecord> decode(const QByteArray& json) {
     record.createdCreditIDs = std::move(*credits);
     record.filesWritten = std::move(*files);
     record.log = std::move(*log);
+    auto tags = readTextMap(object, "tagsWritten");
+    auto left = readUndoLeft(object);
+    if (!tags || !left) return std::nullopt;
+    record.tagsWritten = std::move(*tags);
+    record.undoLeft = std::move(*left);
 
     const auto undone = object.find("undoneAt");
     if (undone != object.end() && !undone->is_null()) {
@@ -180,22 +241,46 @@ using namespace BatchRecords;
 EncodedRecord::EncodedRecord(BatchRecord record) : record_(std::move(record)) {
     head_ = "{\n  \"id\": " + quoted(record_.id) + ",\n  \"name\": " + quoted(record_.name) +
             ",\n  \"date\": " + dateText(record_.date) + ",\n  \"songsBefore\": ";
+    if (!record_.songsAfter.empty() && record_.songsAfter.size() != record_.songsBefore.size())
+        throw std::invalid_argument("a batch record must keep every song after the batch or none");
     for (const Song& song : record_.songsBefore) songs_.push_back(encodeSong(song));
+    for (const Song& song : record_.songsAfter) songsAfter_.push_back(encodeSong(song));
     credits_ = quotedAll(record_.createdCreditIDs);
     files_ = quotedAll(record_.filesWritten);
+    for (auto it = record_.tagsWritten.cbegin(); it != record_.tagsWritten.cend(); ++it)
+        tagsWritten_[it.key()] = quoted(it.key()) + ": " + quoted(it.value());
     log_ = quotedAll(record_.log);
     for (const QString& line : record_.log) logText_.push_back(line.toStdString());
-    if (record_.undoneAt) tail_ = ",\n  \"undoneAt\": " + dateText(*record_.undoneAt);
+    if (record_.undoLeft) tail_ = ",\n  \"undoLeft\": " + encodeUndoLeft(*record_.undoLeft);
+    if (record_.undoneAt) tail_ += ",\n  \"undoneAt\": " + dateText(*record_.undoneAt);
 }
 
-void EncodedRecord::addSong(const Song& song) {
-    songs_.push_back(encodeSong(song));
-    record_.songsBefore.push_back(song);
+void EncodedRecord::addSong(const Song& before, const Song& after) {
+    // The record keeps the songs after the batch for all its songs or for none.
+    if (!record_.songsAfter.empty() || record_.songsBefore.empty()) {
+        std::string encodedAfter = encodeSong(after);
+        songs_.push_back(encodeSong(before));
+        songsAfter_.push_back(std::move(encodedAfter));
+        record_.songsAfter.push_back(after);
+    } else {
+        songs_.push_back(encodeSong(before));
+    }
+    record_.songsBefore.push_back(before);
+}
+
+void EncodedRecord::setSongAfter(size_t index, const Song& after) {
+    if (record_.songsAfter.size() != record_.songsBefore.size()) return;
+    songsAfter_[index] = encodeSong(after);
+    record_.songsAfter[index] = after;
 }
 
 void EncodedRecord::removeSong(size_t index) {
     songs_.erase(songs_.begin() + std::ptrdiff_t(index));
     record_.songsBefore.erase(record_.songsBefore.begin() + std::ptrdiff_t(index));
+    if (index < record_.songsAfter.size()) {
+        songsAfter_.erase(songsAfter_.begin() + std::ptrdiff_t(index));
+        record_.songsAfter.erase(record_.songsAfter.begin() + std::ptrdiff_t(index));
+    }
 }
 
 void EncodedRecord::addCreditID(const QString& id) {
@@ -215,6 +300,11 @@ void EncodedRecord::addFile(const QString& path) {
     record_.filesWritten.append(path);
 }
 
+void EncodedRecord::addTagsWritten(const QString& backupID, const QString& checksum) {
+    tagsWritten_[backupID] = quoted(backupID) + ": " + quoted(checksum);
+    record_.tagsWritten.insert(backupID, checksum);
+}
+
 void EncodedRecord::addLogLine(const QString& line) {
     log_.push_back(quoted(line));
     logText_.push_back(line.toStdString());
@@ -223,8 +313,10 @@ void EncodedRecord::addLogLine(const QString& line) {
 
 QByteArray EncodedRecord::json() const {
     std::string out;
-    out.reserve(head_.size() + arraySize(songs_) + arraySize(credits_) + arraySize(files_) + arraySize(log_) +
-                tail_.size() + 96);
+    size_t tagsSize = 16;
+    for (const auto& [key, member] : tagsWritten_) tagsSize += member.size() + 6;
+    out.reserve(head_.size() + arraySize(songs_) + arraySize(songsAfter_) + arraySize(credits_) + arraySize(files_) +
+                arraySize(log_) + tagsSize + tail_.size() + 128);
     out += head_;
     appendArray(out, songs_);
     out += ",\n  \"createdCreditIDs\": ";
@@ -233,6 +325,20 @@ QByteArray EncodedRecord::json() const {
     appendArray(out, files_);
     out += ",\n  \"log\": ";
     appendArray(out, log_);
+    if (!songsAfter_.empty()) {
+        out += ",\n  \"songsAfter\": ";
+        appendArray(out, songsAfter_);
+    }
+    if (!tagsWritten_.empty()) {
+        out += ",\n  \"tagsWritten\": {";
+        bool first = true;
+        for (const auto& [key, member] : tagsWritten_) {
+            out += first ? "\n    " : ",\n    ";
+            first = false;
+            out += member;
+        }
+        out += "\n  }";
+    }
     out += tail_;
     out += "\n}";
     return QByteArray(out.data(), qsizetype(out.size()));

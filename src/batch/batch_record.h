@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,9 +12,27 @@
 #include "model/song.h"
 #include "platform/date.h"
 
+// What an undo that could not put everything back left to do: the songs it did not restore
+// (a save failed, or a field changed since the batch), the created credits it did not delete
+// and the tag backups it did not restore (a restore failed or was stopped, or the file's
+// tags changed since the batch). The next undo tries only these.
+struct BatchUndoLeft {
+    QStringList songIDs;
+    QStringList creditIDs;
+    QStringList backupIDs;
+
+    bool empty() const { return songIDs.isEmpty() && creditIDs.isEmpty() && backupIDs.isEmpty(); }
+    friend bool operator==(const BatchUndoLeft&, const BatchUndoLeft&) = default;
+};
+
 // One undoable bulk change of songs and files: what the songs were before, the credits it
 // created, the files it wrote and its log. Stored as a JSON record and a text log per batch
 // (BatchLog); the batch engine, the health fixes and the tag import of the file tab write them.
+//
+// So that undo never reverts a change made after the batch, the batch engine also records
+// what it wrote: each song as it saved it (`songsAfter`, parallel to `songsBefore`) and the
+// checksum of the tags it wrote into each file, by the id of the file's tag backup
+// (`tagsWritten`, see TagChecksum). Records without them are undone whole.
 struct BatchRecord {
     QString id;  // also the base name of the record's two files
     QString name;
@@ -22,6 +42,14 @@ struct BatchRecord {
     QStringList filesWritten;  // paths
     QStringList log;
     std::optional<Date> undoneAt;
+    std::vector<Song> songsAfter;           // empty, or one per song of songsBefore
+    QMap<QString, QString> tagsWritten;     // tag backup id → tag checksum of the file written
+    std::optional<BatchUndoLeft> undoLeft;  // set by an undo that could not do everything
+
+    // The song as the batch saved it, when the record keeps it.
+    const Song* songAfter(size_t index) const {
+        return songsAfter.size() == songsBefore.size() ? &songsAfter[index] : nullptr;
+    }
 
     friend bool operator==(const BatchRecord&, const BatchRecord&) = default;
 };
@@ -40,12 +68,14 @@ bool isValidID(const QString& id);
 
 // The record as its JSON file: members in field order, pretty-printed, dates as ISO 8601 UTC
 // texts to the whole second ("2026-03-01T14:05:09Z"), songs in the catalogue's JSON form,
-// `undoneAt` only when present. Throws std::exception when a value cannot be encoded.
+// `songsAfter`, `tagsWritten` and `undoLeft` only when not empty, `undoneAt` only when
+// present. Throws std::exception when a value cannot be encoded.
 QByteArray encode(const BatchRecord& record);
 
 // The record of a JSON file, in any whitespace and member order; none when a required member
 // is missing or of another type, a song does not decode, or a date is not of the form above.
-// `undoneAt` may be missing or null. The id is not checked here (see isValidID).
+// `undoneAt` may be missing or null, and the members that are written only when not empty
+// may be missing. The id is not checked here (see isValidID).
 std::optional<BatchRecord> decode(const QByteArray& json);
 
 }  // namespace BatchRecords
@@ -60,12 +90,16 @@ public:
 
     const BatchRecord& record() const { return record_; }
 
-    // Throws std::exception, adding nothing, when the song cannot be encoded.
-    void addSong(const Song& song);
+    // The song before and after the batch. Throws std::exception, adding nothing, when a song
+    // cannot be encoded.
+    void addSong(const Song& before, const Song& after);
+    // Throws std::exception, changing nothing, when the song cannot be encoded.
+    void setSongAfter(size_t index, const Song& after);
     void removeSong(size_t index);
     void addCreditID(const QString& id);
     void removeCreditID(const QString& id);
     void addFile(const QString& path);
+    void addTagsWritten(const QString& backupID, const QString& checksum);
     void addLogLine(const QString& line);
 
     // BatchRecords::encode(record()), and the log lines joined by line feeds, UTF-8.
@@ -76,9 +110,11 @@ private:
     BatchRecord record_;
     std::string head_;  // the members before songsBefore
     std::vector<std::string> songs_;
+    std::vector<std::string> songsAfter_;
     std::vector<std::string> credits_;
     std::vector<std::string> files_;
-    std::vector<std::string> log_;      // quoted for the JSON
-    std::vector<std::string> logText_;  // as the text file has them
-    std::string tail_;                  // undoneAt, when present
+    std::map<QString, std::string> tagsWritten_;  // the members of tagsWritten by key
+    std::vector<std::string> log_;                // quoted for the JSON
+    std::vector<std::string> logText_;            // as the text file has them
+    std::string tail_;                            // undoLeft and undoneAt, when present
 };

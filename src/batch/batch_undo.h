@@ -11,11 +11,19 @@
 
 class CatalogStore;
 
-// Undoes a batch: puts back every song of `songsBefore` that still exists (whole, as it was
-// before the batch; dates that agree to the second with the song as stored keep the stored
-// precision, which the record's whole-second dates lack), deletes the credits it created,
-// and restores every tag backup carrying the batch's id, newest first, each file at its own
-// path. Logs what it really did and saves the record with `undoneAt` set.
+// Undoes a batch without reverting anything changed after it. A song the record keeps as the
+// batch saved it gets back each field the batch changed, where the field still holds what
+// the batch wrote; a field changed since is left and named (a song recorded without its
+// after-state is put back whole, as it was before the batch; dates that agree to the second
+// with the song as stored keep the stored precision, which the record's whole-second dates
+// lack). The credits the batch created are deleted, and every tag backup carrying the
+// batch's id is restored, newest first, each file at its own path, where the file still holds
+// the tags the batch wrote (or already those of the backup); a file retagged since is left
+// and named. Logs what it really did and saves the record.
+//
+// The record is marked undone (`undoneAt`) only when everything was put back; otherwise it
+// names what is left (`undoLeft`) and the next undo tries only that. A batch already undone
+// is refused: undoing it again would revert whatever was changed after its undo.
 //
 // Split for a job like BatchApply: start() does the catalogue on the main thread,
 // restoreFiles() the files on any thread (one after the other), finish() the record on the
@@ -26,35 +34,42 @@ class CatalogStore;
 //                [undo] { show(undo->finish()); });
 class BatchUndo {
 public:
-    // Main thread: restores the songs, deletes the created credits, begins the undo log.
+    // Main thread: restores the songs, deletes the created credits, begins the undo log. Goes
+    // by the record as saved in the log (a copy held from before an undo may be stale), else
+    // by `record`. Throws AppError (data), changing nothing, when the batch was undone already.
     static std::shared_ptr<BatchUndo> start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
                                             const BatchRecord& record);
 
     // Any thread, once: restores the batch's file backups in order. A stop request ends it
-    // between two files; the record then stays not undone, so undoing it again completes it.
+    // between two files; the files not reached are left for the next undo.
     void restoreFiles(const Work& work);
 
-    // Main thread, after restoreFiles(): the record with `undoneAt` (unless stopped) and
-    // the undo log appended after an empty line, saved.
+    // Main thread, after restoreFiles(): the record with `undoneAt` when nothing is left, else
+    // with `undoLeft`, and the undo log appended after an empty line, saved.
     BatchRecord finish();
 
-    BatchUndo(const TagBackupStore& backups, const BatchLog& log, BatchRecord record)
-        : backups_(backups), log_(log), record_(std::move(record)) {}
+    BatchUndo(const TagBackupStore& backups, const BatchLog& log, BatchRecord record);
 
 private:
-    void restoreCatalog(CatalogStore& store);
+    void restoreSongs(CatalogStore& store);
+    void deleteCredits(CatalogStore& store);
+    // Whether the file of the backup may be restored: it holds the tags the batch wrote, or
+    // those of the backup already, or the record does not know what the batch wrote.
+    bool unchangedSince(const TagBackupRecord& backup) const;
 
     TagBackupStore backups_;
     BatchLog log_;
     BatchRecord record_;
+    std::optional<BatchUndoLeft> todo_;  // what this undo tries; none: everything
+    BatchUndoLeft left_;
     QStringList lines_;
-    bool stopped_ = false;
 };
 
 namespace BatchEngine {
 
 // The whole undo on the calling thread, which must own the store (the main thread). Blocks:
-// for tests, the self-test and benchmarks; the batch screen runs BatchUndo as a job.
+// for tests, the self-test and benchmarks; the batch screen runs BatchUndo as a job. Throws
+// AppError as BatchUndo::start().
 BatchRecord undo(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log, const BatchRecord& record,
                  const Work& work = {});
 

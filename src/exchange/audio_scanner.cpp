@@ -51,22 +51,14 @@ std::optional<QString> utf8Name(const char* name) {
     return text;
 }
 
-// What the scan learns of a file besides its tags: whether this process may read it (the
-// listing found a regular file) and when it was made, where the file system keeps that.
-struct FileFacts {
-    bool readable = false;
-    std::optional<Date> created;
-};
-
-FileFacts factsOf(const QString& path) {
-    FileFacts facts;
+// When the file was made, where the file system keeps that.
+std::optional<Date> createdAt(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
-    facts.readable = ::access(native.constData(), R_OK) == 0;
     struct statx info {};
     if (::statx(AT_FDCWD, native.constData(), AT_STATX_SYNC_AS_STAT, STATX_BTIME, &info) == 0 &&
         (info.stx_mask & STATX_BTIME))
-        facts.created = Date{double(info.stx_btime.tv_sec) + double(info.stx_btime.tv_nsec) / 1e9};
-    return facts;
+        return Date{double(info.stx_btime.tv_sec) + double(info.stx_btime.tv_nsec) / 1e9};
+    return std::nullopt;
 }
 
 // Even shares in hundredths of a percent; the first writer takes what the division leaves.
@@ -80,13 +72,12 @@ QList<double> evenShares(qsizetype writers) {
 
 struct FileRead {
     bool known = false;
-    bool readable = true;
-    AudioTags tags;
+    std::optional<AudioTags> tags;  // none: the file could not be read
     std::optional<Date> created;
 };
 
 void addSong(ScanPlan& plan, const QString& path, const FileRead& read, const ScanOptions& options) {
-    const AudioTags& tags = read.tags;
+    const AudioTags& tags = *read.tags;
     Song song;
     const auto [title, version] = splitVersion(tags.title);
     song.title = title;
@@ -221,10 +212,8 @@ ScanPlan scan(const Listing& listing, const QSet<QString>& known, const ScanOpti
             const QString& path = files[qsizetype(i)];
             read.known = known.contains(Text::canonical(path));
             if (read.known) return;
-            const FileFacts facts = factsOf(path);
-            read.readable = facts.readable;
-            read.created = facts.created;
-            read.tags = readTags(path);
+            read.tags = readTagsOfReadable(path);
+            if (read.tags) read.created = createdAt(path);
         },
         [&](size_t i) {
             work.report(i + 1, reads.size());
@@ -233,8 +222,10 @@ ScanPlan scan(const Listing& listing, const QSet<QString>& known, const ScanOpti
                 ++plan.skipped;
                 return;
             }
-            if (!read.readable) unreadableFiles.append(files[qsizetype(i)]);
-            addSong(plan, files[qsizetype(i)], read, options);
+            if (read.tags)
+                addSong(plan, files[qsizetype(i)], read, options);
+            else
+                unreadableFiles.append(files[qsizetype(i)]);
         },
         work.stop);
     WorkStopped::check(work);

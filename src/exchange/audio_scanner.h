@@ -12,8 +12,8 @@
 class CatalogStore;
 
 // The audio folder scan: every audio file under a folder that the catalogue does not link
-// yet becomes a song with its tags, a "Master Audio" link and writer credits from its
-// composer tag (an even split), all written in one transaction at the end.
+// yet, and that could be read, becomes a song with its tags, a "Master Audio" link and writer
+// credits from its composer tag (an even split), all written in one transaction at the end.
 namespace AudioScanner {
 
 struct Listing {
@@ -40,8 +40,8 @@ struct ScanPlan {
     DeletedBundle bundle;  // the new songs, their writer credits and file links
     int added = 0;
     int skipped = 0;         // files the catalogue already links
-    QStringList unreadable;  // files that could not be read (they still become songs), and
-                             // what the listing could not read
+    QStringList unreadable;  // files that could not be read (gone, empty, no permission: they
+                             // become no songs), and what the listing could not read
 
     // "12 added, 3 skipped", with ", 2 couldn't be read: “a.mp3”, “b.wav”" when some could not.
     QString text() const;

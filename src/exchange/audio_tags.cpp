@@ -56,8 +56,9 @@ bool endsWithAny(const QString& key, std::initializer_list<const char16_t*> endi
 }
 
 // The metadata items of an M4A or other media file: the common title, artist, album and
-// creation date (the first item of each wins), then tempo, key and ISRC (the last wins)
-// and genre (the first wins) by the items' identifiers.
+// creation date and the writer, copyright and lyrics items (the first item of each wins),
+// then tempo, key and ISRC (the last wins) and genre (the first wins) by the items'
+// identifiers.
 void readMediaItems(const FileMetadata& meta, AudioTags& tags) {
     tags.duration = meta.tech.duration;
     for (const TagField& item : meta.fields) {
@@ -74,6 +75,9 @@ void readMediaItems(const FileMetadata& meta, AudioTags& tags) {
             if (is(TagKey::artist, "artist") && tags.artist.isEmpty()) tags.artist = s;
             if (is(TagKey::album, "album") && tags.album.isEmpty()) tags.album = s;
             if (is(TagKey::year, "date") && !tags.year) tags.year = yearOf(s);
+            if (common == TagKey::composer && tags.composer.isEmpty()) tags.composer = s;
+            if (common == TagKey::copyright && tags.copyright.isEmpty()) tags.copyright = s;
+            if (common == TagKey::lyrics && tags.lyrics.isEmpty()) tags.lyrics = s;
         }
         if (endsWithAny(item.key, {u"TBPM", u"tmpo"}) || lower.contains(QLatin1String("bpm"))) {
             if (const auto value = NumberText::decimal(Text::trimSpacesTabs(s)); value && *value > 0) tags.bpm = *value;
@@ -90,8 +94,9 @@ void readMediaItems(const FileMetadata& meta, AudioTags& tags) {
 
 }  // namespace
 
-AudioTags readTags(const QString& path) {
-    const FileMetadata meta = TagReader::read(path);
+namespace {
+
+AudioTags tagsOf(const FileMetadata& meta, const QString& path) {
     AudioTags tags;
     if (AudioContainers::canWrite(meta.container))
         readOwnContainer(meta, tags);
@@ -99,6 +104,16 @@ AudioTags readTags(const QString& path) {
         readMediaItems(meta, tags);
     if (tags.title.isEmpty()) tags.title = titleFromFileName(path, tags.artist);
     return tags;
+}
+
+}  // namespace
+
+AudioTags readTags(const QString& path) { return tagsOf(TagReader::read(path), path); }
+
+std::optional<AudioTags> readTagsOfReadable(const QString& path) {
+    const FileSource file = FileSource::open(path);
+    if (!file.isOpen() || file.size() == 0) return std::nullopt;
+    return tagsOf(TagReader::read(file, path), path);
 }
 
 QString titleFromFileName(const QString& path, QString& artist) {

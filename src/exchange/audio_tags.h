@@ -28,10 +28,14 @@ namespace AudioScanner {
 // The tags of one file through the audio file reader. Never fails: a file that cannot be
 // read gives empty tags, so its title (and perhaps its artist) comes from its name. MP3,
 // WAV, AIFF and FLAC files are read by their own readers; others through the media
-// framework's metadata items. A WAV without a tempo tag gives its ACID tempo; a
-// Broadcast WAV without a title gives its description when that is shorter than 80
-// characters. Any thread.
+// framework's metadata items (with the writer, copyright and lyrics items the reader maps).
+// A WAV without a tempo tag gives its ACID tempo; a Broadcast WAV without a title gives its
+// description when that is shorter than 80 characters. Any thread.
 AudioTags readTags(const QString& path);
+
+// The same for a file that could be read: none when it cannot be opened (gone, no
+// permission, not a regular file) or holds no bytes.
+std::optional<AudioTags> readTagsOfReadable(const QString& path);
 
 // The title in a file name without its extension: "Artist Name - Song Title.wav" gives
 // "Song Title" (and "Artist Name" as artist when `artist` is empty); "my_song.mp3" gives

@@ -10,9 +10,9 @@
 #include "exchange/import_writer.h"
 #include "exchange/iso_date.h"
 #include "exchange/json_segments.h"
-#include "platform/work_stopped.h"
 #include "model/record_json.h"
 #include "platform/parallel.h"
+#include "platform/work_stopped.h"
 #include "store/catalog_store.h"
 
 namespace {
@@ -356,6 +356,83 @@ QString syntaxError(const QByteArray& data, const nlohmann::json::parse_error& e
         .arg(column);
 }
 
+// Where the parser stands in a document, as the path of a member ("songs[2].bpm"), for the
+// message of a number the parser cannot hold.
+class MemberPath {
+public:
+    using Json = ordered_json;
+
+    bool null() { return value(); }
+    bool boolean(bool) { return value(); }
+    bool number_integer(Json::number_integer_t) { return value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return value(); }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return value(); }
+    bool string(Json::string_t&) { return value(); }
+    bool binary(Json::binary_t&) { return value(); }
+    bool start_object(std::size_t) {
+        levels_.push_back({false, {}, 0});
+        return true;
+    }
+    bool key(Json::string_t& name) {
+        levels_.back().key = name;
+        return true;
+    }
+    bool end_object() { return end(); }
+    bool start_array(std::size_t) {
+        levels_.push_back({true, {}, 0});
+        return true;
+    }
+    bool end_array() { return end(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        failedAt_ = text();
+        return false;
+    }
+
+    // The path where the parse failed; empty when it did not, or failed at the top level.
+    const QString& failedAt() const { return failedAt_; }
+
+private:
+    struct Level {
+        bool array = false;
+        std::string key;
+        size_t index = 0;
+    };
+
+    // A value ends: in an array, the next one has the next index.
+    bool value() {
+        if (!levels_.empty() && levels_.back().array) ++levels_.back().index;
+        return true;
+    }
+    bool end() {
+        levels_.pop_back();
+        return value();
+    }
+    QString text() const {
+        QString out;
+        for (const Level& level : levels_) {
+            if (level.array)
+                out += u'[' + QString::number(level.index) + u']';
+            else
+                out += (out.isEmpty() ? QString() : QStringLiteral(".")) + QString::fromStdString(level.key);
+        }
+        return out;
+    }
+
+    std::vector<Level> levels_;
+    QString failedAt_;
+};
+
+// The message of a number too large for the parser, naming the member that holds it (the
+// parser's own text would echo the number, whatever its length).
+QString numberOutOfRange(const QByteArray& data) {
+    MemberPath path;
+    ordered_json::sax_parse(data.begin(), data.end(), &path);
+    if (path.failedAt().isEmpty())
+        return QStringLiteral("The catalog file can't be imported: a number in it is out of range.");
+    return QStringLiteral("The catalog file can't be imported: the number at “%1” is out of range.")
+        .arg(path.failedAt());
+}
+
 }  // namespace
 
 namespace Exporter {
@@ -399,13 +476,16 @@ QByteArray catalogJSON(const CatalogReader& catalog, Date exportedAt, const Work
 
 namespace Importer {
 
-CatalogPlan planCatalogJSON(const QByteArray& data, const CatalogReader& catalog, const Work& work) {
+CatalogPlan planCatalogJSON(QByteArray data, const CatalogReader& catalog, const Work& work) {
     ordered_json document;
     try {
         document = JSONSegments::parse(data);
     } catch (const nlohmann::json::parse_error& error) {
         fail(syntaxError(data, error));
+    } catch (const nlohmann::json::out_of_range&) {
+        fail(numberOutOfRange(data));
     }
+    data = QByteArray();
     if (!document.is_object())
         fail(QStringLiteral("The file isn't in the correct format: it is not a catalog document."));
     checkHeader(document);

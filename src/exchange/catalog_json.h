@@ -51,7 +51,9 @@ struct CatalogPlan {
 // that is not an object, and a header member or record field that is missing, null, of the
 // wrong type or an unreadable date (naming the member, as "songs[2].bpm"); WorkStopped when
 // asked to stop. Reads the catalogue, changes nothing; any thread.
-CatalogPlan planCatalogJSON(const QByteArray& data, const CatalogReader& catalog, const Work& work = {});
+// The document's bytes are let go once parsed (pass them moved), so that a large document is
+// not held as its bytes, its parsed tree and its records at once.
+CatalogPlan planCatalogJSON(QByteArray data, const CatalogReader& catalog, const Work& work = {});
 
 // Plans against the store and writes the plan (ImportWriter); returns the number of songs
 // the document holds, new and replaced alike. A failure changes nothing. Main thread.

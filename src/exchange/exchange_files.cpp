@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
+#include <optional>
 
 #include "model/text.h"
 #include "platform/error.h"
@@ -18,8 +20,29 @@ QString quotedName(const QString& path) { return QStringLiteral("“%1”").arg(
 
 [[noreturn]] void fail(const QString& text) { throw AppError(AppError::Domain::file, text); }
 
-// The text without path separators (each becomes a hyphen), control characters and
-// unpaired surrogates, trimmed.
+// Characters that change the direction of the text around them.
+bool isBidiControl(char16_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
+}
+
+// The encoding that bytes holding NUL likely are, from where their zeros stand: UTF-16 text
+// of mostly Latin letters has a zero in every other byte, UTF-32 in three of four.
+QString likelyEncoding(QByteArrayView bytes, qint64 offset) {
+    qint64 zeros[4] = {0, 0, 0, 0};
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == 0) ++zeros[(offset + i) % 4];
+    const qint64 quarter = bytes.size() / 4;
+    const auto most = [&](qint64 n) { return n * 10 >= quarter * 7; };
+    const int mostlyZero = int(most(zeros[0])) + int(most(zeros[1])) + int(most(zeros[2])) + int(most(zeros[3]));
+    if (quarter > 0 && mostlyZero == 3) return QStringLiteral("it looks like UTF-32");
+    const qint64 even = zeros[0] + zeros[2];
+    const qint64 odd = zeros[1] + zeros[3];
+    if (quarter > 0 && (most(even / 2) != most(odd / 2))) return QStringLiteral("it looks like UTF-16");
+    return QStringLiteral("it holds NUL bytes");
+}
+
+}  // namespace
+
 QString cleanComponent(const QString& text) {
     QString out;
     out.reserve(text.size());
@@ -30,16 +53,16 @@ QString cleanComponent(const QString& text) {
             out.append(text[++i]);
         } else if (c == u'/' || c == u'\\') {
             out.append(u'-');
-        } else if (c.isSurrogate() || c.category() == QChar::Other_Control) {
+        } else if (c.isSurrogate() || c.category() == QChar::Other_Control || isBidiControl(c.unicode())) {
             continue;
         } else {
             out.append(c);
         }
     }
-    return Text::trimWhitespace(out);
+    qsizetype start = 0;
+    while (start < out.size() && (out[start] == u'.' || out[start].isSpace())) ++start;
+    return Text::trimWhitespace(out.mid(start));
 }
-
-}  // namespace
 
 QByteArray read(const QString& path) {
     QFile file(path);
@@ -51,13 +74,71 @@ QByteArray read(const QString& path) {
     return bytes;
 }
 
+void checkText(QByteArrayView bytes, qint64 offset, const QString& path) {
+    const auto notText = [&](const QString& why) {
+        fail(QStringLiteral("%1 is not UTF-8 text%2. Save it as CSV UTF-8 and import it again.")
+                 .arg(quotedName(path), why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    };
+    if (offset == 0 && (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")))
+        notText(QStringLiteral("it looks like UTF-16"));
+    if (bytes.contains('\0')) notText(likelyEncoding(bytes, offset));
+    if (!bytes.isValidUtf8()) notText({});
+}
+
+namespace {
+
+// Where the last character of `bytes` begins when the bytes end in its middle; none when they
+// end between characters (or the end is no UTF-8, which the check reports).
+std::optional<qsizetype> cutCharacter(QByteArrayView bytes) {
+    qsizetype lead = bytes.size();
+    while (lead > 0 && bytes.size() - lead < 4 && (uchar(bytes[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead == 0) return std::nullopt;
+    const uchar c = uchar(bytes[lead - 1]);
+    const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (length > 1 && lead - 1 + length > bytes.size()) return lead - 1;
+    return std::nullopt;
+}
+
+}  // namespace
+
+TextFile::TextFile(const QString& path, qsizetype blockBytes)
+    : file_(std::make_unique<QFile>(path)), path_(path), blockBytes_(std::max<qsizetype>(blockBytes, 4)) {
+    if (!file_->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        fail(QStringLiteral("Couldn't read %1: %2.").arg(quotedName(path), file_->errorString()));
+    size_ = file_->size();
+}
+
+TextFile::TextFile(TextFile&&) noexcept = default;
+TextFile& TextFile::operator=(TextFile&&) noexcept = default;
+TextFile::~TextFile() = default;
+
+QString TextFile::readBlock() {
+    QByteArray bytes;
+    qint64 got = 0;
+    do {  // until a whole character is read, or the end
+        bytes = std::move(carry_);
+        carry_ = QByteArray();
+        const qsizetype had = bytes.size();
+        bytes.resize(had + blockBytes_);
+        got = file_->read(bytes.data() + had, blockBytes_);
+        if (got < 0) fail(QStringLiteral("Couldn't read %1: %2.").arg(quotedName(path_), file_->errorString()));
+        bytes.resize(had + qsizetype(got));
+        if (got > 0) {
+            if (const auto cut = cutCharacter(bytes)) {
+                carry_ = bytes.mid(*cut);
+                bytes.truncate(*cut);
+            }
+        }
+    } while (bytes.isEmpty() && got > 0);
+    checkText(bytes, position_, path_);
+    position_ += bytes.size();
+    return QString::fromUtf8(bytes);
+}
+
 QString readText(const QString& path) {
     const QByteArray bytes = read(path);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        fail(QStringLiteral("%1 is not UTF-8 text. Save it as CSV UTF-8 and import it again.").arg(quotedName(path)));
-    return text;
+    checkText(bytes, 0, path);
+    return QString::fromUtf8(bytes);
 }
 
 void write(const QString& path, const QByteArray& bytes) {
@@ -70,7 +151,7 @@ QString safeFileName(const QString& title, const QString& extension) {
     const QString ext = cleanComponent(extension).remove(u'.');
     const QString suffix = ext.isEmpty() ? QString() : QStringLiteral(".") + ext;
     QString base = cleanComponent(title);
-    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..")) base = QStringLiteral("Untitled");
+    if (base.isEmpty()) base = QStringLiteral("Untitled");
 
     qsizetype budget = kMaxNameBytes - suffix.toUtf8().size();
     if (base.toUtf8().size() > budget) {

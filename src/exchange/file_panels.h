@@ -14,8 +14,8 @@ struct FileType {
 
 // How the whole program asks the user for a file location: one save panel and two open
 // panels, each modal on the main thread; a cancelled panel gives nothing. Callers supply
-// the suggested names, types and messages. The real form (QtFilePanels, in
-// exchange/panels) shows Qt's file dialogs; tests use ScriptedFilePanels, so that no test
+// the suggested names, types and messages. The real form (QtFilePanels, in the
+// application shell) shows Qt's file dialogs; tests use ScriptedFilePanels, so that no test
 // ever opens a dialog.
 class FilePanels {
 public:
@@ -26,7 +26,8 @@ public:
     virtual std::optional<QString> save(const QString& name, const QList<FileType>& types) = 0;
     // One folder when `folders` is true (the types do not apply), else one file of the types.
     virtual std::optional<QString> open(const QList<FileType>& types, bool folders, const QString& message) = 0;
-    // Any number of files and folders, of any type; empty when cancelled.
+    // Any number of existing files and folders, chosen together, of any type; empty when
+    // cancelled.
     virtual QStringList openFiles(const QString& message) = 0;
 };
 

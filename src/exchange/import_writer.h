@@ -12,5 +12,8 @@ namespace ImportWriter {
 // Throws AppError when the backup cannot be made (nothing is written) and the store's
 // error when the write fails (rolled back: the catalogue stays as it was).
 void write(CatalogStore& store, const DeletedBundle& bundle);
+// The same, letting go of the bundle once it is written (before the catalogue is reloaded),
+// so that a large import is not held twice.
+void write(CatalogStore& store, DeletedBundle&& bundle);
 
 }  // namespace ImportWriter

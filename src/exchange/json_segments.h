@@ -13,7 +13,8 @@
 // same name replaces an earlier one, as there.
 namespace JSONSegments {
 
-// Throws nlohmann::json::parse_error as nlohmann::ordered_json::parse does.
+// Throws nlohmann::json::parse_error as nlohmann::ordered_json::parse does, and its
+// out_of_range for a number too large to hold.
 nlohmann::ordered_json parse(const QByteArray& data);
 
 }  // namespace JSONSegments

@@ -5,11 +5,11 @@
 #include "exchange/csv.h"
 #include "exchange/import_writer.h"
 #include "exchange/number_text.h"
-#include "platform/work_stopped.h"
 #include "model/code_check.h"
 #include "model/fmt.h"
 #include "model/text.h"
 #include "model/vocab.h"
+#include "platform/work_stopped.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 
@@ -77,6 +77,15 @@ QString sourceOf(const QString& cell) {
     return QStringLiteral("Other");
 }
 
+// The units of a cell that is no whole count: its digits read as one number, 0 when it has
+// none or they do not fit ("1.5" gives 15, "n/a" 0).
+std::int64_t unitsByDigits(const QString& cell) {
+    QString digits;
+    for (const QChar c : cell)
+        if (c >= u'0' && c <= u'9') digits.append(c);
+    return NumberText::integer(digits).value_or(0);
+}
+
 Date monthBefore(const Date& end) {
     const QDateTime local = end.toQDateTime();
     if (!local.isValid()) return end;
@@ -86,49 +95,59 @@ Date monthBefore(const Date& end) {
 
 }  // namespace
 
+QString RoyaltyResult::lineList(const QList<int>& lines) {
+    QStringList out;
+    for (qsizetype i = 0; i < lines.size() && i < 5; ++i) out.append(QString::number(lines[i]));
+    if (lines.size() > 5) out.append(QStringLiteral("…"));
+    return out.join(QStringLiteral(", "));
+}
+
 QString RoyaltyResult::text() const {
     QString out = QString::number(imported) + QStringLiteral(" imported, ") + QString::number(matched) +
                   QStringLiteral(" matched");
-    if (skipped > 0) {
-        QStringList lines;
-        for (qsizetype i = 0; i < skippedLines.size() && i < 5; ++i) lines.append(QString::number(skippedLines[i]));
-        if (skippedLines.size() > 5) lines.append(QStringLiteral("…"));
-        out += QStringLiteral(", ") + QString::number(skipped) + QStringLiteral(" skipped (") +
-               (skippedLines.size() == 1 ? QStringLiteral("line ") : QStringLiteral("lines ")) +
-               lines.join(QStringLiteral(", ")) + u')';
-    }
+    const auto lines = [](const QList<int>& numbers) {
+        return (numbers.size() == 1 ? QStringLiteral(" (line ") : QStringLiteral(" (lines ")) + lineList(numbers) +
+               u')';
+    };
+    if (skipped > 0)
+        out += QStringLiteral(", ") + QString::number(skipped) + QStringLiteral(" skipped") + lines(skippedLines);
+    if (unclearUnits > 0)
+        out += QStringLiteral(", ") + QString::number(unclearUnits) + QStringLiteral(" with unclear units") +
+               lines(unclearUnitLines);
     return out;
 }
 
 RoyaltyOptions RoyaltyOptions::current() { return RoyaltyOptions{Prefs::currency(), Date::now()}; }
 
-RoyaltyPlan planRoyalties(const QString& text, const CatalogReader& catalog, const RoyaltyOptions& options,
+RoyaltyPlan planRoyalties(CSVSheet sheet, const CatalogReader& catalog, const RoyaltyOptions& options,
                           const Work& work) {
-    const CSVRows sheet = csvRowsChecked(text);
-    if (sheet.unclosedQuoteLine)
-        throw AppError(AppError::Domain::data,
-                       QStringLiteral("Line %1 opens a quoted cell that is never closed, so nothing was imported.")
-                           .arg(*sheet.unclosedQuoteLine));
     const Aliases& a = aliases();
     const SongMatcher matcher(catalog);
     RoyaltyPlan plan;
     plan.bundle.label = QStringLiteral("royalties");
     RoyaltyResult& result = plan.result;
 
-    for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
+    for (size_t r = 0;; ++r) {
         if (r % 1024 == 0) {
             WorkStopped::check(work);
-            work.report(size_t(r), size_t(sheet.rows.size()));
+            work.report(sheet.progress());
         }
-        const CSVRow& row = sheet.rows[r];
+        const std::optional<CSVRow> next = sheet.next();
+        if (!next) break;
+        const CSVRow& row = *next;
         const std::optional<double> amount = NumberText::amount(row.get(a.amount));
-        const QString unitsCell = row.get(a.units);
-        const std::optional<std::int64_t> units =
-            unitsCell.isEmpty() ? std::optional<std::int64_t>(0) : NumberText::count(unitsCell);
-        if (!amount || !units) {
+        if (!amount) {
             ++result.skipped;
             result.skippedLines.append(row.line());
             continue;
+        }
+        const QString unitsCell = row.get(a.units);
+        std::optional<std::int64_t> units =
+            unitsCell.isEmpty() ? std::optional<std::int64_t>(0) : NumberText::count(unitsCell);
+        if (!units) {
+            units = unitsByDigits(unitsCell);
+            ++result.unclearUnits;
+            result.unclearUnitLines.append(row.line());
         }
 
         RoyaltyEntry entry;
@@ -148,9 +167,15 @@ RoyaltyPlan planRoyalties(const QString& text, const CatalogReader& catalog, con
         entry.dateReceived = Fmt::parseDate(row.get(a.dateReceived));
         plan.bundle.royalties.push_back(std::move(entry));
     }
+    sheet.checkQuotesClosed();
     result.imported = int(plan.bundle.royalties.size());
     work.report(1.0);
     return plan;
+}
+
+RoyaltyPlan planRoyalties(const QString& text, const CatalogReader& catalog, const RoyaltyOptions& options,
+                          const Work& work) {
+    return planRoyalties(CSVSheet(text), catalog, options, work);
 }
 
 RoyaltyResult royaltiesCSV(const QString& text, CatalogStore& store) {

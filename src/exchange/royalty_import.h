@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include "exchange/csv.h"
 #include "platform/date.h"
 #include "platform/work.h"
 #include "store/catalog_reader.h"
@@ -14,19 +15,27 @@ class CatalogStore;
 // society or store becomes a new royalty line, tied to a song when its ISRC (clean form) or
 // its title (ignoring case) names one, unassigned otherwise. Columns are found by name
 // through aliases, so the many statement layouts (and the program's own ledger) read alike.
-// Amounts and unit counts are read as statements write them (NumberText); a line whose
-// amount or unit count cannot be read is skipped and counted, never taken as 0.
+// Amounts and unit counts are read as statements write them (NumberText). A line whose amount
+// cannot be read is skipped and counted, never taken as 0; a line whose units are no whole
+// count ("n/a", "—", "1.5") keeps its amount, takes the digits of its units cell as the count
+// (0 when it has none or they do not fit) and is counted apart.
 // Importing the same statement twice adds its lines twice.
 namespace Importer {
 
 struct RoyaltyResult {
     int imported = 0;
     int matched = 0;          // of the imported lines, those tied to a song
-    int skipped = 0;          // lines without a readable amount or unit count
+    int skipped = 0;          // lines without a readable amount
     QList<int> skippedLines;  // their line numbers in the file (from 1)
+    int unclearUnits = 0;     // imported lines whose units cell is no whole count
+    QList<int> unclearUnitLines;
 
-    // "12 imported, 10 matched", with ", 2 skipped (lines 4, 9)" when lines were skipped.
+    // "12 imported, 10 matched", with ", 2 skipped (lines 4, 9)" when lines were skipped and
+    // ", 3 with unclear units (lines 2, 5, 7)" when units were unclear.
     QString text() const;
+
+    // "4, 9": the first five line numbers, then "…" when there are more.
+    static QString lineList(const QList<int>& lines);
 };
 
 struct RoyaltyOptions {
@@ -42,8 +51,12 @@ struct RoyaltyPlan {
     RoyaltyResult result;
 };
 
-// Throws AppError (data) naming the line when a quoted cell is never closed, and
-// WorkStopped when asked to stop. Reads the catalogue, changes nothing; any thread.
+// Reads the statement a row at a time (a file a block at a time). Throws AppError (data)
+// naming the line when a quoted cell is never closed, AppError (file) when the file cannot be
+// read or is not UTF-8 text, and WorkStopped when asked to stop. Reads the catalogue,
+// changes nothing; any thread.
+RoyaltyPlan planRoyalties(CSVSheet sheet, const CatalogReader& catalog, const RoyaltyOptions& options,
+                          const Work& work = {});
 RoyaltyPlan planRoyalties(const QString& text, const CatalogReader& catalog, const RoyaltyOptions& options,
                           const Work& work = {});
 

@@ -5,12 +5,12 @@
 #include "exchange/csv.h"
 #include "exchange/import_writer.h"
 #include "exchange/number_text.h"
-#include "platform/work_stopped.h"
 #include "model/code_check.h"
 #include "model/fmt.h"
 #include "model/music_key.h"
 #include "model/text.h"
 #include "model/vocab.h"
+#include "platform/work_stopped.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 
@@ -136,11 +136,12 @@ QStringList splitList(const QString& cell, const QRegularExpression& separators)
     return items;
 }
 
-void applyFields(Song& song, const CSVRow& row) {
+// Text cells are taken out of the row: a large one (notes, lyrics) is never held twice.
+void applyFields(Song& song, CSVRow& row) {
     const Aliases& a = aliases();
     for (const TextColumn& column : textColumns()) {
-        const QString value = row.get(column.aliases);
-        if (!value.isEmpty()) song.*column.field = value;
+        QString value = row.take(column.aliases);
+        if (!value.isEmpty()) song.*column.field = std::move(value);
     }
     for (const DateColumn& column : dateColumns()) {
         for (const QString& key : column.aliases.keys) {
@@ -180,25 +181,20 @@ QString Summary::text() const {
 
 SongsOptions SongsOptions::current() { return SongsOptions{Prefs::defaultArtist(), Date::now()}; }
 
-SongsPlan planSongs(const QString& text, const CatalogReader& catalog, const SongsOptions& options, const Work& work) {
-    const CSVRows sheet = csvRowsChecked(text);
-    if (sheet.unclosedQuoteLine)
-        throw AppError(AppError::Domain::data,
-                       QStringLiteral("Line %1 opens a quoted cell that is never closed, so nothing was imported.")
-                           .arg(*sheet.unclosedQuoteLine));
-
+SongsPlan planSongs(CSVSheet sheet, const CatalogReader& catalog, const SongsOptions& options, const Work& work) {
     const Aliases& a = aliases();
     const SongLookup lookup(catalog);
     SongsPlan plan;
     plan.bundle.label = QStringLiteral("import");
-    plan.bundle.songs.reserve(size_t(sheet.rows.size()));
 
-    for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
+    for (size_t r = 0;; ++r) {
         if (r % 1024 == 0) {
             WorkStopped::check(work);
-            work.report(size_t(r), size_t(sheet.rows.size()));
+            work.report(sheet.progress());
         }
-        const CSVRow& row = sheet.rows[r];
+        std::optional<CSVRow> next = sheet.next();
+        if (!next) break;
+        CSVRow& row = *next;
         const QString title = row.get(a.title);
         if (title.isEmpty()) {
             ++plan.summary.skipped;
@@ -216,10 +212,10 @@ SongsPlan planSongs(const QString& text, const CatalogReader& catalog, const Son
             ++plan.summary.created;
         }
         song.title = title;
+        const QString writers = row.get(a.writers);
         applyFields(song, row);
         song.updatedAt = options.now;
 
-        const QString writers = row.get(a.writers);
         if (!writers.isEmpty() && catalog.writersFor(song.id).isEmpty()) {
             std::int64_t position = 0;
             for (Credit credit : parseWriters(writers)) {
@@ -230,8 +226,13 @@ SongsPlan planSongs(const QString& text, const CatalogReader& catalog, const Son
         }
         plan.bundle.songs.push_back(std::move(song));
     }
+    sheet.checkQuotesClosed();
     work.report(1.0);
     return plan;
+}
+
+SongsPlan planSongs(const QString& text, const CatalogReader& catalog, const SongsOptions& options, const Work& work) {
+    return planSongs(CSVSheet(text), catalog, options, work);
 }
 
 Summary songsCSV(const QString& text, CatalogStore& store) {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include "exchange/csv.h"
 #include "model/credit.h"
 #include "platform/date.h"
 #include "platform/work.h"
@@ -44,8 +45,11 @@ struct SongsPlan {
     Summary summary;
 };
 
-// Throws AppError (data) naming the line when a quoted cell is never closed (the rest of the
-// file would run into one cell), and WorkStopped when asked to stop.
+// Reads the sheet a row at a time (a file a block at a time), holding only the plan and the
+// rows of one block. Throws AppError (data) naming the line when a quoted cell is never
+// closed (the rest of the file would run into one cell), AppError (file) when the file
+// cannot be read or is not UTF-8 text, and WorkStopped when asked to stop.
+SongsPlan planSongs(CSVSheet sheet, const CatalogReader& catalog, const SongsOptions& options, const Work& work = {});
 SongsPlan planSongs(const QString& text, const CatalogReader& catalog, const SongsOptions& options,
                     const Work& work = {});
 

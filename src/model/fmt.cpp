@@ -34,7 +34,8 @@ std::optional<QDateTime> localDateTime(const std::optional<Date>& date) {
 }
 
 QString mediumDatePattern(const QLocale& locale) {
-    if (locale.language() == QLocale::English) return QStringLiteral("MMM d, yyyy");
+    // English, and the C locale of a system without one, which names months in English.
+    if (locale.language() == QLocale::English || locale.language() == QLocale::C) return QStringLiteral("MMM d, yyyy");
     QString pattern = locale.dateFormat(QLocale::ShortFormat);
     if (!pattern.contains(QStringLiteral("yyyy"))) pattern.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
     return pattern;
@@ -121,9 +122,11 @@ QString duration(double seconds) {
 QString date(const std::optional<Date>& value) {
     const auto dt = localDateTime(value);
     if (!dt) return missing();
-    const QLocale locale = QLocale::system();
+    const QLocale locale;
     return locale.toString(dt->date(), mediumDatePattern(locale));
 }
+
+QString datePattern() { return mediumDatePattern(QLocale()); }
 
 QString day(const std::optional<Date>& value) {
     const auto dt = localDateTime(value);
@@ -170,9 +173,8 @@ QString currencySymbol(const QString& code) {
 }
 
 QString money(double amount, const QString& code) {
-    const QLocale locale = QLocale::system();
+    const QLocale locale;
     QString symbol;
-    bool isCode = false;
     if (locale.currencySymbol(QLocale::CurrencyIsoCode) == code) {
         symbol = locale.currencySymbol(QLocale::CurrencySymbol);
     } else {
@@ -183,28 +185,19 @@ QString money(double amount, const QString& code) {
         } known[] = {{u"USD", u"$"}, {u"EUR", u"€"}, {u"GBP", u"£"}, {u"JPY", u"¥"}, {u"CAD", u"CA$"}, {u"AUD", u"A$"}};
         for (const auto& k : known)
             if (code == QStringView(k.code)) symbol = QString::fromUtf16(k.symbol);
-        if (symbol.isEmpty()) {
-            symbol = code;
-            isCode = true;
-        }
+        // Any other code stands for itself, apart from the digits.
+        if (symbol.isEmpty() && !code.isEmpty()) symbol = code + QChar(0x00A0);
     }
     // At most two decimals below 1000 and none from 1000 on; at least as many as the
     // currency's minor unit has, within that limit.
     const int most = std::fabs(amount) < 1000 ? 2 : 0;
     const auto [rounded, decimals] = roundedAmount(std::fabs(amount), most, hasNoMinorUnit(code) ? 0 : most);
-    // Negative amounts take the minus sign, not the accounting brackets some locales use.
-    QString text = locale.toCurrencyString(rounded, symbol, decimals);
-    if (text.isEmpty()) return fixed(amount, 2);
-    if (isCode && !symbol.isEmpty()) {
-        // A code written as a symbol stands apart from the digits.
-        if (text.startsWith(symbol) && text.size() > symbol.size() && text[symbol.size()].isDigit())
-            text.insert(symbol.size(), QChar(0x00A0));
-        else if (text.endsWith(symbol) && text.size() > symbol.size() &&
-                 text[text.size() - symbol.size() - 1].isDigit())
-            text.insert(text.size() - symbol.size(), QChar(0x00A0));
-    }
-    if (amount < 0) text.prepend(locale.negativeSign());
-    return text;
+    // The symbol leads whatever the locale ("$1,235", "€12,50"); the digits take the
+    // locale's marks. Negative amounts take the minus sign in front, not the accounting
+    // brackets some locales use.
+    const QString digits = locale.toString(rounded, 'f', decimals);
+    if (digits.isEmpty()) return fixed(amount, 2);
+    return (amount < 0 ? locale.negativeSign() : QString()) + symbol + digits;
 }
 
 QString compactMoney(double amount, const QString& code) {
@@ -214,8 +207,12 @@ QString compactMoney(double amount, const QString& code) {
     return money(amount, code);
 }
 
+QString count(std::int64_t n, const QString& singular, const QString& plural) {
+    return QString::number(n) + u' ' + (n == 1 ? singular : plural);
+}
+
 QString number(std::int64_t value) {
-    const QString text = QLocale::system().toString(static_cast<qlonglong>(value));
+    const QString text = QLocale().toString(static_cast<qlonglong>(value));
     return text.isEmpty() ? QString::number(value) : text;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 #include "platform/date.h"
 
 // Display texts of durations, dates, money and numbers, and reading typed durations
-// and dates. Day texts and parsed days use the local time zone and the Gregorian calendar.
+// and dates. Day texts and parsed days use the local time zone and the Gregorian calendar;
+// the user's locale is QLocale() (the system's, unless the program sets another).
 namespace Fmt {
 
 // The mark shown for a missing value.
@@ -17,19 +19,27 @@ double parseDuration(const QString& text);
 // "3:07" below an hour, "1:02:03" from an hour on, "—" when there is no duration.
 QString duration(double seconds);
 
-// Medium-style local date in the user's locale, or "—".
+// Medium-style local date in the user's locale ("Mar 5, 2026" in English), or "—". Every
+// date shown to the user takes this style; files and codes take day().
 QString date(const std::optional<Date>& date);
+// The pattern of date(), for the date pickers (QDateTime's format syntax).
+QString datePattern();
 // "yyyy-MM-dd" of the local day, or an empty text.
 QString day(const std::optional<Date>& date);
 // The first of eight day patterns that reads the whole text; none otherwise.
 std::optional<Date> parseDate(const QString& text);
 
-// Currency text in the user's locale: two decimals below 1000, none from 1000 on.
+// The amount led by the currency's symbol in any locale, its digits with the locale's marks:
+// two decimals below 1000, none from 1000 on ("$999.50", "$1,235", "€12,50", "CHF 3.00").
 QString money(double amount, const QString& code);
 // Money shortened with K from 10,000 and M from 1,000,000.
 QString compactMoney(double amount, const QString& code);
 // "$", "€", "£", "¥" for the six known codes (case-sensitive), else the code and a space.
 QString currencySymbol(const QString& code);
+
+// A count and its noun, the singular for exactly one: "1 song", "0 songs", "12 songs"
+// (plain digits).
+QString count(std::int64_t n, const QString& singular, const QString& plural);
 
 // Integer with the locale's grouping.
 QString number(std::int64_t value);

@@ -67,6 +67,11 @@ public:
     // The id with its text in canonical form (NFC), as lookup tables key it.
     RecordId canonical() const;
     std::size_t hash(std::size_t seed = 0) const noexcept;
+    // Whether the two hold one copy of the id between them: equal UUIDs are held in
+    // place (nothing to copy), texts share one block.
+    bool sharesStorageWith(const RecordId& other) const noexcept {
+        return isUuid() ? *this == other : !other.isUuid() && text().sharesWith(other.text()) && !isEmpty();
+    }
     void clear() noexcept { *this = RecordId(); }
     void swap(RecordId& other) noexcept {
         unsigned char held[sizeof raw_];

@@ -26,8 +26,8 @@ QString describe(RecordCodingError::Kind kind, const QString& field) {
 
 }  // namespace
 
-RecordCodingError::RecordCodingError(Kind kind, QString field, QString message)
-    : std::runtime_error(message.toStdString()), kind_(kind), field_(std::move(field)), message_(std::move(message)) {}
+RecordCodingError::RecordCodingError(Kind kind, QString field, const QString& message)
+    : AppError(Domain::data, message), kind_(kind), field_(std::move(field)) {}
 
 const DateCoding& DateCoding::secondsSince1970() {
     static const DateCoding coding{[](const Date& d) { return nlohmann::ordered_json(d.secondsSince1970); },

@@ -4,29 +4,30 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <stdexcept>
 
 #include "model/record.h"
+#include "platform/error.h"
 
 // The JSON form of the stored records: one object per record, one member per field
 // named as the field, in declaration order; optional fields without a value are left
 // out. Decoding is strict: every non-optional member must be present, non-null and of
 // the field's JSON type; no default is used. Dates take the form the caller chooses.
 
-class RecordCodingError : public std::runtime_error {
+// A record that cannot be encoded or decoded: the kind of fault, the field it lies in and
+// a sentence for the user (the error's text).
+class RecordCodingError : public AppError {
 public:
     enum class Kind { keyNotFound, valueNotFound, typeMismatch, dataCorrupted, invalidValue };
 
-    RecordCodingError(Kind kind, QString field, QString message);
+    RecordCodingError(Kind kind, QString field, const QString& message);
 
     Kind kind() const { return kind_; }
     const QString& field() const { return field_; }
-    const QString& message() const { return message_; }
+    const QString& message() const { return text(); }
 
 private:
     Kind kind_;
     QString field_;
-    QString message_;
 };
 
 // How dates are written and read. `decode` returns none when the value is not in the

@@ -193,4 +193,44 @@ void ordered(size_t count, int maxInFlight, const std::function<void(size_t)>& p
 
 void detach(std::function<void()> work) { pool().start(std::move(work)); }
 
+struct TaskGroup::State {
+    std::stop_source stop;
+    std::mutex mutex;
+    std::condition_variable idle;
+    int pending = 0;  // started and not yet finished (queued ones included)
+};
+
+TaskGroup::TaskGroup() : state_(std::make_shared<State>()) {}
+
+TaskGroup::~TaskGroup() { stopAndWait(); }
+
+void TaskGroup::detach(std::function<void(std::stop_token)> work) {
+    if (state_->stop.stop_requested()) return;
+    {
+        std::lock_guard lock(state_->mutex);
+        ++state_->pending;
+    }
+    pool().start([state = state_, work = std::move(work)] {
+        work(state->stop.get_token());
+        std::lock_guard lock(state->mutex);
+        if (--state->pending == 0) state->idle.notify_all();
+    });
+}
+
+void TaskGroup::requestStop() { state_->stop.request_stop(); }
+
+void TaskGroup::wait() {
+    std::unique_lock lock(state_->mutex);
+    state_->idle.wait(lock, [&] { return state_->pending == 0; });
+}
+
+void TaskGroup::stopAndWait() {
+    requestStop();
+    wait();
+}
+
+bool TaskGroup::stopRequested() const { return state_->stop.stop_requested(); }
+
+void drain() { pool().waitForDone(); }
+
 }  // namespace Parallel

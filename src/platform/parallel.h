@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <stop_token>
 
 // The one thread pool of the program and the fan-outs over it. Every piece of work
@@ -39,7 +40,39 @@ void forEach(size_t count, const std::function<void(size_t index)>& body, Option
 void ordered(size_t count, int maxInFlight, const std::function<void(size_t index)>& produce,
              const std::function<void(size_t index)>& consume, std::stop_token stop = {});
 
-// Starts fire-and-forget work on the pool. The work must not throw.
+// Starts fire-and-forget work on the pool. The work must not throw, and must use
+// nothing that can go away before drain(): work that reads an object's state belongs
+// in that object's TaskGroup.
 void detach(std::function<void()> work);
+
+// Work an object starts on the pool and must see finished before it goes: its owner
+// stops the group (every piece sees its stop token turn) and waits for the pieces
+// still running, at the latest in the group's destructor. Work started after the
+// stop is dropped unrun. Owned and used by one thread.
+class TaskGroup {
+public:
+    TaskGroup();
+    ~TaskGroup();
+    TaskGroup(const TaskGroup&) = delete;
+    TaskGroup& operator=(const TaskGroup&) = delete;
+
+    // Starts `work` on the pool with the group's stop token. The work must not throw.
+    void detach(std::function<void(std::stop_token)> work);
+    // Asks every piece to end soon and refuses new ones.
+    void requestStop();
+    // Blocks until no piece of the group runs or waits to run.
+    void wait();
+    // Both: what an owner does before it goes.
+    void stopAndWait();
+    bool stopRequested() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// Blocks until the pool has nothing left to run. The program calls it before it ends,
+// once every owner has stopped its work, so no pool thread outlives what it uses.
+void drain();
 
 }  // namespace Parallel

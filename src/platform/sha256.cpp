@@ -2,7 +2,7 @@
 
 #include <openssl/evp.h>
 
-#include <stdexcept>
+#include "platform/error.h"
 
 struct Sha256::Context {
     EVP_MD_CTX* md = nullptr;
@@ -12,7 +12,7 @@ struct Sha256::Context {
 Sha256::Sha256() : ctx_(std::make_unique<Context>()) {
     ctx_->md = EVP_MD_CTX_new();
     if (!ctx_->md || EVP_DigestInit_ex(ctx_->md, EVP_sha256(), nullptr) != 1)
-        throw std::runtime_error("SHA-256 is not available.");
+        throw AppError(AppError::Domain::file, QStringLiteral("SHA-256 is not available."));
 }
 
 Sha256::~Sha256() = default;

@@ -1,32 +1,12 @@
 #include "registration/file_names.h"
 
+#include "exchange/exchange_files.h"
 #include "model/audio_formats.h"
 #include "model/text.h"
 
 namespace FileNames {
 
 namespace {
-
-bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
-QString withoutControls(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        if (isControl(c)) continue;
-        if (c == U'/') {
-            out += u'-';
-            continue;
-        }
-        if (c > 0xFFFF) {
-            const char16_t pair[2] = {QChar::highSurrogate(c), QChar::lowSurrogate(c)};
-            out += QStringView(pair, 2);
-        } else {
-            out += QChar(char16_t(c));
-        }
-    }
-    return out;
-}
 
 // The longest run of whole characters from the start of `text` that fits `bytes` in UTF-8.
 QString cutToBytes(const QString& text, qsizetype bytes) {
@@ -45,9 +25,9 @@ QString cutToBytes(const QString& text, qsizetype bytes) {
 }  // namespace
 
 QString component(const QString& stem, const QString& ext, const QString& fallback) {
-    const QString suffix = ext.isEmpty() ? QString() : u'.' + withoutControls(ext);
-    QString clean = withoutControls(stem);
-    if (clean.isEmpty() || clean == QStringLiteral(".") || clean == QStringLiteral("..")) clean = fallback;
+    const QString suffix = ext.isEmpty() ? QString() : u'.' + ExchangeFiles::cleanComponent(ext);
+    QString clean = ExchangeFiles::cleanComponent(stem);
+    if (clean.isEmpty()) clean = fallback;
     clean = cutToBytes(clean, kMaxComponentBytes - suffix.toUtf8().size());
     if (clean.isEmpty()) clean = cutToBytes(fallback, kMaxComponentBytes - suffix.toUtf8().size());
     return clean + suffix;

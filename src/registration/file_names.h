@@ -4,15 +4,16 @@
 #include <QString>
 
 // Names of the files and folders the prep folder export creates. Every name is one
-// path component: no separator, NUL or control character, never "." or "..", at most
-// 255 bytes in UTF-8, cut between user-perceived characters.
+// path component as ExchangeFiles::cleanComponent() makes catalogue text one (no separator,
+// control or bidirectional control character, never hidden, "." or ".."), at most 255 bytes
+// in UTF-8, cut between user-perceived characters.
 namespace FileNames {
 
 inline constexpr qsizetype kMaxComponentBytes = 255;
 
-// `stem` + "." + `ext` (just the stem when `ext` is empty) made safe: "/" becomes "-",
-// control characters are dropped, and the stem is cut so that the whole name fits.
-// `fallback` stands in for a stem that ends up empty.
+// `stem` + "." + `ext` (just the stem when `ext` is empty) made safe by cleanComponent(),
+// the stem cut so that the whole name fits. `fallback` stands in for a stem that ends up
+// empty.
 QString component(const QString& stem, const QString& ext, const QString& fallback);
 
 // `name` itself when no name of `taken` equals it ignoring case (several file systems

@@ -1,6 +1,8 @@
 // The dated prep folder: deposit copies made side by side, worksheets, checklist and plan.
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
+#include <filesystem>
 #include <optional>
 
 #include "exchange/csv.h"
@@ -22,6 +24,14 @@ struct DepositJob {
     QString error;
 };
 
+// Creates the folder with any missing parents; why it could not, else none.
+std::optional<QString> makeFolder(const QString& path) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    if (!error) return std::nullopt;
+    return QString::fromLocal8Bit(error.message().c_str());
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
@@ -33,6 +43,7 @@ bool isPlainFileName(const QString& name) {
     return FileNames::component(name, {}, {}) == name && name != u"." && name != u"..";
 }
 
+// The deposits of every work; none into a folder that could not be made (an empty name).
 std::vector<DepositJob> depositJobs(const std::vector<RegBatch>& batches, const QStringList& folders) {
     std::vector<DepositJob> jobs;
     for (size_t b = 0; b < batches.size(); ++b) {
@@ -40,7 +51,7 @@ std::vector<DepositJob> depositJobs(const std::vector<RegBatch>& batches, const 
         for (const RegWork& w : batches[b].works) {
             DepositJob job;
             job.work = &w;
-            if (w.file && !w.depositName.isEmpty()) {
+            if (w.file && !w.depositName.isEmpty() && !folders[qsizetype(b)].isEmpty()) {
                 if (!isPlainFileName(w.depositName))
                     job.refusal = QStringLiteral("“%1” is not a plain file name.").arg(w.depositName);
                 else if (taken.contains(FileNames::foldedKey(w.depositName)))
@@ -72,11 +83,19 @@ Summary exportPlan(const std::vector<RegBatch>& batches, const std::vector<RegSk
                    const Date& now) {
     Summary summary;
     summary.folder = QDir(parentFolder).filePath(datedFolderName(now));
-    QDir().mkpath(summary.folder);
+    // A folder that cannot be made is reported once, with the reason, not on every work in it.
+    if (const auto error = makeFolder(summary.folder)) {
+        summary.error = QStringLiteral("Couldn't create the folder “%1”: %2.").arg(datedFolderName(now), *error);
+        return summary;
+    }
     QStringList folders;
     for (size_t b = 0; b < batches.size(); ++b) {
-        folders.append(QDir(summary.folder).filePath(batchFolderName(int(b + 1), batches[b])));
-        QDir().mkpath(folders.back());
+        const QString name = batchFolderName(int(b + 1), batches[b]);
+        folders.append(QDir(summary.folder).filePath(name));
+        if (const auto error = makeFolder(folders.back())) {
+            summary.failed.append(name + QStringLiteral(": the folder couldn't be created (") + *error + u')');
+            folders.back().clear();
+        }
     }
 
     std::vector<DepositJob> jobs = depositJobs(batches, folders);
@@ -114,6 +133,7 @@ Summary exportPlan(const std::vector<RegBatch>& batches, const std::vector<RegSk
     }
 
     for (size_t b = 0; b < batches.size(); ++b) {
+        if (folders[qsizetype(b)].isEmpty()) continue;
         QList<QStringList> rows;
         for (QStringList& row : worksheetRows(batches[b], settings)) rows.append(std::move(row));
         writeFile(QDir(folders[qsizetype(b)]).filePath(QStringLiteral("Worksheet.csv")),

@@ -24,6 +24,8 @@ struct Summary {
     int converted = 0;       // how many of them are conversions
     QStringList failed;      // "title: reason", one line per deposit that was not made
     bool cancelled = false;  // the export was stopped before it ended
+    // Why nothing could be exported (the dated folder could not be made); empty otherwise.
+    QString error;
 };
 
 // Called on the exporting thread: works done, works in all, the title being made
@@ -35,8 +37,10 @@ using Progress = std::function<void(int done, int total, const QString& text)>;
 // written under a temporary name, renamed only when complete; a copy that fails or is
 // stopped leaves nothing under its upload name and is reported on its work. When the
 // stop token fires, no further copy is started, copies under way are abandoned, and
-// the export returns with `cancelled` set and without writing the documents. Failures
-// to write a folder, worksheet or document are not reported, as nothing depends on them.
+// the export returns with `cancelled` set and without writing the documents. A dated
+// folder that cannot be made ends the export with `error`; an application's folder that
+// cannot be made is one line of `failed`, and its works are not tried. Failures to write a
+// worksheet or document are not reported, as nothing depends on them.
 Summary exportPlan(const std::vector<RegBatch>& batches, const std::vector<RegSkip>& skipped,
                    const RegSettings& settings, const QString& parentFolder, const Work& work = {},
                    const Progress& progress = {}, const Date& now = Date::now());

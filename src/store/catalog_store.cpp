@@ -100,7 +100,9 @@ CatalogStore::CatalogStore(const QString& folder, const QString& fileName, const
     open(folder, fileName, &untrusted);
 }
 
-CatalogStore::~CatalogStore() = default;
+CatalogStore::~CatalogStore() { stopBackgroundWork(); }
+
+void CatalogStore::stopBackgroundWork() { background_.stopAndWait(); }
 
 void CatalogStore::open(const QString& folder, const QString& fileName, const Untrusted* untrusted) {
     folder_ = folder;
@@ -302,17 +304,21 @@ namespace {
 // Every song's health summary and the sum of their scores. Every song gets an entry,
 // so the total and the later per-song updates agree.
 std::pair<HealthSummaries, qint64> healthOfAll(const CatalogStore::HealthRules& rules, const CatalogReader& reader,
-                                               const std::function<CatalogSnapshotPtr()>& snapshot) {
+                                               const std::function<CatalogSnapshotPtr()>& snapshot,
+                                               std::stop_token stop = {}) {
     HealthSummaries map;
     if (rules.summariesOfAll) {
-        map = rules.summariesOfAll(*snapshot());
+        map = rules.summariesOfAll(*snapshot(), stop);
     } else if (rules.issuesOfAll) {
-        const HealthBySong all = rules.issuesOfAll(*snapshot());
+        const HealthBySong all = rules.issuesOfAll(*snapshot(), stop);
         map.reserve(all.size());
         for (auto it = all.cbegin(); it != all.cend(); ++it) map.insert(RecordId(it.key()), HealthSummary::of(*it));
     } else if (rules.issues) {
         map.reserve(qsizetype(reader.songs().size()));
-        for (const Song& song : reader.songs()) map.insert(song.id, HealthSummary::of(rules.issues(song, reader)));
+        for (const Song& song : reader.songs()) {
+            if (stop.stop_requested()) break;
+            map.insert(song.id, HealthSummary::of(rules.issues(song, reader)));
+        }
     }
     qint64 total = 0;
     for (const Song& song : reader.songs()) total += map[song.id].score();
@@ -348,8 +354,12 @@ void CatalogStore::warmHealth() const {
     auto pass = std::make_shared<HealthPass>();
     healthPass_ = pass;
     QPointer<const CatalogStore> self(this);
-    Parallel::detach([self, pass, rules = rules_, snap = snapshot()]() mutable {
-        auto [map, total] = healthOfAll(rules, *snap, [snap] { return snap; });
+    // The store stops the pass and waits for it before it goes, so it is alive while
+    // the pass runs.
+    background_.detach([self, pass, rules = rules_, snap = snapshot()](std::stop_token stop) mutable {
+        auto [map, total] = healthOfAll(
+            rules, *snap, [snap] { return snap; }, stop);
+        if (stop.stop_requested()) return;
         QMetaObject::invokeMethod(
             const_cast<CatalogStore*>(self.data()),
             [self, pass, map = std::move(map), total]() mutable {
@@ -421,7 +431,7 @@ HealthSummary CatalogStore::healthSummary(const QString& songId) const {
 
 HealthBySong CatalogStore::healthBySong() const {
     HealthBySong all;
-    if (rules_.issuesOfAll) return rules_.issuesOfAll(*snapshot());
+    if (rules_.issuesOfAll) return rules_.issuesOfAll(*snapshot(), {});
     if (!rules_.issues) return all;
     all.reserve(qsizetype(songs().size()));
     for (const Song& song : songs()) all.insert(song.id, rules_.issues(song, *this));

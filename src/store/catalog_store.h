@@ -12,6 +12,7 @@
 
 #include "model/catalog_index.h"
 #include "model/record_set.h"
+#include "platform/parallel.h"
 #include "store/catalog_reader.h"
 #include "store/catalog_snapshot.h"
 #include "store/deleted_bundle.h"
@@ -57,10 +58,11 @@ public:
         // rules may batch their file checks and spread the work over the thread pool
         // while the caller waits); a later song with the same id replaces an earlier
         // one. Without it, `issues` runs song by song.
-        std::function<HealthBySong(const CatalogReader&)> issuesOfAll;
+        // A stop request may end it early; its result is then of no use.
+        std::function<HealthBySong(const CatalogReader&, std::stop_token)> issuesOfAll;
         // Optional: the summaries of every song at once, as issuesOfAll but without
         // keeping the issues. Without it, issuesOfAll (or `issues`) is summarised.
-        std::function<HealthSummaries(const CatalogReader&)> summariesOfAll;
+        std::function<HealthSummaries(const CatalogReader&, std::stop_token)> summariesOfAll;
     };
     using Clock = std::function<Date()>;
 
@@ -143,6 +145,9 @@ public:
     // results are at hand or a pass is running. Changes made meanwhile are applied to its
     // results when they arrive; a change of the whole catalogue starts it afresh.
     void warmHealth() const;
+    // Stops the background pass and waits until it has ended; no pass starts after it.
+    // The store's destructor does the same; the application calls it when it quits.
+    void stopBackgroundWork();
     // Forgets every cached file-existence answer and the health results (not the
     // index, not the revision) and sends a notice for the whole catalogue.
     void refreshFileStatus();
@@ -211,6 +216,9 @@ public:
     // Writes every record by insert-or-replace in one transaction, then reloads (one
     // notice for the whole catalogue). Throws DBError; on failure nothing changes.
     void insert(const DeletedBundle& bundle);
+    // The same, letting go of the bundle's records once they are written, before the reload:
+    // a large import is not held twice.
+    void insert(DeletedBundle&& bundle);
 
     // ---- Backups, restore, erase ----
     // The new backup's path, or none (the failure is shown as an error toast).
@@ -347,6 +355,7 @@ private:
     // Issues made for showing, of songs not changed since (a bounded number).
     mutable QHash<RecordId, HealthIssues> shownIssues_;
     mutable std::shared_ptr<HealthPass> healthPass_;
+    mutable Parallel::TaskGroup background_;
     mutable qint64 scoreTotal_ = 0;
 
     QHash<QString, double> earnings_;

@@ -170,3 +170,9 @@ void CatalogStore::insert(const DeletedBundle& bundle) {
     bulkTransaction([&] { writeBundle(bundle); });
     besideCheckpoint([this] { reloadAll(); });
 }
+
+void CatalogStore::insert(DeletedBundle&& bundle) {
+    bulkTransaction([&] { writeBundle(bundle); });
+    { const DeletedBundle written = std::move(bundle); }
+    besideCheckpoint([this] { reloadAll(); });
+}

@@ -430,9 +430,9 @@ TEST_F(ActionsTest, TheLaunchBackupRunsOnlyForTheUsersOwnFolder) {
     resetApp();
 
     qunsetenv("CADENZO_DATA_DIR");
-    AppContext::Options options;
+    AppShell::Options options;
     options.services = std::make_unique<ScriptedServices>();
-    AppContext own(std::move(options));
+    AppShell own(std::move(options));
     EXPECT_FALSE(own.dataFolderGiven());
     EXPECT_TRUE(own.store().folder().endsWith("/Vorlix Cadenzo"));
     own.store().eraseEverything();  // the user's folder of this test process may hold an earlier test's songs

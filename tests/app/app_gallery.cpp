@@ -4,14 +4,16 @@
 //
 //     app-gallery [output folder]    (default: screenshots)
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
 
 #include "app/about_dialog.h"
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
+#include "app/core/catalog_figures.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/settings_dialog.h"
@@ -43,11 +45,14 @@ int main(int argc, char** argv) {
     };
 
     GalleryApp galleryApp(gallery);
-    AppContext& app = *galleryApp;
+    AppShell& app = *galleryApp;
 
     {
         MainWindow window(app);
         window.show();
+        // The pictures show the sidebar's health card with its score, once the first pass is in.
+        for (QDeadlineTimer deadline(10000); !window.figures().healthKnown() && !deadline.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         for (const char* theme : {"neon", "aurora"}) {
             app.ui().setThemeID(QString::fromLatin1(theme));
             for (double zoom : {1.0, 2.0}) {
@@ -63,6 +68,11 @@ int main(int argc, char** argv) {
         app.state().setBusyCancellable(true);
         save(window, QStringLiteral("main-busy"));
         app.state().setBusy(std::nullopt);
+        // The smallest window the program allows, at the largest zoom.
+        app.ui().setZoom(2.0);
+        window.resize(MainWindow::minimumWidth, MainWindow::minimumHeight);
+        save(window, QStringLiteral("main-smallest-zoom2"));
+        app.ui().setZoom(1.0);
     }
 
     {
@@ -74,20 +84,27 @@ int main(int argc, char** argv) {
             save(settings, QStringLiteral("settings-%1").arg(QLatin1String(names[tab])));
         }
         app.ui().setZoom(2.0);
-        settings.setTab(0);
-        save(settings, QStringLiteral("settings-appearance-zoom2"));
+        for (int tab = 0; tab < 3; ++tab) {
+            settings.setTab(tab);
+            save(settings, QStringLiteral("settings-%1-zoom2").arg(QLatin1String(names[tab])));
+        }
         app.ui().setZoom(1.0);
     }
-    {
-        AboutDialog about([] {});
-        about.show();
-        save(about, QStringLiteral("about"));
+    for (double zoom : {1.0, 2.0}) {
+        app.ui().setZoom(zoom);
+        const QString suffix = zoom == 1.0 ? QString() : QStringLiteral("-zoom2");
+        {
+            AboutDialog about([] {});
+            about.show();
+            save(about, QStringLiteral("about") + suffix);
+        }
+        {
+            HelpWindow help(app.services());
+            help.showAt(QStringLiteral("quickstart"));
+            save(help, QStringLiteral("help") + suffix);
+        }
     }
-    {
-        HelpWindow help(app.services());
-        help.showAt(QStringLiteral("quickstart"));
-        save(help, QStringLiteral("help"));
-    }
+    app.ui().setZoom(1.0);
     gallery.report("application");
     return 0;
 }

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QStandardPaths>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/data_dir.h"
 #include "app/core/inspector_draft.h"
@@ -69,11 +69,11 @@ TEST_F(ContextTest, AnUnopenableCatalogFallsBackWithItsToast) {
     QFile file(blocked);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    AppContext::Options options;
+    AppShell::Options options;
     auto services = std::make_unique<ScriptedServices>();
     options.services = std::move(services);
     options.dataFolder = blocked;
-    AppContext fallback(std::move(options));
+    AppShell fallback(std::move(options));
     CatalogStore& store = fallback.store();
     EXPECT_NE(store.folder(), blocked);
     EXPECT_TRUE(store.folder().endsWith("CadenzoFallback"));
@@ -130,9 +130,9 @@ TEST(ContextFolder, AnOlderDataFolderIsCarriedOverBeforeTheCatalogOpens) {
         CatalogStore old(older);
         old.newSong("From the older folder");
     }
-    AppContext::Options options;
+    AppShell::Options options;
     options.services = std::make_unique<ScriptedServices>();
-    AppContext app(std::move(options));
+    AppShell app(std::move(options));
     EXPECT_EQ(app.store().folder(), base + "/Vorlix Cadenzo");
     ASSERT_EQ(app.store().songs().size(), 1u);
     EXPECT_EQ(app.store().songs().front().title, "From the older folder");

@@ -26,6 +26,7 @@
 #include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/display_views.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/toast_view.h"
 #include "ui/kit/ui_state.h"
@@ -296,6 +297,7 @@ TEST_F(WindowTest, SidebarBadgesAndFooterFollowTheCatalog) {
     Sidebar* sidebar = window().sidebar();
     settle();
     for (AppSection s : kAllAppSections) EXPECT_EQ(sidebar->model()->badge(s), "") << int(s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().figures().healthKnown(); }));
     EXPECT_EQ(sidebar->footer()->verdictText(), "Looking sharp");  // 100 without songs
     EXPECT_EQ(sidebar->footer()->lifetimeText(), Fmt::compactMoney(0, "USD"));
 
@@ -329,6 +331,26 @@ TEST_F(WindowTest, SidebarBadgesAndFooterFollowTheCatalog) {
     EXPECT_EQ(app().state().section(), AppSection::releases);
 }
 
+using SidebarFooterTest = AppTest;
+
+TEST_F(SidebarFooterTest, ShowsNoScoreUntilTheHealthPassIsIn) {
+    store().newSong("Untitled demo");
+    store().newSong("Another demo");
+    CatalogFigures figures(store());
+    SidebarFooter footer(app(), figures);
+    footer.show();
+    EXPECT_FALSE(footer.ring()->hasScore());
+    EXPECT_EQ(footer.verdictText(), "");
+
+    figures.startHealth();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return figures.healthKnown(); }));
+    const int score = store().catalogHealthScore();
+    ASSERT_LT(score, 100);  // the songs lack what the checks look for
+    ASSERT_TRUE(footer.ring()->hasScore());
+    EXPECT_EQ(footer.ring()->score(), score);
+    EXPECT_EQ(footer.verdictText(), SidebarFooter::verdict(score));
+}
+
 TEST(SidebarFooter, VerdictsByScore) {
     EXPECT_EQ(SidebarFooter::verdict(100), "Looking sharp");
     EXPECT_EQ(SidebarFooter::verdict(85), "Looking sharp");
@@ -354,12 +376,14 @@ TEST_F(WindowTest, TheStatusBarCountsAndShowsTheSelectionOnlyInTheLibrary) {
     passed.stage = "Passed";  // counted here, unlike the sidebar
     store().save(passed);
     app().selection().setIds({a.id, b.id});
-    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deals", "2 selected"}));
+    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deal", "2 selected"}));
     EXPECT_TRUE(bar->leadingItems().last().accent);
     app().state().setSection(AppSection::rights);
-    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deals"}));
+    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deal"}));
     app().state().setSection(AppSection::library);
     EXPECT_EQ(texts().size(), 4);
+    store().deleteSongs({b.id});
+    EXPECT_EQ(texts().first(), "1 song");
 
     store().backupNow();
     EXPECT_EQ(texts().last(), "Backed up now");

@@ -152,6 +152,21 @@ TEST(BatchRecords, PrettyJsonInFieldOrderAndBack) {
     const QByteArray undoneJson = BatchRecords::encode(undone);
     EXPECT_EQ(nlohmann::ordered_json::parse(undoneJson.toStdString()).dump(2), undoneJson.toStdString());
     EXPECT_EQ(BatchRecords::decode(undoneJson), undone);
+
+    // What the batch wrote, and what an undo left, follow the log when there are any.
+    BatchRecord left = record;
+    left.songsAfter = left.songsBefore;
+    left.songsAfter[0].artist = "After";
+    left.tagsWritten = {{"20260301-140509-000-0A1B2C3D", "ab12"}, {"20260301-140510-000-0A1B2C3D", "cd34"}};
+    left.undoLeft = BatchUndoLeft{{"S1"}, {}, {"20260301-140510-000-0A1B2C3D"}};
+    const QByteArray leftJson = BatchRecords::encode(left);
+    const auto leftParsed = nlohmann::ordered_json::parse(leftJson.toStdString());
+    EXPECT_EQ(leftParsed.dump(2), leftJson.toStdString());
+    EXPECT_EQ(leftParsed["songsAfter"][0]["artist"], "After");
+    EXPECT_EQ(BatchRecords::decode(leftJson), left);
+    auto unevenAfter = leftParsed;
+    unevenAfter["songsAfter"].push_back(unevenAfter["songsAfter"][0]);
+    EXPECT_FALSE(BatchRecords::decode(QByteArray::fromStdString(unevenAfter.dump())));
 }
 
 TEST(BatchRecords, StrictReading) {

@@ -13,6 +13,7 @@
 #include "batch/batch_apply.h"
 #include "batch/batch_fixture.h"
 #include "batch/batch_plan.h"
+#include "platform/error.h"
 #include "store/sqlite_db.h"
 
 namespace batchtest {
@@ -119,7 +120,19 @@ TEST_F(BatchUndoTest, CountsOnlyTheSongsItRestored) {
     EXPECT_EQ(added[2], "✓ Catalog: 1 song(s) restored");
     EXPECT_TRUE(added[3].startsWith("✗ Catalog · Stuck: ")) << added[3].toStdString();
     EXPECT_TRUE(added[3].contains("injected failure"));
-    EXPECT_TRUE(log->history().first().undoneAt);
+    // Not undone while a song is left: the record names it, and the next undo tries only it.
+    const BatchRecord left = log->history().first();
+    EXPECT_FALSE(left.undoneAt);
+    ASSERT_TRUE(left.undoLeft);
+    EXPECT_EQ(left.undoLeft->songIDs, QStringList{stuck.id});
+    EXPECT_TRUE(left.undoLeft->backupIDs.isEmpty());
+
+    store->db().exec("DROP TRIGGER fail_one;");
+    const BatchRecord finished = BatchEngine::undo(*store, *backups, *log, left);
+    EXPECT_EQ(stored(stuck.id).artist, "Someone");
+    EXPECT_TRUE(finished.undoneAt);
+    EXPECT_FALSE(finished.undoLeft);
+    EXPECT_TRUE(finished.log.last() == "✓ Catalog: 1 song(s) restored") << finished.log.join("\n").toStdString();
 }
 
 TEST_F(BatchUndoTest, FilesChangedSinceAreLeftAndNamed) {
@@ -144,10 +157,120 @@ TEST_F(BatchUndoTest, FilesChangedSinceAreLeftAndNamed) {
     ASSERT_TRUE(now.open(QIODevice::ReadOnly));
     EXPECT_EQ(now.readAll(), replaced);
     EXPECT_TRUE(undone.log.contains("✓ File restored: take-0.mp3"));
+    // A file made anew holds other tags than the batch wrote: it is not touched.
+    EXPECT_TRUE(undone.log.contains("✗ take-1.mp3: its tags changed since the batch, left as they are."))
+        << undone.log.join("\n").toStdString();
+    EXPECT_FALSE(undone.undoneAt);
+    ASSERT_TRUE(undone.undoLeft);
+    ASSERT_EQ(undone.undoLeft->backupIDs.size(), 1);
+    EXPECT_EQ(backups->batch(record.id).size(), 2);
+}
+
+TEST_F(BatchUndoTest, AFileThatFailsIsLeftAndTheNextUndoTriesOnlyIt) {
+    const QStringList paths = addSongsWithFiles(2);
+    if (paths.isEmpty()) GTEST_SKIP() << "sox or lame is missing";
+    const QString first = keepCopy(paths[0]);
+    const QString second = keepCopy(paths[1]);
+    const BatchRecord record =
+        BatchEngine::apply(*store, *backups, *log, BatchEngine::plan(allSongs(), artistPreset(true), *store), "Damage");
+    ASSERT_EQ(record.filesWritten.size(), 2);
+    // 16 bytes in the middle of the second master's audio change after the batch.
+    const QString written = folder + "/written.mp3";
+    ASSERT_TRUE(QFile::copy(paths[1], written));
+    {
+        QFile f(paths[1]);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(f.size() / 2));
+        ASSERT_EQ(f.write(QByteArray(16, '\x55')), 16);
+    }
+    const BatchRecord partly = BatchEngine::undo(*store, *backups, *log, record);
+    EXPECT_TRUE(sameBytes(paths[0], first));
     const QString failure =
         "✗ take-1.mp3: Safety check failed, the original file was left untouched: the audio in "
         "“take-1.mp3” is not the same audio this backup was made from.";
-    EXPECT_TRUE(undone.log.contains(failure)) << undone.log.join("\n").toStdString();
+    EXPECT_TRUE(partly.log.contains(failure)) << partly.log.join("\n").toStdString();
+    EXPECT_FALSE(partly.undoneAt);
+    ASSERT_TRUE(partly.undoLeft);
+    EXPECT_EQ(partly.undoLeft->backupIDs.size(), 1);
+    EXPECT_TRUE(partly.undoLeft->songIDs.isEmpty());
+    EXPECT_EQ(log->history().first(), partly);
+
+    // The audio mended, the next undo restores the file left, and only it.
+    ASSERT_TRUE(QFile::remove(paths[1]));
+    ASSERT_TRUE(QFile::copy(written, paths[1]));
+    const BatchRecord finished = BatchEngine::undo(*store, *backups, *log, partly);
+    EXPECT_TRUE(sameBytes(paths[1], second));
+    EXPECT_TRUE(finished.undoneAt);
+    EXPECT_FALSE(finished.undoLeft);
+    const QStringList added = finished.log.mid(partly.log.size());
+    EXPECT_EQ(added.filter("File restored").size(), 1) << finished.log.join("\n").toStdString();
+    EXPECT_TRUE(added.contains("✓ File restored: take-1.mp3"));
+}
+
+TEST_F(BatchUndoTest, AnUndoneBatchRefusesASecondUndo) {
+    for (int i = 0; i < 3; ++i) addSong(QString("Song %1").arg(i));
+    BatchPreset techno;
+    techno.values["genre"] = "Techno";
+    techno.toCatalog = true;
+    const BatchRecord applied =
+        BatchEngine::apply(*store, *backups, *log, BatchEngine::plan(allSongs(), techno, *store), "Genres");
+    const BatchRecord undone = BatchEngine::undo(*store, *backups, *log, applied);
+    ASSERT_TRUE(undone.undoneAt);
+    for (Song song : allSongs()) {
+        EXPECT_EQ(song.genre, "");
+        song.genre = "Jazz";
+        store->save(song);
+    }
+    // Neither the record as returned by the undo nor the one held from before it undoes again.
+    for (const BatchRecord& again : {undone, applied}) {
+        try {
+            BatchEngine::undo(*store, *backups, *log, again);
+            ADD_FAILURE() << "a second undo ran";
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.text(), "“Genres” was already undone; it can't be undone again.");
+        }
+    }
+    for (const Song& song : allSongs()) EXPECT_EQ(song.genre, "Jazz");
+    EXPECT_EQ(log->history().first().log, undone.log);
+}
+
+TEST_F(BatchUndoTest, LaterChangesSurviveTheUndoOfAnOlderBatch) {
+    const QStringList paths = addSongsWithFiles(2);
+    if (paths.isEmpty()) GTEST_SKIP() << "sox or lame is missing";
+    const QString second = keepCopy(paths[1]);
+    const BatchRecord older =
+        BatchEngine::apply(*store, *backups, *log, BatchEngine::plan(allSongs(), artistPreset(true), *store), "Older");
+    ASSERT_EQ(older.filesWritten.size(), 2);
+
+    // After it: a newer batch retags the first song and its file; the second song's genre
+    // is edited by hand, a field the older batch did not touch.
+    const auto titled = [&](const QString& title) {
+        for (const Song& song : allSongs())
+            if (song.title == title) return song;
+        return Song{};
+    };
+    const Song first = titled("Take 0");
+    const Song other = titled("Take 1");
+    BatchPreset newer = artistPreset(true);
+    newer.values["artist"] = "Newer Artist";
+    BatchEngine::apply(*store, *backups, *log, BatchEngine::plan({stored(first.id)}, newer, *store), "Newer");
+    const QString firstAfterNewer = keepCopy(paths[0]);
+    Song edited = stored(other.id);
+    edited.genre = "Pop";
+    store->save(edited);
+
+    const BatchRecord undone = BatchEngine::undo(*store, *backups, *log, older);
+    EXPECT_EQ(stored(first.id).artist, "Newer Artist");
+    EXPECT_TRUE(sameBytes(paths[0], firstAfterNewer));
+    EXPECT_EQ(stored(other.id).artist, "Someone");
+    EXPECT_EQ(stored(other.id).genre, "Pop");
+    EXPECT_TRUE(sameBytes(paths[1], second));
+    const QStringList added = undone.log.mid(older.log.size());
+    EXPECT_TRUE(added.contains("✗ Catalog · Take 0: changed since the batch, left as it is (Artist)"))
+        << undone.log.join("\n").toStdString();
+    EXPECT_TRUE(added.contains("✗ take-0.mp3: its tags changed since the batch, left as they are."));
+    EXPECT_TRUE(added.contains("✓ File restored: take-1.mp3"));
+    EXPECT_FALSE(undone.undoneAt);
 }
 
 TEST_F(BatchUndoTest, AStoppedUndoIsNotMarkedAndCanBeRunAgain) {

@@ -145,11 +145,15 @@ TEST_F(AudioScannerFiles, ReadsTheTagsANewSongNeeds) {
     const QString m4a = folder + "/tagged.m4a";
     encode(m4a, "aac",
            {"-metadata", "title=Mobile Title", "-metadata", "artist=M4A Artist", "-metadata", "genre=Ambient",
-            "-metadata", "date=2023"});
+            "-metadata", "date=2023", "-metadata", "composer=Ann; Bob", "-metadata", "copyright=2023 M4A Label",
+            "-metadata", "lyrics=First line"});
     const AudioTags media = AudioScanner::readTags(m4a);
     EXPECT_EQ(media.title, "Mobile Title");
     EXPECT_EQ(media.artist, "M4A Artist");
     EXPECT_EQ(media.genre, "Ambient");
+    EXPECT_EQ(media.composer, "Ann; Bob");
+    EXPECT_EQ(media.copyright, "2023 M4A Label");
+    EXPECT_EQ(media.lyrics, "First line");
     EXPECT_EQ(Fmt::day(media.year), "2023-01-01");
     EXPECT_GT(media.duration, 0.1);
 
@@ -282,10 +286,25 @@ TEST_F(AudioScannerStore, AFileThatCannotBeReadIsNamed) {
     auto store = open();
     const AudioScanner::ScanPlan plan = AudioScanner::importFolder(music, *store);
     QFile::setPermissions(music + "/closed", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(plan.added, 0);
+    EXPECT_EQ(plan.text(), "0 added, 0 skipped, 2 couldn't be read: “Locked Song.mp3”, “closed”");
+    EXPECT_TRUE(store->songs().empty());
+}
+
+TEST_F(AudioScannerStore, EmptyAndVanishedFilesAreNoSongs) {
+    const QString music = testsupport::makeTempDir(QStringLiteral("empty"));
+    writeFile(music + "/Empty.mp3", {});
+    encode(music + "/Real.mp3", "libmp3lame");
+    AudioScanner::Listing listing = AudioScanner::audioFiles(music);
+    ASSERT_EQ(listing.files.size(), 2);
+    listing.files.append(music + "/Vanished.mp3");  // listed, then deleted before it was read
+
+    const AudioScanner::ScanPlan plan = AudioScanner::scan(listing, {}, {});
     EXPECT_EQ(plan.added, 1);
-    EXPECT_EQ(plan.text(), "1 added, 0 skipped, 2 couldn't be read: “Locked Song.mp3”, “closed”");
-    ASSERT_EQ(store->songs().size(), 1u);
-    EXPECT_EQ(store->songs().front().title, "Locked Song");
+    ASSERT_EQ(plan.bundle.songs.size(), 1u);
+    EXPECT_EQ(plan.bundle.songs.front().title, "Real");
+    ASSERT_EQ(plan.bundle.files.size(), 1u);
+    EXPECT_EQ(plan.text(), "1 added, 0 skipped, 2 couldn't be read: “Empty.mp3”, “Vanished.mp3”");
 }
 
 }  // namespace

@@ -240,6 +240,29 @@ protected:
     }
 };
 
+TEST(CatalogJSONImport, ANumberOutOfRangeIsNamedByItsMember) {
+    const QByteArray huge = "1" + QByteArray(400, '0');
+    const std::pair<QByteArray, QString> cases[] = {
+        {R"({"format": "Vorlix Cadenzo Catalog", "formatVersion": 1, "exportedAt": "2025-03-14T10:00:00Z",
+            "songs": [{"title": "Fine"}, {"title": "Fast", "bpm": 1e999}]})",
+         "songs[1].bpm"},
+        {R"({"format": "Vorlix Cadenzo Catalog", "formatVersion": 1, "exportedAt": "2025-03-14T10:00:00Z",
+            "credits": [], "songs": [{"altTitles": ["a", )" +
+             huge + "]}]}",
+         "songs[0].altTitles[1]"},
+        {R"({"format": "x", "formatVersion": -)" + huge + "}", "formatVersion"},
+    };
+    for (const auto& [data, member] : cases) {
+        try {
+            Importer::planCatalogJSON(data, ListCatalog{});
+            ADD_FAILURE() << member.toStdString() << ": read";
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.text(),
+                      "The catalog file can't be imported: the number at “" + member + "” is out of range.");
+        }
+    }
+}
+
 TEST_F(CatalogJSONStore, ExportThenImportGivesTheSameCatalogue) {
     const ListCatalog original = sampleCatalog();
     const QByteArray json = Exporter::catalogJSON(original);

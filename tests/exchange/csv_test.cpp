@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <nlohmann/json.hpp>
 
+#include "exchange/exchange_files.h"
 #include "exchange/tool_run.h"
+#include "platform/error.h"
+#include "support/temp_env.h"
 
 namespace {
 
@@ -78,6 +82,59 @@ TEST(CSVParse, ReportsTheLineOfAQuoteNeverClosed) {
     EXPECT_EQ(CSV::parseChecked("h1,h2\n1,2\n3,\"four\n5,6\n").unclosedQuoteLine, 3);
     EXPECT_FALSE(CSV::parseChecked("h\n\"multi\nline\"\n").unclosedQuoteLine);
     EXPECT_EQ(csvRowsChecked("Title\nA\n\"B\n").unclosedQuoteLine, 3);
+}
+
+// A sheet read a piece at a time, however the pieces fall, gives what the whole text gives.
+TEST(CSVSheet, PiecesGiveWhatTheWholeTextGives) {
+    const QString texts[] = {
+        QString(QChar(0xFEFF)) +
+            "Title;Notes\r\n\"say \"\"hi\"\"\";\"x;y\n\r\nz\"\r\n\n \t\nab\"c;d\"e;\"\"\"\"\r\nlast;\"open\nend",
+        "Title,Notes\n\"a\"\"\",b\r\n\"\"\"\"\n\"q\"x,\"\",\n",
+        "a\rb,\"\n\"\n\"\"",
+    };
+    for (const QString& text : texts) {
+        const QChar separator = CSV::detectSeparator(text);
+        const CSV::Parsed whole = CSV::parseChecked(text, separator);
+        for (qsizetype piece = 1; piece <= text.size(); ++piece) {
+            CSV::Parser parser(separator);
+            for (qsizetype at = 0; at < text.size(); at += piece) parser.feed(QStringView(text).mid(at, piece));
+            parser.finish();
+            QList<QStringList> rows;
+            while (auto row = parser.takeRow()) rows.append(row->cells);
+            EXPECT_EQ(rows, whole.rows) << piece;
+            EXPECT_EQ(parser.unclosedQuoteLine(), whole.unclosedQuoteLine) << piece;
+        }
+    }
+}
+
+TEST(CSVSheet, ReadsAFileABlockAtATime) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("sheet"));
+    const QString text = QStringLiteral("Title;Notes\nÉté;\"夜 — 👩‍🎤\n\"\"x\"\"\"\nB;\"unclosed\n");
+    QFile file(folder + "/s.csv");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+    const auto rowsOf = [](CSVSheet sheet) {
+        QList<QPair<QString, int>> rows;
+        while (auto row = sheet.next()) rows.append({row->get({"title"}) + "|" + row->get({"notes"}), row->line()});
+        rows.append({QString(), sheet.unclosedQuoteLine().value_or(0)});
+        return rows;
+    };
+    const auto whole = rowsOf(CSVSheet(text));
+    ASSERT_EQ(whole.size(), 3);
+    EXPECT_EQ(whole[0], qMakePair(QStringLiteral("Été|夜 — 👩‍🎤\n\"x\""), 2));
+    EXPECT_EQ(whole[2], qMakePair(QString(), 4));
+    // Blocks of every size cut characters of two, three and four bytes.
+    for (qsizetype block = 4; block < 24; ++block)
+        EXPECT_EQ(rowsOf(CSVSheet(ExchangeFiles::TextFile(folder + "/s.csv", block))), whole) << block;
+
+    // NUL far into a file is refused, in whatever block it stands.
+    QFile nul(folder + "/nul.csv");
+    ASSERT_TRUE(nul.open(QIODevice::WriteOnly));
+    nul.write("Title\n" + QByteArray(100, 'a') + QByteArray(1, '\0') + "\n");
+    nul.close();
+    CSVSheet sheet(ExchangeFiles::TextFile(folder + "/nul.csv", 16));
+    EXPECT_THROW(while (sheet.next()){}, AppError);
 }
 
 TEST(CSVKey, KeepsLettersAndNumbersOfAnyScript) {

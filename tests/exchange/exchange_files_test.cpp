@@ -19,8 +19,14 @@ TEST(ExchangeFiles, SafeFileNamesFromTitles) {
         {QStringLiteral("Tab\there\nnew") + QChar(0) + QChar(0x7F) + QChar(0x85), "Tabherenew.pdf"},
         {"  ", "Untitled.pdf"},
         {"..", "Untitled.pdf"},
-        {"../../etc/passwd", "..-..-etc-passwd.pdf"},
+        {"../../etc/passwd", "-..-etc-passwd.pdf"},
         {QString(QChar(0xD800)) + "x", "x.pdf"},
+        // Never a hidden file, and no bidirectional controls that disguise the extension.
+        {".hidden", "hidden.pdf"},
+        {" . .x", "x.pdf"},
+        {QStringLiteral("invoice\u202Efdp.exe"), "invoicefdp.exe.pdf"},
+        {QStringLiteral("\u2066a\u2067b\u2068c\u2069\u202Ad\u202Be\u202Cf\u202Dg\u200Eh\u200Fi\u061Cj"),
+         "abcdefghij.pdf"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExchangeFiles::safeFileName(c.title, "pdf"), c.expected) << c.title.toStdString();
@@ -50,6 +56,25 @@ TEST(ExchangeFiles, ReadsUTF8AndRefusesOtherText) {
     } catch (const AppError& error) {
         EXPECT_TRUE(error.text().contains(QStringLiteral("“latin1.csv” is not UTF-8"))) << error.text().toStdString();
     }
+    // Text with NUL bytes passes the UTF-8 check, so it is refused apart, with the encoding it
+    // likely is.
+    const auto refusal = [&](const QString& name, const QByteArray& bytes) {
+        ExchangeFiles::write(folder + "/" + name, bytes);
+        try {
+            ExchangeFiles::readText(folder + "/" + name);
+        } catch (const AppError& error) {
+            return error.text();
+        }
+        return QStringLiteral("read");
+    };
+    const QString text = QStringLiteral("Title,Artist\nNight Drive,Ardenholt\n");
+    const QByteArray utf16le(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    EXPECT_EQ(refusal("utf16.csv", utf16le),
+              "“utf16.csv” is not UTF-8 text: it looks like UTF-16. Save it as CSV UTF-8 and import it again.");
+    EXPECT_EQ(refusal("bom16.csv", QByteArray("\xFF\xFE") + utf16le),
+              "“bom16.csv” is not UTF-8 text: it looks like UTF-16. Save it as CSV UTF-8 and import it again.");
+    EXPECT_EQ(refusal("nul.csv", QByteArray("Title\n\0Junk\n", 12)),
+              "“nul.csv” is not UTF-8 text: it holds NUL bytes. Save it as CSV UTF-8 and import it again.");
     EXPECT_THROW(ExchangeFiles::read(folder + "/missing.csv"), AppError);
     EXPECT_THROW(ExchangeFiles::write(folder + "/no/such/folder/x.csv", "x"), AppError);
 }

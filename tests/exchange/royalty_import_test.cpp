@@ -47,7 +47,7 @@ TEST_F(RoyaltyImport, TiesLinesToSongsByISRCThenTitle) {
     EXPECT_EQ(result.result.text(), "5 imported, 3 matched");
 }
 
-TEST_F(RoyaltyImport, ReadsAmountsAndCountsOrSkipsTheLine) {
+TEST_F(RoyaltyImport, ReadsAmountsAndUnitsAndSkipsOnlyLinesWithoutAnAmount) {
     const auto result = plan(
         "Title;Amount;Streams\n"
         "A;$1,234.56;12,345 streams\n"
@@ -56,17 +56,24 @@ TEST_F(RoyaltyImport, ReadsAmountsAndCountsOrSkipsTheLine) {
         "D;n/a;5\n"
         "E;;5\n"
         "F;-12.00;1.5\n"
-        "G;\"0,0042\";1.234\n");
-    const std::vector<std::pair<double, std::int64_t>> expected = {
-        {1234.56, 12345}, {1234.56, 0}, {-12, -3}, {0.0042, 1234}};
+        "G;\"0,0042\";1.234\n"
+        "H;5;n/a\n"
+        "I;7;\u2014\n");
+    // Units that are no whole count never drop the line's money: they are taken digit by
+    // digit (none gives 0), and the lines are named.
+    const std::vector<std::pair<double, std::int64_t>> expected = {{1234.56, 12345}, {1234.56, 0}, {-12, -3}, {-12, 15},
+                                                                   {0.0042, 1234},   {5, 0},       {7, 0}};
     ASSERT_EQ(result.bundle.royalties.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_DOUBLE_EQ(result.bundle.royalties[i].amount, expected[i].first) << i;
         EXPECT_EQ(result.bundle.royalties[i].units, expected[i].second) << i;
     }
-    EXPECT_EQ(result.result.skipped, 3);
-    EXPECT_EQ(result.result.skippedLines, QList<int>({5, 6, 7}));
-    EXPECT_EQ(result.result.text(), "4 imported, 0 matched, 3 skipped (lines 5, 6, 7)");
+    EXPECT_EQ(result.result.skipped, 2);
+    EXPECT_EQ(result.result.skippedLines, QList<int>({5, 6}));
+    EXPECT_EQ(result.result.unclearUnits, 3);
+    EXPECT_EQ(result.result.unclearUnitLines, QList<int>({7, 9, 10}));
+    EXPECT_EQ(result.result.text(),
+              "7 imported, 0 matched, 2 skipped (lines 5, 6), 3 with unclear units (lines 7, 9, 10)");
 }
 
 TEST_F(RoyaltyImport, SourcesPeriodsAndCurrencies) {

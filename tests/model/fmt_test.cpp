@@ -98,7 +98,7 @@ TEST_F(FmtTest, MoneyAndCompactMoney) {
 TEST_F(FmtTest, MoneyDropsDecimalsFromAThousand) {
     // Digits only, so the check holds in any locale the machine runs.
     const auto decimals = [](const QString& text) {
-        const QString sep = QLocale::system().decimalPoint();
+        const QString sep = QLocale().decimalPoint();
         const qsizetype at = text.lastIndexOf(sep);
         if (at < 0) return 0;
         qsizetype n = 0;
@@ -112,9 +112,68 @@ TEST_F(FmtTest, MoneyDropsDecimalsFromAThousand) {
     EXPECT_TRUE(Fmt::money(1234.56, "USD").contains("235"));
     // A negative amount carries the minus sign, never accounting brackets.
     const QString negative = Fmt::money(-999.5, "USD");
-    EXPECT_TRUE(negative.startsWith(QLocale::system().negativeSign())) << negative.toStdString();
+    EXPECT_TRUE(negative.startsWith(QLocale().negativeSign())) << negative.toStdString();
     EXPECT_FALSE(negative.contains('(')) << negative.toStdString();
-    EXPECT_FALSE(Fmt::money(5, "USD").startsWith(QLocale::system().negativeSign()));
+    EXPECT_FALSE(Fmt::money(5, "USD").startsWith(QLocale().negativeSign()));
+}
+
+// The symbol leads in every locale, also where the system has none set (the C locale,
+// whose own currency format puts it after the digits);
+// the digits take the locale's marks.
+TEST_F(FmtTest, MoneyIsLedByTheCurrencySymbolInEveryLocale) {
+    const struct {
+        QLocale locale;
+        const char* zero;
+        const char* thousands;
+        const char* negative;
+        const char* euros;
+    } cases[] = {
+        {QLocale::c(), "$0.00", "$1234568", "-$12.50", "€12.50"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "$0.00", "$1,234,568", "-$12.50", "€12.50"},
+        {QLocale(QLocale::German, QLocale::Germany), "$0,00", "$1.234.568", "-$12,50", "€12,50"},
+        {QLocale(QLocale::French, QLocale::France), "$0,00", "$1\u202F234\u202F568", "-$12,50", "€12,50"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        const std::string name = c.locale.name().toStdString();
+        EXPECT_EQ(Fmt::money(0, "USD"), QString::fromUtf8(c.zero)) << name;
+        EXPECT_EQ(Fmt::money(1234567.8, "USD"), QString::fromUtf8(c.thousands)) << name;
+        EXPECT_EQ(Fmt::money(-12.5, "USD"), QString::fromUtf8(c.negative)) << name;
+        EXPECT_EQ(Fmt::money(12.5, "EUR"), QString::fromUtf8(c.euros)) << name;
+        EXPECT_TRUE(Fmt::money(3, "CHF").startsWith(QStringLiteral("CHF\u00A0"))) << name;
+        EXPECT_TRUE(Fmt::money(3, "CAD").startsWith(QStringLiteral("CA$"))) << name;
+    }
+    // The locale's own currency takes the locale's symbol.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::Canada));
+    EXPECT_EQ(Fmt::money(3, "CAD"), "$3.00");
+}
+
+// One medium style for every date shown: the text and the pickers' pattern agree, and
+// the year has four digits.
+TEST_F(FmtTest, OneDateStyleInEveryLocale) {
+    const Date day = localDay(2026, 12, 13);
+    const struct {
+        QLocale locale;
+        const char* text;
+    } cases[] = {
+        {QLocale(QLocale::C), "Dec 13, 2026"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Dec 13, 2026"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "Dec 13, 2026"},
+        {QLocale(QLocale::German, QLocale::Germany), "13.12.2026"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(Fmt::date(day), QString::fromUtf8(c.text)) << c.locale.name().toStdString();
+        EXPECT_EQ(QLocale().toString(QDate(2026, 12, 13), Fmt::datePattern()), QString::fromUtf8(c.text));
+    }
+}
+
+TEST_F(FmtTest, CountsTakeTheSingularForExactlyOne) {
+    EXPECT_EQ(Fmt::count(0, "song", "songs"), "0 songs");
+    EXPECT_EQ(Fmt::count(1, "song", "songs"), "1 song");
+    EXPECT_EQ(Fmt::count(2, "song", "songs"), "2 songs");
+    EXPECT_EQ(Fmt::count(100000, "deal", "deals"), "100000 deals");
+    EXPECT_EQ(Fmt::count(-1, "line", "lines"), "-1 lines");
 }
 
 TEST_F(FmtTest, ExactHalvesRoundToEven) {
@@ -129,7 +188,7 @@ TEST_F(FmtTest, ExactHalvesRoundToEven) {
 
 TEST_F(FmtTest, YenShowFractionsOnlyWhereTheAmountHasThem) {
     const auto fraction = [](const QString& text) {
-        const QString sep = QLocale::system().decimalPoint();
+        const QString sep = QLocale().decimalPoint();
         const qsizetype at = text.lastIndexOf(sep);
         QString digits;
         for (qsizetype i = at + sep.size(); at >= 0 && i < text.size() && text[i].isDigit(); ++i) digits += text[i];

@@ -157,6 +157,10 @@ TEST(RecordJson, FirstFailingFieldInDeclarationOrderIsReported) {
     } catch (const RecordCodingError& e) {
         EXPECT_EQ(e.field(), "name");
         EXPECT_EQ(e.kind(), Kind::typeMismatch);
+        // Callers that know only the error base show the same sentence.
+        const AppError& base = e;
+        EXPECT_EQ(base.domain(), AppError::Domain::data);
+        EXPECT_EQ(errorText(base), QStringLiteral("The member “name” has the wrong type."));
     }
 }
 

@@ -216,6 +216,23 @@ TEST_F(ExportTest, FailedCopiesAndCollidingNamesAreReportedPerWork) {
                            "01 GRUW-SR - Group/Worksheet.csv", "Registration Plan.pdf"}));
 }
 
+TEST_F(ExportTest, AFolderThatCannotBeMadeIsReportedOnce) {
+    const QString dir = testsupport::makeTempDir("masters");
+    audioMaster(dir + "/good.wav");
+    RegWork work;
+    work.title = "Good";
+    work.file = dir + "/good.wav";
+    work.depositName = "Good.wav";
+    QFile blocker(dir + "/not a folder");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const RX::Summary summary =
+        RX::exportPlan({{RegKind::gruwSR, "Group", {work, work}, {}, {}}}, {}, {}, dir + "/not a folder", {}, {}, now);
+    EXPECT_EQ(summary.error, "Couldn't create the folder “Copyright Prep 2026-10-23 14.05”: Not a directory.");
+    EXPECT_TRUE(summary.failed.isEmpty()) << summary.failed.join("\n").toStdString();
+    EXPECT_EQ(summary.deposits, 0);
+}
+
 TEST_F(ExportTest, StoppingLeavesOnlyCountedCopies) {
     const QString master = testsupport::makeTempDir("masters") + "/m.flac";
     audioMaster(master);

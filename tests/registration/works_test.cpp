@@ -183,7 +183,7 @@ TEST_F(WorksTest, MissingMastersAndTooFewWorks) {
     EXPECT_TRUE(group.works[0].depositName.isEmpty());
     EXPECT_FALSE(group.ready());
     group.works.push_back(RP::work(unlinked, RegKind::gruwSR, catalog, {}));
-    EXPECT_EQ(group.id(), "gruwSR|Unpublished · Ardenholt|" + linked.id);
+    EXPECT_EQ(group.id(), "gruwSR|Unpublished · Ardenholt|" + QString(linked.id));
     EXPECT_EQ(empty.id(), "singleApp|Nothing|");
 }
 
@@ -203,6 +203,9 @@ TEST_F(WorksTest, DepositNames) {
     // Control characters never reach a file name; a title of nothing else falls back.
     EXPECT_EQ(named(QString("Tab\there") + QChar(0) + "x\n", std::nullopt, RegKind::standardApp), "Tabherex.wav");
     EXPECT_EQ(named("\x01\x02", std::nullopt, RegKind::standardApp), "Untitled.wav");
+    // Nor do bidirectional controls, and no name begins with a dot (a hidden file).
+    EXPECT_EQ(named(QStringLiteral(".hidden\u202Evaw.exe"), std::nullopt, RegKind::standardApp), "hiddenvaw.exe.wav");
+    EXPECT_EQ(named("..", std::nullopt, RegKind::gruwPA), "Untitled.wav");
 }
 
 // The stem is whole user-perceived characters and the name fits 255 bytes.

@@ -10,11 +10,11 @@ void AppTest::SetUp() {
     dataFolder_ = testsupport::makeTempDir(QStringLiteral("data"));
     auto services = std::make_unique<ScriptedServices>();
     services_ = services.get();
-    AppContext::Options options;
+    AppShell::Options options;
     options.services = std::move(services);
     options.dataFolder = dataFolder_;
     options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock_);
-    app_ = std::make_unique<AppContext>(std::move(options));
+    app_ = std::make_unique<AppShell>(std::move(options));
 }
 
 void AppTest::TearDown() { resetApp(); }

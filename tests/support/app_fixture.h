@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "support/scripted_services.h"
 #include "ui/kit/audio_output.h"
 
@@ -20,7 +20,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    AppContext& app() { return *app_; }
+    AppShell& app() { return *app_; }
     ScriptedServices& services() { return *services_; }
     CatalogStore& store();
     const QString& dataFolder() const { return dataFolder_; }
@@ -33,5 +33,5 @@ private:
     FakeClock clock_;
     QString dataFolder_;
     ScriptedServices* services_ = nullptr;
-    std::unique_ptr<AppContext> app_;
+    std::unique_ptr<AppShell> app_;
 };

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "ui/kit/audio_output.h"
 
 class Gallery;
@@ -13,9 +13,9 @@ struct GalleryApp {
     explicit GalleryApp(const Gallery& gallery);
     ~GalleryApp();
 
-    AppContext& operator*() { return *app; }
-    AppContext* operator->() { return app.get(); }
+    AppShell& operator*() { return *app; }
+    AppShell* operator->() { return app.get(); }
 
     FakeClock clock;
-    std::unique_ptr<AppContext> app;
+    std::unique_ptr<AppShell> app;
 };

@@ -7,7 +7,7 @@
 #include <deque>
 #include <optional>
 
-#include "app/services.h"
+#include "app/core/services.h"
 
 // The services as a script for tests: every alert and panel must be expected, in order,
 // with the answer to give. An unexpected call, a call that does not match the next

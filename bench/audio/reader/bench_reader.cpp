@@ -4,12 +4,16 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
 #include <array>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
@@ -18,6 +22,9 @@
 #include "audio/reader/core/file_bytes.h"
 #include "audio/reader/tag_reader.h"
 #include "bench_files.h"
+#include "platform/parallel.h"
+
+extern char** environ;
 
 namespace {
 
@@ -25,6 +32,7 @@ constexpr qint64 kLargeWavAudioBytes = 150'000'000;
 
 struct Data {
     QStringList files;
+    std::string listFile;  // the files' paths, one a line, for the whole programs
     std::vector<std::string> nativeFiles;
     QString largeWav;
     ByteRange audioRange;
@@ -52,23 +60,87 @@ void BM_ReadFolder_Cadenzo(benchmark::State& state) {
                            benchmark::Counter::kIsRate);
 }
 
-void BM_ReadFolder_TagLib(benchmark::State& state) {
+// The same reads spread over the program's pool, each thread reading whole files.
+void BM_ReadFolderOnPool_Cadenzo(benchmark::State& state) {
     for (auto _ : state) {
-        for (const std::string& path : data().nativeFiles) {
-            TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Average);
-            if (const TagLib::Tag* tag = file.tag()) {
-                benchmark::DoNotOptimize(tag->title());
-                benchmark::DoNotOptimize(tag->artist());
-                benchmark::DoNotOptimize(tag->album());
-            }
-            if (const TagLib::AudioProperties* audio = file.audioProperties())
-                benchmark::DoNotOptimize(audio->lengthInMilliseconds());
-        }
+        Parallel::forEach(data().files.size(), [](size_t i) {
+            const FileMetadata meta = TagReader::read(data().files[i]);
+            benchmark::DoNotOptimize(meta.value(TagKey::title));
+            benchmark::DoNotOptimize(meta.value(TagKey::artist));
+            benchmark::DoNotOptimize(meta.value(TagKey::album));
+            benchmark::DoNotOptimize(meta.tech.duration);
+        });
     }
+    state.counters["files/s"] =
+        benchmark::Counter(static_cast<double>(data().files.size()) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+void readWithTagLib(const std::string& path) {
+    TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Average);
+    if (const TagLib::Tag* tag = file.tag()) {
+        benchmark::DoNotOptimize(tag->title());
+        benchmark::DoNotOptimize(tag->artist());
+        benchmark::DoNotOptimize(tag->album());
+    }
+    if (const TagLib::AudioProperties* audio = file.audioProperties())
+        benchmark::DoNotOptimize(audio->lengthInMilliseconds());
+}
+
+// TagLib on the same pool, one file per thread at a time: the same work in parallel.
+void BM_ReadFolderOnPool_TagLib(benchmark::State& state) {
+    for (auto _ : state)
+        Parallel::forEach(data().nativeFiles.size(), [](size_t i) { readWithTagLib(data().nativeFiles[i]); });
     state.counters["files/s"] =
         benchmark::Counter(static_cast<double>(data().nativeFiles.size()) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
 }
+
+void BM_ReadFolder_TagLib(benchmark::State& state) {
+    for (auto _ : state)
+        for (const std::string& path : data().nativeFiles) readWithTagLib(path);
+    state.counters["files/s"] =
+        benchmark::Counter(static_cast<double>(data().nativeFiles.size()) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+// A whole program reading the folder, start included: ours and one over TagLib, each one file
+// after another or spread over the cores, as fresh processes.
+// Runs a program to its end; the CPU time it used (user and system) is added to `cpuSeconds`.
+bool runProgram(const char* program, const std::string& list, const char* mode, double& cpuSeconds) {
+    char* argv[] = {const_cast<char*>(program), const_cast<char*>(list.c_str()), const_cast<char*>(mode), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const bool started = posix_spawn(&pid, program, &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    struct rusage usage {};
+    if (!started || ::wait4(pid, &status, 0, &usage) != pid) return false;
+    cpuSeconds += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The wall time per run, and beside it the CPU time the program used: on a machine shared with
+// other work the wall time of a program on several threads depends on the share of the cores
+// it gets; its CPU time tells whether its threads slow each other down.
+void readAsProcess(benchmark::State& state, const char* program, const char* mode) {
+    double cpuSeconds = 0;
+    for (auto _ : state)
+        if (!runProgram(program, data().listFile, mode, cpuSeconds)) state.SkipWithError("the program failed");
+    state.counters["files/s"] =
+        benchmark::Counter(static_cast<double>(data().files.size()) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+    state.counters["cpu_ms"] =
+        cpuSeconds * 1e3 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+void BM_ReadFolderProcess_Cadenzo(benchmark::State& state) { readAsProcess(state, READ_TAGS_CADENZO, "sequential"); }
+void BM_ReadFolderProcess_TagLib(benchmark::State& state) { readAsProcess(state, READ_TAGS_TAGLIB, "sequential"); }
+void BM_ReadFolderProcessOnPool_Cadenzo(benchmark::State& state) { readAsProcess(state, READ_TAGS_CADENZO, "pool"); }
+void BM_ReadFolderProcessOnPool_TagLib(benchmark::State& state) { readAsProcess(state, READ_TAGS_TAGLIB, "pool"); }
 
 void BM_AudioSha256_Cadenzo(benchmark::State& state) {
     const ByteRange range = data().audioRange;
@@ -137,6 +209,42 @@ BENCHMARK(BM_ReadFolder_TagLib)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
+BENCHMARK(BM_ReadFolderOnPool_Cadenzo)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_ReadFolderOnPool_TagLib)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_ReadFolderProcess_Cadenzo)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_ReadFolderProcess_TagLib)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_ReadFolderProcessOnPool_Cadenzo)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_ReadFolderProcessOnPool_TagLib)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 BENCHMARK(BM_AudioSha256_Cadenzo)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1)
@@ -177,6 +285,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QTemporaryDir folder;
     if (!folder.isValid()) return 1;
+    // BENCH_KEEP_FILES=1 keeps the files for timing the programs by hand.
+    if (qEnvironmentVariableIntValue("BENCH_KEEP_FILES") == 1) {
+        folder.setAutoRemove(false);
+        std::cerr << "files kept in " << folder.path().toStdString() << "\n";
+    }
     const benchfiles::Sources sources = benchfiles::makeSources(folder.path());
     if (!sources.ok) {
         std::cerr << "ffmpeg, lame and flac are needed to make the benchmark's files\n";
@@ -190,6 +303,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const QString& path : d.files) d.nativeFiles.push_back(QFile::encodeName(path).toStdString());
+    d.listFile = QFile::encodeName(folder.filePath(QStringLiteral("files.txt"))).toStdString();
+    {
+        std::ofstream list(d.listFile);
+        for (const std::string& path : d.nativeFiles) list << path << '\n';
+    }
 
     // The audio range as the reader finds it; both checksums must agree on it.
     const FileMetadata large = TagReader::read(d.largeWav);

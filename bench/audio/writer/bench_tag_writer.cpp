@@ -1,10 +1,15 @@
-// Tag writes against plain copies and against TagLib, on files made here in a temporary
-// folder: a 200 MB WAV and a 10 MB MP3 whose title changes (against `cp` of the same file in
-// the same run, with and without a flush), and 2,000 small MP3s written one after the other
-// (against TagLib saving the same change in place). Every write's time is split into its
-// steps (read, build, verify, back up, flush, replace), printed after the run with the ratios.
-// The files live in $TMPDIR: point it at another file system to measure there (a journalled
-// ext4 image mounted through a loop device, say).
+// Tag writes against plain copies and against the tag libraries, on files made here in a
+// temporary folder, side by side in one run:
+// - the title of a 200 MB WAV and of a 10 MB MP3, against `cp` of the same file with and
+//   without a flush; the WAV also as fresh processes (our write_title program against `cp`
+//   followed by `sync` of the copy), start included;
+// - 2,000 small MP3 title changes, each verified and backed up, durable at the end: our batch
+//   (files written at once on the pool) and our writes one after another, against mutagen and
+//   TagLib saving the same change in place without any flush, each one after another and
+//   eight at once (mutagen in eight processes, TagLib on eight threads).
+// A single write's time is split into its steps (read, build, verify, back up, flush, replace),
+// printed after the run with the ratios. The files live in $TMPDIR: point it at another file
+// system to measure there.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,10 +20,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "audio/reader/bench_files.h"
 #include "audio/writer/tag_backup_store.h"
@@ -35,12 +43,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kAtOnce = 8;  // the peers' processes or threads when they run at once
+const char* const kPython = "/usr/bin/python3";
+// mutagen changing the title of every file named, in place, without any flush.
+const char* const kMutagenScript =
+    "import sys\n"
+    "from mutagen.id3 import ID3, TIT2\n"
+    "for path in sys.argv[2:]:\n"
+    "    tag = ID3(path)\n"
+    "    tag.setall('TIT2', [TIT2(encoding=3, text=sys.argv[1])])\n"
+    "    tag.save()\n";
+
 struct Data {
     QString folder;
     QString wav;
     QString mp3;
-    QStringList library;
+    QStringList batchLibrary;
+    QStringList oneByOneLibrary;
+    QStringList mutagenLibrary;
+    QStringList mutagenAtOnceLibrary;
     QStringList taglibLibrary;
+    QStringList taglibAtOnceLibrary;
+    bool haveMutagen = false;
 };
 Data d;
 
@@ -54,13 +78,15 @@ struct StepTimes {
 };
 std::map<std::string, StepTimes> stepTimes;
 
-// One write, timed step by step: each checkpoint ends the step before it.
+// One write, timed step by step: each checkpoint ends the step before it; the flush of the
+// folders counts with the replace.
 void timedWrite(const QString& path, const TagEdit& edit, const TagBackupStore& store, StepTimes& times) {
     std::array<Clock::time_point, kSteps.size() + 1> marks{};
     marks[0] = Clock::now();
     WriteCheckpoints checkpoints;
     checkpoints.reached = [&marks](WriteStage stage, const QString&) {
-        marks[static_cast<size_t>(stage) + 1] = Clock::now();
+        const auto step = static_cast<size_t>(stage) + 1;
+        if (step < kSteps.size()) marks[step] = Clock::now();
     };
     TagWriter::write(path, edit, QStringLiteral("Benchmark"), std::nullopt, store, &checkpoints);
     marks.back() = Clock::now();
@@ -69,16 +95,19 @@ void timedWrite(const QString& path, const TagEdit& edit, const TagBackupStore& 
     ++times.writes;
 }
 
-bool runCp(const QString& from, const QString& to) {
-    const QByteArray a = QFile::encodeName(from);
-    const QByteArray b = QFile::encodeName(to);
-    char* argv[] = {const_cast<char*>("cp"), const_cast<char*>(a.constData()), const_cast<char*>(b.constData()),
-                    nullptr};
+bool spawnAndWait(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0) return false;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
     int status = 0;
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+bool runCp(const QString& from, const QString& to) { return spawnAndWait({"cp", native(from), native(to)}); }
 
 void changeTitle(benchmark::State& state, const QString& path, const std::string& name) {
     TagBackupStore store(d.folder + "/backups");
@@ -122,43 +151,136 @@ void BM_MP3_10MB_TitleChange(benchmark::State& state) { changeTitle(state, d.mp3
 void BM_MP3_10MB_cp(benchmark::State& state) { copyWithCp(state, d.mp3, false); }
 void BM_MP3_10MB_cp_fsync(benchmark::State& state) { copyWithCp(state, d.mp3, true); }
 
-void BM_MP3Folder_Cadenzo(benchmark::State& state) {
-    TagBackupStore store(d.folder + "/folder-backups");
-    StepTimes& times = stepTimes["2,000 MP3s"];
+// As fresh processes, start included: our program writing the title, against `cp` followed by
+// `sync` of the copy (the coreutils program that flushes one file).
+void BM_WAV200MB_TitleChangeProcess(benchmark::State& state) {
+    int n = 0;
+    for (auto _ : state) {
+        if (!spawnAndWait({WRITE_TITLE, native(d.wav), "Process title " + std::to_string(++n),
+                           native(d.folder + "/process-backups")})) {
+            state.SkipWithError("write_title failed");
+            return;
+        }
+    }
+}
+
+void BM_WAV200MB_cp_syncProcess(benchmark::State& state) {
+    const QString copy = d.wav + QStringLiteral(".copy");
+    for (auto _ : state) {
+        if (!runCp(d.wav, copy) || !spawnAndWait({"sync", native(copy)})) {
+            state.SkipWithError("cp or sync failed");
+            return;
+        }
+    }
+    QFile::remove(copy);
+}
+
+void folderRate(benchmark::State& state, const QStringList& library) {
+    state.SetItemsProcessed(state.iterations() * library.size());
+}
+
+void BM_MP3Folder_CadenzoBatch(benchmark::State& state) {
+    TagBackupStore store(d.folder + "/batch-backups");
     int round = 0;
     for (auto _ : state) {
         ++round;
-        for (const QString& path : d.library) {
+        std::vector<TagWriteRequest> requests;
+        for (const QString& path : d.batchLibrary) {
+            TagEdit edit;
+            edit.set[TagKey::title] = QStringLiteral("Changed title %1").arg(round);
+            requests.push_back({path, edit});
+        }
+        int failed = 0;
+        TagWriter::writeAll(requests, QStringLiteral("Benchmark"), std::nullopt, store,
+                            [&](size_t, TagWriteOutcome&& outcome) { failed += outcome.error ? 1 : 0; });
+        if (failed > 0) {
+            state.SkipWithError("a write failed");
+            return;
+        }
+    }
+    folderRate(state, d.batchLibrary);
+}
+
+void BM_MP3Folder_CadenzoOneByOne(benchmark::State& state) {
+    TagBackupStore store(d.folder + "/one-backups");
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (const QString& path : d.oneByOneLibrary) {
             TagEdit edit;
             edit.set[TagKey::title] = QStringLiteral("Changed title %1").arg(round);
             try {
-                timedWrite(path, edit, store, times);
+                TagWriter::write(path, edit, QStringLiteral("Benchmark"), std::nullopt, store);
             } catch (const std::exception& e) {
                 state.SkipWithError(e.what());
                 return;
             }
         }
     }
-    state.SetItemsProcessed(state.iterations() * d.library.size());
+    folderRate(state, d.oneByOneLibrary);
 }
 
-#ifdef CADENZO_BENCH_TAGLIB
-void BM_MP3Folder_TagLib(benchmark::State& state) {
+// mutagen over the files in `processes` processes at once, each taking an even share.
+void mutagen(benchmark::State& state, const QStringList& library, int processes) {
+    if (!d.haveMutagen) {
+        state.SkipWithError("mutagen is missing");
+        return;
+    }
     int round = 0;
     for (auto _ : state) {
         ++round;
-        for (const QString& path : d.taglibLibrary) {
-            TagLib::MPEG::File file(QFile::encodeName(path).constData());
-            file.ID3v2Tag(true)->setTitle(
-                TagLib::String(QStringLiteral("Changed title %1").arg(round).toStdString(), TagLib::String::UTF8));
-            if (!file.save()) {
-                state.SkipWithError("TagLib could not save");
-                return;
-            }
+        std::vector<std::thread> runs;
+        std::atomic<bool> ok{true};
+        for (int p = 0; p < processes; ++p) {
+            std::vector<std::string> args = {kPython, "-c", kMutagenScript, "Changed title " + std::to_string(round)};
+            for (qsizetype i = p; i < library.size(); i += processes) args.push_back(native(library[i]));
+            runs.emplace_back([args, &ok] {
+                if (!spawnAndWait(args)) ok = false;
+            });
+        }
+        for (std::thread& run : runs) run.join();
+        if (!ok) {
+            state.SkipWithError("mutagen failed");
+            return;
         }
     }
-    state.SetItemsProcessed(state.iterations() * d.taglibLibrary.size());
+    folderRate(state, library);
 }
+
+void BM_MP3Folder_Mutagen(benchmark::State& state) { mutagen(state, d.mutagenLibrary, 1); }
+void BM_MP3Folder_MutagenAtOnce(benchmark::State& state) { mutagen(state, d.mutagenAtOnceLibrary, kAtOnce); }
+
+#ifdef CADENZO_BENCH_TAGLIB
+bool taglibSave(const QString& path, int round) {
+    TagLib::MPEG::File file(QFile::encodeName(path).constData());
+    file.ID3v2Tag(true)->setTitle(
+        TagLib::String(QStringLiteral("Changed title %1").arg(round).toStdString(), TagLib::String::UTF8));
+    return file.save();
+}
+
+void taglib(benchmark::State& state, const QStringList& library, int threads) {
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        std::atomic<qsizetype> next{0};
+        std::atomic<bool> ok{true};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&] {
+                for (qsizetype i; (i = next++) < library.size();)
+                    if (!taglibSave(library[i], round)) ok = false;
+            });
+        for (std::thread& worker : workers) worker.join();
+        if (!ok) {
+            state.SkipWithError("TagLib could not save");
+            return;
+        }
+    }
+    folderRate(state, library);
+}
+
+void BM_MP3Folder_TagLib(benchmark::State& state) { taglib(state, d.taglibLibrary, 1); }
+void BM_MP3Folder_TagLibAtOnce(benchmark::State& state) { taglib(state, d.taglibAtOnceLibrary, kAtOnce); }
 #endif
 
 // Keeps the real time per benchmark so the ratios can be printed after the run.
@@ -169,6 +291,8 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
+            // Of repeated runs, the median, which load on the machine skews least.
+            if (!run.aggregate_name.empty() && run.aggregate_name != "median") continue;
             const std::string name = run.benchmark_name();
             seconds[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime() / 1e3;  // unit is ms
             const auto it = run.counters.find("items_per_second");
@@ -189,11 +313,33 @@ void printRatio(const RatioReporter& r, const char* what, const std::string& our
     std::printf("\n");
 }
 
+void printRates(const RatioReporter& r) {
+    const auto rate = [&](const char* name) {
+        const auto it = r.itemsPerSecond.find(name);
+        return it == r.itemsPerSecond.end() ? 0.0 : it->second;
+    };
+    const double batch = rate("BM_MP3Folder_CadenzoBatch");
+    std::printf("\n2,000 MP3 title changes (writes per second):\n");
+    const std::pair<const char*, const char*> rows[] = {
+        {"BM_MP3Folder_CadenzoBatch", "Cadenzo, one batch (at once on the pool; verified, backed up, durable)"},
+        {"BM_MP3Folder_CadenzoOneByOne", "Cadenzo, one write after another (each durable)"},
+        {"BM_MP3Folder_Mutagen", "mutagen, one process (no verify, no backup, no flush)"},
+        {"BM_MP3Folder_MutagenAtOnce", "mutagen, eight processes at once"},
+        {"BM_MP3Folder_TagLib", "TagLib, one thread (no verify, no backup, no flush)"},
+        {"BM_MP3Folder_TagLibAtOnce", "TagLib, eight threads at once"},
+    };
+    for (const auto& [name, text] : rows) {
+        const double value = rate(name);
+        if (value <= 0) continue;
+        std::printf("  %-72s %8.0f/s", text, value);
+        if (batch > 0 && std::string(name) != "BM_MP3Folder_CadenzoBatch")
+            std::printf("   Cadenzo batch / this = %.2f", batch / value);
+        std::printf("\n");
+    }
+}
+
 void printSteps() {
-    std::printf(
-        "\nWhere a write's time goes (milliseconds per write; large files hash on the pool during "
-        "build and verify, and the verify step waits for that):\n%-12s",
-        "");
+    std::printf("\nWhere a single write's time goes (milliseconds per write):\n%-12s", "");
     for (const char* step : kSteps) std::printf("%14s", step);
     std::printf("%14s\n", "total");
     for (const auto& [name, times] : stepTimes) {
@@ -213,13 +359,44 @@ void printSteps() {
 BENCHMARK(BM_WAV200MB_cp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_WAV200MB_cp_fsync)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_WAV200MB_TitleChange)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_WAV200MB_cp_syncProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_WAV200MB_TitleChangeProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_MP3_10MB_cp)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_MP3_10MB_cp_fsync)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_MP3_10MB_TitleChange)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(BM_MP3Folder_Cadenzo)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_MP3Folder_CadenzoBatch)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_MP3Folder_Mutagen)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_MP3Folder_MutagenAtOnce)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 #ifdef CADENZO_BENCH_TAGLIB
-BENCHMARK(BM_MP3Folder_TagLib)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_MP3Folder_TagLib)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_MP3Folder_TagLibAtOnce)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 #endif
+BENCHMARK(BM_MP3Folder_CadenzoOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -233,6 +410,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ffmpeg, lame or flac is missing: nothing to measure.\n");
         return 0;
     }
+    d.haveMutagen = spawnAndWait({kPython, "-c", "import mutagen"});
     d.wav = d.folder + QStringLiteral("/large.wav");
     if (!benchfiles::writeLargeWAV(d.wav, 200'000'000)) return 1;
     // About 10 MB: the same MPEG frames over and over, behind a common ID3v2.3 tag.
@@ -243,20 +421,24 @@ int main(int argc, char** argv) {
     if (!out.open(QIODevice::WriteOnly) || out.write(mp3) != mp3.size()) return 1;
     out.close();
     d.mp3 = out.fileName();
-    d.library = benchfiles::writeLibrary(d.folder + QStringLiteral("/library"), sources, 2000, 0, 0);
-    d.taglibLibrary = benchfiles::writeLibrary(d.folder + QStringLiteral("/taglib"), sources, 2000, 0, 0);
+    // The same 2,000 files for each writer, each in its own folder.
+    const auto library = [&](const char* name) {
+        return benchfiles::writeLibrary(d.folder + QLatin1Char('/') + QLatin1String(name), sources, 2000, 0, 0);
+    };
+    d.batchLibrary = library("batch");
+    d.oneByOneLibrary = library("one-by-one");
+    d.mutagenLibrary = library("mutagen");
+    d.mutagenAtOnceLibrary = library("mutagen-at-once");
+    d.taglibLibrary = library("taglib");
+    d.taglibAtOnceLibrary = library("taglib-at-once");
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printRatio(reporter, "200 MB WAV title change", "BM_WAV200MB_TitleChange", "BM_WAV200MB_cp");
+    printRatio(reporter, "200 MB WAV title change as a process, against cp + sync as processes",
+               "BM_WAV200MB_TitleChangeProcess", "BM_WAV200MB_cp_syncProcess");
     printRatio(reporter, "10 MB MP3 title change", "BM_MP3_10MB_TitleChange", "BM_MP3_10MB_cp");
-    const auto ours = reporter.itemsPerSecond.find("BM_MP3Folder_Cadenzo");
-    const auto theirs = reporter.itemsPerSecond.find("BM_MP3Folder_TagLib");
-    if (ours != reporter.itemsPerSecond.end())
-        std::printf("2,000 MP3s: Cadenzo %.0f writes/s (read, rebuild, verify, back up, flush, replace)\n",
-                    ours->second);
-    if (theirs != reporter.itemsPerSecond.end())
-        std::printf("2,000 MP3s: TagLib %.0f saves/s (in place, no verify, no backup, no flush)\n", theirs->second);
+    printRates(reporter);
     printSteps();
     benchmark::Shutdown();
     return 0;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -162,6 +163,22 @@ void BM_SequentialLibebur128OpenSSL(benchmark::State& state, int64_t format) {
     }
 }
 
+// The same tools on the same pool, one file per thread at a time: the like-for-like anchor of a
+// check that runs on the pool.
+void BM_ParallelLibebur128OpenSSL(benchmark::State& state, int64_t format) {
+    if (!ready(state, format)) return;
+    for (auto _ : state) {
+        std::atomic<int> measured{0};
+        const auto& paths = masters(format).paths;
+        Parallel::forEach(paths.size(), [&](size_t i) {
+            const TechInfo tech = TagReader::read(paths[i]).tech;
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            measured += sha256Of(paths[i], tech.audioStart, tech.audioLength, digest) && libebur128Of(paths[i]);
+        });
+        if (measured != kFiles) state.SkipWithError("a file was not checked");
+    }
+}
+
 class Collector : public benchmark::ConsoleReporter {
 public:
     Collector() : ConsoleReporter(OO_Tabular) {}
@@ -195,6 +212,11 @@ int main(int argc, char** argv) {
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        benchmark::RegisterBenchmark(("parallel_libebur128_openssl/" + name).c_str(), BM_ParallelLibebur128OpenSSL,
+                                     format)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -206,11 +228,15 @@ int main(int argc, char** argv) {
                 if (run.rfind(prefix + "/" + kFormatNames[format], 0) == 0) return seconds;
             return 0.0;
         };
-        const double ours = find("audio_check"), sequential = find("sequential_libebur128_openssl");
+        const double ours = find("audio_check"), sequential = find("sequential_libebur128_openssl"),
+                     parallel = find("parallel_libebur128_openssl");
         if (ours <= 0 || sequential <= 0) continue;
         std::printf("  %-4s  audio check %s s (%s files/s); libebur128 + OpenSSL one after another %s s; %sx faster\n",
                     kFormatNames[format], fixed(ours, 2).c_str(), fixed(kFiles / ours, 1).c_str(),
                     fixed(sequential, 2).c_str(), fixed(sequential / ours, 1).c_str());
+        if (parallel > 0)
+            std::printf("        libebur128 + OpenSSL on the same pool %s s; %sx faster (like for like)\n",
+                        fixed(parallel, 2).c_str(), fixed(parallel / ours, 1).c_str());
     }
     benchmark::Shutdown();
     return 0;

@@ -28,8 +28,8 @@
 #include <memory>
 
 #include "support/bench_teardown.h"
-#include "app/app_context.h"
-#include "app/silent_services.h"
+#include "app/app_shell.h"
+#include "app/core/silent_services.h"
 #include "audio/reader/bench_files.h"
 #include "audio/reader/core/byte_buffer.h"
 #include "audio/reader/tag_reader.h"
@@ -148,7 +148,7 @@ struct Setup {
     QString wav, mp3;
     QString wavSong, mp3Song;
     FakeClock clock;
-    std::unique_ptr<AppContext> app;
+    std::unique_ptr<AppShell> app;
     std::unique_ptr<QWidget> host;  // the inspector's place for the tab, shown once
     bool ok = false;
 
@@ -158,11 +158,11 @@ struct Setup {
         wav = dir.filePath(QStringLiteral("master.wav"));
         mp3 = dir.filePath(QStringLiteral("master.mp3"));
         if (!writeLargeWAV(wav) || !writeLargeMP3(dir.path(), sources, mp3)) return;
-        AppContext::Options options;
+        AppShell::Options options;
         options.services = std::make_unique<SilentServices>();
         options.dataFolder = dir.filePath(QStringLiteral("catalog"));
         options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
-        app = std::make_unique<AppContext>(std::move(options));
+        app = std::make_unique<AppShell>(std::move(options));
         FileTagsUI::install(*app);
         wavSong = addSong(QStringLiteral("Rain"), wav);
         mp3Song = addSong(QStringLiteral("Snow"), mp3);

@@ -26,15 +26,16 @@
 #include <optional>
 
 #include "support/bench_teardown.h"
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/inspector_draft.h"
+#include "app/core/silent_services.h"
 #include "app/core/song_selection.h"
 #include "app/detail_area.h"
 #include "app/main_window.h"
-#include "app/silent_services.h"
 #include "store/catalog_bench_data.h"
 #include "store/catalog_store.h"
+#include "ui/inspector/inspector_ui.h"
 #include "ui/kit/audio_output.h"
 #include "ui/library/library_screen.h"
 #include "ui/library/song_table_model.h"
@@ -61,17 +62,18 @@ void deleteReplaced() { QCoreApplication::sendPostedEvents(nullptr, QEvent::Defe
 // The main window on the catalogue, with the library shown and its idle work done.
 struct Shown {
     FakeClock clock;
-    std::unique_ptr<AppContext> app;
+    std::unique_ptr<AppShell> app;
     std::unique_ptr<MainWindow> window;
 
     Shown() {
         benchdata::catalogueOnDisk(kSongs);
-        AppContext::Options options;
+        AppShell::Options options;
         options.services = std::make_unique<SilentServices>();
         options.dataFolder = benchdata::catalogueOnDisk(kSongs);
         options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
-        app = std::make_unique<AppContext>(std::move(options));
+        app = std::make_unique<AppShell>(std::move(options));
         LibraryUI::install(*app);
+        InspectorUI::install(*app);
         app->store();
         heapStore = benchdata::heapInUse();
         app->state().setSection(AppSection::releases);

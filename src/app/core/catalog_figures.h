@@ -35,6 +35,7 @@ public:
     // Critical issues over every song (a song with three counts three); 0 until health
     // has been started.
     int criticalIssues() const { return critical_; }
+    // The catalogue's score; holds only once healthKnown().
     int healthScore() const { return healthScore_; }
     // Whether the health figures have been counted (the first count runs on the pool).
     bool healthKnown() const { return healthCounted_; }

@@ -40,8 +40,10 @@ constexpr std::int64_t progressIntervalMs = 50;
 
 JobRunner::JobRunner(QObject* parent) : QObject(parent), tracker_(std::make_shared<Tracker>()) {}
 
-JobRunner::~JobRunner() {
-    for (const auto& state : states_) state->stop.request_stop();
+JobRunner::~JobRunner() { stopAll(); }
+
+void JobRunner::stopAll() {
+    cancelAll();
     std::unique_lock lock(tracker_->mutex);
     tracker_->idle.wait(lock, [&] { return tracker_->running == 0; });
 }

@@ -62,6 +62,9 @@ public:
     void cancel(JobId id);
     void cancel(const QString& key);
     void cancelAll();
+    // Cancels every job and blocks until their work has returned (the program is
+    // ending); the callbacks still queued are dropped.
+    void stopAll();
 
     bool busy() const { return !jobs_.empty(); }
     bool isRunning(JobId id) const;

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -50,7 +51,7 @@ QString resolvedFilePath(const QString& path) {
 }
 
 NewFile::NewFile(NewFile&& other) noexcept
-    : path_(std::move(other.path_)), file_(std::move(other.file_)), placed_(other.placed_), flushed_(other.flushed_) {
+    : path_(std::move(other.path_)), file_(std::move(other.file_)), placed_(other.placed_) {
     other.placed_ = true;  // the moved-from object removes nothing
 }
 
@@ -60,9 +61,9 @@ NewFile::~NewFile() {
 
 FileSource NewFile::readBack() const { return FileSource::adopt(::fcntl(fd(), F_DUPFD_CLOEXEC, 0)); }
 
-void NewFile::flush() {
-    if (::fsync(fd()) != 0) throw TagWriteError::io(PosixFile::errnoSentence(errno));
-    flushed_ = true;
+void NewFile::startWriteback() const {
+    // Only a hint: the flush before the rename is what makes the file durable.
+    ::sync_file_range(fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 bool NewFile::isTemporaryName(const QString& fileName) {
@@ -134,7 +135,8 @@ void FileRewrite::failGoneOr(const TagWriteError& error) const {
     throw error;
 }
 
-TagBackupRecord FileRewrite::commit(NewFile& file, const std::function<TagBackupStore::Pending()>& backup) const {
+TagBackupStore::Pending FileRewrite::stage(NewFile& file,
+                                           const std::function<TagBackupStore::Pending()>& backup) const {
     WriteCheckpoints::pass(checkpoints_, WriteStage::Backup, file.path());
     checkUnchanged();  // a file that is gone or changed is neither backed up nor replaced
     TagBackupStore::Pending pending = backup();
@@ -145,21 +147,19 @@ TagBackupRecord FileRewrite::commit(NewFile& file, const std::function<TagBackup
         // Not permitted for another user's file: the new file stays ours.
     }
     if (::fchmod(file.fd(), identity_.mode & 07777) != 0) throw TagWriteError::io(PosixFile::errnoSentence(errno));
+    // And what file managers and the system keep beside the bytes.
+    if (const int error = PosixFile::copyExtendedAttributes(original_.fd(), file.fd()))
+        throw TagWriteError::io(QStringLiteral("the file's extended attributes could not be copied (") +
+                                PosixFile::errnoSentence(error).chopped(1) + QStringLiteral(")."));
+    return pending;
+}
 
-    WriteCheckpoints::pass(checkpoints_, WriteStage::Flush, file.path());
-    // Everything the rename needs on disk first, flushed together: the new file and the
-    // backup's bytes, then the backup's record (which lists the backup only once its bytes
-    // are there).
-    const auto [prefix, suffix] = pending.byteFiles();
-    const std::vector<int> errors = PosixFile::syncAll({file.flushed_ ? -1 : file.fd(), prefix, suffix});
-    if (errors[0] != 0) throw TagWriteError::io(PosixFile::errnoSentence(errors[0]));
-    if (errors[1] != 0 || errors[2] != 0)
-        throw backupNotSaved(PosixFile::errnoSentence(errors[1] != 0 ? errors[1] : errors[2]));
-    const TagBackupRecord record = pending.finish(true);
-
-    WriteCheckpoints::pass(checkpoints_, WriteStage::Replace, file.path());
-    replace(file);
-    return record;
+TagBackupRecord FileRewrite::commit(NewFile& file, const std::function<TagBackupStore::Pending()>& backup) const {
+    TagBackupStore::Pending pending = stage(file, backup);
+    std::vector<StagedRewrite> one{StagedRewrite{this, &file, &pending, std::nullopt, nullptr}};
+    commitRewrites(one, checkpoints_);
+    if (one.front().error) std::rethrow_exception(one.front().error);
+    return *one.front().record;
 }
 
 void FileRewrite::replace(NewFile& file) const {
@@ -168,5 +168,75 @@ void FileRewrite::replace(NewFile& file) const {
         failGoneOr(TagWriteError::io(PosixFile::errnoSentence(errno)));
     file.placed_ = true;
     replaced_ = true;
-    PosixFile::syncFolder(QFileInfo(resolved_).absolutePath());
+}
+
+void commitRewrites(std::vector<StagedRewrite>& staged, const WriteCheckpoints* checkpoints) {
+    const auto pending = [&] {
+        std::vector<StagedRewrite*> list;
+        for (StagedRewrite& s : staged)
+            if (!s.error) list.push_back(&s);
+        return list;
+    };
+    if (pending().empty()) return;
+    try {
+        WriteCheckpoints::pass(checkpoints, WriteStage::Flush, pending().front()->file->path());
+    } catch (...) {
+        for (StagedRewrite* s : pending()) s->error = std::current_exception();
+        return;
+    }
+
+    // Everything the renames need on disk first, flushed together: the new files, the backups
+    // and the folders that hold the backups.
+    std::vector<StagedRewrite*> list = pending();
+    std::vector<const TagBackupStore*> stores;
+    for (const StagedRewrite* s : list)
+        if (std::find(stores.begin(), stores.end(), &s->backup->store()) == stores.end())
+            stores.push_back(&s->backup->store());
+    std::vector<PosixFile> storeFolders;
+    std::vector<int> fds;
+    for (const StagedRewrite* s : list) {
+        fds.push_back(s->file->fd());
+        fds.push_back(s->backup->file());
+    }
+    for (const TagBackupStore* store : stores) {
+        storeFolders.emplace_back(::open(PosixFile::native(store->folder()), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        fds.push_back(storeFolders.back().fd());
+    }
+    const std::vector<int> errors = PosixFile::syncAll(fds);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const size_t storeIndex = std::find(stores.begin(), stores.end(), &list[i]->backup->store()) - stores.begin();
+        const int folderError = storeFolders[storeIndex] ? errors[2 * list.size() + storeIndex] : ENOENT;
+        if (const int error = errors[2 * i])
+            list[i]->error = std::make_exception_ptr(TagWriteError::io(PosixFile::errnoSentence(error)));
+        else if (const int backupError = errors[2 * i + 1] ? errors[2 * i + 1] : folderError)
+            list[i]->error = std::make_exception_ptr(backupNotSaved(PosixFile::errnoSentence(backupError)));
+        else
+            list[i]->record = list[i]->backup->keep();  // on disk, listed: the file may be replaced
+    }
+
+    list = pending();
+    Parallel::forEach(list.size(), [&](size_t i) {
+        StagedRewrite& s = *list[i];
+        try {
+            WriteCheckpoints::pass(checkpoints, WriteStage::Replace, s.file->path());
+            s.rewrite->replace(*s.file);
+        } catch (...) {
+            s.error = std::current_exception();
+        }
+    });
+
+    // The renames on disk: each folder once.
+    std::vector<QString> folders;
+    for (const StagedRewrite* s : list) {
+        if (s->error) continue;
+        const QString folder = QFileInfo(s->rewrite->resolved()).absolutePath();
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    if (folders.empty()) return;
+    try {
+        WriteCheckpoints::pass(checkpoints, WriteStage::Folders, QString());
+    } catch (...) {
+        // The files are in place; like a failed flush of their folder, this changes nothing.
+    }
+    Parallel::forEach(folders.size(), [&](size_t i) { PosixFile::syncFolder(folders[i]); });
 }

@@ -4,7 +4,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "audio/reader/core/file_metadata.h"
 #include "audio/reader/core/file_source.h"
@@ -54,9 +57,9 @@ public:
     int fd() const { return file_.fd(); }
     // The file as written so far, for reading it back.
     FileSource readBack() const;
-    // Flushes the file to stable storage now (a rewrite that has time to spare while it checks
-    // the file); commit() then does not flush it again. Throws TagWriteError (io).
-    void flush();
+    // Starts writing the file's bytes to disk without waiting for them, so that the flush
+    // before the rename finds little left to do.
+    void startWriteback() const;
 
     // Whether a file name is one a rewrite gives its new file (what a killed rewrite can leave).
     static bool isTemporaryName(const QString& fileName);
@@ -68,7 +71,6 @@ private:
     QString path_;
     PosixFile file_;
     bool placed_ = false;
-    bool flushed_ = false;
 };
 
 // The one way the program replaces an audio file, shared by the tag write and the restore of a
@@ -82,7 +84,8 @@ public:
     // gives a closed original(), which reads as unreadable.
     FileRewrite(QString path, const WriteCheckpoints* checkpoints);
     // Closes the original, which also ends the lock. Once the original was replaced that close
-    // frees its blocks, which can take long for a large file; it is then done on the pool.
+    // frees its blocks, which can take long (for a large file, or when the file system is busy);
+    // it is then done on the pool.
     ~FileRewrite();
     FileRewrite(const FileRewrite&) = delete;
     FileRewrite& operator=(const FileRewrite&) = delete;
@@ -100,12 +103,19 @@ public:
     // copied from the original). Not flushed yet. Throws TagWriteError (io).
     NewFile assemble(const FilePieces& pieces) const;
 
-    // The last steps of every rewrite, in this order: checks that the original is unchanged,
-    // backs up its present state (`backup` writes the byte files), flushes the new file (unless
-    // it was flushed already) and the backup at once, finishes the backup, and puts the new file in the original's
-    // place in one rename, flushing the folder. Returns the finished backup. Throws TagWriteError; the original is
-    // untouched unless the rename happened, and a failure before the rename that comes after the backup was finished
-    // leaves the backup in the store.
+    // The steps before the last ones: checks that the original is unchanged, backs up its
+    // present state (`backup` writes the backup file, not flushed), and gives the new file the
+    // original's owner (where allowed), permissions and extended attributes. Throws
+    // TagWriteError; nothing is left behind.
+    TagBackupStore::Pending stage(NewFile& file, const std::function<TagBackupStore::Pending()>& backup) const;
+
+    // Puts the new file in the original's place in one rename, if the original is unchanged.
+    // The folder is not flushed here (see commitRewrites). Throws TagWriteError (io).
+    void replace(NewFile& file) const;
+
+    // A whole rewrite's last steps: stage(), then commitRewrites() for this one file. Returns
+    // the backup. Throws TagWriteError; the original is untouched unless the rename happened,
+    // and a failure after the backup was placed (before the rename) leaves it in the store.
     TagBackupRecord commit(NewFile& file, const std::function<TagBackupStore::Pending()>& backup) const;
 
     // Throws TagWriteError (io) when the file is gone, was changed, or its link re-pointed
@@ -116,8 +126,6 @@ public:
     [[noreturn]] void failGoneOr(const TagWriteError& error) const;
 
 private:
-    void replace(NewFile& file) const;
-
     QString path_;
     QString resolved_;
     const WriteCheckpoints* checkpoints_;
@@ -125,3 +133,22 @@ private:
     FileIdentity identity_;
     mutable bool replaced_ = false;
 };
+
+// One rewrite ready for its last steps: staged (checked, backed up unflushed, permissions set).
+struct StagedRewrite {
+    const FileRewrite* rewrite = nullptr;
+    NewFile* file = nullptr;
+    TagBackupStore::Pending* backup = nullptr;
+    // Set by commitRewrites: the backup once it is on disk, and why the file was not replaced.
+    std::optional<TagBackupRecord> record;
+    std::exception_ptr error;
+};
+
+// The last steps of rewrites of different files, each step taken once for all of them so that
+// the disk is waited for twice per batch instead of several times per file: the new files, the
+// backups and the backups' folder are flushed together; each new file takes its original's
+// place in one rename; each folder is flushed once. A kill at any point leaves every file as it
+// was or as rewritten, and every file that was rewritten has its backup on disk. A failure of
+// one rewrite (its flush, its backup, a file changed meanwhile) is kept in its `error` and does
+// not stop the others.
+void commitRewrites(std::vector<StagedRewrite>& staged, const WriteCheckpoints* checkpoints);

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <string.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/parallel.h"
@@ -59,8 +61,44 @@ void PosixFile::syncFolder(const QString& folder) {
     if (dir) ::fsync(dir.fd());
 }
 
-std::vector<int> PosixFile::syncAll(std::initializer_list<int> fds) {
-    const std::vector<int> files(fds);
+int PosixFile::copyExtendedAttributes(int from, int to) {
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = ::flistxattr(from, nullptr, 0);
+        if (size < 0) return errno == ENOTSUP ? 0 : errno;  // a file system without them has none
+        if (size == 0) return 0;
+        names.resize(static_cast<size_t>(size));
+        const ssize_t got = ::flistxattr(from, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) return errno;  // ERANGE: a name was added meanwhile; ask again
+    }
+    std::vector<char> value;
+    for (size_t at = 0; at < names.size();) {
+        const char* name = names.data() + at;
+        at += std::strlen(name) + 1;
+        const bool systemOwned = std::strncmp(name, "security.", 9) == 0 || std::strncmp(name, "trusted.", 8) == 0;
+        ssize_t size = -1;
+        for (;;) {
+            size = ::fgetxattr(from, name, nullptr, 0);
+            if (size < 0) break;
+            value.resize(static_cast<size_t>(size));
+            size = ::fgetxattr(from, name, value.data(), value.size());
+            if (size >= 0 || errno != ERANGE) break;
+        }
+        if (size < 0) {
+            if (errno == ENODATA) continue;  // removed meanwhile
+            if (systemOwned) continue;
+            return errno;
+        }
+        if (::fsetxattr(to, name, value.data(), static_cast<size_t>(size), 0) != 0 && !systemOwned) return errno;
+    }
+    return 0;
+}
+
+std::vector<int> PosixFile::syncAll(const std::vector<int>& files) {
     std::vector<int> errors(files.size(), 0);
     Parallel::forEach(files.size(), [&](size_t i) {
         if (files[i] >= 0 && ::fsync(files[i]) != 0) errors[i] = errno;

@@ -38,9 +38,16 @@ public:
     // Flushes a folder's entries (a rename inside it) to stable storage; failures are ignored.
     static void syncFolder(const QString& folder);
 
+    // Copies every extended attribute of the open file `from` to the open file `to` (desktop
+    // tags, comments, access lists). Those the system keeps for itself (the "security." and
+    // "trusted." names) are copied where permitted and otherwise left to the system. Returns an
+    // errno value, 0 on success.
+    static int copyExtendedAttributes(int from, int to);
+
     // Flushes several files to stable storage at once (the file system can serve them with one
     // journal commit). Returns one errno value per descriptor, 0 where the flush succeeded.
-    static std::vector<int> syncAll(std::initializer_list<int> fds);
+    // Descriptors below 0 are passed over.
+    static std::vector<int> syncAll(const std::vector<int>& fds);
 
 private:
     int fd_;

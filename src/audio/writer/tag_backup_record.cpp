@@ -7,6 +7,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/error.h"
+
 namespace TagBackupRecords {
 
 namespace {
@@ -18,7 +20,8 @@ QString text(const Json& value) { return QString::fromStdString(value.get<std::s
 
 std::string isoDate(const Date& date) {
     const double seconds = std::floor(date.secondsSince1970);
-    if (!std::isfinite(seconds)) throw std::invalid_argument("a date is not a finite number");
+    if (!std::isfinite(seconds))
+        throw AppError(AppError::Domain::data, QStringLiteral("a date is not a finite number"));
     const QDateTime utc = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds), QTimeZone::utc());
     return utf8(utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")));
 }

@@ -10,7 +10,9 @@
 
 #include "audio/writer/file_assembly.h"
 #include "audio/writer/file_rewrite.h"
+#include "audio/writer/original_pass.h"
 #include "audio/writer/posix_file.h"
+#include "audio/writer/tag_backup_file.h"
 #include "audio/writer/tag_write_error.h"
 
 namespace {
@@ -62,55 +64,39 @@ TagBackupStore::Pending::Pending(const TagBackupStore& store, TagBackupRecord re
 TagBackupStore::Pending::Pending(Pending&& other) noexcept
     : store_(other.store_),
       record_(std::move(other.record_)),
-      prefix_(std::exchange(other.prefix_, -1)),
-      suffix_(std::exchange(other.suffix_, -1)),
-      finished_(std::exchange(other.finished_, true)) {}
+      path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      kept_(std::exchange(other.kept_, true)) {}
 
 TagBackupStore::Pending::~Pending() {
-    if (!finished_) discard();
+    if (!kept_) discard();
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void TagBackupStore::Pending::discard() {
     // Whatever was written goes: a backup that failed leaves nothing behind.
-    for (int* fd : {&prefix_, &suffix_}) {
-        if (*fd >= 0) ::close(*fd);
-        *fd = -1;
-    }
-    for (const QString& file : {store_->recordFile(record_), store_->prefixFile(record_), store_->suffixFile(record_)})
-        ::unlink(PosixFile::native(file));
-    finished_ = true;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!path_.isEmpty()) ::unlink(PosixFile::native(path_));
+    kept_ = true;
 }
 
-TagBackupRecord TagBackupStore::Pending::finish(bool flushed) {
-    const auto fail = [this](const QString& description) {
-        discard();
-        return backupNotSaved(description);
-    };
-    if (!flushed) {
-        for (int error : PosixFile::syncAll({prefix_, suffix_}))
-            if (error != 0) throw fail(PosixFile::errnoSentence(error));
-    }
-    QByteArray json;
-    try {
-        json = TagBackupRecords::encode(record_);
-    } catch (const std::exception& e) {
-        throw fail(QString::fromUtf8(e.what()));
-    }
-    // Written under its final name: until it is whole it cannot be decoded, so it is not
-    // listed; the byte files it lists are on disk before it.
-    PosixFile record(createFile(store_->recordFile(record_)));
-    if (!record) throw fail(PosixFile::errnoSentence(errno));
-    if (const int error = PosixFile::writeAll(record.fd(), json.constData(), json.size()))
-        throw fail(PosixFile::errnoSentence(error));
-    PosixFile folder(::open(PosixFile::native(store_->folder()), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    for (int error : PosixFile::syncAll({record.fd(), folder.fd()}))
-        if (error != 0) throw fail(PosixFile::errnoSentence(error));
-    for (int* fd : {&prefix_, &suffix_}) {
-        ::close(*fd);
-        *fd = -1;
-    }
-    finished_ = true;
+TagBackupRecord TagBackupStore::Pending::keep() {
+    kept_ = true;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     return record_;
+}
+
+TagBackupRecord TagBackupStore::Pending::finish() {
+    const PosixFile folder(::open(PosixFile::native(store_->folder()), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (const int error : PosixFile::syncAll({fd_, folder.fd()})) {
+        if (error != 0) {
+            discard();
+            throw backupNotSaved(PosixFile::errnoSentence(error));
+        }
+    }
+    return keep();
 }
 
 // MARK: - Store
@@ -120,6 +106,12 @@ TagBackupStore::TagBackupStore(QString folder) : folder_(std::move(folder)) { QD
 QString TagBackupStore::fileOf(const TagBackupRecord& record, const char* extension) const {
     return folder_ + QLatin1Char('/') + record.id + QLatin1Char('.') + QLatin1String(extension);
 }
+
+QString TagBackupStore::backupFile(const TagBackupRecord& record) const {
+    return fileOf(record, TagBackupFile::kExtension);
+}
+
+void TagBackupStore::syncFolder() const { PosixFile::syncFolder(folder_); }
 
 TagBackupStore::Pending TagBackupStore::begin(const FileSource& file, const QString& original, const FileMetadata& meta,
                                               const QString& fileSHA, const QString& audioSHA, const QString& reason,
@@ -147,28 +139,33 @@ TagBackupStore::Pending TagBackupStore::begin(const FileSource& file, const QStr
     record.audioLength = length;
     record.originalSize = size;
 
+    QByteArray header;
+    try {
+        header = TagBackupFile::header(record);
+    } catch (const std::exception& e) {
+        throw backupNotSaved(QString::fromUtf8(e.what()));
+    }
     Pending pending(*this, record);
-    // The bytes before and after the audio, copied from the open file (in the kernel where the
-    // file system allows).
-    const std::pair<int*, std::pair<QString, FilePiece>> parts[] = {
-        {&pending.prefix_, {prefixFile(record), FilePiece::range(0, start)}},
-        {&pending.suffix_, {suffixFile(record), FilePiece::range(start + length, size - start - length)}},
-    };
-    for (const auto& [fd, part] : parts) {
-        *fd = createFile(part.first);
-        if (*fd < 0) {
-            const int error = errno;
-            pending.discard();
-            throw backupNotSaved(PosixFile::errnoSentence(error));
-        }
-        try {
-            TagWriter::assemble({part.second}, file, *fd);
-        } catch (const TagWriteError& e) {
-            pending.discard();
-            // The file ended before the bytes the reader found: they cannot be backed up.
-            if (e.detail() == QStringLiteral("the original file ended early.")) throw couldNotBackUp();
-            throw backupNotSaved(e.detail());
-        }
+    // Under its own name from the start: until it is whole it is not listed (its size is not
+    // the one its record gives), and the caller flushes it with the folder before it relies on it.
+    pending.fd_ = createFile(backupFile(record));
+    if (pending.fd_ < 0) {
+        const int error = errno;
+        pending.discard();
+        throw backupNotSaved(PosixFile::errnoSentence(error));
+    }
+    pending.path_ = backupFile(record);
+    try {
+        // The record, then the bytes before and after the audio, copied from the open file (in
+        // the kernel where the file system allows).
+        TagWriter::assemble({FilePiece::bytes(header), FilePiece::range(0, start),
+                             FilePiece::range(start + length, size - start - length)},
+                            file, pending.fd_);
+    } catch (const TagWriteError& e) {
+        pending.discard();
+        // The file ended before the bytes the reader found: they cannot be backed up.
+        if (e.detail() == QStringLiteral("the original file ended early.")) throw couldNotBackUp();
+        throw backupNotSaved(e.detail());
     }
     return pending;
 }
@@ -186,10 +183,14 @@ QList<TagBackupRecord> TagBackupStore::all() const {
     const QDir dir(folder_);
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
-        if (entry.suffix() != QStringLiteral("json")) continue;
-        const auto bytes = readWhole(entry.filePath());
-        if (!bytes) continue;
-        if (auto record = TagBackupRecords::decode(*bytes)) result.append(std::move(*record));
+        const QString suffix = entry.suffix();
+        if (suffix == QLatin1String(TagBackupFile::kExtension)) {
+            if (auto layout = TagBackupFile::read(entry.filePath())) result.append(std::move(layout->record));
+        } else if (suffix == QStringLiteral("json")) {  // the record of a backup in three files
+            const auto bytes = readWhole(entry.filePath());
+            if (!bytes) continue;
+            if (auto record = TagBackupRecords::decode(*bytes)) result.append(std::move(*record));
+        }
     }
     std::stable_sort(result.begin(), result.end(),
                      [](const TagBackupRecord& a, const TagBackupRecord& b) { return a.id.toUtf8() > b.id.toUtf8(); });
@@ -234,16 +235,48 @@ std::uint64_t TagBackupStore::totalBytes() const {
 void TagBackupStore::remove(const TagBackupRecord& record) const {
     // Only ids of the id form name files: anything else could reach outside the folder.
     if (!TagBackupRecords::isValidID(record.id)) return;
-    QFile::remove(recordFile(record));
-    QFile::remove(prefixFile(record));
-    QFile::remove(suffixFile(record));
+    QFile::remove(backupFile(record));
+    QFile::remove(fileOf(record, "json"));
+    QFile::remove(fileOf(record, "prefix"));
+    QFile::remove(fileOf(record, "suffix"));
+}
+
+std::optional<TagBackupStore::SavedBytes> TagBackupStore::savedBytes(const TagBackupRecord& record) const {
+    if (!TagBackupRecords::isValidID(record.id)) return std::nullopt;
+    if (QFileInfo::exists(backupFile(record))) {
+        auto bytes = TagBackupFile::bytes(backupFile(record));
+        if (!bytes) return std::nullopt;
+        return SavedBytes{std::move(bytes->prefix), std::move(bytes->suffix)};
+    }
+    auto prefix = readWhole(fileOf(record, "prefix"));
+    auto suffix = readWhole(fileOf(record, "suffix"));
+    if (!prefix || !suffix) return std::nullopt;
+    return SavedBytes{std::move(*prefix), std::move(*suffix)};
+}
+
+std::optional<QByteArray> TagBackupStore::prefixBytes(const TagBackupRecord& record) const {
+    auto bytes = savedBytes(record);
+    if (!bytes) return std::nullopt;
+    return std::move(bytes->prefix);
+}
+
+std::optional<QByteArray> TagBackupStore::suffixBytes(const TagBackupRecord& record) const {
+    auto bytes = savedBytes(record);
+    if (!bytes) return std::nullopt;
+    return std::move(bytes->suffix);
 }
 
 void TagBackupStore::mark(const TagBackupRecord& record) const {
     TagBackupRecord marked = record;
     marked.restoredAt = Date::now();
     try {
-        replaceDurably(recordFile(marked), TagBackupRecords::encode(marked));
+        if (!QFileInfo::exists(backupFile(record))) {
+            replaceDurably(fileOf(marked, "json"), TagBackupRecords::encode(marked));
+            return;
+        }
+        const auto bytes = savedBytes(record);
+        if (!bytes) return;
+        replaceDurably(backupFile(marked), TagBackupFile::header(marked) + bytes->prefix + bytes->suffix);
     } catch (const std::exception&) {
         // The restore has already succeeded; a missing mark only loses the time stamp.
     }
@@ -258,23 +291,28 @@ QString TagBackupStore::restore(const TagBackupRecord& record, const std::option
         throw TagWriteError::blocked(QStringLiteral("the file is locked or read-only."));
     const FileSource& file = rewrite.original();
     const ByteRange audioRange{meta.tech.audioStart, meta.tech.audioStart + meta.tech.audioLength};
-    const auto audioSHA = meta.tech.audioLength == record.audioLength ? file.sha256(audioRange) : std::nullopt;
+    // The audio's checksum and the whole file's, from one read of the file.
+    const auto digests =
+        meta.tech.audioLength == record.audioLength ? TagWriter::digestOriginal(file, audioRange) : std::nullopt;
+    const auto audioSHA = digests                                       ? std::optional<QString>(digests->audioSHA)
+                          : meta.tech.audioLength == record.audioLength ? file.sha256(audioRange)
+                                                                        : std::nullopt;
     if (!audioSHA || *audioSHA != record.audioSHA)
         throw TagWriteError::verify(QStringLiteral("the audio in \u201C") + QFileInfo(target).fileName() +
                                     QStringLiteral("\u201D is not the same audio this backup was made from."));
 
     const QString damaged = QStringLiteral("the backup files are missing or damaged.");
-    if (!TagBackupRecords::isValidID(record.id)) throw TagWriteError::io(damaged);
-    const auto prefix = readWhole(prefixFile(record));
-    const auto suffix = readWhole(suffixFile(record));
-    if (!prefix || !suffix || static_cast<std::uint64_t>(prefix->size()) != record.audioStart ||
+    const auto saved = savedBytes(record);
+    const QByteArray* prefix = saved ? &saved->prefix : nullptr;
+    const QByteArray* suffix = saved ? &saved->suffix : nullptr;
+    if (!saved || static_cast<std::uint64_t>(prefix->size()) != record.audioStart ||
         static_cast<std::uint64_t>(prefix->size()) + static_cast<std::uint64_t>(suffix->size()) + record.audioLength !=
             record.originalSize)
         throw TagWriteError::io(damaged);
 
     // The present state is backed up before it is replaced; a file that cannot be read whole
     // cannot be backed up, so it is not replaced either.
-    const auto presentSHA = file.sha256();
+    const auto presentSHA = digests ? std::optional<QString>(digests->fileSHA) : std::nullopt;
     if (!presentSHA)
         throw TagWriteError::io(
             QStringLiteral("the file could not be read, so its present tags could not be backed "

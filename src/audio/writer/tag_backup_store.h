@@ -13,8 +13,10 @@
 #include "audio/writer/write_checkpoints.h"
 
 // The saved non-audio bytes of every earlier state of the audio files the program has
-// rewritten: per backup a prefix file, a suffix file and a JSON record, named by its id.
-// Any state can be rebuilt byte for byte from these and the audio still in the file.
+// rewritten: per backup one file, named by its id, holding its record and the bytes before and
+// after the audio (TagBackupFile). Any state can be rebuilt byte for byte from these and the
+// audio still in the file. Backups saved by earlier versions as three files (a JSON record, a
+// prefix and a suffix file) are listed, restored and removed alike.
 //
 // The store holds nothing but its folder: the owner decides where that is (the application
 // passes "Tag Backups" in its data folder). Every call reads the folder afresh; calls may run
@@ -27,9 +29,9 @@ public:
 
     const QString& folder() const { return folder_; }
 
-    // A backup being saved: its byte files are written but not yet flushed, and its record is
-    // not written, so it is not listed. finish() makes it whole and durable; a pending backup
-    // that is dropped unfinished removes its files.
+    // A backup being saved: its file is written under its own name but not yet flushed. It is
+    // listed once whole (a file cut short is not), and survives a crash once it and the store's
+    // folder are flushed. A pending backup that is dropped before it was kept removes its file.
     class Pending {
     public:
         Pending(Pending&& other) noexcept;
@@ -38,12 +40,15 @@ public:
         ~Pending();
 
         const TagBackupRecord& record() const { return record_; }
-        // The open prefix and suffix files, for the caller to flush with its own files.
-        std::array<int, 2> byteFiles() const { return {prefix_, suffix_}; }
-        // Flushes the byte files unless `flushed` (the caller did), then writes and flushes the
-        // record and the folder: from here the backup is listed and survives a crash. Throws
-        // TagWriteError (io) and removes the backup's files when any of it fails.
-        TagBackupRecord finish(bool flushed = false);
+        const TagBackupStore& store() const { return *store_; }
+        // The open backup file, for the caller to flush together with its own files (and the
+        // store's folder).
+        int file() const { return fd_; }
+        // Keeps the backup, which the caller has flushed with the store's folder.
+        TagBackupRecord keep();
+        // Flushes the file and the store's folder, and keeps the backup. Throws TagWriteError
+        // (io) and removes the backup when the flush fails.
+        TagBackupRecord finish();
 
     private:
         friend class TagBackupStore;
@@ -52,16 +57,16 @@ public:
 
         const TagBackupStore* store_;
         TagBackupRecord record_;
-        int prefix_ = -1;
-        int suffix_ = -1;
-        bool finished_ = false;
+        QString path_;
+        int fd_ = -1;
+        bool kept_ = false;
     };
 
-    // Writes the byte files of a backup of `file`, the open file at `original`, as `meta`
-    // describes it, with the checksums the caller computed. Reads the bytes through `file`, so
-    // they are those of the file the caller read. Throws TagWriteError (io): "the original
-    // tags could not be backed up." when they cannot be read whole (nothing is written), or the
-    // "could not be saved" sentence when a file cannot be written (nothing is left behind).
+    // Writes the backup file of `file`, the open file at `original`, as `meta` describes it,
+    // with the checksums the caller computed. Reads the bytes through `file`, so they are those
+    // of the file the caller read. Throws TagWriteError (io): "the original tags could not be
+    // backed up." when they cannot be read whole (nothing is written), or the "could not be
+    // saved" sentence when the file cannot be written (nothing is left behind).
     Pending begin(const FileSource& file, const QString& original, const FileMetadata& meta, const QString& fileSHA,
                   const QString& audioSHA, const QString& reason, const std::optional<QString>& batchID) const;
 
@@ -83,9 +88,11 @@ public:
     QList<TagBackupRecord> batch(const QString& batchID) const;
     // The summed size of every item directly in the folder.
     std::uint64_t totalBytes() const;
-    // Removes the backup's files, the record first (so a half-deleted backup is not listed).
-    // Failures are ignored.
+    // Removes the backup's file (or its three files, the record first, so that a half-deleted
+    // backup is not listed). Failures are ignored.
     void remove(const TagBackupRecord& record) const;
+    // Flushes the folder's entries (backups placed since) to stable storage; failures are ignored.
+    void syncFolder() const;
 
     // Rebuilds the state `record` describes at `at` (else at the record's path), after backing
     // up the present state with `reason`, through the same rewrite as a tag write (locked
@@ -100,11 +107,19 @@ public:
                     const QString& reason = QStringLiteral("Before restoring older tags"),
                     const WriteCheckpoints* checkpoints = nullptr) const;
 
-    QString prefixFile(const TagBackupRecord& record) const { return fileOf(record, "prefix"); }
-    QString suffixFile(const TagBackupRecord& record) const { return fileOf(record, "suffix"); }
-    QString recordFile(const TagBackupRecord& record) const { return fileOf(record, "json"); }
+    // The file a backup is saved in.
+    QString backupFile(const TagBackupRecord& record) const;
+    // The saved bytes before and after the audio; absent when the backup's files are missing
+    // or damaged.
+    std::optional<QByteArray> prefixBytes(const TagBackupRecord& record) const;
+    std::optional<QByteArray> suffixBytes(const TagBackupRecord& record) const;
 
 private:
+    struct SavedBytes {
+        QByteArray prefix;
+        QByteArray suffix;
+    };
+    std::optional<SavedBytes> savedBytes(const TagBackupRecord& record) const;
     QString fileOf(const TagBackupRecord& record, const char* extension) const;
     void mark(const TagBackupRecord& record) const;
 

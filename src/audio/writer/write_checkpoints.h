@@ -12,8 +12,10 @@ enum class WriteStage {
     Assemble,  // before the new file is created and assembled (`newFile` does not exist yet)
     Verify,    // the new file is assembled, before it is read back and checked
     Backup,    // the new file is checked, before the old state is backed up
-    Flush,     // the backup's bytes are written, before the new file and the backup are flushed
+    Flush,     // the backups are written, before the new files and the backups are flushed (once
+               // for a batch, naming its first new file)
     Replace,   // the backup is saved, before the original is compared and replaced
+    Folders,   // the files are replaced, before their folders are flushed (once for a batch)
 };
 
 struct WriteCheckpoints {

@@ -1,22 +1,14 @@
 #include "audio/writer/write_checks.h"
 
-#include <atomic>
-#include <cstring>
-#include <memory>
-
 #include "audio/reader/core/id3_genres.h"
 #include "audio/writer/container_writers.h"
+#include "audio/writer/original_pass.h"
 #include "audio/writer/tag_write_error.h"
 #include "audio/writer/tag_writer.h"
-#include "platform/parallel.h"
 
 namespace TagWriter {
 
 namespace {
-
-// Pieces compared at once: large enough to keep the reads long, small enough to spread a
-// large file over the pool.
-constexpr uint64_t kComparePiece = 4 * 1024 * 1024;
 
 QString quoted(const QString& text) { return QStringLiteral("\u201C") + text + QStringLiteral("\u201D"); }
 
@@ -36,42 +28,52 @@ void verifyValues(const TagEdit& edit, const FileMetadata& back) {
     }
 }
 
-}  // namespace
-
-bool sameBytes(const FileSource& a, uint64_t aStart, const FileSource& b, uint64_t bStart, uint64_t length) {
-    if (aStart > a.size() || length > a.size() - aStart || bStart > b.size() || length > b.size() - bStart)
-        return false;
-    const size_t pieces = static_cast<size_t>((length + kComparePiece - 1) / kComparePiece);
-    std::atomic<bool> same{true};
-    Parallel::forRanges(pieces, [&](size_t begin, size_t end) {
-        // Not zero-filled: both are read into before they are compared.
-        const auto capacity = static_cast<size_t>(std::min(kComparePiece, length));
-        const std::unique_ptr<char[]> left(new char[capacity]);
-        const std::unique_ptr<char[]> right(new char[capacity]);
-        for (size_t i = begin; i < end && same; ++i) {
-            const uint64_t offset = i * kComparePiece;
-            const auto n = static_cast<int64_t>(std::min(kComparePiece, length - offset));
-            if (!a.readExactly(left.get(), n, aStart + offset) || !b.readExactly(right.get(), n, bStart + offset) ||
-                std::memcmp(left.get(), right.get(), static_cast<size_t>(n)) != 0)
-                same = false;
-        }
-    });
-    return same;
+// Every common value the edit does not set reads as it did: a builder that lost one (an item of
+// a block it rebuilt) is caught here, before the file is replaced. Values of blocks the edit
+// removes (all tags, or the ID3v1 tag) are not expected to stay.
+void verifyKeptValues(const FileMetadata& before, const FileMetadata& after, const TagEdit& edit) {
+    if (edit.stripAll) return;
+    FileMetadata kept;
+    kept.fields = before.fields;
+    if (edit.writeID3v1 == false) kept.fields.removeIf([](const TagField& f) { return f.source == u"ID3v1"; });
+    for (TagKey key : TagKeys::allCases()) {
+        if (edit.set.count(key) != 0) continue;
+        const QString was = kept.value(key);
+        const QString now = after.value(key);
+        if (!readBackMatches(key, was, now))
+            throw TagWriteError::verify(TagKeys::label(key) + QStringLiteral(" was not kept (it read ") + quoted(was) +
+                                        QStringLiteral(", it would read ") + quoted(now) + QStringLiteral(")."));
+    }
 }
 
-void verifyRebuilt(const FileMetadata& before, const FileSource& original, const FileMetadata& after,
-                   const FileSource& rebuilt, const TagEdit& edit) {
+}  // namespace
+
+void verifyAudioLength(const FileMetadata& before, const FileMetadata& after) {
     if (after.tech.audioLength != before.tech.audioLength)
         throw TagWriteError::verify(QStringLiteral("the audio length changed (") +
                                     QString::number(before.tech.audioLength) + QStringLiteral(" \u2192 ") +
                                     QString::number(after.tech.audioLength) + QStringLiteral(" bytes)."));
-    // Byte for byte against the original's audio: what the audio checksum stands for, without
-    // hashing the audio a second time.
-    if (!sameBytes(original, before.tech.audioStart, rebuilt, after.tech.audioStart, before.tech.audioLength))
-        throw TagWriteError::verify(QStringLiteral("the audio bytes are not identical."));
+}
+
+void verifyAudioBytes(bool same) {
+    if (!same) throw TagWriteError::verify(QStringLiteral("the audio bytes are not identical."));
+}
+
+void verifyTags(const FileMetadata& before, const FileMetadata& after, const TagEdit& edit) {
     if (const ContainerWriter* writer = containerWriter(before.container); writer && writer->verify)
         writer->verify(before, after);
     verifyValues(edit, after);
+    verifyKeptValues(before, after, edit);
+}
+
+void verifyRebuilt(const FileMetadata& before, const FileSource& original, const FileMetadata& after,
+                   const FileSource& rebuilt, const TagEdit& edit) {
+    verifyAudioLength(before, after);
+    // Byte for byte against the original's audio: what the audio checksum stands for, without
+    // hashing the audio a second time.
+    verifyAudioBytes(
+        sameBytes(original, before.tech.audioStart, rebuilt, after.tech.audioStart, before.tech.audioLength));
+    verifyTags(before, after, edit);
 }
 
 bool readBackMatches(TagKey key, const QString& wanted, const QString& got) {

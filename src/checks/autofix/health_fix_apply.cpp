@@ -4,6 +4,7 @@
 #include "checks/autofix/health_fix.h"
 #include "checks/autofix/health_fix_fields.h"
 #include "checks/isrc/isrc_prefix.h"
+#include "model/fmt.h"
 #include "platform/error.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr int kListedChanges = 6;
 
-QString songs(size_t n) { return QString::number(n) + (n == 1 ? QStringLiteral(" song") : QStringLiteral(" songs")); }
+QString songs(size_t n) { return Fmt::count(std::int64_t(n), QStringLiteral("song"), QStringLiteral("songs")); }
 
 QString nothingToFill() { return QStringLiteral("Nothing to fill: the files or tags don't have this information."); }
 

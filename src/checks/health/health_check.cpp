@@ -8,6 +8,7 @@
 #include "model/code_check.h"
 #include "model/file_status.h"
 #include "model/fmt.h"
+#include "model/split_rules.h"
 #include "platform/parallel.h"
 
 namespace HealthCheck {
@@ -74,7 +75,8 @@ struct PassContext {
 QString joinNames(const QStringList& names) { return names.join(QStringLiteral(", ")); }
 
 QString counted(qsizetype n, const char* singular) {
-    return QString::number(n) + QLatin1Char(' ') + QLatin1String(singular) + (n == 1 ? QString() : QStringLiteral("s"));
+    const QString one = QLatin1String(singular);
+    return Fmt::count(n, one, one + u's');
 }
 
 void checkCodes(const Song& song, const CatalogIndex& index, bool released, Findings& out) {
@@ -136,7 +138,7 @@ void checkCredits(const CatalogReader& catalog, const QString& songId, PassConte
             else if (context.ipiIsProblem(writer->ipi))
                 badIpi << writer->name;
         }
-        if (!(std::fabs(total - 100.0) <= 0.001))
+        if (!SplitRules::balanced(total))
             out.add(Severity::critical, HealthKind::splitsNot100,
                     QStringLiteral("Writer splits total ") + Fmt::percent(total),
                     QStringLiteral("Songwriter shares must add up to exactly 100%."), DetailTab::credits);
@@ -305,7 +307,7 @@ int catalogScore(const CatalogStore& store) { return store.catalogHealthScore();
 
 void prefetchFileStatus(const CatalogReader& catalog) { askInBatch(catalog); }
 
-HealthBySong issuesOfAll(const CatalogReader& catalog) {
+HealthBySong issuesOfAll(const CatalogReader& catalog, std::stop_token stop) {
     const KnownFiles known = askInBatch(catalog);
     const RecordList<Song>& songs = catalog.songs();
     std::vector<HealthIssues> results(songs.size());
@@ -314,7 +316,7 @@ HealthBySong issuesOfAll(const CatalogReader& catalog) {
                             PassContext context;
                             context.known = &known;
                             auto song = songs.begin() + std::ptrdiff_t(begin);
-                            for (size_t i = begin; i < end; ++i, ++song)
+                            for (size_t i = begin; i < end && !stop.stop_requested(); ++i, ++song)
                                 results[i] = issuesIn(*song, catalog, context);
                         },
                         {.minChunk = 2000});
@@ -325,7 +327,7 @@ HealthBySong issuesOfAll(const CatalogReader& catalog) {
     return map;
 }
 
-HealthSummaries summariesOfAll(const CatalogReader& catalog) {
+HealthSummaries summariesOfAll(const CatalogReader& catalog, std::stop_token stop) {
     const KnownFiles known = askInBatch(catalog);
     const RecordList<Song>& songs = catalog.songs();
     std::vector<HealthSummary> results(songs.size());
@@ -334,7 +336,7 @@ HealthSummaries summariesOfAll(const CatalogReader& catalog) {
                             PassContext context;
                             context.known = &known;
                             auto song = songs.begin() + std::ptrdiff_t(begin);
-                            for (size_t i = begin; i < end; ++i, ++song)
+                            for (size_t i = begin; i < end && !stop.stop_requested(); ++i, ++song)
                                 results[i] = HealthSummary::of(issuesIn(*song, catalog, context));
                         },
                         {.minChunk = 2000});

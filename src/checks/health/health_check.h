@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stop_token>
+
 #include "model/song.h"
 #include "store/catalog_store.h"
 #include "store/health_issue.h"
@@ -27,10 +29,11 @@ void prefetchFileStatus(const CatalogReader& catalog);
 
 // The issues of every song, keyed by song id: the file checks batched first, then the
 // songs spread over the thread pool; the caller waits for the result. The catalogue is
-// read from several threads at once, so hand in a snapshot (the store does).
-HealthBySong issuesOfAll(const CatalogReader& catalog);
+// read from several threads at once, so hand in a snapshot (the store does). A stop
+// request ends it early with the songs not yet judged left out.
+HealthBySong issuesOfAll(const CatalogReader& catalog, std::stop_token stop = {});
 // The same as summaries (kinds and severities), keeping no issue.
-HealthSummaries summariesOfAll(const CatalogReader& catalog);
+HealthSummaries summariesOfAll(const CatalogReader& catalog, std::stop_token stop = {});
 
 // The rules in the form the store takes them.
 CatalogStore::HealthRules rules();

@@ -83,6 +83,11 @@ double PDFBuilder::text(const QString& text, const TextStyle& style) {
 
 double PDFBuilder::text(const QString& text) { return this->text(text, TextStyle{}); }
 
+double PDFBuilder::textHeight(const QString& text, const TextStyle& style) {
+    return painter_->measure(text, painter_->font(style.size, cssWeight(style.weight)),
+                             style.width.value_or(contentWidth), Leading::included);
+}
+
 void PDFBuilder::rule(const QColor& color, double width) {
     ensure(6);
     QPainterPath path;
@@ -106,6 +111,13 @@ void PDFBuilder::banner(const QString& title, const QString& subtitle) {
     painter_->drawLine(subtitle, painter_->font(10, cssWeight(Weight::medium)), QColor::fromRgbF(0.85f, 0.85f, 0.85f),
                        kLeft, y_ + 32);
     y_ += 78;
+}
+
+double PDFBuilder::headingHeight(const QString& title) {
+    return 6 +
+           painter_->measure(title.toUpper(), painter_->font(11, cssWeight(Weight::bold)), contentWidth,
+                             Leading::included) +
+           2 + 8;
 }
 
 void PDFBuilder::heading(const QString& title) {
@@ -174,17 +186,27 @@ void PDFBuilder::table(const QStringList& header, const QList<double>& widths, c
 
     const QFont headerFont = painter_->font(7.5, cssWeight(Weight::bold));
     const double headerHeight = rowHeight(header, headerFont);
-    ensure(headerHeight);
-    painter_->fill(QRectF(kLeft, y_, contentWidth, headerHeight), band());
-    drawCells(header, headerFont, Qt::white);
-    y_ += headerHeight;
+    const auto drawHeader = [&] {
+        painter_->fill(QRectF(kLeft, y_, contentWidth, headerHeight), band());
+        drawCells(header, headerFont, Qt::white);
+        y_ += headerHeight;
+    };
 
     const QFont regular = painter_->font(8.5, cssWeight(Weight::regular));
     const QFont bold = painter_->font(8.5, cssWeight(Weight::bold));
+    const auto rowFont = [&](qsizetype r) -> const QFont& {
+        return (boldLast && r == rows.size() - 1) ? bold : regular;
+    };
+    // The header does not stand alone at the foot of a page.
+    ensure(headerHeight + (rows.isEmpty() ? 0 : rowHeight(rows.first(), rowFont(0))));
+    drawHeader();
     for (qsizetype r = 0; r < rows.size(); ++r) {
-        const QFont& font = (boldLast && r == rows.size() - 1) ? bold : regular;
+        const QFont& font = rowFont(r);
         const double height = rowHeight(rows[r], font);
-        ensure(height);
+        if (y_ + height > bottomLimit) {
+            newPage();
+            drawHeader();
+        }
         if (r % 2 == 1) painter_->fill(QRectF(kLeft, y_, contentWidth, height), rowTint());
         drawCells(rows[r], font, ink());
         y_ += height;
@@ -193,7 +215,7 @@ void PDFBuilder::table(const QStringList& header, const QList<double>& widths, c
 }
 
 void PDFBuilder::signatureLine(const QString& name, const QString& role) {
-    ensure(56);
+    ensure(signatureSpace);
     y_ += 26;
     QPainterPath lines;
     lines.moveTo(kLeft, y_);
@@ -205,4 +227,11 @@ void PDFBuilder::signatureLine(const QString& name, const QString& role) {
     painter_->drawLine(name + QStringLiteral(" \u2014 ") + role, font, grey(), kLeft, y_ + 4);
     painter_->drawLine(QStringLiteral("Date"), font, grey(), 348, y_ + 4);
     y_ += 20;
+}
+
+void PDFBuilder::signatureLines(const QList<std::pair<QString, QString>>& signers) {
+    for (qsizetype i = 0; i < signers.size(); ++i) {
+        if (i == signers.size() - 2) ensure(signatureHeight + signatureSpace);
+        signatureLine(signers[i].first, signers[i].second);
+    }
 }

@@ -5,7 +5,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainterPath>
-#include <QTextLayout>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
 
@@ -13,11 +13,57 @@ namespace {
 
 // The families tried in order for every character: DejaVu Sans has the Latin, Greek and
 // Cyrillic letters and the signs the reports print (© ⚠ · —); Lato adds ℗; Droid Sans
-// Fallback the CJK ideographs and kana.
+// Fallback the CJK ideographs and kana; Symbola, an outline font, the emoji and the
+// other symbols people put in titles and names (in black and white).
 const QStringList& families() {
     static const QStringList list = {QStringLiteral("DejaVu Sans"), QStringLiteral("Lato"),
-                                     QStringLiteral("Droid Sans Fallback")};
+                                     QStringLiteral("Droid Sans Fallback"), QStringLiteral("Symbola")};
     return list;
+}
+
+// Text is never set smaller than this, however long its words.
+constexpr double kSmallestSize = 1;
+
+bool isChineseOrJapanese(char32_t code) {
+    const QChar::Script script = QChar::script(code);
+    return script == QChar::Script_Han || script == QChar::Script_Hiragana || script == QChar::Script_Katakana;
+}
+
+char32_t codePointBefore(const QString& text, qsizetype at) {
+    const QChar low = text[at - 1];
+    if (low.isLowSurrogate() && at >= 2 && text[at - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[at - 2], low);
+    return low.unicode();
+}
+
+char32_t codePointAt(const QString& text, qsizetype at) {
+    const QChar high = text[at];
+    if (high.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(high, text[at + 1]);
+    return high.unicode();
+}
+
+// The positions where a line of the paragraph may end, in order, the last being its end:
+// after spaces, and beside Chinese and Japanese characters where the line-breaking rules
+// allow it. Not after the hyphens, slashes, commas and points inside codes and amounts,
+// where those rules would allow a break too.
+QList<qsizetype> lineBreaks(const QString& paragraph) {
+    QList<qsizetype> ends;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, paragraph);
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < paragraph.size(); at = finder.toNextBoundary()) {
+        if (!(finder.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity)) continue;
+        const char32_t before = codePointBefore(paragraph, at);
+        if (QChar::isSpace(before) || isChineseOrJapanese(before) || isChineseOrJapanese(codePointAt(paragraph, at)))
+            ends.append(at);
+    }
+    ends.append(paragraph.size());
+    return ends;
+}
+
+// The characters from `start` to `end` without the spaces a line ends on.
+QString withoutTrailingSpaces(const QString& text, qsizetype start, qsizetype end) {
+    while (end > start && text[end - 1].isSpace()) --end;
+    return text.mid(start, end - start);
 }
 
 }  // namespace
@@ -77,47 +123,77 @@ QString PDFCanvas::printable(const QString& text, const QFont& font) {
     return out;
 }
 
-template <class LineFn>
-double PDFCanvas::layout(const QString& source, const QFont& font, double width, Leading leading, LineFn&& line) {
-    if (source.isEmpty()) return 0;
-    const QString text = printable(source, font);
-    const QFontMetricsF metrics(font, &writer_);
-    const double lineHeight =
+double PDFCanvas::widestPiece(const QStringList& paragraphs, const QFontMetricsF& metrics) const {
+    double widest = 0;
+    for (const QString& paragraph : paragraphs) {
+        qsizetype start = 0;
+        for (const qsizetype end : lineBreaks(paragraph)) {
+            widest = std::max(widest, metrics.horizontalAdvance(withoutTrailingSpaces(paragraph, start, end)));
+            start = end;
+        }
+    }
+    return widest;
+}
+
+PDFCanvas::Lines PDFCanvas::layout(const QString& source, const QFont& font, double width, Leading leading) {
+    Lines set{font, {}, 0};
+    if (source.isEmpty()) return set;
+    const QStringList paragraphs = printable(source, font).split(u'\n');
+    QFontMetricsF metrics(font, &writer_);
+    // Most cells and lines fit whole: they need no breaking of their own.
+    const bool fits = std::all_of(paragraphs.begin(), paragraphs.end(),
+                                  [&](const QString& p) { return metrics.horizontalAdvance(p) <= width; });
+    if (!fits && width > 0) {
+        // Glyph advances scale with the size, give or take rounding: a step or two more
+        // settles that.
+        double widest = widestPiece(paragraphs, metrics);
+        for (int step = 0; widest > width && step < 6; ++step) {
+            const double scale = width / widest * (step == 0 ? 1.0 : 0.99);
+            set.font.setPointSizeF(std::max(kSmallestSize, set.font.pointSizeF() * scale));
+            metrics = QFontMetricsF(set.font, &writer_);
+            widest = widestPiece(paragraphs, metrics);
+        }
+    }
+    set.lineHeight =
         metrics.ascent() + metrics.descent() + (leading == Leading::included ? std::max(0.0, metrics.leading()) : 0);
-    double top = 0;
-    for (const QString& paragraph : text.split(u'\n')) {
-        // Most cells and lines fit: they need no layout of their own.
-        if (metrics.horizontalAdvance(paragraph) <= width) {
-            line(paragraph, top);
-            top += lineHeight;
+    for (const QString& paragraph : paragraphs) {
+        if (fits || metrics.horizontalAdvance(paragraph) <= width) {
+            set.lines.append(paragraph);
             continue;
         }
-        QTextLayout layout(paragraph, font, &writer_);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-            l.setLineWidth(width);
-            line(paragraph.mid(l.textStart(), l.textLength()), top);
-            top += lineHeight;
+        // Greedy: each line takes as many pieces as fit, and at least one.
+        qsizetype start = 0;
+        qsizetype fitted = -1;
+        const QList<qsizetype> ends = lineBreaks(paragraph);
+        for (qsizetype i = 0; i < ends.size(); ++i) {
+            if (fitted < 0 || metrics.horizontalAdvance(withoutTrailingSpaces(paragraph, start, ends[i])) <= width) {
+                fitted = ends[i];
+                continue;
+            }
+            set.lines.append(withoutTrailingSpaces(paragraph, start, fitted));
+            start = fitted;
+            fitted = -1;
+            --i;  // the piece that did not fit begins the next line
         }
-        layout.endLayout();
+        set.lines.append(withoutTrailingSpaces(paragraph, start, paragraph.size()));
     }
-    return std::ceil(top);
+    return set;
 }
 
 double PDFCanvas::measure(const QString& text, const QFont& font, double width, Leading leading) {
-    return layout(text, font, width, leading, [](const QString&, double) {});
+    const Lines set = layout(text, font, width, leading);
+    return std::ceil(double(set.lines.size()) * set.lineHeight);
 }
 
 void PDFCanvas::draw(const QString& text, const QFont& font, const QColor& color, double x, double y, double width,
                      Leading leading) {
-    painter_.setFont(font);
+    const Lines set = layout(text, font, width, leading);
+    if (set.lines.isEmpty()) return;
+    painter_.setFont(set.font);
     painter_.setPen(color);
-    const double ascent = QFontMetricsF(font, &writer_).ascent();
-    layout(text, font, width, leading,
-           [&](const QString& line, double top) { painter_.drawText(QPointF(x, y + top + ascent), line); });
+    const double ascent = QFontMetricsF(set.font, &writer_).ascent();
+    for (qsizetype i = 0; i < set.lines.size(); ++i)
+        painter_.drawText(QPointF(x, y + double(i) * set.lineHeight + ascent), set.lines[i]);
 }
 
 void PDFCanvas::drawLine(const QString& text, const QFont& font, const QColor& color, double x, double y) {

@@ -7,10 +7,12 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QString>
+#include <QStringList>
 
 class PDFCanvas {
 public:
@@ -27,9 +29,13 @@ public:
     // The font of a size in points and a weight (0–1000, CSS-like).
     QFont font(double size, int weight);
 
-    // Height of the text wrapped to `width`, rounded up to a whole point.
+    // Text is broken into lines only after spaces (and between the characters of Chinese
+    // and Japanese, which use none), never inside a word, number or code: when a word is
+    // wider than `width`, the whole text is set smaller until its widest word fits.
+
+    // Height of the text laid out at `width`, rounded up to a whole point.
     double measure(const QString& text, const QFont& font, double width, Leading leading);
-    // Draws the text wrapped to `width` from the top-left corner (x, y).
+    // Draws the text laid out at `width` from the top-left corner (x, y).
     void draw(const QString& text, const QFont& font, const QColor& color, double x, double y, double width,
               Leading leading);
     // One line, not wrapped, with its top at y.
@@ -45,9 +51,16 @@ private:
     // print as an empty box and cut the page's text short for readers of the PDF).
     QString printable(const QString& text, const QFont& font);
 
-    // Calls line(text of the line, top of the line) for each wrapped line; returns the height.
-    template <class LineFn>
-    double layout(const QString& text, const QFont& font, double width, Leading leading, LineFn&& line);
+    // The text set in lines at `width`: the font they are set in (the given one, or smaller
+    // so that no word is broken), the lines and the height of one line.
+    struct Lines {
+        QFont font;
+        QStringList lines;
+        double lineHeight = 0;
+    };
+    Lines layout(const QString& text, const QFont& font, double width, Leading leading);
+    // The widest piece of the paragraphs that may not be broken.
+    double widestPiece(const QStringList& paragraphs, const QFontMetricsF& metrics) const;
 
     QByteArray data_;
     QBuffer buffer_;

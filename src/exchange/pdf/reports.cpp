@@ -7,8 +7,9 @@
 #include <cmath>
 
 #include "exchange/pdf/pdf_builder.h"
-#include "platform/work_stopped.h"
 #include "model/fmt.h"
+#include "model/split_rules.h"
+#include "platform/work_stopped.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 
@@ -34,7 +35,7 @@ void ownershipTable(PDFBuilder& pdf, const QList<Credit>& writers) {
                  QString()});
     pdf.table({"Writer", "Role", "Share", "PRO", "IPI/CAE", "Publisher", "Pub. PRO", "Pub. IPI"},
               {2.2, 1.4, 0.8, 0.8, 1.3, 1.8, 0.9, 1.3}, rows, true);
-    if (std::fabs(total - 100) > 0.001)
+    if (!SplitRules::balanced(total))
         pdf.text(QStringLiteral("\u26A0\uFE0E Shares currently total ") + Fmt::percent(total) +
                      QStringLiteral(". Shares must total 100% before signing."),
                  {.size = 9, .weight = Weight::semibold, .color = PDFBuilder::magenta(), .spacing = 4});
@@ -219,21 +220,28 @@ QByteArray splitSheet(const Song& song, const CatalogReader& catalog, const Repo
     otherCredits(pdf, catalog.creditsFor(song.id));
     samples(pdf, catalog.samplesFor(song.id));
 
-    pdf.heading(QStringLiteral("Agreement"));
-    pdf.text(
-        QStringLiteral("The undersigned agree that the ownership of the musical composition named above is divided "
-                       "exactly as listed in the Composition Ownership table, and that each party will register "
-                       "their share with their performing rights organization and publisher accordingly. This "
-                       "sheet records shares of the composition (song) only; ownership of the sound recording "
-                       "(master) is addressed separately."),
-        {.size = 9, .color = PDFBuilder::grey(), .spacing = 8});
+    // The agreement comes with the first signature line; signatureLines() keeps the last
+    // two together: the last line never stands alone on a page.
+    const QString agreement = QStringLiteral(
+        "The undersigned agree that the ownership of the musical composition named above is divided exactly as "
+        "listed in the Composition Ownership table, and that each party will register their share with their "
+        "performing rights organization and publisher accordingly. This sheet records shares of the composition "
+        "(song) only; ownership of the sound recording (master) is addressed separately.");
+    const PDFBuilder::TextStyle agreementStyle{.size = 9, .color = PDFBuilder::grey(), .spacing = 8};
+    const QString agreementTitle = QStringLiteral("Agreement");
+    pdf.ensure(pdf.headingHeight(agreementTitle) + pdf.textHeight(agreement, agreementStyle) + agreementStyle.spacing +
+               PDFBuilder::signatureSpace);
+    pdf.heading(agreementTitle);
+    pdf.text(agreement, agreementStyle);
+    QList<std::pair<QString, QString>> signers;
     if (writers.isEmpty()) {
-        for (int i = 0; i < 3; ++i) pdf.signatureLine(QStringLiteral("Writer"), QStringLiteral("Share ____%"));
+        for (int i = 0; i < 3; ++i) signers.append({QStringLiteral("Writer"), QStringLiteral("Share ____%")});
     } else {
         for (const Credit& w : writers)
-            pdf.signatureLine(w.name.isEmpty() ? QStringLiteral("Writer") : w.name,
-                              w.role + QStringLiteral(", ") + Fmt::percent(w.split));
+            signers.append({w.name.isEmpty() ? QStringLiteral("Writer") : w.name,
+                            w.role + QStringLiteral(", ") + Fmt::percent(w.split)});
     }
+    pdf.signatureLines(signers);
     return pdf.finish();
 }
 
@@ -241,7 +249,8 @@ QByteArray catalogReport(const CatalogReader& catalog, const ReportContext& cont
     const QString& currency = context.currency;
     const QString today = Fmt::date(context.today);
     PDFBuilder pdf(footer() + QStringLiteral(" \u00B7 Catalog report generated ") + today);
-    pdf.banner(QStringLiteral("CATALOG REPORT"), context.defaultArtist + kDot + today);
+    pdf.banner(QStringLiteral("CATALOG REPORT"),
+               context.defaultArtist.isEmpty() ? today : context.defaultArtist + kDot + today);
     pdf.space(10);
 
     Figures f = figures(catalog, currency);

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/media/ffmpeg_library.h"
 #include "platform/media/media_error.h"
 #include "platform/media/media_input.h"
 #include "platform/media/sample_conversion.h"
@@ -40,9 +41,9 @@ struct AudioDecoder::State {
     std::exception_ptr pendingError;  // raised on the call after the frames before it were delivered
 
     ~State() {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
+        ffmpeg().av_frame_free(&frame);
+        ffmpeg().av_packet_free(&packet);
+        ffmpeg().avcodec_free_context(&codec);
     }
 
     [[noreturn]] void fail(const QString& what, int code) const {
@@ -54,7 +55,7 @@ struct AudioDecoder::State {
     // Feeds the decoder until it has a frame; false at the end of the stream.
     bool nextFrame() {
         while (true) {
-            int rc = avcodec_receive_frame(codec, frame);
+            int rc = ffmpeg().avcodec_receive_frame(codec, frame);
             if (rc >= 0) {
                 badPackets = 0;
                 if (frame->nb_samples <= 0) continue;
@@ -64,12 +65,12 @@ struct AudioDecoder::State {
                 frameEnd = frame->nb_samples;
                 if (audioEnd >= 0 && frame->best_effort_timestamp != AV_NOPTS_VALUE) {
                     const int64_t start =
-                        av_rescale_q(frame->best_effort_timestamp, input.ctx->streams[streamIndex]->time_base,
-                                     AVRational{1, codec->sample_rate});
+                        ffmpeg().av_rescale_q(frame->best_effort_timestamp, input.ctx->streams[streamIndex]->time_base,
+                                              AVRational{1, codec->sample_rate});
                     frameEnd = std::clamp<int64_t>(audioEnd - start, 0, frame->nb_samples);
                 }
                 if (frameEnd == 0) {
-                    av_frame_unref(frame);
+                    ffmpeg().av_frame_unref(frame);
                     continue;
                 }
                 return true;
@@ -86,19 +87,19 @@ struct AudioDecoder::State {
 
     void readPacketIntoDecoder() {
         while (true) {
-            int rc = av_read_frame(input.ctx, packet);
+            int rc = ffmpeg().av_read_frame(input.ctx, packet);
             if (rc == AVERROR_EOF) {
-                avcodec_send_packet(codec, nullptr);
+                ffmpeg().avcodec_send_packet(codec, nullptr);
                 flushed = true;
                 return;
             }
             if (rc < 0) fail(QStringLiteral("the file could not be read further"), rc);
             if (packet->stream_index != streamIndex) {
-                av_packet_unref(packet);
+                ffmpeg().av_packet_unref(packet);
                 continue;
             }
-            rc = avcodec_send_packet(codec, packet);
-            av_packet_unref(packet);
+            rc = ffmpeg().avcodec_send_packet(codec, packet);
+            ffmpeg().av_packet_unref(packet);
             if (rc < 0 && rc != AVERROR(EAGAIN)) {
                 if (++badPackets > kMaxConsecutiveBadPackets) fail(QStringLiteral("damaged audio data"), rc);
                 continue;
@@ -115,7 +116,7 @@ AudioDecoder::AudioDecoder(const QString& path) : state_(std::make_unique<State>
     if (!openError.isEmpty()) throw MediaError(MediaError::Kind::Open, openError);
 
     const AVCodec* decoder = nullptr;
-    s.streamIndex = av_find_best_stream(s.input.ctx, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    s.streamIndex = ffmpeg().av_find_best_stream(s.input.ctx, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (s.streamIndex < 0 || !decoder)
         throw MediaError(MediaError::Kind::Open,
                          QStringLiteral("“%1” holds no audio that can be decoded.").arg(s.fileName));
@@ -123,16 +124,16 @@ AudioDecoder::AudioDecoder(const QString& path) : state_(std::make_unique<State>
         if (int(i) != s.streamIndex) s.input.ctx->streams[i]->discard = AVDISCARD_ALL;
 
     const AVStream* stream = s.input.ctx->streams[s.streamIndex];
-    s.codec = avcodec_alloc_context3(decoder);
-    s.packet = av_packet_alloc();
-    s.frame = av_frame_alloc();
+    s.codec = ffmpeg().avcodec_alloc_context3(decoder);
+    s.packet = ffmpeg().av_packet_alloc();
+    s.frame = ffmpeg().av_frame_alloc();
     if (!s.codec || !s.packet || !s.frame)
         throw MediaError(MediaError::Kind::Open, QStringLiteral("Out of memory opening “%1”.").arg(s.fileName));
-    int rc = avcodec_parameters_to_context(s.codec, stream->codecpar);
+    int rc = ffmpeg().avcodec_parameters_to_context(s.codec, stream->codecpar);
     if (rc >= 0) {
         s.codec->pkt_timebase = stream->time_base;
         s.codec->thread_count = 1;  // callers measure several files side by side
-        rc = avcodec_open2(s.codec, decoder, nullptr);
+        rc = ffmpeg().avcodec_open2(s.codec, decoder, nullptr);
     }
     if (rc < 0)
         throw MediaError(
@@ -146,15 +147,16 @@ AudioDecoder::AudioDecoder(const QString& path) : state_(std::make_unique<State>
                          QStringLiteral("“%1” states no sample rate or channel count.").arg(s.fileName));
     if (stream->duration != AV_NOPTS_VALUE && stream->duration >= 0) {
         s.format.estimatedFrames =
-            av_rescale_q(stream->duration, stream->time_base, AVRational{1, s.codec->sample_rate});
+            ffmpeg().av_rescale_q(stream->duration, stream->time_base, AVRational{1, s.codec->sample_rate});
     } else if (s.input.ctx->duration != AV_NOPTS_VALUE && s.input.ctx->duration >= 0) {
-        s.format.estimatedFrames =
-            av_rescale_q(s.input.ctx->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, s.codec->sample_rate});
+        s.format.estimatedFrames = ffmpeg().av_rescale_q(s.input.ctx->duration, AVRational{1, AV_TIME_BASE},
+                                                         AVRational{1, s.codec->sample_rate});
     }
     const bool isMP4 = QString::fromUtf8(s.input.ctx->iformat->name).split(u',').contains(QStringLiteral("mp4"));
     if (isMP4 && stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
         const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-        s.audioEnd = av_rescale_q(start + stream->duration, stream->time_base, AVRational{1, s.codec->sample_rate});
+        s.audioEnd =
+            ffmpeg().av_rescale_q(start + stream->duration, stream->time_base, AVRational{1, s.codec->sample_rate});
     }
 }
 
@@ -194,7 +196,7 @@ int64_t AudioDecoder::read(float* const* planes, int64_t maxFrames) {
         s.frameUsed += take;
         written += take;
         if (s.frameUsed >= s.frameEnd) {
-            av_frame_unref(s.frame);
+            ffmpeg().av_frame_unref(s.frame);
             s.frameValid = false;
         }
     }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/media/ffmpeg_library.h"
 #include "platform/media/media_error.h"
 #include "platform/media/media_input.h"
 
@@ -33,7 +34,7 @@ MediaError failure(const QString& fileName, const QString& what, int code) {
 // errors are worth a line on the console.
 void quietenLibraryLog() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+    std::call_once(once, [] { ffmpeg().av_log_set_level(AV_LOG_ERROR); });
 }
 
 bool isWholeRate(double rate) {
@@ -59,14 +60,14 @@ struct AudioEncoder::Aac {
     int64_t nextPts = 0;
 
     ~Aac() {
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        if (fifo) av_audio_fifo_free(fifo);
-        swr_free(&resampler);
-        avcodec_free_context(&codec);
+        ffmpeg().av_packet_free(&packet);
+        ffmpeg().av_frame_free(&frame);
+        if (fifo) ffmpeg().av_audio_fifo_free(fifo);
+        ffmpeg().swr_free(&resampler);
+        ffmpeg().avcodec_free_context(&codec);
         if (out) {
-            if (out->pb) avio_closep(&out->pb);
-            avformat_free_context(out);
+            if (out->pb) ffmpeg().avio_closep(&out->pb);
+            ffmpeg().avformat_free_context(out);
         }
     }
 
@@ -88,18 +89,18 @@ struct AudioEncoder::Aac {
     void open(const QString& path, const Settings& s) {
         fileName = QFileInfo(path).fileName();
         channels = s.channels;
-        const AVCodec* encoder = avcodec_find_encoder_by_name("aac");
+        const AVCodec* encoder = ffmpeg().avcodec_find_encoder_by_name("aac");
         if (!encoder) throw failure(fileName, QStringLiteral("this system's FFmpeg has no AAC encoder"));
         const int inRate = int(s.sampleRate);
         const int rate = outputRate(encoder, std::min(inRate, int(s.maxAacSampleRate)), int(s.maxAacSampleRate));
         if (rate <= 0) throw failure(fileName, QStringLiteral("no AAC sample rate fits %1 Hz").arg(inRate));
 
-        int rc = avformat_alloc_output_context2(&out, nullptr, "ipod", nullptr);
+        int rc = ffmpeg().avformat_alloc_output_context2(&out, nullptr, "ipod", nullptr);
         if (rc < 0 || !out) fail(QStringLiteral("the M4A container is not available"), rc);
-        codec = avcodec_alloc_context3(encoder);
-        frame = av_frame_alloc();
-        packet = av_packet_alloc();
-        stream = avformat_new_stream(out, nullptr);
+        codec = ffmpeg().avcodec_alloc_context3(encoder);
+        frame = ffmpeg().av_frame_alloc();
+        packet = ffmpeg().av_packet_alloc();
+        stream = ffmpeg().avformat_new_stream(out, nullptr);
         if (!codec || !frame || !packet || !stream) fail(QStringLiteral("out of memory"), AVERROR(ENOMEM));
 
         codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
@@ -107,29 +108,29 @@ struct AudioEncoder::Aac {
         codec->bit_rate = s.aacBitRate;
         codec->time_base = AVRational{1, rate};
         codec->thread_count = 1;  // conversions run side by side
-        av_channel_layout_default(&codec->ch_layout, channels);
+        ffmpeg().av_channel_layout_default(&codec->ch_layout, channels);
         if (out->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        rc = avcodec_open2(codec, encoder, nullptr);
+        rc = ffmpeg().avcodec_open2(codec, encoder, nullptr);
         if (rc < 0) fail(QStringLiteral("AAC cannot encode %1 channels at %2 Hz").arg(channels).arg(rate), rc);
-        rc = avcodec_parameters_from_context(stream->codecpar, codec);
+        rc = ffmpeg().avcodec_parameters_from_context(stream->codecpar, codec);
         if (rc < 0) fail(QStringLiteral("the stream could not be set up"), rc);
         stream->time_base = codec->time_base;
 
         if (rate != inRate) {
-            rc = swr_alloc_set_opts2(&resampler, &codec->ch_layout, AV_SAMPLE_FMT_FLTP, rate, &codec->ch_layout,
-                                     AV_SAMPLE_FMT_FLTP, inRate, 0, nullptr);
-            if (rc >= 0) rc = swr_init(resampler);
+            rc = ffmpeg().swr_alloc_set_opts2(&resampler, &codec->ch_layout, AV_SAMPLE_FMT_FLTP, rate,
+                                              &codec->ch_layout, AV_SAMPLE_FMT_FLTP, inRate, 0, nullptr);
+            if (rc >= 0) rc = ffmpeg().swr_init(resampler);
             if (rc < 0) fail(QStringLiteral("the audio could not be resampled"), rc);
             resampled.assign(size_t(channels), {});
         }
         const int frameSize = codec->frame_size > 0 ? codec->frame_size : 1024;
-        fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, frameSize * 4);
+        fifo = ffmpeg().av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, frameSize * 4);
         if (!fifo) fail(QStringLiteral("out of memory"), AVERROR(ENOMEM));
 
         const QByteArray url = "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath());
-        rc = avio_open(&out->pb, url.constData(), AVIO_FLAG_WRITE);
+        rc = ffmpeg().avio_open(&out->pb, url.constData(), AVIO_FLAG_WRITE);
         if (rc < 0) fail(QStringLiteral("the file could not be created"), rc);
-        rc = avformat_write_header(out, nullptr);
+        rc = ffmpeg().avformat_write_header(out, nullptr);
         if (rc < 0) fail(QStringLiteral("the M4A header could not be written"), rc);
     }
 
@@ -143,7 +144,7 @@ struct AudioEncoder::Aac {
             for (int c = 0; c < channels; ++c) in[size_t(c)] = reinterpret_cast<const uint8_t*>(planes[c] + done);
             queue(in.data(), n);
             done += n;
-            while (av_audio_fifo_size(fifo) >= frameSize) encodeFromFifo(frameSize);
+            while (ffmpeg().av_audio_fifo_size(fifo) >= frameSize) encodeFromFifo(frameSize);
         }
     }
 
@@ -151,36 +152,37 @@ struct AudioEncoder::Aac {
     void queue(const uint8_t* const* in, int frames) {
         if (!resampler) {
             if (!in) return;
-            if (av_audio_fifo_write(fifo, reinterpret_cast<void**>(const_cast<uint8_t**>(in)), frames) < frames)
+            if (ffmpeg().av_audio_fifo_write(fifo, reinterpret_cast<void**>(const_cast<uint8_t**>(in)), frames) <
+                frames)
                 fail(QStringLiteral("out of memory"), AVERROR(ENOMEM));
             return;
         }
         while (true) {
-            const int room = swr_get_out_samples(resampler, in ? frames : 0);
+            const int room = ffmpeg().swr_get_out_samples(resampler, in ? frames : 0);
             if (room <= 0) return;
             std::vector<uint8_t*> outPlanes(static_cast<size_t>(channels));
             for (int c = 0; c < channels; ++c) {
                 resampled[size_t(c)].resize(size_t(room));
                 outPlanes[size_t(c)] = reinterpret_cast<uint8_t*>(resampled[size_t(c)].data());
             }
-            const int made =
-                swr_convert(resampler, outPlanes.data(), room, const_cast<const uint8_t**>(in), in ? frames : 0);
+            const int made = ffmpeg().swr_convert(resampler, outPlanes.data(), room, const_cast<const uint8_t**>(in),
+                                                  in ? frames : 0);
             if (made < 0) fail(QStringLiteral("the audio could not be resampled"), made);
-            if (made > 0 && av_audio_fifo_write(fifo, reinterpret_cast<void**>(outPlanes.data()), made) < made)
+            if (made > 0 && ffmpeg().av_audio_fifo_write(fifo, reinterpret_cast<void**>(outPlanes.data()), made) < made)
                 fail(QStringLiteral("out of memory"), AVERROR(ENOMEM));
             if (in || made == 0) return;  // one call takes all input; flushing repeats until empty
         }
     }
 
     void encodeFromFifo(int frames) {
-        av_frame_unref(frame);
+        ffmpeg().av_frame_unref(frame);
         frame->nb_samples = frames;
         frame->format = AV_SAMPLE_FMT_FLTP;
         frame->sample_rate = codec->sample_rate;
-        int rc = av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
-        if (rc >= 0) rc = av_frame_get_buffer(frame, 0);
+        int rc = ffmpeg().av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
+        if (rc >= 0) rc = ffmpeg().av_frame_get_buffer(frame, 0);
         if (rc < 0) fail(QStringLiteral("out of memory"), rc);
-        if (av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame->data), frames) < frames)
+        if (ffmpeg().av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame->data), frames) < frames)
             fail(QStringLiteral("the audio buffer ran short"), AVERROR_BUG);
         frame->pts = nextPts;
         nextPts += frames;
@@ -189,15 +191,15 @@ struct AudioEncoder::Aac {
 
     // Sends a frame (null at the end) and writes every packet the encoder has ready.
     void send(const AVFrame* f) {
-        int rc = avcodec_send_frame(codec, f);
+        int rc = ffmpeg().avcodec_send_frame(codec, f);
         if (rc < 0) fail(QStringLiteral("the AAC encoder failed"), rc);
         while (true) {
-            rc = avcodec_receive_packet(codec, packet);
+            rc = ffmpeg().avcodec_receive_packet(codec, packet);
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return;
             if (rc < 0) fail(QStringLiteral("the AAC encoder failed"), rc);
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            ffmpeg().av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            rc = av_interleaved_write_frame(out, packet);
+            rc = ffmpeg().av_interleaved_write_frame(out, packet);
             if (rc < 0) fail(QStringLiteral("the audio could not be stored"), rc);
         }
     }
@@ -205,12 +207,13 @@ struct AudioEncoder::Aac {
     void finish() {
         queue(nullptr, 0);
         const int frameSize = codec->frame_size > 0 ? codec->frame_size : 1024;
-        while (av_audio_fifo_size(fifo) > 0) encodeFromFifo(std::min(frameSize, av_audio_fifo_size(fifo)));
+        while (ffmpeg().av_audio_fifo_size(fifo) > 0)
+            encodeFromFifo(std::min(frameSize, ffmpeg().av_audio_fifo_size(fifo)));
         send(nullptr);
-        int rc = av_write_trailer(out);
+        int rc = ffmpeg().av_write_trailer(out);
         if (rc < 0) fail(QStringLiteral("the M4A index could not be written"), rc);
         if (out->pb->error < 0) fail(QStringLiteral("the disk refused the data"), out->pb->error);
-        rc = avio_closep(&out->pb);
+        rc = ffmpeg().avio_closep(&out->pb);
         if (rc < 0) fail(QStringLiteral("the file could not be closed"), rc);
     }
 };
@@ -248,9 +251,9 @@ struct AudioEncoder::Wav {
         put(fmt, 8 * kBytesPerSample, 2);
         if (extensible) {
             AVChannelLayout layout{};
-            av_channel_layout_default(&layout, channels);
+            ffmpeg().av_channel_layout_default(&layout, channels);
             const uint64_t mask = layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0;
-            av_channel_layout_uninit(&layout);
+            ffmpeg().av_channel_layout_uninit(&layout);
             put(fmt, 22, 2);
             put(fmt, 8 * kBytesPerSample, 2);
             put(fmt, mask & 0xFFFFFFFFull, 4);

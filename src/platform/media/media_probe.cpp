@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "platform/media/ffmpeg_library.h"
 #include "platform/media/media_input.h"
 #include "platform/media/mp4_item_keys.h"
 
@@ -28,17 +29,17 @@ QString formatIdFor(const AVCodecParameters& par) {
         default:
             break;
     }
-    const AVCodecDescriptor* desc = avcodec_descriptor_get(par.codec_id);
+    const AVCodecDescriptor* desc = ffmpeg().avcodec_descriptor_get(par.codec_id);
     if (par.codec_id >= AV_CODEC_ID_FIRST_AUDIO && par.codec_id < AV_CODEC_ID_ADPCM_IMA_QT)
         return QStringLiteral("lpcm");  // the PCM family: pcm_s16le ... pcm_vidc
     return desc ? QString::fromUtf8(desc->name) : QString();
 }
 
 int bitsPerChannelFor(const AVCodecParameters& par) {
-    const AVCodecDescriptor* desc = avcodec_descriptor_get(par.codec_id);
+    const AVCodecDescriptor* desc = ffmpeg().avcodec_descriptor_get(par.codec_id);
     if (desc && (desc->props & AV_CODEC_PROP_LOSSY) && !(desc->props & AV_CODEC_PROP_LOSSLESS)) return 0;
     if (par.bits_per_raw_sample > 0) return par.bits_per_raw_sample;
-    const int bits = av_get_bits_per_sample(par.codec_id);
+    const int bits = ffmpeg().av_get_bits_per_sample(par.codec_id);
     return bits > 0 ? bits : par.bits_per_coded_sample;
 }
 
@@ -52,7 +53,7 @@ MediaAudioTrack audioTrackOf(const AVFormatContext& ctx, const AVStream& stream)
     track.channels = par.ch_layout.nb_channels;
     track.bitsPerChannel = bitsPerChannelFor(par);
     track.formatId = formatIdFor(par);
-    const AVCodecDescriptor* desc = avcodec_descriptor_get(par.codec_id);
+    const AVCodecDescriptor* desc = ffmpeg().avcodec_descriptor_get(par.codec_id);
     if (desc) track.codecName = QString::fromUtf8(desc->long_name ? desc->long_name : desc->name);
     return track;
 }
@@ -65,7 +66,7 @@ QString familyOf(const MediaProbe& probe) {
 void appendTextItems(const AVDictionary* dict, const MediaProbe& probe, QSet<QString>& seen,
                      QList<MediaMetadataItem>& out) {
     const AVDictionaryEntry* entry = nullptr;
-    while ((entry = av_dict_get(dict, "", entry, AV_DICT_IGNORE_SUFFIX))) {
+    while ((entry = ffmpeg().av_dict_get(dict, "", entry, AV_DICT_IGNORE_SUFFIX))) {
         QString key = QString::fromUtf8(entry->key);
         if (probe.isMP4Family) {
             if (mp4_item_keys::isStructuralKey(key)) continue;

@@ -1,5 +1,7 @@
 #include "platform/media/sample_conversion.h"
 
+#include "platform/media/ffmpeg_library.h"
+
 extern "C" {
 #include <libavutil/samplefmt.h>
 }
@@ -47,7 +49,7 @@ void convert(const AVFrame& frame, bool planar, int channels, int64_t first, int
 }  // namespace
 
 bool supports(int sampleFormat) {
-    switch (av_get_packed_sample_fmt(static_cast<AVSampleFormat>(sampleFormat))) {
+    switch (ffmpeg().av_get_packed_sample_fmt(static_cast<AVSampleFormat>(sampleFormat))) {
         case AV_SAMPLE_FMT_U8:
         case AV_SAMPLE_FMT_S16:
         case AV_SAMPLE_FMT_S32:
@@ -63,8 +65,8 @@ bool supports(int sampleFormat) {
 void toPlanarFloat(const AVFrame& frame, int channels, int64_t first, int64_t count, float* const* planes,
                    int64_t offset) {
     const auto format = static_cast<AVSampleFormat>(frame.format);
-    const bool planar = av_sample_fmt_is_planar(format);
-    switch (av_get_packed_sample_fmt(format)) {
+    const bool planar = ffmpeg().av_sample_fmt_is_planar(format);
+    switch (ffmpeg().av_get_packed_sample_fmt(format)) {
         case AV_SAMPLE_FMT_U8:
             return convert<uint8_t, FromU8>(frame, planar, channels, first, count, planes, offset);
         case AV_SAMPLE_FMT_S16:

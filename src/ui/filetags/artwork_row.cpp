@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "app/core/job_runner.h"
 #include "audio/reader/core/byte_count.h"
 #include "ui/filetags/file_tags_session.h"

@@ -164,8 +164,6 @@ BatchRecord importRecord(const Song& before, const QStringList& lines, const Dat
     return record;
 }
 
-QString valueCount(int count) {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" value") : QStringLiteral(" values"));
-}
+QString valueCount(int count) { return Fmt::count(count, QStringLiteral("value"), QStringLiteral("values")); }
 
 }  // namespace CatalogCopy

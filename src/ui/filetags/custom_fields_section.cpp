@@ -8,7 +8,7 @@
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_fields.h"
-#include "ui/library/inspector_form.h"
+#include "ui/kit/form_parts.h"
 
 namespace {
 

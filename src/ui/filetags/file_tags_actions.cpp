@@ -3,10 +3,11 @@
 #include <QDir>
 #include <QPointer>
 
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "app/core/app_state.h"
 #include "app/core/inspector_draft.h"
 #include "app/core/job_runner.h"
+#include "app/core/services.h"
 #include "audio/reader/core/file_bytes.h"
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_writer.h"

@@ -1,9 +1,10 @@
 #include "ui/filetags/file_tags_session.h"
 
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "app/core/app_state.h"
 #include "app/core/inspector_draft.h"
 #include "app/core/job_runner.h"
+#include "app/core/services.h"
 #include "audio/reader/tag_reader.h"
 #include "audio/writer/tag_backup_store.h"
 #include "store/catalog_store.h"

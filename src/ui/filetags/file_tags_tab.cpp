@@ -4,7 +4,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "ui/filetags/custom_fields_section.h"
 #include "ui/filetags/file_tags_header.h"
 #include "ui/filetags/file_tags_widgets.h"

@@ -117,17 +117,16 @@ QString chunkPlace(const ChunkInfo& chunk) {
 QString moment(const Date& date, DateStyle dateStyle, TimeStyle timeStyle) {
     const QDateTime local = date.toQDateTime();
     if (!local.isValid()) return QStringLiteral("—");
-    const QLocale locale = QLocale::system();
-    const bool english = locale.language() == QLocale::English;
-    QString datePattern;
+    const QLocale locale;
+    const bool english = locale.language() == QLocale::English || locale.language() == QLocale::C;
+    // The abbreviated date is the one every list shows (Fmt::date).
+    QString datePattern = Fmt::datePattern();
     QString timePattern;
     if (english) {
-        datePattern =
-            dateStyle == DateStyle::abbreviated ? QStringLiteral("MMM d, yyyy") : QStringLiteral("MMMM d, yyyy");
+        if (dateStyle == DateStyle::full) datePattern = QStringLiteral("MMMM d, yyyy");
         timePattern = timeStyle == TimeStyle::withSeconds ? QStringLiteral("h:mm:ss AP") : QStringLiteral("h:mm AP");
     } else {
-        datePattern =
-            locale.dateFormat(dateStyle == DateStyle::abbreviated ? QLocale::ShortFormat : QLocale::LongFormat);
+        if (dateStyle == DateStyle::full) datePattern = locale.dateFormat(QLocale::LongFormat);
         timePattern = locale.timeFormat(QLocale::ShortFormat);
         if (timeStyle == TimeStyle::withSeconds && !timePattern.contains(QStringLiteral("ss")))
             timePattern.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
@@ -152,9 +151,9 @@ QString restoreQuestion(const TagBackupRecord& record) {
 }
 
 QString wroteMessage(int changes, const QString& path) {
-    return QStringLiteral("Wrote ") + QString::number(changes) +
-           (changes == 1 ? QStringLiteral(" change") : QStringLiteral(" changes")) + QStringLiteral(" to ") +
-           AudioFormats::lastPathComponent(path) + QStringLiteral(" — audio verified identical. Undo in History.");
+    return QStringLiteral("Wrote ") + Fmt::count(changes, QStringLiteral("change"), QStringLiteral("changes")) +
+           QStringLiteral(" to ") + AudioFormats::lastPathComponent(path) +
+           QStringLiteral(" — audio verified identical. Undo in History.");
 }
 
 QString previewTitle(const QString& path) {

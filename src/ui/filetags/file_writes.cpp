@@ -1,11 +1,13 @@
 #include "ui/filetags/file_writes.h"
 
-#include "app/app_context.h"
+#include "app/core/app_context.h"
+#include "app/core/app_state.h"
 
 FileWrites& FileWrites::of(AppContext& app) {
     static const QString name = QStringLiteral("cadenzoFileWrites");
-    if (auto* existing = app.findChild<FileWrites*>(name, Qt::FindDirectChildrenOnly)) return *existing;
-    auto* made = new FileWrites(&app);
+    AppState& owner = app.state();
+    if (auto* existing = owner.findChild<FileWrites*>(name, Qt::FindDirectChildrenOnly)) return *existing;
+    auto* made = new FileWrites(&owner);
     made->setObjectName(name);
     return *made;
 }

@@ -14,7 +14,8 @@ class FileWrites : public QObject {
     Q_OBJECT
 
 public:
-    // The context's registry, made on first use (a child of the context).
+    // The context's registry, made on first use (a child of the context's application state,
+    // which lives as long as the context).
     static FileWrites& of(AppContext& app);
 
     bool busy(const QString& path) const { return running_.value(path) > 0; }

@@ -58,6 +58,11 @@ double textWidth(const Metrics& m, double rowWidth) { return rowWidth - 2 * m.pa
 RawTagsDelegate::RawTagsDelegate(QTreeView* view, kit::Themed& themed)
     : QStyledItemDelegate(view), view_(view), themed_(themed) {}
 
+QStringList RawTagsDelegate::keyLines(const QString& key, const UIState& ui) {
+    const Metrics m{ui};
+    return wrapText(key, m.key(), m.keyWidth());
+}
+
 QSize RawTagsDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
     const Metrics m{themed_.ui()};
     const double width = view_->viewport()->width();
@@ -74,10 +79,12 @@ QSize RawTagsDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& 
         case Kind::field: {
             const qsizetype lines = std::max<qsizetype>(
                 1, wrapText(index.data().toString(), m.value(), textWidth(m, width), kValueLines).size());
-            height =
-                2 * m.pad() +
-                std::max(lineHeight(m.key()), lineHeight(m.caption()) + 1 + double(lines) * lineHeight(m.value())) +
-                trailing;
+            const qsizetype keyRows = std::max<qsizetype>(
+                1, RawTagsDelegate::keyLines(index.data(RawTagsModel::KeyRole).toString(), m.ui).size());
+            height = 2 * m.pad() +
+                     std::max(double(keyRows) * lineHeight(m.key()),
+                              lineHeight(m.caption()) + 1 + double(lines) * lineHeight(m.value())) +
+                     trailing;
             break;
         }
         case Kind::chunk:
@@ -137,11 +144,9 @@ void RawTagsDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
             path.addRoundedRect(panel, m.pad(), m.pad());
             p->fillPath(path, QColor::fromRgbF(1, 1, 1, selected ? 0.10f : 0.03f));
             const QRectF inner = panel.adjusted(m.pad(), m.pad(), -m.pad(), -m.pad());
-            p->setFont(m.key());
-            p->setPen(theme.accent2);
-            const QString key = QFontMetricsF(m.key()).elidedText(index.data(RawTagsModel::KeyRole).toString(),
-                                                                  Qt::ElideRight, m.keyWidth());
-            p->drawText(QPointF(inner.left(), inner.top() + QFontMetricsF(m.key()).ascent()), key);
+            // A long key (OriginatorReference) goes on over more lines rather than being cut.
+            drawLines(keyLines(index.data(RawTagsModel::KeyRole).toString(), m.ui), m.key(), inner.topLeft(),
+                      theme.accent2);
             const double x = inner.left() + m.keyWidth() + m.gap();
             const double width = inner.right() - x;
             drawLines(wrapText(index.data(RawTagsModel::CaptionRole).toString(), m.caption(), width, 1), m.caption(),

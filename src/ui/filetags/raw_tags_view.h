@@ -20,6 +20,8 @@ public:
     RawTagsDelegate(QTreeView* view, kit::Themed& themed);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A field's key as drawn in its column: whole, over as many lines as it needs.
+    static QStringList keyLines(const QString& key, const UIState& ui);
 
 private:
     QTreeView* view_;

@@ -8,7 +8,7 @@
 #include "audio/writer/tag_preview.h"
 #include "ui/filetags/file_tags_text.h"
 #include "ui/filetags/file_tags_widgets.h"
-#include "ui/library/inspector_form.h"
+#include "ui/kit/form_parts.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "audio/reader/core/file_metadata.h"
 #include "audio/writer/tag_edit.h"
-#include "ui/library/editor_sheet.h"
+#include "ui/kit/editor_sheet.h"
 
 class QCheckBox;
 class QComboBox;

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "store/catalog_store.h"
 #include "ui/filetags/file_tags_session.h"
 #include "ui/filetags/file_tags_text.h"

@@ -1,9 +1,13 @@
 #include "ui/kit/cadenzo_style.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QWheelEvent>
 
 #include "ui/kit/icons.h"
 #include "ui/kit/paint.h"
@@ -26,6 +30,12 @@ bool standaloneLineEdit(const QWidget* widget) {
     return !(widget && widget->parentWidget() &&
              (qobject_cast<const QComboBox*>(widget->parentWidget()) ||
               widget->parentWidget()->inherits("QAbstractSpinBox")));
+}
+
+// Controls whose value the wheel changes. Scroll bars are there to be wheeled.
+bool wheelChangesValue(const QWidget* widget) {
+    return (qobject_cast<const QAbstractSlider*>(widget) && !qobject_cast<const QScrollBar*>(widget)) ||
+           qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
 }  // namespace
@@ -318,4 +328,26 @@ int CadenzoStyle::styleHint(StyleHint hint, const QStyleOption* option, const QW
         default:
             return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+}
+
+void CadenzoStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    if (!wheelChangesValue(widget)) return;
+    // A wheel over the control must not give it focus either, or the next turn would change it.
+    if (widget->focusPolicy() == Qt::WheelFocus) widget->setFocusPolicy(Qt::StrongFocus);
+    widget->installEventFilter(this);
+}
+
+void CadenzoStyle::unpolish(QWidget* widget) {
+    if (wheelChangesValue(widget)) widget->removeEventFilter(this);
+    QProxyStyle::unpolish(widget);
+}
+
+bool CadenzoStyle::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && watched->isWidgetType() && !static_cast<QWidget*>(watched)->hasFocus()) {
+        // Unhandled, so the application hands it on to the parents (a scroll area).
+        event->ignore();
+        return true;
+    }
+    return QProxyStyle::eventFilter(watched, event);
 }

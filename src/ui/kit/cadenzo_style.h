@@ -10,6 +10,9 @@ class UIState;
 // The program's widget style: Fusion underneath, with line edits, combo boxes, sliders,
 // scroll bars, menus, tooltips and item-view headers painted in the theme's colours.
 // Metrics follow the zoom. No style sheets anywhere: a zoom change only re-lays out.
+// Sliders, combo boxes and spin and date fields take the mouse wheel only once they
+// have focus (a click or Tab gives it); otherwise the wheel goes on to what holds them,
+// so scrolling a form never changes a value under the pointer.
 class CadenzoStyle : public QProxyStyle {
     Q_OBJECT
 
@@ -33,8 +36,16 @@ public:
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
 
+    void polish(QWidget* widget) override;
+    void unpolish(QWidget* widget) override;
+    using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
+
     // The application palette of a theme: window and base dark, text and highlight from it.
     static QPalette palette(const Theme& theme);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     UIState& ui_;

@@ -34,10 +34,20 @@ HealthRing::HealthRing(int score, QWidget* parent, double size, double lineWidth
 }
 
 void HealthRing::setScore(int score) {
-    if (score == score_) return;
+    if (score == score_ && hasScore_) return;
     score_ = score;
+    hasScore_ = true;
     setToolTip(tr("Metadata health %1%").arg(score_));
     if (isVisible()) sweepTo(score_ / 100.0, 500);
+    update();
+}
+
+void HealthRing::clearScore() {
+    if (!hasScore_) return;
+    hasScore_ = false;
+    setToolTip({});
+    sweep_.stop();
+    shown_ = 0;
     update();
 }
 
@@ -56,7 +66,7 @@ void HealthRing::sweepTo(double target, int durationMs) {
 
 void HealthRing::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    sweepTo(score_ / 100.0, 800);
+    if (hasScore_) sweepTo(score_ / 100.0, 800);
 }
 
 QSize HealthRing::sizeHint() const {
@@ -66,7 +76,9 @@ QSize HealthRing::sizeHint() const {
 
 void HealthRing::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    kit::paint::healthRing(p, rect(), score_, shown_, look_, themed_.theme(), themed_.zoom());
+    kit::paint::RingLook look = look_;
+    look.showLabel = look.showLabel && hasScore_;
+    kit::paint::healthRing(p, rect(), score_, hasScore_ ? shown_ : 0, look, themed_.theme(), themed_.zoom());
 }
 
 // ---- StatTile ------------------------------------------------------------------------
@@ -86,7 +98,8 @@ QFont tileDetailFont(double zoom) { return kit::fonts::font(11 * zoom); }
 StatTile::StatTile(const QString& title, const QString& value, QWidget* parent, const QString& detail,
                    const QString& symbol)
     : GlassPanel(parent, 14, false), title_(title), value_(value), detail_(detail), symbol_(symbol), themed_(this) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Tiles side by side take the height of the tallest (one with a detail line, say).
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
 }
 
 void StatTile::setValue(const QString& value) {

@@ -17,7 +17,7 @@ class QAbstractButton;
 // A health score (0 to 100) as a ring that fills in proportion, coloured ok from 85,
 // warn from 60 and danger below, with the number inside. A newly shown ring sweeps up
 // over 0.8 s; a score change moves the arc over 0.5 s (colour and number at once).
-// Tooltip: "Metadata health N%".
+// Tooltip: "Metadata health N%". Without a score (not known yet) only the empty track shows.
 class HealthRing : public QWidget {
     Q_OBJECT
 
@@ -26,7 +26,10 @@ public:
                         bool showLabel = true);
 
     int score() const { return score_; }
+    bool hasScore() const { return hasScore_; }
     void setScore(int score);
+    // Shows no score until the next setScore().
+    void clearScore();
     // The drawn fraction of the turn right now.
     double shown() const { return shown_; }
     QColor color() const { return kit::paint::healthColor(score_); }
@@ -42,6 +45,7 @@ private:
     void sweepTo(double target, int durationMs);
 
     int score_;
+    bool hasScore_ = true;
     kit::paint::RingLook look_;
     double shown_ = 0;
     QVariantAnimation sweep_;

@@ -9,8 +9,10 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
+#include "model/fmt.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/paint.h"
@@ -180,6 +182,16 @@ private:
 
 }  // namespace
 
+int widestDateWidth(const QDateEdit* picker) {
+    const QFontMetricsF metrics(picker->font());
+    const QLocale locale;
+    double widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        widest = std::max(widest,
+                          metrics.horizontalAdvance(locale.toString(QDate(2028, month, 28), picker->displayFormat())));
+    return int(std::ceil(widest));
+}
+
 OptionalDateField::OptionalDateField(const QString& label, std::optional<Date> date, QWidget* parent)
     : QWidget(parent), date_(date), themed_(this, [this] { applyMetrics(); }) {
     auto* row = new QWidget;
@@ -188,7 +200,7 @@ OptionalDateField::OptionalDateField(const QString& label, std::optional<Date> d
     rowLayout->setContentsMargins(0, 0, 0, 0);
     picker_ = new QDateEdit(row);
     picker_->setCalendarPopup(true);
-    picker_->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    picker_->setDisplayFormat(Fmt::datePattern());
     clear_ = new IconButton(QStringLiteral("xmark.circle"), tr("Clear date"), row);
     set_ = new SetDateButton(row);
     rowLayout->addWidget(picker_);
@@ -227,9 +239,7 @@ void OptionalDateField::applyMetrics() {
     picker_->setFont(themed_.ui().font(13));
     // The spin box caches its size hint across font changes: its width comes from the
     // widest date text at this font instead.
-    const QString widest = QLocale().toString(QDate(2028, 12, 28), picker_->displayFormat());
-    const int text = int(std::ceil(QFontMetricsF(picker_->font()).horizontalAdvance(widest)));
-    picker_->setMinimumWidth(text + themed_.zi(9) + themed_.zi(22) + themed_.zi(12));
+    picker_->setMinimumWidth(widestDateWidth(picker_) + themed_.zi(9) + themed_.zi(22) + themed_.zi(12));
 }
 
 void OptionalDateField::setDate(std::optional<Date> date) {

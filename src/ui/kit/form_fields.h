@@ -92,9 +92,12 @@ private:
     kit::Themed themed_;
 };
 
+// The width of the widest date the picker shows, in its font and display format (any month).
+int widestDateWidth(const QDateEdit* picker);
+
 // A date that may be absent, under a caption: a date picker (day, month and year in the
-// user's style) with a clear button, or a "Set date" button that stores the present
-// moment. Changes are announced with dateEdited().
+// style of every date shown, Fmt::datePattern()) with a clear button, or a "Set date"
+// button that stores the present moment. Changes are announced with dateEdited().
 class OptionalDateField : public QWidget {
     Q_OBJECT
 

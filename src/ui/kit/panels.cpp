@@ -15,6 +15,15 @@
 
 PanelHost::PanelHost(QWidget* parent) : QWidget(parent), themed_(this) {}
 
+PanelHost::~PanelHost() { releasePanels(); }
+
+void PanelHost::releasePanels() {
+    // Every panel below, not only the registered ones: a panel inside a nested host still
+    // takes its material from the background.
+    for (GlassPanel* panel : findChildren<GlassPanel*>()) panel->release(this);
+    panels_.clear();
+}
+
 void PanelHost::addPanel(GlassPanel* panel) {
     for (const auto& p : panels_)
         if (p == panel) return;
@@ -56,6 +65,8 @@ BackgroundWidget::BackgroundWidget(QWidget* parent) : PanelHost(parent) {
         update();
     });
 }
+
+BackgroundWidget::~BackgroundWidget() { releasePanels(); }
 
 QString BackgroundWidget::cacheKey() const {
     return UIState::shared().themeID() + QLatin1Char('|') + QString::number(width()) + QLatin1Char('x') +
@@ -141,6 +152,15 @@ void GlassPanel::attach() {
         if (background_) disconnect(background_, nullptr, this, nullptr);
         background_ = background;
         if (background_) connect(background_, &BackgroundWidget::materialChanged, this, [this] { update(); });
+    }
+}
+
+void GlassPanel::release(const QWidget* widget) {
+    // Compared as widgets: the pointers are not turned into their own classes here.
+    if (host_.get() == widget) host_.clear();
+    if (background_.get() == widget) {
+        disconnect(background_, nullptr, this, nullptr);
+        background_.clear();
     }
 }
 

@@ -18,6 +18,7 @@ class PanelHost : public QWidget {
 
 public:
     explicit PanelHost(QWidget* parent = nullptr);
+    ~PanelHost() override;
 
     // Panels register themselves with their nearest host when shown.
     void addPanel(GlassPanel* panel);
@@ -27,6 +28,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // Draws the registered panels' shadows; subclasses call it after their own fill.
     void paintShadows(QPainter& painter);
+    // Tells every glass panel inside that this widget is going, while it still is what it
+    // says: the panels get hide events during the destruction of the base classes and must
+    // not call back into a half-destroyed host. Each destructor of the chain calls it.
+    void releasePanels();
 
 private:
     std::vector<QPointer<GlassPanel>> panels_;
@@ -42,6 +47,7 @@ class BackgroundWidget : public PanelHost {
 
 public:
     explicit BackgroundWidget(QWidget* parent = nullptr);
+    ~BackgroundWidget() override;
 
     // The background blurred (made at 1/materialScale of the size), for glass panels;
     // covers this widget as it was last built. Null before the first paint.
@@ -81,6 +87,8 @@ public:
     void setGlow(bool glow);
     // The radius at the current zoom, in logical pixels.
     double radiusPx() const { return themed_.z(cornerRadius_); }
+    // Forgets `widget` as host or background: it is being destroyed.
+    void release(const QWidget* widget);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -124,9 +124,3 @@ const Theme& Theme::named(const QString& id) {
         if (t.id == id) return t;
     return all().front();
 }
-
-bool Theme::exists(const QString& id) {
-    for (const Theme& t : all())
-        if (t.id == id) return true;
-    return false;
-}

@@ -38,8 +38,6 @@ struct Theme {
     static const std::vector<Theme>& all();
     // The theme with exactly this id, else the first theme ("neon").
     static const Theme& named(const QString& id);
-    // Whether a theme has exactly this id.
-    static bool exists(const QString& id);
 
     friend bool operator==(const Theme&, const Theme&) = default;
 };

@@ -70,9 +70,18 @@ ThumbnailCache::~ThumbnailCache() {
     {
         QMutexLocker lock(&shared_->mutex);
         shared_->owner = nullptr;
+    }
+    stopWork();
+    if (sharedSlot() == this) sharedSlot() = nullptr;
+}
+
+void ThumbnailCache::stopWork() {
+    workers_.requestStop();
+    {
+        QMutexLocker lock(&shared_->mutex);
         shared_->stack.clear();
     }
-    if (sharedSlot() == this) sharedSlot() = nullptr;
+    workers_.wait();
 }
 
 ThumbnailCache& ThumbnailCache::shared() {
@@ -134,6 +143,7 @@ void ThumbnailCache::load(const QString& path, int px, QObject* context, std::fu
 
 void ThumbnailCache::startWorkers() {
     std::shared_ptr<Shared> state = shared_;
+    if (workers_.stopRequested()) return;
     int toStart = 0;
     {
         QMutexLocker lock(&state->mutex);
@@ -141,12 +151,12 @@ void ThumbnailCache::startWorkers() {
         state->workers += std::max(toStart, 0);
     }
     for (int i = 0; i < toStart; ++i)
-        Parallel::detach([state] {
+        workers_.detach([state](std::stop_token stop) {
             for (;;) {
                 Shared::Request next;
                 {
                     QMutexLocker lock(&state->mutex);
-                    if (state->stack.isEmpty() || !state->owner) {
+                    if (state->stack.isEmpty() || !state->owner || stop.stop_requested()) {
                         --state->workers;
                         return;
                     }

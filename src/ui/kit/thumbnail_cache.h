@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/parallel.h"
+
 // Small decoded artwork images, made off the main thread and kept in a memory cache
 // limited to 48 MiB (each entry costs px × px × 4, least recently used goes first).
 // Keys are "<px>|<path>" with px one of the size buckets. Files are decoded on the
@@ -62,6 +64,9 @@ public:
     qsizetype totalCost() const;
     // Processes events until no decode is waiting or running (tests, shut-down).
     bool waitForIdle(int timeoutMs = 10000);
+    // Drops the waiting requests and waits for the decodes under way (the program is
+    // ending); no decode starts after it. The destructor does the same.
+    void stopWork();
 
 signals:
     void ready(const QString& key, const QImage& image);
@@ -70,4 +75,5 @@ private:
     struct Shared;
     void startWorkers();
     std::shared_ptr<Shared> shared_;
+    Parallel::TaskGroup workers_;
 };

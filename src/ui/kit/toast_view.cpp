@@ -36,6 +36,9 @@ private:
 QString twoLines(const QString& text, const QFont& font, int width) {
     if (width <= 0) return text;
     QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);  // a long file name too
+    layout.setTextOption(option);
     layout.beginLayout();
     QStringList lines;
     int consumed = 0;
@@ -88,12 +91,27 @@ ToastView::ToastView(const Toast& toast, QWidget* parent)
 
 QString ToastView::shownMessage() const { return message_->text(); }
 
+void ToastView::setAvailableWidth(int width) {
+    if (width == available_) return;
+    available_ = width;
+    applyMetrics();
+}
+
 void ToastView::applyMetrics() {
     auto* row = static_cast<QHBoxLayout*>(layout());
     row->setContentsMargins(themed_.ui().pad(16, 10, 16, 10));
     row->setSpacing(themed_.zi(10));
     message_->setFont(themed_.ui().font(12.5, kit::Weight::medium));
-    message_->setMaximumWidth(themed_.zi(520));
+    int widest = themed_.zi(520);
+    if (available_ > 0) {
+        // Everything on the row but the message, so that the row never overflows its host.
+        const QMargins margins = row->contentsMargins();
+        int others = margins.left() + margins.right() + icon_->sizeHint().width() + close_->sizeHint().width() +
+                     row->spacing() * (undo_ ? 3 : 2);
+        if (undo_) others += undo_->sizeHint().width();
+        widest = std::max(themed_.zi(80), std::min(widest, available_ - others));
+    }
+    message_->setMaximumWidth(widest);
     // A wrapping label would shrink to a narrow column; it keeps the width its text
     // needs, up to the maximum, and wraps only beyond it.
     message_->setMinimumWidth(

@@ -24,6 +24,9 @@ public:
     IconButton* closeButton() const { return close_; }
     // The message as shown (elided to two lines).
     QString shownMessage() const;
+    // The widest the whole toast may be (its host's width, less a margin): the message
+    // wraps, a long file name breaking anywhere, to keep within it.
+    void setAvailableWidth(int width);
 
 signals:
     void undoRequested();
@@ -35,6 +38,7 @@ private:
     void elide();
 
     Toast toast_;
+    int available_ = 0;  // none given: only the design's maximum counts
     QWidget* icon_;
     QLabel* message_;
     NeonButton* undo_ = nullptr;

@@ -19,8 +19,10 @@ double tenth(double value) { return std::round(value * 10.0) / 10.0; }
 
 UIState::UIState(QObject* parent) : QObject(parent) {
     QSettings settings;
-    const QString stored = settings.value(QLatin1String(themeKey)).toString();
-    themeID_ = Theme::exists(stored) ? stored : QString::fromLatin1(defaultThemeID);
+    // Kept as stored, even an id no theme has (one from a later version, say): theme()
+    // draws the first theme for it and the menus mark none, and nothing is written back.
+    const QVariant stored = settings.value(QLatin1String(themeKey));
+    themeID_ = stored.isValid() ? stored.toString() : QString::fromLatin1(defaultThemeID);
 
     bool ok = false;
     const double z = settings.value(QLatin1String(zoomKey)).toDouble(&ok);

@@ -25,9 +25,9 @@ public:
 
     enum class ControlSize { regular, large };
 
-    // Reads theme and zoom from the settings: an unknown theme gives "neon", a zoom that
-    // is missing, not finite or outside minZoom…maxZoom gives 1.0. Removes the older
-    // "zoom" key and writes the zoom back.
+    // Reads theme and zoom from the settings: the stored theme id as it is (none gives
+    // "neon"), a zoom that is missing, not finite or outside minZoom…maxZoom gives 1.0.
+    // Removes the older "zoom" key and writes the zoom back.
     explicit UIState(QObject* parent = nullptr);
     ~UIState() override;
 

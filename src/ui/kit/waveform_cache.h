@@ -33,6 +33,8 @@ public:
     bool isLoading(const QString& path) const { return loading_.contains(path); }
     // Waits (processing events) until nothing is loading; for tests and shut-down.
     bool waitForIdle(int timeoutMs = 30000);
+    // Cancels the outlines being computed and waits until their work has returned.
+    void stopWork() { jobs_.stopAll(); }
 
 signals:
     void peaksReady(const QString& path);

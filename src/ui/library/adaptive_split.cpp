@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/library/song_inspector.h"
-
-AdaptiveSplit::AdaptiveSplit(QWidget* table, QWidget* inspector, QWidget* parent)
+AdaptiveSplit::AdaptiveSplit(QWidget* table, QWidget* inspector, NeededWidth neededWidth, QWidget* parent)
     : QWidget(parent),
       table_(table),
       inspector_(inspector),
+      neededWidth_(std::move(neededWidth)),
       splitter_(new QSplitter(Qt::Horizontal, this)),
       themed_(this, [this] {
           arranged_ = false;
@@ -26,9 +25,9 @@ AdaptiveSplit::AdaptiveSplit(QWidget* table, QWidget* inspector, QWidget* parent
     splitter_->setStretchFactor(1, 0);
 }
 
-double AdaptiveSplit::inspectorWidth(double zoom) { return SongInspector::neededWidth(zoom) + 2; }
+double AdaptiveSplit::inspectorWidth(double zoom) const { return neededWidth_(zoom) + 2; }
 
-bool AdaptiveSplit::sideBySide(double available, double zoom) {
+bool AdaptiveSplit::sideBySide(double available, double zoom) const {
     return inspectorWidth(zoom) + tableRoom * zoom <= available;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 #include "ui/kit/themed.h"
 
@@ -16,11 +17,14 @@ public:
     // The least room the table keeps beside the inspector, at zoom 1.
     static constexpr double tableRoom = 340;
 
-    AdaptiveSplit(QWidget* table, QWidget* inspector, QWidget* parent = nullptr);
+    // The width the inspector needs at a zoom to show its forms whole.
+    using NeededWidth = std::function<double(double zoom)>;
+
+    AdaptiveSplit(QWidget* table, QWidget* inspector, NeededWidth neededWidth, QWidget* parent = nullptr);
 
     // The inspector's width in the side-by-side layout.
-    static double inspectorWidth(double zoom);
-    static bool sideBySide(double available, double zoom);
+    double inspectorWidth(double zoom) const;
+    bool sideBySide(double available, double zoom) const;
     // The table's height in the stacked layout for a content height.
     static int stackedTableHeight(int height);
 
@@ -35,6 +39,7 @@ private:
 
     QWidget* table_;
     QWidget* inspector_;
+    NeededWidth neededWidth_;
     QSplitter* splitter_;
     bool sideBySide_ = true;
     bool arranged_ = false;

@@ -69,6 +69,10 @@ double ColumnPlan::colWidth(LibraryColumn column, double zoom) {
     return std::max(size.headerMin, std::round(size.base * zoom));
 }
 
+bool ColumnPlan::isText(LibraryColumn column) {
+    return column == LibraryColumn::artist || column == LibraryColumn::version || column == LibraryColumn::genre;
+}
+
 double ColumnPlan::overhead(int shownColumns) { return shownColumns * cellPadding + tableInsets; }
 
 ColumnPlan ColumnPlan::make(double width, double zoom) {
@@ -85,7 +89,23 @@ ColumnPlan ColumnPlan::make(double width, double zoom) {
     }
     ColumnPlan plan;
     plan.tier = chosen;
-    for (LibraryColumn c : columnsAfterTitle(chosen)) plan.widths[size_t(SongColumns::index(c))] = colWidth(c, zoom);
+    const QList<LibraryColumn>& columns = columnsAfterTitle(chosen);
+    for (LibraryColumn c : columns) plan.widths[size_t(SongColumns::index(c))] = colWidth(c, zoom);
+    // The room beyond the Title's wanted width goes to the text columns by their widths.
+    const double wanted = titleWanted * zoom;
+    if (std::isfinite(room) && room > wanted) {
+        double shares = wanted;
+        for (LibraryColumn c : columns)
+            if (isText(c)) shares += colWidth(c, zoom);
+        const double spare = room - wanted;
+        for (LibraryColumn c : columns) {
+            if (!isText(c)) continue;
+            const double base = colWidth(c, zoom);
+            const double grown = std::floor(std::min(base * textGrowthLimit, base + spare * base / shares));
+            plan.widths[size_t(SongColumns::index(c))] = grown;
+            room -= grown - base;
+        }
+    }
     const double title = !std::isfinite(room) ? titleFloor : std::max(titleFloor, std::floor(room));
     plan.widths[size_t(SongColumns::index(LibraryColumn::title))] = title;
     plan.titleMin = std::min(title, titleFloor);

@@ -10,7 +10,10 @@
 // Which columns the song table shows and how wide they are, from the width measured for
 // the table and the interface zoom: the first of four column sets ("tiers") that leaves
 // the Title at least 170 × zoom wide, down to Title and Key only. Widths are logical
-// pixels; every column but Title has a fixed width, Title takes what is left.
+// pixels. Width beyond what the tier needs is shared among its text columns (Title,
+// Artist, Version, Genre) in proportion to their widths, Title counting 170 × zoom,
+// each but Title growing to at most textGrowthLimit times its own width; Title takes
+// what is left. So no text column is cut while another has room to spare.
 struct ColumnPlan {
     enum class Tier { full = 0, medium = 1, compact = 2, minimal = 3 };
 
@@ -19,6 +22,7 @@ struct ColumnPlan {
     static constexpr double missingWidth = 40;  // w() of a column the plan has none for
     static constexpr double cellPadding = 17;   // the room between two columns
     static constexpr double tableInsets = 22;   // the table's own margins and scroll bar
+    static constexpr double textGrowthLimit = 3;
 
     Tier tier = Tier::minimal;
     // One entry per column of the tier and one for Title; absent columns hold none.
@@ -33,8 +37,10 @@ struct ColumnPlan {
     static constexpr std::array<Tier, 4> tiers = {Tier::full, Tier::medium, Tier::compact, Tier::minimal};
 
     // A column's width at a zoom: its base width × zoom (halves away from zero), but at
-    // least what its heading needs (unzoomed).
+    // least what its heading needs (unzoomed). Text columns may be planned wider.
     static double colWidth(LibraryColumn column, double zoom);
+    // Artist, Version and Genre: the columns besides Title whose texts run long.
+    static bool isText(LibraryColumn column);
     // The room a table of n shown columns needs besides the columns themselves.
     static double overhead(int shownColumns);
     // The plan for a measured width; an unusable width (not a finite number) gives `minimal`.

@@ -2,6 +2,7 @@
 
 #include "app/core/app_state.h"
 #include "model/code_check.h"
+#include "model/fmt.h"
 #include "model/song.h"
 #include "model/text.h"
 
@@ -94,11 +95,11 @@ QString searchText(const Song& song, const QString& creditNames, const QString& 
 }
 
 QString subtitle(qsizetype shown, qsizetype total) {
-    if (shown == total)
-        return QString::number(shown) + (shown == 1 ? QStringLiteral(" song") : QStringLiteral(" songs")) +
-               QStringLiteral(" in your catalog");
-    return QStringLiteral("Showing ") + QString::number(shown) + QStringLiteral(" of ") + QString::number(total) +
-           QStringLiteral(" songs");
+    const QString song = QStringLiteral("song");
+    const QString songs = QStringLiteral("songs");
+    if (shown == total) return Fmt::count(shown, song, songs) + QStringLiteral(" in your catalog");
+    return QStringLiteral("Showing ") + QString::number(shown) + QStringLiteral(" of ") +
+           Fmt::count(total, song, songs);
 }
 
 bool anyFilterSet(const AppState& state) {

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "app/core/app_state.h"
 #include "model/vocab.h"
 #include "ui/kit/buttons.h"

@@ -3,19 +3,15 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/actions.h"
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "app/core/app_state.h"
+#include "app/core/catalog_actions.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/panels.h"
 #include "ui/library/adaptive_split.h"
-#include "ui/library/credits_tab.h"
 #include "ui/library/library_filter.h"
 #include "ui/library/library_heading.h"
-#include "ui/library/lyrics_tab.h"
-#include "ui/library/overview_tab.h"
-#include "ui/library/publishing_tab.h"
-#include "ui/library/song_inspector.h"
+#include "ui/library/multi_selection_panel.h"
 #include "ui/library/song_table_model.h"
 #include "ui/library/song_table_view.h"
 
@@ -27,6 +23,11 @@ GlassPanel* glass(QWidget* content, double radius) {
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(content);
     return panel;
+}
+
+// The pane registered to stand beside the table, else an empty one.
+QWidget* paneBeside(AppContext& app, const PaneFactory* pane) {
+    return pane ? pane->make(app, nullptr) : new QWidget;
 }
 
 }  // namespace
@@ -47,7 +48,7 @@ LibraryScreen::LibraryScreen(AppContext& app, QWidget* parent)
                                       app.state().setSearch({});
                                   }}})),
       tableStack_(new QStackedWidget),
-      pane_(new InspectorPane(app)),
+      pane_(paneBeside(app, app.panes().find(Panes::inspector))),
       emptyCatalog_(new EmptyState(
           QStringLiteral("waveform.badge.plus"), QStringLiteral("Your catalog is empty"),
           QStringLiteral("Add your first song, scan a folder of masters to read their tags automatically, or load the "
@@ -60,7 +61,9 @@ LibraryScreen::LibraryScreen(AppContext& app, QWidget* parent)
       themed_(this, [this] { applyMetrics(); }) {
     tableStack_->addWidget(table_);
     tableStack_->addWidget(noMatches_);
-    split_ = new AdaptiveSplit(glass(tableStack_, 16), pane_);
+    const PaneFactory* pane = app.panes().find(Panes::inspector);
+    split_ = new AdaptiveSplit(glass(tableStack_, 16), pane_,
+                               pane ? pane->neededWidth : AdaptiveSplit::NeededWidth([](double) { return 0.0; }));
     emptyPanel_ = glass(emptyCatalog_, 20);
     content_->addWidget(split_);
     content_->addWidget(emptyPanel_);
@@ -110,16 +113,9 @@ namespace LibraryUI {
 void install(AppContext& app) {
     app.screens().set(AppSection::library,
                       [](AppContext& context, QWidget* parent) { return new LibraryScreen(context, parent); });
-    InspectorTabs& tabs = app.inspectorTabs();
-    tabs.set(DetailTab::overview,
-             [](AppContext& context, const QString&, QWidget* parent) { return new OverviewTab(context, parent); });
-    tabs.set(DetailTab::credits, [](AppContext& context, const QString& songId, QWidget* parent) {
-        return new CreditsTab(context, songId, parent);
-    });
-    tabs.set(DetailTab::publishing,
-             [](AppContext& context, const QString&, QWidget* parent) { return new PublishingTab(context, parent); });
-    tabs.set(DetailTab::lyrics,
-             [](AppContext& context, const QString&, QWidget* parent) { return new LyricsTab(context, parent); });
+    app.panes().set(
+        Panes::multiSelection,
+        {[](AppContext& context, QWidget* parent) { return new MultiSelectionPanel(context, parent); }, {}});
 }
 
 }  // namespace LibraryUI

@@ -7,14 +7,14 @@
 class AdaptiveSplit;
 class AppContext;
 class EmptyState;
-class InspectorPane;
 class LibraryHeading;
 class QStackedWidget;
 class SongTableModel;
 class SongTableView;
 
 // The "Library" section: the heading with the song count and the filters, and below it
-// the song table beside (or above) the inspector pane; an empty catalogue shows a panel
+// the song table beside (or above) the inspector pane (the pane registered as
+// Panes::inspector); an empty catalogue shows a panel
 // that offers a first song, a folder scan or the sample catalogue instead, and a search
 // that matches nothing shows "No matches" in the table's place. The table follows the
 // search and filters of the application state; its sort order lives as long as the
@@ -28,7 +28,8 @@ public:
     LibraryHeading* heading() const { return heading_; }
     SongTableModel* model() const { return model_; }
     SongTableView* table() const { return table_; }
-    InspectorPane* inspectorPane() const { return pane_; }
+    // The pane beside the table (the inspector, when one is registered).
+    QWidget* inspectorPane() const { return pane_; }
     AdaptiveSplit* split() const { return split_; }
     EmptyState* emptyCatalog() const { return emptyCatalog_; }
     EmptyState* noMatches() const { return noMatches_; }
@@ -46,7 +47,7 @@ private:
     SongTableView* table_;
     EmptyState* noMatches_;
     QStackedWidget* tableStack_;
-    InspectorPane* pane_;
+    QWidget* pane_;
     AdaptiveSplit* split_;
     EmptyState* emptyCatalog_;
     QWidget* emptyPanel_;
@@ -54,8 +55,8 @@ private:
     kit::Themed themed_;
 };
 
-// Hands the library screen and the inspector's own tabs (Overview, Credits & Splits,
-// Publishing & ©, Lyrics & Notes) to the application's registries.
+// Hands the library screen, and the panel for several selected songs that the inspector's
+// place shows, to the application's registries.
 namespace LibraryUI {
 void install(AppContext& app);
 }

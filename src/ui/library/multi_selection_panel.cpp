@@ -4,9 +4,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/actions.h"
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "app/core/app_state.h"
+#include "app/core/catalog_actions.h"
 #include "app/core/song_selection.h"
 #include "model/fmt.h"
 #include "model/vocab.h"
@@ -108,7 +108,7 @@ void MultiSelectionPanel::refresh() {
         seconds += store.songs()[*at].duration;
     }
     const QString count = QString::number(found);
-    title_->setTitle(count + QStringLiteral(" songs selected"));
+    title_->setTitle(Fmt::count(found, QStringLiteral("song"), QStringLiteral("songs")) + QStringLiteral(" selected"));
     earned_->setValue(Fmt::compactMoney(earned, Prefs::currency()));
     time_->setValue(Fmt::duration(seconds));
     delete_->setText(QStringLiteral("Delete ") + count + QStringLiteral(" Songs…"));

@@ -3,10 +3,12 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "app/core/app_state.h"
+#include "app/core/services.h"
 #include "exchange/csv_exports.h"
 #include "exchange/exchange_files.h"
+#include "model/fmt.h"
 #include "platform/error.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
@@ -34,7 +36,7 @@ bool changeAll(AppContext& app, const QList<Song>& songs, const std::function<vo
     return true;
 }
 
-QString songsText(qsizetype count) { return QString::number(count) + QStringLiteral(" songs"); }
+QString songsText(qsizetype count) { return Fmt::count(count, QStringLiteral("song"), QStringLiteral("songs")); }
 
 }  // namespace
 

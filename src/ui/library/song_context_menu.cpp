@@ -2,9 +2,10 @@
 
 #include <QMenu>
 
-#include "app/actions.h"
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "app/core/app_state.h"
+#include "app/core/catalog_actions.h"
+#include "app/core/services.h"
 #include "store/catalog_store.h"
 #include "ui/kit/audio_preview.h"
 #include "ui/library/song_commands.h"

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/actions.h"
-#include "app/app_context.h"
+#include "app/core/app_context.h"
 #include "app/core/app_state.h"
+#include "app/core/catalog_actions.h"
 #include "app/core/song_selection.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/library/song_cell_delegate.h"

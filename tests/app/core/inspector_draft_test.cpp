@@ -36,7 +36,12 @@ protected:
     void type(const QString& title) {
         draft->edit([&](Song& s) { s.title = title; });
     }
-    void waitPastDelay() { QTest::qWait(int(kDelay.count()) * 3); }
+    // Waits for the waiting save, if any, to have run; then a while longer, so a save that
+    // should not come would show.
+    void waitPastDelay() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !draft->savePending(); }));
+        QTest::qWait(int(kDelay.count()) * 3);
+    }
     Song stored(const QString& id) { return *store->song(id); }
 
     std::unique_ptr<CatalogStore> store;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
-#include <QTimer>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -94,10 +94,10 @@ TEST(JobRunner, PostedStepsRunInOrderAndStopAfterCancel) {
             ctx.post([&steps] { steps.push_back(99); });
         },
         [&] { steps.push_back(100); });
-    QTimer::singleShot(20, [&] {
-        runner.cancel(id);
-        cancelled = true;
-    });
+    // Cancelled once the five steps have arrived, however long the job took to start.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.size() == 5; }));
+    runner.cancel(id);
+    cancelled = true;
     ASSERT_TRUE(runner.waitFor(id));
     EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4}));
 }

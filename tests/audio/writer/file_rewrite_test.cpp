@@ -16,11 +16,14 @@
 #include <atomic>
 #include <clocale>
 #include <cstring>
+#include <stop_token>
 #include <thread>
+#include <vector>
 
 #include "audio/reader/core/file_bytes.h"
 #include "audio/reader/core/qt_printers.h"
 #include "audio/reader/tag_reader.h"
+#include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_write_error.h"
 #include "audio/writer/tag_writer.h"
 #include "audio/writer/writer_fixtures.h"
@@ -200,7 +203,7 @@ TEST(FileRewrite, ALinkRepointedDuringWritesNeverMixesTwoFiles) {
     EXPECT_FALSE(written.isEmpty());
     for (const TagWriteResult& result : written) {
         const TagBackupRecord& r = result.backup;
-        const QByteArray whole = readAll(store.prefixFile(r)) + audio + readAll(store.suffixFile(r));
+        const QByteArray whole = store.prefixBytes(r).value_or("") + audio + store.suffixBytes(r).value_or("");
         EXPECT_EQ(Sha256::hex(whole.constData(), static_cast<size_t>(whole.size())), r.originalFileSHA)
             << "the backup of " << r.id.toStdString() << " holds another file's bytes";
     }
@@ -290,6 +293,63 @@ TEST(FileRewrite, SystemErrorTextsAreEnglishInAnyLanguage) {
     qputenv("LOCPATH", previous);
     if (!german) GTEST_SKIP() << "the C library has no German texts here";
     EXPECT_EQ(text, QStringLiteral("no such file or directory."));
+}
+
+// Several writes as one batch: each outcome in request order, a failure kept to its own write,
+// a file named twice written in order (the second write builds on the first), and a stop
+// asked for on seeing the first outcome ends the batch after the writes already under way.
+TEST(TagWriteBatch, OutcomesInOrderAFileTwiceInOrderAndAStop) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("batch"));
+    const Fixture a = makeMp3(folder, "a.mp3", {});
+    const Fixture b = makeMp3(folder, "b.mp3", {});
+    if (!a.skipReason.isEmpty()) GTEST_SKIP() << a.skipReason.toStdString();
+    TagBackupStore store(folder + "/backups");
+    const auto edit = [](TagKey key, const QString& value) {
+        TagEdit e;
+        e.set[key] = value;
+        return e;
+    };
+    const std::vector<TagWriteRequest> requests = {
+        {a.path, edit(TagKey::title, "First")},
+        {b.path, edit(TagKey::title, "B")},
+        {folder + "/missing.mp3", edit(TagKey::title, "Never")},
+        {a.path, edit(TagKey::artist, "Second")},
+    };
+    std::vector<size_t> order;
+    std::vector<bool> failed;
+    const size_t done =
+        TagWriter::writeAll(requests, "Batch", QStringLiteral("B1"), store, [&](size_t i, TagWriteOutcome&& outcome) {
+            order.push_back(i);
+            failed.push_back(outcome.error != nullptr);
+            if (outcome.result) {
+                EXPECT_EQ(outcome.result->url, requests[i].url);
+            }
+        });
+    EXPECT_EQ(done, 4u);
+    EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(failed, (std::vector<bool>{false, false, true, false}));
+    const FileMetadata meta = TagReader::read(a.path);
+    EXPECT_EQ(meta.value(TagKey::title), QStringLiteral("First"));
+    EXPECT_EQ(meta.value(TagKey::artist), QStringLiteral("Second"));
+    EXPECT_EQ(store.batch("B1").size(), 3);
+    EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
+
+    // Stopped on the first outcome: the first group is finished, nothing after it is written.
+    std::vector<TagWriteRequest> many;
+    for (int i = 0; i < 12; ++i) {
+        const QString path = folder + QStringLiteral("/many-%1.mp3").arg(i);
+        ASSERT_TRUE(QFile::copy(b.path, path));
+        many.push_back({path, edit(TagKey::title, "Stopped")});
+    }
+    std::stop_source stop;
+    const size_t stopped = TagWriter::writeAll(
+        many, "Batch", QStringLiteral("B2"), store, [&](size_t, TagWriteOutcome&&) { stop.request_stop(); },
+        stop.get_token());
+    EXPECT_GE(stopped, 1u);
+    EXPECT_LT(stopped, many.size());
+    for (size_t i = 0; i < many.size(); ++i)
+        EXPECT_EQ(TagReader::read(many[i].url).value(TagKey::title) == "Stopped", i < stopped) << i;
+    EXPECT_EQ(size_t(store.batch("B2").size()), stopped);
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ TEST(TagBackupStore, SavesPrefixAndSuffixAroundTheAudio) {
     const QByteArray bytes = readAll(mp3.path);
     const FileMetadata meta = TagReader::read(mp3.path);
     const TagBackupRecord r = store.save(mp3.path, meta, "f", "a", "Why", QStringLiteral("B1"));
-    EXPECT_EQ(readAll(store.prefixFile(r)), bytes.left(static_cast<qsizetype>(meta.tech.audioStart)));
-    const QByteArray suffix = readAll(store.suffixFile(r));
+    EXPECT_EQ(store.prefixBytes(r), bytes.left(static_cast<qsizetype>(meta.tech.audioStart)));
+    const QByteArray suffix = store.suffixBytes(r).value_or(QByteArray());
     EXPECT_EQ(suffix.size(), 128);  // the ID3v1 tag
     EXPECT_TRUE(suffix.startsWith("TAG"));
     EXPECT_EQ(r.tagBytes(), meta.tech.fileSize - meta.tech.audioLength);
@@ -74,8 +74,8 @@ TEST(TagBackupStore, ListsNewestFirstAndSkipsWhatItCannotRead) {
     EXPECT_GT(store.totalBytes(), 3 * meta.tech.audioStart);
 
     store.remove(newer);
-    EXPECT_FALSE(QFile::exists(store.recordFile(newer)));
-    EXPECT_FALSE(QFile::exists(store.prefixFile(newer)));
+    EXPECT_FALSE(QFile::exists(store.backupFile(newer)));
+    EXPECT_FALSE(store.prefixBytes(newer));
     EXPECT_EQ(store.records(mp3.path).size(), 1);
 }
 
@@ -121,7 +121,7 @@ TEST(TagBackupStore, RestoreRules) {
     // Damaged backup files: refused, the file untouched.
     TagWriter::write(wav.path, title("Again"), "Two", std::nullopt, store);
     const QByteArray now = readAll(wav.path);
-    writeAll(store.prefixFile(first.backup), "short");
+    writeAll(store.backupFile(first.backup), "short");
     try {
         store.restore(first.backup);
         FAIL() << "restored from damaged files";
@@ -165,6 +165,39 @@ TEST(TagWriteLock, SimultaneousWritesOfOneFileRunOneAfterTheOther) {
     for (const TagBackupRecord& r : records) states.insert(r.originalFileSHA);
     EXPECT_EQ(states.size(), 6) << "two writes started from the same state";
     EXPECT_TRUE(TagReader::read(mp3.path).value(TagKey::title).startsWith(QStringLiteral("Writer ")));
+}
+
+// A backup is one file; backups saved earlier as three files (record, prefix, suffix) are still
+// listed, restored (and marked) and removed.
+TEST(TagBackupStore, BackupsInThreeFilesStillWork) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("store"));
+    const Fixture mp3 = makeMp3(folder, "a.mp3", {Mp3Tag::V23, true});
+    if (!mp3.skipReason.isEmpty()) GTEST_SKIP() << mp3.skipReason.toStdString();
+    TagBackupStore store(folder + "/backups");
+    const QByteArray original = readAll(mp3.path);
+    const TagWriteResult written = TagWriter::write(mp3.path, title("Changed"), "One", std::nullopt, store);
+    EXPECT_EQ(QDir(store.folder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // The same backup as an earlier version saved it.
+    const TagBackupRecord& r = written.backup;
+    const QString base = store.folder() + "/" + r.id;
+    ASSERT_TRUE(writeAll(base + ".prefix", *store.prefixBytes(r)));
+    ASSERT_TRUE(writeAll(base + ".suffix", *store.suffixBytes(r)));
+    ASSERT_TRUE(writeAll(base + ".json", TagBackupRecords::encode(r)));
+    ASSERT_TRUE(QFile::remove(store.backupFile(r)));
+
+    ASSERT_EQ(store.all().size(), 1);
+    EXPECT_EQ(store.all().first().id, r.id);
+    store.restore(store.all().first(), std::nullopt, "Undo");
+    EXPECT_EQ(readAll(mp3.path), original);
+    const auto records = store.records(mp3.path);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_TRUE(records.last().restoredAt);
+    store.remove(records.last());
+    EXPECT_FALSE(QFile::exists(base + ".json"));
+    EXPECT_FALSE(QFile::exists(base + ".prefix"));
+    EXPECT_FALSE(QFile::exists(base + ".suffix"));
+    EXPECT_EQ(store.all().size(), 1);
 }
 
 }  // namespace

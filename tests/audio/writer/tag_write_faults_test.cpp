@@ -3,6 +3,7 @@
 // (a folder in the way, a vanished file, a file changed under the writer).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <QDir>
 #include <QFile>
@@ -188,6 +189,9 @@ TEST(TagWriteRefusals, SymlinkTargetIsRewrittenAndPermissionsKept) {
     const Fixture fixture = makeMp3(folder, "real.mp3", {});
     if (!fixture.skipReason.isEmpty()) GTEST_SKIP() << fixture.skipReason.toStdString();
     QFile::setPermissions(fixture.path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    // What a file manager keeps beside the bytes (a desktop tag, a comment) stays with the file.
+    const QByteArray path = QFile::encodeName(fixture.path);
+    const bool attributes = ::setxattr(path.constData(), "user.xdg.comment", "kept", 4, 0) == 0;
     const QString link = folder + "/link.mp3";
     ASSERT_TRUE(QFile::link(fixture.path, link));
     TagBackupStore store(folder + "/backups");
@@ -199,6 +203,11 @@ TEST(TagWriteRefusals, SymlinkTargetIsRewrittenAndPermissionsKept) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(fixture.path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (attributes) {
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(path.constData(), "user.xdg.comment", value, sizeof value), 4);
+        EXPECT_STREQ(value, "kept");
+    }
     EXPECT_EQ(result.backup.path, link);
     EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
 }

@@ -103,6 +103,35 @@ TEST(SplitSheet, OtherCreditsAndSamples) {
     EXPECT_FALSE(text.contains(QStringLiteral("Shares currently total")));
 }
 
+// However far down the page the agreement ends, the last signature line shares its page
+// with the agreement (one writer) or with the line before it. Between them, the numbers of
+// other credits below move the agreement's end across the foot of the first page.
+TEST(SplitSheet, TheLastSignatureLineNeverStandsAlone) {
+    for (const int writers : {1, 2}) {
+        for (int others = 0; others < 14; ++others) {
+            ListCatalog catalog;
+            Song song;
+            song.title = QStringLiteral("Signatures");
+            catalog.songList.push_back(song);
+            const QStringList names = {QStringLiteral("Alex One"), QStringLiteral("Blair Two")};
+            for (int w = 0; w < writers; ++w)
+                catalog.creditList.push_back(writer(song.id, names[w], 100.0 / writers, w));
+            for (int o = 0; o < others; ++o) {
+                Credit player = writer(song.id, QStringLiteral("Player %1").arg(o), 0, 10 + o);
+                player.role = QStringLiteral("Producer");
+                catalog.creditList.push_back(player);
+            }
+            const QStringList pages =
+                pdftest::text(Reports::splitSheet(song, catalog, kContext)).split(u'\f', Qt::SkipEmptyParts);
+            ASSERT_FALSE(pages.isEmpty());
+            const QString& last = pages.last();
+            const QString partner = writers == 1 ? QStringLiteral("separately.") : names[0] + QStringLiteral(" — ");
+            EXPECT_TRUE(last.contains(names[writers - 1] + QStringLiteral(" — "))) << writers << " " << others;
+            EXPECT_TRUE(last.contains(partner)) << writers << " " << others << "\n" << last.toStdString();
+        }
+    }
+}
+
 TEST(CatalogReport, AnEmptyCatalogue) {
     ReportContext context = kContext;
     context.defaultArtist.clear();
@@ -113,11 +142,12 @@ TEST(CatalogReport, AnEmptyCatalogue) {
     EXPECT_EQ(info.pages, 1);
     const QString text = squeezed(pdftest::text(pdf, 0, Layout::physical));
     for (const QString& expected :
-         {QStringLiteral("CATALOG REPORT"), QStringLiteral("\n· ") + Fmt::date(context.today) + u'\n',
+         {QStringLiteral("CATALOG REPORT\n") + Fmt::date(context.today) + u'\n',
           QStringLiteral("LIFETIME EARNINGS (USD)"), Fmt::money(0, QStringLiteral("USD")), QStringLiteral("100%"),
           QStringLiteral("No royalties recorded"), QStringLiteral("No songs yet"),
           QStringLiteral("Catalog report generated ") + Fmt::date(context.today)})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("· ") + Fmt::date(context.today) + u'\n'));  // no artist, no separator
     EXPECT_FALSE(text.contains(QStringLiteral("RELEASES\n")));
     EXPECT_FALSE(text.contains(QStringLiteral("SYNC LICENSING")));
 }
@@ -169,7 +199,7 @@ TEST(CatalogReport, FiguresTablesAndOrders) {
           QStringLiteral("Streaming ") + Fmt::money(30, usd) + QStringLiteral(" 30.0%"),
           QStringLiteral("— Studio — Film TV Worldwide ") + Fmt::money(1000, usd) + QStringLiteral(" Paid"),
           QStringLiteral("Alpha Original Mix — — — 60% ") + Fmt::money(30, usd) + QStringLiteral(" 64%"),
-          QStringLiteral("87%")})
+          QStringLiteral("87%"), QStringLiteral("Ardenholt · ") + Fmt::date(context.today)})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Mechanical")));
     // Figures: 3 songs, 2 releases, 1 licensed deal, 3 royalty lines, 2 writer names, 1 uncleared sample.
@@ -179,6 +209,20 @@ TEST(CatalogReport, FiguresTablesAndOrders) {
     EXPECT_LT(text.indexOf(QStringLiteral("Alpha Original")), text.indexOf(QStringLiteral("beta Original")));
     EXPECT_LT(text.indexOf(QStringLiteral("beta Original")), text.indexOf(QStringLiteral("Charlie Original")));
     EXPECT_LT(text.indexOf(QStringLiteral("Undated LP")), text.indexOf(QStringLiteral("Dated EP")));
+}
+
+TEST(CatalogReport, TheSongsTableRepeatsItsHeaderOnEveryPage) {
+    ListCatalog catalog;
+    for (int i = 0; i < 150; ++i) {
+        Song song;
+        song.title = QStringLiteral("Song %1").arg(i, 3, 10, QLatin1Char('0'));
+        catalog.songList.push_back(song);
+    }
+    const QStringList pages = squeezed(pdftest::text(Reports::catalogReport(catalog, kContext), 0, Layout::physical))
+                                  .split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3);
+    for (qsizetype page = 0; page < pages.size(); ++page)
+        EXPECT_TRUE(pages[page].contains(QStringLiteral("Title Version BPM Key ISRC Splits Earned Health"))) << page;
 }
 
 }  // namespace

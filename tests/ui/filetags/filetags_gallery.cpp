@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/job_runner.h"
 #include "app/main_window.h"
@@ -26,6 +26,7 @@
 #include "ui/filetags/file_tags_session.h"
 #include "ui/filetags/file_tags_tab.h"
 #include "ui/filetags/tag_preview_sheet.h"
+#include "ui/inspector/inspector_ui.h"
 #include "ui/kit/audio_output.h"
 #include "ui/kit/themed.h"
 #include "ui/kit/thumbnail_cache.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
 
     GalleryApp app(gallery);
     LibraryUI::install(*app);
+    InspectorUI::install(*app);
     FileTagsUI::install(*app);
 
     // A Broadcast WAV master and an MP3 mix for the first song, the master written once

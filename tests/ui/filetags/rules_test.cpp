@@ -14,6 +14,8 @@
 #include "ui/filetags/cover_file.h"
 #include "ui/filetags/file_tags_text.h"
 #include "ui/filetags/pending_edits.h"
+#include "ui/filetags/raw_tags_view.h"
+#include "ui/kit/ui_state.h"
 
 namespace {
 
@@ -254,6 +256,17 @@ TEST(FileTagsTexts, RawCaptionsValuesAndChunks) {
     EXPECT_EQ(FileTagsText::rawValue(f), QStringLiteral("(empty)"));
     EXPECT_EQ(FileTagsText::chunkPlace({QStringLiteral("fmt "), 12, 1024, {}}),
               QStringLiteral("at byte 12 · ") + ByteCount::fileStyle(1024));
+}
+
+TEST(FileTagsTexts, LongRawKeysGoOnOverAnotherLineUncut) {
+    UIState ui;
+    for (double zoom : {1.0, 2.0}) {
+        ui.setZoom(zoom);
+        const QStringList lines = RawTagsDelegate::keyLines(QStringLiteral("OriginatorReference"), ui);
+        EXPECT_EQ(lines.join(QString()), QStringLiteral("OriginatorReference")) << zoom;
+        EXPECT_EQ(lines.size(), 2) << zoom;
+        EXPECT_EQ(RawTagsDelegate::keyLines(QStringLiteral("TIT2"), ui), QStringList{QStringLiteral("TIT2")}) << zoom;
+    }
 }
 
 TEST(FileTagsTexts, WriteAndHistoryMessages) {

@@ -4,7 +4,11 @@
 
 #include <QImage>
 #include <QPainter>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
+#include "platform/parallel.h"
 #include "support/kit_fixture.h"
 #include "support/temp_env.h"
 #include "ui/kit/thumbnail_cache.h"
@@ -22,6 +26,38 @@ protected:
         KitTest::TearDown();
     }
     ThumbnailCache cache_;
+};
+
+// Keeps every thread of the pool busy until released: work started meanwhile waits.
+class PoolHold {
+public:
+    PoolHold() : state_(std::make_shared<State>()) {
+        const int threads = Parallel::poolSize();
+        for (int i = 0; i < threads; ++i)
+            Parallel::detach([state = state_] {
+                std::unique_lock lock(state->mutex);
+                ++state->holding;
+                state->changed.notify_all();
+                state->changed.wait(lock, [&] { return state->released; });
+            });
+        std::unique_lock lock(state_->mutex);
+        state_->changed.wait(lock, [&] { return state_->holding == threads; });
+    }
+    ~PoolHold() { release(); }
+    void release() {
+        std::lock_guard lock(state_->mutex);
+        state_->released = true;
+        state_->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int holding = 0;
+        bool released = false;
+    };
+    std::shared_ptr<State> state_;
 };
 
 QString cover() {
@@ -56,8 +92,12 @@ TEST_F(ArtworkViewTest, EmptyPathShowsThePlaceholderWithoutReading) {
 TEST_F(ArtworkViewTest, LoadsInTheBackgroundAndFollowsTheZoom) {
     const QString path = cover();
     ArtworkView view(path, QStringLiteral("seed"));
-    view.show();
-    EXPECT_TRUE(view.shownImage().isNull());  // the placeholder until the image is there
+    {
+        PoolHold hold;  // the decode waits until the placeholder has been seen
+        view.show();
+        EXPECT_TRUE(view.shownImage().isNull());  // the placeholder until the image is there
+        EXPECT_EQ(view.loadedKey(), QString());
+    }
     ASSERT_TRUE(cache_.waitForIdle());
     EXPECT_EQ(view.loadedKey(), QStringLiteral("128|") + path);
     EXPECT_EQ(view.shownImage().size(), QSize(128, 128));

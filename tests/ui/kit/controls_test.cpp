@@ -77,6 +77,20 @@ TEST_F(ControlsTest, LongToastMessageEndsAfterTwoLines) {
     EXPECT_EQ(shortOne.shownMessage(), QStringLiteral("Saved"));
 }
 
+TEST_F(ControlsTest, AToastKeepsItsMessageClearOfTheCloseButtonInANarrowHost) {
+    ui().setZoom(2.0);
+    ToastView view(Toast(QStringLiteral("Backup saved: Cadenzo_2026-03-07_10-00-00_manual.sqlite"), false, false));
+    view.setAvailableWidth(700);
+    view.resize(view.sizeHint());
+    view.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_LE(view.sizeHint().width(), 700);
+    const QLabel* message = view.findChild<QLabel*>();
+    ASSERT_TRUE(message);
+    EXPECT_LE(message->geometry().right(), view.closeButton()->geometry().left());
+    EXPECT_TRUE(view.shownMessage().simplified().startsWith(QStringLiteral("Backup saved: Cadenzo_")));
+}
+
 TEST_F(ControlsTest, RatingStarsClickRules) {
     const struct { int rating, star, result; } cases[] = {{3, 3, 0}, {3, 5, 5}, {3, 1, 1}, {0, 2, 2}, {5, 5, 0}};
     for (const auto& c : cases) {
@@ -200,6 +214,18 @@ TEST_F(ControlsTest, StatTileRowsAndTitle) {
     const int atOne = three.sizeHint().height();
     ui().setZoom(2.0);
     EXPECT_NEAR(three.sizeHint().height(), 2 * atOne, 4);
+
+    // Side by side, a tile without a detail line is as tall as one with it.
+    QWidget row;
+    auto* box = new QHBoxLayout(&row);
+    auto* plain = new StatTile(QStringLiteral("Earnings"), QStringLiteral("$48,310.27"), &row);
+    auto* detailed = new StatTile(QStringLiteral("Health"), QStringLiteral("87%"), &row, QStringLiteral("31 problems"));
+    box->addWidget(plain);
+    box->addWidget(detailed);
+    row.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(plain->height(), detailed->height());
+    EXPECT_EQ(plain->y(), detailed->y());
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "model/fmt.h"
 #include "support/kit_fixture.h"
 #include "ui/kit/buttons.h"
 
@@ -100,6 +102,22 @@ TEST_F(FormFieldsTest, OptionalDateSetAndClear) {
     EXPECT_TRUE(field.setDateButton()->isVisible());
     EXPECT_EQ(edited.count(), 3);
     EXPECT_EQ(field.clearButton()->toolTip(), QStringLiteral("Clear date"));
+}
+
+// The picker shows a date as every list and sheet does, with the whole year.
+TEST_F(FormFieldsTest, ADatePickerShowsTheDateAsEveryOtherDateIsShown) {
+    const Date day = Date::fromQDateTime(QDate(2026, 12, 13).startOfDay());
+    OptionalDateField field(QStringLiteral("Released"), day);
+    field.show();
+    EXPECT_EQ(field.picker()->text(), Fmt::date(day));
+    EXPECT_TRUE(field.picker()->text().contains(QStringLiteral("2026")));
+    // Room in the text box for the widest month.
+    const QLineEdit* text = field.picker()->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    for (int month = 1; month <= 12; ++month) {
+        field.picker()->setDate(QDate(2028, month, 28));
+        EXPECT_GE(text->contentsRect().width(), text->fontMetrics().horizontalAdvance(text->text())) << month;
+    }
 }
 
 }  // namespace

@@ -37,11 +37,13 @@ TEST_F(UIStateTest, StartReadsOnlyFiniteZoomsInRange) {
     }
 }
 
-TEST_F(UIStateTest, UnknownStoredThemeFallsBackButRuntimeIdsAreKept) {
+TEST_F(UIStateTest, AnyThemeIdIsKeptAndAnUnknownOneDrawsTheFirstTheme) {
     EXPECT_EQ(ui().themeID(), QStringLiteral("neon"));
     QSettings().setValue(UIState::themeKey, QStringLiteral("retro"));
     UIState fromRetro;
-    EXPECT_EQ(fromRetro.themeID(), QStringLiteral("neon"));
+    EXPECT_EQ(fromRetro.themeID(), QStringLiteral("retro"));
+    EXPECT_EQ(fromRetro.theme().id, QStringLiteral("neon"));
+    EXPECT_EQ(QSettings().value(UIState::themeKey).toString(), QStringLiteral("retro"));  // not written back
     QSettings().setValue(UIState::themeKey, QStringLiteral("solar"));
     UIState fromSolar;
     EXPECT_EQ(fromSolar.themeID(), QStringLiteral("solar"));

@@ -11,9 +11,10 @@
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
 #include "support/app_fixture.h"
+#include "ui/inspector/inspector_ui.h"
 #include "ui/library/library_screen.h"
 
-// A fresh application with the library's screen and tabs registered, and helpers that
+// A fresh application with the library's screen and the inspector registered, and helpers that
 // put songs and credits straight into its catalogue.
 class LibraryTest : public AppTest {
 protected:
@@ -21,12 +22,18 @@ protected:
         AppTest::SetUp();
         services().mutableTiming().autosave = autosave();
         LibraryUI::install(app());
+        InspectorUI::install(app());
         store().setClock([] { return Date{1'780'000'000}; });
     }
 
     // The draft's pause before saving; tests of the real timing ask for 350 ms.
     virtual std::chrono::milliseconds autosave() const { return std::chrono::milliseconds(40); }
-    void waitForAutosave() { QTest::qWait(int(autosave().count()) * 3 + 20); }
+    // Waits for the draft's waiting save, if any, to have run; then a while longer, so a
+    // save that should not come would show.
+    void waitForAutosave() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !draft().savePending(); }));
+        QTest::qWait(int(autosave().count()) * 3 + 20);
+    }
 
     Song addSong(const QString& title, const std::function<void(Song&)>& change = {}) {
         Song song;

@@ -9,20 +9,24 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/app_context.h"
+#include "app/app_shell.h"
 #include "app/core/app_state.h"
+#include "app/core/section_info.h"
 #include "app/core/song_selection.h"
 #include "app/main_window.h"
-#include "app/section_info.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
 #include "support/gallery_app.h"
+#include "ui/inspector/inspector_ui.h"
 #include "ui/kit/application_look.h"
 #include "ui/kit/audio_output.h"
 #include "ui/kit/themed.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/ui_state.h"
+#include "ui/inspector/credit_editor.h"
+#include "ui/inspector/credits_tab.h"
 #include "ui/library/library_screen.h"
+#include "ui/inspector/song_inspector.h"
 
 namespace {
 
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
 
     GalleryApp app(gallery);
     LibraryUI::install(*app);
+    InspectorUI::install(*app);
 
     const auto grab = [&](QWidget& window, const QString& name) {
         settle();
@@ -70,6 +75,15 @@ int main(int argc, char** argv) {
             app->state().reveal(songId, tab);
             grab(*window, Gallery::fileName(detailTabTitle(tab)) + suffix);
         }
+        // The credit editor on the song's first writer.
+        app->state().reveal(songId, DetailTab::credits);
+        settle();
+        if (SongInspector* inspector = window->findChild<SongInspector*>())
+            if (auto* tab = qobject_cast<CreditsTab*>(inspector->currentTab()); tab && !tab->writerRows().isEmpty()) {
+                CreditEditor* sheet = tab->edit(tab->writerRows().front()->credit());
+                grab(*sheet, QStringLiteral("credit-editor") + suffix);
+                sheet->close();
+            }
         QSet<QString> several;
         for (const Song& song : app->store().songs()) {
             several.insert(song.id);

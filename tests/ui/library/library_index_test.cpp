@@ -120,6 +120,7 @@ TEST_F(IndexTest, SubtitleAndClearButton) {
     EXPECT_EQ(LibrarySearch::subtitle(1, 1), "1 song in your catalog");
     EXPECT_EQ(LibrarySearch::subtitle(0, 0), "0 songs in your catalog");
     EXPECT_EQ(LibrarySearch::subtitle(1, 2), "Showing 1 of 2 songs");
+    EXPECT_EQ(LibrarySearch::subtitle(0, 1), "Showing 0 of 1 song");
     EXPECT_FALSE(LibrarySearch::anyFilterSet(state()));
     state().setSearch("   ");  // the raw text counts
     EXPECT_TRUE(LibrarySearch::anyFilterSet(state()));
@@ -139,7 +140,7 @@ TEST_F(IndexTest, SingleSongChangesMatchARebuild) {
 
     QRandomGenerator random(7);
     for (int step = 0; step < 120; ++step) {
-        const std::vector<Song>& songs = store().songs();
+        const RecordList<Song>& songs = store().songs();
         const Song& pick = songs[random.bounded(int(songs.size()))];
         switch (random.bounded(4)) {
             case 0:

@@ -8,11 +8,11 @@
 #include <QTest>
 
 #include "library_fixture.h"
+#include "ui/inspector/song_inspector.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/library/adaptive_split.h"
 #include "ui/library/library_heading.h"
-#include "ui/library/song_inspector.h"
 #include "ui/library/song_table_model.h"
 
 namespace {
@@ -84,10 +84,11 @@ TEST_F(ScreenTest, FiltersTheirMenusAndClearing) {
 }
 
 TEST_F(ScreenTest, TableAndInspectorSideBySideOrStacked) {
+    const AdaptiveSplit split(new QWidget, new QWidget, &SongInspector::neededWidth);
     for (double zoom : {0.85, 1.0, 2.0}) {
-        const double needed = AdaptiveSplit::inspectorWidth(zoom) + AdaptiveSplit::tableRoom * zoom;
-        EXPECT_TRUE(AdaptiveSplit::sideBySide(needed, zoom)) << zoom;
-        EXPECT_FALSE(AdaptiveSplit::sideBySide(needed - 1, zoom)) << zoom;
+        const double needed = split.inspectorWidth(zoom) + AdaptiveSplit::tableRoom * zoom;
+        EXPECT_TRUE(split.sideBySide(needed, zoom)) << zoom;
+        EXPECT_FALSE(split.sideBySide(needed - 1, zoom)) << zoom;
     }
     EXPECT_EQ(SongInspector::neededWidth(0.85), 360);
     EXPECT_EQ(SongInspector::neededWidth(2.0), 840);

@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "library_fixture.h"
+#include "ui/inspector/inspector_header.h"
+#include "ui/inspector/song_inspector.h"
 #include "ui/kit/ui_state.h"
-#include "ui/library/inspector_header.h"
-#include "ui/library/song_inspector.h"
 #include "ui/library/song_table_model.h"
 #include "ui/library/song_table_view.h"
 
@@ -89,7 +89,7 @@ TEST_F(LongTableTest, ARevealAppliesTheSelectionByIdAndScrollsToIt) {
     EXPECT_TRUE(rowSelected(row));
     EXPECT_TRUE(table().viewport()->rect().intersects(table().visualRect(model().index(row, 0))));
     EXPECT_EQ(state().detailTab(), DetailTab::credits);
-    EXPECT_TRUE(screen->inspectorPane()->showsInspector());
+    EXPECT_TRUE(qobject_cast<InspectorPane*>(screen->inspectorPane())->showsInspector());
 }
 
 TEST_F(TableTest, ASelectedSongTheFilterHidesStaysSelected) {
@@ -97,7 +97,7 @@ TEST_F(TableTest, ASelectedSongTheFilterHidesStaysSelected) {
     const QString id = model().idAt(2);
     state().setSearch("nothing is called this");
     EXPECT_EQ(selection().ids(), QSet<QString>{id});
-    EXPECT_TRUE(screen->inspectorPane()->showsInspector());
+    EXPECT_TRUE(qobject_cast<InspectorPane*>(screen->inspectorPane())->showsInspector());
     EXPECT_TRUE(screen->showsNoMatches());
     state().setSearch({});
     EXPECT_TRUE(rowSelected(rowOf(id)));
@@ -134,7 +134,7 @@ TEST_F(TableTest, DeleteKeysBelongToTheTable) {
     state().setConfirmDeleteSongs(false);
 
     // In a text field Ctrl+Backspace deletes a word.
-    QLineEdit* title = screen->inspectorPane()->inspector()->header()->titleField();
+    QLineEdit* title = qobject_cast<InspectorPane*>(screen->inspectorPane())->inspector()->header()->titleField();
     title->setFocus();
     title->setText("Two words");
     title->end(false);

@@ -118,7 +118,9 @@ std::optional<QString> FileSource::sha256(std::optional<ByteRange> range) const 
         sha.update(bytes_.constData() + span.lower, static_cast<size_t>(span.upper - span.lower));
         return sha.finalHex();
     }
-    const std::unique_ptr<char[]> buffer(new char[kHashPiece]);  // not zero-filled: it is read into
+    // Kept by each thread for its next checksum: fresh memory costs a page fault per page on
+    // its first use. Not zero-filled: it is read into.
+    thread_local const std::unique_ptr<char[]> buffer(new char[kHashPiece]);
     uint64_t offset = span.lower;
     while (offset < span.upper) {
         const int64_t piece = static_cast<int64_t>(std::min<uint64_t>(span.upper - offset, kHashPiece));

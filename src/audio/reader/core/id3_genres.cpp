@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "audio/reader/core/id3_text.h"
+#include "audio/reader/core/static_text.h"
 
 namespace ID3Genres {
 
@@ -56,7 +57,7 @@ std::optional<int> genreNumber(QStringView s) {
 const QStringList& names() {
     static const QStringList list = [] {
         QStringList out;
-        for (const char* name : table) out.append(QString::fromLatin1(name));
+        for (const char* name : table) out.append(staticText(name));
         return out;
     }();
     return list;

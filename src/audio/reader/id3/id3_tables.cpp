@@ -1,6 +1,7 @@
 #include <array>
 #include <utility>
 
+#include "audio/reader/core/static_text.h"
 #include "audio/reader/id3/id3_parser.h"
 
 namespace ID3Parser {
@@ -70,7 +71,7 @@ template <size_t N>
 QHash<QString, QString> toHash(const std::array<Pair, N>& pairs) {
     QHash<QString, QString> out;
     out.reserve(static_cast<qsizetype>(N));
-    for (const Pair& pair : pairs) out.insert(QString::fromLatin1(pair.first), QString::fromLatin1(pair.second));
+    for (const Pair& pair : pairs) out.insert(staticText(pair.first), staticText(pair.second));
     return out;
 }
 

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 
 #include "audio/reader/core/file_layout.h"
@@ -42,5 +44,19 @@ std::optional<TagKey> infoTagKey(const QString& id);
 
 // Labels of the RIFF INFO item ids.
 const QHash<QString, QString>& infoNames();
+
+// One item of a LIST INFO body, as the item walk finds it.
+struct InfoItem {
+    QString id;          // the four id bytes, each byte one character (ids need not be printable)
+    int64_t offset = 0;  // where the item's 8-byte header starts in the body
+    int64_t size = 0;    // the size its header gives, without the pad byte after an odd size
+
+    int64_t end() const { return offset + 8 + size + (size % 2); }
+};
+
+// The items of a LIST INFO body (starting with "INFO"), in order, up to the first that runs
+// past the body. The reader and the writer both walk the list with this, so they agree on
+// where each item starts and ends.
+QList<InfoItem> infoItems(const QByteArray& body);
 
 }  // namespace RIFFReader

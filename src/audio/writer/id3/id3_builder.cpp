@@ -197,7 +197,17 @@ QByteArray serializeChecked(const ID3Tag& tag, int padding) {
 
 FilePieces mp3Pieces(const FileMetadata& meta, const TagEdit& edit) {
     FilePieces pieces;
-    if (const auto tag = buildID3(meta.id3, edit, 3)) pieces.push_back(FilePiece::bytes(serializeChecked(*tag, 2048)));
+    std::optional<ID3Tag> tag = buildID3(meta.id3, edit, 3);
+    if (tag && !meta.id3 && meta.id3v1 && !edit.stripAll) {
+        // The file's first ID3v2 tag also carries what its ID3v1 tag holds: players and
+        // libraries that find an ID3v2 tag read nothing else, so those fields would vanish.
+        TagEdit carried = edit;
+        for (const TagField& field : meta.fields)
+            if (field.source == u"ID3v1" && field.tagKey && !field.value.isEmpty())
+                carried.set.emplace(*field.tagKey, field.value);  // what the edit sets wins
+        tag = buildID3(meta.id3, carried, 3);
+    }
+    if (tag) pieces.push_back(FilePiece::bytes(serializeChecked(*tag, 2048)));
     const std::uint64_t audioEnd = meta.tech.audioStart + meta.tech.audioLength;
     pieces.push_back(FilePiece::range(meta.tech.audioStart, meta.tech.audioLength));
     std::uint64_t tailEnd = meta.tech.fileSize;

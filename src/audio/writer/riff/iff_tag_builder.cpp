@@ -2,6 +2,7 @@
 
 #include <QStringConverter>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 
 #include "audio/reader/riff/riff_reader.h"
@@ -12,30 +13,74 @@ namespace TagWriter {
 
 namespace {
 
-using Items = QList<TextPair>;
+// One INFO item of the new list: its id and text, and the item's bytes as the file holds them
+// while the edit leaves it as it is (so that it is kept byte for byte: its text encoding, any
+// bytes after the terminating zero, an id that is no text).
+struct InfoEntry {
+    QString id;
+    QString value;
+    std::optional<QByteArray> original;
+};
+using InfoEntries = QList<InfoEntry>;
 
-qsizetype indexOf(const Items& items, const std::function<bool(const TextPair&)>& matches) {
-    for (qsizetype i = 0; i < items.size(); ++i)
-        if (matches(items[i])) return i;
+// The file's INFO items with their bytes, as the reader found them: every LIST INFO chunk it
+// read, walked the reader's way. Throws TagWriteError (blocked) if the two do not agree.
+// Metadata made without a chunk walk gives the items without their bytes.
+InfoEntries fileInfoEntries(const FileMetadata& meta) {
+    InfoEntries entries;
+    const auto* walk = std::get_if<ChunkWalk>(&meta.layout);
+    if (!walk) {
+        for (const auto& [id, value] : meta.riffInfo) entries.append({id, value, std::nullopt});
+        return entries;
+    }
+    {
+        for (const IFFChunk& c : walk->list) {
+            if (c.id != QLatin1String("LIST") || !c.payload || !c.payload->startsWith("INFO")) continue;
+            for (const RIFFReader::InfoItem& item : RIFFReader::infoItems(*c.payload)) {
+                QByteArray bytes = c.payload->mid(item.offset, 8 + item.size);
+                if (item.size % 2 != 0) bytes.append('\0');
+                entries.append({item.id, QString(), std::move(bytes)});
+            }
+        }
+    }
+    if (entries.size() != meta.riffInfo.size())
+        throw TagWriteError::blocked(QStringLiteral("the file's INFO list could not be read item by item."));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].id != meta.riffInfo[i].first)
+            throw TagWriteError::blocked(QStringLiteral("the file's INFO list could not be read item by item."));
+        entries[i].value = meta.riffInfo[i].second;
+    }
+    return entries;
+}
+
+void setInfoValue(InfoEntry& entry, const QString& value) {
+    if (entry.value == value) return;  // unchanged: its bytes stay
+    entry.value = value;
+    entry.original.reset();
+}
+
+qsizetype indexOf(const InfoEntries& entries, const std::function<bool(const InfoEntry&)>& matches) {
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (matches(entries[i])) return i;
     return -1;
 }
 
-// One key's value into a list of (id, text) items. The first item with the key's own id takes
-// the value and every other item of that id that holds something else goes, so that the key
-// reads back as written. Items of other ids that read as the key (IWRI as the composer) are
-// the file's own: they stay, behind the key's own item so that it reads first, unless the key
-// is cleared, when they go too (else they would read as its value).
-void applyToInfoItems(Items& items, TagKey key, const QString& ownId, const QString& value) {
-    qsizetype own = indexOf(items, [&](const TextPair& item) { return item.first == ownId; });
-    if (own >= 0) items[own].second = value;
+// One key's value into the INFO items. The first item with the key's own id takes the value
+// and every other item of that id that holds something else goes, so that the key reads back
+// as written. Items of other ids that read as the key (IWRI as the composer) are the file's
+// own: they stay, behind the key's own item so that it reads first, unless the key is cleared,
+// when they go too (else they would read as its value).
+void applyToInfoItems(InfoEntries& items, TagKey key, const QString& ownId, const QString& value) {
+    qsizetype own = indexOf(items, [&](const InfoEntry& item) { return item.id == ownId; });
+    if (own >= 0) setInfoValue(items[own], value);
     for (qsizetype i = items.size() - 1; i > own; --i)
-        if (items[i].first == ownId && (value.isEmpty() || items[i].second != value)) items.removeAt(i);
+        if (items[i].id == ownId && (value.isEmpty() || items[i].value != value)) items.removeAt(i);
     if (own < 0 && !value.isEmpty()) {
-        items.append({ownId, value});
+        items.append({ownId, value, std::nullopt});
         own = items.size() - 1;
     }
-    const auto isAlias = [&](const TextPair& item) {
-        return item.first != ownId && RIFFReader::infoTagKey(item.first) == key;
+    const auto isAlias = [&](const InfoEntry& item) {
+        return item.id != ownId && RIFFReader::infoTagKey(item.id) == key;
     };
     if (value.isEmpty()) {
         items.removeIf(isAlias);
@@ -45,8 +90,8 @@ void applyToInfoItems(Items& items, TagKey key, const QString& ownId, const QStr
     if (alias >= 0 && alias < own) items.move(own, alias);
 }
 
-Items aiffTexts(const FileMetadata& meta, const TagEdit& edit) {
-    Items texts = edit.stripAll ? Items() : meta.aiffText;
+QList<TextPair> aiffTexts(const FileMetadata& meta, const TagEdit& edit) {
+    QList<TextPair> texts = edit.stripAll ? QList<TextPair>() : meta.aiffText;
     for (TagKey key : TagKeys::allCases()) {
         const auto it = edit.set.find(key);
         const auto id = TagKeys::aiffChunk(key);
@@ -56,9 +101,9 @@ Items aiffTexts(const FileMetadata& meta, const TagEdit& edit) {
             texts.removeIf([&](const TextPair& t) { return t.first == *id; });
             continue;
         }
-        const qsizetype first = indexOf(texts, [&](const TextPair& t) { return t.first == *id; });
-        if (first >= 0)
-            texts[first].second = it->second;
+        const auto first = std::find_if(texts.begin(), texts.end(), [&](const TextPair& t) { return t.first == *id; });
+        if (first != texts.end())
+            first->second = it->second;
         else
             texts.append({*id, it->second});
     }
@@ -83,7 +128,7 @@ const QString kSizeLimitText = QStringLiteral("the new file would be larger than
 struct PendingTags {
     std::optional<QByteArray> id3;   // the ID3 chunk
     std::optional<QByteArray> info;  // the LIST INFO chunk (WAV)
-    Items texts;                     // the text chunks (AIFF)
+    QList<TextPair> texts;           // the text chunks (AIFF)
     bool textsWritten = false;
 };
 
@@ -110,7 +155,11 @@ PendingTags pendingTags(const FileMetadata& meta, const TagEdit& edit, const Chu
 
 QByteArray chunk(const QString& id, const QByteArray& payload, bool bigEndian) {
     const IFFDialect& dialect = bigEndian ? IFFDialect::aiff : IFFDialect::wav;
-    QByteArray out = id.toUtf8();
+    // Ids are four bytes, held one byte per character.
+    QByteArray out = id.toLatin1();
+    if (id.size() != 4 || QString::fromLatin1(out) != id)
+        throw TagWriteError::blocked(QStringLiteral("the chunk id \u201C") + id +
+                                     QStringLiteral("\u201D cannot be written."));
     dialect.appendSize32(out, static_cast<std::uint32_t>(payload.size()));
     out.append(payload);
     if (payload.size() % 2 != 0) out.append('\0');
@@ -118,17 +167,20 @@ QByteArray chunk(const QString& id, const QByteArray& payload, bool bigEndian) {
 }
 
 std::optional<QByteArray> infoList(const FileMetadata& meta, const TagEdit& edit) {
-    Items items = edit.stripAll ? Items() : meta.riffInfo;
+    InfoEntries items = edit.stripAll ? InfoEntries() : fileInfoEntries(meta);
     for (TagKey key : TagKeys::allCases()) {
         const auto it = edit.set.find(key);
         const auto id = TagKeys::riffInfo(key);
         if (it == edit.set.end() || !id) continue;
         applyToInfoItems(items, key, *id, it->second);
     }
-    items.removeIf([](const TextPair& item) { return item.second.isEmpty(); });
+    // An item without text goes, unless the edit left it as it was: one whose bytes read as no
+    // text may still hold something (a value after a zero byte) that is not ours to drop.
+    items.removeIf([](const InfoEntry& item) { return item.value.isEmpty() && !item.original; });
     if (items.isEmpty()) return std::nullopt;
     QByteArray body("INFO");
-    for (const auto& [id, value] : items) body.append(chunk(id, value.toUtf8() + QByteArray(1, '\0'), false));
+    for (const InfoEntry& item : items)
+        body.append(item.original ? *item.original : chunk(item.id, item.value.toUtf8() + QByteArray(1, '\0'), false));
     return chunk(QStringLiteral("LIST"), body, false);
 }
 

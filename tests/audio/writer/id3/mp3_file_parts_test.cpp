@@ -59,4 +59,27 @@ TEST(MP3FilePieces, NewTagTrailersAndID3v1) {
     EXPECT_EQ(meta.id3v1->artist, QStringLiteral("Artist"));
 }
 
+// The first ID3v2 tag of a file that had only ID3v1 carries the ID3v1 fields: readers that
+// find an ID3v2 tag (FFmpeg among them) look no further.
+TEST(MP3FilePieces, TheFirstID3v2TagCarriesTheID3v1Fields) {
+    if (!haveTool("ffprobe")) GTEST_SKIP() << "ffprobe is missing";
+    const QString folder = testsupport::makeTempDir(QStringLiteral("mp3"));
+    const Fixture file = makeMp3(folder, "v1.mp3", {Mp3Tag::None, true});
+    if (!file.skipReason.isEmpty()) GTEST_SKIP() << file.skipReason.toStdString();
+    TagEdit genre;
+    genre.set[TagKey::genre] = QStringLiteral("Jazz");
+    genre.set[TagKey::album] = QStringLiteral("New album");
+    TagWriter::write(file.path, genre, "Test", std::nullopt, TagBackupStore(folder + "/backups"));
+    EXPECT_EQ(ffprobeTags(file.path),
+              (std::map<QString, QString>{{"title", "Old title"}, {"artist", "Old artist"}, {"album", "New album"}}));
+    const FileMetadata meta = TagReader::read(file.path);
+    ASSERT_TRUE(meta.id3);
+    QStringList ids;
+    for (const ID3Frame& frame : meta.id3->frames) ids << frame.id;
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"TALB", "TCON", "TIT2", "TPE1", "TRCK", "TYER"}));
+    EXPECT_EQ(meta.value(TagKey::track), QStringLiteral("5"));
+    EXPECT_EQ(meta.value(TagKey::genre), QStringLiteral("Jazz"));
+}
+
 }  // namespace

@@ -1,14 +1,20 @@
 // WAV and AIFF files built chunk by chunk, written through the pipeline, walked again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "audio/reader/core/file_bytes.h"
 #include "audio/reader/riff/riff_reader.h"
 #include "audio/reader/tag_reader.h"
+#include "audio/writer/file_assembly.h"
 #include "audio/writer/id3/id3_builder.h"
 #include "audio/writer/id3/id3_frames.h"
+#include "audio/writer/posix_file.h"
 #include "audio/writer/riff/iff_tag_builder.h"
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_writer.h"
+#include "audio/writer/write_checks.h"
 #include "audio/writer/writer_test_files.h"
 #include "support/temp_env.h"
 
@@ -187,6 +193,73 @@ TEST(IFFFilePieces, AIFFTextChunksStayTogetherAtTheFirstOne) {
     TagWriter::write(path, clear, "Test", std::nullopt, TagBackupStore(folder + "/backups"));
     EXPECT_TRUE(TagReader::read(path).aiffText.isEmpty());
     EXPECT_TRUE(TagReader::read(path).value(TagKey::comment).isEmpty());
+}
+
+// An INFO list whose second item has an id that is no text (IC\xB3T): the rebuilt list keeps
+// the items the edit leaves alone byte for byte, so the title after it is not lost.
+TEST(IFFFilePieces, InfoItemsTheEditLeavesAloneKeepTheirBytes) {
+    const QByteArray fixture = readAll(QStringLiteral(WRITER_FIXTURES "/wav-info-odd-id-title-lost.wav"));
+    ASSERT_FALSE(fixture.isEmpty());
+    const QByteArray oddItem("IC\xB3T\x0A\0\0\0bext text\0", 18);
+    const QByteArray software("ISFT\x0E\0\0\0Lavf59.27.100\0", 22);
+    ASSERT_TRUE(fixture.contains(oddItem));
+    const QString folder = testsupport::makeTempDir(QStringLiteral("iff"));
+    struct Case {
+        const char* name;
+        std::optional<TagKey> key;
+        const char* title;
+        const char* artist;
+    };
+    const Case cases[] = {
+        {"empty", std::nullopt, "Wav title", "Someone"},
+        {"title", TagKey::title, "New title", "Someone"},
+        {"artist", TagKey::artist, "Wav title", "New artist"},
+    };
+    for (const Case& c : cases) {
+        TagEdit edit;
+        if (c.key)
+            edit.set[*c.key] = c.key == TagKey::title ? QStringLiteral("New title") : QStringLiteral("New artist");
+        const QString path = write(folder, QString::fromLatin1(c.name) + ".wav", fixture, edit);
+        const FileMetadata meta = TagReader::read(path);
+        EXPECT_EQ(meta.value(TagKey::title), QString::fromLatin1(c.title)) << c.name;
+        EXPECT_EQ(meta.value(TagKey::artist), QString::fromLatin1(c.artist)) << c.name;
+        const QByteArray bytes = readAll(path);
+        EXPECT_TRUE(bytes.contains(oddItem)) << c.name;
+        EXPECT_TRUE(bytes.contains(software)) << c.name;
+    }
+}
+
+// The checks before a replace compare every common value, not only the edited ones: a
+// builder that drops one (here the pieces of an edit clearing the artist, checked as if the
+// edit had only set the title) is refused.
+TEST(IFFFilePieces, TheChecksRefuseAValueABuilderDropped) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("iff"));
+    const QString path = folder + "/a.wav";
+    ASSERT_TRUE(writeAll(path, riff(fmtChunk() + TagWriter::chunk("LIST", info("IART", "Artist"), false) +
+                                    TagWriter::chunk("data", samples(), false))));
+    const FileSource original = FileSource::open(path);
+    const FileMetadata meta = TagReader::read(original, path);
+    TagEdit dropping;
+    dropping.set[TagKey::title] = QStringLiteral("T");
+    dropping.set[TagKey::artist] = QString();
+    const QString rebuiltPath = folder + "/rebuilt.wav";
+    {
+        PosixFile out(::open(PosixFile::native(rebuiltPath), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        ASSERT_TRUE(out);
+        TagWriter::assemble(TagWriter::iffPieces(meta, dropping, IFFDialect::wav), original, out.fd());
+    }
+    const FileSource rebuilt = FileSource::open(rebuiltPath);
+    const FileMetadata back = TagReader::read(rebuilt, rebuiltPath);
+    TagEdit titleOnly;
+    titleOnly.set[TagKey::title] = QStringLiteral("T");
+    try {
+        TagWriter::verifyRebuilt(meta, original, back, rebuilt, titleOnly);
+        ADD_FAILURE() << "the dropped artist passed the checks";
+    } catch (const TagWriteError& e) {
+        EXPECT_EQ(e, TagWriteError::verify(QStringLiteral("Artist was not kept (it read \u201CArtist\u201D, it would "
+                                                          "read \u201C\u201D).")));
+    }
+    EXPECT_NO_THROW(TagWriter::verifyRebuilt(meta, original, back, rebuilt, dropping));
 }
 
 }  // namespace

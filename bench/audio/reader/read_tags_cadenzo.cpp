@@ -1,0 +1,35 @@
+// A whole program that reads the tags of the files listed in a text file (one path a line)
+// with our reader, one after another or on the pool, and prints how many it read with a
+// title. The reader benchmark times it as a fresh process, start included, beside the same
+// program over TagLib (read_tags_taglib).
+//   read_tags_cadenzo <list> sequential|pool
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audio/reader/tag_reader.h"
+#include "platform/parallel.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: read_tags_cadenzo <list> sequential|pool\n");
+        return 2;
+    }
+    std::vector<QString> files;
+    std::ifstream list(argv[1]);
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty()) files.push_back(QString::fromStdString(line));
+    std::atomic<int> titled{0};
+    const auto readOne = [&](size_t i) {
+        const FileMetadata meta = TagReader::read(files[i]);
+        if (!meta.value(TagKey::title).isEmpty() && meta.tech.duration > 0) ++titled;
+    };
+    if (std::string(argv[2]) == "pool")
+        Parallel::forEach(files.size(), readOne);
+    else
+        for (size_t i = 0; i < files.size(); ++i) readOne(i);
+    std::printf("%d\n", titled.load());
+    return 0;
+}

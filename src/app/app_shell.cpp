@@ -1,0 +1,176 @@
+#include "app/app_shell.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+
+#include "app/about_dialog.h"
+#include "app/actions.h"
+#include "app/core/app_state.h"
+#include "app/core/data_dir.h"
+#include "app/core/inspector_draft.h"
+#include "app/core/job_runner.h"
+#include "app/core/section_info.h"
+#include "app/core/song_selection.h"
+#include "app/help_window.h"
+#include "app/settings_dialog.h"
+#include "app/website.h"
+#include "audio/writer/tag_backup_store.h"
+#include "checks/health/health_check.h"
+#include "store/catalog_store.h"
+#include "ui/kit/application_look.h"
+#include "ui/kit/audio_output.h"
+#include "ui/kit/audio_preview.h"
+#include "ui/kit/display_views.h"
+#include "ui/kit/thumbnail_cache.h"
+#include "ui/kit/ui_state.h"
+#include "ui/kit/waveform_cache.h"
+
+AppShell::AppShell(Options options, QObject* parent)
+    : QObject(parent),
+      services_(std::move(options.services)),
+      dataFolder_(std::move(options.dataFolder)),
+      dataFolderGiven_(dataFolder_.has_value()) {
+    Q_ASSERT(services_);
+    ui_ = std::make_unique<UIState>();
+    thumbnails_ = std::make_unique<ThumbnailCache>();
+    waveforms_ = std::make_unique<WaveformCache>();
+    Services* services = services_.get();
+    preview_ = std::make_unique<AudioPreview>(
+        options.audioOutput ? options.audioOutput : std::make_shared<QtAudioOutputFactory>(),
+        [services] { services->beep(); });
+    tabs_ = std::make_unique<InspectorTabState>();
+    selection_ = std::make_unique<SongSelection>([this](const std::optional<QString>& id) { draft().show(id); });
+    state_ = std::make_unique<AppState>(*selection_, *tabs_);
+    jobs_ = std::make_unique<JobRunner>();
+
+    UIState::setShared(ui_.get());
+    ThumbnailCache::setShared(thumbnails_.get());
+    WaveformCache::setShared(waveforms_.get());
+    AudioPreview::setShared(preview_.get());
+    InspectorTabState::setShared(tabs_.get());
+    SongSelection::setShared(selection_.get());
+    AppState::setShared(state_.get());
+    screens_.setStandIn([](AppSection section, QWidget* parent) {
+        return new EmptyState(SectionInfo::icon(section), appSectionTitle(section),
+                              QStringLiteral("This part of Cadenzo is not built yet."), parent);
+    });
+    inspectorTabs_.setStandIn([](DetailTab tab, QWidget* parent) {
+        return new EmptyState(SectionInfo::icon(tab), detailTabTitle(tab), QStringLiteral("This tab is not built yet."),
+                              parent);
+    });
+    // The style, palette and base font follow this context's theme and zoom.
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        kit::installApplicationLook(*application, *ui_);
+
+    // Nothing else happens at quit: no save beyond the waiting edit, no backup.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            flushDraft();
+            preview_->stop();
+            stopBackgroundWork();
+        });
+}
+
+AppShell::~AppShell() {
+    stopBackgroundWork();
+    resign();
+    delete help_;
+    delete settings_;
+    delete about_;
+    actions_.reset();
+    jobs_.reset();  // waits for running work, drops its callbacks
+    preview_->stop();
+    draft_.reset();
+    store_.reset();
+    // The application's style must not outlive the interface state it reads.
+    ui_.reset();
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        kit::installApplicationLook(*application, UIState::shared());
+}
+
+void AppShell::setDataDirOverride(const QString& folder) {
+    if (store_) return;
+    dataFolder_ = folder;
+    dataFolderGiven_ = true;
+}
+
+QString AppShell::dataFolder() const {
+    if (store_ || dataFolder_) return dataFolder_.value_or(QString());
+    return DataDir::choose();
+}
+
+bool AppShell::dataFolderGiven() const { return dataFolderGiven_ || (!dataFolder_ && DataDir::fromEnvironment()); }
+
+CatalogStore& AppShell::store() {
+    if (store_) return *store_;
+    if (!dataFolder_) {
+        dataFolderGiven_ = DataDir::fromEnvironment().has_value();
+        dataFolder_ = DataDir::choose();
+    }
+    store_ = CatalogStore::openOrFallback(*dataFolder_, HealthCheck::rules());
+    store_->setClock([services = services_.get()] { return services->now(); });
+    draft_ = std::make_unique<InspectorDraft>(*store_, services_->timing().autosave);
+    InspectorDraft::setShared(draft_.get());
+    // A selection made before the catalogue opened is shown now.
+    draft_->show(selection_->primary());
+    emit storeOpened();
+    return *store_;
+}
+
+InspectorDraft& AppShell::draft() {
+    store();
+    return *draft_;
+}
+
+void AppShell::flushDraft() {
+    if (draft_) draft_->flush();
+}
+
+TagBackupStore& AppShell::tagBackups() {
+    if (!tagBackups_)
+        tagBackups_ = std::make_unique<TagBackupStore>(QDir(store().folder()).filePath(QStringLiteral("Tag Backups")));
+    return *tagBackups_;
+}
+
+void AppShell::stopBackgroundWork() {
+    jobs_->stopAll();
+    waveforms_->stopWork();
+    thumbnails_->stopWork();
+    if (store_) store_->stopBackgroundWork();
+}
+
+Actions& AppShell::actions() {
+    if (!actions_) actions_ = std::make_unique<Actions>(*this);
+    return *actions_;
+}
+
+void AppShell::openHelp(const QString& anchor) {
+    // Without its page the program sends the user to the maker's site instead.
+    if (!HelpWindow::pageExists()) {
+        services_->openUrl(Website::url());
+        return;
+    }
+    if (!help_) help_ = new HelpWindow(*services_);
+    help_->showAt(anchor);
+}
+
+void AppShell::openSettings() {
+    // Every opening starts on "Appearance".
+    if (settings_ && !settings_->isVisible()) delete settings_;
+    if (!settings_) settings_ = new SettingsDialog(*this);
+    settings_->show();
+    settings_->raise();
+    settings_->activateWindow();
+}
+
+void AppShell::openAbout() {
+    if (!about_) about_ = new AboutDialog([this] { actions().visitWebsite(); });
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
+}
+
+HelpWindow* AppShell::helpWindow() const { return help_; }
+SettingsDialog* AppShell::settingsWindow() const { return settings_; }
+AboutDialog* AppShell::aboutWindow() const { return about_; }

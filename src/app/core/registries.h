@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <map>
+
+#include "model/app_section.h"
+#include "model/detail_tab.h"
+
+class AppContext;
+class QDialog;
+class QWidget;
+
+// Factories by key, filled by the program's main() (and by tests) with what the feature
+// folders provide. The shell and the features build through them, so none of them depends on
+// another; a key without a factory gets the stand-in the shell sets (see the users).
+template <class Key, class Factory>
+class FactoryRegistry {
+public:
+    void set(Key key, Factory factory) { factories_[key] = std::move(factory); }
+    void remove(Key key) { factories_.erase(key); }
+    bool has(Key key) const { return factories_.count(key) != 0; }
+    // The factory of `key`, or null.
+    const Factory* find(Key key) const {
+        const auto it = factories_.find(key);
+        return it == factories_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::map<Key, Factory> factories_;
+};
+
+// The screen of a sidebar section, built anew each time the section is chosen (so a
+// screen's own state starts afresh) and owned by `parent`.
+using SectionScreenFactory = std::function<QWidget*(AppContext& app, QWidget* parent)>;
+
+// The song inspector's tab of one song, built anew for each song shown. Tabs that edit
+// the song's own fields go through app.draft(); tabs of child records save through
+// app.store() at once.
+using InspectorTabFactory = std::function<QWidget*(AppContext& app, const QString& songId, QWidget* parent)>;
+
+// A sheet over the main window (the batch editor): a dialog the window opens with
+// open(), whose closing the window observes.
+using SheetFactory = std::function<QDialog*(AppContext& app, QWidget* parent)>;
+
+class SectionScreens : public FactoryRegistry<AppSection, SectionScreenFactory> {
+public:
+    using StandIn = std::function<QWidget*(AppSection section, QWidget* parent)>;
+    // The registered screen, else the stand-in's widget (null without one).
+    QWidget* make(AppContext& app, AppSection section, QWidget* parent) const;
+    void setStandIn(StandIn standIn) { standIn_ = std::move(standIn); }
+
+private:
+    StandIn standIn_;
+};
+
+class InspectorTabs : public FactoryRegistry<DetailTab, InspectorTabFactory> {
+public:
+    using StandIn = std::function<QWidget*(DetailTab tab, QWidget* parent)>;
+    // The registered tab, else the stand-in's widget (null without one).
+    QWidget* make(AppContext& app, DetailTab tab, const QString& songId, QWidget* parent) const;
+    void setStandIn(StandIn standIn) { standIn_ = std::move(standIn); }
+
+private:
+    StandIn standIn_;
+};
+
+// A pane that one screen shows beside its own content (the inspector beside the song
+// table), with the width it needs at a zoom to show its forms whole.
+struct PaneFactory {
+    std::function<QWidget*(AppContext& app, QWidget* parent)> make;
+    std::function<double(double zoom)> neededWidth;
+};
+
+// The panes, by name: the inspector beside the song table, and the panel the inspector's
+// place shows while several songs are selected.
+namespace Panes {
+inline const QString inspector = QStringLiteral("inspector");
+inline const QString multiSelection = QStringLiteral("multiSelection");
+}  // namespace Panes
+using PaneFactories = FactoryRegistry<QString, PaneFactory>;
+
+// The sheets the main window presents, by name.
+namespace Sheets {
+inline const QString batchEdit = QStringLiteral("batchEdit");
+}
+using SheetFactories = FactoryRegistry<QString, SheetFactory>;

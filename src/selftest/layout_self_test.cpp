@@ -1,0 +1,208 @@
+#include "selftest/layout_self_test.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QPixmap>
+#include <QSet>
+#include <QSplitter>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "app/app_shell.h"
+#include "app/core/app_state.h"
+#include "app/main_window.h"
+#include "app/core/silent_services.h"
+#include "platform/error.h"
+#include "registration/registration_planner.h"
+#include "selftest/busy_time.h"
+#include "selftest/scratch_folder.h"
+#include "store/catalog_store.h"
+#include "store/sample_data.h"
+#include "ui/kit/audio_output.h"
+#include "ui/kit/ui_state.h"
+
+namespace LayoutSelfTest {
+
+namespace {
+
+const QString absent = QStringLiteral("not part of this build");
+constexpr int windowWidth = 1520, windowHeight = 900;
+constexpr AppSection matrixSections[] = {AppSection::library, AppSection::registration, AppSection::tools,
+                                         AppSection::health};
+
+QString percent(double zoom) { return QString::number(int(zoom * 100)); }
+QString whole(double value) { return QString::number(qint64(value)); }
+// The window's own size, without the frame the platform draws around it.
+QString windowSize(const QWidget& window) { return whole(window.width()) + QChar(0x00D7) + whole(window.height()); }
+
+// The interface state the run changes, put back when it ends.
+class KeptState {
+public:
+    explicit KeptState(AppShell& app)
+        : app_(app), zoom_(app.ui().zoom()), theme_(app.ui().themeID()), section_(app.state().section()) {}
+    ~KeptState() {
+        app_.ui().setZoom(zoom_);
+        app_.ui().setThemeID(theme_);
+        app_.state().setSection(section_);
+    }
+    KeptState(const KeptState&) = delete;
+    KeptState& operator=(const KeptState&) = delete;
+
+private:
+    AppShell& app_;
+    double zoom_;
+    QString theme_;
+    AppSection section_;
+};
+
+void registrationHeights(const SelfTestCheck& check, AppShell& app) {
+    for (const double zoom : {1.0, 2.0}) {
+        const QString label = QStringLiteral("Copyright Prep at ") + percent(zoom) +
+                              QStringLiteral("%: no fixed height that can push the window chrome away");
+        if (!app.screens().has(AppSection::registration)) {
+            check(label, false, absent);
+            continue;
+        }
+        app.ui().setZoom(zoom);
+        const std::unique_ptr<QWidget> screen(app.screens().make(app, AppSection::registration, nullptr));
+        const int height = fittingHeight(*screen, 900);
+        check(label, height < 60, QStringLiteral("minimum height ") + whole(height) + QStringLiteral(" pt"));
+    }
+}
+
+void sectionMatrix(const SelfTestCheck& check, AppShell& app, MainWindow& window, const QString& pictures) {
+    for (const double zoom : {1.0, 1.5, 2.0}) {
+        app.ui().setZoom(zoom);
+        for (const AppSection section : matrixSections) {
+            app.state().setSection(section);
+            BusyTime::pump(0.6);
+            settle(window);
+            BusyTime::pump(0.2);
+            const QString title = appSectionTitle(section);
+            const bool built = app.screens().has(section);
+            const int sidebar = sidebarWidth(&window);
+            const QString sidebarLabel =
+                title + QStringLiteral(" at ") + percent(zoom) + QStringLiteral("%: sidebar stays visible");
+            if (built)
+                check(sidebarLabel, sidebar > 150,
+                      QStringLiteral("sidebar width ") + whole(sidebar) + QStringLiteral(", window ") +
+                          windowSize(window));
+            else
+                check(sidebarLabel, false, absent);
+            if (section == AppSection::registration) {
+                const QString sizeLabel =
+                    QStringLiteral("Copyright Prep at ") + percent(zoom) + QStringLiteral("%: window keeps its size");
+                if (built)
+                    check(sizeLabel,
+                          std::abs(window.width() - windowWidth) < 2 && std::abs(window.height() - windowHeight) < 2,
+                          windowSize(window));
+                else
+                    check(sizeLabel, false, absent);
+            }
+            if (!pictures.isEmpty())
+                window.grab().save(pictures + QLatin1Char('/') + title + QLatin1Char(' ') + percent(zoom) +
+                                   QStringLiteral(".png"));
+        }
+    }
+}
+
+void batchIds(const SelfTestCheck& check, const CatalogStore& store) {
+    const RegSettings settings;
+    const RegPlan first = RegistrationPlanner::plan(store.songs().toVector(), store, settings);
+    const RegPlan second = RegistrationPlanner::plan(store.songs().toVector(), store, settings);
+    QStringList firstIds, secondIds;
+    for (const RegBatch& batch : first.batches) firstIds << batch.id();
+    for (const RegBatch& batch : second.batches) secondIds << batch.id();
+    const bool distinct = QSet<QString>(firstIds.begin(), firstIds.end()).size() == firstIds.size();
+    check(QStringLiteral("Copyright Prep batch IDs are stable"),
+          !firstIds.isEmpty() && firstIds == secondIds && distinct,
+          QString::number(firstIds.size()) + QStringLiteral(" batches"));
+}
+
+void onWindow(const SelfTestCheck& check, const CheckReport::Sink& print, AppShell& app) {
+    CatalogStore& store = app.store();
+    if (store.songs().empty()) {
+        try {
+            store.insert(SampleData::build());
+        } catch (const std::exception&) {
+            // The checks below show what is missing.
+        }
+    }
+    store.reloadAll();
+    const KeptState kept(app);
+
+    check(
+        QStringLiteral("Copyright Prep is a main-window section"),
+        std::find(kAllAppSections.begin(), kAllAppSections.end(), AppSection::registration) != kAllAppSections.end() &&
+            MainWindow::embeddedSections().contains(AppSection::registration),
+        {});
+
+    MainWindow window(app);
+    window.resize(windowWidth, windowHeight);
+    window.show();
+
+    QString pictures = qEnvironmentVariable("CADENZO_LAYOUT_PNG");
+    if (!pictures.isEmpty()) QDir().mkpath(pictures);
+
+    registrationHeights(check, app);
+    sectionMatrix(check, app, window, pictures);
+    batchIds(check, store);
+    speed(check, print, app, window);
+    window.close();
+}
+
+}  // namespace
+
+QList<QSplitter*> splitters(QWidget* root) {
+    QList<QSplitter*> found;
+    if (auto* splitter = qobject_cast<QSplitter*>(root)) found << splitter;
+    for (QWidget* child : root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) found << splitters(child);
+    return found;
+}
+
+int sidebarWidth(QWidget* root) {
+    for (QSplitter* splitter : splitters(root)) {
+        if (splitter->orientation() != Qt::Horizontal || splitter->count() < 2) continue;
+        QWidget* pane = splitter->widget(0);
+        return pane->isHidden() || splitter->sizes().value(0) == 0 ? 0 : pane->width();
+    }
+    return -1;
+}
+
+void settle(QWidget& window) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window.repaint();
+}
+
+int fittingHeight(QWidget& screen, int width) {
+    screen.ensurePolished();
+    return screen.hasHeightForWidth() ? screen.heightForWidth(width) : screen.minimumSizeHint().height();
+}
+
+void run(const SelfTestCheck& check, const CheckReport::Sink& print, const QString& folder,
+         const RegisterInterface& registerInterface) {
+    QDir().mkpath(folder);
+    FakeClock clock;  // nothing plays: the preview has a silent output
+    AppShell::Options options;
+    options.services = std::make_unique<SilentServices>();
+    options.dataFolder = folder;
+    options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
+    AppShell app(std::move(options));
+
+    QString opened;
+    try {
+        opened = app.store().folder();
+    } catch (const std::exception& error) {
+        opened = errorText(error);
+    }
+    if (!app.hasStore() || !isInsideFolder(opened, folder)) {
+        check(QStringLiteral("layout test uses a temporary catalog"), false, opened);
+        return;
+    }
+    if (registerInterface) registerInterface(app);
+    onWindow(check, print, app);
+}
+
+}  // namespace LayoutSelfTest

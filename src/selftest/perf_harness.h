@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <optional>
+
+class AppShell;
+class MainWindow;
+
+// The performance harness: environment variables make the running program do one thing
+// and quit, once launching has finished. In the order they are looked at:
+//   CADENZO_PERF_SETUP  a song count: writes that many synthetic songs into the data folder;
+//   CADENZO_PERF_IDLE   a text file: processor time and memory while idle in a series of states;
+//   CADENZO_SHOTS       a folder: the screenshot set of the program's screens;
+//   CADENZO_PERF_OUT    a JSON file: busy times of section, song and tab changes.
+// Only data folders given by CADENZO_DATA_DIR are written into.
+namespace PerfHarness {
+
+enum class PhaseKind { none, setup, idle, shots, report };
+
+struct Phase {
+    PhaseKind kind = PhaseKind::none;
+    qint64 songs = 0;  // setup: how many
+    QString path;      // idle, shots, report: where the output goes
+};
+
+// The song count of a CADENZO_PERF_SETUP value: an optional sign and decimal digits only,
+// within 64 bits; none otherwise.
+std::optional<qint64> parseSongCount(const QString& text);
+
+// The phase the environment asks for; the first match wins. A setup count that is empty,
+// no number or negative is passed over (with a note), one above maxSongs is lowered to it
+// (with a note). Notes are sentences for standard error.
+Phase choosePhase(const QProcessEnvironment& environment, QStringList* notes = nullptr);
+
+// Reads the environment and starts the phase it asks for on the main thread, once the
+// event loop runs; returns at once. Called once, when the main window was first painted.
+void startIfRequested(AppShell& app, MainWindow& window);
+
+// The phases, each ending with a request to quit. Main thread; each turns the event loop
+// through its waits.
+void setupPhase(AppShell& app, qint64 songs);
+void idlePhase(AppShell& app, const QString& path);
+void reportPhase(AppShell& app, const QString& path);
+
+}  // namespace PerfHarness

@@ -1,0 +1,70 @@
+// The process around the self-test: everything it changes of the process is set here, before
+// the application object exists and before any thread starts.
+#include <QApplication>
+#include <QFile>
+#include <QSettings>
+#include <cstdio>
+
+#include "app/core/data_dir.h"
+#include "selftest/layout_self_test.h"
+#include "selftest/scratch_folder.h"
+#include "selftest/self_test.h"
+
+namespace SelfTest {
+
+namespace {
+
+// A 1920 × 1080 screen for the offscreen platform, so the window is laid out the same on
+// every machine.
+constexpr char screens[] = R"({"screens":[{"name":"selftest","x":0,"y":0,"width":1920,"height":1080,)"
+                           R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+
+void useOffscreenPlatform(const ScratchFolder& scratch) {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+    const QString config = scratch.file(QStringLiteral("screens.json"));
+    QFile file(config);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(screens) == qint64(sizeof screens - 1);
+    file.close();
+    qputenv("QT_QPA_PLATFORM",
+            written ? (QStringLiteral("offscreen:configfile=") + config).toLocal8Bit() : QByteArray("offscreen"));
+}
+
+// The settings of the run live in the scratch folder: the user's own are never read or written.
+void useScratchSettings(const ScratchFolder& scratch) {
+    const QString settings = scratch.file(QStringLiteral("settings"));
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, settings);
+}
+
+void printLine(const QString& line) {
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv, const std::function<void(AppShell& app)>& registerInterface) {
+    ScratchFolder scratch(QStringLiteral("CadenzoSelfTest-"));
+    Options options;
+    options.folder = scratch.path();
+    options.stages.layout = [registerInterface](const StageContext& stage) {
+        LayoutSelfTest::run(stage.check, stage.print, stage.folder, registerInterface);
+    };
+    qputenv(DataDir::environmentVariable, layoutFolder(options.folder).toLocal8Bit());
+    useOffscreenPlatform(scratch);
+    useScratchSettings(scratch);
+
+    int status = 1;
+    {
+        QApplication application(argc, argv);
+        QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
+        QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
+        CheckReport report(printLine);
+        status = run(report, options);
+    }
+    scratch.remove();
+    return status;
+}
+
+}  // namespace SelfTest

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Runs the performance harness of `cadenzo` on three synthetic songs and checks what it writes.
+
+usage: check_harness.py <cadenzo> <screens.json>
+
+In a sandbox (fresh HOME, XDG folders, temporary and data folder, offscreen platform on the
+given screen): a setup launch (CADENZO_PERF_SETUP=3) must print its one line, write the covers
+and masters and quit; a report launch (CADENZO_PERF_OUT) on that catalogue must write the JSON
+report with its members in sorted order and every list of times summarised, and quit. The
+figures themselves are not judged.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+REPORT_KEYS = ["memAfterSectionsMB", "memAfterSelectMB", "memEndMB", "memStartMB", "sectionBusyAllMs",
+               "sectionBusyMs", "sectionFirstAllMs", "sectionFirstFrameMs", "selectBusyMs", "selectFirstFrameMs",
+               "songs", "tabBusyMs"]
+SECTIONS = ["Catalog Health", "Library", "Releases", "Rights & Splits", "Royalties", "Sync Pipeline"]
+STATS_KEYS = ["max", "mean", "median"]
+MASTER_BYTES = 25920044
+
+
+def launch(program, env, extra, problems, what):
+    run = subprocess.run([program], env={**env, **extra}, capture_output=True, timeout=240)
+    if run.returncode != 0:
+        problems.append(f"{what}: exit status {run.returncode}")
+    sys.stdout.write(f"--- {what} ---\n" + run.stdout.decode("utf-8", "replace"))
+    if run.stderr:
+        sys.stdout.write(f"--- {what}: stderr ---\n" + run.stderr.decode("utf-8", "replace"))
+    return run.stdout.decode("utf-8", "replace")
+
+
+def check_stats(value, where, problems):
+    if not isinstance(value, dict) or list(value) != STATS_KEYS:
+        problems.append(f"{where} is not a statistics object: {value!r}")
+    elif not all(isinstance(value[key], (int, float)) and value[key] >= 0 for key in STATS_KEYS):
+        problems.append(f"{where} holds no times: {value!r}")
+
+
+def main():
+    program, screens = sys.argv[1], sys.argv[2]
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="cadenzo-harness-check-") as sandbox:
+        folders = {name: os.path.join(sandbox, name) for name in ("home", "tmp", "data", "runtime")}
+        for folder in folders.values():
+            os.mkdir(folder, 0o700)
+        env = {key: value for key, value in os.environ.items() if not key.startswith("CADENZO_")}
+        env.update(HOME=folders["home"], XDG_CONFIG_HOME=os.path.join(folders["home"], ".config"),
+                   XDG_DATA_HOME=os.path.join(folders["home"], ".local/share"), XDG_RUNTIME_DIR=folders["runtime"],
+                   TMPDIR=folders["tmp"], CADENZO_DATA_DIR=folders["data"], LANG="C.UTF-8",
+                   QT_QPA_PLATFORM="offscreen:configfile=" + screens, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
+
+        out = launch(program, env, {"CADENZO_PERF_SETUP": "3"}, problems, "setup")
+        if f"PERF SETUP: 3 songs in {folders['data']}\n" not in out:
+            problems.append("the setup did not print its line")
+        media = os.path.join(folders["data"], "media")
+        made = sorted(os.listdir(media)) if os.path.isdir(media) else []
+        expected = sorted([f"art-{i}.jpg" for i in range(3)] + [f"master-{i}.wav" for i in range(3)])
+        if made != expected:
+            problems.append(f"media: {made}, expected {expected}")
+        for name in made:
+            path = os.path.join(media, name)
+            with open(path, "rb") as file:
+                start = file.read(4)
+            if name.endswith(".jpg") and start[:2] != b"\xff\xd8":
+                problems.append(f"{name} is no JPEG")
+            if name.endswith(".wav") and (start != b"RIFF" or os.path.getsize(path) != MASTER_BYTES):
+                problems.append(f"{name} is not a 90-second master")
+
+        report_path = os.path.join(sandbox, "report.json")
+        launch(program, env, {"CADENZO_PERF_OUT": report_path}, problems, "report")
+        try:
+            with open(report_path, encoding="utf-8") as file:
+                text = file.read()
+            report = json.loads(text)
+        except (OSError, ValueError) as error:
+            problems.append(f"no report: {error}")
+            report, text = {}, ""
+        if report:
+            if list(report) != REPORT_KEYS:
+                problems.append(f"report members: {list(report)}")
+            if report.get("songs") != 3:
+                problems.append(f"songs: {report.get('songs')!r}")
+            for key in ("sectionBusyMs", "sectionFirstFrameMs"):
+                if list(report.get(key, {})) != SECTIONS:
+                    problems.append(f"{key} sections: {list(report.get(key, {}))}")
+                for title, stats in report.get(key, {}).items():
+                    check_stats(stats, f"{key}[{title}]", problems)
+            for key in ("sectionBusyAllMs", "sectionFirstAllMs", "selectBusyMs", "selectFirstFrameMs", "tabBusyMs"):
+                check_stats(report.get(key), key, problems)
+            for key in ("memStartMB", "memAfterSectionsMB", "memAfterSelectMB", "memEndMB"):
+                if not isinstance(report.get(key), (int, float)) or report[key] <= 0:
+                    problems.append(f"{key}: {report.get(key)!r}")
+            if "\n  \"memAfterSectionsMB\"" not in text:
+                problems.append("the report is not pretty-printed")
+            sys.stdout.write(text + "\n")
+
+    for problem in problems:
+        print("PROBLEM:", problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Runs `cadenzo --selftest` in a sandbox and checks its output line by line.
+
+usage: check_selftest.py <cadenzo> --passes N [--absent LABEL ...] [--layout-pictures] [--speed-slack K]
+
+The run gets a fresh HOME, XDG folders, temporary folder and data folder, and no platform
+(the self-test picks the offscreen one itself). It must print the banner, then one
+"PASS  label" or "FAIL  label — detail" line per check (no trailing space), then the summary
+for the number of failures; pass exactly N checks; fail only the checks named with --absent
+(parts not built yet), each with the detail "not part of this build"; end with status 0
+exactly when nothing failed; and leave no scratch folder behind and nothing in the user's
+settings or data folders.
+
+With --layout-pictures the run gets CADENZO_LAYOUT_PNG and must write the twelve pictures of
+the layout self-test there. With --speed-slack K a timing check of the speed check may fail
+as long as its figures stay within K times its limit (a loaded or small machine): the run
+then still ends with its failure summary and status 1, which is accepted.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+LINE = re.compile(r"^(PASS|FAIL)  (\S.*?)(?: \u2014 (.*))?$")
+SPEED_SUMMARY = "      speed: "
+LAYOUT_SECTIONS = ("Library", "Copyright Prep", "Catalog Tools", "Catalog Health")
+
+
+def speed_limit_and_figure(label, detail):
+    """The limit and the measured figure of a timing check of the speed check, else None."""
+    if label.startswith("Speed: clicks do not get slower"):
+        match = re.fullmatch(r"first clicks (\d+) ms, last clicks (\d+) ms", detail or "")
+        return (max(2.5 * int(match.group(1)), 120), int(match.group(2))) if match else None
+    if label.startswith("Speed: "):
+        match = re.fullmatch(r"median (\d+) ms over \d+ (?:clicks|switches)", detail or "")
+        return (200, int(match.group(1))) if match else None
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("--passes", type=int, required=True)
+    parser.add_argument("--absent", action="append", default=[])
+    parser.add_argument("--layout-pictures", action="store_true")
+    parser.add_argument("--speed-slack", type=float, default=0)
+    args = parser.parse_args()
+
+    with tempfile.TemporaryDirectory(prefix="cadenzo-selftest-check-") as sandbox:
+        home, tmp, data, runtime = (os.path.join(sandbox, name) for name in ("home", "tmp", "data", "runtime"))
+        pictures = os.path.join(sandbox, "pictures")
+        for folder in (home, tmp, data, runtime):
+            os.mkdir(folder, 0o700)
+        env = dict(os.environ)
+        env.pop("QT_QPA_PLATFORM", None)
+        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_RUNTIME_DIR=runtime, TMPDIR=tmp,
+                   CADENZO_DATA_DIR=data)
+        env.pop("CADENZO_LAYOUT_PNG", None)
+        if args.layout_pictures:
+            env["CADENZO_LAYOUT_PNG"] = pictures
+        run = subprocess.run([args.program, "--selftest"], env=env, capture_output=True, timeout=280)
+        lines = run.stdout.decode("utf-8").split("\n")
+        problems = []
+        if lines and lines[-1] == "":
+            lines.pop()
+        else:
+            problems.append("the output does not end with a line feed")
+        if not lines or lines[0] != "Vorlix Cadenzo self-test":
+            problems.append("the first line is not the banner")
+        passes, failures = 0, []
+        for line in lines[1:-1]:
+            if line.startswith(SPEED_SUMMARY):
+                continue
+            match = LINE.match(line)
+            if not match or line != line.rstrip() or (match.group(3) is not None and match.group(3) == ""):
+                problems.append(f"not a check line: {line!r}")
+                continue
+            if match.group(1) == "PASS":
+                passes += 1
+            else:
+                failures.append((match.group(2), match.group(3)))
+        expected_summary = f"{len(failures)} TEST(S) FAILED" if failures else "ALL TESTS PASSED"
+        if not lines or lines[-1] != expected_summary:
+            problems.append(f"the last line is {lines[-1] if lines else None!r}, not {expected_summary!r}")
+        slow = []
+        for label, detail in failures:
+            figures = speed_limit_and_figure(label, detail)
+            if args.speed_slack and figures and figures[1] < args.speed_slack * figures[0]:
+                slow.append((label, detail))
+        for label, detail in slow:
+            print(f"NOTE: slow, within {args.speed_slack:g}x its limit: {label} \u2014 {detail}")
+        failures = [failure for failure in failures if failure not in slow]
+        if passes + len(slow) != args.passes:
+            problems.append(f"{passes} checks passed ({len(slow)} more slow), {args.passes} expected")
+        expected_failures = [(label, "not part of this build") for label in args.absent]
+        if failures != expected_failures:
+            problems.append(f"failed: {failures}, expected only {expected_failures}")
+        if run.returncode != (1 if failures or slow else 0):
+            problems.append(f"exit status {run.returncode}")
+        if args.layout_pictures:
+            expected_pictures = sorted(f"{section} {zoom}.png" for zoom in (100, 150, 200) for section in LAYOUT_SECTIONS)
+            written = sorted(os.listdir(pictures)) if os.path.isdir(pictures) else []
+            if written != expected_pictures:
+                problems.append(f"layout pictures: {written}, expected {expected_pictures}")
+            for name in written:
+                with open(os.path.join(pictures, name), "rb") as picture:
+                    if picture.read(8) != b"\x89PNG\r\n\x1a\n":
+                        problems.append(f"not a PNG picture: {name}")
+        if os.listdir(tmp):
+            problems.append(f"left in the temporary folder: {os.listdir(tmp)}")
+        if os.listdir(data):
+            problems.append(f"written into the user's data folder: {os.listdir(data)}")
+        for folder in (env["XDG_CONFIG_HOME"], env["XDG_DATA_HOME"]):
+            touched = [os.path.join(root, name) for root, _, names in os.walk(folder) for name in names]
+            if touched:
+                problems.append(f"written into the user's settings or data: {touched}")
+
+    sys.stdout.write(run.stdout.decode("utf-8"))
+    if run.stderr:
+        sys.stdout.write("--- stderr ---\n" + run.stderr.decode("utf-8", "replace"))
+    for problem in problems:
+        print("PROBLEM:", problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,68 @@
+// Which phase of the performance harness the environment starts.
+#include "selftest/perf_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using PerfHarness::PhaseKind;
+
+QProcessEnvironment environment(std::initializer_list<std::pair<const char*, const char*>> variables) {
+    QProcessEnvironment env;
+    for (const auto& [name, value] : variables) env.insert(QString::fromLatin1(name), QString::fromUtf8(value));
+    return env;
+}
+
+TEST(PerfHarnessStart, SongCountsAreSignedDecimalsOnly) {
+    struct Case {
+        const char* text;
+        std::optional<qint64> count;
+    } cases[] = {{"25", 25},
+                 {"+25", 25},
+                 {"-5", -5},
+                 {"007", 7},
+                 {"", {}},
+                 {"abc", {}},
+                 {"2.5", {}},
+                 {" 25", {}},
+                 {"25 ", {}},
+                 {"+-5", {}},
+                 {"+", {}},
+                 {"1e3", {}},
+                 {"٣", {}},
+                 {"9223372036854775807", 9223372036854775807},
+                 {"9223372036854775808", {}}};
+    for (const Case& c : cases) EXPECT_EQ(PerfHarness::parseSongCount(QString::fromUtf8(c.text)), c.count) << c.text;
+}
+
+TEST(PerfHarnessStart, TheFirstVariableThatAsksWins) {
+    struct Case {
+        std::initializer_list<std::pair<const char*, const char*>> variables;
+        PhaseKind kind;
+        qint64 songs;
+        const char* path;
+        int notes;
+    } cases[] = {
+        {{{"CADENZO_PERF_SETUP", "25"}, {"CADENZO_PERF_IDLE", "/tmp/idle.txt"}}, PhaseKind::setup, 25, "", 0},
+        {{{"CADENZO_PERF_SETUP", "abc"}, {"CADENZO_PERF_OUT", "/tmp/r.json"}}, PhaseKind::report, 0, "/tmp/r.json", 1},
+        {{{"CADENZO_PERF_SETUP", ""}, {"CADENZO_PERF_OUT", "/tmp/r.json"}}, PhaseKind::report, 0, "/tmp/r.json", 1},
+        {{{"CADENZO_PERF_SETUP", "-5"}, {"CADENZO_SHOTS", "/tmp/shots"}}, PhaseKind::shots, 0, "/tmp/shots", 1},
+        {{{"CADENZO_PERF_SETUP", "250000"}}, PhaseKind::setup, 100000, "", 1},
+        {{{"CADENZO_PERF_SETUP", "0"}}, PhaseKind::setup, 0, "", 0},
+        {{{"CADENZO_PERF_IDLE", ""}, {"CADENZO_SHOTS", "/tmp/shots"}}, PhaseKind::idle, 0, "", 0},
+        {{{"CADENZO_SHOTS", "/tmp/shots"}, {"CADENZO_PERF_OUT", "/tmp/r.json"}}, PhaseKind::shots, 0, "/tmp/shots", 0},
+        {{{"CADENZO_PERF_OUT", "/tmp/r.json"}}, PhaseKind::report, 0, "/tmp/r.json", 0},
+        {{{"CADENZO_DATA_DIR", "/tmp/data"}}, PhaseKind::none, 0, "", 0},
+    };
+    for (const Case& c : cases) {
+        QStringList notes;
+        const PerfHarness::Phase phase = PerfHarness::choosePhase(environment(c.variables), &notes);
+        const std::string where = (c.variables.begin()->first + std::string("=") + c.variables.begin()->second);
+        EXPECT_EQ(phase.kind, c.kind) << where;
+        EXPECT_EQ(phase.songs, c.songs) << where;
+        EXPECT_EQ(phase.path, QString::fromUtf8(c.path)) << where;
+        EXPECT_EQ(notes.size(), c.notes) << where << ": " << notes.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+}  // namespace

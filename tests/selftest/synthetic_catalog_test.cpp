@@ -1,0 +1,139 @@
+// The synthetic performance catalogue: its records, its WAV masters byte for byte at the
+// start, its covers' design, and a whole setup into a fresh catalogue.
+#include "selftest/synthetic_catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <algorithm>
+
+#include "selftest/synthetic_media.h"
+#include "store/catalog_store.h"
+#include "support/temp_env.h"
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+quint32 le32(const QByteArray& bytes, int at) {
+    return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 | quint32(quint8(bytes[at + 2])) << 16 |
+           quint32(quint8(bytes[at + 3])) << 24;
+}
+
+TEST(SyntheticMaster, HeaderAndFirstFramesFollowTheSeed) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("wav"));
+    ASSERT_TRUE(PerfHarness::writeWAV(folder + QStringLiteral("/m0.wav"), 1, 0));
+    ASSERT_TRUE(PerfHarness::writeWAV(folder + QStringLiteral("/m1.wav"), 1, 1));
+    const QByteArray m0 = readAll(folder + QStringLiteral("/m0.wav"));
+    ASSERT_EQ(m0.size(), 44 + 288000);
+    EXPECT_EQ(m0.left(16), QByteArray("RIFF\x24\x65\x04\x00WAVEfmt ", 16));  // 288000 + 36
+    EXPECT_EQ(le32(m0, 16), 16u);
+    EXPECT_EQ(m0.mid(20, 16), QByteArray("\x01\x00\x02\x00\x80\xBB\x00\x00\x00\x65\x04\x00\x06\x00\x18\x00", 16));
+    EXPECT_EQ(m0.mid(36, 4), QByteArray("data"));
+    EXPECT_EQ(le32(m0, 40), 288000u);
+    EXPECT_EQ(m0.mid(44, 12), QByteArray("\x6F\x0E\x03\x6F\x0E\x03\x77\x39\xFF\x77\x39\xFF", 12));  // 200303, -50825
+    EXPECT_EQ(readAll(folder + QStringLiteral("/m1.wav")).mid(44, 6), QByteArray("\xB4\x0F\x03\xB4\x0F\x03", 6));
+}
+
+TEST(SyntheticMaster, RefusesSizesAndSeedsBeyondTheHeader) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("wav"));
+    const QString path = folder + QStringLiteral("/refused.wav");
+    struct Case {
+        qint64 seconds, seed;
+    } refused[] = {{14914, 0}, {-1, 0}, {1, -1}, {1, 4294967289}};
+    for (const Case& c : refused) {
+        EXPECT_FALSE(PerfHarness::writeWAV(path, c.seconds, c.seed)) << c.seconds << " s, seed " << c.seed;
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+    EXPECT_TRUE(PerfHarness::writeWAV(path, 0, PerfHarness::maxMasterSeed));  // the largest seed, no audio
+    EXPECT_EQ(QFileInfo(path).size(), 44);
+}
+
+TEST(SyntheticCover, DesignFollowsTheSeed) {
+    const PerfHarness::CoverDesign zero = PerfHarness::coverDesign(0);
+    EXPECT_NEAR(zero.from.hsvHueF(), 0.0, 1e-3);
+    EXPECT_NEAR(zero.from.hsvSaturationF(), 0.8, 1e-3);
+    EXPECT_NEAR(zero.from.valueF(), 0.9, 1e-3);
+    EXPECT_NEAR(zero.to.hsvHueF(), 0.4, 1e-3);
+    EXPECT_NEAR(zero.to.hsvSaturationF(), 0.7, 1e-3);
+    EXPECT_NEAR(zero.to.valueF(), 0.3, 1e-3);
+    ASSERT_EQ(zero.circles.size(), 60u);
+    EXPECT_EQ(zero.circles[0].diameter, 310);
+    EXPECT_EQ(zero.circles[0].x, 759);
+    EXPECT_EQ(zero.circles[0].y, 2895);
+    EXPECT_DOUBLE_EQ(zero.circles[0].hue, 0.6);
+    EXPECT_NEAR(PerfHarness::coverDesign(13).from.hsvHueF(), 1.0 / 12.0, 1e-3);
+    for (const PerfHarness::CoverCircle& circle : zero.circles) {
+        EXPECT_TRUE(circle.diameter >= 50 && circle.diameter < 950);
+        EXPECT_TRUE(circle.x >= 0 && circle.x < 3000 && circle.y >= 0 && circle.y < 3000);
+    }
+
+    const QString path = testsupport::makeTempDir(QStringLiteral("cover")) + QStringLiteral("/art.jpg");
+    ASSERT_TRUE(PerfHarness::writeArtwork(path, 0, 120));
+    QImageReader reader(path);
+    EXPECT_EQ(reader.format(), "jpeg");
+    EXPECT_EQ(reader.size(), QSize(120, 120));
+    EXPECT_FALSE(PerfHarness::writeArtwork(path + QStringLiteral(".neg"), -1, 120));
+}
+
+TEST(SyntheticCatalogue, SetupOf25SongsMakesWhatItShould) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("perf"));
+    CatalogStore store(folder);
+    const QString line = PerfHarness::setup(store, folder, 25, {.masterSeconds = 1, .coverEdge = 16});
+    EXPECT_EQ(line, QStringLiteral("PERF SETUP: 25 songs in ") + folder);
+    EXPECT_EQ(store.songs().size(), 25u);
+    EXPECT_EQ(store.credits().size(), 25u);
+    EXPECT_EQ(store.royalties().size(), 150u);
+    EXPECT_EQ(store.files().size(), 20u);
+
+    const RecordList<Song>& songs = store.songs();
+    const auto count = [&songs](auto test) { return std::count_if(songs.begin(), songs.end(), test); };
+    EXPECT_EQ(count([](const Song& s) { return !s.isrc.isEmpty(); }), 13);
+    EXPECT_EQ(count([](const Song& s) { return s.status == QStringLiteral("Released"); }), 9);
+    const auto song = [&songs](int k) {
+        return *std::find_if(songs.begin(), songs.end(), [k](const Song& s) {
+            return s.title == QStringLiteral("Perf Song ") + QString::number(k);
+        });
+    };
+    EXPECT_TRUE(song(2).isrc.isEmpty());
+    EXPECT_EQ(song(3).isrc, QStringLiteral("US-ZK8-25-00003"));
+    EXPECT_EQ(song(1).artworkPath, folder + QStringLiteral("/media/art-0.jpg"));
+    EXPECT_EQ(song(6).genre, QStringLiteral("House"));
+    EXPECT_EQ(song(6).bpm, 105);
+    const auto amounts = [&store](const Song& s) {
+        std::vector<double> values;
+        for (const RoyaltyEntry& line : store.royaltiesFor(s.id)) values.push_back(line.amount);
+        std::sort(values.begin(), values.end());
+        return values;
+    };
+    EXPECT_EQ(amounts(song(1)), (std::vector<double>{0.5, 3.5, 6.5, 9.5, 12.5, 15.5}));
+    EXPECT_EQ(amounts(song(8)), (std::vector<double>{2.5, 5.5, 8.5, 11.5, 14.5, 49.5}));
+    ASSERT_TRUE(store.masterAudio(song(1).id));
+    EXPECT_EQ(store.masterAudio(song(1).id)->label, QStringLiteral("master-0.wav"));
+    EXPECT_FALSE(store.masterAudio(song(21).id));
+
+    QStringList expected;
+    for (int i = 0; i < 25; ++i) expected << QStringLiteral("art-%1.jpg").arg(i);
+    for (int i = 0; i < 20; ++i) expected << QStringLiteral("master-%1.wav").arg(i);
+    QStringList made = QDir(folder + QStringLiteral("/media")).entryList(QDir::Files);
+    std::sort(expected.begin(), expected.end());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, expected);
+}
+
+TEST(SyntheticCatalogue, SetupOfNoSongsOnlyMakesTheFolder) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("perf"));
+    CatalogStore store(folder);
+    EXPECT_EQ(PerfHarness::setup(store, folder, 0), QStringLiteral("PERF SETUP: 0 songs in ") + folder);
+    EXPECT_EQ(PerfHarness::setup(store, folder, -3), QStringLiteral("PERF SETUP: 0 songs in ") + folder);
+    EXPECT_TRUE(QDir(folder + QStringLiteral("/media")).isEmpty());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/media")).isDir());
+}
+
+}  // namespace
