@@ -91,7 +91,10 @@ void CatalogStore::place(R record) {
 
 template <class R>
 void CatalogStore::eraseAt(const std::vector<RecordSlot>& at) {
-    if (at.empty()) return;
+    if (at.empty()) {
+        changedList<R>({});  // a removal of nothing still counts as a change
+        return;
+    }
     RecordList<R>& list = writable<R>();
     CatalogIndex& idx = writableIndex();
     RecordPositions<R>& where = positions<R>();

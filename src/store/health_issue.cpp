@@ -122,6 +122,8 @@ HealthSummary HealthSummary::of(const HealthIssues& issues) {
         const int at = 2 * static_cast<int>(issue.kind);
         out.bits_ &= ~(std::uint64_t(3) << at);
         out.bits_ |= std::uint64_t(1 + static_cast<int>(issue.severity)) << at;
+        std::uint16_t& n = out.counts_[size_t(issue.severity)];
+        if (n < UINT16_MAX) ++n;
     }
     return out;
 }
@@ -132,16 +134,11 @@ std::optional<HealthSummary::Severity> HealthSummary::severityOf(HealthKind kind
     return static_cast<Severity>(value - 1);
 }
 
-int HealthSummary::count(Severity severity) const {
-    int n = 0;
-    for (HealthKind kind : allHealthKinds()) n += severityOf(kind) == severity;
-    return n;
-}
+int HealthSummary::count(Severity severity) const { return counts_[size_t(severity)]; }
 
 int HealthSummary::score() const {
     int total = 0;
-    for (HealthKind kind : allHealthKinds())
-        if (const auto severity = severityOf(kind)) total += HealthIssue::weight(*severity);
+    for (int s = 0; s < 3; ++s) total += counts_[size_t(s)] * HealthIssue::weight(static_cast<Severity>(s));
     return total >= 100 ? 0 : 100 - total;
 }
 

@@ -84,8 +84,8 @@ using HealthBySong = QHash<QString, HealthIssues>;
 // 100 minus the weight of every issue, never below 0; an empty list scores 100.
 int healthScoreOf(const HealthIssues& issues);
 
-// One song's health in 8 bytes: for each kind of problem, whether the song has it and
-// how severe it is. What is kept for every song of the catalogue; the issues with their
+// One song's health in 16 bytes: for each kind of problem, whether the song has it and
+// how severe it is, and how many issues of each severity it has. What is kept for every song of the catalogue; the issues with their
 // titles and details are made again when they are shown.
 class HealthSummary {
 public:
@@ -103,6 +103,8 @@ public:
 
 private:
     std::uint64_t bits_ = 0;  // two bits per kind: 0 for none, else 1 + its severity
+    // Issues of each severity: a song may have several of one kind.
+    std::array<std::uint16_t, 3> counts_{};
 };
 
 using HealthSummaries = QHash<RecordId, HealthSummary>;
