@@ -31,14 +31,16 @@ sanitize: deps
 	@bash scripts/run-sanitizers
 
 # The interface kit's controls in every theme at zoom 1 and 2, and the application's
-# windows and screens on the sample catalogue, as PNG files.
+# windows and screens on the sample catalogue, as PNG files; then the program's own tour.
 GALLERIES = ui/kit/kit-gallery app/app-gallery ui/library/library-gallery \
-	ui/inspector/records/inspector-gallery ui/filetags/filetags-gallery
+	ui/inspector/records/inspector-gallery ui/filetags/filetags-gallery ui/registration/registration-gallery \
+	ui/batch/batch-gallery ui/health/health-gallery ui/screens/screens-gallery ui/screens/royalties-gallery
 screenshots: build
 	@for gallery in $(GALLERIES); do \
 		QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
 			$(BUILD)/tests/$$gallery $(BUILD)/screenshots || exit 1; \
 	done
+	@bash scripts/screenshot-tour $(BUILD)
 
 run: build
 	@$(BUILD)/src/cadenzo

@@ -4,10 +4,17 @@
 #include "platform/parallel.h"
 #include "selftest/perf_harness.h"
 #include "selftest/self_test.h"
+#include "ui/batch/batch_edit_sheet.h"
 #include "ui/filetags/file_tags_tab.h"
+#include "ui/health/health_screen.h"
 #include "ui/inspector/inspector_ui.h"
 #include "ui/inspector/records/inspector_tabs.h"
 #include "ui/library/library_screen.h"
+#include "ui/registration/registration_screen.h"
+#include "ui/screens/releases_screen.h"
+#include "ui/screens/rights_screen.h"
+#include "ui/screens/royalties_screen.h"
+#include "ui/screens/sync_board_screen.h"
 
 namespace {
 
@@ -18,6 +25,13 @@ void registerInterface(AppContext& app) {
     InspectorUI::install(app);
     RecordTabsUI::install(app);
     FileTagsUI::install(app);
+    RegistrationUI::install(app);
+    BatchEditUI::install(app);
+    HealthUI::install(app);
+    RoyaltiesUI::install(app);
+    SyncBoardUI::install(app);
+    ReleasesUI::install(app);
+    RightsUI::install(app);
 }
 
 }  // namespace

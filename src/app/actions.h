@@ -44,11 +44,11 @@ public:
 
     // The day as export file names carry it: "yyyy-MM-dd" of the local date.
     static QString stamp(const Date& day);
-    QString stamp() const;
+    QString stamp() const override;
 
     // ---- New records ----
     void newSong() override;
-    void newRelease();
+    void newRelease() override;
 
     // ---- Deleting songs: asks through the main window's confirmation ----
     // Beeps without a selection; otherwise raises AppState::confirmDeleteSongs.
@@ -59,17 +59,18 @@ public:
     // ---- Imports ----
     void importAudioFolder() override;
     void importSongsCSV();
-    void importRoyaltiesCSV();
+    void importRoyaltiesCSV() override;
     void importCatalogJSON();
 
     // ---- Exports ----
-    void exportSongsCSV();
-    void exportRoyaltiesCSV();
+    void exportSongsCSV() override;
+    void exportRoyaltiesCSV() override;
     void exportSyncCSV();
     void exportJSON();
     // The song given, else the one selected song.
     void exportSplitSheet(const std::optional<QString>& songId = std::nullopt) override;
-    void exportCatalogReport();
+    void exportCatalogReport() override;
+    void exportText(std::function<QString()> build, const QString& name) override;
 
     // ---- Data ----
     void loadSampleData() override;

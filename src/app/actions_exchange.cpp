@@ -284,6 +284,19 @@ void Actions::exportSplitSheet(const std::optional<QString>& songId) {
          kPdf, [](const QString& name) { return QStringLiteral("Split sheet created — ") + name; }});
 }
 
+void Actions::exportText(std::function<QString()> build, const QString& name) {
+    if (!begin()) return;
+    const std::optional<QString> path = app_.services().saveFile(SaveSpec{name, {kCsv}});
+    if (!path) return;
+    runLong(
+        QStringLiteral("Saving ") + quoted(fileName(*path)) + QStringLiteral("…"), false,
+        [path = *path, build = std::move(build)](const JobContext&) { ExchangeFiles::write(path, build().toUtf8()); },
+        [this, path = *path] {
+            notify(QStringLiteral("Saved ") + fileName(path));
+            app_.services().revealInFiles(path);
+        });
+}
+
 void Actions::exportCatalogReport() {
     if (!canStart()) {
         app_.services().beep();
@@ -298,3 +311,4 @@ void Actions::exportCatalogReport() {
                QStringLiteral("Cadenzo Catalog Report ") + stamp() + QStringLiteral(".pdf"), kPdf,
                [](const QString& name) { return QStringLiteral("Catalog report created — ") + name; }});
 }
+

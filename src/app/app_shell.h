@@ -98,7 +98,7 @@ public:
 
     // The help window at a place in the page ("quickstart", "tags", …; empty: the top),
     // the settings window and the about window; each one window, made on first use.
-    void openHelp(const QString& anchor = {});
+    void openHelp(const QString& anchor = {}) override;
     void openSettings();
     void openAbout();
     HelpWindow* helpWindow() const;
@@ -109,6 +109,7 @@ public:
     InspectorTabs& inspectorTabs() override { return inspectorTabs_; }
     PaneFactories& panes() override { return panes_; }
     SheetFactories& sheets() override { return sheets_; }
+    RecordSheets& recordSheets() override { return recordSheets_; }
 
 signals:
     // Once, when the catalogue has been opened (the fallback included).
@@ -143,4 +144,5 @@ private:
     InspectorTabs inspectorTabs_;
     PaneFactories panes_;
     SheetFactories sheets_;
+    RecordSheets recordSheets_;
 };

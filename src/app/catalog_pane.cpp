@@ -24,7 +24,7 @@ CatalogPane::CatalogPane(QWidget* parent) : QWidget(parent), themed_(this, [this
     label_ = field(QStringLiteral("Label name"), Prefs::defaultLabel(), this);
     currency_ = new CadenzoPicker(QStringLiteral("Reporting currency"), Vocab::currencies(), Prefs::currency(), this);
     prefix_ = field(QStringLiteral("e.g. US-ZK8"), settings.value(isrcPrefixKey).toString(), this);
-    claimant_ = field(defaultClaimant, settings.value(claimantKey, defaultClaimant).toString(), this);
+    claimant_ = field(QStringLiteral("Ardenholt"), Prefs::regClaimant(), this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -49,8 +49,11 @@ CatalogPane::CatalogPane(QWidget* parent) : QWidget(parent), themed_(this, [this
     connect(currency_, &CadenzoPicker::selectionEdited, this, [](const QString& code) { Prefs::setCurrency(code); });
     connect(prefix_, &QLineEdit::textEdited, this,
             [](const QString& text) { QSettings().setValue(isrcPrefixKey, text); });
-    connect(claimant_, &QLineEdit::textEdited, this,
-            [](const QString& text) { QSettings().setValue(claimantKey, text); });
+    connect(claimant_, &QLineEdit::textEdited, this, [](const QString& text) { Prefs::setRegClaimant(text); });
+    // The Copyright Prep screen edits the claimant too, while this window may be open.
+    connect(&Prefs::shared(), &Prefs::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(Prefs::regClaimantKey)) claimant_->setValue(Prefs::regClaimant());
+    });
     applyMetrics();
 }
 

@@ -16,8 +16,6 @@ class CatalogPane : public QWidget {
 
 public:
     static inline const QString isrcPrefixKey = QStringLiteral("isrcPrefix");
-    static inline const QString claimantKey = QStringLiteral("regClaimant");
-    static inline const QString defaultClaimant = QStringLiteral("Ardenholt");
 
     explicit CatalogPane(QWidget* parent = nullptr);
 

@@ -47,7 +47,7 @@ bool QtServices::confirm(const Alert& alert) {
 }
 
 std::optional<QString> QtServices::openFile(const OpenSpec& spec) {
-    if (spec.startFolder.isEmpty() && !spec.anyItem)
+    if (spec.startFolder.isEmpty() && !spec.anyItem && spec.acceptText.isEmpty())
         return QtFilePanels(dialogParent()).open(spec.types, spec.folders, spec.message);
     QFileDialog dialog(dialogParent(), spec.message, spec.startFolder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -62,6 +62,7 @@ std::optional<QString> QtServices::openFile(const OpenSpec& spec) {
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters(FileTypes::nameFilters(spec.types));
     }
+    if (!spec.acceptText.isEmpty()) dialog.setLabelText(QFileDialog::Accept, spec.acceptText);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString chosen = dialog.selectedFiles().front();
     if (!spec.folders && !spec.anyItem && !FileTypes::accepts(spec.types, chosen)) return std::nullopt;

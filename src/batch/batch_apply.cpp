@@ -9,10 +9,11 @@
 #include "batch/batch_log_text.h"
 #include "batch/batch_targets.h"
 #include "batch/tag_checksum.h"
-#include "model/file_status.h"
 #include "platform/error.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
+#include "tagsync/master_file_text.h"
+#include "tagsync/master_files.h"
 
 struct BatchApply::Private {};
 
@@ -103,12 +104,11 @@ void BatchApply::writeFiles(const Work& work, const ToMainThread& toMainThread) 
     };
     try {
         if (handUpTo(rowOf.empty() ? count : rowOf.front(), std::nullopt) && !stopping()) {
-            TagWriter::writeAll(
+            MasterFiles::writeAll(
                 requests, reason_, batchID_, backups_,
                 [&](size_t index, TagWriteOutcome&& outcome) {
                     FileOutcome file{rowOf[index], std::nullopt, std::nullopt};
                     if (outcome.result) {
-                        FileStatus::shared().forget(outcome.result->url);
                         file.written = std::move(outcome.result);
                         // What the batch wrote, so that its undo can tell whether the file was
                         // retagged since.
@@ -295,9 +295,9 @@ void BatchApply::logFile(const FileOutcome& outcome) {
     if (outcome.written) {
         record_.addFile(*row.file);
         if (outcome.tagChecksum) record_.addTagsWritten(outcome.written->backup.id, *outcome.tagChecksum);
-        record_.addLogLine(BatchLogText::fileWritten(fileName(*row.file), outcome.written->changes));
+        record_.addLogLine(MasterFileText::writtenLine(fileName(*row.file), outcome.written->changes));
     } else if (outcome.error) {
-        record_.addLogLine(BatchLogText::fileFailed(fileName(*row.file), *outcome.error));
+        record_.addLogLine(MasterFileText::writeFailedLine(fileName(*row.file), *outcome.error));
     } else if (row.fileNote && row.edit.isEmpty()) {
         record_.addLogLine(BatchLogText::fileSkipped(row.song.displayTitle(), *row.fileNote));
     }

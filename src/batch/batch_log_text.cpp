@@ -56,17 +56,6 @@ QString catalogSongGone(const QString& title) {
     return QStringLiteral("– Catalog · ") + title + QStringLiteral(": skipped (no longer in the catalog)");
 }
 
-QString fileWritten(const QString& fileName, const QList<FieldChange>& changes) {
-    QStringList parts;
-    for (const FieldChange& c : changes) parts.append(c.label + QStringLiteral(" → ") + quoted(c.after));
-    return QStringLiteral("✓ File · ") + fileName + QStringLiteral(": ") + parts.join(QStringLiteral("; ")) +
-           QStringLiteral(" (audio verified identical)");
-}
-
-QString fileFailed(const QString& fileName, const QString& error) {
-    return QStringLiteral("✗ File · ") + fileName + QStringLiteral(": ") + error;
-}
-
 QString fileSkipped(const QString& title, const QString& note) {
     return QStringLiteral("– File · ") + title + QStringLiteral(": skipped (") + note + u')';
 }
@@ -78,12 +67,6 @@ QString catalogRestored(size_t songs) {
 QString catalogChangedSince(const QString& title, const QStringList& fields) {
     return QStringLiteral("✗ Catalog · ") + title + QStringLiteral(": changed since the batch, left as it is (") +
            fields.join(QStringLiteral(", ")) + u')';
-}
-
-QString fileRestored(const QString& fileName) { return QStringLiteral("✓ File restored: ") + fileName; }
-
-QString fileNotRestored(const QString& fileName, const QString& error) {
-    return QStringLiteral("✗ ") + fileName + QStringLiteral(": ") + error;
 }
 
 QString fileChangedSince(const QString& fileName) {

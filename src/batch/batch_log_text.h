@@ -7,7 +7,8 @@
 #include "platform/date.h"
 
 // The wording of the batch log lines. A line starts with "✓" for a change made, "✗" for a
-// failure and "–" (en dash) for something left alone.
+// failure and "–" (en dash) for something left alone. The lines of a file written or
+// restored are the bridge's own (MasterFileText).
 namespace BatchLogText {
 
 // The date and time in the user's locale, medium styles ("Mar 1, 2026, 2:05:09 PM").
@@ -24,10 +25,6 @@ QString catalogChanged(const QString& title, const QList<FieldChange>& changes);
 QString catalogFailed(const QString& title, const QString& error);
 // "– Catalog · title: skipped (no longer in the catalog)"
 QString catalogSongGone(const QString& title);
-// "✓ File · name: Artist → “new”; … (audio verified identical)"
-QString fileWritten(const QString& fileName, const QList<FieldChange>& changes);
-// "✗ File · name: <error>"
-QString fileFailed(const QString& fileName, const QString& error);
 // "– File · title: skipped (note)"
 QString fileSkipped(const QString& title, const QString& note);
 // Lines of an undo:
@@ -35,10 +32,6 @@ QString fileSkipped(const QString& title, const QString& note);
 QString catalogRestored(size_t songs);
 // "✗ Catalog · title: changed since the batch, left as it is (Artist, Genre)"
 QString catalogChangedSince(const QString& title, const QStringList& fields);
-// "✓ File restored: name"
-QString fileRestored(const QString& fileName);
-// "✗ name: <error>"
-QString fileNotRestored(const QString& fileName, const QString& error);
 // "✗ name: its tags changed since the batch, left as they are."
 QString fileChangedSince(const QString& fileName);
 // "Stopped after k of n file(s)."

@@ -6,46 +6,16 @@
 #include "audio/writer/tag_preview.h"
 #include "batch/batch_targets.h"
 #include "batch/batch_tokens.h"
-#include "model/code_check.h"
 #include "model/file_status.h"
-#include "model/fmt.h"
-#include "model/music_key_tag.h"
 #include "platform/parallel.h"
 #include "platform/work_stopped.h"
+#include "tagsync/song_tags.h"
 
 namespace BatchEngine {
 
 namespace {
 
 constexpr int kMostReadsInFlight = 8;
-
-// The file tag each batch field sets; `fallback` gives the tag its value when the field's
-// own value is empty (the label as publisher, the ℗ line as copyright).
-struct FileTarget {
-    TagKey key;
-    BatchField field;
-    std::optional<BatchField> fallback;
-};
-const FileTarget kFileTargets[] = {
-    {TagKey::artist, BatchField::artist, std::nullopt},
-    {TagKey::composer, BatchField::composer, std::nullopt},
-    {TagKey::publisher, BatchField::publisher, BatchField::label},
-    {TagKey::copyright, BatchField::copyright, BatchField::phonogram},
-    {TagKey::year, BatchField::year, std::nullopt},
-    {TagKey::genre, BatchField::genre, std::nullopt},
-    {TagKey::album, BatchField::album, std::nullopt},
-    {TagKey::comment, BatchField::comment, std::nullopt},
-    {TagKey::language, BatchField::language, std::nullopt},
-};
-
-// The song's own codes, copied into its file with `syncCodes` when present.
-void addSyncCodes(const Song& song, std::map<TagKey, QString>& set) {
-    if (!song.title.isEmpty()) set[TagKey::title] = song.title;
-    if (!song.isrc.isEmpty()) set[TagKey::isrc] = CodeCheck::formatISRC(song.isrc).remove(QLatin1Char('-'));
-    if (song.bpm > 0) set[TagKey::bpm] = Fmt::bpm(song.bpm);
-    if (!song.musicalKey.isEmpty()) set[TagKey::key] = MusicKey::tagValue(song.musicalKey);
-    if (!song.upc.isEmpty()) set[TagKey::barcode] = song.upc;
-}
 
 struct MasterFile {
     std::optional<FileLink> link;
@@ -87,12 +57,14 @@ void planFile(BatchRow& row, const BatchPreset& preset, const CatalogReader& cat
     }
     const auto resolved = [&](const QString& value) { return resolve(value, row.song, catalog, row.file); };
     TagEdit edit;
-    for (const FileTarget& target : kFileTargets) {
-        QString value = preset.value(target.field);
-        if (value.isEmpty() && target.fallback) value = preset.value(*target.fallback);
-        if (!value.isEmpty()) edit.set[target.key] = resolved(value);
+    // The tags the batch's values set, each with the value that stands in when its own is empty.
+    for (const SongTags::Row& target : SongTags::rows()) {
+        if (!target.batch) continue;
+        QString value = preset.value(*target.batch);
+        if (value.isEmpty() && target.batchFallback) value = preset.value(*target.batchFallback);
+        if (!value.isEmpty()) edit.set[*target.tag] = resolved(value);
     }
-    if (preset.syncCodes) addSyncCodes(row.song, edit.set);
+    if (preset.syncCodes) SongTags::addSyncCodes(row.song, edit.set);
     for (const auto& [name, value] : preset.custom) {
         const QString trimmed = trimHorizontal(name);
         if (!trimmed.isEmpty() && !value.isEmpty()) edit.custom[trimmed] = resolved(value);

@@ -121,16 +121,17 @@ QList<BatchPreset> load() {
     return seeds();
 }
 
-void save(const QList<BatchPreset>& presets) {
+bool save(const QList<BatchPreset>& presets) {
     QByteArray blob;
     try {
         blob = encode(presets);
     } catch (const std::exception&) {
-        return;  // a list that cannot be encoded leaves the stored one as it is
+        return false;  // a list that cannot be encoded leaves the stored one as it is
     }
     QSettings settings;
     settings.setValue(key(), blob);
     settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 }  // namespace BatchPresets

@@ -6,8 +6,8 @@
 #include <map>
 #include <optional>
 
-#include "batch/batch_field.h"
 #include "model/text.h"
+#include "tagsync/batch_field.h"
 
 // A named set of batch values with its four switches, as the batch screen saves them.
 struct BatchPreset {
@@ -41,8 +41,9 @@ QList<BatchPreset> seeds();
 // The stored list in its order (also when empty); the seeds when nothing is stored or the
 // blob does not decode. Nothing is written back. Main thread.
 QList<BatchPreset> load();
-// Replaces the stored list. Main thread.
-void save(const QList<BatchPreset>& presets);
+// Replaces the stored list; false when it could not be encoded or the settings could not
+// store it (the stored list may then be the old one). Main thread.
+bool save(const QList<BatchPreset>& presets);
 
 // The blob: a compact JSON array of presets, each with exactly the members id, name,
 // values, custom, toCatalog, toFiles, addWriterIfMissing, syncCodes in this order.

@@ -3,8 +3,8 @@
 #include <QString>
 #include <iterator>
 
-#include "batch/batch_field.h"
 #include "model/song.h"
+#include "tagsync/batch_field.h"
 
 // The catalogue field each batch field sets, with the label of its change line, in the order
 // the lines are listed; composer, year, album and comment set none. Planning fills these

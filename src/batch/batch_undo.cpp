@@ -7,10 +7,11 @@
 #include "batch/batch_log_text.h"
 #include "batch/batch_targets.h"
 #include "batch/tag_checksum.h"
-#include "model/file_status.h"
 #include "platform/error.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
+#include "tagsync/master_file_text.h"
+#include "tagsync/master_files.h"
 
 namespace {
 
@@ -213,11 +214,10 @@ void BatchUndo::restoreFiles(const Work& work) {
             left_.backupIDs.append(backup.id);
         } else {
             try {
-                const QString path = backups_.restore(backup, std::nullopt, reason);
-                FileStatus::shared().forget(path);
-                lines_.append(BatchLogText::fileRestored(QFileInfo(path).fileName()));
+                const QString path = MasterFiles::restore(backups_, backup, std::nullopt, reason);
+                lines_.append(MasterFileText::restoredLine(QFileInfo(path).fileName()));
             } catch (const std::exception& error) {
-                lines_.append(BatchLogText::fileNotRestored(backup.fileName, errorText(error)));
+                lines_.append(MasterFileText::notRestoredLine(backup.fileName, errorText(error)));
                 left_.backupIDs.append(backup.id);
             }
         }

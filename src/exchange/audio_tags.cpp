@@ -1,53 +1,17 @@
 #include "exchange/audio_tags.h"
 
-#include "audio/reader/core/id3_genres.h"
 #include "audio/reader/tag_reader.h"
-#include "exchange/number_text.h"
 #include "model/audio_formats.h"
-#include "model/fmt.h"
+#include "model/number_text.h"
 #include "model/text.h"
 #include "model/vocab.h"
+#include "tagsync/song_tags.h"
 
 namespace AudioScanner {
 
 namespace {
 
-double tempo(const QString& text) {
-    const auto value = NumberText::decimal(Text::trimSpacesTabs(text));
-    return value.value_or(0);
-}
-
-std::optional<Date> yearOf(const QString& text) {
-    if (auto date = Fmt::parseDate(text.left(10))) return date;
-    return Fmt::parseDate(text.left(4));
-}
-
-void readOwnContainer(const FileMetadata& meta, AudioTags& tags) {
-    tags.title = meta.value(TagKey::title);
-    tags.artist = meta.value(TagKey::artist);
-    tags.album = meta.value(TagKey::album);
-    tags.isrc = meta.value(TagKey::isrc);
-    tags.key = meta.value(TagKey::key);
-    tags.copyright = meta.value(TagKey::copyright);
-    tags.publisher = meta.value(TagKey::publisher);
-    tags.composer = meta.value(TagKey::composer);
-    tags.lyrics = meta.value(TagKey::lyrics);
-    tags.genre = ID3Genres::resolve(meta.value(TagKey::genre));
-    tags.bpm = tempo(meta.value(TagKey::bpm));
-    if (tags.bpm == 0) {
-        for (const TagField& field : meta.fields) {
-            if (field.source == QLatin1String("ACID") && field.key == QLatin1String("tempo")) {
-                tags.bpm = tempo(field.value);
-                break;
-            }
-        }
-    }
-    tags.year = yearOf(meta.value(TagKey::year));
-    tags.duration = meta.tech.duration;
-    if (tags.title.isEmpty() && meta.bext && !meta.bext->description.isEmpty() &&
-        Text::graphemeCount(meta.bext->description) < 80)
-        tags.title = meta.bext->description;
-}
+using MasterTagText::yearOf;
 
 bool endsWithAny(const QString& key, std::initializer_list<const char16_t*> endings) {
     for (const char16_t* ending : endings)
@@ -99,7 +63,7 @@ namespace {
 AudioTags tagsOf(const FileMetadata& meta, const QString& path) {
     AudioTags tags;
     if (AudioContainers::canWrite(meta.container))
-        readOwnContainer(meta, tags);
+        tags = SongTags::scan(meta);
     else
         readMediaItems(meta, tags);
     if (tags.title.isEmpty()) tags.title = titleFromFileName(path, tags.artist);

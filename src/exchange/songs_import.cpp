@@ -4,10 +4,10 @@
 
 #include "exchange/csv.h"
 #include "exchange/import_writer.h"
-#include "exchange/number_text.h"
 #include "model/code_check.h"
 #include "model/fmt.h"
 #include "model/music_key.h"
+#include "model/number_text.h"
 #include "model/text.h"
 #include "model/vocab.h"
 #include "platform/work_stopped.h"

@@ -1,6 +1,7 @@
 // The dated prep folder: deposit copies made side by side, worksheets, checklist and plan.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <filesystem>
 #include <optional>
@@ -24,12 +25,36 @@ struct DepositJob {
     QString error;
 };
 
+// Exports in one minute that a folder name tells apart: " (2)" up to this.
+constexpr int kMaxSameMinute = 999;
+
+std::filesystem::path fsPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString reasonOf(const std::error_code& error) { return QString::fromLocal8Bit(error.message().c_str()); }
+
 // Creates the folder with any missing parents; why it could not, else none.
 std::optional<QString> makeFolder(const QString& path) {
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    std::filesystem::create_directories(fsPath(path), error);
     if (!error) return std::nullopt;
-    return QString::fromLocal8Bit(error.message().c_str());
+    return reasonOf(error);
+}
+
+// A new folder for this export in `parent` (made when missing): the dated name, or that
+// name with " (2)", " (3)", … when an earlier export has it, so nothing earlier is ever
+// written into. Making a folder fails for a name that exists, so two exports never share
+// one. Sets `path` to the folder made (or the one tried) and returns why none could be made.
+std::optional<QString> makeNewFolder(const QString& parent, const Date& now, QString& path) {
+    const QString base = datedFolderName(now);
+    path = QDir(parent).filePath(base);
+    if (const auto error = makeFolder(parent)) return error;
+    for (int n = 1; n <= kMaxSameMinute; ++n) {
+        path = QDir(parent).filePath(n == 1 ? base : base + QStringLiteral(" (") + QString::number(n) + u')');
+        std::error_code error;
+        if (std::filesystem::create_directory(fsPath(path), error)) return std::nullopt;
+        if (error) return reasonOf(error);
+    }
+    return QStringLiteral("too many exports in this minute");
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -82,10 +107,10 @@ Summary exportPlan(const std::vector<RegBatch>& batches, const std::vector<RegSk
                    const RegSettings& settings, const QString& parentFolder, const Work& work, const Progress& progress,
                    const Date& now) {
     Summary summary;
-    summary.folder = QDir(parentFolder).filePath(datedFolderName(now));
     // A folder that cannot be made is reported once, with the reason, not on every work in it.
-    if (const auto error = makeFolder(summary.folder)) {
-        summary.error = QStringLiteral("Couldn't create the folder “%1”: %2.").arg(datedFolderName(now), *error);
+    if (const auto error = makeNewFolder(parentFolder, now, summary.folder)) {
+        summary.error =
+            QStringLiteral("Couldn't create the folder “%1”: %2.").arg(QFileInfo(summary.folder).fileName(), *error);
         return summary;
     }
     QStringList folders;

@@ -32,15 +32,17 @@ struct Summary {
 // (then "Done").
 using Progress = std::function<void(int done, int total, const QString& text)>;
 
-// Makes the dated folder "Copyright Prep yyyy-MM-dd HH.mm" inside `parentFolder` and
-// fills it. Deposit copies are made side by side (a bounded number at once) and
-// written under a temporary name, renamed only when complete; a copy that fails or is
-// stopped leaves nothing under its upload name and is reported on its work. When the
-// stop token fires, no further copy is started, copies under way are abandoned, and
+// Makes the dated folder "Copyright Prep yyyy-MM-dd HH.mm" inside `parentFolder` (with
+// " (2)", " (3)", … after the name when an earlier export has it, so nothing earlier is
+// written into) and fills it. Deposit copies are made side by side (a bounded number at
+// once) and written under a temporary name, renamed only when complete; a copy that fails
+// or is stopped leaves nothing under its upload name and is reported on its work. When
+// the stop token fires, no further copy is started, copies under way are abandoned, and
 // the export returns with `cancelled` set and without writing the documents. A dated
-// folder that cannot be made ends the export with `error`; an application's folder that
-// cannot be made is one line of `failed`, and its works are not tried. Failures to write a
-// worksheet or document are not reported, as nothing depends on them.
+// folder that cannot be made ends the export with `error` (`folder` naming the one
+// tried); an application's folder that cannot be made is one line of `failed`, and its
+// works are not tried. Failures to write a worksheet or document are not reported here:
+// a caller that shows the result looks at what is on disk.
 Summary exportPlan(const std::vector<RegBatch>& batches, const std::vector<RegSkip>& skipped,
                    const RegSettings& settings, const QString& parentFolder, const Work& work = {},
                    const Progress& progress = {}, const Date& now = Date::now());

@@ -76,7 +76,7 @@ void setupPhase(AppShell& app, qint64 songs) {
 }
 
 void startIfRequested(AppShell& app, MainWindow& window) {
-    Q_UNUSED(window);  // the screenshot set captures it
+    Q_UNUSED(window);  // the phases find the windows they look at
     QStringList notes;
     const Phase phase = choosePhase(QProcessEnvironment::systemEnvironment(), &notes);
     for (const QString& text : notes) note(text);
@@ -91,9 +91,7 @@ void startIfRequested(AppShell& app, MainWindow& window) {
             QTimer::singleShot(0, context, [context, path = phase.path] { idlePhase(*context, path); });
             return;
         case PhaseKind::shots:
-            // The screenshot set joins here once the screens it tours are built.
-            note(QStringLiteral("the screenshot set is not part of this build."));
-            QTimer::singleShot(0, context, &QCoreApplication::quit);
+            QTimer::singleShot(0, context, [context, path = phase.path] { shotsPhase(*context, path); });
             return;
         case PhaseKind::report:
             QTimer::singleShot(0, context, [context, path = phase.path] { reportPhase(*context, path); });

@@ -44,5 +44,8 @@ void startIfRequested(AppShell& app, MainWindow& window);
 void setupPhase(AppShell& app, qint64 songs);
 void idlePhase(AppShell& app, const QString& path);
 void reportPhase(AppShell& app, const QString& path);
+// The screenshot set into `folder`; an empty catalogue first gets the sample catalogue and
+// a tagged master, so that every screen has something to show.
+void shotsPhase(AppShell& app, const QString& folder);
 
 }  // namespace PerfHarness

@@ -186,7 +186,8 @@ public:
     std::optional<Release> newRelease();
     void addTrack(const QString& songId, const QString& releaseId);
     // Removing a track renumbers the release's other tracks, and moving one renumbers
-    // the release: each in one transaction (all or nothing) with one notice.
+    // the release, 1, 2, 3 … within each disc: each in one transaction (all or nothing)
+    // with one notice. A track moved past the edge of its disc joins the neighbouring disc.
     void removeTrack(const ReleaseTrack& track);
     void moveTrack(const ReleaseTrack& track, int offset);
 

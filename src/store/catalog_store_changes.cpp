@@ -94,6 +94,24 @@ CopyrightLines defaultLines(const Date& now) {
 
 }  // namespace
 
+namespace {
+
+// The tracks (in running order, grouped by disc) numbered 1, 2, 3 … within each disc:
+// those whose number changes, with their new numbers.
+std::vector<ReleaseTrack> numberedByDisc(QList<ReleaseTrack>& tracks) {
+    std::vector<ReleaseTrack> changed;
+    std::int64_t number = 0;
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        number = i > 0 && tracks[i].disc == tracks[i - 1].disc ? number + 1 : 1;
+        if (tracks[i].trackNumber == number) continue;
+        tracks[i].trackNumber = number;
+        changed.push_back(tracks[i]);
+    }
+    return changed;
+}
+
+}  // namespace
+
 void CatalogStore::save(const Song& song) { persist(prepared(song)); }
 
 void CatalogStore::toggleFavorite(const QString& songId) {
@@ -178,17 +196,9 @@ void CatalogStore::addTrack(const QString& songId, const QString& releaseId) {
 }
 
 void CatalogStore::removeTrack(const ReleaseTrack& track) {
-    // The remaining tracks, numbered from 1 through all discs in running order.
-    std::vector<ReleaseTrack> renumbered;
-    std::int64_t number = 1;
-    for (ReleaseTrack t : tracksFor(track.releaseId)) {
-        if (t.id == track.id) continue;
-        if (t.trackNumber != number) {
-            t.trackNumber = number;
-            renumbered.push_back(t);
-        }
-        ++number;
-    }
+    QList<ReleaseTrack> remaining = tracksFor(track.releaseId);
+    remaining.removeIf([&](const ReleaseTrack& t) { return t.id == track.id; });
+    const std::vector<ReleaseTrack> renumbered = numberedByDisc(remaining);
     try {
         edit([&](StoreEdit& change) {
             change.remove(track);
@@ -206,14 +216,18 @@ void CatalogStore::moveTrack(const ReleaseTrack& track, int offset) {
     const qint64 from = found - list.begin();
     const qint64 target = from + qint64(offset);
     if (target < 0 || target >= qint64(list.size())) return;
+    // Moving past the edge of a disc puts the track on the neighbouring disc; the list
+    // stays in disc order either way.
+    list[from].disc = list[target].disc;
     list.swapItemsAt(from, target);
+    const std::vector<ReleaseTrack> renumbered = numberedByDisc(list);
     try {
         edit([&](StoreEdit& change) {
-            std::int64_t number = 1;
-            for (ReleaseTrack& t : list) {
-                t.trackNumber = number++;
-                change.save(t);
-            }
+            for (const ReleaseTrack& t : renumbered) change.save(t);
+            // The moved track's disc may have changed while its number did not.
+            if (std::none_of(renumbered.begin(), renumbered.end(),
+                             [&](const ReleaseTrack& t) { return t.id == track.id; }))
+                change.save(list[target]);
         });
     } catch (const std::exception& error) {
         report(error);

@@ -108,3 +108,12 @@ double Prefs::lastBackup() {
     return ok && std::isfinite(seconds) ? seconds : 0;
 }
 void Prefs::setLastBackup(double secondsSince1970) { write(lastBackupKey, secondsSince1970); }
+
+QString Prefs::regClaimant() { return readText(regClaimantKey, QStringLiteral("Ardenholt")); }
+void Prefs::setRegClaimant(const QString& value) { write(regClaimantKey, value); }
+
+QString Prefs::regRecordingAuthor() { return readText(regRecordingAuthorKey, QStringLiteral("Ardenholt")); }
+void Prefs::setRegRecordingAuthor(const QString& value) { write(regRecordingAuthorKey, value); }
+
+QString Prefs::regNation() { return readText(regNationKey, QStringLiteral("United States")); }
+void Prefs::setRegNation(const QString& value) { write(regNationKey, value); }

@@ -25,6 +25,9 @@ public:
     static constexpr const char* backupIntervalHoursKey = "backupIntervalHours";
     static constexpr const char* backupsToKeepKey = "backupsToKeep";
     static constexpr const char* lastBackupKey = "lastBackup";
+    static constexpr const char* regClaimantKey = "regClaimant";
+    static constexpr const char* regRecordingAuthorKey = "regRecordingAuthor";
+    static constexpr const char* regNationKey = "regNation";
 
     // The instance that announces changes; made on first use.
     static Prefs& shared();
@@ -54,6 +57,16 @@ public:
     // Seconds since 1970 of the last successful database backup; 0 when none (or unreadable).
     static double lastBackup();
     static void setLastBackup(double secondsSince1970);
+
+    // The owner details of copyright registrations, kept exactly as typed: the claimant
+    // and the author of the recordings ("Ardenholt" when unset) and the nation of first
+    // publication ("United States" when unset).
+    static QString regClaimant();
+    static void setRegClaimant(const QString& value);
+    static QString regRecordingAuthor();
+    static void setRegRecordingAuthor(const QString& value);
+    static QString regNation();
+    static void setRegNation(const QString& value);
 
 signals:
     // After a setter stored a value under `key` (one of the keys above).

@@ -1,32 +1,15 @@
-// Batch fields, presets in the settings, preview rows and batch records in their JSON form.
+// Presets in the settings, preview rows and batch records in their JSON form.
 #include <gtest/gtest.h>
 
 #include <QSettings>
 #include <QVariant>
 #include <nlohmann/json.hpp>
 
-#include "batch/batch_field.h"
 #include "batch/batch_preset.h"
 #include "batch/batch_record.h"
 #include "batch/batch_row.h"
 
 namespace {
-
-TEST(BatchFields, RawValuesAndTexts) {
-    ASSERT_EQ(kAllBatchFields.size(), 11u);
-    for (BatchField field : kAllBatchFields) {
-        EXPECT_EQ(BatchFields::fromRawValue(BatchFields::rawValue(field)), field);
-        EXPECT_FALSE(BatchFields::label(field).isEmpty());
-        EXPECT_FALSE(BatchFields::where(field).isEmpty());
-    }
-    EXPECT_EQ(BatchFields::rawValue(BatchField::phonogram), "phonogram");
-    EXPECT_EQ(BatchFields::fromRawValue("Artist"), std::nullopt);
-    EXPECT_EQ(BatchFields::fromRawValue(""), std::nullopt);
-    EXPECT_EQ(BatchFields::label(BatchField::copyright), "Copyright (©)");
-    EXPECT_EQ(BatchFields::placeholder(BatchField::phonogram), "℗ {year} Tamsel Records");
-    EXPECT_EQ(BatchFields::placeholder(BatchField::artist), BatchFields::exampleArtist());
-    EXPECT_EQ(BatchFields::where(BatchField::label), "Catalog label (+ file Publisher tag when Publisher is empty)");
-}
 
 class BatchPresetsTest : public ::testing::Test {
 protected:

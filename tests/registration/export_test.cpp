@@ -112,10 +112,11 @@ TEST_F(ExportTest, PrepFolderTreeProgressAndSummary) {
     EXPECT_EQ(QString::fromUtf8(checklist.readAll()),
               RX::checklist(fixture.plan.batches, {}, fixture.plan.skipped, now));
 
-    // A second export in the same minute replaces the copies.
+    // A second export in the same minute gets a folder of its own; the first stays as it was.
     const RX::Summary again = RX::exportPlan(fixture.plan.batches, fixture.plan.skipped, {}, parent, {}, {}, now);
+    EXPECT_EQ(again.folder, parent + "/Copyright Prep 2026-10-23 14.05 (2)");
     EXPECT_EQ(again.deposits, 9);
-    EXPECT_EQ(tree(parent).size(), 20);
+    EXPECT_EQ(tree(parent).size(), 40);
 }
 
 TEST_F(ExportTest, PlanDocumentReadByPdftotext) {

@@ -6,8 +6,10 @@ usage: check_harness.py <cadenzo> <screens.json>
 In a sandbox (fresh HOME, XDG folders, temporary and data folder, offscreen platform on the
 given screen): a setup launch (CADENZO_PERF_SETUP=3) must print its one line, write the covers
 and masters and quit; a report launch (CADENZO_PERF_OUT) on that catalogue must write the JSON
-report with its members in sorted order and every list of times summarised, and quit. The
-figures themselves are not judged.
+report with its members in sorted order and every list of times summarised, and quit; a
+screenshot launch (CADENZO_SHOTS) on an empty data folder must fill it with the sample
+catalogue and its master, write the twelve pictures and the marker, and quit. The figures
+and pictures themselves are not judged.
 """
 import json
 import os
@@ -21,6 +23,10 @@ REPORT_KEYS = ["memAfterSectionsMB", "memAfterSelectMB", "memEndMB", "memStartMB
 SECTIONS = ["Catalog Health", "Library", "Releases", "Rights & Splits", "Royalties", "Sync Pipeline"]
 STATS_KEYS = ["max", "mean", "median"]
 MASTER_BYTES = 25920044
+SHOTS = ["01 Library and song inspector", "02 File & Tags - WAV tags",
+         "03 Publishing - PRO, MLC, registration fields", "04 Multi-selection with Batch Edit", "05 Batch Edit",
+         "06 Catalog Health - by problem", "07 Catalog Health - Critical tile clicked", "08 Copyright Prep",
+         "09 Catalog Tools", "10 Help - copyright guide", "11 Help - File & Tags", "12 Help - Catalog Health"]
 
 
 def launch(program, env, extra, problems, what):
@@ -97,6 +103,21 @@ def main():
             if "\n  \"memAfterSectionsMB\"" not in text:
                 problems.append("the report is not pretty-printed")
             sys.stdout.write(text + "\n")
+
+        shots = os.path.join(sandbox, "shots")
+        empty = os.path.join(sandbox, "empty")
+        os.mkdir(empty, 0o700)
+        launch(program, {**env, "CADENZO_DATA_DIR": empty}, {"CADENZO_SHOTS": shots}, problems, "shots")
+        made = sorted(os.listdir(shots)) if os.path.isdir(shots) else []
+        if made != sorted([name + ".png" for name in SHOTS] + [".done"]):
+            problems.append(f"shots: {made}")
+        for name in made:
+            with open(os.path.join(shots, name), "rb") as file:
+                start = file.read(8)
+            if name.endswith(".png") and start != b"\x89PNG\r\n\x1a\n":
+                problems.append(f"{name} is no PNG")
+        if not os.path.isfile(os.path.join(empty, "media", "Silver Static (Master).wav")):
+            problems.append("the empty catalogue got no sample master")
 
     for problem in problems:
         print("PROBLEM:", problem)

@@ -185,7 +185,8 @@ TEST_F(StoreTest, TrackListsStayNumbered) {
     EXPECT_EQ(numbers(), (std::vector<std::pair<qint64, qint64>>{{1, 1}, {1, 2}, {1, 7}, {1, 8}, {2, 1}}));
 
     store->removeTrack(store->tracksFor(release.id)[1]);
-    EXPECT_EQ(numbers(), (std::vector<std::pair<qint64, qint64>>{{1, 1}, {1, 2}, {1, 3}, {2, 4}}));
+    // Numbered within each disc.
+    EXPECT_EQ(numbers(), (std::vector<std::pair<qint64, qint64>>{{1, 1}, {1, 2}, {1, 3}, {2, 1}}));
 
     const auto before = store->tracksFor(release.id);
     store->moveTrack(before[0], -1);  // outside: nothing
@@ -198,6 +199,46 @@ TEST_F(StoreTest, TrackListsStayNumbered) {
     // Stored as well as in memory.
     auto reopened = open();
     EXPECT_EQ(reopened->tracksFor(release.id)[0].id, before[1].id);
+}
+
+TEST_F(StoreTest, AMoveAcrossADiscEdgeTakesTheNeighboursDisc) {
+    auto store = open();
+    Release release;
+    store->save(release);
+    DeletedBundle placements;
+    for (auto [song, disc, number] : {std::tuple{"a", 1, 1}, {"b", 1, 2}, {"c", 2, 1}, {"d", 2, 2}}) {
+        ReleaseTrack t;
+        t.releaseId = release.id;
+        t.songId = song;
+        t.disc = disc;
+        t.trackNumber = number;
+        placements.tracks.push_back(t);
+    }
+    store->insert(placements);
+    using Placed = std::vector<std::tuple<QString, qint64, qint64>>;
+    const auto placed = [&] {
+        Placed out;
+        for (const ReleaseTrack& t : store->tracksFor(release.id)) out.emplace_back(t.songId, t.disc, t.trackNumber);
+        return out;
+    };
+    const auto track = [&](const QString& song) {
+        for (const ReleaseTrack& t : store->tracksFor(release.id))
+            if (t.songId == song) return t;
+        return ReleaseTrack{};
+    };
+    // "Move down" on the last track of disc 1 moves it onto disc 2, past the first track there.
+    store->moveTrack(track("b"), 1);
+    EXPECT_EQ(placed(), (Placed{{"a", 1, 1}, {"c", 2, 1}, {"b", 2, 2}, {"d", 2, 3}}));
+    // "Move up" on the first track of disc 2 swaps it with the last of disc 1, onto disc 1.
+    store->moveTrack(track("c"), -1);
+    EXPECT_EQ(placed(), (Placed{{"c", 1, 1}, {"a", 1, 2}, {"b", 2, 1}, {"d", 2, 2}}));
+    // Within a disc, a plain swap.
+    store->moveTrack(track("d"), -1);
+    EXPECT_EQ(placed(), (Placed{{"c", 1, 1}, {"a", 1, 2}, {"d", 2, 1}, {"b", 2, 2}}));
+    // Stored as well as in memory.
+    auto reopened = open();
+    EXPECT_EQ(reopened->tracksFor(release.id)[2].songId, QStringLiteral("d"));
+    EXPECT_EQ(reopened->tracksFor(release.id)[2].disc, 2);
 }
 
 TEST_F(StoreTest, AnEditWritesEverythingInOneTransactionWithOneNotice) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "app/core/registries.h"
 
 class AppState;
@@ -48,11 +50,15 @@ public:
     // The store of earlier tag states, in "Tag Backups" of the catalogue's folder.
     virtual TagBackupStore& tagBackups() = 0;
     virtual CatalogActions& actions() = 0;
+    // Shows the help window at the topic `anchor` ("health"), or the maker's site when the
+    // help pages are missing.
+    virtual void openHelp(const QString& anchor = {}) = 0;
 
     virtual SectionScreens& screens() = 0;
     virtual InspectorTabs& inspectorTabs() = 0;
     virtual PaneFactories& panes() = 0;
     virtual SheetFactories& sheets() = 0;
+    virtual RecordSheets& recordSheets() = 0;
 
 protected:
     // Becomes the current context.

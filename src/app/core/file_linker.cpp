@@ -9,11 +9,11 @@
 #include "app/core/services.h"
 #include "exchange/audio_tags.h"
 #include "model/audio_formats.h"
-#include "model/code_check.h"
 #include "model/file_link.h"
 #include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
+#include "tagsync/song_tags.h"
 
 namespace FileKinds {
 
@@ -67,11 +67,7 @@ std::optional<JobRunner::JobId> readMasterTags(AppContext& app, const QString& s
         [path](const JobContext&) { return AudioScanner::readTags(path); },
         [&draft, songId](const AudioTags& tags) {
             if (draft.songID() != songId) return;
-            draft.edit([&](Song& song) {
-                if (tags.duration > 0) song.duration = tags.duration;
-                if (song.bpm <= 0 && tags.bpm > 0) song.bpm = tags.bpm;
-                if (song.isrc.isEmpty() && !tags.isrc.isEmpty()) song.isrc = CodeCheck::formatISRC(tags.isrc);
-            });
+            draft.edit([&](Song& song) { SongTags::takeOnLinking(song, tags); });
         });
 }
 

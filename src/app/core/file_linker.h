@@ -34,8 +34,9 @@ struct Result {
 // once), with a kind from FileKinds::guess, all in one write. The first image linked to
 // a song without artwork becomes its artwork (through the inspector's draft). When the
 // draft of this song has no duration, the tags of the song's master audio (when its file
-// exists) are read on the thread pool; the duration, an unset tempo and an empty ISRC
-// found there go into the draft, but only while the draft still shows this song. Says
+// exists) are read on the thread pool; what the song-and-tag table takes on linking (the
+// duration, an unset tempo, an empty ISRC) goes into the draft, but only while the draft
+// still shows this song. Says
 // "Linked n files" when links were stored; a failed write shows its error instead.
 Result addFiles(AppContext& app, const QString& songId, const QStringList& paths);
 

@@ -10,6 +10,8 @@
 class AppContext;
 class QDialog;
 class QWidget;
+struct RoyaltyEntry;
+struct SyncDeal;
 
 // Factories by key, filled by the program's main() (and by tests) with what the feature
 // folders provide. The shell and the features build through them, so none of them depends on
@@ -85,3 +87,17 @@ namespace Sheets {
 inline const QString batchEdit = QStringLiteral("batchEdit");
 }
 using SheetFactories = FactoryRegistry<QString, SheetFactory>;
+
+// The editor sheets of single records that one feature provides and other screens open (the
+// inspector's royalty line and sync deal editors, opened from the royalties screen and the
+// sync board too). Each makes the sheet of a copy of the record, owned by `parent` and not
+// yet shown; null when no feature provides one.
+struct RecordSheets {
+    std::function<QDialog*(AppContext& app, const RoyaltyEntry& line, QWidget* parent)> royaltyLine;
+    std::function<QDialog*(AppContext& app, const SyncDeal& deal, QWidget* parent)> syncDeal;
+    // The card of a deal as the inspector draws it (with the song's name when `showSong`),
+    // calling `clicked` when it is clicked.
+    std::function<QWidget*(AppContext& app, const SyncDeal& deal, bool showSong, std::function<void()> clicked,
+                           QWidget* parent)>
+        dealCard;
+};

@@ -29,6 +29,7 @@ struct OpenSpec {
     QString message;
     QString startFolder;  // empty: the panel's own choice
     bool anyItem = false;
+    QString acceptText;  // the confirming button's text; empty: the panel's own
 };
 
 // A save panel: the suggested name and the allowed types; the panel may create folders.

@@ -57,6 +57,9 @@ struct FixPlan {
 // genre, or ISRC; empty for recheckFiles.
 QString summary(HealthAutoFix fix, const Song& song);
 
+// "Nothing to fill: …": the notice of a run that changes no song.
+QString nothingToFill();
+
 // The alert shown when assigning ISRCs without a saved prefix.
 FixAlert missingPrefixAlert();
 
@@ -72,7 +75,8 @@ FixPlan planFix(HealthAutoFix fix, const std::vector<Song>& songs, const Catalog
 // (the first six) and what can be undone where.
 FixAlert confirmation(const FixPlan& plan);
 
-// Main thread, holding the run token. Saves each change onto the song as stored now,
+// Main thread, holding the run token. Saves each change onto the song as stored now
+// (ISRCs checked again against the catalogue: a code taken meanwhile gives way to the next free one),
 // changing only the fix's own fields (a fill-where-missing fix fills only what is still
 // missing; a song deleted meanwhile stays deleted), records the saved songs as one batch in
 // `log` (before saving them, and again after), and shows the closing notice. Returns the

@@ -1,9 +1,14 @@
+#include <QDate>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 
 #include "checks/autofix/health_fix.h"
 #include "checks/autofix/health_fix_fields.h"
+#include "checks/isrc/isrc_numbering.h"
 #include "checks/isrc/isrc_prefix.h"
+#include "model/catalog_index.h"
+#include "model/code_check.h"
 #include "model/fmt.h"
 #include "platform/error.h"
 #include "store/catalog_store.h"
@@ -17,8 +22,6 @@ constexpr int kListedChanges = 6;
 
 QString songs(size_t n) { return Fmt::count(std::int64_t(n), QStringLiteral("song"), QStringLiteral("songs")); }
 
-QString nothingToFill() { return QStringLiteral("Nothing to fill: the files or tags don't have this information."); }
-
 // "fix-" and the time in whole seconds; a later second when a record of that second exists,
 // so that two runs in one second never share a record.
 QString fixID(const BatchLog& log, const Date& at) {
@@ -27,7 +30,33 @@ QString fixID(const BatchLog& log, const Date& at) {
     return QStringLiteral("fix-") + QString::number(seconds);
 }
 
+// The ISRCs a run is about to save, checked against the catalogue as it is now: a code that
+// another song took since the run was planned (typed in the inspector, or given by a run that
+// finished meanwhile) is replaced by the next free one of the song's year, or dropped when
+// the year has none left. Codes of the run itself count as taken.
+void renumberTaken(const CatalogReader& catalog, std::vector<Song>& songs) {
+    QSet<QString> planned;
+    for (const Song& song : songs) planned.insert(CodeCheck::clean(song.isrc).toUpper());
+    std::optional<CatalogTools::IsrcNumbering> numbering;
+    QSet<QString> given;
+    for (Song& song : songs) {
+        const QString code = CodeCheck::clean(song.isrc).toUpper();
+        const QList<RecordId> owners = catalog.index().isrcOwners.value(code);
+        const bool taken = given.contains(code) || std::any_of(owners.cbegin(), owners.cend(),
+                                                               [&](const RecordId& id) { return id != song.id; });
+        if (taken) {
+            if (!numbering) numbering.emplace(catalog, CatalogTools::isrcPrefix(), planned);
+            const int year = song.releaseYear().value_or(QDate::currentDate().year());
+            const auto next = numbering->next(year);
+            song.isrc = next.code.value_or(QString());
+        }
+        if (!song.isrc.isEmpty()) given.insert(CodeCheck::clean(song.isrc).toUpper());
+    }
+}
+
 }  // namespace
+
+QString nothingToFill() { return QStringLiteral("Nothing to fill: the files or tags don't have this information."); }
 
 FixAlert confirmation(const FixPlan& plan) {
     const size_t n = plan.changes.size();
@@ -59,6 +88,15 @@ std::optional<BatchRecord> applyFix(const CatalogTools::ExclusiveRun&, CatalogSt
         if (!stored) continue;  // deleted meanwhile: stays deleted
         Song after = HealthFixFields::onStored(plan.fix, change.before, change.after, *stored);
         if (HealthFixFields::differs(*stored, after)) saves.push_back({*stored, std::move(after)});
+    }
+    if (plan.fix == HealthAutoFix::assignISRC) {
+        std::vector<Song> afters;
+        for (const Save& save : saves) afters.push_back(save.after);
+        renumberTaken(store, afters);
+        std::vector<Save> kept;
+        for (size_t i = 0; i < saves.size(); ++i)
+            if (!afters[i].isrc.isEmpty()) kept.push_back({saves[i].before, std::move(afters[i])});
+        saves = std::move(kept);
     }
     if (saves.empty()) {
         store.notify(nothingToFill());

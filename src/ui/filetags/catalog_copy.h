@@ -2,8 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <utility>
-#include <vector>
 
 #include "audio/reader/core/file_metadata.h"
 #include "batch/batch_preset.h"
@@ -14,20 +12,12 @@
 #include "ui/filetags/pending_edits.h"
 
 // The copies between a song's catalogue record and the tags of one of its audio files, as
-// the File & Tags tab offers them. Pure: nothing here reads a file or changes the store.
+// the File & Tags tab offers them, over the song-and-tag table (tagsync/song_tags.h). Pure:
+// nothing here reads a file or changes the store.
 namespace CatalogCopy {
 
-using TagValues = std::vector<std::pair<TagKey, QString>>;
-
-// The tag values the catalogue holds for a song, in a fixed order (title with its version,
-// artist line, writers, publisher or label, © or ℗ line, release day or year, genre, tempo,
-// key as a tag writes it, a valid ISRC in its 12 characters, UPC, lyrics, language, and
-// the album and track number from the first release holding the song). Only texts that are
-// not empty.
-TagValues catalogValues(const Song& song, const CatalogReader& catalog);
-
-// "Fill from Catalog": every catalogue value that differs from the file's becomes a
-// pending field (replacing one typed before); the society work id and the catalogue
+// "Fill from Catalog": every catalogue value (SongTags::fill) that differs from the file's
+// becomes a pending field (replacing one typed before); the society work id and the catalogue
 // number become the custom fields "PRO WORK ID" and "CATALOGNUMBER" whatever the file has.
 void fillFromCatalog(PendingEdits& edits, const Song& song, const CatalogReader& catalog, const FileMetadata& meta);
 
@@ -35,16 +25,9 @@ void fillFromCatalog(PendingEdits& edits, const Song& song, const CatalogReader&
 void takePlan(PendingEdits& edits, const BatchRow& row);
 
 // "Copy Tags to Other Songs…": a preset named after the file, writing to files only, with
-// the file's artist, composer, publisher, copyright, year, genre, album, comment and
-// language and all of its custom fields.
+// the value of every tag a batch value sets (artist, composer, publisher, copyright, year,
+// genre, album, comment and language) and all of the file's custom fields.
 BatchPreset seedPreset(const FileMetadata& meta);
-
-// "Copy into Catalog…": the song with the file's values taken, and one line per change.
-struct Import {
-    Song after;
-    QStringList lines;
-};
-Import importPlan(const Song& before, const FileMetadata& meta);
 
 // The undoable record of an import: the song as it was and the lines, under a new id.
 BatchRecord importRecord(const Song& before, const QStringList& lines, const Date& now);

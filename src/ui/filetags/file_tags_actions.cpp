@@ -10,12 +10,13 @@
 #include "app/core/services.h"
 #include "audio/reader/core/file_bytes.h"
 #include "audio/writer/tag_backup_store.h"
-#include "audio/writer/tag_writer.h"
 #include "batch/batch_log.h"
 #include "batch/batch_plan.h"
-#include "model/file_status.h"
 #include "platform/error.h"
 #include "store/catalog_store.h"
+#include "tagsync/master_file_text.h"
+#include "tagsync/master_files.h"
+#include "tagsync/song_tags.h"
 #include "ui/filetags/catalog_copy.h"
 #include "ui/filetags/cover_file.h"
 #include "ui/filetags/file_tags_session.h"
@@ -63,8 +64,7 @@ void FileTagsSession::write(const TagEdit& edit) {
         [url, edit, reason, backups](const JobContext&) {
             Outcome<TagWriteResult> outcome;
             try {
-                outcome.value = TagWriter::write(url, edit, reason, std::nullopt, *backups);
-                FileStatus::shared().forget(outcome.value->url);
+                outcome.value = MasterFiles::write(url, edit, reason, std::nullopt, *backups);
             } catch (const std::exception& error) {
                 outcome.error = errorText(error);
             }
@@ -77,7 +77,7 @@ void FileTagsSession::write(const TagEdit& edit) {
                 reportError(app.store(), outcome.error);
                 return;
             }
-            app.store().notify(FileTagsText::wroteMessage(int(outcome.value->changes.size()), url));
+            app.store().notify(MasterFileText::wroteToast(int(outcome.value->changes.size()), url));
             if (!self || self->path_ != url) return;
             self->resetEdits();
             self->finishFileWork(url, true);
@@ -107,8 +107,8 @@ void FileTagsSession::restore(const TagBackupRecord& record, const QString& titl
         [record, p, backups](const JobContext&) {
             Outcome<QString> outcome;
             try {
-                outcome.value = backups->restore(record, p, QStringLiteral("Before restoring older tags"));
-                FileStatus::shared().forget(*outcome.value);
+                outcome.value =
+                    MasterFiles::restore(*backups, record, p, QStringLiteral("Before restoring older tags"));
             } catch (const std::exception& error) {
                 outcome.error = errorText(error);
             }
@@ -117,7 +117,7 @@ void FileTagsSession::restore(const TagBackupRecord& record, const QString& titl
         [&app, &writes, self, p](Outcome<QString> outcome) {
             writes.end(p);
             if (outcome.value)
-                app.store().notify(QStringLiteral("Tags restored — the file matches the backup byte for byte."));
+                app.store().notify(MasterFileText::restoredToast());
             else
                 reportError(app.store(), outcome.error);
             // Also after a failure: the file and its backups are shown as they are now.
@@ -174,7 +174,7 @@ void FileTagsSession::importToCatalog() {
     CatalogStore& store = app_.store();
     std::optional<Song> before = store.song(songId_);
     if (!before) return;
-    CatalogCopy::Import import = CatalogCopy::importPlan(*before, *meta_);
+    SongTags::CatalogPatch import = SongTags::copyIntoCatalog(*before, *meta_);
     if (import.lines.isEmpty()) {
         store.notify(QStringLiteral("The catalog already matches this file's tags."));
         return;
@@ -196,17 +196,21 @@ void FileTagsSession::importToCatalog() {
     app_.flushDraft();
     before = store.song(songId_);
     if (!before || !metaIsCurrent()) return;
-    import = CatalogCopy::importPlan(*before, *meta_);
+    import = SongTags::copyIntoCatalog(*before, *meta_);
     if (import.lines.isEmpty()) {
         store.notify(QStringLiteral("The catalog already matches this file's tags."));
         return;
     }
-    const BatchRecord record = CatalogCopy::importRecord(*before, import.lines, app_.services().now());
-    BatchLog(QDir(store.folder()).filePath(QStringLiteral("Batch Logs"))).save(record);
     store.save(import.after);
     const std::optional<Song> stored = store.song(songId_);
     // A failed save has shown the store's error already.
     if (!stored || InspectorDraft::differs(*stored, import.after)) return;
+    // The copy's undo record is written to disk off the main thread.
+    const BatchRecord record = CatalogCopy::importRecord(*before, import.lines, app_.services().now());
+    const QString batchLogs = QDir(store.folder()).filePath(QStringLiteral("Batch Logs"));
+    app_.jobs().run(
+        {QStringLiteral("Recording the copy…"), {}, {}},
+        [batchLogs, record](const JobContext&) { BatchLog(batchLogs).save(record); }, [] {});
     store.notify(QStringLiteral("Copied ") + CatalogCopy::valueCount(int(import.lines.size())) +
                  QStringLiteral(" into the catalog."));
 }

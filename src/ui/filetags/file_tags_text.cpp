@@ -150,12 +150,6 @@ QString restoreQuestion(const TagBackupRecord& record) {
                "touched.");
 }
 
-QString wroteMessage(int changes, const QString& path) {
-    return QStringLiteral("Wrote ") + Fmt::count(changes, QStringLiteral("change"), QStringLiteral("changes")) +
-           QStringLiteral(" to ") + AudioFormats::lastPathComponent(path) +
-           QStringLiteral(" — audio verified identical. Undo in History.");
-}
-
 QString previewTitle(const QString& path) {
     return QStringLiteral("Write tags to “") + AudioFormats::lastPathComponent(path) + QStringLiteral("”?");
 }

@@ -62,8 +62,6 @@ QString restoreQuestion(const TagBackupRecord& record);
 
 // ---- Writing -------------------------------------------------------------------------
 
-// "Wrote 3 changes to mix.wav — audio verified identical. Undo in History."
-QString wroteMessage(int changes, const QString& path);
 // "Write tags to “mix.wav”?"
 QString previewTitle(const QString& path);
 

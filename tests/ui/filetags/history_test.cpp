@@ -176,6 +176,7 @@ TEST_F(FileTagsHistoryTest, CopyIntoCatalogIsOneUndoableBatch) {
     EXPECT_EQ(store().song(song.id)->title, QStringLiteral("Old title"));
     EXPECT_EQ(app().draft().song().title, QStringLiteral("Old title"));
     EXPECT_EQ(store().toast()->message, QStringLiteral("Copied 1 value into the catalog."));
+    ASSERT_TRUE(app().jobs().waitForAll());  // the undo record is written off the main thread
     const QList<BatchRecord> records = batchLog().history();
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records.first().name, QStringLiteral("Copy tags into catalog: Rain"));
@@ -194,6 +195,7 @@ TEST_F(FileTagsHistoryTest, CopyIntoCatalogIsOneUndoableBatch) {
     app().flushDraft();
     services().expectConfirm(QStringLiteral("Copy 1 value from the file into the catalog?"), true);
     tab->tagsView()->toolbar()->importButton()->click();
+    ASSERT_TRUE(app().jobs().waitForAll());
     ASSERT_EQ(batchLog().history().size(), 2);
 
     // Undoing the first copy from the batch history puts the song back as it was.

@@ -270,10 +270,6 @@ TEST(FileTagsTexts, LongRawKeysGoOnOverAnotherLineUncut) {
 }
 
 TEST(FileTagsTexts, WriteAndHistoryMessages) {
-    EXPECT_EQ(FileTagsText::wroteMessage(1, QStringLiteral("/a/mix.wav")),
-              QStringLiteral("Wrote 1 change to mix.wav — audio verified identical. Undo in History."));
-    EXPECT_EQ(FileTagsText::wroteMessage(0, QStringLiteral("/a/mix.wav")),
-              QStringLiteral("Wrote 0 changes to mix.wav — audio verified identical. Undo in History."));
     EXPECT_EQ(FileTagsText::previewTitle(QStringLiteral("/a/mix.wav")), QStringLiteral("Write tags to “mix.wav”?"));
 
     TagBackupRecord record;

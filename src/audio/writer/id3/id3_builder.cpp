@@ -125,7 +125,14 @@ std::optional<ID3Tag> buildID3(const std::optional<ID3Tag>& existing, const TagE
         frames.removeIf([&](const ID3Frame& f) {
             return f.id == kTXXX && txxxDescription(f).compare(name, Qt::CaseInsensitive) == 0;
         });
-        if (!value.isEmpty()) frames.append(describedFrame(kTXXX, name, std::nullopt, value, major));
+        if (value.isEmpty()) continue;
+        // The description ends at its first zero, so a name with control characters would
+        // change what the frame says.
+        if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+            throw TagWriteError::blocked(QStringLiteral("the custom field name \u201C") + name +
+                                         QStringLiteral("\u201D cannot be stored in an ID3 tag (it holds control "
+                                                        "characters)."));
+        frames.append(describedFrame(kTXXX, name, std::nullopt, value, major));
     }
     applyArtwork(frames, edit.artwork);
     if (frames.isEmpty()) return std::nullopt;

@@ -1,4 +1,4 @@
-#include "batch/batch_field.h"
+#include "tagsync/batch_field.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 #include <optional>
 
 // The values a batch can set on many songs at once, in the order the batch screen shows
-// their input boxes. What each does to the catalogue and to the files is the planner's
-// table (batch_plan.cpp); `where_` describes it to the user.
+// their input boxes. The catalogue field each sets is batch/batch_targets.h's, the file tag
+// the song-and-tag table's (song_tags.cpp, its batch column); where() describes both to the
+// user.
 enum class BatchField {
     artist,
     composer,

@@ -1,4 +1,4 @@
-#include "exchange/number_text.h"
+#include "model/number_text.h"
 
 #include <gtest/gtest.h>
 

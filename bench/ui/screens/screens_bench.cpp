@@ -1,0 +1,246 @@
+// The releases and rights screens' main-thread work on a catalogue of 100,000 songs (5
+// credits each) and 10,000 releases of 10 tracks, in the main window under the offscreen
+// platform on a 1920 × 1080 screen. Each timed step includes the layout passes and the
+// repaint that follow it.
+//
+// - SwitchToReleases: the releases screen built (cards and the first release's editor) and shown.
+// - ReleasesSearchKeystroke: one character typed into the window's search.
+// - OpenReleaseEditor: another card chosen; its editor built and shown.
+// - TrackMove: "Move down" on a track, stored and redrawn.
+// - PickerFilterKeystroke: one character typed into the song picker's filter.
+// - SwitchToRights: the rights screen built (every row, the tiles) and shown.
+// - CreditToRights: a credit saved elsewhere reaching its row and the tiles; with the
+//   writers table shown, that table too (WithWriters).
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <memory>
+
+#include "app/app_shell.h"
+#include "app/core/app_state.h"
+#include "app/core/silent_services.h"
+#include "app/detail_area.h"
+#include "app/main_window.h"
+#include "store/catalog_bench_data.h"
+#include "store/catalog_store.h"
+#include "ui/kit/audio_output.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/form_fields.h"
+#include "ui/screens/releases_cards.h"
+#include "ui/screens/releases_editor.h"
+#include "ui/screens/releases_picker.h"
+#include "ui/screens/releases_screen.h"
+#include "ui/screens/releases_tracklist.h"
+#include "ui/screens/rights_screen.h"
+
+namespace {
+
+constexpr int kSongs = 100'000;
+constexpr int kReleases = 10'000;
+constexpr int kTracksEach = 10;
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void layoutAndPaint() {
+    for (int pass = 0; pass < 2; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+}
+void deleteReplaced() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+const QString& catalogue() {
+    static QTemporaryDir dir;
+    static const QString folder = [&] {
+        const QString path = dir.filePath(QStringLiteral("catalog"));
+        DeletedBundle bundle = benchdata::makeCatalogue(kSongs, dir.filePath(QStringLiteral("files")));
+        for (int r = 0; r < kReleases; ++r) {
+            Release release;
+            release.title = QStringLiteral("Release %1").arg(r);
+            release.artist = QStringLiteral("Artist %1").arg(r % 300);
+            if (r % 3) release.releaseDate = Date{1.6e9 + r * 86400.0};
+            for (int t = 0; t < kTracksEach; ++t) {
+                ReleaseTrack track;
+                track.releaseId = release.id;
+                track.songId = bundle.songs[size_t(r * kTracksEach + t)].id;
+                track.trackNumber = t + 1;
+                bundle.tracks.push_back(track);
+            }
+            bundle.releases.push_back(release);
+        }
+        CatalogStore store(path);
+        store.insert(bundle);
+        return path;
+    }();
+    return folder;
+}
+
+struct Shown {
+    FakeClock clock;
+    std::unique_ptr<AppShell> app;
+    std::unique_ptr<MainWindow> window;
+
+    Shown() {
+        AppShell::Options options;
+        options.services = std::make_unique<SilentServices>();
+        options.dataFolder = catalogue();
+        options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
+        app = std::make_unique<AppShell>(std::move(options));
+        ReleasesUI::install(*app);
+        RightsUI::install(*app);
+        app->store();
+        window = std::make_unique<MainWindow>(*app);
+        window->resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
+        window->show();
+        layoutAndPaint();
+    }
+    QWidget* screen() { return window->detail()->screen(); }
+    ReleasesScreen& releases() { return *qobject_cast<ReleasesScreen*>(screen()); }
+    RightsScreen& rights() { return *qobject_cast<RightsScreen*>(screen()); }
+    void show(AppSection section) {
+        app->state().setSection(section);
+        layoutAndPaint();
+        deleteReplaced();
+    }
+};
+
+std::unique_ptr<Shown>& shownSlot() {
+    static struct Holder {
+        std::unique_ptr<Shown> shown;
+        ~Holder() {
+            if (!QCoreApplication::instance()) (void)shown.release();
+        }
+    } holder;
+    return holder.shown;
+}
+Shown& shown() {
+    if (!shownSlot()) shownSlot() = std::make_unique<Shown>();
+    return *shownSlot();
+}
+
+void SwitchToReleases(benchmark::State& state) {
+    Shown& s = shown();
+    for (auto _ : state) {
+        s.show(AppSection::library);
+        const Clock::time_point start = Clock::now();
+        s.app->state().setSection(AppSection::releases);
+        layoutAndPaint();
+        state.SetIterationTime(seconds(Clock::now() - start));
+    }
+}
+BENCHMARK(SwitchToReleases)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void ReleasesSearchKeystroke(benchmark::State& state) {
+    Shown& s = shown();
+    s.show(AppSection::releases);
+    const QString phrase = QStringLiteral("release 12");
+    int at = 0;
+    for (auto _ : state) {
+        at = at % phrase.size() + 1;
+        const Clock::time_point start = Clock::now();
+        s.app->state().setSearch(phrase.left(at));
+        layoutAndPaint();
+        state.SetIterationTime(seconds(Clock::now() - start));
+    }
+    s.app->state().setSearch({});
+}
+BENCHMARK(ReleasesSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void OpenReleaseEditor(benchmark::State& state) {
+    Shown& s = shown();
+    s.show(AppSection::releases);
+    int row = 0;
+    for (auto _ : state) {
+        const QString id = s.releases().cards()->cards()[size_t(++row % 50)].id;
+        const Clock::time_point start = Clock::now();
+        s.app->state().setSelectedReleaseID(id);
+        layoutAndPaint();
+        state.SetIterationTime(seconds(Clock::now() - start));
+        deleteReplaced();
+    }
+}
+BENCHMARK(OpenReleaseEditor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void TrackMove(benchmark::State& state) {
+    Shown& s = shown();
+    s.show(AppSection::releases);
+    int move = 0;
+    for (auto _ : state) {
+        const auto& rows = s.releases().editor()->tracks()->rows();
+        QAbstractButton* button = move++ % 2 ? rows[4]->upButton() : rows[3]->downButton();
+        const Clock::time_point start = Clock::now();
+        button->click();
+        layoutAndPaint();
+        state.SetIterationTime(seconds(Clock::now() - start));
+    }
+}
+BENCHMARK(TrackMove)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void PickerFilterKeystroke(benchmark::State& state) {
+    Shown& s = shown();
+    s.show(AppSection::releases);
+    ReleaseEditor* editor = s.releases().editor();
+    const Clock::time_point opening = Clock::now();
+    editor->openPicker();
+    layoutAndPaint();
+    state.counters["open_ms"] = 1000 * seconds(Clock::now() - opening);
+    SongPickerSheet* sheet = editor->picker();
+    const QString phrase = QStringLiteral("song 99");
+    int at = 0;
+    for (auto _ : state) {
+        at = at % phrase.size() + 1;
+        const Clock::time_point start = Clock::now();
+        sheet->filter()->setText(phrase.left(at));
+        emit sheet->filter()->textEdited(sheet->filter()->text());
+        layoutAndPaint();
+        state.SetIterationTime(seconds(Clock::now() - start));
+    }
+    sheet->close();
+    deleteReplaced();
+}
+BENCHMARK(PickerFilterKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(28);
+
+void SwitchToRights(benchmark::State& state) {
+    Shown& s = shown();
+    for (auto _ : state) {
+        s.show(AppSection::library);
+        const Clock::time_point start = Clock::now();
+        s.app->state().setSection(AppSection::rights);
+        layoutAndPaint();
+        s.rights().flush();
+        layoutAndPaint();
+        state.SetIterationTime(seconds(Clock::now() - start));
+    }
+}
+BENCHMARK(SwitchToRights)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void CreditToRights(benchmark::State& state) {
+    Shown& s = shown();
+    s.show(AppSection::rights);
+    if (state.range(0)) s.rights().setMode(1);
+    layoutAndPaint();
+    Credit credit = s.app->store().credits()[123];
+    for (auto _ : state) {
+        credit.split = credit.split == 20 ? 25 : 20;
+        const Clock::time_point start = Clock::now();
+        s.app->store().save(credit);
+        s.rights().flush();
+        layoutAndPaint();
+        state.SetIterationTime(seconds(Clock::now() - start));
+    }
+    s.rights().setMode(0);
+}
+BENCHMARK(CreditToRights)
+    ->ArgName("WithWriters")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+}  // namespace

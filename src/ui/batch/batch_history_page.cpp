@@ -1,0 +1,90 @@
+#include "ui/batch/batch_history_page.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/batch/batch_edit_sheet.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/panels.h"
+
+BatchHistoryPage::BatchHistoryPage(BatchEditSheet& sheet, QWidget* parent)
+    : QScrollArea(parent),
+      sheet_(sheet),
+      content_(new QWidget),
+      column_(new QVBoxLayout(content_)),
+      empty_(new NoteLabel(QStringLiteral("No batches yet."), 12, content_)),
+      themed_(this, [this] { applyMetrics(); }) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport()->setAutoFillBackground(false);
+    column_->addWidget(empty_);
+    column_->addStretch(1);
+    setWidget(content_);
+    content_->setAutoFillBackground(false);
+    connect(&sheet_, &BatchEditSheet::historyChanged, this, &BatchHistoryPage::rebuild);
+    connect(&sheet_, &BatchEditSheet::workingChanged, this, &BatchHistoryPage::followWorking);
+    rebuild();
+    applyMetrics();
+}
+
+QList<QWidget*> BatchHistoryPage::cards() const {
+    QList<QWidget*> out;
+    for (int i = 0; i < column_->count(); ++i)
+        if (auto* card = qobject_cast<GlassPanel*>(column_->itemAt(i)->widget())) out.append(card);
+    return out;
+}
+
+void BatchHistoryPage::rebuild() {
+    for (QWidget* card : cards()) {
+        column_->removeWidget(card);
+        card->deleteLater();
+    }
+    const QList<BatchRecord>& history = sheet_.history();
+    empty_->setVisible(history.isEmpty());
+    int at = 1;
+    for (const BatchRecord& record : history) {
+        auto* card = new GlassPanel(content_, 12);
+        card->setObjectName(record.id);
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(themed_.ui().pad(10));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(
+            new NoteLabel(record.name, 13, card, kit::Weight::semibold, [](const Theme& t) { return t.text; }));
+        texts->addWidget(new NoteLabel(BatchSheetText::historyDetail(record), 10.5, card));
+        row->addLayout(texts);
+        row->addStretch(1);
+        auto* log = new QPushButton(QStringLiteral("Log"), card);
+        log->setObjectName(QStringLiteral("log"));
+        log->setFlat(true);
+        log->setAutoDefault(false);
+        log->setCursor(Qt::PointingHandCursor);
+        QPalette palette = log->palette();
+        palette.setColor(QPalette::ButtonText, themed_.theme().accent2);
+        log->setPalette(palette);
+        row->addWidget(log);
+        connect(log, &QAbstractButton::clicked, this, [this, record] { sheet_.showLog(record); });
+        if (!record.undoneAt) {
+            auto* undo = new NeonButton(QStringLiteral("Undo"), card, false);
+            undo->setObjectName(QStringLiteral("undo"));
+            undo->setEnabled(!sheet_.working());
+            row->addWidget(undo);
+            connect(undo, &QAbstractButton::clicked, this, [this, record] { sheet_.undo(record); });
+        }
+        column_->insertWidget(at++, card);
+    }
+}
+
+void BatchHistoryPage::followWorking() {
+    for (QWidget* card : cards())
+        if (auto* undo = card->findChild<NeonButton*>(QStringLiteral("undo"))) undo->setEnabled(!sheet_.working());
+}
+
+void BatchHistoryPage::applyMetrics() {
+    column_->setContentsMargins(themed_.ui().pad(14));
+    column_->setSpacing(themed_.zi(8));
+}

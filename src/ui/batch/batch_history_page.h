@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QScrollArea>
+
+#include "ui/kit/themed.h"
+
+class BatchEditSheet;
+class NoteLabel;
+class QVBoxLayout;
+
+// The batch sheet's history: one card per recorded batch, newest first, with its counts,
+// its log and, until it is undone, its undo.
+class BatchHistoryPage : public QScrollArea {
+    Q_OBJECT
+
+public:
+    BatchHistoryPage(BatchEditSheet& sheet, QWidget* parent = nullptr);
+
+    NoteLabel* emptyLine() const { return empty_; }
+    // The cards in list order (object name: the record's id).
+    QList<QWidget*> cards() const;
+
+private:
+    void rebuild();
+    void followWorking();
+    void applyMetrics();
+
+    BatchEditSheet& sheet_;
+    QWidget* content_;
+    QVBoxLayout* column_;
+    NoteLabel* empty_;
+    kit::Themed themed_;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QSyntaxHighlighter>
+#include <QWidget>
+
+#include "ui/kit/themed.h"
+
+class BatchEditSheet;
+class NeonButton;
+class NoteLabel;
+class Pill;
+class QProgressBar;
+struct BatchRecord;
+
+// Colours the lines of a batch log: "✗" lines in the danger colour, "✓" lines in the text
+// colour, the rest in the secondary text colour.
+class LogHighlighter : public QSyntaxHighlighter {
+    Q_OBJECT
+
+public:
+    explicit LogHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
+    static QColor colorOf(const QString& line, const Theme& theme);
+
+protected:
+    void highlightBlock(const QString& text) override;
+};
+
+// The batch sheet's third page: the progress of an apply or undo (with Stop), then the log
+// of the batch shown, its file and its undo.
+class BatchResultPage : public QWidget {
+    Q_OBJECT
+
+public:
+    BatchResultPage(BatchEditSheet& sheet, QWidget* parent = nullptr);
+
+    QProgressBar* progressBar() const { return bar_; }
+    NoteLabel* progressLabel() const { return label_; }
+    NeonButton* stopButton() const { return stop_; }
+    NoteLabel* recordName() const { return name_; }
+    NeonButton* showLogButton() const { return showLog_; }
+    NeonButton* undoButton() const { return undo_; }
+    Pill* undonePill() const { return undone_; }
+    QPlainTextEdit* logView() const { return log_; }
+
+private:
+    void showRecord();
+    void showProgress(const QString& label, double fraction);
+    void followWorking();
+    void applyMetrics();
+
+    BatchEditSheet& sheet_;
+    QWidget* progress_;
+    QProgressBar* bar_;
+    NoteLabel* label_;
+    NeonButton* stop_;
+    QWidget* record_;
+    NoteLabel* name_;
+    NeonButton* showLog_;
+    NeonButton* undo_;
+    Pill* undone_;
+    QPlainTextEdit* log_;
+    LogHighlighter* highlighter_;
+    kit::Themed themed_;
+};

@@ -1,0 +1,104 @@
+#include "ui/batch/batch_sheet_text.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <algorithm>
+
+#include "batch/batch_tokens.h"
+
+namespace BatchSheetText {
+
+namespace {
+
+QString quoted(const QString& name) { return QStringLiteral("“") + name + QStringLiteral("”"); }
+
+}  // namespace
+
+QString subtitle(Page page) {
+    switch (page) {
+        case Page::edit:
+            return QStringLiteral("1 · Choose songs and fields  ·  2 · Preview  ·  3 · Apply (undoable)");
+        case Page::preview:
+            return QStringLiteral("Check every change below. Nothing has been written yet.");
+        case Page::result:
+            return QStringLiteral("Done. Every change is in the log, and the whole batch can be undone.");
+        case Page::history:
+            return QStringLiteral("Earlier batches and health fixes. Undo puts catalog values and file tags back.");
+    }
+    return {};
+}
+
+QString applyTitle(size_t changing) {
+    return QStringLiteral("Apply ") + QString::number(changing) + QStringLiteral(" Change") +
+           (changing == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString progressLabel(const QString& verb, size_t done, size_t total, const QString& text) {
+    QString label = verb + QLatin1Char(' ') + QString::number(std::min(total, done + 1)) + QStringLiteral(" of ") +
+                    QString::number(total);
+    if (!text.isEmpty()) label += QStringLiteral(": ") + text;
+    return label;
+}
+
+QString batchName(const QString& presetName) {
+    return presetName == QLatin1String("Untitled") ? QStringLiteral("Batch edit") : presetName;
+}
+
+int failedLines(const QStringList& log, qsizetype from) {
+    int failed = 0;
+    for (qsizetype i = std::max<qsizetype>(0, from); i < log.size(); ++i)
+        if (log[i].startsWith(QStringLiteral("✗"))) ++failed;
+    return failed;
+}
+
+QString errorsSuffix(int failed) {
+    if (failed <= 0) return {};
+    return QStringLiteral(" with ") + QString::number(failed) +
+           (failed == 1 ? QStringLiteral(" error") : QStringLiteral(" errors")) + QStringLiteral(" — see the log");
+}
+
+QString appliedNotice(const BatchRecord& record, int failed) {
+    const QString text = QStringLiteral("Batch ") + quoted(record.name) + QStringLiteral(" applied — ") +
+                         QString::number(record.songsBefore.size()) + QStringLiteral(" catalog record(s), ") +
+                         QString::number(record.filesWritten.size()) + QStringLiteral(" file(s)");
+    if (failed > 0) return text + errorsSuffix(failed) + QLatin1Char('.');
+    return text + QStringLiteral(". Undo any time.");
+}
+
+QString undidNotice(const QString& name, int failed) {
+    return QStringLiteral("Undid ") + quoted(name) + errorsSuffix(failed) + QLatin1Char('.');
+}
+
+QString undoQuestion(const BatchRecord& record) {
+    return QStringLiteral("Undo ") + quoted(record.name) + QLatin1Char('?');
+}
+
+QString undoDetails(const BatchRecord& record) {
+    QString text = QString::number(record.songsBefore.size()) +
+                   QStringLiteral(" catalog record(s) go back to their earlier values");
+    if (record.filesWritten.isEmpty()) return text + QLatin1Char('.');
+    return text + QStringLiteral(" and ") + QString::number(record.filesWritten.size()) +
+           QStringLiteral(" file(s) get their earlier tags back (the audio is checked first).");
+}
+
+QString historyDetail(const BatchRecord& record) {
+    const QLocale locale;
+    const QDateTime at = record.date.toQDateTime().toLocalTime();
+    QString text;
+    text = locale.toString(at.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") +
+           locale.toString(at.time(), QLocale::ShortFormat);
+    text += QStringLiteral(" · ") + QString::number(record.songsBefore.size()) +
+            QStringLiteral(" catalog record(s) · ") + QString::number(record.filesWritten.size()) +
+            QStringLiteral(" file(s)");
+    if (record.undoneAt) text += QStringLiteral(" · undone");
+    return text;
+}
+
+QString savedPreset(const QString& name) { return QStringLiteral("Saved preset ") + quoted(name) + QLatin1Char('.'); }
+
+QString fieldsHint() {
+    return QStringLiteral("Fill only the fields you want to change. Empty fields are left alone. Tokens: ") +
+           BatchEngine::tokens().join(QLatin1Char(' '));
+}
+
+}  // namespace BatchSheetText

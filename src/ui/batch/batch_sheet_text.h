@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "batch/batch_record.h"
+
+// The batch sheet's own sentences: the line under its title per page, its button titles,
+// progress labels, notices and the undo question.
+namespace BatchSheetText {
+
+enum class Page { edit, preview, result, history };
+
+QString subtitle(Page page);
+// "Apply n Change(s)", the singular for exactly one.
+QString applyTitle(size_t changing);
+// "Planning i of n", "Applying i of n: title", "Undoing i of n": the item being worked on,
+// counted from 1 and never past the total.
+QString progressLabel(const QString& verb, size_t done, size_t total, const QString& text = {});
+// The batch's name: the preset's, except that "Untitled" names it "Batch edit".
+QString batchName(const QString& presetName);
+
+// How many lines of `log` from `from` on start with "✗".
+int failedLines(const QStringList& log, qsizetype from = 0);
+// " with K error(s) — see the log" for K failures; empty for none.
+QString errorsSuffix(int failed);
+// "Batch “name” applied — s catalog record(s), f file(s). Undo any time.", or with the
+// errors named in place of "Undo any time." when the log has ✗ lines.
+QString appliedNotice(const BatchRecord& record, int failed);
+// "Undid “name”.", or "Undid “name” with K error(s) — see the log."
+QString undidNotice(const QString& name, int failed);
+
+// The undo question: "Undo “name”?" and what it will do.
+QString undoQuestion(const BatchRecord& record);
+QString undoDetails(const BatchRecord& record);
+
+// "Mar 1, 2026, 2:05 PM · s catalog record(s) · f file(s)[ · undone]"
+QString historyDetail(const BatchRecord& record);
+
+// "Saved preset “name”."
+QString savedPreset(const QString& name);
+// "Fill only the fields you want to change. … Tokens: {title} …"
+QString fieldsHint();
+
+}  // namespace BatchSheetText

@@ -1,0 +1,167 @@
+#include "ui/health/tools_cards.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/core/app_context.h"
+#include "app/core/app_state.h"
+#include "ui/health/health_widgets.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/ui_state.h"
+
+namespace {
+
+// The card's symbol in the accent gradient.
+class CardSymbol : public QWidget {
+public:
+    explicit CardSymbol(QString name) : name_(std::move(name)), themed_(this) {
+        setFixedSize(themed_.zi(18), themed_.zi(18));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRectF box(rect());
+        kit::icons::draw(p, box, name_, themed_.theme().accentGradient(box));
+    }
+
+private:
+    QString name_;
+    kit::Themed themed_;
+};
+
+}  // namespace
+
+ToolCard::ToolCard(const QString& title, const QString& symbol, const QString& description, QWidget* parent)
+    : GlassPanel(parent, 16, false), title_(title) {
+    UIState& ui = UIState::shared();
+    column_ = new QVBoxLayout(this);
+    const int pad = ui.zi(14);
+    column_->setContentsMargins(pad, pad, pad, pad);
+    column_->setSpacing(ui.zi(10));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(ui.zi(8));
+    row->addWidget(new CardSymbol(symbol));
+    row->addWidget(HealthWidgets::label(title, 15, kit::Weight::bold, [](const Theme& t) { return t.text; }));
+    row->addStretch(1);
+    column_->addLayout(row);
+    QLabel* text = HealthWidgets::label(description, 11);
+    text->setWordWrap(true);
+    column_->addWidget(text);
+}
+
+void ToolCard::add(QWidget* item) { column_->addWidget(item); }
+void ToolCard::add(QLayout* item) { column_->addLayout(item); }
+
+// ---- Loudness ----
+
+LoudnessModel::LoudnessModel(AppContext& app, QObject* parent) : QAbstractTableModel(parent), app_(app) {}
+
+void LoudnessModel::setRows(std::vector<ToolsFigures::LoudnessRow> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int LoudnessModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int LoudnessModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(Column::columns); }
+
+QVariant LoudnessModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(rows_.size())) return {};
+    const ToolsFigures::LoudnessRow& row = rows_[size_t(index.row())];
+    const bool hot = ToolsFigures::peakTooHigh(row.truePeak);
+    const Theme& theme = app_.ui().theme();
+    switch (role) {
+        case Qt::DisplayRole:
+            switch (index.column()) {
+                case song:
+                    return row.title;
+                case lufs:
+                    return ToolsFigures::oneDecimal(row.lufs);
+                case range:
+                    return ToolsFigures::oneDecimal(row.range);
+                case truePeak:
+                    return ToolsFigures::oneDecimal(row.truePeak);
+                case check:
+                    return ToolsFigures::checkText(row.truePeak, row.lufs);
+            }
+            return {};
+        case Qt::ForegroundRole:
+            if (index.column() == truePeak) return hot ? Theme::warn() : theme.text;
+            if (index.column() == check) return hot ? Theme::warn() : theme.text2;
+            return theme.text;
+        case Qt::TextAlignmentRole:
+            return int(index.column() == song || index.column() == check ? Qt::AlignLeft | Qt::AlignVCenter
+                                                                         : Qt::AlignCenter);
+        case Qt::FontRole:
+            return app_.ui().font(index.column() == song ? 12 : 11.5);
+        case Qt::ToolTipRole:
+            return index.column() == song ? QStringLiteral("Open on the File & Tags tab") : QVariant();
+    }
+    return {};
+}
+
+QVariant LoudnessModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::DisplayRole) {
+        static const char* const titles[] = {"SONG", "LUFS", "LRA", "TRUE PEAK", "CHECK"};
+        return QString::fromLatin1(titles[section]);
+    }
+    if (role == Qt::FontRole) return app_.ui().font(9.5, kit::Weight::bold);
+    if (role == Qt::ForegroundRole) return app_.ui().theme().text2;
+    if (role == Qt::TextAlignmentRole)
+        return int(section == song || section == check ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    return {};
+}
+
+LoudnessTable::LoudnessTable(AppContext& app, QWidget* parent)
+    : QWidget(parent), app_(app), model_(new LoudnessModel(app, this)), view_(new QTableView) {
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(view_);
+    view_->setModel(model_);
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setShowGrid(false);
+    view_->setSelectionMode(QAbstractItemView::NoSelection);
+    view_->setFocusPolicy(Qt::NoFocus);
+    view_->verticalHeader()->hide();
+    view_->horizontalHeader()->setHighlightSections(false);
+    view_->horizontalHeader()->setSectionResizeMode(LoudnessModel::song, QHeaderView::Stretch);
+    view_->viewport()->setAutoFillBackground(false);
+    view_->setAutoFillBackground(false);
+    QPalette palette = view_->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    view_->setPalette(palette);
+    view_->viewport()->setCursor(Qt::PointingHandCursor);
+    connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() != LoudnessModel::song) return;
+        HealthWidgets::openSong(app_, model_->rows()[size_t(index.row())].songId, DetailTab::tags);
+    });
+    connect(&app.ui(), &UIState::zoomChanged, this, [this] { applyMetrics(); });
+    applyMetrics();
+}
+
+void LoudnessTable::setRows(std::vector<ToolsFigures::LoudnessRow> rows) {
+    model_->setRows(std::move(rows));
+    applyMetrics();
+}
+
+void LoudnessTable::applyMetrics() {
+    UIState& ui = app_.ui();
+    QHeaderView* header = view_->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionResizeMode(LoudnessModel::song, QHeaderView::Stretch);
+    header->resizeSection(LoudnessModel::lufs, ui.zi(60));
+    header->resizeSection(LoudnessModel::range, ui.zi(50));
+    header->resizeSection(LoudnessModel::truePeak, ui.zi(80));
+    header->resizeSection(LoudnessModel::check, ui.zi(170));
+    const int rowHeight = ui.zi(24);
+    view_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    // Up to twelve rows show at once; a longer report scrolls inside the card.
+    const int rows = std::min(model_->rowCount(), 12);
+    view_->setFixedHeight(header->sizeHint().height() + rows * rowHeight + 4);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QWidget>
+#include <vector>
+
+#include "ui/health/tools_figures.h"
+#include "ui/kit/panels.h"
+
+class AppContext;
+class QLabel;
+class QTableView;
+class QVBoxLayout;
+
+// A card of the tools page: a symbol and a title in the accent gradient, a description that
+// wraps, and the card's items under it, on a glass panel.
+class ToolCard : public GlassPanel {
+    Q_OBJECT
+
+public:
+    ToolCard(const QString& title, const QString& symbol, const QString& description, QWidget* parent = nullptr);
+    const QString& title() const { return title_; }
+    void add(QWidget* item);
+    void add(QLayout* item);
+
+private:
+    QString title_;
+    QVBoxLayout* column_;
+};
+
+// The loudness report's rows as a table: song, LUFS, LRA, true peak, check.
+class LoudnessModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { song, lufs, range, truePeak, check, columns };
+
+    LoudnessModel(AppContext& app, QObject* parent = nullptr);
+    void setRows(std::vector<ToolsFigures::LoudnessRow> rows);
+    const std::vector<ToolsFigures::LoudnessRow>& rows() const { return rows_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    AppContext& app_;
+    std::vector<ToolsFigures::LoudnessRow> rows_;
+};
+
+// The loudness card's table view: the song column takes the width the others leave; a click
+// on a title opens the song on its "File & Tags" tab.
+class LoudnessTable : public QWidget {
+    Q_OBJECT
+
+public:
+    LoudnessTable(AppContext& app, QWidget* parent = nullptr);
+    LoudnessModel* model() const { return model_; }
+    QTableView* view() const { return view_; }
+    void setRows(std::vector<ToolsFigures::LoudnessRow> rows);
+
+private:
+    void applyMetrics();
+    AppContext& app_;
+    LoudnessModel* model_;
+    QTableView* view_;
+};

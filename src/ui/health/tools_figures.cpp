@@ -1,0 +1,75 @@
+#include "ui/health/tools_figures.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+#include "model/catalog_index.h"
+
+namespace ToolsFigures {
+
+bool measured(const Song& song) {
+    return song.hasLoudness() && std::isfinite(song.lufs) && std::isfinite(song.loudnessRange) &&
+           std::isfinite(song.truePeak);
+}
+
+Counts count(const CatalogReader& catalog) {
+    Counts counts;
+    const RecordList<Song>& songs = catalog.songs();
+    counts.songs = qsizetype(songs.size());
+    for (const Song& song : songs) {
+        if (!song.audioSHA.isEmpty()) ++counts.fingerprinted;
+        if (measured(song)) ++counts.measured;
+        if (song.isrc.isEmpty()) ++counts.withoutISRC;
+    }
+    const auto& owners = catalog.index().isrcOwners;
+    for (int shard = 0; shard < IsrcOwners::kShards; ++shard)
+        for (const QList<RecordId>& ids : owners.shard(shard))
+            if (ids.size() >= 2) ++counts.duplicatedISRCs;
+    return counts;
+}
+
+std::vector<LoudnessRow> loudnessRows(const RecordList<Song>& songs) {
+    std::vector<LoudnessRow> rows;
+    for (const Song& song : songs)
+        if (measured(song))
+            rows.push_back({song.id, song.displayTitle(), song.lufs, song.loudnessRange, song.truePeak});
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const LoudnessRow& a, const LoudnessRow& b) { return a.lufs > b.lufs; });
+    return rows;
+}
+
+QString oneDecimal(double value) {
+    QString text = QLocale::c().toString(value, 'f', 1);
+    // A value that rounds to zero from below keeps its sign, as "%.1f" writes it.
+    if (std::signbit(value) && !text.startsWith(u'-')) text.prepend(u'-');
+    return text;
+}
+
+bool peakTooHigh(double truePeak) { return truePeak > -1.0; }
+
+QString checkText(double truePeak, double lufs) {
+    if (peakTooHigh(truePeak)) return QStringLiteral("Peak above -1 dBTP");
+    if (lufs > -9.0) return QStringLiteral("Very loud master");
+    return QStringLiteral("OK");
+}
+
+QString assignTitle(bool selection) {
+    return QStringLiteral("Assign to ") + (selection ? QStringLiteral("Selected") : QStringLiteral("All")) +
+           QStringLiteral(" Songs Without One…");
+}
+
+QString backupLine(qsizetype backups, std::uint64_t bytes) {
+    return QString::number(backups) + (backups == 1 ? QStringLiteral(" backup") : QStringLiteral(" backups")) +
+           QStringLiteral(" · ") + QLocale::c().formattedDataSize(qint64(bytes), 1, QLocale::DataSizeSIFormat);
+}
+
+std::vector<Song> targetSongs(const RecordList<Song>& songs, const QSet<QString>& selection) {
+    if (selection.isEmpty()) return songs.toVector();
+    std::vector<Song> out;
+    for (const Song& song : songs)
+        if (selection.contains(song.id)) out.push_back(song);
+    return out;
+}
+
+}  // namespace ToolsFigures

@@ -1,0 +1,300 @@
+#include "ui/health/tools_screen.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/core/app_context.h"
+#include "app/core/app_state.h"
+#include "app/core/song_selection.h"
+#include "store/catalog_store.h"
+#include "ui/health/health_runs.h"
+#include "ui/health/health_widgets.h"
+#include "ui/health/tools_cards.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/display_views.h"
+#include "ui/kit/form_fields.h"
+#include "ui/kit/ui_state.h"
+
+namespace {
+
+using HealthWidgets::label;
+
+const auto text1 = [](const Theme& t) { return t.text; };
+
+QString ratio(qsizetype part, qsizetype whole) { return QString::number(part) + u'/' + QString::number(whole); }
+
+}  // namespace
+
+ToolsScreen::ToolsScreen(AppContext& app, QWidget* parent) : QWidget(parent), app_(app), themed_(this) {
+    UIState& ui = app.ui();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(ui.zi(18), ui.zi(14), ui.zi(18), ui.zi(14));
+    column->setSpacing(ui.zi(14));
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(new SectionTitle(QStringLiteral("Catalog Tools"), nullptr,
+                                       QStringLiteral("Audio check, duplicates, loudness, ISRC codes and exports for "
+                                                      "distributors")),
+                      0, Qt::AlignBottom);
+    header->addStretch(1);
+    auto* help = NeonButton::make(QStringLiteral("Help"), false, QStringLiteral("questionmark.circle"));
+    connect(help, &QAbstractButton::clicked, this, [this] { app_.openHelp(QStringLiteral("tools")); });
+    header->addWidget(help, 0, Qt::AlignBottom);
+    column->addLayout(header);
+
+    for (ToolCard* card : {audioCard(), duplicatesCard(), loudnessCard(), isrcCard(), exportsCard(), backupsCard()}) {
+        cards_.append(card);
+        column->addWidget(card);
+    }
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(page);
+    outer->addWidget(scroll);
+
+    refresh_.setSingleShot(true);
+    connect(&refresh_, &QTimer::timeout, this, &ToolsScreen::refresh);
+    backupRecount_.setSingleShot(true);
+    backupRecount_.setInterval(1000);
+    connect(&backupRecount_, &QTimer::timeout, this, &ToolsScreen::countBackups);
+    connect(&app.store(), &CatalogStore::changed, this, [this] {
+        requestRefresh();
+        if (!backupRecount_.isActive()) backupRecount_.start();
+    });
+    connect(&app.selection(), &SongSelection::changed, this, [this] { requestRefresh(); });
+    followRuns();
+    refresh();
+    countBackups();
+}
+
+std::vector<Song> ToolsScreen::targetSongs() const {
+    return ToolsFigures::targetSongs(app_.store().songs(), app_.state().selectedSongIDs());
+}
+
+void ToolsScreen::requestRefresh() {
+    if (refresh_.isActive()) return;
+    // While a check stores a song at a time, the page is drawn again at most ten times a second.
+    refresh_.setInterval(HealthRuns::of(app_).checking() ? 100 : 0);
+    refresh_.start();
+}
+
+void ToolsScreen::refreshNow() {
+    refresh_.stop();
+    refresh();
+}
+
+// ---- Audio check ----
+
+ToolCard* ToolsScreen::audioCard() {
+    UIState& ui = app_.ui();
+    auto* card = new ToolCard(QStringLiteral("Audio check"), QStringLiteral("waveform.badge.magnifyingglass"),
+                              QStringLiteral("Reads every linked master (never changes it): makes an audio-only "
+                                             "fingerprint (SHA-256 of the sound data, tags ignored) and measures "
+                                             "loudness to ITU-R BS.1770 / EBU R128."));
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(ui.zi(10));
+    fingerprinted_ = new StatTile(QStringLiteral("Fingerprinted"), {}, nullptr, {}, QStringLiteral("touchid"));
+    measured_ = new StatTile(QStringLiteral("Loudness measured"), {}, nullptr, {}, QStringLiteral("speaker.wave.3"));
+    tiles->addWidget(fingerprinted_);
+    tiles->addWidget(measured_);
+    card->add(tiles);
+
+    auto* controls = new QHBoxLayout;
+    loudnessBox_ = new QCheckBox(QStringLiteral("Measure loudness too (slower)"));
+    loudnessBox_->setChecked(true);
+    onlyMissingBox_ = new QCheckBox(QStringLiteral("Only songs not checked yet"));
+    onlyMissingBox_->setChecked(true);
+    controls->addWidget(loudnessBox_);
+    controls->addWidget(onlyMissingBox_);
+    controls->addStretch(1);
+    checkButton_ = NeonButton::make(QStringLiteral("Check Masters"), true, QStringLiteral("play.fill"));
+    connect(checkButton_, &QAbstractButton::clicked, this, &ToolsScreen::runCheck);
+    stopButton_ = NeonButton::make(QStringLiteral("Stop"), false);
+    connect(stopButton_, &QAbstractButton::clicked, this, [this] {
+        HealthRuns::of(app_).stopCheck();
+        stopButton_->setEnabled(false);
+    });
+    controls->addWidget(checkButton_);
+    controls->addWidget(stopButton_);
+    card->add(controls);
+
+    progressBar_ = new QProgressBar;
+    progressBar_->setTextVisible(false);
+    progressBar_->setFixedHeight(ui.zi(6));
+    progressLabel_ = label({}, 11);
+    card->add(progressBar_);
+    card->add(progressLabel_);
+    return card;
+}
+
+void ToolsScreen::runCheck() {
+    HealthRuns::of(app_).startCheck(
+        targetSongs(), {.loudness = loudnessBox_->isChecked(), .onlyMissing = onlyMissingBox_->isChecked()});
+}
+
+void ToolsScreen::followRuns() {
+    HealthRuns& runs = HealthRuns::of(app_);
+    const auto follow = [this, &runs] {
+        const bool checking = runs.checking();
+        checkButton_->setVisible(!checking);
+        checkButton_->setEnabled(!runs.busy());
+        stopButton_->setVisible(checking);
+        stopButton_->setEnabled(checking && !runs.stopping());
+        progressBar_->setVisible(checking);
+        progressLabel_->setVisible(checking);
+        assignButton_->setEnabled(!prefixField_->text().isEmpty() && !runs.busy());
+    };
+    const auto progress = [this, &runs] {
+        const HealthRuns::Progress& now = runs.progress();
+        progressBar_->setMaximum(int(std::max<size_t>(now.total, 1)));
+        progressBar_->setValue(int(std::min(now.done, std::max<size_t>(now.total, 1))));
+        progressLabel_->setText(HealthRuns::progressLabel(now));
+    };
+    connect(&runs, &HealthRuns::busyChanged, this, follow);
+    connect(&runs, &HealthRuns::progressChanged, this, progress);
+    connect(&runs, &HealthRuns::checkFinished, this, [this] {
+        findDuplicates();
+        countBackups();
+    });
+    follow();
+    progress();
+}
+
+// ---- Duplicates ----
+
+ToolCard* ToolsScreen::duplicatesCard() {
+    auto* card = new ToolCard(QStringLiteral("Duplicate finder"), QStringLiteral("square.on.square"),
+                              QStringLiteral("Finds songs whose masters have identical audio (even with different tags "
+                                             "or file names), the same file linked twice, and likely duplicates by "
+                                             "title and length."));
+    auto* row = new QHBoxLayout;
+    findButton_ = NeonButton::make(QStringLiteral("Find Duplicates"), true, QStringLiteral("magnifyingglass"));
+    connect(findButton_, &QAbstractButton::clicked, this, &ToolsScreen::findDuplicates);
+    row->addWidget(findButton_);
+    fingerprintHint_ = label(QStringLiteral("Run the audio check first for exact audio matches."), 11);
+    row->addWidget(fingerprintHint_);
+    row->addStretch(1);
+    card->add(row);
+    noDuplicates_ = label(QStringLiteral("No duplicates found."), 12, kit::Weight::regular,
+                          [](const Theme&) { return Theme::ok(); });
+    noDuplicates_->hide();
+    card->add(noDuplicates_);
+    groupsBox_ = new QWidget;
+    groupsLayout_ = new QVBoxLayout(groupsBox_);
+    groupsLayout_->setContentsMargins(0, 0, 0, 0);
+    groupsLayout_->setSpacing(app_.ui().zi(10));
+    card->add(groupsBox_);
+    return card;
+}
+
+void ToolsScreen::findDuplicates() {
+    dupes_ = CatalogTools::duplicates(app_.store());
+    dupesChecked_ = true;
+    showDuplicates();
+}
+
+namespace {
+
+// A group's block: a faint rounded panel.
+class GroupBlock : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 10));
+        const double r = 8 * UIState::shared().zoom();
+        p.drawRoundedRect(QRectF(rect()), r, r);
+    }
+};
+
+}  // namespace
+
+void ToolsScreen::showDuplicates() {
+    UIState& ui = app_.ui();
+    while (QLayoutItem* item = groupsLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    fileLabels_.clear();
+    noDuplicates_->setVisible(dupesChecked_ && dupes_.empty());
+    for (const DuplicateGroup& group : dupes_) {
+        auto* block = new GroupBlock;
+        auto* column = new QVBoxLayout(block);
+        const int pad = ui.zi(8);
+        column->setContentsMargins(pad, pad, pad, pad);
+        column->setSpacing(ui.zi(4));
+        column->addWidget(label(group.reason, 11, kit::Weight::semibold, [](const Theme&) { return Theme::warn(); }));
+        for (const Song& song : group.songs) {
+            auto* row = new QHBoxLayout;
+            row->addWidget(
+                label(song.displayTitle() + QStringLiteral(" · ") + song.version, 12, kit::Weight::regular, text1));
+            QLabel* file = label({}, 10);
+            fileLabels_.emplace_back(file, song.id);
+            row->addWidget(file);
+            row->addStretch(1);
+            auto* open = new LinkButton(QStringLiteral("Open"));
+            connect(open, &QAbstractButton::clicked, this,
+                    [this, id = song.id] { HealthWidgets::openSong(app_, id, DetailTab::tags); });
+            row->addWidget(open);
+            column->addLayout(row);
+        }
+        groupsLayout_->addWidget(block);
+    }
+    refreshNow();
+}
+
+QList<LinkButton*> ToolsScreen::duplicateOpenButtons() const { return groupsBox_->findChildren<LinkButton*>(); }
+
+// ---- Loudness ----
+
+ToolCard* ToolsScreen::loudnessCard() {
+    auto* card = new ToolCard(
+        QStringLiteral("Loudness & true-peak report"), QStringLiteral("speaker.wave.2.bubble.left"),
+        QStringLiteral("Integrated loudness (LUFS), loudness range (LU), true peak (dBTP, 4× oversampled) and sample "
+                       "peak. Streaming services turn masters down to about -14 LUFS; a true peak above -1 dBTP can "
+                       "clip after MP3/AAC encoding."));
+    noMeasurements_ =
+        label(QStringLiteral("No measurements yet — run the audio check with “Measure loudness” ticked."), 12);
+    card->add(noMeasurements_);
+    loudness_ = new LoudnessTable(app_);
+    card->add(loudness_);
+    return card;
+}
+
+// ---- Figures ----
+
+void ToolsScreen::refresh() {
+    const CatalogStore& store = app_.store();
+    const ToolsFigures::Counts counts = ToolsFigures::count(store);
+    fingerprinted_->setValue(ratio(counts.fingerprinted, counts.songs));
+    measured_->setValue(ratio(counts.measured, counts.songs));
+    fingerprintHint_->setVisible(counts.songs > counts.fingerprinted);
+    for (const auto& [file, songId] : fileLabels_) {
+        const std::optional<FileLink> master = store.masterAudio(songId);
+        file->setText(master ? master->fileName() : QString());
+    }
+    std::vector<ToolsFigures::LoudnessRow> rows = ToolsFigures::loudnessRows(store.songs());
+    noMeasurements_->setVisible(rows.empty());
+    loudness_->setVisible(!rows.empty());
+    loudness_->setRows(std::move(rows));
+    refreshIsrc(counts);
+}

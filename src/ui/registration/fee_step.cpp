@@ -1,0 +1,125 @@
+#include "ui/registration/fee_step.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "model/fmt.h"
+#include "registration/reg_kind.h"
+#include "ui/kit/display_views.h"
+#include "ui/kit/flow_layout.h"
+#include "ui/registration/prep_session.h"
+#include "ui/registration/prep_texts.h"
+#include "ui/registration/prep_widgets.h"
+#include "ui/registration/validation_step.h"
+
+using prep::TextLabel;
+using prep::Tone;
+
+// ---- FeeRow ----------------------------------------------------------------------------
+
+FeeRow::FeeRow(QWidget* parent)
+    : QWidget(parent),
+      number_(new TextLabel({}, {.size = 11, .weight = kit::Weight::bold, .tone = Tone::accent2, .wrap = false})),
+      title_(new prep::ElidedLine({}, {.size = 11}, nullptr, Qt::ElideRight)),
+      fees_(new TextLabel({}, {.size = 11, .weight = kit::Weight::semibold, .wrap = false})),
+      themed_(this, [this] { applyMetrics(); }) {
+    // Digits of the bundled face are all one width, so the amounts line up.
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(number_);
+    row->addWidget(title_, 1);
+    row->addWidget(fees_);
+    applyMetrics();
+}
+
+void FeeRow::showFees(const QString& number, const QString& title, const QString& fees) {
+    number_->showText(number);
+    title_->setText(title);
+    fees_->showText(fees);
+}
+
+QString FeeRow::number() const { return number_->text(); }
+QString FeeRow::title() const { return title_->text(); }
+QString FeeRow::fees() const { return fees_->text(); }
+
+void FeeRow::applyMetrics() { layout()->setSpacing(themed_.zi(8)); }
+
+// ---- FeeStep ---------------------------------------------------------------------------
+
+FeeStep::FeeStep(PrepSession& session, QWidget* parent)
+    : QWidget(parent),
+      session_(session),
+      tileRow_(new QWidget),
+      saving_(new TextLabel({}, {.size = 11.5, .tone = Tone::ok})),
+      rowBox_(new QWidget),
+      more_(new ShowMoreRow(QStringLiteral("applications"),
+                            [this] {
+                                limit_ += pageSize;
+                                refresh();
+                            })),
+      footnote_(new TextLabel(PrepTexts::feeFootnote(), {.size = 10, .tone = Tone::text2})),
+      column_(new QVBoxLayout(this)),
+      themed_(this, [this] { applyMetrics(); }) {
+    column_->setContentsMargins(0, 0, 0, 0);
+    // The three tiles wrap when the page is too narrow for them side by side.
+    auto* tiles = new FlowLayout(tileRow_);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles_ = {
+        new StatTile(QStringLiteral("If paid today"), {}, nullptr, {}, QStringLiteral("dollarsign.circle")),
+        new StatTile(QStringLiteral("On or after ") + RegKinds::newFeeDayShort(), {}, nullptr, {},
+                     QStringLiteral("calendar.badge.exclamationmark")),
+        new StatTile(QStringLiteral("Applications"), {}, nullptr, {}, QStringLiteral("doc.on.doc")),
+    };
+    for (StatTile* tile : tiles_) tiles->addWidget(tile);
+    auto* rows = new QVBoxLayout(rowBox_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    column_->addWidget(tileRow_);
+    column_->addWidget(saving_);
+    column_->addWidget(rowBox_);
+    column_->addWidget(more_);
+    column_->addWidget(footnote_);
+    connect(&session_, &PrepSession::planChanged, this, &FeeStep::refresh);
+    connect(&session_, &PrepSession::dayChanged, this, &FeeStep::refresh);
+    applyMetrics();
+    refresh();
+}
+
+void FeeStep::refresh() {
+    const std::vector<RegBatch>& batches = session_.plan().batches;
+    const Date now = session_.now();
+    const PrepTexts::FeeEstimate fees = PrepTexts::feeEstimate(batches, now);
+    tiles_[0]->setValue(PrepTexts::dollars(fees.today()));
+    tiles_[0]->setDetail(Fmt::day(now));
+    tiles_[1]->setValue(PrepTexts::dollars(fees.totalNew));
+    tiles_[1]->setDetail(fees.newFeesInEffect ? QStringLiteral("now in effect") : QStringLiteral("expected new fees"));
+    tiles_[2]->setValue(QString::number(fees.applications));
+    tiles_[2]->setDetail(QString::number(fees.works) + QStringLiteral(" works"));
+    const std::optional<QString> note = fees.savingNote();
+    saving_->setVisible(note.has_value());
+    if (note) saving_->showText(*note);
+
+    const qsizetype shown = std::min<qsizetype>(limit_, qsizetype(batches.size()));
+    while (qsizetype(rows_.size()) > shown) {
+        delete rows_.back();
+        rows_.pop_back();
+    }
+    while (qsizetype(rows_.size()) < shown) {
+        auto* row = new FeeRow(rowBox_);
+        rowBox_->layout()->addWidget(row);
+        rows_.push_back(row);
+    }
+    for (qsizetype i = 0; i < shown; ++i) {
+        const RegBatch& batch = batches[size_t(i)];
+        rows_[size_t(i)]->showFees(PrepTexts::twoDigits(i), RegKinds::title(batch.kind),
+                                   PrepTexts::feePair(batch.kind));
+    }
+    rowBox_->setVisible(shown > 0);
+    more_->setCounts(shown, qsizetype(batches.size()));
+}
+
+void FeeStep::applyMetrics() {
+    column_->setSpacing(themed_.zi(8));
+    static_cast<FlowLayout*>(tileRow_->layout())->setFlowSpacing(themed_.zi(10));
+    for (StatTile* tile : tiles_) tile->setFixedWidth(themed_.zi(200));
+    rowBox_->layout()->setSpacing(themed_.zi(8));
+}

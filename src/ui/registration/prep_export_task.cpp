@@ -1,0 +1,111 @@
+#include "ui/registration/prep_export_task.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/core/job_runner.h"
+#include "exchange/exchange_files.h"
+#include "platform/error.h"
+#include "registration/registration_export.h"
+#include "registration/registration_planner.h"
+#include "store/catalog_store.h"
+
+namespace {
+
+const QString kChecklist = QStringLiteral("00 START HERE - Checklist.txt");
+const QString kPlanDocument = QStringLiteral("Registration Plan.pdf");
+const QString kTitleList = QStringLiteral("Title List.csv");
+const QString kWorksheet = QStringLiteral("Worksheet.csv");
+
+// The export, the title list, and a look at what is on disk afterwards.
+PrepTexts::ExportOutcome exportAll(const PrepExportTask::Request& request, const Work& work,
+                                   const RegistrationExport::Progress& progress) {
+    PrepTexts::ExportOutcome outcome;
+    const std::vector<RegBatch>& batches = request.plan->batches;
+    outcome.summary = RegistrationExport::exportPlan(batches, request.plan->skipped, request.settings,
+                                                     request.destination, work, progress, request.now);
+    const QDir folder(outcome.summary.folder);
+    if (!outcome.summary.error.isEmpty() || !folder.exists()) {
+        outcome.folderError =
+            (outcome.summary.error.isEmpty()
+                 ? QStringLiteral("Couldn't create the folder “%1”.").arg(QFileInfo(outcome.summary.folder).fileName())
+                 : outcome.summary.error) +
+            QStringLiteral(" Nothing was exported to “") + request.destination + QStringLiteral("”.");
+        return outcome;
+    }
+    if (outcome.summary.cancelled) return outcome;
+    try {
+        ExchangeFiles::write(folder.filePath(kTitleList), RegistrationPlanner::titleListCSV(batches).toUtf8());
+    } catch (const std::exception&) {
+        outcome.notWritten.append(kTitleList);
+    }
+    for (size_t b = 0; b < batches.size(); ++b) {
+        const QString name = RegistrationExport::batchFolderName(int(b + 1), batches[b]);
+        if (!QFileInfo::exists(folder.filePath(name + u'/' + kWorksheet)))
+            outcome.notWritten.append(name + u'/' + kWorksheet);
+    }
+    for (const QString& document : {kChecklist, kPlanDocument})
+        if (!QFileInfo::exists(folder.filePath(document))) outcome.notWritten.append(document);
+    return outcome;
+}
+
+}  // namespace
+
+PrepExportTask::PrepExportTask(JobRunner& jobs, CatalogStore& store, std::function<void(const QString&)> reveal)
+    : QObject(&jobs), store_(store), reveal_(std::move(reveal)) {}
+
+PrepExportTask* PrepExportTask::running(JobRunner& jobs) {
+    return jobs.findChild<PrepExportTask*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+PrepExportTask* PrepExportTask::start(JobRunner& jobs, CatalogStore& store, Request request,
+                                      std::function<void(const QString&)> reveal) {
+    auto* task = new PrepExportTask(jobs, store, std::move(reveal));
+    for (const RegBatch& batch : request.plan->batches) task->total_ += int(batch.works.size());
+    const QPointer<PrepExportTask> self(task);
+    const JobRunner::JobId id = jobs.run(
+        JobRunner::Spec{QStringLiteral("Preparing the Copyright Prep folder…"), {}, task},
+        [request = std::move(request), stop = task->stop_, self](const JobContext& job) mutable {
+            // Stopped by the task's Stop, or by the runner when the application quits.
+            const std::stop_callback quitting(job.stop, [stop]() mutable { stop.request_stop(); });
+            const Work work{stop.get_token(), job.progress};
+            return exportAll(request, work, [&job, self](int done, int total, const QString& title) {
+                job.post([self, done, total, title] {
+                    if (self) self->report(done, total, title);
+                });
+            });
+        },
+        [task](PrepTexts::ExportOutcome outcome) { task->end(outcome); },
+        [task](const QString& error) {
+            PrepTexts::ExportOutcome outcome;
+            outcome.folderError = error;
+            task->end(outcome);
+        });
+    // A job dropped without its result (the application quitting) takes the task along.
+    connect(&jobs, &JobRunner::finished, task, [task, id](JobRunner::JobId ended) {
+        if (ended == id) task->deleteLater();
+    });
+    return task;
+}
+
+void PrepExportTask::stop() { stop_.request_stop(); }
+
+void PrepExportTask::report(int done, int total, const QString& title) {
+    done_ = done;
+    total_ = total;
+    title_ = title;
+    emit progressed();
+}
+
+void PrepExportTask::end(const PrepTexts::ExportOutcome& outcome) {
+    const QString notice = PrepTexts::exportNotice(outcome);
+    if (outcome.isError())
+        store_.report(AppError(AppError::Domain::file, notice));
+    else
+        store_.notify(notice);
+    if (outcome.folderError.isEmpty() && !outcome.summary.cancelled) {
+        const QString checklist = QDir(outcome.summary.folder).filePath(kChecklist);
+        reveal_(QFileInfo::exists(checklist) ? checklist : outcome.summary.folder);
+    }
+    emit finished();
+}

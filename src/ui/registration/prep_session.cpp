@@ -1,0 +1,191 @@
+#include "ui/registration/prep_session.h"
+
+#include "app/core/app_state.h"
+#include "app/core/job_runner.h"
+#include "model/fmt.h"
+#include "registration/reg_kind.h"
+#include "registration/registration_planner.h"
+#include "store/catalog_snapshot.h"
+#include "store/catalog_store.h"
+#include "store/prefs.h"
+#include "store/store_change.h"
+
+namespace {
+
+// The records the planner reads: songs, their writers, releases and track lists, their
+// master files and samples.
+constexpr RecordKinds kPlannedKinds = RecordKind::songs | RecordKind::credits | RecordKind::releases |
+                                      RecordKind::tracks | RecordKind::files | RecordKind::samples;
+
+constexpr int kDayCheckMs = 60'000;
+
+bool isOwnerKey(const QString& key) {
+    return key == QLatin1String(Prefs::regClaimantKey) || key == QLatin1String(Prefs::regRecordingAuthorKey) ||
+           key == QLatin1String(Prefs::regNationKey);
+}
+
+}  // namespace
+
+PrepSession::PrepSession(CatalogStore& store, AppState& state, JobRunner& jobs, std::function<Date()> now,
+                         QObject* parent)
+    : QObject(parent),
+      store_(store),
+      state_(state),
+      jobs_(jobs),
+      now_(std::move(now)),
+      plan_(std::make_shared<const RegPlan>()),
+      jobKey_(QStringLiteral("registration-plan-%1").arg(quintptr(this), 0, 16)),
+      replan_([this] { startPlan(); }) {
+    day_ = dayKey();
+    connect(&store_, &CatalogStore::changed, this, &PrepSession::followStore);
+    connect(&Prefs::shared(), &Prefs::changed, this, [this](const QString& key) {
+        if (isOwnerKey(key)) requestPlan();
+    });
+    dayTimer_.setInterval(kDayCheckMs);
+    connect(&dayTimer_, &QTimer::timeout, this, &PrepSession::checkDay);
+    dayTimer_.start();
+}
+
+PrepSession::~PrepSession() {
+    jobs_.cancel(jobKey_);
+    jobs_.cancel(jobKey_ + QStringLiteral("-pick"));
+}
+
+void PrepSession::chooseMode(RegMode mode) {
+    const bool changed = mode != mode_;
+    mode_ = mode;
+    if (!expanded_.isEmpty()) {
+        expanded_.clear();
+        emit expandedChanged();
+    }
+    if (!changed) return;
+    emit choicesChanged();
+    requestPlan();
+}
+
+void PrepSession::setScope(RegScope scope) {
+    if (scope == scope_) return;
+    scope_ = scope;
+    emit choicesChanged();
+    requestPlan();
+}
+
+void PrepSession::setIncludeRegistered(bool on) {
+    if (on == includeRegistered_) return;
+    includeRegistered_ = on;
+    emit choicesChanged();
+    requestPlan();
+}
+
+void PrepSession::setClaimant(const QString& text) { Prefs::setRegClaimant(text); }
+void PrepSession::setRecordingAuthor(const QString& text) { Prefs::setRegRecordingAuthor(text); }
+void PrepSession::setNation(const QString& text) { Prefs::setRegNation(text); }
+
+RegSettings PrepSession::settings() const {
+    return RegSettings{Prefs::regClaimant(), Prefs::regRecordingAuthor(), Prefs::regNation(), scope_,
+                       includeRegistered_};
+}
+
+void PrepSession::setPicked(const QSet<QString>& ids) {
+    ++pickGeneration_;  // a choice made now wins over one still being made
+    applyPicked(ids);
+}
+
+void PrepSession::applyPicked(const QSet<QString>& ids) {
+    if (ids == picked_) return;
+    picked_ = ids;
+    emit pickedChanged();
+    requestPlan();
+}
+
+void PrepSession::toggle(const QString& songId) {
+    ++pickGeneration_;
+    if (!picked_.remove(songId)) picked_.insert(songId);
+    emit pickedChanged();
+    requestPlan();
+}
+
+void PrepSession::quickPick(PrepPicks::QuickPick pick) {
+    pickFromCatalogue([pick, selected = state_.selectedSongIDs()](const RecordList<Song>& songs) {
+        return PrepPicks::quickPick(pick, songs, selected);
+    });
+}
+
+void PrepSession::preselect() {
+    if (pickedReady_) return;
+    pickedReady_ = true;
+    pickFromCatalogue([selected = state_.selectedSongIDs()](const RecordList<Song>& songs) {
+        return PrepPicks::preselection(songs, selected);
+    });
+}
+
+void PrepSession::pickFromCatalogue(std::function<QSet<QString>(const RecordList<Song>&)> choose) {
+    const quint64 generation = ++pickGeneration_;
+    picking_ = true;
+    const CatalogSnapshotPtr snapshot = store_.snapshot();
+    jobs_.run(
+        JobRunner::Spec{QStringLiteral("Picking songs…"), jobKey_ + QStringLiteral("-pick"), this},
+        [snapshot, choose = std::move(choose)](const JobContext&) { return choose(snapshot->songs()); },
+        [this, generation](QSet<QString> ids) {
+            picking_ = false;
+            if (generation == pickGeneration_) applyPicked(ids);
+        },
+        [this](const QString&) { picking_ = false; });
+}
+
+void PrepSession::toggleExpanded(const QString& batchId) {
+    if (!expanded_.remove(batchId)) expanded_.insert(batchId);
+    emit expandedChanged();
+}
+
+void PrepSession::followStore(const StoreChange& change) {
+    if (change.all || (change.kinds & kPlannedKinds)) requestPlan();
+}
+
+void PrepSession::requestPlan() {
+    requested_ = true;
+    replan_.request();
+}
+
+void PrepSession::startPlan() {
+    if (jobRunning_ || !requested_) return;  // the running plan's end starts the next
+    requested_ = false;
+    jobRunning_ = true;
+    const CatalogSnapshotPtr snapshot = store_.snapshot();
+    auto finished = [this] {
+        jobRunning_ = false;
+        if (requested_) startPlan();
+    };
+    jobs_.run(
+        JobRunner::Spec{QStringLiteral("Planning the registrations…"), jobKey_, this},
+        [snapshot, picked = picked_, mode = mode_, settings = settings()](const JobContext&) {
+            // The picked songs in catalogue order; ids of songs that are gone are ignored.
+            std::vector<Song> songs;
+            if (!picked.isEmpty())
+                for (const Song& song : snapshot->songs())
+                    if (picked.contains(song.id)) songs.push_back(song);
+            return RegistrationPlanner::plan(songs, mode, *snapshot, settings);
+        },
+        [this, finished](RegPlan plan) {
+            // A plan of inputs changed meanwhile is not shown; the next one follows at once.
+            if (!requested_) {
+                plan_ = std::make_shared<const RegPlan>(std::move(plan));
+                emit planChanged();
+            }
+            finished();
+        },
+        [finished](const QString&) { finished(); });
+}
+
+QString PrepSession::dayKey() const {
+    const Date now = now_();
+    return Fmt::day(now) + (RegKinds::newFeesApply(now) ? QStringLiteral("+new") : QString());
+}
+
+void PrepSession::checkDay() {
+    const QString day = dayKey();
+    if (day == day_) return;
+    day_ = day;
+    emit dayChanged();
+    requestPlan();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+// The title order the release and rights screens share: the user's locale, letter case
+// ignored, and stable, so titles that compare equal keep the catalogue's order. The raw
+// title is compared, so an untitled record comes first.
+namespace ScreenSort {
+
+// The positions of `titles` in that order.
+std::vector<int> byTitle(const std::vector<QString>& titles);
+
+}  // namespace ScreenSort

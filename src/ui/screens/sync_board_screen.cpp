@@ -1,0 +1,280 @@
+#include "ui/screens/sync_board_screen.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/core/app_context.h"
+#include "app/core/app_state.h"
+#include "app/core/catalog_actions.h"
+#include "app/core/services.h"
+#include "model/fmt.h"
+#include "model/vocab.h"
+#include "store/catalog_store.h"
+#include "store/prefs.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/display_views.h"
+#include "ui/screens/sync_board_model.h"
+#include "ui/screens/sync_column.h"
+
+namespace {
+
+// Starts a drag of the deal's id when the pointer moves far enough with the button held on
+// a card; the card's own click handling stays as it is.
+class CardDragger : public QObject {
+public:
+    CardDragger(QWidget* card, QString dealId, QString label)
+        : QObject(card), id_(std::move(dealId)), label_(std::move(label)) {
+        card->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* card = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* press = static_cast<QMouseEvent*>(event);
+            if (press->button() == Qt::LeftButton) start_ = press->position().toPoint();
+        } else if (event->type() == QEvent::MouseMove && start_) {
+            auto* move = static_cast<QMouseEvent*>(event);
+            if ((move->position().toPoint() - *start_).manhattanLength() >= QApplication::startDragDistance()) {
+                start_.reset();
+                auto* drag = new QDrag(card);
+                auto* mime = new QMimeData;
+                mime->setText(id_);
+                drag->setMimeData(mime);
+                drag->exec(Qt::MoveAction);
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            start_.reset();
+        }
+        return false;
+    }
+
+private:
+    QString id_;
+    QString label_;
+    std::optional<QPoint> start_;
+};
+
+}  // namespace
+
+SyncBoardScreen::SyncBoardScreen(AppContext& app, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      media_(new QComboBox),
+      showPassed_(NeonButton::make(QStringLiteral("Show Passed"), false)),
+      newDeal_(NeonButton::make(QStringLiteral("New Deal"), true, QStringLiteral("plus"))),
+      empty_(new EmptyState(QStringLiteral("film.stack"), QStringLiteral("Add songs first"),
+                            QStringLiteral("Sync deals are attached to songs. Add a song or load the sample catalog to "
+                                           "start pitching."),
+                            nullptr,
+                            {{QStringLiteral("New Song"), [&app] { app.actions().newSong(); }},
+                             {QStringLiteral("Load Sample Data"), [&app] { app.actions().loadSampleData(); }}})),
+      emptyPanel_(new GlassPanel(nullptr, 20, false)),
+      board_widget_(new QWidget),
+      columnRow_(new QHBoxLayout(board_widget_)),
+      content_(new QStackedWidget),
+      refresh_([this] { rebuild(); }),
+      themed_(this, [this] { applyMetrics(); }) {
+    media_->addItems(QStringList{SyncBoard::allMedia} + Vocab::mediaTypes());
+    showPassed_->setCheckable(true);
+    connect(media_, &QComboBox::currentTextChanged, this, [this] { rebuild(); });
+    connect(showPassed_, &QAbstractButton::toggled, this, [this](bool on) {
+        showPassed_->setProminent(on);
+        rebuild();
+    });
+    connect(newDeal_, &QAbstractButton::clicked, this, [this] { newDeal(QStringLiteral("Pitched")); });
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(new SectionTitle(QStringLiteral("Sync Pipeline"), nullptr,
+                                       QStringLiteral("Drag deals between stages: pitched → quoted → licensed → paid")),
+                      0, Qt::AlignBottom);
+    header->addStretch(1);
+    header->addWidget(media_, 1, Qt::AlignBottom);
+    header->addWidget(showPassed_, 0, Qt::AlignBottom);
+    header->addWidget(newDeal_, 0, Qt::AlignBottom);
+
+    auto* tiles = new QHBoxLayout;
+    const std::array<std::array<const char*, 3>, 4> specs{{{"In negotiation", "Pitched and quoted fees", "paperplane"},
+                                                           {"Licensed", "Signed, awaiting payment", "signature"},
+                                                           {"Paid", "Collected sync fees", "banknote"},
+                                                           {"Win rate", "", "trophy"}}};
+    for (size_t i = 0; i < specs.size(); ++i) {
+        tiles_[i] = new StatTile(QString::fromUtf8(specs[i][0]), {}, nullptr, QString::fromUtf8(specs[i][1]),
+                                 QString::fromUtf8(specs[i][2]));
+        tiles->addWidget(tiles_[i], 1);
+    }
+    (new QVBoxLayout(emptyPanel_))->addWidget(empty_);
+    columnRow_->setContentsMargins(0, 0, 0, 0);
+    content_->addWidget(emptyPanel_);
+    content_->addWidget(board_widget_);
+
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(header);
+    column->addLayout(tiles);
+    column->addWidget(content_, 1);
+
+    connect(&app_.state(), &AppState::searchChanged, this, [this] { rebuild(); });
+    connect(&Prefs::shared(), &Prefs::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(Prefs::currencyKey)) refresh_.request();
+    });
+    connect(&app_.store(), &CatalogStore::changed, this, [this](const StoreChange& change) {
+        if (change.touches(RecordKind::syncDeals) || change.touches(RecordKind::songs)) refresh_.request();
+    });
+    applyMetrics();
+    rebuild();
+}
+
+void SyncBoardScreen::applyMetrics() {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->setContentsMargins(themed_.ui().pad(18, 14, 18, 10));
+    column->setSpacing(themed_.zi(12));
+    static_cast<QHBoxLayout*>(column->itemAt(1)->layout())->setSpacing(themed_.zi(10));
+    columnRow_->setSpacing(themed_.zi(10));
+    media_->setMaximumWidth(themed_.zi(140));
+    media_->setMinimumWidth(themed_.zi(80));
+}
+
+SyncColumn* SyncBoardScreen::column(const QString& stage) const {
+    for (SyncColumn* column : columns_)
+        if (column->stage() == stage) return column;
+    return nullptr;
+}
+
+void SyncBoardScreen::rebuild() {
+    CatalogStore& store = app_.store();
+    const QString currency = Prefs::currency();
+    board_ = SyncBoard::deals(store, {media_->currentText(), app_.state().search()});
+
+    const auto money = [&](const QStringList& stages) {
+        return Fmt::compactMoney(SyncBoard::feeSum(store, board_, stages, currency), currency);
+    };
+    tiles_[0]->setValue(money({QStringLiteral("Pitched"), QStringLiteral("Quoted")}));
+    tiles_[1]->setValue(money({QStringLiteral("Licensed")}));
+    tiles_[2]->setValue(money({QStringLiteral("Paid")}));
+    const SyncBoard::WinRate rate = SyncBoard::winRate(store, board_);
+    tiles_[3]->setValue(rate.value());
+    tiles_[3]->setDetail(rate.detail());
+
+    QWidget* shown = store.songs().empty() ? emptyPanel_ : board_widget_;
+    if (content_->currentWidget() != shown) content_->setCurrentWidget(shown);
+
+    // The columns of the visible stages, in order.
+    const QStringList stages = SyncBoard::visibleStages(showPassed_->isChecked());
+    for (auto it = columns_.begin(); it != columns_.end();)
+        if (!stages.contains((*it)->stage())) {
+            delete *it;
+            it = columns_.erase(it);
+        } else {
+            ++it;
+        }
+    for (qsizetype i = 0; i < stages.size(); ++i) {
+        if (column(stages[i])) continue;
+        SyncColumn::Hooks hooks{[this](const QString& s) { hoverEntered(s); },
+                                [this](const QString& s) { hoverLeft(s); },
+                                [this](const QString& s, const QString& text) { dropped(s, text); }};
+        auto* added = new SyncColumn(stages[i], std::move(hooks));
+        connect(added->addButton(), &QAbstractButton::clicked, this, [this, stage = stages[i]] { newDeal(stage); });
+        columns_.insert(columns_.begin() + i, added);
+        columnRow_->insertWidget(int(i), added, 1);
+    }
+
+    const auto& makeCard = app_.recordSheets().dealCard;
+    for (SyncColumn* column : columns_) {
+        std::vector<QWidget*> cards;
+        const std::vector<qsizetype> deals = SyncBoard::column(store, board_, column->stage());
+        if (makeCard)
+            for (const qsizetype at : deals) {
+                const SyncDeal deal = store.syncDeals()[size_t(at)];
+                QWidget* card = makeCard(
+                    app_, deal, true, [this, deal] { edit(deal); }, nullptr);
+                new CardDragger(card, deal.id, deal.project.isEmpty() ? deal.licensee : deal.project);
+                card->setContextMenuPolicy(Qt::CustomContextMenu);
+                connect(card, &QWidget::customContextMenuRequested, this, [this, card, deal](const QPoint& pos) {
+                    QMenu* menu = cardMenu(deal, this);
+                    menu->setAttribute(Qt::WA_DeleteOnClose);
+                    menu->popup(card->mapToGlobal(pos));
+                });
+                cards.push_back(card);
+            }
+        double sum = 0;
+        for (const qsizetype at : deals)
+            if (store.syncDeals()[size_t(at)].currency == currency) sum += store.syncDeals()[size_t(at)].fee;
+        column->setCards(cards, Fmt::compactMoney(sum, currency));
+        column->setHighlighted(targeted_ == column->stage());
+    }
+}
+
+void SyncBoardScreen::hoverEntered(const QString& stage) {
+    targeted_ = stage;
+    for (SyncColumn* column : columns_) column->setHighlighted(column->stage() == stage);
+}
+
+void SyncBoardScreen::hoverLeft(const QString& stage) {
+    // A late leave from the column just left never clears the one now hovered.
+    if (targeted_ != stage) return;
+    targeted_.reset();
+    if (SyncColumn* left = column(stage)) left->setHighlighted(false);
+}
+
+void SyncBoardScreen::dropped(const QString& stage, const QString& text) {
+    // No leave follows a drop: the highlight goes here.
+    hoverLeft(stage);
+    app_.store().moveDeal(text, stage);  // an unknown id or the same stage changes nothing
+}
+
+void SyncBoardScreen::newDeal(const QString& stage) {
+    SyncDeal deal;
+    deal.stage = stage;
+    deal.currency = Prefs::currency();
+    const auto& songs = app_.store().songs();
+    deal.songId = app_.state().primarySongID().value_or(songs.empty() ? QString() : songs.front().id);
+    edit(deal);
+}
+
+void SyncBoardScreen::edit(const SyncDeal& deal) {
+    const auto& make = app_.recordSheets().syncDeal;
+    if (!make) return;
+    if (editor_) editor_->close();
+    editor_ = make(app_, deal, this);
+    if (editor_) editor_->open();
+}
+
+QMenu* SyncBoardScreen::cardMenu(const SyncDeal& deal, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    for (const QString& stage : Vocab::syncStages())
+        if (stage != deal.stage)
+            menu->addAction(QStringLiteral("Move to ") + stage, this,
+                            [this, id = deal.id, stage] { app_.store().moveDeal(id, stage); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Edit Deal…"), this, [this, deal] { edit(deal); });
+    menu->addAction(QStringLiteral("Open Song"), this,
+                    [this, songId = deal.songId] { app_.state().reveal(songId, DetailTab::sync); });
+    menu->addAction(QStringLiteral("Delete Deal"), this, [this, deal] {
+        Alert alert;
+        alert.message = QStringLiteral("Delete this deal?");
+        alert.acceptText = QStringLiteral("Delete");
+        alert.destructive = true;
+        if (app_.services().confirm(alert)) app_.store().remove(deal);
+    });
+    return menu;
+}
+
+bool SyncBoardScreen::showsEmptyState() const { return content_->currentWidget() == emptyPanel_; }
+
+namespace SyncBoardUI {
+
+void install(AppContext& app) {
+    app.screens().set(AppSection::sync,
+                      [](AppContext& context, QWidget* parent) { return new SyncBoardScreen(context, parent); });
+}
+
+}  // namespace SyncBoardUI

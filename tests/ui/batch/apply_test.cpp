@@ -1,0 +1,206 @@
+// Preview → apply → undo through the sheet on MP3 masters made at test time: independent
+// readers see the change and the same audio, undo gives the bytes back; a file that cannot be
+// written and a song edited after the batch are named in the log and in the notice. Also the
+// history page and the log file's reveal.
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "batch/batch_fixture.h"
+#include "store/catalog_store.h"
+#include "support/temp_env.h"
+#include "ui/batch/batch_history_page.h"
+#include "ui/batch/batch_preview_page.h"
+#include "ui/batch/batch_result_page.h"
+#include "ui/batch/sheet_fixture.h"
+#include "ui/kit/badges.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/display_views.h"
+#include "ui/kit/form_parts.h"
+
+namespace batchui {
+namespace {
+
+using Page = BatchEditSheet::Page;
+
+class ApplyTest : public SheetTest {
+protected:
+    void SetUp() override {
+        SheetTest::SetUp();
+        media = testsupport::makeTempDir(QStringLiteral("media"));
+    }
+
+    // An MP3 master for a new song; skips the test without the tools.
+    Song songWithMaster(const QString& title) {
+        const QString path = batchtest::makeAudio(media, title + QStringLiteral(".mp3"), batchtest::Audio::mp3);
+        if (path.isEmpty()) return {};
+        return addSong(title, path);
+    }
+
+    static BatchPreset artistEverywhere(const QString& artist) {
+        BatchPreset preset;
+        preset.name = QStringLiteral("Untitled");
+        preset.values["artist"] = artist;
+        preset.toCatalog = true;
+        preset.toFiles = true;
+        return preset;
+    }
+
+    QString media;
+};
+
+TEST_F(ApplyTest, PreviewApplyAndUndoGiveTheFileBack) {
+    const Song song = songWithMaster("Night Drive");
+    if (song.id.isEmpty()) GTEST_SKIP() << "sox or lame missing";
+    const QString path = store().masterAudio(song.id)->path;
+    const QString original = media + QStringLiteral("/original.mp3");
+    ASSERT_TRUE(QFile::copy(path, original));
+    const QString digest = batchtest::audioDigest(path);
+
+    BatchEditSheet& s = open({song.id});
+    s.setPreset(artistEverywhere("Neon Ghost"));
+    preview();
+    BatchPreviewPage* page = s.previewPage();
+    EXPECT_EQ(page->tile(0)->value(), "1");
+    EXPECT_EQ(page->tile(0)->detail(), "of 1 checked");
+    EXPECT_EQ(page->tile(1)->value(), "1");
+    EXPECT_EQ(page->tile(2)->value(), "1");
+    EXPECT_EQ(page->tile(3)->value(), "0");
+    ASSERT_EQ(page->model()->rowCount(), 1);
+    EXPECT_FALSE(s.rows()[0].tags.isEmpty());
+    EXPECT_TRUE(batchtest::sameBytes(path, original)) << "previewing writes nothing";
+
+    s.apply();
+    settle();
+    ASSERT_TRUE(s.result());
+    EXPECT_EQ(toast(), "Batch “Batch edit” applied — 1 catalog record(s), 1 file(s). Undo any time.");
+    EXPECT_EQ(batchtest::mutagenTags(path)["artist"], "Neon Ghost");
+    EXPECT_EQ(batchtest::audioDigest(path), digest);
+    EXPECT_EQ(store().song(song.id)->artist, "Neon Ghost");
+    BatchResultPage* result = s.resultPage();
+    EXPECT_TRUE(result->undoButton()->isVisible());
+    EXPECT_FALSE(result->progressBar()->isVisible());
+    EXPECT_TRUE(result->logView()->toPlainText().contains(QStringLiteral("✓ File")));
+
+    // The log file is revealed in the file manager.
+    s.revealLog(*s.result());
+    ASSERT_EQ(services().reveals.size(), 1);
+    EXPECT_TRUE(services().reveals[0].endsWith(s.result()->id + QStringLiteral(".txt")));
+
+    services().expectConfirm("Undo “Batch edit”?", true);
+    result->undoButton()->click();
+    settle();
+    EXPECT_EQ(services().alerts.last().informative,
+              "1 catalog record(s) go back to their earlier values and 1 file(s) get their earlier tags back (the "
+              "audio is checked first).");
+    EXPECT_EQ(toast(), "Undid “Batch edit”.");
+    EXPECT_TRUE(batchtest::sameBytes(path, original));
+    EXPECT_EQ(store().song(song.id)->artist, "Someone");
+    EXPECT_EQ(s.page(), Page::result);
+    EXPECT_TRUE(result->undonePill()->isVisible());
+    EXPECT_FALSE(result->undoButton()->isVisible());
+
+    // The history lists it as undone, without an Undo button.
+    s.historyButton()->click();
+    ASSERT_EQ(s.historyPage()->cards().size(), 1);
+    QWidget* card = s.historyPage()->cards()[0];
+    EXPECT_FALSE(card->findChild<NeonButton*>(QStringLiteral("undo")));
+    card->findChild<QPushButton*>(QStringLiteral("log"))->click();
+    EXPECT_EQ(s.page(), Page::result);
+}
+
+TEST_F(ApplyTest, AFileThatCannotBeWrittenIsAnErrorNotASuccess) {
+    const Song good = songWithMaster("Good");
+    const Song bad = songWithMaster("Bad");
+    if (good.id.isEmpty()) GTEST_SKIP() << "sox or lame missing";
+    BatchEditSheet& s = open({good.id, bad.id});
+    s.setPreset(artistEverywhere("Neon Ghost"));
+    preview();
+    ASSERT_EQ(s.changingCount(), 2u);
+    // The file goes away between the preview and the apply (the tests run as any user,
+    // so taking away write permission would not stop root).
+    ASSERT_TRUE(QFile::remove(store().masterAudio(bad.id)->path));
+
+    s.apply();
+    settle();
+    ASSERT_TRUE(s.result());
+    EXPECT_EQ(BatchSheetText::failedLines(s.result()->log), 1);
+    EXPECT_TRUE(toast().contains(QStringLiteral("with 1 error — see the log"))) << toast().toStdString();
+    EXPECT_FALSE(toast().contains(QStringLiteral("Undo any time")));
+    EXPECT_EQ(batchtest::mutagenTags(store().masterAudio(good.id)->path)["artist"], "Neon Ghost");
+}
+
+TEST_F(ApplyTest, ACustomTagNameTheContainerCannotHoldIsAnErrorForThatFile) {
+    const Song song = songWithMaster("Custom");
+    if (song.id.isEmpty()) GTEST_SKIP() << "sox or lame missing";
+    const QString path = store().masterAudio(song.id)->path;
+    const QString original = media + QStringLiteral("/original.mp3");
+    ASSERT_TRUE(QFile::copy(path, original));
+    BatchEditSheet& s = open({song.id});
+    BatchPreset preset = artistEverywhere("Neon Ghost");
+    preset.toCatalog = false;
+    preset.custom[QStringLiteral("BAD\u0001NAME")] = QStringLiteral("x");
+    s.setPreset(preset);
+    preview();
+    s.apply();
+    settle();
+    ASSERT_TRUE(s.result());
+    EXPECT_EQ(BatchSheetText::failedLines(s.result()->log), 1);
+    EXPECT_TRUE(s.result()->filesWritten.isEmpty());
+    EXPECT_TRUE(batchtest::sameBytes(path, original)) << "nothing of the edit is written";
+    EXPECT_TRUE(toast().endsWith(QStringLiteral("with 1 error — see the log."))) << toast().toStdString();
+}
+
+TEST_F(ApplyTest, UndoOfAnOlderBatchKeepsANewerEdit) {
+    const Song song = addSong("Catalog only");
+    BatchEditSheet& s = open({song.id});
+    BatchPreset preset = artistEverywhere("Batch Artist");
+    preset.values["genre"] = "Batch Genre";
+    preset.toFiles = false;
+    s.setPreset(preset);
+    preview();
+    s.apply();
+    settle();
+    ASSERT_TRUE(s.result());
+    const BatchRecord applied = *s.result();
+
+    // The user changes the artist afterwards; undo puts back only the genre.
+    Song later = *store().song(song.id);
+    later.artist = "Later Artist";
+    store().save(later);
+    services().expectConfirm("Undo “Batch edit”?", true);
+    s.undo(applied);
+    settle();
+    EXPECT_EQ(store().song(song.id)->artist, "Later Artist");
+    EXPECT_EQ(store().song(song.id)->genre, song.genre);
+    EXPECT_EQ(toast(), "Undid “Batch edit” with 1 error — see the log.");
+    EXPECT_TRUE(s.resultPage()->logView()->toPlainText().contains(QStringLiteral("✗ Catalog")));
+
+    // A cancelled question changes nothing.
+    services().expectConfirm("Undo “Batch edit”?", false);
+    s.undo(*s.result());
+    EXPECT_FALSE(s.working());
+}
+
+TEST_F(ApplyTest, HistoryStartsEmptyAndLogFilesAreFoundOnlyByTheirId) {
+    BatchEditSheet& s = open();
+    s.showHistory();
+    EXPECT_TRUE(s.historyPage()->emptyLine()->isVisible());
+    EXPECT_TRUE(s.historyPage()->cards().isEmpty());
+    EXPECT_EQ(s.page(), Page::history);
+    EXPECT_TRUE(s.backButton()->isVisible());
+    EXPECT_FALSE(s.primaryButton()->isVisible());
+
+    BatchRecord forged;
+    forged.id = QStringLiteral("../../etc/passwd");
+    s.revealLog(forged);
+    forged.id = QStringLiteral("batch-1700000000-ABCDEF");  // well formed, no file
+    s.revealLog(forged);
+    EXPECT_EQ(services().beeps, 2);
+    EXPECT_TRUE(services().reveals.isEmpty());
+}
+
+}  // namespace
+}  // namespace batchui

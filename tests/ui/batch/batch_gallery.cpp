@@ -1,0 +1,86 @@
+// Development program: the batch edit sheet on the sample catalogue, one picture per page
+// (songs and fields, the filter scope, the preview, the result with its log, the history)
+// at zoom 1 and 2 in two themes. `make screenshots` runs it.
+//
+//     batch-gallery [output folder]    (default: screenshots)
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/core/app_state.h"
+#include "app/core/job_runner.h"
+#include "batch/batch_preset.h"
+#include "store/catalog_store.h"
+#include "support/gallery.h"
+#include "support/gallery_app.h"
+#include "ui/batch/batch_edit_sheet.h"
+#include "ui/kit/ui_state.h"
+
+namespace {
+
+void settle(AppContext& app) {
+    for (int round = 0; round < 3; ++round) {
+        app.jobs().waitForAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Gallery gallery(argc, argv, QStringLiteral("batch"));
+    QApplication application(argc, argv);
+    GalleryApp app(gallery);
+
+    // The sample songs, a few handed over, with a preset that changes catalogue and files.
+    QSet<QString> handed;
+    for (const Song& song : app->store().songs())
+        if (handed.size() < 6) handed << song.id;
+    BatchPreset preset = BatchPresets::seeds().first();
+    preset.values["genre"] = QStringLiteral("Synthwave");
+    preset.custom[QStringLiteral("LABELCODE")] = QStringLiteral("LC 01234");
+    preset.toCatalog = true;
+    preset.toFiles = true;
+
+    // Each round sets another genre, so every round has changes to apply.
+    const QStringList genres = {"Synthwave", "Darkwave", "Chillwave", "Outrun"};
+    int round = 0;
+    for (const char* theme : {"neon", "aurora"}) {
+        app->ui().setThemeID(QString::fromLatin1(theme));
+        for (double zoom : {1.0, 2.0}) {
+            app->ui().setZoom(zoom);
+            preset.values["genre"] = genres[round++ % genres.size()];
+            const QString suffix = QStringLiteral("-%1-zoom%2").arg(QString::fromLatin1(theme)).arg(int(zoom));
+            app->state().openBatchEdit(handed);
+            app->state().setShowBatchEdit(false);
+            BatchEditSheet sheet(*app, nullptr, QSize(1920, 1080));
+            sheet.setPreset(preset);
+            sheet.show();
+            settle(*app);
+            gallery.save(sheet, QStringLiteral("edit") + suffix);
+
+            sheet.setScope(BatchScope::Kind::filter);
+            settle(*app);
+            gallery.save(sheet, QStringLiteral("filter") + suffix);
+            sheet.setScope(BatchScope::Kind::selection);
+
+            sheet.makePreview();
+            settle(*app);
+            gallery.save(sheet, QStringLiteral("preview") + suffix);
+
+            sheet.apply();
+            settle(*app);
+            gallery.save(sheet, QStringLiteral("result") + suffix);
+
+            sheet.showHistory();
+            settle(*app);
+            gallery.save(sheet, QStringLiteral("history") + suffix);
+        }
+    }
+    gallery.report("batch edit");
+    return 0;
+}

@@ -1,0 +1,143 @@
+// Which songs a batch covers: the filters on a small catalogue, the year and genre lists,
+// and the scope panel's count for handed ids of which some were deleted.
+#include <QListView>
+#include <QRadioButton>
+#include <QStringListModel>
+
+#include "platform/date.h"
+#include "store/catalog_store.h"
+#include "ui/batch/batch_edit_page.h"
+#include "ui/batch/scope_panel.h"
+#include "ui/batch/sheet_fixture.h"
+#include "ui/kit/form_parts.h"
+
+namespace batchui {
+namespace {
+
+Date inYear(int year) { return Date::fromQDateTime(QDateTime(QDate(year, 6, 1), QTime(12, 0))); }
+
+class ScopeTest : public SheetTest {
+protected:
+    void SetUp() override {
+        SheetTest::SetUp();
+        add("Released 2024", "/gone/drive/a.aif", 2022, 2024, "Pop");
+        add("Created 2022", "/m/b.WAVE", 2022, std::nullopt, "pop");
+        add("Undated", "/m/c.Mp3", std::nullopt, std::nullopt, "");
+        add("Pdf only", "/m/d.pdf", 2025, std::nullopt, "");
+        add("Aifc", "/m/f.aifc", 2025, std::nullopt, "");
+        add("Ogg", "/m/e.ogg", std::nullopt, std::nullopt, "Pop");
+    }
+
+    void add(const QString& title, const QString& master, std::optional<int> created, std::optional<int> released,
+             const QString& genre) {
+        addSong(title, master, [&](Song& song) {
+            song.dateCreated = created ? std::optional<Date>(inYear(*created)) : std::nullopt;
+            song.dateReleased = released ? std::optional<Date>(inYear(*released)) : std::nullopt;
+            song.genre = genre;
+        });
+    }
+
+    QStringList titles(BatchScope::Kind kind, const BatchScope::Filter& filter, const QSet<QString>& handed = {}) {
+        QStringList out;
+        for (qsizetype pos : BatchScope::targets(store(), kind, handed, filter))
+            out << store().songs()[size_t(pos)].title;
+        return out;
+    }
+};
+
+TEST_F(ScopeTest, FiltersPickTheSongsTheyName) {
+    struct Case {
+        const char* what;
+        BatchScope::Filter filter;
+        QStringList expected;
+    };
+    BatchScope::Filter any;
+    const auto with = [](auto change) {
+        BatchScope::Filter filter;
+        change(filter);
+        return filter;
+    };
+    const QList<Case> cases = {
+        {"all at any", any, {"Released 2024", "Created 2022", "Undated", "Pdf only", "Aifc", "Ogg"}},
+        {"release year first", with([](auto& f) { f.year = 2024; }), {"Released 2024"}},
+        {"created year without a release date", with([](auto& f) { f.year = 2022; }), {"Created 2022"}},
+        {".aif is AIFF, even on a missing drive", with([](auto& f) { f.format = "AIFF"; }), {"Released 2024"}},
+        {".WAVE is WAV", with([](auto& f) { f.format = "WAV"; }), {"Created 2022"}},
+        {".Mp3 is MP3", with([](auto& f) { f.format = "MP3"; }), {"Undated"}},
+        {"a PDF is no audio link", with([](auto& f) { f.format = "NONE"; }), {"Pdf only"}},
+        {"genres keep their case", with([](auto& f) { f.genre = "Pop"; }), {"Released 2024", "Ogg"}},
+        {"every filter together",
+         with([](auto& f) {
+             f.genre = "pop";
+             f.year = 2022;
+             f.format = "WAV";
+         }),
+         {"Created 2022"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(titles(BatchScope::Kind::filter, c.filter), c.expected) << c.what;
+    // .ogg and .aifc are audio, but match only "Any".
+    for (const QString& format : BatchScope::formats())
+        if (format != QLatin1String("Any"))
+            for (const QString& title : titles(BatchScope::Kind::filter, with([&](auto& f) { f.format = format; })))
+                EXPECT_TRUE(title != "Ogg" && title != "Aifc")
+                    << title.toStdString() << " under " << format.toStdString();
+}
+
+TEST_F(ScopeTest, YearAndGenreChoicesComeFromTheCatalogue) {
+    EXPECT_EQ(BatchScope::years(store()), (QList<int>{2025, 2024, 2022}));
+    EXPECT_EQ(BatchScope::genres(store()), (QStringList{"Pop", "pop"}));
+}
+
+TEST_F(ScopeTest, ReleaseFilterTakesOnlyItsOwnRelease) {
+    const Song a = store().songs()[0];
+    std::optional<Release> first = store().newRelease();
+    std::optional<Release> second = store().newRelease();
+    ASSERT_TRUE(first && second);
+    store().addTrack(a.id, first->id);
+    BatchScope::Filter filter;
+    filter.releaseID = first->id;
+    EXPECT_EQ(titles(BatchScope::Kind::filter, filter), QStringList{a.title});
+    filter.releaseID = second->id;
+    EXPECT_TRUE(titles(BatchScope::Kind::filter, filter).isEmpty());
+    filter.releaseID = QStringLiteral("no-such-release");
+    EXPECT_TRUE(titles(BatchScope::Kind::filter, filter).isEmpty());
+}
+
+TEST_F(ScopeTest, HandedIdsThatVanishedAreSkippedButCounted) {
+    const QString kept = store().songs()[1].id;
+    const QString other = store().songs()[3].id;
+    const QSet<QString> handed{kept, other, QStringLiteral("deleted-1"), QStringLiteral("deleted-2"),
+                               QStringLiteral("deleted-3")};
+    EXPECT_EQ(titles(BatchScope::Kind::selection, {}, handed), (QStringList{"Created 2022", "Pdf only"}));
+
+    BatchEditSheet& s = open(handed);
+    ScopePanel* panel = s.editPage()->scopePanel();
+    EXPECT_EQ(s.scope(), BatchScope::Kind::selection);
+    EXPECT_EQ(panel->choice(int(BatchScope::Kind::selection))->text(), "Selected songs (5)");
+    EXPECT_EQ(panel->countLine()->text(), "2 songs will be checked");
+    EXPECT_FALSE(panel->filters()->isVisible());
+
+    // Choosing the filter scope shows the pickers; a deleted song leaves the count at once.
+    panel->choice(int(BatchScope::Kind::filter))->click();
+    EXPECT_TRUE(panel->filters()->isVisible());
+    EXPECT_EQ(panel->countLine()->text(), "6 songs will be checked");
+    store().deleteSongs({kept});
+    EXPECT_EQ(panel->countLine()->text(), "5 songs will be checked");
+    EXPECT_EQ(panel->listModel()->stringList().size(), 5);
+}
+
+TEST(ScopeText, CountAndListLines) {
+    EXPECT_EQ(BatchScope::countLine(0), "0 songs will be checked");
+    EXPECT_EQ(BatchScope::countLine(1), "1 song will be checked");
+    EXPECT_EQ(BatchScope::countLine(1000), "1000 songs will be checked");
+    Song song;
+    song.title = "";
+    song.version = "Radio Edit";
+    EXPECT_EQ(BatchScope::listLine(song), "• Untitled (Radio Edit)");
+    song.title = "Night";
+    song.version = "Original Mix";
+    EXPECT_EQ(BatchScope::listLine(song), "• Night");
+}
+
+}  // namespace
+}  // namespace batchui

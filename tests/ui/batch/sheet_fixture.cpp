@@ -1,0 +1,59 @@
+#include "ui/batch/sheet_fixture.h"
+
+#include "app/core/app_state.h"
+#include "app/core/job_runner.h"
+#include "store/catalog_store.h"
+
+namespace batchui {
+
+void SheetTest::TearDown() {
+    if (sheet) {
+        app().jobs().waitForAll();
+        delete sheet;
+        sheet = nullptr;
+    }
+    AppTest::TearDown();
+}
+
+Song SheetTest::addSong(const QString& title, const std::optional<QString>& master,
+                        const std::function<void(Song&)>& edit) {
+    Song song;
+    song.title = title;
+    song.artist = QStringLiteral("Someone");
+    if (edit) edit(song);
+    store().save(song);
+    if (master) {
+        FileLink link;
+        link.songId = song.id;
+        link.path = *master;
+        store().save(link);
+    }
+    return *store().song(song.id);
+}
+
+BatchEditSheet& SheetTest::open(const QSet<QString>& handed) {
+    if (sheet) {
+        app().jobs().waitForAll();
+        delete sheet;
+    }
+    if (!handed.isEmpty()) app().state().openBatchEdit(handed);
+    sheet = new BatchEditSheet(app(), nullptr, QSize(1920, 1080));
+    app().state().setShowBatchEdit(false);
+    sheet->show();
+    return *sheet;
+}
+
+void SheetTest::settle() {
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !sheet->working(); }, 60000));
+}
+
+void SheetTest::preview() {
+    sheet->makePreview();
+    settle();
+    ASSERT_EQ(sheet->page(), BatchEditSheet::Page::preview);
+}
+
+QString SheetTest::toast() { return store().toast() ? store().toast()->message : QString(); }
+bool SheetTest::toastIsError() { return store().toast() && store().toast()->isError; }
+
+}  // namespace batchui

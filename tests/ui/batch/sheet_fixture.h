@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "model/song.h"
+#include "support/app_fixture.h"
+#include "ui/batch/batch_edit_sheet.h"
+
+namespace batchui {
+
+// A fresh application with the batch sheet on a 1920 × 1080 screen.
+class SheetTest : public AppTest {
+protected:
+    void TearDown() override;
+
+    // A saved song; `edit` may change it before it is saved. With `master`, a link to it.
+    Song addSong(const QString& title, const std::optional<QString>& master = std::nullopt,
+                 const std::function<void(Song&)>& edit = {});
+    // Opens a new sheet as the main window does, for these handed songs.
+    BatchEditSheet& open(const QSet<QString>& handed = {});
+    // Waits until the sheet's run (plan, apply, undo) has ended.
+    void settle();
+    // Plans and waits for the preview.
+    void preview();
+    // The current notice's text ("" without one) and whether it is an error.
+    QString toast();
+    bool toastIsError();
+
+    BatchEditSheet* sheet = nullptr;
+};
+
+}  // namespace batchui

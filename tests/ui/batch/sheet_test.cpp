@@ -1,0 +1,268 @@
+// The batch sheet's frame and edit page: the opening rules, when Preview and Apply are
+// enabled and how they are titled, the keyboard, the guard while a run works, presets and
+// custom tags, and switches that are greyed out.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+
+#include "app/core/app_state.h"
+#include "app/help_window.h"
+#include "batch/batch_preset.h"
+#include "store/catalog_store.h"
+#include "ui/batch/batch_edit_page.h"
+#include "ui/batch/field_editor.h"
+#include "ui/batch/preset_bar.h"
+#include "ui/batch/sheet_fixture.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/form_fields.h"
+
+namespace batchui {
+namespace {
+
+using Page = BatchEditSheet::Page;
+
+// A preset that sets the artist in the catalogue only.
+BatchPreset artistPreset(const QString& artist) {
+    BatchPreset preset;
+    preset.name = QStringLiteral("Artist");
+    preset.values["artist"] = artist;
+    preset.toCatalog = true;
+    return preset;
+}
+
+TEST_F(SheetTest, OpeningChoosesScopeAndStartingPreset) {
+    const Song song = addSong("One");
+    // Without handed songs: all songs, the first saved preset (the starting ones).
+    BatchEditSheet& s = open();
+    EXPECT_EQ(s.scope(), BatchScope::Kind::all);
+    EXPECT_EQ(s.preset().id, s.presets().first().id);
+    EXPECT_EQ(s.presets().size(), 2);
+
+    // A seed is used by one opening only.
+    auto seed = std::make_shared<BatchPreset>(artistPreset("Seeded"));
+    app().state().setBatchSeed(seed);
+    open({song.id});
+    EXPECT_EQ(sheet->scope(), BatchScope::Kind::selection);
+    EXPECT_EQ(sheet->preset().id, seed->id);
+    EXPECT_FALSE(app().state().batchSeed());
+    open();
+    EXPECT_EQ(sheet->preset().name, sheet->presets().first().name);
+
+    // An empty saved list: the blank preset.
+    ASSERT_TRUE(BatchPresets::save({}));
+    open();
+    EXPECT_EQ(sheet->preset().name, "Untitled");
+    EXPECT_TRUE(sheet->preset().toCatalog && sheet->preset().toFiles);
+    EXPECT_FALSE(sheet->editPage()->fieldEditor()->presetBar()->deleteButton()->isVisible());
+}
+
+TEST_F(SheetTest, TheShellsSheetRegistryMakesTheBatchSheet) {
+    BatchEditUI::install(app());
+    const SheetFactory* factory = app().sheets().find(Sheets::batchEdit);
+    ASSERT_TRUE(factory);
+    std::unique_ptr<QDialog> made((*factory)(app(), nullptr));
+    EXPECT_TRUE(qobject_cast<BatchEditSheet*>(made.get()));
+}
+
+TEST_F(SheetTest, TheHelpButtonOpensTheHelpWindow) {
+    BatchEditSheet& s = open();
+    EXPECT_EQ(s.helpButton()->toolTip(), "Batch Edit help");
+    EXPECT_FALSE(app().helpWindow());
+    s.helpButton()->click();
+    ASSERT_TRUE(app().helpWindow());
+    EXPECT_TRUE(app().helpWindow()->isVisible());
+}
+
+TEST_F(SheetTest, CorruptStoredPresetsGiveTheStartingOnes) {
+    QSettings().setValue(BatchPresets::key(), QByteArray("[{\"id\": 3}"));
+    BatchEditSheet& s = open();
+    ASSERT_EQ(s.presets().size(), BatchPresets::seeds().size());
+    EXPECT_EQ(s.presets()[0].name, BatchPresets::seeds()[0].name);
+}
+
+TEST_F(SheetTest, PreviewIsEnabledOnlyWithSongsAndATarget) {
+    BatchEditSheet& s = open();
+    FieldEditor* fields = s.editPage()->fieldEditor();
+    EXPECT_FALSE(s.primaryButton()->isEnabled()) << "no songs";
+    EXPECT_EQ(s.primaryButton()->text(), "Preview Changes…");
+    EXPECT_FALSE(s.backButton()->isVisible());
+
+    addSong("One");
+    EXPECT_TRUE(s.primaryButton()->isEnabled());
+    fields->toCatalog()->setChecked(false);
+    fields->toFiles()->setChecked(false);
+    EXPECT_FALSE(s.primaryButton()->isEnabled()) << "nowhere to apply";
+    fields->toFiles()->setChecked(true);
+    EXPECT_TRUE(s.primaryButton()->isEnabled());
+}
+
+TEST_F(SheetTest, ApplyButtonCountsChangingRows) {
+    struct Case {
+        int changing;
+        const char* title;
+        bool enabled;
+    };
+    for (const Case& c :
+         {Case{0, "Apply 0 Changes", false}, Case{1, "Apply 1 Change", true}, Case{2, "Apply 2 Changes", true}}) {
+        // Two new songs; each changes unless it already has the value.
+        const QString artist = QStringLiteral("New");
+        QSet<QString> ids;
+        for (int i = 0; i < 2; ++i)
+            ids << addSong(QStringLiteral("Song %1").arg(i), std::nullopt, [&](Song& song) {
+                       if (i >= c.changing) song.artist = artist;
+                   }).id;
+        BatchEditSheet& s = open(ids);
+        s.setPreset(artistPreset(artist));
+        preview();
+        EXPECT_EQ(s.primaryButton()->text(), c.title);
+        EXPECT_EQ(s.primaryButton()->isEnabled(), c.enabled) << c.title;
+        EXPECT_TRUE(s.backButton()->isVisible());
+    }
+}
+
+TEST_F(SheetTest, KeyboardAndCloseFollowThePageAndTheRun) {
+    addSong("One");
+    BatchEditSheet& s = open();
+    s.setPreset(artistPreset("New"));
+
+    // Return previews; while planning, Escape and closing are ignored and nothing restarts.
+    QTest::keyClick(&s, Qt::Key_Return);
+    ASSERT_TRUE(s.working());
+    EXPECT_FALSE(s.primaryButton()->isEnabled());
+    EXPECT_FALSE(s.closeButton()->isEnabled());
+    QTest::keyClick(&s, Qt::Key_Escape);
+    EXPECT_FALSE(s.close());
+    EXPECT_TRUE(s.isVisible());
+    settle();
+    EXPECT_EQ(s.page(), Page::preview);
+
+    // Return on the preview applies; Back stays disabled until the batch is done.
+    QTest::keyClick(&s, Qt::Key_Return);
+    EXPECT_EQ(s.page(), Page::result);
+    EXPECT_FALSE(s.backButton()->isEnabled());
+    QTest::keyClick(&s, Qt::Key_Escape);
+    EXPECT_TRUE(s.isVisible());
+    settle();
+    EXPECT_TRUE(s.backButton()->isEnabled());
+    ASSERT_TRUE(s.result());
+    EXPECT_EQ(toast(), "Batch “Artist” applied — 1 catalog record(s), 0 file(s). Undo any time.");
+
+    // Return does nothing on the result page; Escape closes once idle.
+    QTest::keyClick(&s, Qt::Key_Return);
+    EXPECT_EQ(s.page(), Page::result);
+    QTest::keyClick(&s, Qt::Key_Escape);
+    EXPECT_FALSE(s.isVisible());
+}
+
+TEST_F(SheetTest, PresetBarSavesOverwritesAndDeletes) {
+    ASSERT_TRUE(BatchPresets::save({}));
+    BatchEditSheet& s = open();
+    PresetBar* bar = s.editPage()->fieldEditor()->presetBar();
+
+    // An empty name saves under the preset's own name; a typed one is trimmed.
+    bar->saveButton()->click();
+    ASSERT_EQ(s.presets().size(), 1);
+    EXPECT_EQ(s.presets()[0].name, "Untitled");
+    bar->nameField()->setText("  Summer singles ");
+    bar->saveButton()->click();
+    ASSERT_EQ(s.presets().size(), 2);
+    EXPECT_EQ(s.preset().name, "Summer singles");
+    EXPECT_EQ(toast(), "Saved preset “Summer singles”.");
+    EXPECT_TRUE(bar->nameField()->text().isEmpty());
+    EXPECT_EQ(bar->menuButton()->text(), "Summer singles");
+
+    // Saving under another saved name overwrites that preset in place (its id, its place).
+    const QString untitledId = s.presets()[0].id;
+    QTest::keyClicks(s.editPage()->fieldEditor()->field(BatchField::genre), "Synthwave");
+    bar->nameField()->setText("Untitled");
+    bar->saveButton()->click();
+    ASSERT_EQ(s.presets().size(), 2);
+    EXPECT_EQ(s.presets()[0].id, untitledId);
+    EXPECT_EQ(s.presets()[0].value(BatchField::genre), "Synthwave");
+    EXPECT_EQ(s.preset().id, untitledId);
+    EXPECT_EQ(BatchPresets::load(), s.presets());
+
+    // Delete drops it from the list and the settings; the values stay on screen.
+    EXPECT_TRUE(bar->deleteButton()->isVisible());
+    bar->deleteButton()->click();
+    EXPECT_EQ(s.presets().size(), 1);
+    EXPECT_EQ(BatchPresets::load().size(), 1);
+    EXPECT_FALSE(bar->deleteButton()->isVisible());
+    EXPECT_EQ(s.editPage()->fieldEditor()->field(BatchField::genre)->text(), "Synthwave");
+    // Saving again appends it with a new id.
+    bar->saveButton()->click();
+    ASSERT_EQ(s.presets().size(), 2);
+    EXPECT_NE(s.presets()[1].id, untitledId);
+}
+
+TEST_F(SheetTest, FieldsAndCustomTagsGoIntoThePresetAsTyped) {
+    BatchEditSheet& s = open();
+    s.setPreset(BatchPreset{});
+    FieldEditor* fields = s.editPage()->fieldEditor();
+    QTest::keyClicks(fields->field(BatchField::album), "{title} (Live)");
+    EXPECT_EQ(s.preset().values.at("album"), "{title} (Live)");
+    fields->field(BatchField::album)->selectAll();
+    QTest::keyClick(fields->field(BatchField::album), Qt::Key_Delete);
+    EXPECT_EQ(s.preset().values.at("album"), "");
+
+    const auto addTag = [&](const QString& name) {
+        fields->newCustomName()->setText(name);
+        fields->addFieldButton()->click();
+    };
+    addTag("  labelcode ");
+    EXPECT_TRUE(fields->newCustomName()->text().isEmpty());
+    addTag("LABELCODE");
+    addTag("   ");
+    EXPECT_EQ(fields->newCustomName()->text(), "   ");
+    ASSERT_EQ(s.preset().custom.size(), 2);
+    EXPECT_TRUE(s.preset().custom.count("labelcode"));
+    EXPECT_TRUE(s.preset().custom.count("LABELCODE"));
+}
+
+TEST_F(SheetTest, GreyedOutSwitchKeepsItsTickButPlansAsOff) {
+    const Song song = addSong("No writers");
+    BatchEditSheet& s = open();
+    BatchPreset preset;
+    preset.values["composer"] = "Writer Name";
+    preset.values["genre"] = "Ambient";
+    preset.toCatalog = true;
+    preset.addWriterIfMissing = true;
+    s.setPreset(preset);
+    FieldEditor* fields = s.editPage()->fieldEditor();
+    EXPECT_TRUE(fields->addWriter()->isEnabled());
+    fields->toCatalog()->setChecked(false);
+    EXPECT_FALSE(fields->addWriter()->isEnabled());
+    EXPECT_TRUE(fields->addWriter()->isChecked());
+    EXPECT_TRUE(s.preset().addWriterIfMissing);
+    fields->toFiles()->setChecked(true);
+    preview();
+    ASSERT_EQ(s.rows().size(), 1u);
+    EXPECT_FALSE(s.rows()[0].addWriter);
+    EXPECT_EQ(s.rows()[0].fileNote, "No master audio linked");
+    EXPECT_EQ(s.changingCount(), 0u);
+}
+
+TEST(SheetText, NoticesNameFailures) {
+    BatchRecord record;
+    record.name = "Batch edit";
+    record.songsBefore.resize(3);
+    record.filesWritten = {"/a.mp3", "/b.mp3"};
+    EXPECT_EQ(BatchSheetText::appliedNotice(record, 0),
+              "Batch “Batch edit” applied — 3 catalog record(s), 2 file(s). Undo any time.");
+    EXPECT_EQ(BatchSheetText::appliedNotice(record, 1),
+              "Batch “Batch edit” applied — 3 catalog record(s), 2 file(s) with 1 error — see the log.");
+    EXPECT_EQ(BatchSheetText::undidNotice("Batch edit", 2), "Undid “Batch edit” with 2 errors — see the log.");
+    EXPECT_EQ(BatchSheetText::undoDetails(record),
+              "3 catalog record(s) go back to their earlier values and 2 file(s) get their earlier tags back (the "
+              "audio is checked first).");
+    record.filesWritten.clear();
+    EXPECT_EQ(BatchSheetText::undoDetails(record), "3 catalog record(s) go back to their earlier values.");
+    EXPECT_EQ(BatchSheetText::progressLabel("Applying", 5, 5, "Done"), "Applying 5 of 5: Done");
+    EXPECT_EQ(BatchSheetText::progressLabel("Applying", 0, 0), "Applying 0 of 0");
+    EXPECT_EQ(BatchSheetText::batchName("Untitled"), "Batch edit");
+    EXPECT_EQ(BatchSheetText::batchName("untitled"), "untitled");
+}
+
+}  // namespace
+}  // namespace batchui

@@ -1,0 +1,254 @@
+// The Copyright Prep screen on real widgets: the preselection and the step subtitles, the
+// type cards, the song list, the owner details, the cards of the plan, the fees against
+// the clock and the links.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QSignalSpy>
+
+#include "app/core/song_selection.h"
+#include "registration/print_text.h"
+#include "store/prefs.h"
+#include "support/scripted_services.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/display_views.h"
+#include "ui/kit/form_fields.h"
+#include "ui/registration/application_card.h"
+#include "ui/registration/fee_step.h"
+#include "ui/registration/filing_step.h"
+#include "ui/registration/pick_list_model.h"
+#include "ui/registration/pick_step.h"
+#include "ui/registration/prep_widgets.h"
+#include "ui/registration/registration_fixture.h"
+#include "ui/registration/step_card.h"
+#include "ui/registration/type_chooser.h"
+#include "ui/registration/validation_step.h"
+
+namespace {
+
+// Scrolls the widget into the page's view and clicks it there, as a pointer would.
+void click(RegistrationScreen& screen, QWidget* widget, QPoint at = {}) {
+    screen.ensureWidgetVisible(widget);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+}
+
+void clickRow(RegistrationScreen& screen, int row) {
+    PickList* list = screen.pickStep()->list();
+    screen.ensureWidgetVisible(list);
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+}
+
+using RegistrationScreenTest = RegistrationTest;
+
+TEST_F(RegistrationScreenTest, PreselectsOnceAndCountsInTheSubtitles) {
+    const Song a = addSingle("Afterglow");
+    const Song b = addSingle("Blue Hour");
+    const Song registered = addSong("Chrome", [](Song& s) { s.srNumber = "SR 1-234"; });
+    addSong("No Writers", [](Song& s) { s.status = "Released"; });
+    state().setSelectedSongIDs({a.id});  // one song: every unregistered song is picked
+
+    auto screen = showScreen();
+    EXPECT_EQ(screen->step(2)->subtitle(), "3 of 4 songs picked.");
+    // Two Single Applications, neither ready (no release date, no master); "No Writers"
+    // is left out with its reason.
+    EXPECT_EQ(screen->step(3)->subtitle(), "2 of 2 application(s) need fixes before filing.");
+    ASSERT_EQ(screen->validation()->cards().size(), 2u);
+    EXPECT_EQ(screen->validation()->cards()[0]->pillText(), "2 to fix");
+    EXPECT_EQ(screen->validation()->cards()[0]->problemLines().size(), 2);
+    ASSERT_EQ(screen->validation()->skippedRows().size(), 1u);
+    EXPECT_EQ(screen->validation()->skippedRows()[0]->reason()->text(),
+              "No writers credited — add the songwriters first");
+
+    click(*screen, screen->pickStep()->quickPicks()[4]);  // None
+    waitForPlan(*screen);
+    EXPECT_EQ(screen->step(2)->subtitle(), "0 of 4 songs picked.");
+    EXPECT_EQ(screen->step(3)->subtitle(), "Nothing to check yet.");
+    EXPECT_EQ(screen->validation()->message()->text(), "Pick at least one song in step 2.");
+    EXPECT_TRUE(screen->validation()->cards().empty());
+    // Shown again, the screen does not pick again.
+    screen->hide();
+    screen->show();
+    EXPECT_TRUE(screen->session().picked().isEmpty());
+    EXPECT_FALSE(screen->session().picked().contains(registered.id));
+}
+
+TEST_F(RegistrationScreenTest, TypeCardsSelectOneAndCloseOpenCards) {
+    const Song a = addSingle("Afterglow");
+    addSingle("Blue Hour");
+    auto screen = showScreen();
+    ApplicationCard* card = screen->validation()->cards().front();
+    click(*screen, card->header());
+    EXPECT_TRUE(card->isOpen());
+    ASSERT_EQ(card->workBoxes().size(), 1u);
+    EXPECT_EQ(card->workBoxes()[0]->deposit()->text(), "Deposit file: no master linked");
+
+    const std::vector<ModeCard*>& modes = screen->typeChooser()->cards();
+    EXPECT_TRUE(modes[0]->selected());
+    click(*screen, modes[2]);  // Standard
+    EXPECT_EQ(screen->session().mode(), RegMode::standard);
+    EXPECT_FALSE(modes[0]->selected());
+    EXPECT_TRUE(modes[2]->selected());
+    waitForPlan(*screen);
+    for (ApplicationCard* shown : screen->validation()->cards()) EXPECT_FALSE(shown->isOpen());
+    EXPECT_TRUE(screen->validation()->cards()[0]->summary().startsWith("Afterglow · 1 of max 1 · $65"));
+
+    // The same type again still closes what was opened; the picked songs stay.
+    click(*screen, screen->validation()->cards()[0]->header());
+    click(*screen, modes[2]);
+    EXPECT_FALSE(screen->validation()->cards()[0]->isOpen());
+    screen->typeChooser()->includeRegistered()->click();
+    EXPECT_TRUE(screen->session().includeRegistered());
+    EXPECT_EQ(screen->session().picked().size(), 2);
+    EXPECT_TRUE(screen->session().isPicked(a.id));
+}
+
+TEST_F(RegistrationScreenTest, RowsToggleAndTheListFollowsEditsWithoutAReset) {
+    const Song a = addSingle("Afterglow");
+    addSingle("Night Drive");
+    addSong("Nightfall", [](Song& s) { s.artist = "Drive Club"; });
+    auto screen = showScreen();
+    PickListModel* model = screen->pickStep()->model();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+
+    const int row = model->rowOf(a.id);
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(model->index(row).data(PickListModel::pickedRole).toBool());
+    clickRow(*screen, row);
+    EXPECT_FALSE(screen->session().isPicked(a.id));
+    clickRow(*screen, row);
+    EXPECT_TRUE(screen->session().isPicked(a.id));
+    EXPECT_EQ(resets.count(), 0);
+
+    // One song's edit updates its row only.
+    Song edited = *store().song(a.id);
+    edited.title = "Afterglow (Edit)";
+    store().save(edited);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(model->index(model->rowOf(a.id)).data().toString(), "Afterglow (Edit)");
+
+    // The filter: trimmed, by title or else by artist; hidden songs keep their mark.
+    QTest::keyClicks(screen->pickStep()->filterField(), "  drive ");
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->index(0).data().toString(), "Night Drive");
+    EXPECT_EQ(model->index(1).data().toString(), "Nightfall") << "by its artist";
+    EXPECT_TRUE(screen->session().isPicked(a.id));
+}
+
+TEST_F(RegistrationScreenTest, LibrarySelectionButtonFollowsTheSelection) {
+    const Song a = addSingle("Afterglow");
+    const Song registered = addSong("Chrome", [](Song& s) { s.paNumber = "PA 1"; });
+    auto screen = showScreen();
+    NeonButton* fromLibrary = screen->pickStep()->quickPicks()[3];
+    EXPECT_FALSE(fromLibrary->isEnabled());
+    state().setSelectedSongIDs({registered.id, a.id});
+    EXPECT_TRUE(fromLibrary->isEnabled());
+    click(*screen, fromLibrary);
+    waitForPlan(*screen);
+    EXPECT_EQ(screen->session().picked(), QSet<QString>({registered.id, a.id})) << "registered songs too";
+}
+
+TEST_F(RegistrationScreenTest, OwnerDetailsAreStoredAndChangeThePlan) {
+    addSingle("Afterglow");
+    auto screen = showScreen();
+    ASSERT_EQ(screen->session().plan().batches.size(), 1u);
+    EXPECT_EQ(screen->session().plan().batches[0].kind, RegKind::singleApp);
+
+    CadenzoTextField* claimant = screen->pickStep()->claimantField();
+    claimant->selectAll();
+    QTest::keyClicks(claimant, "Tamsel Records");
+    EXPECT_EQ(Prefs::regClaimant(), "Tamsel Records");
+    waitForPlan(*screen);
+    EXPECT_EQ(screen->session().plan().batches[0].kind, RegKind::standardApp)
+        << "the only writer is no longer the claimant";
+
+    // A change made elsewhere (the settings window) shows in the field.
+    Prefs::setRegNation("Canada");
+    EXPECT_EQ(screen->pickStep()->nationField()->text(), "Canada");
+}
+
+TEST_F(RegistrationScreenTest, FeesFollowTheClockAcrossTheNewFeeInstant) {
+    addSingle("Afterglow");
+    auto screen = showScreen();
+    const std::vector<StatTile*>& tiles = screen->fees()->tiles();
+    EXPECT_EQ(tiles[0]->value(), "$45");
+    EXPECT_EQ(tiles[0]->detail(), "2026-10-23");
+    EXPECT_EQ(tiles[1]->value(), "$55");
+    EXPECT_EQ(tiles[1]->detail(), "expected new fees");
+    EXPECT_EQ(tiles[2]->detail(), "1 works");
+    EXPECT_FALSE(screen->fees()->savingNote()->isHidden());
+    ASSERT_EQ(screen->fees()->rows().size(), 1u);
+    EXPECT_EQ(screen->fees()->rows()[0]->fees(), "$45 → $55");
+
+    services().setNow(newFeesStart().addingSeconds(-1));
+    screen->session().checkDay();
+    EXPECT_EQ(tiles[0]->value(), "$45") << "the same day, just before the new fees";
+    services().setNow(newFeesStart());
+    screen->session().checkDay();
+    waitForPlan(*screen);
+    EXPECT_EQ(tiles[0]->value(), "$55");
+    EXPECT_EQ(tiles[1]->detail(), "now in effect");
+    EXPECT_TRUE(screen->fees()->savingNote()->isHidden());
+    EXPECT_TRUE(screen->validation()->cards()[0]->summary().endsWith("· $55"));
+}
+
+TEST_F(RegistrationScreenTest, LinksOpenOnlyTheAgencysPagesThroughTheServices) {
+    auto screen = showScreen();
+    click(*screen, screen->filing()->ecoButton());
+    for (prep::LinkButton* link : screen->sources()->links()) click(*screen, link);
+    QStringList opened;
+    for (const QUrl& url : services().urls) opened.append(url.toString());
+    EXPECT_EQ(opened,
+              QStringList({"https://eco.copyright.gov", "https://www.copyright.gov/about/fees.html",
+                           "https://www.copyright.gov/rulemaking/feestudy2026/proposed-fee-schedule.pdf",
+                           "https://www.copyright.gov/gram/", "https://www.copyright.gov/eco/gram-pa/help-gram-pa.html",
+                           "https://www.copyright.gov/help/faq/faq-gruw.html",
+                           "https://www.copyright.gov/eco/help-file-types.html"}));
+    // The help buttons open the help window, never the browser.
+    click(*screen, screen->helpButton());
+    EXPECT_NE(app().helpWindow(), nullptr);
+    EXPECT_EQ(services().urls.size(), 7);
+}
+
+TEST_F(RegistrationScreenTest, OpenShowsTheSongOnThePublishingTab) {
+    const Song left = addSong("No Writers", [](Song& s) { s.status = "Released"; });
+    auto screen = showScreen();
+    ASSERT_EQ(screen->validation()->skippedRows().size(), 1u);
+    state().setSection(AppSection::registration);
+    click(*screen, screen->validation()->skippedRows()[0]->openButton());
+    EXPECT_EQ(state().section(), AppSection::library);
+    EXPECT_EQ(state().selectedSongIDs(), QSet<QString>({left.id}));
+    EXPECT_EQ(state().detailTab(), DetailTab::publishing);
+}
+
+TEST_F(RegistrationScreenTest, LongPlansShowTheirCardsAPageAtATime) {
+    QSet<QString> ids;
+    store().edit([&](StoreEdit& edit) {
+        for (int i = 0; i < 55; ++i) {
+            Song song;
+            song.title = QStringLiteral("Song %1").arg(i, 2, 10, QLatin1Char('0'));
+            song.status = "Released";
+            song = edit.save(song);
+            Credit writer;
+            writer.songId = song.id;
+            writer.name = "Ardenholt";
+            edit.save(writer);
+        }
+    });
+    auto screen = showScreen();
+    ValidationStep* step = screen->validation();
+    EXPECT_EQ(step->cards().size(), size_t(ValidationStep::pageSize));
+    EXPECT_EQ(screen->fees()->rows().size(), size_t(FeeStep::pageSize));
+    EXPECT_EQ(screen->fees()->tiles()[2]->value(), "55") << "the figures count every application";
+    EXPECT_EQ(step->cards().back()->number(), "50");
+    click(*screen, step->moreCards()->button());
+    EXPECT_EQ(step->cards().size(), 55u);
+    EXPECT_EQ(step->cards().back()->number(), "55");
+    EXPECT_TRUE(step->moreCards()->isHidden());
+}
+
+}  // namespace
