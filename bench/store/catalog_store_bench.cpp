@@ -88,20 +88,23 @@ DeletedBundle middleSong(const CatalogStore& store) {
 }  // namespace
 
 // Opening the database (tables checked and widened) and loading all eight lists; beside
-// it, in the same run, SQLite's own read of the same rows (sqlite_read_ms) and the
-// process's resident memory with the catalogue open (resident_MiB).
+// it, in the same run, SQLite's own read of the same rows (sqlite_read_ms), the
+// process's resident memory with the catalogue open (resident_MiB, the benchmark's own
+// copy of the catalogue included) and what opening it added (opened_resident_MiB).
 static void BM_OpenAndLoad(benchmark::State& state) {
     const int songs = int(state.range(0));
     const QString folder = storedCatalogue(songs).folder;
     double sqliteSeconds = 0;
     double loadSeconds = 0;
     double resident = 0;
+    double opened = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const Clock::time_point readStart = Clock::now();
         benchmark::DoNotOptimize(sqliteFullRead(folder));
         sqliteSeconds += secondsSince(readStart);
         malloc_trim(0);
+        const double residentBefore = double(benchdata::residentBytes()) / (1 << 20);
         state.ResumeTiming();
         const Clock::time_point loadStart = Clock::now();
         auto store = std::make_unique<CatalogStore>(folder);
@@ -109,7 +112,9 @@ static void BM_OpenAndLoad(benchmark::State& state) {
         if (store->songs().size() != size_t(songs) || store->credits().size() != size_t(songs) * 5)
             state.SkipWithError("not everything loaded");
         state.PauseTiming();
-        resident = std::max(resident, double(benchdata::residentBytes()) / (1 << 20));
+        const double residentOpen = double(benchdata::residentBytes()) / (1 << 20);
+        resident = std::max(resident, residentOpen);
+        opened = std::max(opened, residentOpen - residentBefore);
         store.reset();
         state.ResumeTiming();
     }
@@ -118,6 +123,7 @@ static void BM_OpenAndLoad(benchmark::State& state) {
     state.counters["load_ms"] = 1000 * loadSeconds / n;
     state.counters["x_sqlite_read"] = loadSeconds / sqliteSeconds;
     state.counters["resident_MiB"] = resident;
+    state.counters["opened_resident_MiB"] = opened;
     state.SetItemsProcessed(state.iterations() * songs);
 }
 
@@ -222,7 +228,7 @@ static void BM_Snapshot(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(store.snapshot());
 }
 
-// A save while a snapshot is held: the store copies the songs list and the index table it changes.
+// A save while a snapshot is held: the store copies the chunk of the songs list and the index shards it changes.
 static void BM_SaveWhileASnapshotIsHeld(benchmark::State& state) {
     CatalogStore& store = sharedStore(state);
     Song song = store.songs()[store.songs().size() / 2];

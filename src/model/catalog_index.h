@@ -118,8 +118,8 @@ public:
         if (!contains(id)) ids_.append(id);
     }
     void remove(const RecordId& id) { ids_.removeOne(id); }
-    const RecordId* begin() const { return ids_.begin(); }
-    const RecordId* end() const { return ids_.end(); }
+    const RecordId* begin() const { return ids_.constData(); }
+    const RecordId* end() const { return ids_.constData() + ids_.size(); }
     QSet<QString> toSet() const;
     friend bool operator==(const IdSet& a, const IdSet& b) {
         if (a.size() != b.size()) return false;

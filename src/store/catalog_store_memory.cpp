@@ -97,7 +97,8 @@ void CatalogStore::eraseAt(const std::vector<RecordSlot>& at) {
     }
     RecordList<R>& list = writable<R>();
     CatalogIndex& idx = writableIndex();
-    RecordPositions<R>& where = positions<R>();
+    // Kept in step only once built: a removal has no need to build it (a whole-list pass).
+    RecordPositions<R>& where = positions_.get<R>();
     QSet<QString> affected;
     for (RecordSlot slot : at) {
         const R removed = std::move(list.writable(slot));
@@ -123,7 +124,7 @@ void CatalogStore::eraseIds(const QSet<QString>& ids) {
 void CatalogStore::moveSongToFront(RecordSlot from) {
     RecordList<Song>& list = writable<Song>();
     CatalogIndex& idx = writableIndex();
-    RecordPositions<Song>& where = positions<Song>();
+    RecordPositions<Song>& where = positions_.get<Song>();
     Song song = std::move(list.writable(from));
     list.erase(from);
     where.removed(song.id, from);

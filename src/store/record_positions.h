@@ -42,13 +42,14 @@ public:
         }
     }
 
-    // A record was put at `slot`.
+    // A record was put at `slot`. A table not built yet is left to be built from the list.
     void added(const RecordId& id, RecordSlot slot) {
+        if (!built()) return;
         if ((count_ + 1) * 4 > entries_.size() * 3) resize(std::max<size_t>(16, entries_.size() * 2));
         put(hashOf(id), slot);
     }
 
-    // The record with this id at `slot` was taken out.
+    // The record with this id at `slot` was taken out (nothing to do before the table is built).
     void removed(const RecordId& id, RecordSlot slot) {
         if (entries_.empty()) return;
         size_t at = hashOf(id) & mask_;
