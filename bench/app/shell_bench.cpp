@@ -25,6 +25,7 @@
 #include "app/core/silent_services.h"
 #include "app/main_window.h"
 #include "store/catalog_bench_data.h"
+#include "support/bench_teardown.h"
 #include "store/catalog_store.h"
 #include "ui/kit/audio_output.h"
 
@@ -100,8 +101,12 @@ struct Shown {
 };
 
 Shown& shown() {
-    static Shown instance;
-    return instance;
+    static std::unique_ptr<Shown> instance;
+    if (!instance) {
+        instance = std::make_unique<Shown>();
+        benchsupport::atEnd([] { instance.reset(); });  // the window goes before the application
+    }
+    return *instance;
 }
 
 void SectionSwitch(benchmark::State& state) {

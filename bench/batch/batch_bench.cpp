@@ -88,7 +88,7 @@ Round reset(Setup& s) {
 
 std::vector<BatchRow> plan(Setup& s) {
     const auto snapshot = s.store->snapshot();
-    return BatchEngine::plan(snapshot->songs(), s.preset, *snapshot);
+    return BatchEngine::plan(snapshot->songs().toVector(), s.preset, *snapshot);
 }
 
 void BM_Plan2000(benchmark::State& state) {

@@ -31,10 +31,11 @@ inline Song makeSong(int i) {
     return s;
 }
 
-inline std::vector<Song> makeSongs(int count) {
+// Songs `first` to `first + count - 1`.
+inline std::vector<Song> makeSongs(int count, int first = 0) {
     std::vector<Song> songs;
     songs.reserve(count);
-    for (int i = 0; i < count; ++i) songs.push_back(makeSong(i));
+    for (int i = first; i < first + count; ++i) songs.push_back(makeSong(i));
     return songs;
 }
 

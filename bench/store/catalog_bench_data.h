@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,17 +21,18 @@
 namespace benchdata {
 
 // The sizes every per-record benchmark runs at: a change must cost the same at each.
-constexpr int kSizes[] = {10'000, 100'000, 300'000};
+constexpr int kSizes[] = {10'000, 100'000, 300'000, 1'000'000};
 
-inline DeletedBundle makeCatalogue(int songCount, const QString& fileDir) {
+// Songs `first` to `first + songCount - 1` with their records.
+inline DeletedBundle makeCatalogue(int songCount, const QString& fileDir, int first = 0) {
     DeletedBundle b;
     b.label = QStringLiteral("benchmark");
-    b.songs = makeSongs(songCount);
+    b.songs = makeSongs(songCount, first);
     b.credits = makeCredits(b.songs, 5);
     b.royalties.reserve(b.songs.size() * 2);
     b.files.reserve(b.songs.size());
     QDir().mkpath(fileDir);
-    int i = 0;
+    int i = first;
     for (const Song& s : b.songs) {
         for (int k = 0; k < 2; ++k) {
             RoyaltyEntry line;
@@ -51,9 +53,13 @@ inline DeletedBundle makeCatalogue(int songCount, const QString& fileDir) {
     return b;
 }
 
-// A catalogue of one size on disk, its bundle, and a store opened on it (with the
-// rules given), shared by the benchmarks of that size; made again when the size
-// changes, after the previous one is gone (a 300,000-song catalogue takes gigabytes).
+// Above this size the whole catalogue is not kept as a bundle beside the store (it
+// would take gigabytes): it is written in parts, and no benchmark inserts it whole.
+constexpr int kLargestBundle = 300'000;
+
+// A catalogue of one size on disk, its bundle (up to kLargestBundle songs), and a store
+// opened on it (with the rules given), shared by the benchmarks of that size; made
+// again when the size changes, after the previous one is gone.
 struct StoredCatalogue {
     QTemporaryDir dir;
     QString folder;
@@ -69,9 +75,18 @@ inline StoredCatalogue& storedCatalogue(int songs, CatalogStore::HealthRules rul
         malloc_trim(0);
         current = std::make_unique<StoredCatalogue>();
         current->folder = current->dir.filePath(QStringLiteral("catalog"));
-        current->bundle = makeCatalogue(songs, current->dir.filePath(QStringLiteral("files")));
         current->store = std::make_unique<CatalogStore>(current->folder, QStringLiteral("Cadenzo.sqlite"), rules);
-        current->store->insert(current->bundle);
+        const QString files = current->dir.filePath(QStringLiteral("files"));
+        if (songs <= kLargestBundle) {
+            current->bundle = makeCatalogue(songs, files);
+            current->store->insert(current->bundle);
+        } else {
+            constexpr int kPart = 100'000;
+            for (int first = 0; first < songs; first += kPart) {
+                current->store->insert(makeCatalogue(std::min(kPart, songs - first), files, first));
+                malloc_trim(0);
+            }
+        }
         size = songs;
     }
     return *current;
@@ -88,6 +103,15 @@ inline const QString& catalogueOnDisk(int songs) {
         return path;
     }();
     return folder;
+}
+
+// The process's resident memory, from /proc.
+inline long long residentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
 }
 
 // The heap bytes in use in the whole process (every malloc arena, mapped blocks

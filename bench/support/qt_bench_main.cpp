@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #endif
 
+#include "bench_teardown.h"
+
 int main(int argc, char** argv) {
 #ifdef CADENZO_BENCH_GUI
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
+    benchsupport::runEndWork();
     ::benchmark::Shutdown();
     return 0;
 }

@@ -20,7 +20,7 @@ struct BatchRow {
     std::optional<QString> fileNote;   // why the file is left alone
     std::optional<QString> addWriter;  // the name of a 100% writer credit to create
 
-    const QString& id() const { return song.id; }
+    QString id() const { return song.id; }
     // Whether applying the row changes anything; a row with only a note does not.
     bool hasChanges() const { return !catalog.isEmpty() || !tags.isEmpty() || addWriter.has_value(); }
 };

@@ -11,7 +11,7 @@
 // fields and applying copies exactly these onto the song as stored.
 struct BatchCatalogTarget {
     BatchField field;
-    QString Song::*member;
+    CompactText Song::*member;
     const char16_t* label;
 };
 

@@ -49,8 +49,8 @@ Song withStoredPrecision(Song before, const Song& stored) {
 // The name of a field in the log: the batch field's label where it is one.
 QString fieldLabel(const Field<Song>& field) {
     for (const BatchCatalogTarget& target : kBatchCatalogTargets)
-        if (std::holds_alternative<QString Song::*>(field.member) &&
-            std::get<QString Song::*>(field.member) == target.member)
+        if (std::holds_alternative<CompactText Song::*>(field.member) &&
+            std::get<CompactText Song::*>(field.member) == target.member)
             return QString::fromUtf16(target.label);
     return QString::fromLatin1(field.name);
 }

@@ -145,7 +145,7 @@ void appendRecord(std::string& out, const R& r) {
 // A list of records in the document's layout, written in segments on the shared pool and
 // joined in order. The failure reported is that of the first record in order that fails.
 template <Record R>
-std::function<void(std::string&)> listWriter(const std::vector<R>& list, const Work& work, std::atomic<size_t>& done,
+std::function<void(std::string&)> listWriter(const RecordList<R>& list, const Work& work, std::atomic<size_t>& done,
                                              size_t total) {
     return [&list, &work, &done, total](std::string& out) {
         if (list.empty()) {
@@ -160,9 +160,10 @@ std::function<void(std::string&)> listWriter(const std::vector<R>& list, const W
             const size_t begin = p * kProgressStep;
             const size_t end = std::min(list.size(), begin + kProgressStep);
             try {
-                for (size_t i = begin; i < end; ++i) {
+                auto record = list.begin() + std::ptrdiff_t(begin);
+                for (size_t i = begin; i < end; ++i, ++record) {
                     texts[p] += i == 0 ? "[\n    " : ",\n    ";
-                    appendRecord(texts[p], list[i]);
+                    appendRecord(texts[p], *record);
                 }
             } catch (const AppError& error) {
                 errors[p] = error.text();
@@ -223,14 +224,14 @@ QString describe(RecordCodingError::Kind kind, const QString& path) {
 template <Record R>
 class StoredRecords {
 public:
-    explicit StoredRecords(const std::vector<R>& list) : list_(list) {
+    explicit StoredRecords(const RecordList<R>& list) : list_(list) {
         byId_.reserve(qsizetype(list.size()));
-        for (size_t i = 0; i < list.size(); ++i) byId_.insert(Text::canonical(list[i].id), i);
+        for (auto it = list.begin(); it != list.end(); ++it) byId_.insert(it->id.canonical(), it.slot());
     }
 
     // The stored record's members; none when the id is not stored (or cannot be encoded).
     std::optional<ordered_json> members(const std::string& id) const {
-        const auto it = byId_.constFind(Text::canonical(QString::fromStdString(id)));
+        const auto it = byId_.constFind(RecordId::fromUtf8(id).canonical());
         if (it == byId_.constEnd()) return std::nullopt;
         try {
             return RecordJson::encode(list_[*it], ISODate::coding());
@@ -240,8 +241,8 @@ public:
     }
 
 private:
-    const std::vector<R>& list_;
-    QHash<QString, size_t> byId_;
+    const RecordList<R>& list_;
+    QHash<RecordId, RecordSlot> byId_;
 };
 
 // One record of a list completed from the base (a stored record's members, or a new
@@ -279,7 +280,7 @@ R completeRecord(ordered_json& object, const StoredRecords<R>& records, const st
 // The records of one list, completed and decoded on the shared pool. The failure reported
 // is that of the first failing record in the list's order, whatever thread met it first.
 template <Record R>
-std::vector<R> readList(ordered_json& document, const std::vector<R>& stored, const Work& work,
+std::vector<R> readList(ordered_json& document, const RecordList<R>& stored, const Work& work,
                         std::atomic<size_t>& done, size_t total) {
     const char* key = ListInfo<R>::key;
     const auto found = document.find(key);

@@ -139,10 +139,15 @@ QString writerEntry(const Credit& writer) {
 }
 
 QString songsCSV(const CatalogReader& catalog, const std::optional<std::vector<Song>>& songs) {
-    const std::vector<Song>& chosen = songs ? *songs : catalog.songs();
     QList<QStringList> rows;
-    rows.reserve(qsizetype(chosen.size()));
-    for (const Song& song : chosen) rows.append(songRow(catalog, song));
+    const auto add = [&](const auto& chosen) {
+        rows.reserve(qsizetype(chosen.size()));
+        for (const Song& song : chosen) rows.append(songRow(catalog, song));
+    };
+    if (songs)
+        add(*songs);
+    else
+        add(catalog.songs());
     return CSV::write(songHeader(), rows);
 }
 

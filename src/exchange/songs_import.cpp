@@ -20,12 +20,12 @@ namespace {
 
 struct TextColumn {
     CSVAliases aliases;
-    QString Song::*field;
+    CompactText Song::*field;
 };
 
 struct DateColumn {
     CSVAliases aliases;
-    std::optional<Date> Song::*field;
+    OptionalDate Song::*field;
 };
 
 // The text fields in the order they are applied.
@@ -96,11 +96,11 @@ QString folded(const QString& text) { return Text::canonical(text).toCaseFolded(
 class SongLookup {
 public:
     explicit SongLookup(const CatalogReader& catalog) : catalog_(catalog) {
-        const std::vector<Song>& songs = catalog.songs();
+        const std::vector<const Song*> songs = catalog.songs().pointers();
         for (qsizetype i = 0; i < qsizetype(songs.size()); ++i) {
-            const QString isrc = CodeCheck::clean(songs[size_t(i)].isrc);
+            const QString isrc = CodeCheck::clean(songs[size_t(i)]->isrc);
             if (!isrc.isEmpty() && !byISRC_.contains(isrc)) byISRC_.insert(isrc, i);
-            byTitle_[folded(songs[size_t(i)].title)].append(i);
+            byTitle_[folded(songs[size_t(i)]->title)].append(i);
         }
     }
 

@@ -5,149 +5,227 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVarLengthArray>
+#include <array>
 #include <optional>
 #include <vector>
 
+#include "model/record_list.h"
 #include "model/record_set.h"
 
-// The positions of records grouped by an id (the canonical form of a song or release
-// id): a table from id to a slot, and the slots in one dense list, each holding up to
-// eight positions inside itself. Renumbering after an erase is then one pass over
-// contiguous memory rather than a walk through scattered allocations. A key is present
-// only while its group holds a position. Copies share their data until one changes.
-class PositionGroups {
+// The slots of a group of records (a song's credits, a release's tracks) in the
+// group's order: two inside itself, more in a block of their own.
+class SlotList {
 public:
-    using Positions = QVarLengthArray<qint32, 8>;  // a list holds fewer than 2^31 records
+    SlotList() = default;
+    SlotList(const SlotList& other) { assign(other.data(), other.size_); }
+    SlotList(SlotList&& other) noexcept : size_(other.size_), capacity_(other.capacity_), store_(other.store_) {
+        other.size_ = 0;
+        other.capacity_ = kInline;
+    }
+    SlotList(const RecordSlot* first, const RecordSlot* last) { assign(first, qint32(last - first)); }
+    ~SlotList() {
+        if (capacity_ > kInline) delete[] store_.heap;
+    }
+    SlotList& operator=(const SlotList& other) {
+        if (this != &other) assign(other.data(), other.size_);
+        return *this;
+    }
+    SlotList& operator=(SlotList&& other) noexcept {
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+        std::swap(store_, other.store_);
+        return *this;
+    }
 
-    qsizetype size() const { return slotOf_.size(); }
-    bool isEmpty() const { return slotOf_.isEmpty(); }
-    bool contains(const QString& key) const { return slotOf_.contains(key); }
-    void reserve(qsizetype groups);
-
-    // The group of a canonical key, or none.
-    const Positions* find(const QString& key) const;
-    // The group of a canonical key, made empty when missing.
-    Positions& group(const QString& key);
-    // Adds a whole group under a key that has none.
-    void add(const QString& key, Positions positions);
-    // Takes `pos` out of the key's group, and the key out when its group is empty.
-    void remove(const QString& key, qsizetype pos);
-    // Every position above `at.front()` moves down by the number of `at` (ascending,
-    // positions erased from the list) below it.
-    void closeGaps(const std::vector<qsizetype>& at);
-
-    // Keys with their groups, in no particular order.
-    QHash<QString, Positions> toHash() const;
-    friend bool operator==(const PositionGroups& a, const PositionGroups& b) { return a.toHash() == b.toHash(); }
+    qsizetype size() const { return size_; }
+    bool isEmpty() const { return size_ == 0; }
+    const RecordSlot* begin() const { return data(); }
+    const RecordSlot* end() const { return data() + size_; }
+    RecordSlot* begin() { return data(); }
+    RecordSlot* end() { return data() + size_; }
+    RecordSlot operator[](qsizetype i) const { return data()[i]; }
+    void insert(qsizetype at, RecordSlot slot);
+    void append(RecordSlot slot) { insert(size_, slot); }
+    void removeOne(RecordSlot slot);
+    friend bool operator==(const SlotList& a, const SlotList& b) {
+        return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
+    }
 
 private:
-    QHash<QString, qint32> slotOf_;
-    QList<Positions> slots_;
-    QList<qint32> free_;  // slots of groups that became empty
+    static constexpr qint32 kInline = 2;
+    const RecordSlot* data() const { return capacity_ > kInline ? store_.heap : store_.inline_; }
+    RecordSlot* data() { return capacity_ > kInline ? store_.heap : store_.inline_; }
+    void assign(const RecordSlot* from, qint32 count);
+
+    qint32 size_ = 0;
+    qint32 capacity_ = kInline;
+    union Store {
+        RecordSlot inline_[kInline];
+        RecordSlot* heap;
+    } store_{};
 };
 
-// The position of each record of a list by its canonical id, the positions kept in one
-// dense list beside the table from id to slot, so that renumbering after an erase is
-// one pass over contiguous memory. Copies share their data until one changes.
-class PositionTable {
+// A hash table split into shards, each shared between copies until one writes it, so
+// that a copy of a large table (for a snapshot) and a change afterwards cost one
+// shard, not the table. Keys are what the index keys by: canonical record ids, or
+// cleaned codes.
+template <class K, class V>
+class ShardedHash {
 public:
-    qsizetype size() const { return slotOf_.size(); }
-    bool isEmpty() const { return slotOf_.isEmpty(); }
-    bool contains(const QString& key) const { return slotOf_.contains(key); }
-    void reserve(qsizetype keys);
+    static constexpr int kShards = 256;
 
-    std::optional<qsizetype> find(const QString& key) const;
-    // Sets the key's position (a later record with the same key replaces an earlier one).
-    void insert(const QString& key, qsizetype pos);
-    // Takes the key out when it stands at `pos`.
-    void remove(const QString& key, qsizetype pos);
-    // Every position moves down by the number of `at` (ascending, erased) below it.
-    void closeGaps(const std::vector<qsizetype>& at);
-    // The record at `from` moved to position 0 under `key`; those before it moved back by one.
-    void movedToFront(const QString& key, qsizetype from);
+    qsizetype size() const {
+        qsizetype n = 0;
+        for (const auto& s : shards_) n += s.size();
+        return n;
+    }
+    bool isEmpty() const {
+        for (const auto& s : shards_)
+            if (!s.isEmpty()) return false;
+        return true;
+    }
+    const V* find(const K& key) const {
+        const QHash<K, V>& s = shards_[shardOf(key)];
+        const auto it = s.constFind(key);
+        return it == s.constEnd() ? nullptr : &*it;
+    }
+    bool contains(const K& key) const { return find(key) != nullptr; }
+    V value(const K& key) const {
+        const V* v = find(key);
+        return v ? *v : V();
+    }
+    V& operator[](const K& key) { return shards_[shardOf(key)][key]; }
+    void insert(const K& key, V value) { shards_[shardOf(key)].insert(key, std::move(value)); }
+    void remove(const K& key) { shards_[shardOf(key)].remove(key); }
+    // The shard a key lives in, for building shards side by side.
+    static int shardOf(const K& key) { return int((qHash(key, 0x2545F491u) >> 24) & (kShards - 1)); }
+    QHash<K, V>& shard(int i) { return shards_[size_t(i)]; }
+    const QHash<K, V>& shard(int i) const { return shards_[size_t(i)]; }
 
-    QHash<QString, qsizetype> toHash() const;
-    friend bool operator==(const PositionTable& a, const PositionTable& b) { return a.toHash() == b.toHash(); }
+    friend bool operator==(const ShardedHash& a, const ShardedHash& b) { return a.shards_ == b.shards_; }
 
 private:
-    QHash<QString, qint32> slotOf_;
-    QList<qsizetype> positions_;
-    QList<qint32> free_;  // slots of keys taken out
+    std::array<QHash<K, V>, kShards> shards_;
 };
 
-// The derived lookups of a whole catalogue: positions of songs and releases by id,
-// the positions of each song's children in their display order, the tracks of each
-// release in running order, the releases each song is on, and the songs sharing each
-// ISRC. It holds positions into the record lists and ids, never copies of records, so
-// every lookup that returns records takes the list the positions point into.
+// Ids in no order, each once (a small set).
+class IdSet {
+public:
+    bool isEmpty() const { return ids_.isEmpty(); }
+    qsizetype size() const { return ids_.size(); }
+    bool contains(const RecordId& id) const { return ids_.contains(id); }
+    void insert(const RecordId& id) {
+        if (!contains(id)) ids_.append(id);
+    }
+    void remove(const RecordId& id) { ids_.removeOne(id); }
+    const RecordId* begin() const { return ids_.constData(); }
+    const RecordId* end() const { return ids_.constData() + ids_.size(); }
+    QSet<QString> toSet() const;
+    friend bool operator==(const IdSet& a, const IdSet& b) {
+        if (a.size() != b.size()) return false;
+        for (const RecordId& id : a.ids_)
+            if (!b.contains(id)) return false;
+        return true;
+    }
+
+private:
+    QList<RecordId> ids_;
+};
+
+// The positions of the records of one child list, grouped by the (canonical) id of the
+// song or release they belong to.
+class SlotGroups : public ShardedHash<RecordId, SlotList> {
+public:
+    using ShardedHash::contains;
+    bool contains(const QString& id) const { return ShardedHash::contains(RecordId(id).canonical()); }
+};
+
+// Songs by cleaned ISRC: the ids of the songs carrying it, in no order.
+class IsrcOwners : public ShardedHash<CompactText, QList<RecordId>> {
+public:
+    using ShardedHash::value;
+    QList<RecordId> value(const QString& cleaned) const { return ShardedHash::value(CompactText(cleaned)); }
+    operator QHash<QString, QStringList>() const;  // NOLINT: read as a plain table (tests)
+};
+
+// The derived lookups of a whole catalogue: where songs and releases stand by id, the
+// slots of each song's children in their display order, the tracks of each release in
+// running order, the releases each song is on, and the songs sharing each ISRC. It
+// holds slots of the record lists and ids, never copies of records, so every lookup
+// that returns records takes the list the slots point into.
 //
 // Children are grouped by the id they carry, whether or not that song or release
 // exists; a key is present only when some record has it. Keys are ids in their
-// canonical form (Text::canonical); the accessors take care of that and answer an
-// empty list, set or zero for a missing key.
+// canonical form; the accessors take care of that and answer an empty list, set or
+// zero for a missing key.
 //
 // Built in one call from the eight lists; afterwards the owner of the lists keeps it
 // in step record by record through the patch operations below, each told what changed
-// in one list (the index does not keep the lists). Not thread-safe for writing; a
-// const index is safe to read from any thread.
+// in one list (the index does not keep the lists). Records keep their slots, so a
+// change touches only the entries of the records it changes. Copies share every
+// table shard by shard (a snapshot's copy costs a few thousand counts), and a change
+// afterwards copies the shards it writes. Not thread-safe for writing; a const index
+// is safe to read from any thread.
 struct CatalogIndex {
-    using Positions = PositionGroups::Positions;
+    using Positions = SlotList;
 
-    PositionTable songPos;
-    PositionTable releasePos;
-    PositionGroups credits;  // by sortIndex, then list order
-    PositionGroups samples;
-    PositionGroups syncDeals;
-    PositionGroups royalties;  // periodEnd, newest first, then list order
-    PositionGroups files;
-    PositionGroups tracksByRelease;  // by disc, then track number, then list order
-    QHash<QString, QSet<QString>> releaseIDsBySong;
-    QHash<QString, QStringList> isrcOwners;  // cleaned ISRC → ids of the songs carrying it
+    ShardedHash<RecordId, RecordSlot> songPos;
+    ShardedHash<RecordId, RecordSlot> releasePos;
+    SlotGroups credits;  // by sortIndex, then list order
+    SlotGroups samples;
+    SlotGroups syncDeals;
+    SlotGroups royalties;  // periodEnd, newest first, then list order
+    SlotGroups files;
+    SlotGroups tracksByRelease;  // by disc, then track number, then list order
+    ShardedHash<RecordId, IdSet> releaseIDsBySong;
+    IsrcOwners isrcOwners;  // cleaned ISRC → ids of the songs carrying it
 
     CatalogIndex() = default;
-    CatalogIndex(const std::vector<Song>& songs, const std::vector<Credit>& credits,
-                 const std::vector<Release>& releases, const std::vector<ReleaseTrack>& tracks,
-                 const std::vector<SampleClearance>& samples, const std::vector<SyncDeal>& syncDeals,
-                 const std::vector<RoyaltyEntry>& royalties, const std::vector<FileLink>& files);
+    CatalogIndex(const RecordList<Song>& songs, const RecordList<Credit>& credits, const RecordList<Release>& releases,
+                 const RecordList<ReleaseTrack>& tracks, const RecordList<SampleClearance>& samples,
+                 const RecordList<SyncDeal>& syncDeals, const RecordList<RoyaltyEntry>& royalties,
+                 const RecordList<FileLink>& files);
     explicit CatalogIndex(const RecordSet& lists);
 
-    std::optional<qsizetype> songPosition(const QString& songId) const;
-    std::optional<qsizetype> releasePosition(const QString& releaseId) const;
+    // The slot of the song (release) with this id; a later one of two with the same id wins.
+    std::optional<RecordSlot> songPosition(const QString& songId) const;
+    std::optional<RecordSlot> releasePosition(const QString& releaseId) const;
 
-    // The positions of the records of type R grouped under `key` (a song id; a release
+    // The slots of the records of type R grouped under `key` (a song id; a release
     // id for tracks), in display order; empty when none.
     template <class R>
     const Positions& positionsOf(const QString& key) const;
+    template <class R>
+    const Positions& positionsOf(const RecordId& key) const;
     // Those records, copied out of `list` (the list the index describes).
     template <class R>
-    QList<R> recordsOf(const QString& key, const std::vector<R>& list) const {
+    QList<R> recordsOf(const QString& key, const RecordList<R>& list) const {
         QList<R> out;
         const Positions& at = positionsOf<R>(key);
         out.reserve(at.size());
-        for (const auto p : at) out.append(list[size_t(p)]);
+        for (const RecordSlot p : at) out.append(list[p]);
         return out;
     }
 
-    QList<Credit> creditsOf(const QString& songId, const std::vector<Credit>& list) const {
+    QList<Credit> creditsOf(const QString& songId, const RecordList<Credit>& list) const {
         return recordsOf(songId, list);
     }
-    QList<SampleClearance> samplesOf(const QString& songId, const std::vector<SampleClearance>& list) const {
+    QList<SampleClearance> samplesOf(const QString& songId, const RecordList<SampleClearance>& list) const {
         return recordsOf(songId, list);
     }
-    QList<SyncDeal> syncDealsOf(const QString& songId, const std::vector<SyncDeal>& list) const {
+    QList<SyncDeal> syncDealsOf(const QString& songId, const RecordList<SyncDeal>& list) const {
         return recordsOf(songId, list);
     }
-    QList<RoyaltyEntry> royaltiesOf(const QString& songId, const std::vector<RoyaltyEntry>& list) const {
+    QList<RoyaltyEntry> royaltiesOf(const QString& songId, const RecordList<RoyaltyEntry>& list) const {
         return recordsOf(songId, list);
     }
-    QList<FileLink> filesOf(const QString& songId, const std::vector<FileLink>& list) const {
+    QList<FileLink> filesOf(const QString& songId, const RecordList<FileLink>& list) const {
         return recordsOf(songId, list);
     }
-    QList<ReleaseTrack> tracksOf(const QString& releaseId, const std::vector<ReleaseTrack>& list) const {
+    QList<ReleaseTrack> tracksOf(const QString& releaseId, const RecordList<ReleaseTrack>& list) const {
         return recordsOf(releaseId, list);
     }
-    QSet<QString> releaseIDsOf(const QString& songId) const { return releaseIDsBySong.value(Text::canonical(songId)); }
+    QSet<QString> releaseIDsOf(const QString& songId) const;
     // Number of songs carrying this ISRC (compared in its cleaned form), and their ids.
     qsizetype isrcCount(const QString& isrc) const;
     QStringList isrcSongIds(const QString& isrc) const;
@@ -155,15 +233,13 @@ struct CatalogIndex {
     // ---- Keeping the index in step with one list of records ----
     // `list` is always the list as it is after the change.
 
-    // The record at `pos` was replaced; `before` is what it held.
+    // The record at `slot` was replaced; `before` is what it held.
     template <class R>
-    void replaced(const std::vector<R>& list, qsizetype pos, const R& before);
-    // A record was appended at the end of `list`.
+    void replaced(const RecordList<R>& list, RecordSlot slot, const R& before);
+    // A record was put at `slot` (after the last record, or before the first).
     template <class R>
-    void appended(const std::vector<R>& list);
-    // The records `removed`, which stood at the ascending positions `at`, were erased.
+    void added(const RecordList<R>& list, RecordSlot slot);
+    // The record `removed`, which stood at `slot`, was taken out.
     template <class R>
-    void erased(const std::vector<R>& list, const std::vector<qsizetype>& at, const std::vector<R>& removed);
-    // The song at `from` moved to the front; the songs before it moved back by one.
-    void songMovedToFront(const std::vector<Song>& songs, qsizetype from);
+    void erased(const RecordList<R>& list, RecordSlot slot, const R& removed);
 };

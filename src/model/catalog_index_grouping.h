@@ -15,14 +15,14 @@ struct Of;
 // Children that keep list order.
 template <class R>
 struct BySongInListOrder {
-    static const QString& key(const R& r) { return r.songId; }
+    static const RecordId& key(const R& r) { return r.songId; }
     static bool before(const R&, const R&) { return false; }
 };
 
 template <>
 struct Of<Credit> {
     static constexpr auto table = &CatalogIndex::credits;
-    static const QString& key(const Credit& c) { return c.songId; }
+    static const RecordId& key(const Credit& c) { return c.songId; }
     static bool before(const Credit& a, const Credit& b) { return a.sortIndex < b.sortIndex; }
 };
 
@@ -44,7 +44,7 @@ struct Of<FileLink> : BySongInListOrder<FileLink> {
 template <>
 struct Of<RoyaltyEntry> {
     static constexpr auto table = &CatalogIndex::royalties;
-    static const QString& key(const RoyaltyEntry& r) { return r.songId; }
+    static const RecordId& key(const RoyaltyEntry& r) { return r.songId; }
     static bool before(const RoyaltyEntry& a, const RoyaltyEntry& b) {
         return a.periodEnd.secondsSince1970 > b.periodEnd.secondsSince1970;  // newest first
     }
@@ -53,7 +53,7 @@ struct Of<RoyaltyEntry> {
 template <>
 struct Of<ReleaseTrack> {
     static constexpr auto table = &CatalogIndex::tracksByRelease;
-    static const QString& key(const ReleaseTrack& t) { return t.releaseId; }
+    static const RecordId& key(const ReleaseTrack& t) { return t.releaseId; }
     static bool before(const ReleaseTrack& a, const ReleaseTrack& b) {
         return a.disc < b.disc || (a.disc == b.disc && a.trackNumber < b.trackNumber);
     }

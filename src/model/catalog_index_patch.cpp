@@ -1,6 +1,6 @@
 // Keeping the catalogue index in step with single changes of one list: what a full
 // build would give for the list after the change, reached by touching only the
-// entries of the changed records (and, after an erase, renumbering later positions).
+// entries of the changed records (records keep their slots, so nothing is renumbered).
 #include <algorithm>
 
 #include "model/catalog_index.h"
@@ -11,64 +11,79 @@ namespace {
 
 using Positions = CatalogIndex::Positions;
 
-// Inserts `pos` into a group kept sorted by (order key, position).
+// Inserts `slot` into a group kept sorted by (order key, slot).
 template <class R>
-void insertSorted(Positions& group, qsizetype pos, const std::vector<R>& list) {
-    using P = Positions::value_type;
+void insertSorted(Positions& group, RecordSlot slot, const RecordList<R>& list) {
     using G = CatalogIndexGrouping::Of<R>;
-    const R& record = list[size_t(pos)];
-    const auto goesBefore = [&](qsizetype other) {
-        const R& o = list[size_t(other)];
+    const R& record = list[slot];
+    const auto goesBefore = [&](RecordSlot other) {
+        const R& o = list[other];
         if (G::before(record, o)) return true;
         if (G::before(o, record)) return false;
-        return pos < other;
+        return slot < other;
     };
     qsizetype at = group.size();
     while (at > 0 && goesBefore(group[at - 1])) --at;
-    group.insert(at, P(pos));
+    group.insert(at, slot);
 }
 
-void removeFromGroup(PositionGroups& table, const QString& key, qsizetype pos) {
-    table.remove(Text::canonical(key), pos);
+void removeFromGroup(SlotGroups& table, const RecordId& key, RecordSlot slot) {
+    const RecordId canonical = key.canonical();
+    if (!table.find(canonical)) return;
+    SlotList& own = table[canonical];  // a shard shared with a copy is made this index's own here
+    own.removeOne(slot);
+    if (own.isEmpty()) table.remove(canonical);
 }
 
-void addOwner(QHash<QString, QStringList>& owners, const Song& song) {
-    if (!song.isrc.isEmpty()) owners[CodeCheck::clean(song.isrc)].append(song.id);
+void addOwner(IsrcOwners& owners, const Song& song) {
+    if (!song.isrc.isEmpty()) owners[CompactText(CodeCheck::clean(song.isrc))].append(song.id);
 }
 
-void removeOwner(QHash<QString, QStringList>& owners, const Song& song) {
+void removeOwner(IsrcOwners& owners, const Song& song) {
     if (song.isrc.isEmpty()) return;
-    const auto it = owners.find(CodeCheck::clean(song.isrc));
-    if (it == owners.end()) return;
-    it->removeOne(song.id);
-    if (it->isEmpty()) owners.erase(it);
+    const CompactText key(CodeCheck::clean(song.isrc));
+    if (!owners.find(key)) return;
+    QList<RecordId>& ids = owners[key];
+    ids.removeOne(song.id);
+    if (ids.isEmpty()) owners.remove(key);
 }
 
 // Whether any track of the release still places the song on it.
-bool stillOn(const CatalogIndex& index, const std::vector<ReleaseTrack>& tracks, const ReleaseTrack& gone) {
-    const QString song = Text::canonical(gone.songId);
-    for (qsizetype p : index.positionsOf<ReleaseTrack>(gone.releaseId))
-        if (Text::canonical(tracks[size_t(p)].songId) == song) return true;
+bool stillOn(const CatalogIndex& index, const RecordList<ReleaseTrack>& tracks, const ReleaseTrack& gone) {
+    const RecordId song = gone.songId.canonical();
+    for (RecordSlot p : index.positionsOf<ReleaseTrack>(gone.releaseId))
+        if (tracks[p].songId.canonical() == song) return true;
     return false;
 }
 
-void dropPlacement(CatalogIndex& index, const std::vector<ReleaseTrack>& tracks, const ReleaseTrack& gone) {
+void dropPlacement(CatalogIndex& index, const RecordList<ReleaseTrack>& tracks, const ReleaseTrack& gone) {
     if (stillOn(index, tracks, gone)) return;
-    const auto it = index.releaseIDsBySong.find(Text::canonical(gone.songId));
-    if (it == index.releaseIDsBySong.end()) return;
-    it->remove(Text::canonical(gone.releaseId));
-    if (it->isEmpty()) index.releaseIDsBySong.erase(it);
+    const RecordId song = gone.songId.canonical();
+    if (!index.releaseIDsBySong.find(song)) return;
+    IdSet& set = index.releaseIDsBySong[song];
+    set.remove(gone.releaseId.canonical());
+    if (set.isEmpty()) index.releaseIDsBySong.remove(song);
 }
 
 void addPlacement(CatalogIndex& index, const ReleaseTrack& track) {
-    index.releaseIDsBySong[Text::canonical(track.songId)].insert(Text::canonical(track.releaseId));
+    index.releaseIDsBySong[track.songId.canonical()].insert(track.releaseId.canonical());
+}
+
+// The position of an id after the record at `slot` left: none, unless another record
+// of the list carries the same id and stood before the one removed (a later record
+// wins, so the removed one was found only when it was the last).
+template <class R>
+void forgetPosition(ShardedHash<RecordId, RecordSlot>& positions, const R& removed, RecordSlot slot) {
+    const RecordId key = removed.id.canonical();
+    const RecordSlot* at = positions.find(key);
+    if (at && *at == slot) positions.remove(key);
 }
 
 }  // namespace
 
 template <class R>
-void CatalogIndex::replaced(const std::vector<R>& list, qsizetype pos, const R& before) {
-    const R& after = list[size_t(pos)];
+void CatalogIndex::replaced(const RecordList<R>& list, RecordSlot slot, const R& before) {
+    const R& after = list[slot];
     if constexpr (std::is_same_v<R, Song>) {
         if (CodeCheck::clean(before.isrc) != CodeCheck::clean(after.isrc) || before.id != after.id) {
             removeOwner(isrcOwners, before);
@@ -79,8 +94,8 @@ void CatalogIndex::replaced(const std::vector<R>& list, qsizetype pos, const R& 
     } else {
         using G = CatalogIndexGrouping::Of<R>;
         auto& table = this->*G::table;
-        removeFromGroup(table, G::key(before), pos);
-        insertSorted(table.group(Text::canonical(G::key(after))), pos, list);
+        removeFromGroup(table, G::key(before), slot);
+        insertSorted(table[G::key(after).canonical()], slot, list);
         if constexpr (std::is_same_v<R, ReleaseTrack>) {
             dropPlacement(*this, list, before);
             addPlacement(*this, after);
@@ -89,51 +104,38 @@ void CatalogIndex::replaced(const std::vector<R>& list, qsizetype pos, const R& 
 }
 
 template <class R>
-void CatalogIndex::appended(const std::vector<R>& list) {
-    const qsizetype pos = qsizetype(list.size()) - 1;
-    const R& record = list.back();
-    if constexpr (std::is_same_v<R, Song>) {
-        songPos.insert(Text::canonical(record.id), pos);
-        addOwner(isrcOwners, record);
-    } else if constexpr (std::is_same_v<R, Release>) {
-        releasePos.insert(Text::canonical(record.id), pos);
+void CatalogIndex::added(const RecordList<R>& list, RecordSlot slot) {
+    const R& record = list[slot];
+    if constexpr (std::is_same_v<R, Song> || std::is_same_v<R, Release>) {
+        auto& positions = std::is_same_v<R, Song> ? songPos : releasePos;
+        // A later record with the same id wins: the new one, unless it went before the first.
+        const RecordId key = record.id.canonical();
+        const RecordSlot* at = positions.find(key);
+        if (!at || *at < slot) positions.insert(key, slot);
+        if constexpr (std::is_same_v<R, Song>) addOwner(isrcOwners, record);
     } else {
         using G = CatalogIndexGrouping::Of<R>;
-        insertSorted((this->*G::table).group(Text::canonical(G::key(record))), pos, list);
+        insertSorted((this->*G::table)[G::key(record).canonical()], slot, list);
         if constexpr (std::is_same_v<R, ReleaseTrack>) addPlacement(*this, record);
     }
 }
 
 template <class R>
-void CatalogIndex::erased(const std::vector<R>& list, const std::vector<qsizetype>& at, const std::vector<R>& removed) {
-    if (at.empty()) return;
-    // Every later position moves down; nothing to renumber when the tail was removed.
-    const bool tail = at.front() >= qsizetype(list.size());
+void CatalogIndex::erased(const RecordList<R>& list, RecordSlot slot, const R& removed) {
     if constexpr (std::is_same_v<R, Song> || std::is_same_v<R, Release>) {
-        auto& positions = std::is_same_v<R, Song> ? songPos : releasePos;
-        for (size_t i = 0; i < removed.size(); ++i) {
-            positions.remove(Text::canonical(removed[i].id), at[i]);
-            if constexpr (std::is_same_v<R, Song>) removeOwner(isrcOwners, removed[i]);
-        }
-        if (!tail) positions.closeGaps(at);
+        forgetPosition(std::is_same_v<R, Song> ? songPos : releasePos, removed, slot);
+        if constexpr (std::is_same_v<R, Song>) removeOwner(isrcOwners, removed);
     } else {
         using G = CatalogIndexGrouping::Of<R>;
-        auto& table = this->*G::table;
-        for (size_t i = 0; i < removed.size(); ++i) removeFromGroup(table, G::key(removed[i]), at[i]);
-        if (!tail) table.closeGaps(at);
-        if constexpr (std::is_same_v<R, ReleaseTrack>)
-            for (const ReleaseTrack& gone : removed) dropPlacement(*this, list, gone);
+        removeFromGroup(this->*G::table, G::key(removed), slot);
+        if constexpr (std::is_same_v<R, ReleaseTrack>) dropPlacement(*this, list, removed);
     }
 }
 
-void CatalogIndex::songMovedToFront(const std::vector<Song>& songs, qsizetype from) {
-    songPos.movedToFront(Text::canonical(songs.front().id), from);
-}
-
-#define CADENZO_INDEX_PATCHES(R)                                                         \
-    template void CatalogIndex::replaced<R>(const std::vector<R>&, qsizetype, const R&); \
-    template void CatalogIndex::appended<R>(const std::vector<R>&);                      \
-    template void CatalogIndex::erased<R>(const std::vector<R>&, const std::vector<qsizetype>&, const std::vector<R>&);
+#define CADENZO_INDEX_PATCHES(R)                                                           \
+    template void CatalogIndex::replaced<R>(const RecordList<R>&, RecordSlot, const R&); \
+    template void CatalogIndex::added<R>(const RecordList<R>&, RecordSlot);                \
+    template void CatalogIndex::erased<R>(const RecordList<R>&, RecordSlot, const R&);
 
 CADENZO_INDEX_PATCHES(Song)
 CADENZO_INDEX_PATCHES(Credit)

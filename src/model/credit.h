@@ -12,18 +12,18 @@ struct Credit {
     static const std::vector<Column>& columns() { return RecordFields::columns<Credit>(); }
     static const QStringList& indexed();
 
-    QString id = Text::newId();
-    QString songId;
-    QString name;
-    QString role = QStringLiteral("Writer");
+    RecordId id = RecordId::generate();
+    RecordId songId;
+    CompactText name;
+    CompactText role = CompactText::literal<"Writer">();
     double split = 0;  // percent of the composition
-    QString pro = QStringLiteral("BMI");
-    QString ipi;
-    QString publisher;
-    QString publisherIPI;
-    QString publisherPRO;
-    QString email;
-    QString notes;
+    CompactText pro = CompactText::literal<"BMI">();
+    CompactText ipi;
+    CompactText publisher;
+    CompactText publisherIPI;
+    CompactText publisherPRO;
+    CompactText email;
+    CompactText notes;
     std::int64_t sortIndex = 0;
 
     // Whether the role is one of the writer roles (exact comparison).

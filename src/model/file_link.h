@@ -13,11 +13,11 @@ struct FileLink {
     static const std::vector<Column>& columns() { return RecordFields::columns<FileLink>(); }
     static const QStringList& indexed();
 
-    QString id = Text::newId();
-    QString songId;
-    QString kind = QStringLiteral("Master Audio");
-    QString path;
-    QString label;
+    RecordId id = RecordId::generate();
+    RecordId songId;
+    CompactText kind = CompactText::literal<"Master Audio">();
+    CompactText path;
+    CompactText label;
     Date addedAt = Date::now();
 
     QUrl url() const;

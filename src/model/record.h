@@ -11,6 +11,9 @@
 #include <variant>
 #include <vector>
 
+#include "model/compact_text.h"
+#include "model/optional_date.h"
+#include "model/record_id.h"
 #include "model/text.h"
 #include "platform/date.h"
 
@@ -29,15 +32,16 @@ struct Column {
     friend bool operator==(const Column&, const Column&) = default;
 };
 
-// The value kinds a record field can hold; the order matches Field::Member.
-enum class FieldKind { text, number, date, optionalDate, integer, flag, textList };
+// The value kinds a record field can hold; the order matches Field::Member. An `id`
+// is a text that names a record (its own id, or the song or release it belongs to).
+enum class FieldKind { text, number, date, optionalDate, integer, flag, textList, id };
 
 ColType columnType(FieldKind kind);
 
 template <class R>
 struct Field {
-    using Member = std::variant<QString R::*, double R::*, Date R::*, std::optional<Date> R::*, std::int64_t R::*,
-                                bool R::*, QStringList R::*>;
+    using Member = std::variant<CompactText R::*, double R::*, Date R::*, OptionalDate R::*, std::int64_t R::*,
+                                bool R::*, CompactTextList R::*, RecordId R::*>;
     const char* name;
     Member member;
 
@@ -55,7 +59,7 @@ concept Record = std::default_initializable<R> && requires(const R& r) {
     { R::table } -> std::convertible_to<std::string_view>;
     { R::fields() } -> std::same_as<const FieldList<R>&>;
     { R::indexed() } -> std::same_as<const QStringList&>;
-    { r.id } -> std::convertible_to<QString>;
+    { r.id } -> std::convertible_to<const RecordId&>;
 };
 
 namespace RecordFields {
@@ -108,16 +112,16 @@ bool equal(const R& a, const R& b) {
                 const auto& x = a.*member;
                 const auto& y = b.*member;
                 using T = std::decay_t<decltype(x)>;
-                if constexpr (std::is_same_v<T, QString>) {
+                if constexpr (std::is_same_v<T, CompactText> || std::is_same_v<T, RecordId>) {
                     return Text::equal(x, y);
-                } else if constexpr (std::is_same_v<T, QStringList>) {
+                } else if constexpr (std::is_same_v<T, CompactTextList>) {
                     if (x.size() != y.size()) return false;
                     for (qsizetype i = 0; i < x.size(); ++i)
                         if (!Text::equal(x[i], y[i])) return false;
                     return true;
                 } else if constexpr (std::is_same_v<T, Date>) {
                     return x.secondsSince1970 == y.secondsSince1970;
-                } else if constexpr (std::is_same_v<T, std::optional<Date>>) {
+                } else if constexpr (std::is_same_v<T, OptionalDate>) {
                     if (x.has_value() != y.has_value()) return false;
                     return !x || x->secondsSince1970 == y->secondsSince1970;
                 } else {
@@ -148,16 +152,16 @@ std::size_t hash(const R& r, std::size_t seed = 0) {
             [&](auto member) {
                 const auto& x = r.*member;
                 using T = std::decay_t<decltype(x)>;
-                if constexpr (std::is_same_v<T, QString>) {
+                if constexpr (std::is_same_v<T, CompactText> || std::is_same_v<T, RecordId>) {
                     h = combine(h, Text::hash(x));
-                } else if constexpr (std::is_same_v<T, QStringList>) {
+                } else if constexpr (std::is_same_v<T, CompactTextList>) {
                     h = combine(h, static_cast<std::size_t>(x.size()));
                     for (const auto& s : x) h = combine(h, Text::hash(s));
                 } else if constexpr (std::is_same_v<T, double>) {
                     h = combine(h, hashNumber(x));
                 } else if constexpr (std::is_same_v<T, Date>) {
                     h = combine(h, hashNumber(x.secondsSince1970));
-                } else if constexpr (std::is_same_v<T, std::optional<Date>>) {
+                } else if constexpr (std::is_same_v<T, OptionalDate>) {
                     h = combine(h, x ? 1 : 0);
                     if (x) h = combine(h, hashNumber(x->secondsSince1970));
                 } else {
@@ -182,7 +186,7 @@ std::optional<QString> firstNonFiniteField(const R& r) {
                     return std::isfinite(x);
                 else if constexpr (std::is_same_v<T, Date>)
                     return std::isfinite(x.secondsSince1970);
-                else if constexpr (std::is_same_v<T, std::optional<Date>>)
+                else if constexpr (std::is_same_v<T, OptionalDate>)
                     return !x || std::isfinite(x->secondsSince1970);
                 else
                     return true;
@@ -196,9 +200,8 @@ std::optional<QString> firstNonFiniteField(const R& r) {
 }  // namespace RecordFields
 
 // Declares ==, qHash and std::hash for a record type from its field table, and
-// declares it relocatable: a record holds only texts, lists of texts, numbers, flags
-// and dates, each of which Qt moves in memory as bytes, so a record may be too (its
-// list in the store closes a gap that way).
+// declares it relocatable: a record holds only ids, texts, lists of texts, numbers,
+// flags and dates, each of which may move in memory as bytes, so a record may be too.
 #define CADENZO_RECORD_OPERATORS(R)                                                                    \
     inline bool operator==(const R& a, const R& b) { return RecordFields::equal(a, b); }               \
     inline std::size_t qHash(const R& r, std::size_t seed = 0) { return RecordFields::hash(r, seed); } \

@@ -71,6 +71,11 @@ QString readText(const nlohmann::ordered_json& v, const char* field) {
     return QString::fromStdString(v.get_ref<const std::string&>());
 }
 
+std::string_view readUtf8(const nlohmann::ordered_json& v, const char* field) {
+    if (!v.is_string()) fail(RecordCodingError::Kind::typeMismatch, field);
+    return v.get_ref<const std::string&>();
+}
+
 QStringList readTextList(const nlohmann::ordered_json& v, const char* field) {
     if (!v.is_array()) fail(RecordCodingError::Kind::typeMismatch, field);
     QStringList out;

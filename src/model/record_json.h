@@ -51,6 +51,8 @@ void requireFinite(double value, const char* field);
 std::optional<std::int64_t> integerValue(const nlohmann::ordered_json& v);  // none when it does not fit
 nlohmann::ordered_json textValue(const QString& s);
 QString readText(const nlohmann::ordered_json& v, const char* field);
+// The UTF-8 bytes of a string member (no copy).
+std::string_view readUtf8(const nlohmann::ordered_json& v, const char* field);
 QStringList readTextList(const nlohmann::ordered_json& v, const char* field);
 }  // namespace detail
 
@@ -64,11 +66,11 @@ nlohmann::ordered_json encode(const R& r, const DateCoding& dates = DateCoding::
             [&](auto member) {
                 const auto& x = r.*member;
                 using T = std::decay_t<decltype(x)>;
-                if constexpr (std::is_same_v<T, QString>) {
-                    obj[f.name] = detail::textValue(x);
-                } else if constexpr (std::is_same_v<T, QStringList>) {
+                if constexpr (std::is_same_v<T, CompactText> || std::is_same_v<T, RecordId>) {
+                    obj[f.name] = nlohmann::ordered_json(x.toStdString());
+                } else if constexpr (std::is_same_v<T, CompactTextList>) {
                     auto arr = nlohmann::ordered_json::array();
-                    for (const auto& s : x) arr.push_back(detail::textValue(s));
+                    for (const auto& s : x) arr.push_back(nlohmann::ordered_json(s.toStdString()));
                     obj[f.name] = std::move(arr);
                 } else if constexpr (std::is_same_v<T, double>) {
                     detail::requireFinite(x, f.name);
@@ -76,7 +78,7 @@ nlohmann::ordered_json encode(const R& r, const DateCoding& dates = DateCoding::
                 } else if constexpr (std::is_same_v<T, Date>) {
                     detail::requireFinite(x.secondsSince1970, f.name);
                     obj[f.name] = dates.encode(x);
-                } else if constexpr (std::is_same_v<T, std::optional<Date>>) {
+                } else if constexpr (std::is_same_v<T, OptionalDate>) {
                     if (x) {
                         detail::requireFinite(x->secondsSince1970, f.name);
                         obj[f.name] = dates.encode(*x);
@@ -103,7 +105,7 @@ R decode(const nlohmann::ordered_json& obj, const DateCoding& dates = DateCoding
         const auto it = obj.find(f.name);
         const bool absent = it == obj.end() || it->is_null();
         if (f.isOptional() && absent) {
-            r.*std::get<std::optional<Date> R::*>(f.member) = std::nullopt;
+            r.*std::get<OptionalDate R::*>(f.member) = std::nullopt;
             continue;
         }
         if (it == obj.end()) detail::fail(Kind::keyNotFound, f.name);
@@ -113,14 +115,16 @@ R decode(const nlohmann::ordered_json& obj, const DateCoding& dates = DateCoding
             [&](auto member) {
                 auto& x = r.*member;
                 using T = std::decay_t<decltype(x)>;
-                if constexpr (std::is_same_v<T, QString>) {
-                    x = detail::readText(v, f.name);
-                } else if constexpr (std::is_same_v<T, QStringList>) {
+                if constexpr (std::is_same_v<T, CompactText>) {
+                    x = CompactText::fromUtf8(detail::readUtf8(v, f.name));
+                } else if constexpr (std::is_same_v<T, RecordId>) {
+                    x = RecordId::fromUtf8(detail::readUtf8(v, f.name));
+                } else if constexpr (std::is_same_v<T, CompactTextList>) {
                     x = detail::readTextList(v, f.name);
                 } else if constexpr (std::is_same_v<T, double>) {
                     if (!v.is_number()) detail::fail(Kind::typeMismatch, f.name);
                     x = v.template get<double>();
-                } else if constexpr (std::is_same_v<T, Date> || std::is_same_v<T, std::optional<Date>>) {
+                } else if constexpr (std::is_same_v<T, Date> || std::is_same_v<T, OptionalDate>) {
                     const auto d = dates.decode(v);
                     if (!d) {
                         const bool rightType = dates.textForm ? v.is_string() : v.is_number();

@@ -80,7 +80,7 @@ constexpr bool belongsToSong = requires(const R& r) {
 
 // The song a record belongs to: a song's own id, a child's songId, none for a release.
 template <class R>
-const QString* owningSongId(const R& record) {
+const RecordId* owningSongId(const R& record) {
     if constexpr (std::is_same_v<R, Song>)
         return &record.id;
     else if constexpr (belongsToSong<R>)

@@ -14,20 +14,20 @@ struct Release {
     static const std::vector<Column>& columns() { return RecordFields::columns<Release>(); }
     static const QStringList& indexed();
 
-    QString id = Text::newId();
-    QString title;
-    QString type = QStringLiteral("Single");
-    QString artist;
-    QString label;
-    QString distributor;
-    QString catalogNumber;
-    QString upc;
-    std::optional<Date> releaseDate;
-    QString status = QStringLiteral("Planned");
-    QString artworkPath;
-    QString copyrightLine;
-    QString phonogramLine;
-    QString notes;
+    RecordId id = RecordId::generate();
+    CompactText title;
+    CompactText type = CompactText::literal<"Single">();
+    CompactText artist;
+    CompactText label;
+    CompactText distributor;
+    CompactText catalogNumber;
+    CompactText upc;
+    OptionalDate releaseDate;
+    CompactText status = CompactText::literal<"Planned">();
+    CompactText artworkPath;
+    CompactText copyrightLine;
+    CompactText phonogramLine;
+    CompactText notes;
     Date createdAt = Date::now();
 };
 
@@ -40,9 +40,9 @@ struct ReleaseTrack {
     static const std::vector<Column>& columns() { return RecordFields::columns<ReleaseTrack>(); }
     static const QStringList& indexed();
 
-    QString id = Text::newId();
-    QString releaseId;
-    QString songId;
+    RecordId id = RecordId::generate();
+    RecordId releaseId;
+    RecordId songId;
     std::int64_t trackNumber = 1;
     std::int64_t disc = 1;
 };

@@ -14,19 +14,19 @@ struct RoyaltyEntry {
     static const std::vector<Column>& columns() { return RecordFields::columns<RoyaltyEntry>(); }
     static const QStringList& indexed();
 
-    QString id = Text::newId();
-    QString songId;
-    QString source = QStringLiteral("Streaming");
-    QString payer;
+    RecordId id = RecordId::generate();
+    RecordId songId;
+    CompactText source = CompactText::literal<"Streaming">();
+    CompactText payer;
     Date periodStart = Date::now();
     Date periodEnd = Date::now();
     double amount = 0;
-    QString currency = QStringLiteral("USD");
+    CompactText currency = CompactText::literal<"USD">();
     std::int64_t units = 0;
-    QString statementRef;
-    std::optional<Date> dateReceived;
-    QString territory;
-    QString notes;
+    CompactText statementRef;
+    OptionalDate dateReceived;
+    CompactText territory;
+    CompactText notes;
 };
 
 CADENZO_RECORD_OPERATORS(RoyaltyEntry)

@@ -13,22 +13,22 @@ struct SampleClearance {
     static const std::vector<Column>& columns() { return RecordFields::columns<SampleClearance>(); }
     static const QStringList& indexed();
 
-    QString id = Text::newId();
-    QString songId;
-    QString sourceTitle;
-    QString sourceArtist;
-    QString masterOwner;
-    QString publishingOwner;
-    QString type = QStringLiteral("Master + Composition");
-    QString usage;
-    QString status = QStringLiteral("Not Requested");
+    RecordId id = RecordId::generate();
+    RecordId songId;
+    CompactText sourceTitle;
+    CompactText sourceArtist;
+    CompactText masterOwner;
+    CompactText publishingOwner;
+    CompactText type = CompactText::literal<"Master + Composition">();
+    CompactText usage;
+    CompactText status = CompactText::literal<"Not Requested">();
     double fee = 0;
-    QString currency = QStringLiteral("USD");
+    CompactText currency = CompactText::literal<"USD">();
     double royaltyShare = 0;  // percent
-    std::optional<Date> dateRequested;
-    std::optional<Date> dateCleared;
-    QString contact;
-    QString notes;
+    OptionalDate dateRequested;
+    OptionalDate dateCleared;
+    CompactText contact;
+    CompactText notes;
 
     // Whether no further clearance work is needed (cleared, royalty-free or public domain).
     bool isResolved() const;

@@ -13,25 +13,25 @@ struct SyncDeal {
     static const std::vector<Column>& columns() { return RecordFields::columns<SyncDeal>(); }
     static const QStringList& indexed();
 
-    QString id = Text::newId();
-    QString songId;
-    QString licensee;
-    QString project;
-    QString mediaType = QStringLiteral("TV");
-    QString usage;
-    QString territory = QStringLiteral("Worldwide");
-    QString term = QStringLiteral("Perpetuity");
+    RecordId id = RecordId::generate();
+    RecordId songId;
+    CompactText licensee;
+    CompactText project;
+    CompactText mediaType = CompactText::literal<"TV">();
+    CompactText usage;
+    CompactText territory = CompactText::literal<"Worldwide">();
+    CompactText term = CompactText::literal<"Perpetuity">();
     double fee = 0;
-    QString currency = QStringLiteral("USD");
+    CompactText currency = CompactText::literal<"USD">();
     bool mfn = false;
     bool exclusive = false;
-    QString rights = QStringLiteral("Master + Sync");
-    QString stage = QStringLiteral("Pitched");
-    QString contact;
-    std::optional<Date> datePitched = Date::now();
-    std::optional<Date> dateLicensed;
-    std::optional<Date> datePaid;
-    QString notes;
+    CompactText rights = CompactText::literal<"Master + Sync">();
+    CompactText stage = CompactText::literal<"Pitched">();
+    CompactText contact;
+    OptionalDate datePitched = Date::now();
+    OptionalDate dateLicensed;
+    OptionalDate datePaid;
+    CompactText notes;
     Date updatedAt = Date::now();
 };
 

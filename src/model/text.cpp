@@ -43,7 +43,7 @@ QString trimSpacesTabs(const QString& text) {
 
 QString trimWhitespace(const QString& text) { return text.trimmed(); }
 
-bool isTriviallyNormalized(const QString& text) {
+bool isTriviallyNormalized(QStringView text) {
     // Below U+0300 nothing composes or decomposes under NFC. Ids and codes are
     // Latin-1, so test four code units at a time for that first.
     const auto* p = reinterpret_cast<const char16_t*>(text.constData());
@@ -73,5 +73,34 @@ bool equal(const QString& a, const QString& b) {
 }
 
 std::size_t hash(const QString& text, std::size_t seed) { return qHash(canonical(text), seed); }
+
+bool isTriviallyNormalized(const CompactText& text) {
+    // Texts kept a byte (or half a byte) a character hold nothing at or above U+0300.
+    return !text.isUtf16() || isTriviallyNormalized(text.utf16View());
+}
+
+bool equal(const CompactText& a, const CompactText& b) {
+    if (a == b) return true;
+    if (isTriviallyNormalized(a) && isTriviallyNormalized(b)) return false;
+    return canonical(a.toQString()) == canonical(b.toQString());
+}
+
+bool equal(const CompactText& a, const QString& b) {
+    if (a == b) return true;
+    if (isTriviallyNormalized(a) && isTriviallyNormalized(b)) return false;
+    return canonical(a.toQString()) == canonical(b);
+}
+
+bool equal(const RecordId& a, const RecordId& b) {
+    if (a == b) return true;
+    if (a.isUuid() || b.isUuid()) return false;
+    return equal(QString(a), QString(b));
+}
+
+std::size_t hash(const CompactText& text, std::size_t seed) {
+    return isTriviallyNormalized(text) ? qHash(text.toQString(), seed) : hash(text.toQString(), seed);
+}
+
+std::size_t hash(const RecordId& id, std::size_t seed) { return hash(id.toQString(), seed); }
 
 }  // namespace Text

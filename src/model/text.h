@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <cstddef>
 
+#include "model/compact_text.h"
+#include "model/record_id.h"
+
 // Text rules shared by the records and their helpers: user-perceived characters,
 // canonical (NFC) comparison and the trims the catalogue asks for.
 namespace Text {
@@ -22,15 +25,22 @@ QString trimSpacesTabs(const QString& text);
 QString trimWhitespace(const QString& text);
 
 // True when the text is certainly in NFC already (no code unit at or above U+0300).
-bool isTriviallyNormalized(const QString& text);
+bool isTriviallyNormalized(QStringView text);
+inline bool isTriviallyNormalized(const QString& text) { return isTriviallyNormalized(QStringView(text)); }
+bool isTriviallyNormalized(const CompactText& text);
 
 // The form used to compare, hash and look texts up: NFC.
 QString canonical(const QString& text);
 
 // Equality of texts up to canonical equivalence.
 bool equal(const QString& a, const QString& b);
+bool equal(const CompactText& a, const CompactText& b);
+bool equal(const CompactText& a, const QString& b);
+bool equal(const RecordId& a, const RecordId& b);
 
 // A hash consistent with equal().
 std::size_t hash(const QString& text, std::size_t seed = 0);
+std::size_t hash(const CompactText& text, std::size_t seed = 0);
+std::size_t hash(const RecordId& id, std::size_t seed = 0);
 
 }  // namespace Text

@@ -3,6 +3,23 @@
 #include <QDateTime>
 #include <chrono>
 #include <cmath>
+#include <ctime>
+
+namespace {
+
+// The time zone is read once, at start. With TZ unset the C library looks at
+// /etc/localtime again (a stat of the file) at every local-time conversion, thousands
+// of times for one export; TZ naming that same file makes the first reading stand.
+// A TZ that is set (empty included, which means UTC) is left as it is.
+const bool kZoneReadOnce = [] {
+    if (!qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", ":/etc/localtime");
+        tzset();
+    }
+    return true;
+}();
+
+}  // namespace
 
 Date Date::now() {
     using namespace std::chrono;

@@ -157,7 +157,7 @@ void batchChecks(const SelfTestCheck& check, const QString& folder, TimedJobs& j
     auto rows = std::make_shared<std::vector<BatchRow>>();
     const std::optional<QString> planFailure =
         jobs.run(QStringLiteral("Planning the batch"),
-                 [rows, snapshot = store.snapshot(), songs = store.songs(), preset](const JobContext& job) {
+                 [rows, snapshot = store.snapshot(), songs = store.songs().toVector(), preset](const JobContext& job) {
                      *rows = BatchEngine::plan(songs, preset, *snapshot, job);
                  });
     if (planFailure) rows = std::make_shared<std::vector<BatchRow>>();  // the job may still be writing the old one
@@ -206,7 +206,7 @@ void registrationChecks(const SelfTestCheck& check, const QString& folder) {
     const DeletedBundle bundle = registrationCatalogue();
     store.insert(bundle);
     const RegSettings settings;
-    const QStringList summary = batchSummary(RegistrationPlanner::plan(store.songs(), store, settings));
+    const QStringList summary = batchSummary(RegistrationPlanner::plan(store.songs().toVector(), store, settings));
     const QStringList expected{QStringLiteral("gramPA:3"), QStringLiteral("gramSR:3"), QStringLiteral("gruwSR:10"),
                                QStringLiteral("gruwSR:2"), QStringLiteral("singleApp:1")};
     check(QStringLiteral("Copyright batching follows the limits"), summary == expected,

@@ -110,8 +110,8 @@ void sectionMatrix(const SelfTestCheck& check, AppShell& app, MainWindow& window
 
 void batchIds(const SelfTestCheck& check, const CatalogStore& store) {
     const RegSettings settings;
-    const RegPlan first = RegistrationPlanner::plan(store.songs(), store, settings);
-    const RegPlan second = RegistrationPlanner::plan(store.songs(), store, settings);
+    const RegPlan first = RegistrationPlanner::plan(store.songs().toVector(), store, settings);
+    const RegPlan second = RegistrationPlanner::plan(store.songs().toVector(), store, settings);
     QStringList firstIds, secondIds;
     for (const RegBatch& batch : first.batches) firstIds << batch.id();
     for (const RegBatch& batch : second.batches) secondIds << batch.id();

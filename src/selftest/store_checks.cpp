@@ -165,7 +165,7 @@ void storeChecks(const SelfTestCheck& check, const QString& folder) {
 
     const auto secondStore = openCatalogue(folder + QStringLiteral("/second"));
     const Importer::Summary imported = Importer::songsCSV(csv, *secondStore);
-    const std::vector<Song>& importedSongs = secondStore->songs();
+    const std::vector<Song> importedSongs = secondStore->songs().toVector();
     check(QStringLiteral("import CSV"),
           imported.created == 1 && !importedSongs.empty() && importedSongs.front().isrc == isrc &&
               secondStore->writersFor(importedSongs.front().id).size() == 2,

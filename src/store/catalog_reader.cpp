@@ -2,24 +2,24 @@
 
 std::optional<Song> CatalogReader::song(const std::optional<QString>& id) const {
     if (!id) return std::nullopt;
-    const auto pos = index().songPosition(*id);
-    if (!pos || *pos < 0 || size_t(*pos) >= songs().size()) return std::nullopt;
-    return songs()[size_t(*pos)];
+    const auto slot = index().songPosition(*id);
+    if (!slot || !songs().contains(*slot)) return std::nullopt;
+    return songs()[*slot];
 }
 
 std::optional<Release> CatalogReader::release(const std::optional<QString>& id) const {
     if (!id) return std::nullopt;
-    const auto pos = index().releasePosition(*id);
-    if (!pos || *pos < 0 || size_t(*pos) >= releases().size()) return std::nullopt;
-    return releases()[size_t(*pos)];
+    const auto slot = index().releasePosition(*id);
+    if (!slot || !releases().contains(*slot)) return std::nullopt;
+    return releases()[*slot];
 }
 
 QList<Credit> CatalogReader::creditsFor(const QString& songId) const { return index().creditsOf(songId, credits()); }
 
 QList<Credit> CatalogReader::writersFor(const QString& songId) const {
     QList<Credit> writers;
-    for (qsizetype p : index().positionsOf<Credit>(songId))
-        if (const Credit& credit = credits()[size_t(p)]; credit.isWriter()) writers.append(credit);
+    for (RecordSlot p : index().positionsOf<Credit>(songId))
+        if (const Credit& credit = credits()[p]; credit.isWriter()) writers.append(credit);
     return writers;
 }
 
@@ -44,17 +44,17 @@ QList<ReleaseTrack> CatalogReader::tracksFor(const QString& releaseId) const {
 QList<Release> CatalogReader::releasesContaining(const QString& songId) const {
     QList<Release> result;
     const CatalogIndex& idx = index();
-    const auto it = idx.releaseIDsBySong.constFind(Text::canonical(songId));
-    if (it == idx.releaseIDsBySong.constEnd()) return result;
+    const IdSet* ids = idx.releaseIDsBySong.find(RecordId(songId).canonical());
+    if (!ids) return result;
     for (const Release& release : releases())
-        if (it->contains(Text::canonical(release.id))) result.append(release);
+        if (ids->contains(release.id.canonical())) result.append(release);
     return result;
 }
 
 std::optional<FileLink> CatalogReader::masterAudio(const QString& songId) const {
     const FileLink* anyAudio = nullptr;
-    for (qsizetype p : index().positionsOf<FileLink>(songId)) {
-        const FileLink& link = files()[size_t(p)];
+    for (RecordSlot p : index().positionsOf<FileLink>(songId)) {
+        const FileLink& link = files()[p];
         if (!link.isAudio()) continue;
         if (link.kind == QLatin1String("Master Audio")) return link;
         if (!anyAudio) anyAudio = &link;

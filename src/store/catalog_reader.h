@@ -13,20 +13,20 @@
 // both are readers, so code that only reads a catalogue — health rules, exports,
 // planners, duplicate finding — takes a `const CatalogReader&` and runs on either.
 //
-// The index holds positions into the lists; the queries below return copies of the
-// records, in the index's orders.
+// The index holds slots of the lists (RecordList); the queries below return copies of
+// the records, in the index's orders.
 class CatalogReader {
 public:
     virtual ~CatalogReader() = default;
 
-    virtual const std::vector<Song>& songs() const = 0;
-    virtual const std::vector<Credit>& credits() const = 0;
-    virtual const std::vector<Release>& releases() const = 0;
-    virtual const std::vector<ReleaseTrack>& tracks() const = 0;
-    virtual const std::vector<SampleClearance>& samples() const = 0;
-    virtual const std::vector<SyncDeal>& syncDeals() const = 0;
-    virtual const std::vector<RoyaltyEntry>& royalties() const = 0;
-    virtual const std::vector<FileLink>& files() const = 0;
+    virtual const RecordList<Song>& songs() const = 0;
+    virtual const RecordList<Credit>& credits() const = 0;
+    virtual const RecordList<Release>& releases() const = 0;
+    virtual const RecordList<ReleaseTrack>& tracks() const = 0;
+    virtual const RecordList<SampleClearance>& samples() const = 0;
+    virtual const RecordList<SyncDeal>& syncDeals() const = 0;
+    virtual const RecordList<RoyaltyEntry>& royalties() const = 0;
+    virtual const RecordList<FileLink>& files() const = 0;
     // Increases at every change of one of the eight lists (and of the earnings).
     virtual qint64 revision() const = 0;
     virtual const CatalogIndex& index() const = 0;
@@ -35,7 +35,7 @@ public:
 
     // The list of one record type, for code that handles every list alike.
     template <class R>
-    const std::vector<R>& list() const;
+    const RecordList<R>& list() const;
 
     // ---- Queries (through the index) ----
     std::optional<Song> song(const std::optional<QString>& id) const;
@@ -55,34 +55,34 @@ public:
 };
 
 template <>
-inline const std::vector<Song>& CatalogReader::list<Song>() const {
+inline const RecordList<Song>& CatalogReader::list<Song>() const {
     return songs();
 }
 template <>
-inline const std::vector<Credit>& CatalogReader::list<Credit>() const {
+inline const RecordList<Credit>& CatalogReader::list<Credit>() const {
     return credits();
 }
 template <>
-inline const std::vector<Release>& CatalogReader::list<Release>() const {
+inline const RecordList<Release>& CatalogReader::list<Release>() const {
     return releases();
 }
 template <>
-inline const std::vector<ReleaseTrack>& CatalogReader::list<ReleaseTrack>() const {
+inline const RecordList<ReleaseTrack>& CatalogReader::list<ReleaseTrack>() const {
     return tracks();
 }
 template <>
-inline const std::vector<SampleClearance>& CatalogReader::list<SampleClearance>() const {
+inline const RecordList<SampleClearance>& CatalogReader::list<SampleClearance>() const {
     return samples();
 }
 template <>
-inline const std::vector<SyncDeal>& CatalogReader::list<SyncDeal>() const {
+inline const RecordList<SyncDeal>& CatalogReader::list<SyncDeal>() const {
     return syncDeals();
 }
 template <>
-inline const std::vector<RoyaltyEntry>& CatalogReader::list<RoyaltyEntry>() const {
+inline const RecordList<RoyaltyEntry>& CatalogReader::list<RoyaltyEntry>() const {
     return royalties();
 }
 template <>
-inline const std::vector<FileLink>& CatalogReader::list<FileLink>() const {
+inline const RecordList<FileLink>& CatalogReader::list<FileLink>() const {
     return files();
 }

@@ -8,11 +8,14 @@ CatalogSnapshot::CatalogSnapshot(RecordTuple<SharedList> lists, std::shared_ptr<
     : lists_(std::move(lists)), index_(std::move(index)), earnings_(std::move(earnings)), revision_(revision) {}
 
 CatalogSnapshotPtr CatalogSnapshot::of(RecordSet records, qint64 revision) {
-    auto index = std::make_shared<const CatalogIndex>(records);
-    auto earnings = Earnings::of(records.get<RoyaltyEntry>(), Prefs::currency());
     RecordTuple<SharedList> lists;
     forEachRecordType(
-        [&]<class R>() { lists.get<R>() = std::make_shared<const std::vector<R>>(std::move(records.get<R>())); });
+        [&]<class R>() { lists.get<R>() = std::make_shared<const RecordList<R>>(std::move(records.get<R>())); });
+    auto index = std::make_shared<const CatalogIndex>(*lists.get<Song>(), *lists.get<Credit>(), *lists.get<Release>(),
+                                                      *lists.get<ReleaseTrack>(), *lists.get<SampleClearance>(),
+                                                      *lists.get<SyncDeal>(), *lists.get<RoyaltyEntry>(),
+                                                      *lists.get<FileLink>());
+    auto earnings = Earnings::of(*lists.get<RoyaltyEntry>(), Prefs::currency());
     return CatalogSnapshotPtr(new CatalogSnapshot(std::move(lists), std::move(index), std::move(earnings), revision));
 }
 

@@ -8,7 +8,7 @@
 class CatalogStore;
 
 template <class R>
-using SharedList = std::shared_ptr<const std::vector<R>>;
+using SharedList = std::shared_ptr<const RecordList<R>>;
 
 // An immutable view of a catalogue at one revision, for work off the main thread
 // (exports, planners, checks running as jobs) and for rules run over plain records.
@@ -27,14 +27,14 @@ public:
     CatalogSnapshot(const CatalogSnapshot&) = delete;
     CatalogSnapshot& operator=(const CatalogSnapshot&) = delete;
 
-    const std::vector<Song>& songs() const override { return *lists_.get<Song>(); }
-    const std::vector<Credit>& credits() const override { return *lists_.get<Credit>(); }
-    const std::vector<Release>& releases() const override { return *lists_.get<Release>(); }
-    const std::vector<ReleaseTrack>& tracks() const override { return *lists_.get<ReleaseTrack>(); }
-    const std::vector<SampleClearance>& samples() const override { return *lists_.get<SampleClearance>(); }
-    const std::vector<SyncDeal>& syncDeals() const override { return *lists_.get<SyncDeal>(); }
-    const std::vector<RoyaltyEntry>& royalties() const override { return *lists_.get<RoyaltyEntry>(); }
-    const std::vector<FileLink>& files() const override { return *lists_.get<FileLink>(); }
+    const RecordList<Song>& songs() const override { return *lists_.get<Song>(); }
+    const RecordList<Credit>& credits() const override { return *lists_.get<Credit>(); }
+    const RecordList<Release>& releases() const override { return *lists_.get<Release>(); }
+    const RecordList<ReleaseTrack>& tracks() const override { return *lists_.get<ReleaseTrack>(); }
+    const RecordList<SampleClearance>& samples() const override { return *lists_.get<SampleClearance>(); }
+    const RecordList<SyncDeal>& syncDeals() const override { return *lists_.get<SyncDeal>(); }
+    const RecordList<RoyaltyEntry>& royalties() const override { return *lists_.get<RoyaltyEntry>(); }
+    const RecordList<FileLink>& files() const override { return *lists_.get<FileLink>(); }
     qint64 revision() const override { return revision_; }
     const CatalogIndex& index() const override { return *index_; }
     const QHash<QString, double>& earnings() const override { return earnings_; }

@@ -7,8 +7,11 @@
 #include <QPointer>
 #include <algorithm>
 #include <condition_variable>
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <mutex>
+#include <numeric>
 
 #include "model/file_status.h"
 #include "platform/data_folder.h"
@@ -23,54 +26,62 @@ const QString CatalogStore::appFolderName = QStringLiteral("Vorlix Cadenzo");
 
 namespace {
 
-// A stable sort by a number key that moves each record about once, in place: the keys
-// are sorted beside their positions (compact, so the sort stays in cache) and the
-// records then moved along the cycles of that permutation. Records are large; a merge
-// sort would move them log n times, and a sorted copy would need a second array.
-template <class T, class Key>
-void stableSortRecords(std::vector<T>& records, Key key) {
-    using K = decltype(key(records.front()));
-    if (records.size() < 2) return;
-    std::vector<std::pair<K, size_t>> order;
-    order.reserve(records.size());
-    bool sorted = true;
-    for (size_t i = 0; i < records.size(); ++i) {
-        order.emplace_back(key(records[i]), i);
-        if (i > 0 && order[i].first < order[i - 1].first) sorted = false;
-    }
-    if (sorted) return;
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    // order[i].second is the record that belongs at position i.
-    std::vector<bool> placed(records.size(), false);
-    for (size_t start = 0; start < records.size(); ++start) {
-        if (placed[start]) continue;
-        placed[start] = true;
-        if (order[start].second == start) continue;
-        T held = std::move(records[start]);
-        size_t at = start;
-        for (size_t from = order[at].second; from != start; from = order[at].second) {
-            records[at] = std::move(records[from]);
-            placed[from] = true;
-            at = from;
+// The rows of a table that loads in the order of a key (songs newest first, credits
+// by sort index), each read straight into its place: the keys are read first (one
+// number a row), sorted beside their row numbers, and every row of the full read then
+// goes to the slot of its rank. Both reads run in one read transaction, so they see
+// the same rows.
+template <class R, class K>
+RecordList<R> loadSorted(SQLiteDB& db, const char* column, K (*keyOf)(const R&), bool newestFirst) {
+    const R defaults;
+    RecordList<R> out;
+    db.exec("BEGIN;");
+    try {
+        const K none = keyOf(defaults);  // what a NULL reads as
+        std::vector<K> keys = db.columnValues<R, K>(QLatin1String(column), none);
+        if constexpr (std::is_floating_point_v<K>)
+            for (K& k : keys)
+                if (!std::isfinite(k)) k = -std::numeric_limits<K>::infinity();  // a row that loads no record
+        std::vector<std::uint32_t> rank(keys.size());
+        std::iota(rank.begin(), rank.end(), 0u);
+        const auto before = [&](std::uint32_t a, std::uint32_t b) {
+            return newestFirst ? keys[a] > keys[b] : keys[a] < keys[b];
+        };
+        if (!std::is_sorted(rank.begin(), rank.end(), before)) {
+            std::vector<std::uint32_t> order = rank;
+            std::stable_sort(order.begin(), order.end(), before);
+            for (std::uint32_t at = 0; at < order.size(); ++at) rank[order[at]] = at;
         }
-        records[at] = std::move(held);
+        out.reserveSlots(keys.size());
+        db.eachRow<R>(defaults, [&](std::size_t row, R&& record) {
+            if (row < rank.size()) out.putAt(RecordSlot{std::int32_t(rank[row])}, std::move(record));
+        });
+        out.recount();
+        db.exec("COMMIT;");
+    } catch (...) {
+        try {
+            db.exec("ROLLBACK;");
+        } catch (...) {
+        }
+        throw;
     }
+    return out;
 }
 
-// The songs' ids, read before the records: every load hands these texts out, so the
-// songs and each record that belongs to one (hundreds of thousands of credits, lines
-// and links) share one copy of each id instead of holding a copy each.
-RecordRow::SharedTexts songIds(SQLiteDB& db) {
-    RecordRow::SharedTexts ids;
-    Statement st = db.prepare("SELECT id FROM songs WHERE id IS NOT NULL;");
-    int rc;
-    while ((rc = st.step()) == SQLITE_ROW) {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-        const int size = sqlite3_column_bytes(st.get(), 0);
-        ids.insert(std::string_view(bytes, size_t(size)), QString::fromUtf8(bytes, size));
+template <class R>
+RecordList<R> loadList(SQLiteDB& db) {
+    if constexpr (std::is_same_v<R, Song>) {
+        return loadSorted<Song, double>(
+            db, "addedAt", [](const Song& s) { return s.addedAt.secondsSince1970; }, true);
+    } else if constexpr (std::is_same_v<R, Credit>) {
+        return loadSorted<Credit, std::int64_t>(
+            db, "sortIndex", [](const Credit& c) { return c.sortIndex; }, false);
+    } else {
+        const R defaults;
+        RecordList<R> out;
+        db.eachRow<R>(defaults, [&](std::size_t, R&& record) { out.append(std::move(record)); });
+        return out;
     }
-    if (rc != SQLITE_DONE) throw DBError::sql(db.errorMessage(), QStringLiteral("SELECT id FROM songs;"));
-    return ids;
 }
 
 }  // namespace
@@ -96,7 +107,7 @@ void CatalogStore::stopBackgroundWork() { background_.stopAndWait(); }
 void CatalogStore::open(const QString& folder, const QString& fileName, const Untrusted* untrusted) {
     folder_ = folder;
     untrusted_ = untrusted != nullptr;
-    forEachRecordType([&]<class R>() { lists_.get<R>() = std::make_shared<std::vector<R>>(); });
+    forEachRecordType([&]<class R>() { lists_.get<R>() = std::make_shared<RecordList<R>>(); });
     if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
     db_ = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
     if (untrusted) guardUntrusted(*db_, untrusted->name);
@@ -229,28 +240,11 @@ void CatalogStore::reloadAll() {
 
 void CatalogStore::loadAll() { assign(readLists(untrusted_ ? db_.get() : nullptr, db_->path())); }
 
-RecordSet CatalogStore::readLists(SQLiteDB* guarded, const QString& path) {
-    RecordSet loaded;
-    RecordRow::SharedTexts ids;
-    if (guarded) {
-        ids = songIds(*guarded);
-    } else {
-        SQLiteDB reader(path);  // its cache goes with it
-        ids = songIds(reader);
-    }
-    // One list from one connection: the songs share the ids read above, every record
-    // that belongs to a song its song's id.
-    const auto loadList = [&]<class R>(SQLiteDB& db) {
-        if constexpr (std::is_same_v<R, Song>)
-            loaded.get<R>() = db.all<R>(ids, QStringLiteral("id"));
-        else if constexpr (belongsToSong<R>)
-            loaded.get<R>() = db.all<R>(ids, QStringLiteral("songId"));
-        else
-            loaded.get<R>() = db.all<R>();
-    };
+RecordTuple<RecordList> CatalogStore::readLists(SQLiteDB* guarded, const QString& path) {
+    RecordTuple<RecordList> loaded;
     if (guarded) {
         // A backup being restored is read only through the guarded connection.
-        forEachRecordType([&]<class R>() { loadList.template operator()<R>(*guarded); });
+        forEachRecordType([&]<class R>() { loaded.get<R>() = loadList<R>(*guarded); });
     } else {
         // Every list loads on a read connection of its own, side by side: the
         // write-ahead journal lets readers work together, and nothing writes meanwhile
@@ -260,40 +254,26 @@ RecordSet CatalogStore::readLists(SQLiteDB* guarded, const QString& path) {
         forEachRecordType([&]<class R>() {
             loads.push_back([&] {
                 SQLiteDB db(path);
-                loadList.template operator()<R>(db);
+                loaded.get<R>() = loadList<R>(db);
             });
         });
         Parallel::forEach(loads.size(), [&](size_t i) { loads[i](); });
     }
-    Parallel::forEach(2, [&](size_t task) {
-        if (task == 0)
-            sortAsLoaded(loaded.get<Song>());
-        else
-            sortAsLoaded(loaded.get<Credit>());
-    });
     return loaded;
 }
 
-void CatalogStore::sortAsLoaded(std::vector<Song>& songs) {
-    stableSortRecords(songs, [](const Song& s) { return -s.addedAt.secondsSince1970; });
-}
-
-void CatalogStore::sortAsLoaded(std::vector<Credit>& credits) {
-    stableSortRecords(credits, [](const Credit& c) { return c.sortIndex; });
-}
-
-void CatalogStore::assign(RecordSet&& loaded) {
+void CatalogStore::assign(RecordTuple<RecordList>&& loaded) {
     Replacement replacement;
     forEachRecordType(
-        [&]<class R>() { replacement.lists.get<R>() = std::make_shared<std::vector<R>>(std::move(loaded.get<R>())); });
+        [&]<class R>() { replacement.lists.get<R>() = std::make_shared<RecordList<R>>(std::move(loaded.get<R>())); });
     replacement.earnings = Earnings::of(*replacement.lists.get<RoyaltyEntry>(), Prefs::currency());
     swapIn(std::move(replacement));
 }
 
-CatalogStore::Replacement CatalogStore::replacement(RecordSet&& lists, const QString& currency) {
+CatalogStore::Replacement CatalogStore::replacement(RecordTuple<RecordList>&& lists, const QString& currency) {
     Replacement made;
     forEachRecordType(
-        [&]<class R>() { made.lists.get<R>() = std::make_shared<std::vector<R>>(std::move(lists.get<R>())); });
+        [&]<class R>() { made.lists.get<R>() = std::make_shared<RecordList<R>>(std::move(lists.get<R>())); });
     made.earnings = Earnings::of(*made.lists.get<RoyaltyEntry>(), currency);
     indexed(made);
     return made;
@@ -313,7 +293,8 @@ void CatalogStore::swapIn(Replacement&& replacement) {
     struct Old {
         RecordTuple<OwnedList> lists;
         std::shared_ptr<CatalogIndex> index;
-        std::optional<HealthBySong> health;
+        std::optional<HealthSummaries> health;
+        QHash<RecordId, HealthIssues> shown;
         QHash<QString, double> earnings;
     };
     auto old = std::make_shared<Old>();
@@ -324,6 +305,7 @@ void CatalogStore::swapIn(Replacement&& replacement) {
     });
     old->index = std::exchange(index_, std::move(replacement.index));
     old->health = std::exchange(health_, std::nullopt);
+    old->shown = std::exchange(shownIssues_, {});
     old->earnings = std::exchange(earnings_, std::move(replacement.earnings));
     Parallel::detach([old = std::move(old)]() mutable { old.reset(); });
     forgetHealth();
@@ -359,25 +341,32 @@ CatalogSnapshotPtr CatalogStore::snapshot() const {
 
 namespace {
 
-// Every song's issues and the sum of their scores. Every song gets an entry, so the
-// total and the later per-song updates agree.
-std::pair<HealthBySong, qint64> healthOfAll(const CatalogStore::HealthRules& rules, const CatalogReader& reader,
-                                            const std::function<CatalogSnapshotPtr()>& snapshot,
-                                            std::stop_token stop = {}) {
-    HealthBySong map;
-    if (rules.issuesOfAll) {
-        map = rules.issuesOfAll(*snapshot(), stop);
+// Every song's health summary and the sum of their scores. Every song gets an entry,
+// so the total and the later per-song updates agree.
+std::pair<HealthSummaries, qint64> healthOfAll(const CatalogStore::HealthRules& rules, const CatalogReader& reader,
+                                               const std::function<CatalogSnapshotPtr()>& snapshot,
+                                               std::stop_token stop = {}) {
+    HealthSummaries map;
+    if (rules.summariesOfAll) {
+        map = rules.summariesOfAll(*snapshot(), stop);
+    } else if (rules.issuesOfAll) {
+        const HealthBySong all = rules.issuesOfAll(*snapshot(), stop);
+        map.reserve(all.size());
+        for (auto it = all.cbegin(); it != all.cend(); ++it) map.insert(RecordId(it.key()), HealthSummary::of(*it));
     } else if (rules.issues) {
         map.reserve(qsizetype(reader.songs().size()));
         for (const Song& song : reader.songs()) {
             if (stop.stop_requested()) break;
-            map.insert(song.id, rules.issues(song, reader));
+            map.insert(song.id, HealthSummary::of(rules.issues(song, reader)));
         }
     }
     qint64 total = 0;
-    for (const Song& song : reader.songs()) total += healthScoreOf(map[song.id]);
+    for (const Song& song : reader.songs()) total += map[song.id].score();
     return {std::move(map), total};
 }
+
+// How many songs' issues are kept for showing; past it the oldest are let go.
+constexpr qsizetype kShownKept = 4096;
 
 }  // namespace
 
@@ -385,6 +374,7 @@ void CatalogStore::buildHealth() const {
     auto [map, total] = healthOfAll(rules_, *this, [this] { return snapshot(); });
     health_ = std::move(map);
     healthDirty_.clear();
+    shownIssues_.clear();
     scoreTotal_ = total;
     if (healthPass_) healthPass_->stale = true;  // its results would only repeat these
     healthPass_.reset();
@@ -393,11 +383,14 @@ void CatalogStore::buildHealth() const {
 void CatalogStore::forgetHealth() {
     health_.reset();
     healthDirty_.clear();
+    shownIssues_.clear();
     if (healthPass_) healthPass_->stale = true;
 }
 
 void CatalogStore::warmHealth() const {
-    if (health_ || (healthPass_ && !healthPass_->stale) || (!rules_.issues && !rules_.issuesOfAll)) return;
+    if (health_ || (healthPass_ && !healthPass_->stale) ||
+        (!rules_.issues && !rules_.issuesOfAll && !rules_.summariesOfAll))
+        return;
     auto pass = std::make_shared<HealthPass>();
     healthPass_ = pass;
     QPointer<const CatalogStore> self(this);
@@ -416,7 +409,7 @@ void CatalogStore::warmHealth() const {
     });
 }
 
-void CatalogStore::adoptHealth(const std::shared_ptr<HealthPass>& pass, HealthBySong map, qint64 total) const {
+void CatalogStore::adoptHealth(const std::shared_ptr<HealthPass>& pass, HealthSummaries map, qint64 total) const {
     if (pass != healthPass_) return;  // superseded by a pass of its own or a full build
     healthPass_.reset();
     if (pass->stale) {
@@ -429,6 +422,16 @@ void CatalogStore::adoptHealth(const std::shared_ptr<HealthPass>& pass, HealthBy
     emit const_cast<CatalogStore*>(this)->healthChanged();
 }
 
+HealthIssues CatalogStore::issuesNow(const QString& songId) const {
+    const std::optional<Song> song = this->song(songId);
+    return song && song->id == songId ? rules_.issues(*song, *this) : HealthIssues{};
+}
+
+void CatalogStore::keepShown(const RecordId& songId, const HealthIssues& issues) const {
+    if (shownIssues_.size() >= kShownKept) shownIssues_.clear();
+    shownIssues_.insert(songId, issues);
+}
+
 void CatalogStore::settleHealth() const {
     if (healthDirty_.isEmpty()) return;
     if (!rules_.issues) {
@@ -437,19 +440,23 @@ void CatalogStore::settleHealth() const {
     }
     const QSet<QString> dirty = std::exchange(healthDirty_, {});
     for (const QString& id : dirty) {
-        if (const auto it = health_->constFind(id); it != health_->constEnd()) {
-            scoreTotal_ -= healthScoreOf(*it);
+        const RecordId key(id);
+        if (const auto it = health_->constFind(key); it != health_->constEnd()) {
+            scoreTotal_ -= it->score();
             health_->erase(it);
         }
+        shownIssues_.remove(key);
         if (const std::optional<Song> song = this->song(id); song && song->id == id) {
-            HealthIssues issues = rules_.issues(*song, *this);
-            scoreTotal_ += healthScoreOf(issues);
-            health_->insert(id, std::move(issues));
+            const HealthIssues issues = rules_.issues(*song, *this);
+            const HealthSummary summary = HealthSummary::of(issues);
+            scoreTotal_ += summary.score();
+            health_->insert(key, summary);
+            keepShown(key, issues);  // the issues of a song just changed are the likeliest to be shown
         }
     }
 }
 
-const HealthBySong& CatalogStore::healthBySong() const {
+const HealthSummaries& CatalogStore::healthSummaries() const {
     if (!health_)
         buildHealth();
     else
@@ -457,19 +464,39 @@ const HealthBySong& CatalogStore::healthBySong() const {
     return *health_;
 }
 
-HealthIssues CatalogStore::healthIssues(const QString& songId) const {
-    if (!health_ && rules_.issues) {
-        const std::optional<Song> song = this->song(songId);
-        return song && song->id == songId ? rules_.issues(*song, *this) : HealthIssues{};
-    }
-    return healthBySong().value(songId);
+HealthSummary CatalogStore::healthSummary(const QString& songId) const {
+    if (!health_ && rules_.issues) return HealthSummary::of(issuesNow(songId));
+    return healthSummaries().value(RecordId(songId));
 }
 
-int CatalogStore::healthScore(const QString& songId) const { return healthScoreOf(healthIssues(songId)); }
+HealthBySong CatalogStore::healthBySong() const {
+    HealthBySong all;
+    if (rules_.issuesOfAll) return rules_.issuesOfAll(*snapshot(), {});
+    if (!rules_.issues) return all;
+    all.reserve(qsizetype(songs().size()));
+    for (const Song& song : songs()) all.insert(song.id, rules_.issues(song, *this));
+    return all;
+}
+
+HealthIssues CatalogStore::healthIssues(const QString& songId) const {
+    if (!rules_.issues) {
+        const HealthBySong all = healthBySong();
+        return all.value(songId);
+    }
+    if (!health_) return issuesNow(songId);  // no changes are followed yet: nothing to keep
+    settleHealth();
+    const RecordId key(songId);
+    if (const auto it = shownIssues_.constFind(key); it != shownIssues_.constEnd()) return *it;
+    const HealthIssues issues = issuesNow(songId);
+    keepShown(key, issues);
+    return issues;
+}
+
+int CatalogStore::healthScore(const QString& songId) const { return healthSummary(songId).score(); }
 
 int CatalogStore::catalogHealthScore() const {
     if (songs().empty()) return 100;
-    healthBySong();
+    healthSummaries();
     return int(scoreTotal_ / qint64(songs().size()));
 }
 

@@ -37,11 +37,13 @@ class StoreEdit;
 // an operation that changes nothing, or fails, sends none. Toasts and the undo stack
 // have their own signals.
 //
-// Derived state is kept per record: a save, insert or removal patches the lookup
-// index in place and marks the health of the songs it affects (a shared ISRC's other
-// songs included) for recomputing on the next read; the earnings of affected songs are
-// recomputed at once. Loads, reloads, restores, erases and bundle inserts rebuild
-// everything (the index lazily, on its next read).
+// Records stay in their slots (see RecordList): a save replaces a record in place, a
+// removal frees its slot, so neither moves other records. Derived state is kept per
+// record: a save, insert or removal patches the lookup index in place and marks the
+// health of the songs it affects (a shared ISRC's other songs included) for
+// recomputing on the next read; the earnings of affected songs are recomputed at once.
+// Loads, reloads, restores, erases and bundle inserts rebuild everything (the index
+// lazily, on its next read).
 //
 // Health: the rules live in checks/health, a layer above the store, and reach it
 // through `HealthRules`, handed in by whoever creates it (the application uses
@@ -59,6 +61,9 @@ public:
         // one. Without it, `issues` runs song by song.
         // A stop request may end it early; its result is then of no use.
         std::function<HealthBySong(const CatalogReader&, std::stop_token)> issuesOfAll;
+        // Optional: the summaries of every song at once, as issuesOfAll but without
+        // keeping the issues. Without it, issuesOfAll (or `issues`) is summarised.
+        std::function<HealthSummaries(const CatalogReader&, std::stop_token)> summariesOfAll;
     };
     using Clock = std::function<Date()>;
 
@@ -92,18 +97,19 @@ public:
     Date now() const;
 
     // ---- The record lists (copies are the caller's own) ----
-    const std::vector<Song>& songs() const override { return *lists_.get<Song>(); }
-    const std::vector<Credit>& credits() const override { return *lists_.get<Credit>(); }
-    const std::vector<Release>& releases() const override { return *lists_.get<Release>(); }
-    const std::vector<ReleaseTrack>& tracks() const override { return *lists_.get<ReleaseTrack>(); }
-    const std::vector<SampleClearance>& samples() const override { return *lists_.get<SampleClearance>(); }
-    const std::vector<SyncDeal>& syncDeals() const override { return *lists_.get<SyncDeal>(); }
-    const std::vector<RoyaltyEntry>& royalties() const override { return *lists_.get<RoyaltyEntry>(); }
-    const std::vector<FileLink>& files() const override { return *lists_.get<FileLink>(); }
+    const RecordList<Song>& songs() const override { return *lists_.get<Song>(); }
+    const RecordList<Credit>& credits() const override { return *lists_.get<Credit>(); }
+    const RecordList<Release>& releases() const override { return *lists_.get<Release>(); }
+    const RecordList<ReleaseTrack>& tracks() const override { return *lists_.get<ReleaseTrack>(); }
+    const RecordList<SampleClearance>& samples() const override { return *lists_.get<SampleClearance>(); }
+    const RecordList<SyncDeal>& syncDeals() const override { return *lists_.get<SyncDeal>(); }
+    const RecordList<RoyaltyEntry>& royalties() const override { return *lists_.get<RoyaltyEntry>(); }
+    const RecordList<FileLink>& files() const override { return *lists_.get<FileLink>(); }
     qint64 revision() const override { return revision_; }
     // An immutable view of the catalogue as it is now, for readers off the main thread.
     // Shares the lists and the index (builds the index first if needed): a few
-    // reference counts, however large the catalogue.
+    // reference counts, however large the catalogue. A change made while it is held
+    // copies only the chunk of a list and the shards of the index it writes.
     CatalogSnapshotPtr snapshot() const;
 
     // ---- Loading and derived state ----
@@ -117,12 +123,18 @@ public:
 
     // Built on first read after a load, then kept in step with every change.
     const CatalogIndex& index() const override;
-    // Health per song id; the first read runs the rules over every song, later reads
-    // recompute only the songs changed since. At 100,000 songs that first pass takes a
-    // few hundred milliseconds: screens call warmHealth() and read these once
-    // healthReady() holds (healthChanged tells them), so the window never waits.
-    const HealthBySong& healthBySong() const;
-    // One song's issues. Before the whole catalogue's results exist they are worked out
+    // The health of every song as kinds and severities (HealthSummary), by song id; the
+    // first read runs the rules over every song, later reads recompute only the songs
+    // changed since. At 100,000 songs that first pass takes a few hundred
+    // milliseconds: screens call warmHealth() and read these once healthReady() holds
+    // (healthChanged tells them), so the window never waits.
+    const HealthSummaries& healthSummaries() const;
+    HealthSummary healthSummary(const QString& songId) const;
+    // The issues of every song with their titles and details, made now by the rules
+    // (a whole pass; for exports and checks, not for screens).
+    HealthBySong healthBySong() const;
+    // One song's issues with their titles and details, made when asked and kept until
+    // the song changes. Before the whole catalogue's results exist they are worked out
     // for this song alone, never for all songs.
     HealthIssues healthIssues(const QString& songId) const;
     int healthScore(const QString& songId) const;
@@ -235,7 +247,7 @@ public:
     void autoBackupIfDue();
     // ---- Imports and restores, written off the main thread ----
     template <class R>
-    using OwnedList = std::shared_ptr<std::vector<R>>;
+    using OwnedList = std::shared_ptr<RecordList<R>>;
     // A whole catalogue made off the main thread (lists, index, earnings), to take the
     // store's place in one step.
     struct Replacement {
@@ -257,17 +269,12 @@ public:
         CatalogSnapshotPtr base;  // large bundles only
         QString currency;
         std::array<qint64, CatalogRecordTypes::size> rows{};  // per list, as the import began
-        // Small bundles: the lists too full to take the new records without moving
-        // every record to a larger block, which the write then copies into one.
-        RecordTuple<OwnedList> growFrom;
     };
     struct WrittenImport {
         DeletedBundle bundle;
         qint64 baseRevision = -1;
         std::optional<Replacement> merged;
-        RecordTuple<OwnedList> growFrom;
-        RecordTuple<OwnedList> grown;  // the same records, with room for the new ones
-        StoreChange notice;            // the kinds and ids of the records written
+        StoreChange notice;  // the kinds and ids of the records written
     };
     // Bundles of more records than this are merged off the main thread.
     static constexpr size_t patchLimit = 2000;
@@ -328,7 +335,7 @@ private:
 
     // ---- Memory (the rows are written already) ----
     template <class R>
-    std::vector<R>& writable();
+    RecordList<R>& writable();
     CatalogIndex& writableIndex();
     template <class R>
     RecordPositions<R>& positions();
@@ -336,21 +343,13 @@ private:
     // hand in a reference to one of the store's own records.
     template <class R>
     void place(R record);
-    // Erases the records at the ascending positions, in one pass: prepared and booked
-    // here, with the moving and renumbering in between, which for different lists may
-    // run side by side (see deleteSongs).
+    // Takes out the records at these slots; each other record stays where it is.
     template <class R>
-    struct Erasure;
-    template <class R>
-    Erasure<R> startErasing(std::vector<qsizetype> at);
-    template <class R>
-    static void erase(Erasure<R>& erasure);
-    template <class R>
-    void finishErasing(Erasure<R>& erasure);
-    template <class R>
-    void eraseAt(const std::vector<qsizetype>& at);
+    void eraseAt(const std::vector<RecordSlot>& at);
     template <class R>
     void eraseIds(const QSet<QString>& ids);
+    // The song at `slot` goes before the first song.
+    void moveSongToFront(RecordSlot slot);
     // The songs whose derived values a change of these records touches.
     template <class R>
     void collectAffected(const R& record, QSet<QString>& songs) const;
@@ -359,20 +358,17 @@ private:
     template <class R>
     void changedList(const QSet<QString>& songs, const QSet<QString>& ids);
     // After a load: every list replaced, every derived value dropped or recomputed.
-    void assign(RecordSet&& loaded);
+    void assign(RecordTuple<RecordList>&& loaded);
     // The same with the index and earnings made already; the old lists are let go of
     // off the main thread.
     void swapIn(Replacement&& replacement);
-    // Every list of the catalogue at `path`, sorted as memory keeps them; read through
-    // `guarded` when given (a backup being restored), else each on a read connection of
-    // its own, side by side. Any thread.
-    static RecordSet readLists(SQLiteDB* guarded, const QString& path);
-    static Replacement replacement(RecordSet&& lists, const QString& currency);
+    // Every list of the catalogue at `path`, in the order memory keeps them; read
+    // through `guarded` when given (a backup being restored), else each on a read
+    // connection of its own, side by side. Any thread.
+    static RecordTuple<RecordList> readLists(SQLiteDB* guarded, const QString& path);
+    static Replacement replacement(RecordTuple<RecordList>&& lists, const QString& currency);
     // Builds the replacement's index from its lists.
     static void indexed(Replacement& made);
-    // Songs newest first, credits by their place: the order of a load.
-    static void sortAsLoaded(std::vector<Song>& songs);
-    static void sortAsLoaded(std::vector<Credit>& credits);
     // The lists of `base` with the bundle's records in them, as a load would order them,
     // with index and earnings. Lists the bundle has no records for are shared with `base`.
     static Replacement merged(const CatalogSnapshot& base, const DeletedBundle& bundle, const QString& currency);
@@ -390,7 +386,10 @@ private:
     void settleHealth() const;
     // Drops the health results (and makes a running pass start afresh when it ends).
     void forgetHealth();
-    void adoptHealth(const std::shared_ptr<HealthPass>& pass, HealthBySong map, qint64 total) const;
+    void adoptHealth(const std::shared_ptr<HealthPass>& pass, HealthSummaries map, qint64 total) const;
+    // The issues the rules find for the song with this id now (none for an unknown id).
+    HealthIssues issuesNow(const QString& songId) const;
+    void keepShown(const RecordId& songId, const HealthIssues& issues) const;
 
     void pruneBackups();
     // Inside a transaction: every record of the bundle by insert-or-replace.
@@ -430,8 +429,10 @@ private:
     qint64 revision_ = 0;
 
     mutable std::shared_ptr<CatalogIndex> index_;
-    mutable std::optional<HealthBySong> health_;
+    mutable std::optional<HealthSummaries> health_;
     mutable QSet<QString> healthDirty_;
+    // Issues made for showing, of songs not changed since (a bounded number).
+    mutable QHash<RecordId, HealthIssues> shownIssues_;
     mutable std::shared_ptr<HealthPass> healthPass_;
     mutable Parallel::TaskGroup background_;
     mutable qint64 scoreTotal_ = 0;

@@ -256,7 +256,7 @@ void CatalogStore::eraseEverything() {
 
 DeletedBundle CatalogStore::everything() const {
     DeletedBundle bundle;
-    forEachRecordType([&]<class R>() { bundle.list<R>() = list<R>(); });
+    forEachRecordType([&]<class R>() { bundle.list<R>() = list<R>().toVector(); });
     bundle.label = QStringLiteral("catalog");
     return bundle;
 }

@@ -115,9 +115,9 @@ std::vector<ReleaseTrack> numberedByDisc(QList<ReleaseTrack>& tracks) {
 void CatalogStore::save(const Song& song) { persist(prepared(song)); }
 
 void CatalogStore::toggleFavorite(const QString& songId) {
-    const auto pos = index().songPosition(songId);
-    if (!pos || *pos < 0 || size_t(*pos) >= songs().size()) return;
-    Song copy = songs()[size_t(*pos)];
+    const auto slot = index().songPosition(songId);
+    if (!slot || !songs().contains(*slot)) return;
+    Song copy = songs()[*slot];
     copy.favorite = !copy.favorite;
     save(copy);
 }
@@ -135,14 +135,7 @@ std::optional<Song> CatalogStore::newSong(const QString& title) {
     Operation operation(*this);
     if (!persist(song)) return std::nullopt;
     const auto at = positions<Song>().find(songs(), song.id);
-    if (at && *at != 0) {
-        std::vector<Song>& list = writable<Song>();
-        CatalogIndex& idx = writableIndex();
-        std::rotate(list.begin(), list.begin() + qsizetype(*at), list.begin() + qsizetype(*at) + 1);
-        positions<Song>().movedToFront(*at);
-        idx.songMovedToFront(list, qsizetype(*at));
-        changedList<Song>({song.id}, {song.id});
-    }
+    if (at && songs().indexOf(*at) != 0) moveSongToFront(*at);
     return song;
 }
 
@@ -190,8 +183,8 @@ std::optional<Release> CatalogStore::newRelease() {
 
 void CatalogStore::addTrack(const QString& songId, const QString& releaseId) {
     std::int64_t highest = 0;
-    for (qsizetype p : index().positionsOf<ReleaseTrack>(releaseId)) {
-        const ReleaseTrack& track = tracks()[size_t(p)];
+    for (RecordSlot p : index().positionsOf<ReleaseTrack>(releaseId)) {
+        const ReleaseTrack& track = tracks()[p];
         if (track.songId == songId) return;  // a song stands on a release at most once
         highest = std::max(highest, track.trackNumber);
     }

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/parallel.h"
 #include "store/catalog_store.h"
 #include "store/catalog_store_operation.h"
 #include "store/sqlite_db.h"
@@ -10,25 +9,25 @@
 namespace {
 
 template <class R>
-std::vector<R> recordsAt(const std::vector<R>& list, const std::vector<qsizetype>& at) {
+std::vector<R> recordsAt(const RecordList<R>& list, const std::vector<RecordSlot>& at) {
     std::vector<R> out;
     out.reserve(at.size());
-    for (qsizetype p : at) out.push_back(list[size_t(p)]);
+    for (RecordSlot p : at) out.push_back(list[p]);
     return out;
 }
 
-// The ascending positions of the records grouped under the keys (the index groups by
+// The ascending slots of the records grouped under the keys (the index groups by
 // canonical id) whose `field` equals one of `wanted` exactly.
 template <class R>
-std::vector<qsizetype> positionsUnder(const CatalogIndex& index, const std::vector<R>& list, const QSet<QString>& keys,
-                                      QString R::*field, const QSet<QString>& wanted) {
-    std::vector<qsizetype> at;
+std::vector<RecordSlot> positionsUnder(const CatalogIndex& index, const RecordList<R>& list, const QSet<QString>& keys,
+                                       RecordId R::*field, const QSet<QString>& wanted) {
+    std::vector<RecordSlot> at;
     QSet<QString> seen;  // canonical keys already walked
     for (const QString& key : keys) {
         if (seen.contains(Text::canonical(key))) continue;
         seen.insert(Text::canonical(key));
-        for (qsizetype p : index.positionsOf<R>(key))
-            if (wanted.contains(list[size_t(p)].*field)) at.push_back(p);
+        for (RecordSlot p : index.positionsOf<R>(key))
+            if (wanted.contains(list[p].*field)) at.push_back(p);
     }
     std::sort(at.begin(), at.end());
     return at;
@@ -55,14 +54,14 @@ void CatalogStore::deleteSongs(const QSet<QString>& songIds) {
 
     // What goes, found through the index: the songs by id, their children by songId.
     const CatalogIndex& idx = index();
-    std::array<std::vector<qsizetype>, CatalogRecordTypes::size> positionsIn;  // per list, ascending
+    std::array<std::vector<RecordSlot>, CatalogRecordTypes::size> positionsIn;  // per list, ascending
     DeletedBundle bundle;
     bundle.label = label;
     forEachRecordType([&]<class R>() {
-        std::vector<qsizetype>& at = positionsIn[CatalogRecordTypes::indexOf<R>()];
+        std::vector<RecordSlot>& at = positionsIn[CatalogRecordTypes::indexOf<R>()];
         if constexpr (std::is_same_v<R, Song>) {
             for (const QString& id : songIds)
-                if (const auto pos = positions<Song>().find(songs(), id)) at.push_back(qsizetype(*pos));
+                if (const auto pos = positions<Song>().find(songs(), id)) at.push_back(*pos);
             std::sort(at.begin(), at.end());
         } else if constexpr (std::is_same_v<R, ReleaseTrack>) {
             // Tracks are grouped by release: those of the releases the songs are on.
@@ -91,20 +90,11 @@ void CatalogStore::deleteSongs(const QSet<QString>& songIds) {
     }
 
     {
-        // The lists are independent: each is closed up and renumbered on its own thread.
+        // Records keep their slots: taking these out moves no other record.
         Operation operation(*this);
-        RecordTuple<Erasure> erasures;
-        std::vector<std::function<void()>> work;
         forEachRecordType([&]<class R>() {
-            if constexpr (std::is_same_v<R, Song> || belongsToSong<R>) {
-                Erasure<R>& e = erasures.get<R>();
-                e = startErasing<R>(positionsIn[CatalogRecordTypes::indexOf<R>()]);
-                work.push_back([&e] { erase(e); });
-            }
-        });
-        Parallel::forEach(work.size(), [&](size_t i) { work[i](); });
-        forEachRecordType([&]<class R>() {
-            if constexpr (std::is_same_v<R, Song> || belongsToSong<R>) finishErasing(erasures.get<R>());
+            if constexpr (std::is_same_v<R, Song> || belongsToSong<R>)
+                eraseAt<R>(positionsIn[CatalogRecordTypes::indexOf<R>()]);
         });
     }
     pushUndo(std::move(bundle), true);

@@ -1,4 +1,8 @@
 // Imports written off the main thread and patched into memory on it.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "platform/parallel.h"
 #include "store/catalog_store.h"
 #include "store/catalog_store_operation.h"
@@ -14,6 +18,30 @@ size_t recordCount(const DeletedBundle& bundle) {
     return count;
 }
 
+// The order a load gives (songs newest first, a song without a usable date last;
+// credits by their place), kept among equals.
+double loadOrderKey(const Song& song) {
+    const double at = song.addedAt.secondsSince1970;
+    return std::isfinite(at) ? -at : std::numeric_limits<double>::infinity();
+}
+std::int64_t loadOrderKey(const Credit& credit) { return credit.sortIndex; }
+
+// Puts the list in the order and the slots a load gives it (slots from 0, none free): a
+// new list unless it has them already.
+template <class R>
+void sortAsLoaded(RecordList<R>& list) {
+    std::vector<const R*> order = list.pointers();
+    const auto before = [](const R* a, const R* b) { return loadOrderKey(*a) < loadOrderKey(*b); };
+    const bool dense = list.firstSlot().value == 0 && list.freeSlots() == 0;
+    if (dense && std::is_sorted(order.begin(), order.end(), before)) return;
+    std::stable_sort(order.begin(), order.end(), before);
+    RecordList<R> sorted;
+    sorted.reserveSlots(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) sorted.putAt(RecordSlot{std::int32_t(i)}, *order[i]);
+    sorted.recount();
+    list = std::move(sorted);
+}
+
 }  // namespace
 
 CatalogStore::ImportTicket CatalogStore::prepareImport(DeletedBundle bundle) const {
@@ -21,15 +49,7 @@ CatalogStore::ImportTicket CatalogStore::prepareImport(DeletedBundle bundle) con
     ticket.database = dbPath();
     ticket.currency = Prefs::currency();
     forEachRecordType([&]<class R>() { ticket.rows[CatalogRecordTypes::indexOf<R>()] = qint64(list<R>().size()); });
-    if (recordCount(bundle) > patchLimit) {
-        ticket.base = snapshot();
-    } else {
-        forEachRecordType([&]<class R>() {
-            const std::vector<R>& now = list<R>();
-            if (!bundle.list<R>().empty() && now.capacity() - now.size() < bundle.list<R>().size())
-                ticket.growFrom.get<R>() = lists_.get<R>();
-        });
-    }
+    if (recordCount(bundle) > patchLimit) ticket.base = snapshot();
     ticket.bundle = std::move(bundle);
     return ticket;
 }
@@ -61,16 +81,6 @@ CatalogStore::WrittenImport CatalogStore::writeImport(ImportTicket ticket) {
         written.baseRevision = ticket.base->revision();
         written.merged = merged(*ticket.base, ticket.bundle, ticket.currency);
     }
-    forEachRecordType([&]<class R>() {
-        OwnedList<R>& from = ticket.growFrom.get<R>();
-        if (!from) return;
-        // A little room beyond the new records, for the single saves that follow.
-        auto grown = std::make_shared<std::vector<R>>();
-        grown->reserve(from->size() + ticket.bundle.list<R>().size() + from->size() / 32);
-        grown->insert(grown->end(), from->begin(), from->end());
-        written.grown.get<R>() = std::move(grown);
-        written.growFrom.get<R>() = std::move(from);
-    });
     written.bundle = std::move(ticket.bundle);
     return written;
 }
@@ -84,22 +94,19 @@ CatalogStore::Replacement CatalogStore::merged(const CatalogSnapshot& base, cons
         const std::vector<R>& adding = bundle.list<R>();
         if (adding.empty()) {
             // Shared: the store copies a list before it changes one a snapshot holds.
-            list = std::const_pointer_cast<std::vector<R>>(base.lists_.get<R>());
+            list = std::const_pointer_cast<RecordList<R>>(base.lists_.get<R>());
             return;
         }
         merges.push_back([&list, &adding, &base] {
-            list = std::make_shared<std::vector<R>>();
-            list->reserve(base.list<R>().size() + adding.size());
-            *list = base.list<R>();
+            // A copy shares the base's chunks; only the chunks written are copied.
+            list = std::make_shared<RecordList<R>>(base.list<R>());
             RecordPositions<R> where;
             where.build(*list);
             for (const R& record : adding) {
-                if (const auto pos = where.find(*list, record.id)) {
-                    (*list)[*pos] = record;
-                } else {
-                    list->push_back(record);
-                    where.appended(*list);
-                }
+                if (const auto slot = where.find(*list, record.id))
+                    list->writable(*slot) = record;
+                else
+                    where.added(record.id, list->append(record));
             }
             if constexpr (std::is_same_v<R, Song> || std::is_same_v<R, Credit>) sortAsLoaded(*list);
         });
@@ -132,12 +139,7 @@ void CatalogStore::adoptImport(WrittenImport written) {
                 ids.unite(written.notice.ids(recordKind<R>()));
         });
     } else {
-        // Small, or the catalogue changed while the import was written: record by record,
-        // into the larger blocks made for them where the lists are still those copied.
-        forEachRecordType([&]<class R>() {
-            if (written.grown.get<R>() && lists_.get<R>() == written.growFrom.get<R>())
-                lists_.get<R>() = std::move(written.grown.get<R>());
-        });
+        // Small, or the catalogue changed while the import was written: record by record.
         patch(written.bundle);
     }
     // Let go of what the import held off the main thread.

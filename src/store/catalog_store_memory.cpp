@@ -3,7 +3,6 @@
 // step record by record.
 #include <atomic>
 #include <cstddef>
-#include <cstring>
 
 #include "model/code_check.h"
 #include "store/catalog_store.h"
@@ -12,11 +11,12 @@
 #include "store/prefs.h"
 
 template <class R>
-std::vector<R>& CatalogStore::writable() {
+RecordList<R>& CatalogStore::writable() {
     OwnedList<R>& list = lists_.get<R>();
-    // A snapshot still reading the list keeps it; the store goes on with a copy.
+    // A snapshot still reading the list keeps it; the store goes on with a copy that
+    // shares every chunk, and copies a chunk when it writes it.
     if (list.use_count() > 1)
-        list = std::make_shared<std::vector<R>>(*list);
+        list = std::make_shared<RecordList<R>>(*list);
     else
         std::atomic_thread_fence(std::memory_order_acquire);  // after the last reader let go
     return *list;
@@ -25,7 +25,7 @@ std::vector<R>& CatalogStore::writable() {
 CatalogIndex& CatalogStore::writableIndex() {
     index();
     if (index_.use_count() > 1)
-        index_ = std::make_shared<CatalogIndex>(*index_);  // the tables detach one by one as they change
+        index_ = std::make_shared<CatalogIndex>(*index_);  // the shards detach one by one as they change
     else
         std::atomic_thread_fence(std::memory_order_acquire);
     return *index_;
@@ -41,7 +41,7 @@ RecordPositions<R>& CatalogStore::positions() {
 template <class R>
 void CatalogStore::collectAffected(const R& record, QSet<QString>& songs) const {
     if constexpr (std::is_same_v<R, Release>) {
-        for (qsizetype p : index().positionsOf<ReleaseTrack>(record.id)) songs.insert(tracks()[size_t(p)].songId);
+        for (RecordSlot p : index().positionsOf<ReleaseTrack>(record.id)) songs.insert(tracks()[p].songId);
     } else {
         songs.insert(*owningSongId(record));
     }
@@ -60,12 +60,13 @@ void addIsrcPeers(const CatalogIndex& index, const Song& song, QSet<QString>& so
 
 template <class R>
 void CatalogStore::place(R record) {
-    std::vector<R>& list = writable<R>();
+    RecordList<R>& list = writable<R>();
     CatalogIndex& idx = writableIndex();
     RecordPositions<R>& where = positions<R>();
     QSet<QString> affected;
-    if (const auto pos = where.find(list, record.id)) {
-        R before = std::exchange(list[*pos], record);  // `record` stays: collected below
+    if (const auto found = where.find(list, record.id)) {
+        const RecordSlot slot = *found;
+        R before = std::exchange(list.writable(slot), record);  // `record` stays: collected below
         collectAffected(before, affected);
         const bool isrcMoved = [&] {
             if constexpr (std::is_same_v<R, Song>)
@@ -75,13 +76,13 @@ void CatalogStore::place(R record) {
         }();
         if constexpr (std::is_same_v<R, Song>)
             if (isrcMoved) addIsrcPeers(idx, before, affected);
-        idx.replaced(list, qsizetype(*pos), before);
+        idx.replaced(list, slot, before);
         if constexpr (std::is_same_v<R, Song>)
             if (isrcMoved) addIsrcPeers(idx, record, affected);
     } else {
-        list.push_back(record);
-        where.appended(list);
-        idx.appended(list);
+        const RecordSlot slot = list.append(record);
+        where.added(record.id, slot);
+        idx.added(list, slot);
         if constexpr (std::is_same_v<R, Song>) addIsrcPeers(idx, record, affected);
     }
     collectAffected(record, affected);
@@ -89,81 +90,53 @@ void CatalogStore::place(R record) {
 }
 
 template <class R>
-CatalogStore::Erasure<R> CatalogStore::startErasing(std::vector<qsizetype> at) {
-    Erasure<R> e;
-    e.at = std::move(at);
-    if (e.at.empty()) return e;
-    e.list = &writable<R>();
-    e.index = &writableIndex();
-    e.positions = &positions<R>();
-    e.ids.reserve(qsizetype(e.at.size()));
-    for (qsizetype p : e.at) {
-        e.ids.insert((*e.list)[size_t(p)].id);
-        collectAffected((*e.list)[size_t(p)], e.affected);
-        if constexpr (std::is_same_v<R, Song>) addIsrcPeers(*e.index, (*e.list)[size_t(p)], e.affected);
+void CatalogStore::eraseAt(const std::vector<RecordSlot>& at) {
+    if (at.empty()) {
+        changedList<R>({}, {});  // a removal of nothing still counts as a change
+        return;
     }
-    return e;
-}
-
-namespace {
-
-// Moves the records at the ascending positions `at` to the end of the list, the others
-// keeping their order: the records are relocated as bytes (see CADENZO_RECORD_OPERATORS),
-// each exactly once, so closing the gaps costs a copy of the memory behind them
-// rather than a move assignment per field of every later record.
-template <class R>
-void relocateToEnd(std::vector<R>& list, const std::vector<qsizetype>& at) {
-    static_assert(QTypeInfo<R>::isRelocatable);
-    struct alignas(R) Bytes {
-        std::byte raw[sizeof(R)];
-    };
-    const size_t count = at.size();
-    std::vector<Bytes> held(count);
-    auto* const base = reinterpret_cast<Bytes*>(list.data());
-    for (size_t i = 0; i < count; ++i) std::memcpy(&held[i], base + at[i], sizeof(R));
-    for (size_t i = 0; i < count; ++i) {
-        const size_t from = size_t(at[i]) + 1;
-        const size_t to = i + 1 < count ? size_t(at[i + 1]) : list.size();
-        std::memmove(base + from - (i + 1), base + from, (to - from) * sizeof(R));
+    RecordList<R>& list = writable<R>();
+    CatalogIndex& idx = writableIndex();
+    // Kept in step only once built: a removal has no need to build it (a whole-list pass).
+    RecordPositions<R>& where = positions_.get<R>();
+    QSet<QString> affected;
+    QSet<QString> ids;
+    ids.reserve(qsizetype(at.size()));
+    for (RecordSlot slot : at) {
+        const R removed = std::move(list.writable(slot));
+        list.erase(slot);
+        ids.insert(removed.id);
+        where.removed(removed.id, slot);
+        idx.erased(list, slot, removed);
+        collectAffected(removed, affected);
+        if constexpr (std::is_same_v<R, Song>) addIsrcPeers(idx, removed, affected);
     }
-    std::memcpy(base + (list.size() - count), held.data(), count * sizeof(R));
-}
-
-}  // namespace
-
-template <class R>
-void CatalogStore::erase(Erasure<R>& e) {
-    if (e.at.empty()) return;
-    std::vector<R>& list = *e.list;
-    relocateToEnd(list, e.at);
-    const auto tail = list.end() - qsizetype(e.at.size());
-    std::vector<R> removed(std::make_move_iterator(tail), std::make_move_iterator(list.end()));
-    list.erase(tail, list.end());
-    e.positions->erased(removed, e.at);
-    e.index->erased(list, e.at, removed);
-}
-
-template <class R>
-void CatalogStore::finishErasing(Erasure<R>& e) {
-    changedList<R>(e.affected, e.ids);
-}
-
-template <class R>
-void CatalogStore::eraseAt(const std::vector<qsizetype>& at) {
-    Erasure<R> e = startErasing<R>(at);
-    erase(e);
-    finishErasing(e);
+    changedList<R>(affected, ids);
 }
 
 template <class R>
 void CatalogStore::eraseIds(const QSet<QString>& ids) {
-    std::vector<qsizetype> at;
+    std::vector<RecordSlot> at;
     at.reserve(size_t(ids.size()));
     RecordPositions<R>& where = positions<R>();
     for (const QString& id : ids)
-        if (const auto pos = where.find(list<R>(), id)) at.push_back(qsizetype(*pos));
-    std::sort(at.begin(), at.end());
+        if (const auto slot = where.find(list<R>(), id)) at.push_back(*slot);
     eraseAt<R>(at);
+}
+
+void CatalogStore::moveSongToFront(RecordSlot from) {
+    RecordList<Song>& list = writable<Song>();
+    CatalogIndex& idx = writableIndex();
+    RecordPositions<Song>& where = positions_.get<Song>();
+    Song song = std::move(list.writable(from));
+    list.erase(from);
+    where.removed(song.id, from);
+    idx.erased(list, from, song);
+    const QString id = song.id;
+    const RecordSlot to = list.prepend(std::move(song));
+    where.added(list[to].id, to);
+    idx.added(list, to);
+    changedList<Song>({id}, {id});
 }
 
 template <class R>
@@ -181,17 +154,14 @@ void CatalogStore::changedList(const QSet<QString>& songs, const QSet<QString>& 
         Earnings::refresh(earnings_, songs, royalties(), index(), Prefs::currency());
 }
 
-#define CADENZO_STORE_MEMORY(R)                                                              \
-    template std::vector<R>& CatalogStore::writable<R>();                                    \
-    template RecordPositions<R>& CatalogStore::positions<R>();                               \
-    template void CatalogStore::place<R>(R);                                                 \
-    template void CatalogStore::eraseAt<R>(const std::vector<qsizetype>&);                   \
-    template void CatalogStore::eraseIds<R>(const QSet<QString>&);                           \
-    template void CatalogStore::collectAffected<R>(const R&, QSet<QString>&) const;          \
-    template void CatalogStore::changedList<R>(const QSet<QString>&, const QSet<QString>&);  \
-    template CatalogStore::Erasure<R> CatalogStore::startErasing<R>(std::vector<qsizetype>); \
-    template void CatalogStore::erase<R>(Erasure<R>&);                                       \
-    template void CatalogStore::finishErasing<R>(Erasure<R>&);
+#define CADENZO_STORE_MEMORY(R)                                                                   \
+    template RecordList<R>& CatalogStore::writable<R>();                                          \
+    template RecordPositions<R>& CatalogStore::positions<R>();                                    \
+    template void CatalogStore::place<R>(R);                                                      \
+    template void CatalogStore::eraseAt<R>(const std::vector<RecordSlot>&);                       \
+    template void CatalogStore::eraseIds<R>(const QSet<QString>&);                                \
+    template void CatalogStore::collectAffected<R>(const R&, QSet<QString>&) const;               \
+    template void CatalogStore::changedList<R>(const QSet<QString>&, const QSet<QString>&);
 
 CADENZO_STORE_MEMORY(Song)
 CADENZO_STORE_MEMORY(Credit)

@@ -20,16 +20,3 @@ public:
 private:
     CatalogStore& store_;
 };
-
-// The records of one list being erased: where they stand, what the erasing touches,
-// and the songs it affects. The moving and renumbering (CatalogStore::erase) touch only
-// this list, its identity table and its part of the index.
-template <class R>
-struct CatalogStore::Erasure {
-    std::vector<qsizetype> at;
-    std::vector<R>* list = nullptr;
-    RecordPositions<R>* positions = nullptr;
-    CatalogIndex* index = nullptr;
-    QSet<QString> affected;
-    QSet<QString> ids;  // of the records erased
-};

@@ -12,14 +12,14 @@ bool counts(const RoyaltyEntry& line, const QString& currency) {
 
 namespace Earnings {
 
-QHash<QString, double> of(const std::vector<RoyaltyEntry>& lines, const QString& currency) {
+QHash<QString, double> of(const RecordList<RoyaltyEntry>& lines, const QString& currency) {
     QHash<QString, double> sums;
     for (const RoyaltyEntry& line : lines)
         if (counts(line, currency)) sums[line.songId] += line.amount;
     return sums;
 }
 
-void refresh(QHash<QString, double>& totals, const QSet<QString>& songIds, const std::vector<RoyaltyEntry>& lines,
+void refresh(QHash<QString, double>& totals, const QSet<QString>& songIds, const RecordList<RoyaltyEntry>& lines,
              const CatalogIndex& index, const QString& currency) {
     for (const QString& songId : songIds) {
         totals.remove(songId);
@@ -28,8 +28,8 @@ void refresh(QHash<QString, double>& totals, const QSet<QString>& songIds, const
         std::sort(at.begin(), at.end());
         bool any = false;
         double sum = 0;
-        for (qsizetype p : at) {
-            const RoyaltyEntry& line = lines[size_t(p)];
+        for (RecordSlot p : at) {
+            const RoyaltyEntry& line = lines[p];
             if (line.songId != songId || !counts(line, currency)) continue;
             sum += line.amount;
             any = true;

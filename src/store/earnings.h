@@ -12,11 +12,11 @@
 // song, and a song has an entry only when one of its lines is in that currency.
 namespace Earnings {
 
-QHash<QString, double> of(const std::vector<RoyaltyEntry>& lines, const QString& currency);
+QHash<QString, double> of(const RecordList<RoyaltyEntry>& lines, const QString& currency);
 
 // Brings the entries of `songIds` up to date after their lines changed, from the lines
 // the index groups under them; the result equals of() for the whole list.
-void refresh(QHash<QString, double>& totals, const QSet<QString>& songIds, const std::vector<RoyaltyEntry>& lines,
+void refresh(QHash<QString, double>& totals, const QSet<QString>& songIds, const RecordList<RoyaltyEntry>& lines,
              const CatalogIndex& index, const QString& currency);
 
 }  // namespace Earnings

@@ -116,6 +116,32 @@ size_t qHash(const HealthIssue& issue, size_t seed) {
     return combine(seed, static_cast<int>(issue.tab));
 }
 
+HealthSummary HealthSummary::of(const HealthIssues& issues) {
+    HealthSummary out;
+    for (const HealthIssue& issue : issues) {
+        const int at = 2 * static_cast<int>(issue.kind);
+        out.bits_ &= ~(std::uint64_t(3) << at);
+        out.bits_ |= std::uint64_t(1 + static_cast<int>(issue.severity)) << at;
+        std::uint16_t& n = out.counts_[size_t(issue.severity)];
+        if (n < UINT16_MAX) ++n;
+    }
+    return out;
+}
+
+std::optional<HealthSummary::Severity> HealthSummary::severityOf(HealthKind kind) const {
+    const int value = int((bits_ >> (2 * static_cast<int>(kind))) & 3u);
+    if (value == 0) return std::nullopt;
+    return static_cast<Severity>(value - 1);
+}
+
+int HealthSummary::count(Severity severity) const { return counts_[size_t(severity)]; }
+
+int HealthSummary::score() const {
+    int total = 0;
+    for (int s = 0; s < 3; ++s) total += counts_[size_t(s)] * HealthIssue::weight(static_cast<Severity>(s));
+    return total >= 100 ? 0 : 100 - total;
+}
+
 int healthScoreOf(const HealthIssues& issues) {
     int total = 0;
     for (const HealthIssue& issue : issues) total += HealthIssue::weight(issue.severity);

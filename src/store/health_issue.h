@@ -4,9 +4,11 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include "model/detail_tab.h"
+#include "model/record_id.h"
 
 // The value types of the catalogue health check. They live with the store because the
 // store caches them per song; the rules that produce them (checks/health) build on the
@@ -81,3 +83,28 @@ using HealthBySong = QHash<QString, HealthIssues>;
 
 // 100 minus the weight of every issue, never below 0; an empty list scores 100.
 int healthScoreOf(const HealthIssues& issues);
+
+// One song's health in 16 bytes: for each kind of problem, whether the song has it and
+// how severe it is, and how many issues of each severity it has. What is kept for every song of the catalogue; the issues with their
+// titles and details are made again when they are shown.
+class HealthSummary {
+public:
+    using Severity = HealthIssue::Severity;
+
+    static HealthSummary of(const HealthIssues& issues);
+
+    bool isEmpty() const { return bits_ == 0; }
+    std::optional<Severity> severityOf(HealthKind kind) const;
+    // Issues of this severity.
+    int count(Severity severity) const;
+    // As healthScoreOf() of the issues.
+    int score() const;
+    friend bool operator==(HealthSummary, HealthSummary) = default;
+
+private:
+    std::uint64_t bits_ = 0;  // two bits per kind: 0 for none, else 1 + its severity
+    // Issues of each severity: a song may have several of one kind.
+    std::array<std::uint16_t, 3> counts_{};
+};
+
+using HealthSummaries = QHash<RecordId, HealthSummary>;

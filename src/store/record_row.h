@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@ namespace RecordRow {
 
 // Compact JSON array text of a list of texts.
 std::string listJson(const QStringList& list);
+inline std::string listJson(const CompactTextList& list) { return listJson(list.toQStringList()); }
 
 enum class ListRead { value, keepDefault, badRow };
 // Parses a list column's UTF-8 text; `out` is set only for ListRead::value.
@@ -47,13 +49,31 @@ inline void utf8Into(std::string& out, const QString& text) {
         out.assign(utf8.constData(), std::size_t(utf8.size()));
     }
 }
+inline void utf8Into(std::string& out, const CompactText& text) {
+    const QLatin1StringView latin1 = text.latin1View();
+    if (latin1.size() == text.size()) {
+        bool ascii = true;
+        for (char c : latin1) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii) {
+            out.assign(latin1.data(), std::size_t(latin1.size()));
+            return;
+        }
+    }
+    utf8Into(out, text.toQString());
+}
+inline void utf8Into(std::string& out, const RecordId& id) {
+    if (id.isUuid())
+        id.writeAscii(out);
+    else
+        utf8Into(out, id.toQString());
+}
 
 // Binds id to parameter 1 and column i to parameter 2 + i, every parameter of the
 // statement; texts and lists go through `text`, which must outlive the step.
 template <Record R>
 void bind(Statement& st, const R& r, RowText& text) {
     text.values.resize(RecordFields::columnFields<R>().size() + 2);
-    const auto bindText = [&](int position, const QString& value) {
+    const auto bindText = [&](int position, const auto& value) {
         std::string& bytes = text.values[std::size_t(position)];
         utf8Into(bytes, value);
         st.bindUtf8Static(position, bytes);
@@ -65,9 +85,9 @@ void bind(Statement& st, const R& r, RowText& text) {
             [&](auto member) {
                 const auto& x = r.*member;
                 using T = std::decay_t<decltype(x)>;
-                if constexpr (std::is_same_v<T, QString>)
+                if constexpr (std::is_same_v<T, CompactText> || std::is_same_v<T, RecordId>)
                     bindText(position, x);
-                else if constexpr (std::is_same_v<T, QStringList>) {
+                else if constexpr (std::is_same_v<T, CompactTextList>) {
                     std::string& bytes = text.values[std::size_t(position)];
                     bytes = listJson(x);
                     st.bindUtf8Static(position, bytes);
@@ -75,7 +95,7 @@ void bind(Statement& st, const R& r, RowText& text) {
                     st.bindDouble(position, x);
                 else if constexpr (std::is_same_v<T, Date>)
                     st.bindDouble(position, x.secondsSince1970);
-                else if constexpr (std::is_same_v<T, std::optional<Date>>) {
+                else if constexpr (std::is_same_v<T, OptionalDate>) {
                     if (x)
                         st.bindDouble(position, x->secondsSince1970);
                     else
@@ -97,48 +117,71 @@ inline std::string_view valueBytes(sqlite3_value* v) {
     return {bytes, static_cast<std::size_t>(sqlite3_value_bytes(v))};
 }
 
-// Texts a load hands out instead of converting the column's bytes: the QString to
-// share for a given UTF-8 text (the songs' ids, which every child record repeats as
-// its songId). Looked up once per row of a large load, so the table keeps each text's
-// hash in its slot and compares the bytes with the shared text's own characters (one
-// memory access where a separate copy of the bytes would take another). Only ASCII
-// texts are taken, which every generated id is. Read-only once filled, so any number
-// of loads may look up at once.
-class SharedTexts {
+// The values one column of a load has met, by their UTF-8 bytes, so that a value
+// repeated down the column (status, version, genre, label, artist, mood lists) is one
+// shared block instead of a copy per row. A column whose values turn out to be mostly
+// distinct (titles, codes, paths) stops collecting after a few thousand, and then
+// only the previous row's value is compared.
+template <class V>
+class ValueMemory {
 public:
-    void insert(std::string_view utf8, const QString& text) {
-        for (char c : utf8)
-            if (static_cast<unsigned char>(c) >= 0x80) return;
-        if ((texts_.size() + 1) * 2 > slots_.size()) rehash(std::max<size_t>(64, slots_.size() * 2));
-        texts_.push_back(text);
-        place(hashOf(utf8), std::uint32_t(texts_.size()));
-    }
-    const QString* find(std::string_view utf8) const {
-        if (slots_.empty()) return nullptr;
-        const std::uint64_t h = hashOf(utf8);
-        for (size_t at = h & mask_;; at = (at + 1) & mask_) {
-            const Slot& s = slots_[at];
-            if (s.entry == 0) return nullptr;
-            if (s.hash == h && same(texts_[s.entry - 1], utf8)) return &texts_[s.entry - 1];
+    // The value of these bytes: the one met before, or what make(bytes) gives
+    // (std::optional<V>), remembered; none when make gives none.
+    template <class Make>
+    const V* take(std::string_view bytes, Make&& make) {
+        if (known_ && last_ == bytes) return &value_;
+        const std::uint64_t h = full_ ? 0 : hashOf(bytes);
+        if (!full_ && !slots_.empty()) {
+            for (std::size_t at = h & mask_;; at = (at + 1) & mask_) {
+                const Slot& s = slots_[at];
+                if (s.entry == 0) break;
+                const Entry& e = entries_[s.entry - 1];
+                if (s.hash == h && e.bytes == bytes) {
+                    remember(bytes, e.value);
+                    return &value_;
+                }
+            }
         }
+        std::optional<V> made = make(bytes);
+        if (!made) return nullptr;
+        if (!full_) {
+            if (entries_.size() >= kMostKept) {
+                full_ = true;
+                slots_ = {};
+                entries_ = {};
+            } else {
+                entries_.push_back(Entry{std::string(bytes), *made});
+                if (entries_.size() * 2 > slots_.size()) rehash(std::max<std::size_t>(64, slots_.size() * 2));
+                place(h, std::uint32_t(entries_.size()));
+            }
+        }
+        remember(bytes, std::move(*made));
+        return &value_;
+    }
+    // Starts with a value already known (the default record's).
+    void seed(std::string_view bytes, const V& value) {
+        take(bytes, [&](std::string_view) { return std::optional<V>(value); });
     }
 
 private:
+    static constexpr std::size_t kMostKept = 4096;
     struct Slot {
         std::uint64_t hash = 0;
         std::uint32_t entry = 0;  // index + 1; 0 marks an empty slot
     };
+    struct Entry {
+        std::string bytes;
+        V value;
+    };
 
-    static bool same(const QString& text, std::string_view ascii) {
-        if (text.size() != qsizetype(ascii.size())) return false;
-        const QChar* units = text.constData();
-        for (size_t i = 0; i < ascii.size(); ++i)
-            if (units[i].unicode() != static_cast<unsigned char>(ascii[i])) return false;
-        return true;
+    void remember(std::string_view bytes, V value) {
+        last_.assign(bytes);
+        value_ = std::move(value);
+        known_ = true;
     }
     static std::uint64_t hashOf(std::string_view bytes) {
         std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ bytes.size();
-        size_t i = 0;
+        std::size_t i = 0;
         for (; i + 8 <= bytes.size(); i += 8) {
             std::uint64_t chunk;
             std::memcpy(&chunk, bytes.data() + i, 8);
@@ -151,35 +194,33 @@ private:
         return h ^ (h >> 29);
     }
     void place(std::uint64_t h, std::uint32_t entry) {
-        size_t at = h & mask_;
+        std::size_t at = h & mask_;
         while (slots_[at].entry != 0) at = (at + 1) & mask_;
         slots_[at] = Slot{h, entry};
     }
-    void rehash(size_t capacity) {
-        size_t size = 64;
-        while (size < capacity) size *= 2;
-        slots_.assign(size, Slot{});
-        mask_ = size - 1;
-        for (size_t i = 0; i < texts_.size(); ++i) {
-            const QByteArray bytes = texts_[i].toLatin1();
-            place(hashOf(std::string_view(bytes.constData(), size_t(bytes.size()))), std::uint32_t(i + 1));
-        }
+    void rehash(std::size_t capacity) {
+        slots_.assign(capacity, Slot{});
+        mask_ = capacity - 1;
+        for (std::size_t i = 0; i < entries_.size(); ++i) place(hashOf(entries_[i].bytes), std::uint32_t(i + 1));
     }
 
-    std::vector<QString> texts_;
+    std::string last_;
+    V value_{};
+    bool known_ = false;
+    bool full_ = false;
+    std::vector<Entry> entries_;
     std::vector<Slot> slots_;
-    size_t mask_ = 0;
+    std::size_t mask_ = 0;
 };
 
-// What one loading call remembers of each column: the last text or list read there.
-// Values repeat down a column (status, version, genre, label, artist), and reusing
-// the previous QString shares its data instead of converting and allocating again.
+// What one loading call remembers of each column (see ValueMemory).
 struct ColumnMemory {
-    std::string bytes;
-    QString text;
-    QStringList list;
-    bool known = false;
-    const SharedTexts* shared = nullptr;  // texts of this column to share, when known
+    ValueMemory<CompactText> texts;
+    ValueMemory<CompactTextList> lists;
+    // The previous row's id in an id column (a child's songId repeats row after row).
+    std::string idBytes;
+    RecordId id;
+    bool idKnown = false;
 };
 
 // One memory per column, seeded with the default record's texts and lists.
@@ -192,32 +233,15 @@ std::vector<ColumnMemory> columnMemory(const R& defaults) {
             [&](auto member) {
                 using T = std::decay_t<decltype(defaults.*member)>;
                 ColumnMemory& m = memory[column];
-                if constexpr (std::is_same_v<T, QString>) {
-                    m.text = defaults.*member;
-                    m.bytes = m.text.toStdString();
-                    m.known = true;
-                } else if constexpr (std::is_same_v<T, QStringList>) {
-                    m.list = defaults.*member;
-                    m.bytes = listJson(m.list);
-                    m.known = true;
-                }
+                if constexpr (std::is_same_v<T, CompactText>)
+                    m.texts.seed((defaults.*member).toStdString(), defaults.*member);
+                else if constexpr (std::is_same_v<T, CompactTextList>)
+                    m.lists.seed(listJson(defaults.*member), defaults.*member);
             },
             f.member);
         ++column;
     }
     return memory;
-}
-
-inline QString rememberedText(ColumnMemory& m, std::string_view bytes) {
-    if (!m.known || m.bytes != bytes) {
-        if (const QString* shared = m.shared ? m.shared->find(bytes) : nullptr)
-            m.text = *shared;
-        else
-            m.text = bytes.empty() ? QString() : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        m.bytes.assign(bytes);
-        m.known = true;
-    }
-    return m.text;
 }
 
 // Reads the current row (column 0 id, then the record's columns) over `out`, which
@@ -227,11 +251,8 @@ inline QString rememberedText(ColumnMemory& m, std::string_view bytes) {
 template <Record R>
 bool read(const Statement& st, R& out, std::vector<ColumnMemory>& memory) {
     sqlite3_stmt* s = st.get();
-    if (sqlite3_value* id = sqlite3_column_value(s, 0); sqlite3_value_type(id) != SQLITE_NULL) {
-        const std::string_view bytes = valueBytes(id);
-        const QString* shared = memory[0].shared ? memory[0].shared->find(bytes) : nullptr;
-        out.id = shared ? *shared : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    }
+    if (sqlite3_value* id = sqlite3_column_value(s, 0); sqlite3_value_type(id) != SQLITE_NULL)
+        out.id = RecordId::fromUtf8(valueBytes(id));
     int column = 1;
     for (const auto& f : RecordFields::columnFields<R>()) {
         sqlite3_value* v = sqlite3_column_value(s, column);
@@ -241,35 +262,46 @@ bool read(const Statement& st, R& out, std::vector<ColumnMemory>& memory) {
             [&](auto member) {
                 auto& x = out.*member;
                 using T = std::decay_t<decltype(x)>;
-                if constexpr (std::is_same_v<T, std::optional<Date>>) {
+                if constexpr (std::is_same_v<T, OptionalDate>) {
                     if (isNull) {
                         x = std::nullopt;
                         return;
                     }
                 }
                 if (isNull) return;
-                if constexpr (std::is_same_v<T, QString>) {
-                    x = rememberedText(memory[column], valueBytes(v));
-                } else if constexpr (std::is_same_v<T, QStringList>) {
-                    ColumnMemory& m = memory[column];
+                if constexpr (std::is_same_v<T, CompactText>) {
+                    x = *memory[std::size_t(column)].texts.take(valueBytes(v), [](std::string_view bytes) {
+                        return std::optional<CompactText>(CompactText::fromUtf8(bytes));
+                    });
+                } else if constexpr (std::is_same_v<T, RecordId>) {
+                    ColumnMemory& m = memory[std::size_t(column)];
                     const std::string_view bytes = valueBytes(v);
-                    if (m.known && m.bytes == bytes) {
-                        x = m.list;
-                        return;
+                    if (!m.idKnown || m.idBytes != bytes) {
+                        m.id = RecordId::fromUtf8(bytes);
+                        m.idBytes.assign(bytes);
+                        m.idKnown = true;
                     }
-                    QStringList list;
-                    const ListRead result = parseList(bytes.data(), bytes.size(), list);
-                    if (result == ListRead::value) {
-                        x = list;
-                        m.list = std::move(list);
-                        m.bytes.assign(bytes);
-                        m.known = true;
-                    }
-                    ok = result != ListRead::badRow;
+                    x = m.id;
+                } else if constexpr (std::is_same_v<T, CompactTextList>) {
+                    const CompactTextList* list = memory[std::size_t(column)].lists.take(
+                        valueBytes(v), [&](std::string_view bytes) -> std::optional<CompactTextList> {
+                            QStringList parsed;
+                            switch (parseList(bytes.data(), bytes.size(), parsed)) {
+                                case ListRead::value:
+                                    return CompactTextList(parsed);
+                                case ListRead::keepDefault:
+                                    return x;
+                                case ListRead::badRow:
+                                    break;
+                            }
+                            return std::nullopt;
+                        });
+                    ok = list != nullptr;
+                    if (ok) x = *list;
                 } else if constexpr (std::is_same_v<T, double>) {
                     x = sqlite3_value_double(v);
                     ok = std::isfinite(x);
-                } else if constexpr (std::is_same_v<T, Date> || std::is_same_v<T, std::optional<Date>>) {
+                } else if constexpr (std::is_same_v<T, Date> || std::is_same_v<T, OptionalDate>) {
                     const double seconds = sqlite3_value_double(v);
                     x = Date{seconds};
                     ok = std::isfinite(seconds);

@@ -84,13 +84,19 @@ public:
     std::int64_t count();
 
     // Every row that makes a record, in the table's natural order; others are skipped.
+    // Texts repeated down a column are shared by the records (one block each).
     template <Record R>
     std::vector<R> all();
-    // The same, with the values of one text column ("id" or a record column) that are
-    // among `shared` taken from there instead of converted: records then share one
-    // copy of texts they repeat.
-    template <Record R>
-    std::vector<R> all(const RecordRow::SharedTexts& shared, const QString& column);
+    // The same, handing each record to `take(row, R&&)` as it is read, in the table's
+    // natural order; `row` counts every row read, those that made no record included.
+    // Rows are read over `defaults`.
+    template <Record R, class Take>
+    void eachRow(const R& defaults, Take&& take);
+    // The values of one number column (a record column) of every row, read as the
+    // record's field is (K is double or std::int64_t), in the table's natural order,
+    // the rows that make no record included; `none` stands for NULL.
+    template <Record R, class K>
+    std::vector<K> columnValues(const QString& column, K none);
 
     // The rows whose column (one of the record's columns, or "id") equals the value.
     template <Record R>
@@ -122,9 +128,8 @@ private:
     [[noreturn]] void fail(const std::string& statement) const;
     template <Record R>
     static void requireFinite(const R& record);
-    template <Record R>
-    std::vector<R> load(Statement& st, const std::string& statement, const RecordRow::SharedTexts* shared = nullptr,
-                        const QString& sharedColumn = {});
+    template <Record R, class Take>
+    void load(Statement& st, const std::string& statement, const R& defaults, Take&& take);
 
     static int countWork(void* db);
 
@@ -197,44 +202,57 @@ std::int64_t SQLiteDB::count() {
     return scalarInt("SELECT COUNT(*) FROM " + sqlFor<R>().table + ";");
 }
 
-template <Record R>
-std::vector<R> SQLiteDB::load(Statement& st, const std::string& statement, const RecordRow::SharedTexts* shared,
-                              const QString& sharedColumn) {
-    // One default record per call: defaults that depend on the moment are shared by its rows.
-    const R defaults;
+template <Record R, class Take>
+void SQLiteDB::load(Statement& st, const std::string& statement, const R& defaults, Take&& take) {
     auto memory = RecordRow::columnMemory(defaults);
-    if (shared) {
-        if (sharedColumn == u"id") memory[0].shared = shared;
-        const auto& fields = RecordFields::columnFields<R>();
-        for (size_t i = 0; i < fields.size(); ++i)
-            if (sharedColumn == QLatin1String(fields[i].name)) memory[i + 1].shared = shared;
-    }
-    std::vector<R> out;
     ConnectionLock lock(handle_);
     int rc;
+    std::size_t row = 0;
     while ((rc = st.step()) == SQLITE_ROW) {
-        // Read in place; a row that makes no record is taken back off.
-        out.push_back(defaults);
-        if (!RecordRow::read(st, out.back(), memory)) out.pop_back();
+        R record = defaults;
+        if (RecordRow::read(st, record, memory)) take(row, std::move(record));
+        ++row;
     }
     if (rc != SQLITE_DONE) fail(statement);
-    // The list grew by doubling; what it holds stays for the whole run, the slack need not.
-    if (out.capacity() - out.size() > out.size() / 16) out.shrink_to_fit();
-    return out;
 }
 
 template <Record R>
 std::vector<R> SQLiteDB::all() {
     const TableSql& sql = sqlFor<R>();
     Statement st = prepare(sql.select + ";");
-    return load<R>(st, sql.select);
+    // One default record per call: defaults that depend on the moment are shared by its rows.
+    const R defaults;
+    std::vector<R> out;
+    load<R>(st, sql.select, defaults, [&](std::size_t, R&& record) { out.push_back(std::move(record)); });
+    return out;
 }
 
-template <Record R>
-std::vector<R> SQLiteDB::all(const RecordRow::SharedTexts& shared, const QString& column) {
+template <Record R, class Take>
+void SQLiteDB::eachRow(const R& defaults, Take&& take) {
     const TableSql& sql = sqlFor<R>();
     Statement st = prepare(sql.select + ";");
-    return load<R>(st, sql.select, &shared, column);
+    load<R>(st, sql.select, defaults, std::forward<Take>(take));
+}
+
+template <Record R, class K>
+std::vector<K> SQLiteDB::columnValues(const QString& column, K none) {
+    const TableSql& sql = sqlFor<R>();
+    const std::string statement = "SELECT " + quotedColumn(sql, column) + " FROM " + sql.table + ";";
+    Statement st = prepare(statement);
+    std::vector<K> out;
+    ConnectionLock lock(handle_);
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        sqlite3_stmt* s = st.get();
+        if (sqlite3_column_type(s, 0) == SQLITE_NULL)
+            out.push_back(none);
+        else if constexpr (std::is_same_v<K, double>)
+            out.push_back(sqlite3_column_double(s, 0));
+        else
+            out.push_back(sqlite3_column_int64(s, 0));
+    }
+    if (rc != SQLITE_DONE) fail(statement);
+    return out;
 }
 
 template <Record R>
@@ -243,5 +261,8 @@ std::vector<R> SQLiteDB::allWhere(const QString& column, const QString& value) {
     const std::string statement = sql.select + " WHERE " + quotedColumn(sql, column) + " = ?;";
     Statement st = prepare(statement);
     st.bindText(1, value);
-    return load<R>(st, statement);
+    const R defaults;
+    std::vector<R> out;
+    load<R>(st, statement, defaults, [&](std::size_t, R&& record) { out.push_back(std::move(record)); });
+    return out;
 }

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     preset.toCatalog = true;
     preset.toFiles = true;
     preset.addWriterIfMissing = true;
-    const auto rows = BatchEngine::plan(store.songs(), preset, store);
+    const auto rows = BatchEngine::plan(store.songs().toVector(), preset, store);
     BatchEngine::apply(store, backups, log, rows, "Killed");
     return 0;
 }

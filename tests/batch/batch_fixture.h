@@ -51,7 +51,7 @@ protected:
                  const QString& artist = QStringLiteral("Someone"));
     // The song as stored now.
     Song stored(const QString& id) const { return *store->song(id); }
-    std::vector<Song> allSongs() const { return store->songs(); }
+    std::vector<Song> allSongs() const { return store->songs().toVector(); }
 
     QString folder;
     QString media;

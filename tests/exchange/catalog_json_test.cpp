@@ -22,6 +22,10 @@ std::vector<R> byId(std::vector<R> list) {
     std::sort(list.begin(), list.end(), [](const R& a, const R& b) { return a.id < b.id; });
     return list;
 }
+template <class R>
+std::vector<R> byId(const RecordList<R>& list) {
+    return byId(list.toVector());
+}
 
 // A catalogue of one record of each kind, with whole-second times (the document keeps no
 // fractions) and values in every kind of field.

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "store/catalog_reader.h"
+#include "support/plain_lists.h"
 
 // A catalogue held in plain lists, for testing what only reads one without opening a store.
 // Fill the lists, then read; earnings count the lines in `currency`.
@@ -18,18 +19,20 @@ public:
     std::vector<FileLink> fileList;
     QString currency = QStringLiteral("USD");
 
-    const std::vector<Song>& songs() const override { return songList; }
-    const std::vector<Credit>& credits() const override { return creditList; }
-    const std::vector<Release>& releases() const override { return releaseList; }
-    const std::vector<ReleaseTrack>& tracks() const override { return trackList; }
-    const std::vector<SampleClearance>& samples() const override { return sampleList; }
-    const std::vector<SyncDeal>& syncDeals() const override { return dealList; }
-    const std::vector<RoyaltyEntry>& royalties() const override { return royaltyList; }
-    const std::vector<FileLink>& files() const override { return fileList; }
+    const RecordList<Song>& songs() const override { return lists_.get<Song>().of(songList); }
+    const RecordList<Credit>& credits() const override { return lists_.get<Credit>().of(creditList); }
+    const RecordList<Release>& releases() const override { return lists_.get<Release>().of(releaseList); }
+    const RecordList<ReleaseTrack>& tracks() const override { return lists_.get<ReleaseTrack>().of(trackList); }
+    const RecordList<SampleClearance>& samples() const override {
+        return lists_.get<SampleClearance>().of(sampleList);
+    }
+    const RecordList<SyncDeal>& syncDeals() const override { return lists_.get<SyncDeal>().of(dealList); }
+    const RecordList<RoyaltyEntry>& royalties() const override { return lists_.get<RoyaltyEntry>().of(royaltyList); }
+    const RecordList<FileLink>& files() const override { return lists_.get<FileLink>().of(fileList); }
     qint64 revision() const override { return 0; }
     const CatalogIndex& index() const override {
         if (!index_)
-            index_.emplace(songList, creditList, releaseList, trackList, sampleList, dealList, royaltyList, fileList);
+            index_.emplace(songs(), credits(), releases(), tracks(), samples(), syncDeals(), royalties(), files());
         return *index_;
     }
     const QHash<QString, double>& earnings() const override {
@@ -40,6 +43,7 @@ public:
     }
 
 private:
+    mutable RecordTuple<PlainList> lists_;
     mutable std::optional<CatalogIndex> index_;
     mutable QHash<QString, double> earnings_;
 };

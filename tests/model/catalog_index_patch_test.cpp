@@ -58,33 +58,34 @@ public:
 
     // One random change of the list of R, mirrored into the index.
     template <class R>
-    void step(std::vector<R>& list, CatalogIndex& index) {
+    void step(RecordList<R>& list, CatalogIndex& index) {
         const int what = pick(list.empty() ? 1 : 4);
         if (what == 0) {
             R r = fresh<R>();
             if (std::any_of(list.begin(), list.end(), [&](const R& x) { return x.id == r.id; })) return;
-            list.push_back(r);
-            index.appended(list);
+            index.added(list, list.append(r));
         } else if (what == 1) {
-            const qsizetype pos = pick(int(list.size()));
-            const R before = list[size_t(pos)];
-            randomise(list[size_t(pos)]);
-            index.replaced(list, pos, before);
+            const RecordSlot slot = list.slotAt(size_t(pick(int(list.size()))));
+            const R before = list[slot];
+            randomise(list.writable(slot));
+            index.replaced(list, slot, before);
         } else if (what == 2) {
-            std::vector<qsizetype> at;
-            for (int i = 0, n = 1 + pick(3); i < n; ++i) at.push_back(pick(int(list.size())));
+            std::vector<RecordSlot> at;
+            for (int i = 0, n = 1 + pick(3); i < n; ++i) at.push_back(list.slotAt(size_t(pick(int(list.size())))));
             std::sort(at.begin(), at.end());
             at.erase(std::unique(at.begin(), at.end()), at.end());
-            std::vector<R> removed;
-            for (auto it = at.rbegin(); it != at.rend(); ++it) {
-                removed.insert(removed.begin(), list[size_t(*it)]);
-                list.erase(list.begin() + *it);
+            for (const RecordSlot slot : at) {
+                const R removed = list[slot];
+                list.erase(slot);
+                index.erased(list, slot, removed);
             }
-            index.erased(list, at, removed);
         } else if constexpr (std::is_same_v<R, Song>) {
-            const qsizetype from = pick(int(list.size()));
-            std::rotate(list.begin(), list.begin() + from, list.begin() + from + 1);
-            index.songMovedToFront(list, from);
+            // To the front, as a new song goes.
+            const RecordSlot from = list.slotAt(size_t(pick(int(list.size()))));
+            const Song song = list[from];
+            list.erase(from);
+            index.erased(list, from, song);
+            index.added(list, list.prepend(song));
         }
     }
 
@@ -118,8 +119,13 @@ void expectSame(const CatalogIndex& patched, const CatalogIndex& built, int step
 TEST(CatalogIndexPatch, EveryStepMatchesAFullBuild) {
     for (unsigned seed : {1u, 2u, 3u}) {
         Editor editor(seed);
-        RecordSet lists;
-        CatalogIndex index(lists);
+        RecordTuple<RecordList> lists;
+        const auto built = [&] {
+            return CatalogIndex(lists.get<Song>(), lists.get<Credit>(), lists.get<Release>(), lists.get<ReleaseTrack>(),
+                                lists.get<SampleClearance>(), lists.get<SyncDeal>(), lists.get<RoyaltyEntry>(),
+                                lists.get<FileLink>());
+        };
+        CatalogIndex index = built();
         for (int step = 0; step < 400; ++step) {
             switch (editor.pick(8)) {
                 case 0:
@@ -147,7 +153,7 @@ TEST(CatalogIndexPatch, EveryStepMatchesAFullBuild) {
                     editor.step(lists.get<FileLink>(), index);
                     break;
             }
-            expectSame(index, CatalogIndex(lists), step);
+            expectSame(index, built(), step);
             if (HasFailure()) return;
         }
     }

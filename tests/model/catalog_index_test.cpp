@@ -36,8 +36,8 @@ RoyaltyEntry royalty(const char* songId, double periodEnd, const char* ref) {
     return r;
 }
 
-template <class R>
-QStringList names(const QList<R>& list, QString R::*field) {
+template <class R, class Field>
+QStringList names(const QList<R>& list, Field R::*field) {
     QStringList out;
     for (const auto& r : list) out << r.*field;
     return out;
@@ -108,7 +108,9 @@ TEST(CatalogIndex, LargeCataloguesGroupLikeASimpleScan) {
                                      qPrintable(QStringLiteral("c%1-%2").arg(i).arg(round))));
     credits.push_back(credit("NOBODY", 1, "orphan-1"));
     credits.push_back(credit("NOBODY", 0, "orphan-0"));
-    const CatalogIndex index(songs, credits, {}, {}, {}, {}, {}, {});
+    const RecordList<Song> songList(songs);
+    const RecordList<Credit> creditList(credits);
+    const CatalogIndex index(songList, creditList, {}, {}, {}, {}, {}, {});
 
     QHash<QString, QList<Credit>> expected;
     for (const Credit& c : credits) expected[c.songId].append(c);
@@ -117,6 +119,6 @@ TEST(CatalogIndex, LargeCataloguesGroupLikeASimpleScan) {
                          [](const Credit& a, const Credit& b) { return a.sortIndex < b.sortIndex; });
     ASSERT_EQ(index.credits.size(), expected.size());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        ASSERT_EQ(index.creditsOf(it.key(), credits), it.value()) << it.key().toStdString();
+        ASSERT_EQ(index.creditsOf(it.key(), creditList), it.value()) << it.key().toStdString();
     EXPECT_EQ(index.songPosition("S29999"), 29999);
 }

@@ -3,6 +3,7 @@
 // A catalogue held in memory for planner tests: records are added with small helpers
 // and read through the same interface the store offers.
 
+#include "support/plain_lists.h"
 #include <QFile>
 #include <QString>
 #include <optional>
@@ -97,17 +98,20 @@ public:
         changed();
     }
 
-    const std::vector<Song>& songs() const override { return songs_; }
-    const std::vector<Credit>& credits() const override { return credits_; }
-    const std::vector<Release>& releases() const override { return releases_; }
-    const std::vector<ReleaseTrack>& tracks() const override { return tracks_; }
-    const std::vector<SampleClearance>& samples() const override { return samples_; }
-    const std::vector<SyncDeal>& syncDeals() const override { return syncDeals_; }
-    const std::vector<RoyaltyEntry>& royalties() const override { return royalties_; }
-    const std::vector<FileLink>& files() const override { return files_; }
+    const RecordList<Song>& songs() const override { return lists_.get<Song>().of(songs_); }
+    const RecordList<Credit>& credits() const override { return lists_.get<Credit>().of(credits_); }
+    const RecordList<Release>& releases() const override { return lists_.get<Release>().of(releases_); }
+    const RecordList<ReleaseTrack>& tracks() const override { return lists_.get<ReleaseTrack>().of(tracks_); }
+    const RecordList<SampleClearance>& samples() const override {
+        return lists_.get<SampleClearance>().of(samples_);
+    }
+    const RecordList<SyncDeal>& syncDeals() const override { return lists_.get<SyncDeal>().of(syncDeals_); }
+    const RecordList<RoyaltyEntry>& royalties() const override { return lists_.get<RoyaltyEntry>().of(royalties_); }
+    const RecordList<FileLink>& files() const override { return lists_.get<FileLink>().of(files_); }
     qint64 revision() const override { return revision_; }
     const CatalogIndex& index() const override {
-        if (!index_) index_.emplace(songs_, credits_, releases_, tracks_, samples_, syncDeals_, royalties_, files_);
+        if (!index_)
+            index_.emplace(songs(), credits(), releases(), tracks(), samples(), syncDeals(), royalties(), files());
         return *index_;
     }
     const QHash<QString, double>& earnings() const override { return earnings_; }
@@ -128,6 +132,7 @@ private:
     std::vector<FileLink> files_;
     QHash<QString, double> earnings_;
     qint64 revision_ = 0;
+    mutable RecordTuple<PlainList> lists_;
     mutable std::optional<CatalogIndex> index_;
 };
 

@@ -183,7 +183,7 @@ TEST_F(WorksTest, MissingMastersAndTooFewWorks) {
     EXPECT_TRUE(group.works[0].depositName.isEmpty());
     EXPECT_FALSE(group.ready());
     group.works.push_back(RP::work(unlinked, RegKind::gruwSR, catalog, {}));
-    EXPECT_EQ(group.id(), "gruwSR|Unpublished · Ardenholt|" + linked.id);
+    EXPECT_EQ(group.id(), "gruwSR|Unpublished · Ardenholt|" + QString(linked.id));
     EXPECT_EQ(empty.id(), "singleApp|Nothing|");
 }
 

@@ -92,7 +92,7 @@ TEST(SyntheticCatalogue, SetupOf25SongsMakesWhatItShould) {
     EXPECT_EQ(store.royalties().size(), 150u);
     EXPECT_EQ(store.files().size(), 20u);
 
-    const std::vector<Song>& songs = store.songs();
+    const RecordList<Song>& songs = store.songs();
     const auto count = [&songs](auto test) { return std::count_if(songs.begin(), songs.end(), test); };
     EXPECT_EQ(count([](const Song& s) { return !s.isrc.isEmpty(); }), 13);
     EXPECT_EQ(count([](const Song& s) { return s.status == QStringLiteral("Released"); }), 9);

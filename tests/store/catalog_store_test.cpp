@@ -349,8 +349,8 @@ TEST_F(StoreTest, LoadedRecordsShareTheirSongsIdTexts) {
     auto store = open();
     const Song loaded = *store->song(plain.id);
     ASSERT_EQ(store->creditsFor(plain.id).size(), 1);
-    EXPECT_EQ(store->creditsFor(plain.id)[0].songId.constData(), loaded.id.constData()) << "one copy of the id";
-    EXPECT_EQ(store->royaltiesFor(plain.id)[0].songId.constData(), loaded.id.constData());
+    EXPECT_TRUE(store->creditsFor(plain.id)[0].songId.sharesStorageWith(loaded.id)) << "one copy of the id";
+    EXPECT_TRUE(store->royaltiesFor(plain.id)[0].songId.sharesStorageWith(loaded.id));
     ASSERT_EQ(store->creditsFor(accented.id).size(), 1);
     EXPECT_EQ(store->creditsFor(accented.id)[0].songId, accented.id);
 }

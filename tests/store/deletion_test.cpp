@@ -267,7 +267,7 @@ TEST_F(StoreTest, DeletingScatteredSongsKeepsTheOtherRecordsInOrder) {
         for (int i : gone) ids.insert(before.songs[size_t(i)].id);
         store->deleteSongs(ids);
 
-        const auto kept = [&]<class R>(const std::vector<R>& list, QString R::*owner) {
+        const auto kept = [&]<class R, class Id>(const std::vector<R>& list, Id R::*owner) {
             std::vector<R> out;
             for (const R& r : list)
                 if (!ids.contains(r.*owner)) out.push_back(r);
@@ -280,7 +280,7 @@ TEST_F(StoreTest, DeletingScatteredSongsKeepsTheOtherRecordsInOrder) {
         EXPECT_EQ(store->index().songPos, built.songPos);
         EXPECT_EQ(store->index().credits, built.credits);
         // Saving each record left replaces it where it stands instead of adding it.
-        const std::vector<Credit> left = store->credits();
+        const std::vector<Credit> left = store->credits().toVector();
         for (Credit credit : left) {
             credit.notes = "seen";
             store->save(credit);

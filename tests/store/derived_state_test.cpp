@@ -209,7 +209,7 @@ TEST_F(StoreTest, DerivedStateFollowsEveryChangeAndNoticesNameTheSongs) {
             ASSERT_EQ(held->songs(), heldContents.songs) << "step " << step;
             ASSERT_EQ(held->tracks(), heldContents.tracks) << "step " << step;
             ASSERT_EQ(
-                held->creditsFor(held->songs().empty() ? "" : held->songs()[0].id).size(),
+                held->creditsFor(held->songs().empty() ? QString() : QString(held->songs()[0].id)).size(),
                 qsizetype(std::count_if(heldContents.credits.begin(), heldContents.credits.end(), [&](const Credit& c) {
                     return !held->songs().empty() && c.songId == held->songs()[0].id;
                 })));

@@ -36,7 +36,7 @@ TEST_F(ImportTest, ASmallImportPatchesMemoryWithOneNoticeNamingWhatItAdded) {
     Credit credit;
     credit.songId = known.id;
     store->save(credit);
-    const std::vector<Credit>* creditsBefore = &store->credits();
+    const RecordList<Credit>* creditsBefore = &store->credits();
 
     DeletedBundle bundle;
     for (double amount : {1.0, 2.0, 3.0}) {

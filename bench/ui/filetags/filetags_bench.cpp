@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/bench_teardown.h"
 #include "app/app_shell.h"
 #include "app/core/silent_services.h"
 #include "audio/reader/bench_files.h"
@@ -202,7 +203,10 @@ Setup& setup() {
             if (!QCoreApplication::instance()) (void)setup.release();
         }
     } holder;
-    if (!holder.setup) holder.setup = std::make_unique<Setup>();
+    if (!holder.setup) {
+        holder.setup = std::make_unique<Setup>();
+        benchsupport::atEnd([] { holder.setup.reset(); });
+    }
     return *holder.setup;
 }
 

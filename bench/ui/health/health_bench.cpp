@@ -216,6 +216,7 @@ void AudioCheckStall(benchmark::State& state) {
     app->state().setSection(AppSection::tools);
     turnAndPaint();
     HealthRuns& runs = HealthRuns::of(*app);
+    const std::vector<Song> songs = app->store().songs().toVector();
     for (auto _ : state) {
         auto* tools = qobject_cast<ToolsScreen*>(window.detail()->screen());
         QTimer tick;
@@ -228,7 +229,7 @@ void AudioCheckStall(benchmark::State& state) {
         const Clock::time_point start = Clock::now();
         since.start();
         tick.start();
-        runs.startCheck(app->store().songs(), {.loudness = true, .onlyMissing = false});
+        runs.startCheck(songs, {.loudness = true, .onlyMissing = false});
         loop.exec();
         tick.stop();
         state.SetIterationTime(seconds(Clock::now() - start));

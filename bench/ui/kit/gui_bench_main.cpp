@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "support/bench_teardown.h"
 #include "ui/kit/application_look.h"
 #include "ui/kit/themed.h"
 #include "ui/kit/ui_state.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     kit::installApplicationLook(app, UIState::shared());
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
+    benchsupport::runEndWork();
     ::benchmark::Shutdown();
     return 0;
 }

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+#include "support/bench_teardown.h"
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/inspector_draft.h"
@@ -121,7 +122,10 @@ std::unique_ptr<Shown>& shownSlot() {
 }
 
 Shown& shown() {
-    if (!shownSlot()) shownSlot() = std::make_unique<Shown>();
+    if (!shownSlot()) {
+        shownSlot() = std::make_unique<Shown>();
+        benchsupport::atEnd([] { shownSlot().reset(); });
+    }
     return *shownSlot();
 }
 

@@ -177,7 +177,7 @@ void TickSong(benchmark::State& state) {
     Window& w = *large();
     RegistrationScreen& screen = w.screen() ? *w.screen() : w.show();
     PrepSession& session = screen.session();
-    const std::vector<Song>& songs = w.app->store().songs();
+    const RecordList<Song>& songs = w.app->store().songs();
     QSet<QString> picked;
     for (int i = 0; i < state.range(0); ++i) picked.insert(songs[size_t(i)].id);
     session.setPicked(picked);

@@ -6,12 +6,7 @@
 
 namespace {
 
-int countCritical(const HealthIssues& issues) {
-    int n = 0;
-    for (const HealthIssue& issue : issues)
-        if (issue.severity == HealthIssue::Severity::critical) ++n;
-    return n;
-}
+int countCritical(const HealthSummary& health) { return health.count(HealthIssue::Severity::critical); }
 
 }  // namespace
 
@@ -50,7 +45,7 @@ void CatalogFigures::noted(const StoreChange& change) {
     refresh_.request();
 }
 
-int CatalogFigures::criticalOf(const QString& songId) const { return countCritical(store_.healthIssues(songId)); }
+int CatalogFigures::criticalOf(const QString& songId) const { return countCritical(store_.healthSummary(songId)); }
 
 void CatalogFigures::recount() {
     if (countLists_) {
@@ -80,7 +75,7 @@ void CatalogFigures::recount() {
         if (countAllHealth_) {
             criticalBySong_.clear();
             critical_ = 0;
-            const HealthBySong& all = store_.healthBySong();
+            const HealthSummaries& all = store_.healthSummaries();
             for (auto it = all.cbegin(); it != all.cend(); ++it)
                 if (const int n = countCritical(it.value())) {
                     criticalBySong_.insert(it.key(), n);
@@ -90,12 +85,13 @@ void CatalogFigures::recount() {
             healthCounted_ = true;
         } else {
             for (const QString& id : std::as_const(dirtySongs_)) {
+                const RecordId key(id);
                 const int now = store_.song(id) ? criticalOf(id) : 0;
-                critical_ += now - criticalBySong_.value(id);
+                critical_ += now - criticalBySong_.value(key);
                 if (now)
-                    criticalBySong_.insert(id, now);
+                    criticalBySong_.insert(key, now);
                 else
-                    criticalBySong_.remove(id);
+                    criticalBySong_.remove(key);
             }
         }
         dirtySongs_.clear();

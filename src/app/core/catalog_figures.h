@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/record_id.h"
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -67,5 +68,5 @@ private:
     int healthScore_ = 100;
     double lifetime_ = 0;
     QString currency_;
-    QHash<QString, int> criticalBySong_;  // only songs with at least one
+    QHash<RecordId, int> criticalBySong_;  // only songs with at least one
 };

@@ -41,9 +41,9 @@ void renumberTaken(const CatalogReader& catalog, std::vector<Song>& songs) {
     QSet<QString> given;
     for (Song& song : songs) {
         const QString code = CodeCheck::clean(song.isrc).toUpper();
-        const QStringList owners = catalog.index().isrcOwners.value(code);
+        const QList<RecordId> owners = catalog.index().isrcOwners.value(code);
         const bool taken = given.contains(code) || std::any_of(owners.cbegin(), owners.cend(),
-                                                               [&](const QString& id) { return id != song.id; });
+                                                               [&](const RecordId& id) { return id != song.id; });
         if (taken) {
             if (!numbering) numbering.emplace(catalog, CatalogTools::isrcPrefix(), planned);
             const int year = song.releaseYear().value_or(QDate::currentDate().year());

@@ -16,13 +16,12 @@ const QString kSameTitle = QStringLiteral("Possible duplicate: same title and ve
 constexpr double kSimilarSeconds = 2.0;
 
 // Items grouped by a key without a list per group: for each key, its first item (keys in
-// the order of their first item) and from each item the next one with the same key. The keys
-// are views: the texts they look at must outlive the grouping.
+// the order of their first item) and from each item the next one with the same key.
 class Grouping {
 public:
     explicit Grouping(size_t count) : next_(count, kEnd) { last_.reserve(qsizetype(count)); }
 
-    void add(size_t item, QStringView key) {
+    void add(size_t item, const QString& key) {
         const auto it = last_.find(key);
         if (it == last_.end()) {
             last_.insert(key, item);
@@ -46,7 +45,7 @@ public:
 
 private:
     static constexpr size_t kEnd = size_t(-1);
-    QHash<QStringView, size_t> last_;
+    QHash<QString, size_t> last_;
     std::vector<size_t> firsts_;
     std::vector<size_t> next_;
 };
@@ -55,12 +54,12 @@ private:
 bool known(double seconds) { return seconds > 0; }
 
 // The members of a same-title group that have at least one other member of similar length.
-std::vector<size_t> withSimilarPartner(const std::vector<Song>& songs, const std::vector<size_t>& members) {
+std::vector<size_t> withSimilarPartner(const std::vector<const Song*>& songs, const std::vector<size_t>& members) {
     size_t unknown = 0;
     std::vector<double> lengths;
     for (size_t i : members) {
-        if (known(songs[i].duration))
-            lengths.push_back(songs[i].duration);
+        if (known(songs[i]->duration))
+            lengths.push_back(songs[i]->duration);
         else
             ++unknown;
     }
@@ -73,7 +72,7 @@ std::vector<size_t> withSimilarPartner(const std::vector<Song>& songs, const std
     };
     std::vector<size_t> chosen;
     for (size_t i : members) {
-        const double d = songs[i].duration;
+        const double d = songs[i]->duration;
         const bool similar = !known(d) ? members.size() >= 2 : unknown > 0 || hasNeighbour(d);
         if (similar) chosen.push_back(i);
     }
@@ -114,33 +113,33 @@ QString normalizedTitle(const QString& title) {
 }
 
 std::vector<DuplicateGroup> duplicates(const CatalogReader& catalog) {
-    const std::vector<Song>& songs = catalog.songs();
+    const std::vector<const Song*> songs = catalog.songs().pointers();
     std::vector<DuplicateGroup> sameAudio, sameFile, sameTitle;
 
     // Identical audio.
     Grouping bySha(songs.size());
     for (size_t i = 0; i < songs.size(); ++i)
-        if (!songs[i].audioSHA.isEmpty()) bySha.add(i, songs[i].audioSHA);
+        if (!songs[i]->audioSHA.isEmpty()) bySha.add(i, songs[i]->audioSHA);
     QSet<QString> inSameAudio;
     bySha.forEachGroup([&](const std::vector<size_t>& members) {
-        DuplicateGroup group{QStringLiteral("sha-") + songs[members[0]].audioSHA, kSameAudio, {}};
+        DuplicateGroup group{QStringLiteral("sha-") + songs[members[0]]->audioSHA, kSameAudio, {}};
         for (size_t i : members) {
-            group.songs.push_back(songs[i]);
-            inSameAudio.insert(songs[i].id);
+            group.songs.push_back(*songs[i]);
+            inSameAudio.insert(songs[i]->id);
         }
         sameAudio.push_back(std::move(group));
     });
 
     // One master file linked to several songs; a song linking it twice counts once.
-    const std::vector<FileLink>& links = catalog.files();
+    const std::vector<const FileLink*> links = catalog.files().pointers();
     Grouping byPath(links.size());
     for (size_t i = 0; i < links.size(); ++i)
-        if (links[i].kind == QLatin1String("Master Audio")) byPath.add(i, links[i].path);
+        if (links[i]->kind == QLatin1String("Master Audio")) byPath.add(i, links[i]->path);
     byPath.forEachGroup([&](const std::vector<size_t>& members) {
-        DuplicateGroup group{QStringLiteral("path-") + links[members[0]].path, kSameFile, {}};
+        DuplicateGroup group{QStringLiteral("path-") + links[members[0]]->path, kSameFile, {}};
         QSet<QString> seen;
         for (size_t i : members) {
-            std::optional<Song> song = catalog.song(links[i].songId);
+            std::optional<Song> song = catalog.song(links[i]->songId);
             if (!song || seen.contains(song->id)) continue;
             seen.insert(song->id);
             group.songs.push_back(std::move(*song));
@@ -152,16 +151,16 @@ std::vector<DuplicateGroup> duplicates(const CatalogReader& catalog) {
     std::vector<QString> titleKeys(songs.size());
     Grouping byTitle(songs.size());
     for (size_t i = 0; i < songs.size(); ++i) {
-        titleKeys[i] = normalizedTitle(songs[i].title) + u'|' + songs[i].version;
+        titleKeys[i] = normalizedTitle(songs[i]->title) + u'|' + songs[i]->version;
         if (!titleKeys[i].startsWith(u'|')) byTitle.add(i, titleKeys[i]);
     }
     byTitle.forEachGroup([&](const std::vector<size_t>& members) {
         const std::vector<size_t> chosen = withSimilarPartner(songs, members);
         if (chosen.size() < 2) return;
-        if (std::all_of(chosen.begin(), chosen.end(), [&](size_t i) { return inSameAudio.contains(songs[i].id); }))
+        if (std::all_of(chosen.begin(), chosen.end(), [&](size_t i) { return inSameAudio.contains(songs[i]->id); }))
             return;
         DuplicateGroup group{QStringLiteral("title-") + titleKeys[members[0]], kSameTitle, {}};
-        for (size_t i : chosen) group.songs.push_back(songs[i]);
+        for (size_t i : chosen) group.songs.push_back(*songs[i]);
         sameTitle.push_back(std::move(group));
     });
 

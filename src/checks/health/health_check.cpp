@@ -22,7 +22,7 @@ const QString kMasterAudio = QStringLiteral("Master Audio");
 // Collects the issues of one song in rule order.
 class Findings {
 public:
-    explicit Findings(const QString& songId) : songId_(songId) { list_.reserve(8); }
+    explicit Findings(QString songId) : songId_(std::move(songId)) { list_.reserve(8); }
 
     void add(Severity severity, HealthKind kind, const QString& title, const QString& detail, DetailTab tab) {
         list_.append(HealthIssue{songId_, severity, kind, title, detail, tab});
@@ -39,7 +39,7 @@ public:
     }
 
 private:
-    const QString& songId_;
+    const QString songId_;
     HealthIssues list_;
 };
 
@@ -116,12 +116,12 @@ void checkCodes(const Song& song, const CatalogIndex& index, bool released, Find
 }
 
 void checkCredits(const CatalogReader& catalog, const QString& songId, PassContext& context, Findings& out) {
-    const std::vector<Credit>& all = catalog.credits();
+    const RecordList<Credit>& all = catalog.credits();
     QList<const Credit*> credits;
     QList<const Credit*> writers;
-    for (qsizetype p : catalog.index().positionsOf<Credit>(songId)) {
-        credits.append(&all[size_t(p)]);
-        if (all[size_t(p)].isWriter()) writers.append(&all[size_t(p)]);
+    for (RecordSlot p : catalog.index().positionsOf<Credit>(songId)) {
+        credits.append(&all[p]);
+        if (all[p].isWriter()) writers.append(&all[p]);
     }
 
     if (writers.isEmpty()) {
@@ -212,8 +212,8 @@ void checkPublishing(const Song& song, bool released, Findings& out) {
 void checkSamplesAndFiles(const Song& song, const CatalogReader& catalog, const PassContext& context, Findings& out) {
     const CatalogIndex& index = catalog.index();
     QStringList uncleared;
-    for (qsizetype p : index.positionsOf<SampleClearance>(song.id))
-        if (const SampleClearance& sample = catalog.samples()[size_t(p)]; !sample.isResolved())
+    for (RecordSlot p : index.positionsOf<SampleClearance>(song.id))
+        if (const SampleClearance& sample = catalog.samples()[p]; !sample.isResolved())
             uncleared << sample.sourceTitle;
     if (!uncleared.isEmpty())
         out.add(Severity::critical, HealthKind::unclearedSamples, counted(uncleared.size(), "uncleared sample"),
@@ -221,8 +221,8 @@ void checkSamplesAndFiles(const Song& song, const CatalogReader& catalog, const 
 
     bool master = false;
     QStringList missing;
-    for (qsizetype p : index.positionsOf<FileLink>(song.id)) {
-        const FileLink& link = catalog.files()[size_t(p)];
+    for (RecordSlot p : index.positionsOf<FileLink>(song.id)) {
+        const FileLink& link = catalog.files()[p];
         if (link.kind == kMasterAudio) master = true;
         if (!context.exists(link.path)) missing << link.fileName();
     }
@@ -242,16 +242,15 @@ void checkSamplesAndFiles(const Song& song, const CatalogReader& catalog, const 
                 DetailTab::overview);
 }
 
-void checkRelease(const Song& song, const CatalogIndex& index, const QString& key, bool released, Findings& out) {
+void checkRelease(const Song& song, const CatalogIndex& index, const RecordId& key, bool released, Findings& out) {
     if (song.status == QLatin1String("Released") && !song.dateReleased)
         out.add(Severity::warning, HealthKind::missingReleaseDate, QStringLiteral("Missing release date"),
                 QStringLiteral("Status is Released but no date is set."), DetailTab::overview);
     if (!released) return;
     // Equivalent to the store's releasesContaining() being empty, without walking every release.
     bool onRelease = false;
-    const auto ids = index.releaseIDsBySong.constFind(key);
-    if (ids != index.releaseIDsBySong.constEnd())
-        for (const QString& releaseId : *ids)
+    if (const IdSet* ids = index.releaseIDsBySong.find(key))
+        for (const RecordId& releaseId : *ids)
             if (index.releasePos.contains(releaseId)) {
                 onRelease = true;
                 break;
@@ -263,7 +262,7 @@ void checkRelease(const Song& song, const CatalogIndex& index, const QString& ke
 
 HealthIssues issuesIn(const Song& song, const CatalogReader& catalog, PassContext& context) {
     const CatalogIndex& index = catalog.index();
-    const QString key = Text::canonical(song.id);
+    const RecordId key = song.id.canonical();
     const bool released = song.status == QLatin1String("Released") || song.dateReleased.has_value();
     Findings out(song.id);
     checkCodes(song, index, released, out);
@@ -310,22 +309,44 @@ void prefetchFileStatus(const CatalogReader& catalog) { askInBatch(catalog); }
 
 HealthBySong issuesOfAll(const CatalogReader& catalog, std::stop_token stop) {
     const KnownFiles known = askInBatch(catalog);
-    const std::vector<Song>& songs = catalog.songs();
+    const RecordList<Song>& songs = catalog.songs();
     std::vector<HealthIssues> results(songs.size());
     Parallel::forRanges(songs.size(),
                         [&](size_t begin, size_t end) {
                             PassContext context;
                             context.known = &known;
-                            for (size_t i = begin; i < end && !stop.stop_requested(); ++i)
-                                results[i] = issuesIn(songs[i], catalog, context);
+                            auto song = songs.begin() + std::ptrdiff_t(begin);
+                            for (size_t i = begin; i < end && !stop.stop_requested(); ++i, ++song)
+                                results[i] = issuesIn(*song, catalog, context);
                         },
                         {.minChunk = 2000});
     HealthBySong map;
     map.reserve(qsizetype(songs.size()));
-    for (size_t i = 0; i < songs.size(); ++i) map.insert(songs[i].id, std::move(results[i]));
+    size_t i = 0;
+    for (const Song& song : songs) map.insert(song.id, std::move(results[i++]));
     return map;
 }
 
-CatalogStore::HealthRules rules() { return {&issues, &issuesOfAll}; }
+HealthSummaries summariesOfAll(const CatalogReader& catalog, std::stop_token stop) {
+    const KnownFiles known = askInBatch(catalog);
+    const RecordList<Song>& songs = catalog.songs();
+    std::vector<HealthSummary> results(songs.size());
+    Parallel::forRanges(songs.size(),
+                        [&](size_t begin, size_t end) {
+                            PassContext context;
+                            context.known = &known;
+                            auto song = songs.begin() + std::ptrdiff_t(begin);
+                            for (size_t i = begin; i < end && !stop.stop_requested(); ++i, ++song)
+                                results[i] = HealthSummary::of(issuesIn(*song, catalog, context));
+                        },
+                        {.minChunk = 2000});
+    HealthSummaries map;
+    map.reserve(qsizetype(songs.size()));
+    size_t i = 0;
+    for (const Song& song : songs) map.insert(song.id, results[i++]);
+    return map;
+}
+
+CatalogStore::HealthRules rules() { return {&issues, &issuesOfAll, &summariesOfAll}; }
 
 }  // namespace HealthCheck

@@ -60,7 +60,7 @@ IsrcNumbering::IsrcNumbering(const CatalogReader& catalog, const QString& prefix
     : inUse_(skipping) {
     prefix_ = cleanPrefix(prefix, prefixProblem_);
     if (!prefixProblem_.isEmpty()) return;
-    const std::vector<Song>& songs = catalog.songs();
+    const RecordList<Song>& songs = catalog.songs();
     inUse_.reserve(qsizetype(songs.size()) + skipping.size());
     for (const Song& song : songs) inUse_.insert(CodeCheck::clean(song.isrc));
 }

@@ -11,8 +11,13 @@ namespace CatalogTools {
 
 namespace {
 
-const std::vector<Song>& chosen(const CatalogReader& catalog, const std::optional<std::vector<Song>>& songs) {
-    return songs ? *songs : catalog.songs();
+// The chosen songs, or every song of the catalogue, in order.
+std::vector<const Song*> chosen(const CatalogReader& catalog, const std::optional<std::vector<Song>>& songs) {
+    if (!songs) return catalog.songs().pointers();
+    std::vector<const Song*> out;
+    out.reserve(songs->size());
+    for (const Song& song : *songs) out.push_back(&song);
+    return out;
 }
 
 QString explicitFlag(const QString& advisory) {
@@ -95,7 +100,7 @@ const QStringList& distributorHeader() {
 
 QString distributorCSV(const CatalogReader& catalog, const std::optional<std::vector<Song>>& songs) {
     QList<QStringList> rows;
-    for (const Song& song : chosen(catalog, songs)) rows.append(distributorRow(catalog, song));
+    for (const Song* song : chosen(catalog, songs)) rows.append(distributorRow(catalog, *song));
     return CSV::write(distributorHeader(), rows);
 }
 
@@ -109,7 +114,8 @@ QString proWorkSheetCSV(const CatalogReader& catalog, const std::optional<std::v
         QStringLiteral("Duration"),      QStringLiteral("Release Date"), QStringLiteral("Release"),
         QStringLiteral("Split Check")};
     QList<QStringList> rows;
-    for (const Song& song : chosen(catalog, songs)) {
+    for (const Song* chosenSong : chosen(catalog, songs)) {
+        const Song& song = *chosenSong;
         const QList<Credit> writers = catalog.writersFor(song.id);
         const QString check = splitCheck(writers);
         const std::optional<Release> release = sheet_values::firstRelease(catalog, song.id);

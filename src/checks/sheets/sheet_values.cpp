@@ -9,13 +9,13 @@ std::optional<Release> firstRelease(const CatalogReader& catalog, const QString&
     // The lowest position among the song's releases: one lookup per release of the song,
     // not a pass over every release per song.
     const CatalogIndex& index = catalog.index();
-    std::optional<qsizetype> first;
+    std::optional<RecordSlot> first;
     for (const QString& releaseId : index.releaseIDsOf(songId)) {
         const auto position = index.releasePosition(releaseId);
         if (position && (!first || *position < *first)) first = position;
     }
-    if (!first || *first < 0 || size_t(*first) >= catalog.releases().size()) return std::nullopt;
-    return catalog.releases()[size_t(*first)];
+    if (!first || !catalog.releases().contains(*first)) return std::nullopt;
+    return catalog.releases()[*first];
 }
 
 QString releaseDate(const Song& song, const std::optional<Release>& first) {

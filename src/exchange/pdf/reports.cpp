@@ -123,11 +123,11 @@ void songsTable(PDFBuilder& pdf, const CatalogReader& catalog, const ReportConte
     // collator ignores case); equal titles keep their order.
     QCollator collator(QLocale::system());
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const std::vector<Song>& songs = catalog.songs();
+    const std::vector<const Song*> songs = catalog.songs().pointers();
     std::vector<std::pair<QCollatorSortKey, size_t>> order;
     order.reserve(songs.size());
     for (size_t i = 0; i < songs.size(); ++i)
-        order.emplace_back(collator.sortKey(Text::canonical(songs[i].title).toCaseFolded()), i);
+        order.emplace_back(collator.sortKey(Text::canonical(songs[i]->title).toCaseFolded()), i);
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
 
@@ -138,7 +138,7 @@ void songsTable(PDFBuilder& pdf, const CatalogReader& catalog, const ReportConte
             WorkStopped::check(work);
             work.report(double(n) / double(order.size()) * 0.5);
         }
-        const Song& s = songs[order[n].second];
+        const Song& s = *songs[order[n].second];
         const bool hasWriters = !catalog.writersFor(s.id).isEmpty();
         const QString camelot = s.camelot();
         rows.append({s.displayTitle(), s.version, Fmt::bpm(s.bpm), camelot.isEmpty() ? Fmt::missing() : camelot,

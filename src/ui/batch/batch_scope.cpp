@@ -44,14 +44,16 @@ QString formatOf(const CatalogReader& catalog, const QString& songId) {
 }
 
 void Facts::refresh(const CatalogReader& catalog) {
-    const std::vector<Song>& songs = catalog.songs();
+    const RecordList<Song>& songs = catalog.songs();
     if (revision == catalog.revision() && years.size() == songs.size()) return;
     revision = catalog.revision();
     years.assign(songs.size(), 0);
     formats.assign(songs.size(), QString());
-    for (size_t i = 0; i < songs.size(); ++i) {
-        years[i] = songs[i].releaseYear().value_or(0);
-        formats[i] = formatOf(catalog, songs[i].id);
+    size_t i = 0;
+    for (const Song& song : songs) {
+        years[i] = song.releaseYear().value_or(0);
+        formats[i] = formatOf(catalog, song.id);
+        ++i;
     }
 }
 
@@ -76,19 +78,23 @@ bool passes(const CatalogReader& catalog, const Song& song, const Filter& filter
 
 std::vector<qsizetype> targets(const CatalogReader& catalog, Kind kind, const QSet<QString>& handed,
                                const Filter& filter, Facts* facts) {
-    const std::vector<Song>& songs = catalog.songs();
+    const RecordList<Song>& songs = catalog.songs();
     std::vector<qsizetype> out;
     if (kind == Kind::selection) {
         if (handed.isEmpty()) return out;
         // By the index when few were handed, so a small selection costs no pass.
         if (handed.size() * 8 < qsizetype(songs.size())) {
             for (const QString& id : handed)
-                if (const auto pos = catalog.index().songPos.find(Text::canonical(id))) out.push_back(*pos);
+                if (const auto slot = catalog.index().songPosition(id); slot && songs.contains(*slot))
+                    out.push_back(qsizetype(songs.indexOf(*slot)));
             std::sort(out.begin(), out.end());
             return out;
         }
-        for (qsizetype i = 0; i < qsizetype(songs.size()); ++i)
-            if (handed.contains(songs[size_t(i)].id)) out.push_back(i);
+        qsizetype i = 0;
+        for (const Song& song : songs) {
+            if (handed.contains(song.id)) out.push_back(i);
+            ++i;
+        }
         return out;
     }
     out.reserve(songs.size());
@@ -96,8 +102,11 @@ std::vector<qsizetype> targets(const CatalogReader& catalog, Kind kind, const QS
     const bool needsFacts = filter.year != 0 || filter.format != Filter::any();
     if (facts && !everything && needsFacts) facts->refresh(catalog);
     const Facts* known = facts && !everything && needsFacts ? facts : nullptr;
-    for (qsizetype i = 0; i < qsizetype(songs.size()); ++i)
-        if (everything || passes(catalog, songs[size_t(i)], filter, known, size_t(i))) out.push_back(i);
+    qsizetype i = 0;
+    for (const Song& song : songs) {
+        if (everything || passes(catalog, song, filter, known, size_t(i))) out.push_back(i);
+        ++i;
+    }
     return out;
 }
 

@@ -113,7 +113,7 @@ void ScopePanel::refreshChoices() {
     fill(year_, years, filter.year);
 
     QList<std::pair<QString, QVariant>> releases{{QStringLiteral("Any release"), QString()}};
-    for (const Release& release : store.releases()) releases.append({release.title, release.id});
+    for (const Release& release : store.releases()) releases.append({release.title, release.id.toQString()});
     fill(release_, releases, filter.releaseID);
 
     QList<std::pair<QString, QVariant>> formats;
@@ -137,7 +137,7 @@ void ScopePanel::pickFilter() {
 void ScopePanel::refreshList() {
     const std::vector<qsizetype>& targets = sheet_.targets();
     count_->setText(BatchScope::countLine(targets.size()));
-    const std::vector<Song>& songs = sheet_.app().store().songs();
+    const RecordList<Song>& songs = sheet_.app().store().songs();
     QStringList lines;
     const size_t shown = std::min<size_t>(targets.size(), BatchScope::kListedSongs);
     lines.reserve(qsizetype(shown));

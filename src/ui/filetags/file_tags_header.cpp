@@ -119,7 +119,7 @@ void FileTagsHeader::refreshFiles() {
         if (shown != items) {
             picker_->clear();
             for (const FileLink& link : files)
-                picker_->addItem(link.kind + QStringLiteral(": ") + link.fileName(), link.path);
+                picker_->addItem(link.kind + QStringLiteral(": ") + link.fileName(), QString(link.path));
         }
         picker_->setCurrentIndex(picker_->findData(session_.path()));
     }

@@ -12,9 +12,9 @@ namespace {
 
 // The song's stored title (not its display title), or none when the id names no song.
 std::optional<QString> storedTitle(const QString& songId, const CatalogReader& catalog) {
-    const std::optional<qsizetype> position = catalog.index().songPosition(songId);
-    if (!position) return std::nullopt;
-    return catalog.songs()[size_t(*position)].title;
+    const std::optional<RecordSlot> slot = catalog.index().songPosition(songId);
+    if (!slot || !catalog.songs().contains(*slot)) return std::nullopt;
+    return catalog.songs()[*slot].title.toQString();
 }
 
 bool titleHas(const QString& songId, const QString& query, const CatalogReader& catalog) {
@@ -119,7 +119,7 @@ bool offersBatchEdit(HealthKind kind) {
            kind == HealthKind::missingPhonogram || kind == HealthKind::noPublisher;
 }
 
-std::vector<SongEntry> songEntries(const std::vector<Song>& songs, const HealthBySong& health, const Focus& focus,
+std::vector<SongEntry> songEntries(const RecordList<Song>& songs, const HealthBySong& health, const Focus& focus,
                                    const QString& query, bool hidePerfect) {
     std::vector<SongEntry> out;
     for (const Song& song : songs) {

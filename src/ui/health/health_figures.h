@@ -77,7 +77,7 @@ struct SongEntry {
 // The song list: songs in stored order, their shown issues, without songs that show none
 // when `hidePerfect`, those matching the query (stored title, then issue titles), lowest
 // score first with ties in stored order.
-std::vector<SongEntry> songEntries(const std::vector<Song>& songs, const HealthBySong& health, const Focus& focus,
+std::vector<SongEntry> songEntries(const RecordList<Song>& songs, const HealthBySong& health, const Focus& focus,
                                    const QString& query, bool hidePerfect);
 // A card with fewer than four shown issues is always open.
 bool alwaysOpen(const SongEntry& entry);

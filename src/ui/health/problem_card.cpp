@@ -207,8 +207,9 @@ void ProblemCard::buildBody() {
         auto* row = new QHBoxLayout(rowWidget);
         row->setContentsMargins(app.ui().zi(6), 0, app.ui().zi(6), 0);
         row->setSpacing(app.ui().zi(8));
-        const std::optional<qsizetype> at = store.index().songPosition(issue.songId);
-        const QString name = at ? store.songs()[size_t(*at)].displayTitle() : QStringLiteral("Song");
+        const std::optional<RecordSlot> at = store.index().songPosition(issue.songId);
+        const QString name =
+            at && store.songs().contains(*at) ? store.songs()[*at].displayTitle() : QStringLiteral("Song");
         QLabel* title = label(name, 12, kit::Weight::semibold, cardText);
         title->setFixedWidth(app.ui().zi(220));
         row->addWidget(title);

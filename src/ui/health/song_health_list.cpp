@@ -64,8 +64,8 @@ QVariant SongHealthModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(entries_.size())) return {};
     const SongEntry& entry = entries_[size_t(index.row())];
     if (role == Qt::DisplayRole) {
-        const std::optional<qsizetype> at = app_.store().index().songPosition(entry.songId);
-        return at ? app_.store().songs()[size_t(*at)].displayTitle() : QString();
+        const std::optional<RecordSlot> at = app_.store().index().songPosition(entry.songId);
+        return at && app_.store().songs().contains(*at) ? app_.store().songs()[*at].displayTitle() : QString();
     }
     if (role == OpenRole) return isOpen(entry);
     return {};
@@ -148,8 +148,9 @@ void SongHealthDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->setFont(kit::fonts::font(14 * z, kit::Weight::bold));
     p->drawText(g.title, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
                 p->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, int(g.title.width())));
-    const std::optional<qsizetype> at = model_.app().store().index().songPosition(entry.songId);
-    const QString version = at ? model_.app().store().songs()[size_t(*at)].version : QString();
+    const RecordList<Song>& songs = model_.app().store().songs();
+    const std::optional<RecordSlot> at = model_.app().store().index().songPosition(entry.songId);
+    const QString version = at && songs.contains(*at) ? songs[*at].version.toQString() : QString();
     p->setPen(theme.text2);
     p->setFont(kit::fonts::font(11 * z));
     p->drawText(g.subtitle, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,

@@ -15,7 +15,7 @@ bool measured(const Song& song) {
 
 Counts count(const CatalogReader& catalog) {
     Counts counts;
-    const std::vector<Song>& songs = catalog.songs();
+    const RecordList<Song>& songs = catalog.songs();
     counts.songs = qsizetype(songs.size());
     for (const Song& song : songs) {
         if (!song.audioSHA.isEmpty()) ++counts.fingerprinted;
@@ -23,12 +23,13 @@ Counts count(const CatalogReader& catalog) {
         if (song.isrc.isEmpty()) ++counts.withoutISRC;
     }
     const auto& owners = catalog.index().isrcOwners;
-    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
-        if (it.value().size() >= 2) ++counts.duplicatedISRCs;
+    for (int shard = 0; shard < IsrcOwners::kShards; ++shard)
+        for (const QList<RecordId>& ids : owners.shard(shard))
+            if (ids.size() >= 2) ++counts.duplicatedISRCs;
     return counts;
 }
 
-std::vector<LoudnessRow> loudnessRows(const std::vector<Song>& songs) {
+std::vector<LoudnessRow> loudnessRows(const RecordList<Song>& songs) {
     std::vector<LoudnessRow> rows;
     for (const Song& song : songs)
         if (measured(song))
@@ -63,8 +64,8 @@ QString backupLine(qsizetype backups, std::uint64_t bytes) {
            QStringLiteral(" · ") + QLocale::c().formattedDataSize(qint64(bytes), 1, QLocale::DataSizeSIFormat);
 }
 
-std::vector<Song> targetSongs(const std::vector<Song>& songs, const QSet<QString>& selection) {
-    if (selection.isEmpty()) return songs;
+std::vector<Song> targetSongs(const RecordList<Song>& songs, const QSet<QString>& selection) {
+    if (selection.isEmpty()) return songs.toVector();
     std::vector<Song> out;
     for (const Song& song : songs)
         if (selection.contains(song.id)) out.push_back(song);

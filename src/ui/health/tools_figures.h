@@ -33,7 +33,7 @@ struct LoudnessRow {
     double truePeak = 0;
 };
 // The measured songs, loudest first, ties in stored order.
-std::vector<LoudnessRow> loudnessRows(const std::vector<Song>& songs);
+std::vector<LoudnessRow> loudnessRows(const RecordList<Song>& songs);
 // "%.1f": one decimal, a point, a leading minus for negatives ("-0.0" included).
 QString oneDecimal(double value);
 bool peakTooHigh(double truePeak);
@@ -45,6 +45,6 @@ QString assignTitle(bool selection);
 // "3 backups · 1.2 MB".
 QString backupLine(qsizetype backups, std::uint64_t bytes);
 // The songs the tools act on: the selected ones in stored order, or all when none are.
-std::vector<Song> targetSongs(const std::vector<Song>& songs, const QSet<QString>& selection);
+std::vector<Song> targetSongs(const RecordList<Song>& songs, const QSet<QString>& selection);
 
 }  // namespace ToolsFigures

@@ -59,7 +59,7 @@ void follow(QObject* context, InspectorDraft& draft, std::function<void(const So
     });
 }
 
-void text(QLineEdit* edit, InspectorDraft& draft, QString Song::*field) {
+void text(QLineEdit* edit, InspectorDraft& draft, CompactText Song::*field) {
     auto shown = std::make_shared<QString>();
     follow(edit, draft, [edit, shown, field](const Song& song, bool newSong) {
         if (!newSong && song.*field == *shown) return;
@@ -73,7 +73,7 @@ void text(QLineEdit* edit, InspectorDraft& draft, QString Song::*field) {
     });
 }
 
-void plainText(QPlainTextEdit* edit, InspectorDraft& draft, QString Song::*field) {
+void plainText(QPlainTextEdit* edit, InspectorDraft& draft, CompactText Song::*field) {
     auto shown = std::make_shared<QString>();
     follow(edit, draft, [edit, shown, field](const Song& song, bool newSong) {
         if (!newSong && song.*field == *shown) return;
@@ -87,7 +87,7 @@ void plainText(QPlainTextEdit* edit, InspectorDraft& draft, QString Song::*field
     });
 }
 
-void picker(CadenzoPicker* picker, InspectorDraft& draft, QString Song::*field) {
+void picker(CadenzoPicker* picker, InspectorDraft& draft, CompactText Song::*field) {
     follow(picker, draft, [picker, field](const Song& song, bool) {
         if (picker->selection() != song.*field) picker->setSelection(song.*field);
     });
@@ -95,7 +95,7 @@ void picker(CadenzoPicker* picker, InspectorDraft& draft, QString Song::*field) 
                      [field, &draft](const QString& value) { draft.edit([&](Song& song) { song.*field = value; }); });
 }
 
-void date(OptionalDateField* field, InspectorDraft& draft, std::optional<Date> Song::*member) {
+void date(OptionalDateField* field, InspectorDraft& draft, OptionalDate Song::*member) {
     follow(field, draft, [field, member](const Song& song, bool) {
         const std::optional<Date>& value = song.*member;
         const std::optional<Date>& shown = field->date();
@@ -108,7 +108,7 @@ void date(OptionalDateField* field, InspectorDraft& draft, std::optional<Date> S
     });
 }
 
-void tags(TagEditor* editor, InspectorDraft& draft, QStringList Song::*field) {
+void tags(TagEditor* editor, InspectorDraft& draft, CompactTextList Song::*field) {
     follow(editor, draft, [editor, field](const Song& song, bool newSong) {
         if (newSong) editor->setResetKey(song.id);
         if (editor->tags() != song.*field) editor->setTags(song.*field);

@@ -30,12 +30,12 @@ namespace Bind {
 // now shows another song than at the previous call. `context` ends the binding.
 void follow(QObject* context, InspectorDraft& draft, std::function<void(const Song& song, bool newSong)> show);
 
-void text(QLineEdit* edit, InspectorDraft& draft, QString Song::*field);
-void plainText(QPlainTextEdit* edit, InspectorDraft& draft, QString Song::*field);
-void picker(CadenzoPicker* picker, InspectorDraft& draft, QString Song::*field);
-void date(OptionalDateField* field, InspectorDraft& draft, std::optional<Date> Song::*member);
+void text(QLineEdit* edit, InspectorDraft& draft, CompactText Song::*field);
+void plainText(QPlainTextEdit* edit, InspectorDraft& draft, CompactText Song::*field);
+void picker(CadenzoPicker* picker, InspectorDraft& draft, CompactText Song::*field);
+void date(OptionalDateField* field, InspectorDraft& draft, OptionalDate Song::*member);
 // The tag editor's reset key follows the song's id.
-void tags(TagEditor* editor, InspectorDraft& draft, QStringList Song::*field);
+void tags(TagEditor* editor, InspectorDraft& draft, CompactTextList Song::*field);
 void rating(RatingStars* stars, InspectorDraft& draft);
 // A number typed in the user's locale, taken when the field is left or Return pressed;
 // text that is unreadable or outside the range leaves the value and shows it again.

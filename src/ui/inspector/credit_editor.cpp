@@ -27,7 +27,7 @@ CreditEditor::CreditEditor(CatalogStore& store, const Credit& credit, QWidget* p
       share_(new CadenzoTextField(QStringLiteral("50"))) {
     setAttribute(Qt::WA_DeleteOnClose);
     // A text field of the working copy.
-    const auto field = [this](const QString& label, const QString& placeholder, QString Credit::*member) {
+    const auto field = [this](const QString& label, const QString& placeholder, CompactText Credit::*member) {
         auto* edit = new CadenzoTextField(placeholder);
         edit->setText(credit_.*member);
         connect(edit, &QLineEdit::textEdited, this, [this, member](const QString& text) {
@@ -36,7 +36,7 @@ CreditEditor::CreditEditor(CatalogStore& store, const Credit& credit, QWidget* p
         });
         return new LabeledField(label, edit);
     };
-    const auto society = [this](const QString& label, QString Credit::*member) {
+    const auto society = [this](const QString& label, CompactText Credit::*member) {
         auto* picker = new CadenzoPicker(label, Vocab::pros(), credit_.*member);
         connect(picker, &CadenzoPicker::selectionEdited, this,
                 [this, member](const QString& value) { credit_.*member = value; });

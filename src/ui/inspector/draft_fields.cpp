@@ -8,7 +8,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_fields.h"
 
-CodeField::CodeField(InspectorDraft& draft, const QString& label, const QString& placeholder, QString Song::*field,
+CodeField::CodeField(InspectorDraft& draft, const QString& label, const QString& placeholder, CompactText Song::*field,
                      Check check, QWidget* parent, Format format, const QString& formatHelp)
     : QWidget(parent), edit_(new CadenzoTextField(placeholder)) {
     auto* content = new QWidget;
@@ -35,7 +35,7 @@ CodeField::CodeField(InspectorDraft& draft, const QString& label, const QString&
     });
 }
 
-LabeledField* textField(InspectorDraft& draft, const QString& label, const QString& placeholder, QString Song::*field,
+LabeledField* textField(InspectorDraft& draft, const QString& label, const QString& placeholder, CompactText Song::*field,
                         QWidget* parent) {
     auto* edit = new CadenzoTextField(placeholder);
     Bind::text(edit, draft, field);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "model/code_check.h"
+#include "model/compact_text.h"
 
 class CadenzoTextField;
 class IconButton;
@@ -22,7 +23,7 @@ public:
     using Check = std::function<CodeCheck::Result(const QString&)>;
     using Format = std::function<QString(const QString&)>;
 
-    CodeField(InspectorDraft& draft, const QString& label, const QString& placeholder, QString Song::*field,
+    CodeField(InspectorDraft& draft, const QString& label, const QString& placeholder, CompactText Song::*field,
               Check check, QWidget* parent = nullptr, Format format = {}, const QString& formatHelp = {});
 
     CadenzoTextField* edit() const { return edit_; }
@@ -36,5 +37,5 @@ private:
 };
 
 // A plain text field of the draft's song under a caption.
-LabeledField* textField(InspectorDraft& draft, const QString& label, const QString& placeholder, QString Song::*field,
+LabeledField* textField(InspectorDraft& draft, const QString& label, const QString& placeholder, CompactText Song::*field,
                         QWidget* parent = nullptr);

@@ -26,13 +26,13 @@
 
 namespace {
 
-CadenzoPicker* picker(InspectorDraft& draft, const QString& label, const QStringList& options, QString Song::*field) {
+CadenzoPicker* picker(InspectorDraft& draft, const QString& label, const QStringList& options, CompactText Song::*field) {
     auto* p = new CadenzoPicker(label, options);
     Bind::picker(p, draft, field);
     return p;
 }
 
-OptionalDateField* dateField(InspectorDraft& draft, const QString& label, std::optional<Date> Song::*member) {
+OptionalDateField* dateField(InspectorDraft& draft, const QString& label, OptionalDate Song::*member) {
     auto* field = new OptionalDateField(label);
     Bind::date(field, draft, member);
     return field;

@@ -24,7 +24,7 @@ namespace {
 const QStringList kRecordingPrefixes = {QStringLiteral("SR"), QStringLiteral("SRU")};
 const QStringList kWorkPrefixes = {QStringLiteral("PA"), QStringLiteral("PAU")};
 
-OptionalDateField* publishingDateField(InspectorDraft& draft, const QString& label, std::optional<Date> Song::*member) {
+OptionalDateField* publishingDateField(InspectorDraft& draft, const QString& label, OptionalDate Song::*member) {
     auto* field = new OptionalDateField(label);
     Bind::date(field, draft, member);
     return field;

@@ -35,7 +35,7 @@ LibraryIndex::~LibraryIndex() = default;
 // ---- Loading -------------------------------------------------------------------------
 
 void LibraryIndex::rebuild(const CatalogReader& catalog, const QString& currency) {
-    const std::vector<Song>& songs = catalog.songs();
+    const RecordList<Song>& songs = catalog.songs();
     rows_.clear();
     freeSlots_.clear();
     slotOf_.clear();
@@ -43,11 +43,12 @@ void LibraryIndex::rebuild(const CatalogReader& catalog, const QString& currency
     texts_.clear();
     rows_.reserve(songs.size());
     slotOf_.reserve(qsizetype(songs.size()));
-    for (const Song& song : songs) {
+    for (auto it = songs.begin(); it != songs.end(); ++it) {
+        const Song& song = *it;
         if (slotOf_.contains(song.id)) continue;
         LibraryRow row;
         texts_.fill(row, song, catalog.earningsFor(song.id), currency);
-        row.order = double(rows_.size());
+        row.order = double(it.slot().value);
         slotOf_.insert(song.id, int(rows_.size()));
         ++genreCounts_[row.genre];
         rows_.push_back(std::move(row));
@@ -302,46 +303,16 @@ void LibraryIndex::placeRanks(LibraryRow& row) {
 }
 
 void LibraryIndex::placeOrder(const CatalogReader& catalog, int slot) {
-    const std::vector<Song>& songs = catalog.songs();
-    const auto position = catalog.index().songPosition(rows_[size_t(slot)].id);
-    const auto orderAt = [&](qsizetype p) -> std::optional<double> {
-        const auto it = slotOf_.constFind(songs[size_t(p)].id);
-        if (it == slotOf_.cend() || *it == slot) return std::nullopt;
-        return rows_[size_t(*it)].order;
-    };
-    std::optional<double> below, above;
-    if (position) {
-        for (qsizetype p = *position - 1; p >= 0 && !below; --p) below = orderAt(p);
-        for (qsizetype p = *position + 1; p < qsizetype(songs.size()) && !above; ++p) above = orderAt(p);
-    }
-    double order;
-    if (below && above)
-        order = *below + (*above - *below) / 2;
-    else if (below)
-        order = *below + 1;
-    else if (above)
-        order = *above - 1;
-    else
-        order = 0;
-    if ((below && !(*below < order)) || (above && !(order < *above))) {
-        renumberOrder(catalog);
-        return;
-    }
-    rows_[size_t(slot)].order = order;
-}
-
-void LibraryIndex::renumberOrder(const CatalogReader& catalog) {
-    // Spreads the catalogue positions out again; the relative order stays.
-    const std::vector<Song>& songs = catalog.songs();
-    for (size_t p = 0; p < songs.size(); ++p)
-        if (const auto it = slotOf_.constFind(songs[p].id); it != slotOf_.cend()) rows_[size_t(*it)].order = double(p);
+    // The store's slots run in the catalogue's order and stay while the song does.
+    const auto at = catalog.index().songPosition(rows_[size_t(slot)].id);
+    rows_[size_t(slot)].order = at ? double(at->value) : 0;
 }
 
 void LibraryIndex::update(const CatalogReader& catalog, const QSet<QString>& songIds, const QString& currency,
                           RowListener& listener) {
     for (const QString& id : songIds) {
         const auto position = catalog.index().songPosition(id);
-        const Song* song = position ? &catalog.songs()[size_t(*position)] : nullptr;
+        const Song* song = position && catalog.songs().contains(*position) ? &catalog.songs()[*position] : nullptr;
         const auto found = slotOf_.constFind(id);
 
         if (!song) {
@@ -428,21 +399,16 @@ void LibraryIndex::update(const CatalogReader& catalog, const QSet<QString>& son
 
 void LibraryIndex::makeSearchText(const CatalogReader& catalog, int slot) {
     const LibraryRow& row = rows_[size_t(slot)];
-    const std::vector<Song>& songs = catalog.songs();
-    // Right after a load each row sits where its song does; otherwise look it up.
-    std::optional<qsizetype> position;
-    if (size_t(slot) < songs.size() && songs[size_t(slot)].id == row.id)
-        position = slot;
-    else
-        position = catalog.index().songPosition(row.id);
-    if (!position) return;
+    const RecordList<Song>& songs = catalog.songs();
+    const std::optional<RecordSlot> position = catalog.index().songPosition(row.id);
+    if (!position || !songs.contains(*position)) return;
     QString names;
-    const std::vector<Credit>& credits = catalog.credits();
-    for (const auto at : catalog.index().positionsOf<Credit>(row.id)) {
+    const RecordList<Credit>& credits = catalog.credits();
+    for (const RecordSlot at : catalog.index().positionsOf<Credit>(row.id)) {
         names += u' ';
-        names += credits[size_t(at)].name;
+        names += credits[at].name;
     }
-    const QString text = LibrarySearch::searchText(songs[size_t(*position)], names, row.camelot);
+    const QString text = LibrarySearch::searchText(songs[*position], names, row.camelot);
     forgetSearchText(slot);
     // Texts of changed rows pile up as waste; past half the buffer it is packed again.
     if (searchWaste_ > 1024 && searchWaste_ > searchBuffer_.size() / 2) {

@@ -120,7 +120,6 @@ private:
     // Ranks and catalogue order of one new or changed row.
     void placeRanks(LibraryRow& row);
     void placeOrder(const CatalogReader& catalog, int slot);
-    void renumberOrder(const CatalogReader& catalog);
     void countGenre(const QString& genre, int delta);
 
     int addSlot();

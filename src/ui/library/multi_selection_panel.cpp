@@ -101,11 +101,11 @@ void MultiSelectionPanel::refresh() {
     double earned = 0;
     double seconds = 0;
     for (const QString& id : app_.selection().ids()) {
-        const std::optional<qsizetype> at = store.index().songPosition(id);
-        if (!at) continue;
+        const std::optional<RecordSlot> at = store.index().songPosition(id);
+        if (!at || !store.songs().contains(*at)) continue;
         ++found;
         earned += store.earningsFor(id);
-        seconds += store.songs()[size_t(*at)].duration;
+        seconds += store.songs()[*at].duration;
     }
     const QString count = QString::number(found);
     title_->setTitle(Fmt::count(found, QStringLiteral("song"), QStringLiteral("songs")) + QStringLiteral(" selected"));

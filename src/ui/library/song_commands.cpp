@@ -89,13 +89,13 @@ std::optional<QString> duplicate(AppContext& app, const QString& songId) {
 
 QList<Song> storedSongs(AppContext& app, const QSet<QString>& songIds) {
     CatalogStore& store = app.store();
-    std::vector<std::pair<qsizetype, QString>> found;
+    std::vector<std::pair<RecordSlot, QString>> found;
     for (const QString& id : songIds)
         if (const auto at = store.index().songPosition(id)) found.emplace_back(*at, id);
-    std::sort(found.begin(), found.end());
+    std::sort(found.begin(), found.end());  // slots run in the list's order
     QList<Song> songs;
     songs.reserve(qsizetype(found.size()));
-    for (const auto& [at, id] : found) songs << store.songs()[size_t(at)];
+    for (const auto& [at, id] : found) songs << store.songs()[at];
     return songs;
 }
 

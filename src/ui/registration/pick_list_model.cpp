@@ -27,16 +27,16 @@ int PickListModel::rowCount(const QModelIndex& parent) const { return parent.isV
 
 QVariant PickListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || size_t(index.row()) >= rows_.size()) return {};
-    const std::vector<Song>& songs = session_.store().songs();
-    const qsizetype pos = rows_[size_t(index.row())];
-    if (pos >= qsizetype(songs.size())) return {};
-    const Song& song = songs[size_t(pos)];
+    const RecordList<Song>& songs = session_.store().songs();
+    const RecordSlot slot{rows_[size_t(index.row())]};
+    if (!songs.contains(slot)) return {};
+    const Song& song = songs[slot];
     switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
             return song.displayTitle();
         case songIdRole:
-            return song.id;
+            return song.id.toQString();
         case pickedRole:
             return session_.isPicked(song.id);
         case publishedRole:
@@ -55,14 +55,14 @@ QVariant PickListModel::data(const QModelIndex& index, int role) const {
 
 QString PickListModel::songId(int row) const {
     if (row < 0 || size_t(row) >= rows_.size()) return {};
-    return session_.store().songs()[size_t(rows_[size_t(row)])].id;
+    return session_.store().songs()[RecordSlot{rows_[size_t(row)]}].id;
 }
 
 int PickListModel::rowOf(const QString& songId) const {
     const auto pos = session_.store().index().songPosition(songId);
     if (!pos) return -1;
-    const auto it = std::lower_bound(rows_.begin(), rows_.end(), qint32(*pos));
-    return it != rows_.end() && *it == *pos ? int(it - rows_.begin()) : -1;
+    const auto it = std::lower_bound(rows_.begin(), rows_.end(), pos->value);
+    return it != rows_.end() && *it == pos->value ? int(it - rows_.begin()) : -1;
 }
 
 void PickListModel::setFilter(const QString& typed) {
@@ -76,19 +76,16 @@ void PickListModel::setFilter(const QString& typed) {
 }
 
 void PickListModel::refilter(const std::vector<qint32>* within) {
-    const std::vector<Song>& songs = session_.store().songs();
+    const RecordList<Song>& songs = session_.store().songs();
     std::vector<qint32> rows;
-    const auto consider = [&](qint32 pos) {
-        if (PrepPicks::matches(songs[size_t(pos)], filter_)) rows.push_back(pos);
-    };
     if (within) {
         rows.reserve(within->size());
-        for (const qint32 pos : *within) consider(pos);
-    } else if (filter_.isEmpty()) {
-        rows.resize(songs.size());
-        for (size_t i = 0; i < songs.size(); ++i) rows[i] = qint32(i);
+        for (const qint32 slot : *within)
+            if (PrepPicks::matches(songs[RecordSlot{slot}], filter_)) rows.push_back(slot);
     } else {
-        for (size_t i = 0; i < songs.size(); ++i) consider(qint32(i));
+        if (filter_.isEmpty()) rows.reserve(songs.size());
+        for (auto it = songs.begin(); it != songs.end(); ++it)
+            if (filter_.isEmpty() || PrepPicks::matches(*it, filter_)) rows.push_back(it.slot().value);
     }
     beginResetModel();
     rows_ = std::move(rows);
@@ -98,8 +95,8 @@ void PickListModel::refilter(const std::vector<qint32>* within) {
 
 void PickListModel::followStore(const StoreChange& change) {
     if (!change.touches(RecordKind::songs) && !change.touches(RecordKind::credits)) return;
-    const std::vector<Song>& songs = session_.store().songs();
-    // Songs added or removed move the positions: list again.
+    const RecordList<Song>& songs = session_.store().songs();
+    // Songs added or removed change the list: list again.
     if (change.all || qsizetype(songs.size()) != songCount_ ||
         double(change.songIds.size()) > kResetShare * double(std::max<size_t>(rows_.size(), 100))) {
         refilter(nullptr);
@@ -108,10 +105,10 @@ void PickListModel::followStore(const StoreChange& change) {
     for (const QString& id : change.songIds) {
         const auto pos = session_.store().index().songPosition(id);
         if (!pos) continue;
-        const bool listed = PrepPicks::matches(songs[size_t(*pos)], filter_);
-        const auto it = std::lower_bound(rows_.begin(), rows_.end(), qint32(*pos));
+        const bool listed = PrepPicks::matches(songs[*pos], filter_);
+        const auto it = std::lower_bound(rows_.begin(), rows_.end(), pos->value);
         const int row = int(it - rows_.begin());
-        const bool present = it != rows_.end() && *it == qint32(*pos);
+        const bool present = it != rows_.end() && *it == pos->value;
         if (present && listed) {
             emit dataChanged(index(row), index(row));
         } else if (present) {
@@ -120,7 +117,7 @@ void PickListModel::followStore(const StoreChange& change) {
             endRemoveRows();
         } else if (listed) {
             beginInsertRows({}, row, row);
-            rows_.insert(it, qint32(*pos));
+            rows_.insert(it, pos->value);
             endInsertRows();
         }
     }

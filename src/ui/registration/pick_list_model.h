@@ -42,6 +42,6 @@ private:
 
     PrepSession& session_;
     QString filter_;            // effective (trimmed)
-    std::vector<qint32> rows_;  // positions in the catalogue's song list, ascending
+    std::vector<qint32> rows_;  // slots of the catalogue's song list, ascending (its order)
     qsizetype songCount_ = 0;   // songs in the catalogue when the rows were made
 };

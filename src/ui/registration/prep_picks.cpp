@@ -18,7 +18,7 @@ QString registrationMark(const Song& song) {
 namespace {
 
 template <class Keep>
-QSet<QString> idsWhere(const std::vector<Song>& songs, Keep keep) {
+QSet<QString> idsWhere(const RecordList<Song>& songs, Keep keep) {
     QSet<QString> ids;
     for (const Song& song : songs)
         if (keep(song)) ids.insert(song.id);
@@ -27,7 +27,7 @@ QSet<QString> idsWhere(const std::vector<Song>& songs, Keep keep) {
 
 }  // namespace
 
-QSet<QString> preselection(const std::vector<Song>& songs, const QSet<QString>& selected) {
+QSet<QString> preselection(const RecordList<Song>& songs, const QSet<QString>& selected) {
     if (selected.size() >= 2) {
         const QSet<QString> chosen =
             idsWhere(songs, [&](const Song& s) { return selected.contains(s.id) && isUnregistered(s); });
@@ -36,7 +36,7 @@ QSet<QString> preselection(const std::vector<Song>& songs, const QSet<QString>& 
     return idsWhere(songs, isUnregistered);
 }
 
-QSet<QString> quickPick(QuickPick pick, const std::vector<Song>& songs, const QSet<QString>& selected) {
+QSet<QString> quickPick(QuickPick pick, const RecordList<Song>& songs, const QSet<QString>& selected) {
     switch (pick) {
         case QuickPick::allNotRegistered:
             return idsWhere(songs, isUnregistered);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <vector>
 
+#include "model/record_list.h"
 #include "model/song.h"
 
 // Which songs the Copyright Prep screen picks: the choice made when the screen opens,
@@ -20,14 +21,14 @@ QString registrationMark(const Song& song);
 
 // The songs picked when the screen opens: the unregistered songs among `selected` when
 // there are two or more of them, else every unregistered song of the catalogue.
-QSet<QString> preselection(const std::vector<Song>& songs, const QSet<QString>& selected);
+QSet<QString> preselection(const RecordList<Song>& songs, const QSet<QString>& selected);
 
 enum class QuickPick { allNotRegistered, unreleasedOnly, releasedOnly, librarySelection, none };
 
 // The picked set a quick pick makes, over every song of the catalogue: the unregistered
 // songs (all, only the unpublished or only the published ones), the library's
 // selection as it is, or nothing.
-QSet<QString> quickPick(QuickPick pick, const std::vector<Song>& songs, const QSet<QString>& selected);
+QSet<QString> quickPick(QuickPick pick, const RecordList<Song>& songs, const QSet<QString>& selected);
 
 // The filter as it applies: blanks and tabs trimmed at both ends (line breaks stay).
 QString effectiveFilter(const QString& typed);

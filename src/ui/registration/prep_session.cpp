@@ -106,7 +106,7 @@ void PrepSession::toggle(const QString& songId) {
 }
 
 void PrepSession::quickPick(PrepPicks::QuickPick pick) {
-    pickFromCatalogue([pick, selected = state_.selectedSongIDs()](const std::vector<Song>& songs) {
+    pickFromCatalogue([pick, selected = state_.selectedSongIDs()](const RecordList<Song>& songs) {
         return PrepPicks::quickPick(pick, songs, selected);
     });
 }
@@ -114,12 +114,12 @@ void PrepSession::quickPick(PrepPicks::QuickPick pick) {
 void PrepSession::preselect() {
     if (pickedReady_) return;
     pickedReady_ = true;
-    pickFromCatalogue([selected = state_.selectedSongIDs()](const std::vector<Song>& songs) {
+    pickFromCatalogue([selected = state_.selectedSongIDs()](const RecordList<Song>& songs) {
         return PrepPicks::preselection(songs, selected);
     });
 }
 
-void PrepSession::pickFromCatalogue(std::function<QSet<QString>(const std::vector<Song>&)> choose) {
+void PrepSession::pickFromCatalogue(std::function<QSet<QString>(const RecordList<Song>&)> choose) {
     const quint64 generation = ++pickGeneration_;
     picking_ = true;
     const CatalogSnapshotPtr snapshot = store_.snapshot();

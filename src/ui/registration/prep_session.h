@@ -96,7 +96,7 @@ signals:
 
 private:
     void applyPicked(const QSet<QString>& ids);
-    void pickFromCatalogue(std::function<QSet<QString>(const std::vector<Song>&)> choose);
+    void pickFromCatalogue(std::function<QSet<QString>(const RecordList<Song>&)> choose);
     void requestPlan();
     void startPlan();
     void followStore(const StoreChange& change);

@@ -97,7 +97,7 @@ void ReleaseEditor::build() {
     form->addLayout(header);
 
     // The text fields, each bound to one member.
-    const auto field = [this](const QString& label, const QString& placeholder, QString Release::*member,
+    const auto field = [this](const QString& label, const QString& placeholder, CompactText Release::*member,
                               std::optional<CodeCheck::Result> status = std::nullopt) {
         auto* input = new CadenzoTextField(placeholder);
         texts_.push_back({label, member, input});

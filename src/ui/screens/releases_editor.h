@@ -56,7 +56,7 @@ private:
     // One text field bound to one member of the release.
     struct TextBinding {
         QString label;
-        QString Release::*member;
+        CompactText Release::*member;
         CadenzoTextField* field;
     };
 

@@ -12,7 +12,7 @@ QString artworkPath(const CatalogReader& catalog, const Release& release) {
     if (!release.artworkPath.isEmpty()) return release.artworkPath;
     const auto& first = catalog.index().positionsOf<ReleaseTrack>(release.id);
     if (first.isEmpty()) return {};
-    const std::optional<Song> song = catalog.song(catalog.tracks()[size_t(first.front())].songId);
+    const std::optional<Song> song = catalog.song(catalog.tracks()[first[0]].songId.toQString());
     return song ? song->artworkPath : QString();
 }
 

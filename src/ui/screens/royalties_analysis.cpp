@@ -76,9 +76,9 @@ std::optional<Date> startDate(const QString& period, const RoyaltyClock& clock) 
 namespace {
 
 const Song* songAt(const CatalogReader& catalog, const QString& songId) {
-    const auto pos = catalog.index().songPosition(songId);
-    if (!pos || *pos < 0 || size_t(*pos) >= catalog.songs().size()) return nullptr;
-    return &catalog.songs()[size_t(*pos)];
+    const auto slot = catalog.index().songPosition(songId);
+    if (!slot || !catalog.songs().contains(*slot)) return nullptr;
+    return &catalog.songs()[*slot];
 }
 
 QString nameOf(const Song* song) {

@@ -32,7 +32,7 @@ int RoyaltyLedgerModel::columnCount(const QModelIndex& parent) const { return pa
 QVariant RoyaltyLedgerModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(rows_.size())) return {};
     const RoyaltyEntry& entry = line(index.row());
-    if (role == idRole) return entry.id;
+    if (role == idRole) return entry.id.toQString();
     if (role == Qt::TextAlignmentRole) {
         const bool number = index.column() == units || index.column() == amount;
         return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
@@ -49,9 +49,9 @@ QVariant RoyaltyLedgerModel::data(const QModelIndex& index, int role) const {
         case song:
             return songTitle(index.row());
         case source:
-            return entry.source;
+            return entry.source.toQString();
         case payer:
-            return entry.payer;
+            return entry.payer.toQString();
         case units:
             return entry.units < 1 ? QStringLiteral("—") : Fmt::number(entry.units);
         case amount:
@@ -99,17 +99,18 @@ const QString& RoyaltyLedgerModel::cachedSongTitle(const QString& songId) const 
 
 void RoyaltyLedgerModel::applySort() {
     if (rows_.empty()) return;
-    const std::vector<RoyaltyEntry>& lines = catalog_.royalties();
+    const RecordList<RoyaltyEntry>& lines = catalog_.royalties();
     // Each key becomes a number per row (texts their rank among the distinct texts), so the
     // sort compares numbers, not records.
     const auto keyOf = [&](Column column) {
         std::vector<double> keys(rows_.size());
         const auto byText = [&](auto textOf) {
-            QHash<QString, int> slotByText;
-            std::vector<QString> texts;
+            using Text = std::decay_t<decltype(textOf(lines.front()))>;
+            QHash<Text, int> slotByText;
+            std::vector<Text> texts;
             std::vector<int> slot(rows_.size());
             for (size_t row = 0; row < rows_.size(); ++row) {
-                const QString& text = textOf(lines[size_t(rows_[row])]);
+                const Text& text = textOf(lines[size_t(rows_[row])]);
                 auto it = slotByText.find(text);
                 if (it == slotByText.end()) {
                     it = slotByText.insert(text, int(texts.size()));
@@ -138,10 +139,10 @@ void RoyaltyLedgerModel::applySort() {
                 byNumber([](const RoyaltyEntry& e) { return e.amount; });
                 break;
             case source:
-                byText([](const RoyaltyEntry& e) -> const QString& { return e.source; });
+                byText([](const RoyaltyEntry& e) -> const CompactText& { return e.source; });
                 break;
             case payer:
-                byText([](const RoyaltyEntry& e) -> const QString& { return e.payer; });
+                byText([](const RoyaltyEntry& e) -> const CompactText& { return e.payer; });
                 break;
             case song:
                 byText([this](const RoyaltyEntry& e) -> const QString& { return cachedSongTitle(e.songId); });

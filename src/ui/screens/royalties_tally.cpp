@@ -18,9 +18,9 @@ void rankBy(std::vector<qint32>& order, Amount amountOf) {
 const QString& RoyaltyTally::loweredTitle(const QString& songId) {
     auto it = titles_.find(songId);
     if (it == titles_.end()) {
-        const auto pos = catalog_->index().songPosition(songId);
-        const bool found = pos && *pos >= 0 && size_t(*pos) < catalog_->songs().size();
-        it = titles_.insert(songId, found ? catalog_->songs()[size_t(*pos)].title.toLower() : QString());
+        const auto slot = catalog_->index().songPosition(songId);
+        const bool found = slot && catalog_->songs().contains(*slot);
+        it = titles_.insert(songId, found ? catalog_->songs()[*slot].title.toLower() : QString());
     }
     return *it;
 }
@@ -52,11 +52,11 @@ qint32 RoyaltyTally::slotOf(std::vector<Sum>& sums, QHash<QString, qint32>& slot
     return *it;
 }
 
-qint32 RoyaltyTally::sourceSlot(const QString& source) {
+qint32 RoyaltyTally::sourceSlot(const CompactText& source) {
     // A handful of sources: a look along them beats hashing every line's source.
     for (size_t slot = 0; slot < sources_.size(); ++slot)
-        if (sources_[slot].key == source) return qint32(slot);
-    return slotOf(sources_, sourceSlots_, source);
+        if (source == sources_[slot].key) return qint32(slot);
+    return slotOf(sources_, sourceSlots_, source.toQString());
 }
 
 void RoyaltyTally::evaluate(Share& share, const RoyaltyEntry& line) {
@@ -120,18 +120,21 @@ void RoyaltyTally::rebuild(const CatalogReader& catalog, const RoyaltyFilter& fi
     tracking_ = false;  // every song is ranked afresh
     figures_ = {};
 
-    const std::vector<RoyaltyEntry>& lines = catalog.royalties();
+    const RecordList<RoyaltyEntry>& lines = catalog.royalties();
     if (!sameLines) {
         shares_.clear();
         shares_.resize(lines.size());
     }
-    for (size_t i = 0; i < lines.size(); ++i) {
+    size_t i = 0;
+    for (const RoyaltyEntry& line : lines) {
         Share& share = shares_[i];
-        if (!sameLines) share.id = lines[i].id;
-        evaluate(share, lines[i]);
-        if (!share.inView) continue;
-        count(share, +1);
-        figures_.lines.push_back(qsizetype(i));
+        if (!sameLines) share.id = line.id;
+        evaluate(share, line);
+        if (share.inView) {
+            count(share, +1);
+            figures_.lines.push_back(qsizetype(i));
+        }
+        ++i;
     }
     publish({}, true);
     revision_ = catalog.revision();
@@ -141,7 +144,7 @@ RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSe
     catalog_ = &catalog;
     tracking_ = true;
     Delta delta;
-    const std::vector<RoyaltyEntry>& lines = catalog.royalties();
+    const RecordList<RoyaltyEntry>& lines = catalog.royalties();
     const size_t before = shares_.size();
     const size_t after = lines.size();
     std::vector<qsizetype> changed;  // new positions to look at again
@@ -153,10 +156,12 @@ RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSe
         delta.moved.assign(before, -1);
         oldOf.assign(after, -1);
         size_t next = 0;
+        auto line = lines.begin();
         for (size_t old = 0; old < before; ++old) {
-            if (next < after && shares_[old].id == lines[next].id) {
+            if (next < after && shares_[old].id == line->id) {
                 delta.moved[old] = qint32(next);
                 oldOf[next++] = qint32(old);
+                ++line;
             } else if (shares_[old].inView) {
                 count(shares_[old], -1);
                 delta.leaving.push_back(qsizetype(old));
@@ -165,7 +170,8 @@ RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSe
         for (; next < after; ++next) changed.push_back(qsizetype(next));
     }
     for (const QString& songId : songIds)
-        for (const auto at : catalog.index().positionsOf<RoyaltyEntry>(songId)) changed.push_back(qsizetype(at));
+        for (const RecordSlot slot : catalog.index().positionsOf<RoyaltyEntry>(songId))
+            changed.push_back(qsizetype(lines.indexOf(slot)));
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
 

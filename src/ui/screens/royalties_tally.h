@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "model/compact_text.h"
+#include "model/record_id.h"
 #include "ui/screens/royalties_analysis.h"
 
 class CatalogReader;
@@ -17,8 +19,9 @@ struct RoyaltyEntry;
 // after a change of a few lines their old shares are taken out and their new ones put in,
 // so one saved line costs a pass over the line ids, not the whole analysis again.
 //
-// It relies on how the store changes its royalty list: a save replaces a line in place, a
-// new line is appended, a removal closes the gap (the other lines keep their order), and
+// It follows the lines by their place in the store's list, which changes as the list does:
+// a save replaces a line in place, a new line is appended, a removal frees its slot (the
+// other lines keep their order, those after it one place nearer the front), and
 // every line changed in place belongs to one of the songs a change notice names (a line
 // without a song to the empty id). Anything else (a reload, a new currency, renamed or
 // deleted songs) calls for rebuild().
@@ -43,7 +46,7 @@ public:
 
 private:
     struct Share {
-        QString id;
+        RecordId id;
         bool inView = false;
         double amount = 0;
         double month = 0;
@@ -62,7 +65,7 @@ private:
 
     // Fills in everything of a share but the id.
     void evaluate(Share& share, const RoyaltyEntry& line);
-    qint32 sourceSlot(const QString& source);
+    qint32 sourceSlot(const CompactText& source);
     bool passes(const RoyaltyEntry& line);
     const QString& loweredTitle(const QString& songId);
     qint32 slotOf(std::vector<Sum>& sums, QHash<QString, qint32>& slotByKey, const QString& key);

@@ -9,16 +9,16 @@
 namespace SyncBoard {
 
 std::vector<qsizetype> deals(const CatalogReader& catalog, const Filter& filter) {
-    const std::vector<SyncDeal>& all = catalog.syncDeals();
+    const RecordList<SyncDeal>& all = catalog.syncDeals();
     const bool anyMedia = filter.media == allMedia;
     const QString query = filter.search.toLower();
     QHash<QString, QString> titles;  // song id → its title, for the search
     const auto titleOf = [&](const QString& songId) -> const QString& {
         auto it = titles.find(songId);
         if (it == titles.end()) {
-            const auto pos = catalog.index().songPosition(songId);
-            const bool found = pos && *pos >= 0 && size_t(*pos) < catalog.songs().size();
-            it = titles.insert(songId, found ? catalog.songs()[size_t(*pos)].title : QString());
+            const auto slot = catalog.index().songPosition(songId);
+            const bool found = slot && catalog.songs().contains(*slot);
+            it = titles.insert(songId, found ? catalog.songs()[*slot].title.toQString() : QString());
         }
         return *it;
     };
@@ -43,7 +43,7 @@ QStringList visibleStages(bool showPassed) {
 }
 
 std::vector<qsizetype> column(const CatalogReader& catalog, const std::vector<qsizetype>& board, const QString& stage) {
-    const std::vector<SyncDeal>& all = catalog.syncDeals();
+    const RecordList<SyncDeal>& all = catalog.syncDeals();
     std::vector<qsizetype> out;
     for (const qsizetype at : board)
         if (all[size_t(at)].stage == stage) out.push_back(at);

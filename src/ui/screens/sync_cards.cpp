@@ -81,12 +81,13 @@ QVariant SyncCardModel::data(const QModelIndex& index, int role) const {
         case addRole:
             return add;
         case idRole:
-            return add ? QVariant() : QVariant(card(index.row()).deal.id);
+            return add ? QVariant() : QVariant(card(index.row()).deal.id.toQString());
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
             if (add) return QStringLiteral("Add");
-            return card(index.row()).deal.project.isEmpty() ? card(index.row()).deal.licensee
-                                                            : card(index.row()).deal.project;
+            return (card(index.row()).deal.project.isEmpty() ? card(index.row()).deal.licensee
+                                                             : card(index.row()).deal.project)
+                .toQString();
         default:
             return {};
     }

@@ -62,7 +62,7 @@ protected:
     AudioCheckSummary run(AudioCheckOptions options, std::vector<Call>* calls = nullptr,
                           std::function<void(size_t)> onProgress = {}, std::stop_token stop = {}) {
         return runAudioCheck(
-            *token, *store, store->songs(), options,
+            *token, *store, store->songs().toVector(), options,
             [&](size_t i, size_t n, const QString& text) {
                 if (calls) calls->emplace_back(i, n, text);
                 if (onProgress) onProgress(i);
@@ -203,7 +203,7 @@ TEST_F(AudioCheckRunTest, EditsAndDeletionsMadeMeanwhileSurvive) {
     const Song deleted = add("Deleted", master("d.wav", 400));
     insert();
     std::vector<AudioCheckOutcome> outcomes;
-    checkAudio(audioCheckTargets(*store, store->songs(), {}), true, Work{},
+    checkAudio(audioCheckTargets(*store, store->songs().toVector(), {}), true, Work{},
                [&](size_t, AudioCheckOutcome&& outcome) { outcomes.push_back(std::move(outcome)); });
     ASSERT_EQ(outcomes.size(), 2u);
 

@@ -140,7 +140,7 @@ TEST_F(IndexTest, SingleSongChangesMatchARebuild) {
 
     QRandomGenerator random(7);
     for (int step = 0; step < 120; ++step) {
-        const std::vector<Song>& songs = store().songs();
+        const RecordList<Song>& songs = store().songs();
         const Song& pick = songs[random.bounded(int(songs.size()))];
         switch (random.bounded(4)) {
             case 0:

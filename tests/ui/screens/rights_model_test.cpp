@@ -73,8 +73,8 @@ TEST_F(RightsModelTest, TitlesSortStablyWithUntitledFirst) {
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0]->song.title, QString());
     // The two equal titles keep the store's order, whatever it is.
-    const qsizetype lowerAt = *store().index().songPosition(lower.id);
-    const qsizetype upperAt = *store().index().songPosition(upper.id);
+    const qint32 lowerAt = store().index().songPosition(lower.id)->value;
+    const qint32 upperAt = store().index().songPosition(upper.id)->value;
     EXPECT_EQ(rows[1]->id(), lowerAt < upperAt ? lower.id : upper.id);
     EXPECT_EQ(rows[2]->id(), lowerAt < upperAt ? upper.id : lower.id);
     EXPECT_EQ(rows[3]->song.title, QStringLiteral("Zed"));

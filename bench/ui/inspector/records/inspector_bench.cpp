@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "support/bench_teardown.h"
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/silent_services.h"
@@ -124,8 +125,12 @@ struct Shown {
 };
 
 Shown& shown() {
-    static Shown instance;
-    return instance;
+    static std::unique_ptr<Shown> instance;
+    if (!instance) {
+        instance = std::make_unique<Shown>();
+        benchsupport::atEnd([] { instance.reset(); });  // the window goes before the application
+    }
+    return *instance;
 }
 
 void TabSwitch(benchmark::State& state, DetailTab tab) {

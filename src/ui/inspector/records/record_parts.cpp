@@ -150,7 +150,7 @@ LabeledField* numeric(QWidget* owner, const QString& label, const QString& place
 
 }  // namespace
 
-LabeledField* text(QWidget* owner, const QString& label, const QString& placeholder, QString& member,
+LabeledField* text(QWidget* owner, const QString& label, const QString& placeholder, CompactText& member,
                    std::function<void()> changed) {
     auto* edit = new CadenzoTextField(placeholder);
     edit->setText(member);
@@ -194,7 +194,7 @@ LabeledField* integer(QWidget* owner, const QString& label, const QString& place
         std::move(changed));
 }
 
-QWidget* picker(QWidget* owner, const QString& label, const QStringList& options, QString& member,
+QWidget* picker(QWidget* owner, const QString& label, const QStringList& options, CompactText& member,
                 std::function<void()> changed) {
     auto* picker = new CadenzoPicker(label, options, member);
     QObject::connect(picker, &CadenzoPicker::selectionEdited, owner, [&member, changed](const QString& chosen) {
@@ -204,7 +204,7 @@ QWidget* picker(QWidget* owner, const QString& label, const QStringList& options
     return picker;
 }
 
-QWidget* optionalDate(QWidget* owner, const QString& label, std::optional<Date>& member) {
+QWidget* optionalDate(QWidget* owner, const QString& label, OptionalDate& member) {
     auto* field = new OptionalDateField(label, member);
     QObject::connect(field, &OptionalDateField::dateEdited, owner,
                      [&member](std::optional<Date> date) { member = date; });

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "model/compact_text.h"
+#include "model/optional_date.h"
 #include "platform/date.h"
 #include "ui/inspector/field_values.h"
 #include "ui/kit/themed.h"
@@ -91,7 +93,7 @@ private:
 // in the locale's form when the field is left) and then calls `changed`.
 namespace EditorFields {
 
-LabeledField* text(QWidget* owner, const QString& label, const QString& placeholder, QString& member,
+LabeledField* text(QWidget* owner, const QString& label, const QString& placeholder, CompactText& member,
                    std::function<void()> changed = {});
 // A decimal number; empty text is 0, unreadable text leaves the value.
 LabeledField* number(QWidget* owner, const QString& label, const QString& placeholder, double& member,
@@ -99,9 +101,9 @@ LabeledField* number(QWidget* owner, const QString& label, const QString& placeh
 // A whole number (64 bits); empty text is 0, unreadable text leaves the value.
 LabeledField* integer(QWidget* owner, const QString& label, const QString& placeholder, std::int64_t& member,
                       std::function<void()> changed = {});
-QWidget* picker(QWidget* owner, const QString& label, const QStringList& options, QString& member,
+QWidget* picker(QWidget* owner, const QString& label, const QStringList& options, CompactText& member,
                 std::function<void()> changed = {});
-QWidget* optionalDate(QWidget* owner, const QString& label, std::optional<Date>& member);
+QWidget* optionalDate(QWidget* owner, const QString& label, OptionalDate& member);
 QWidget* day(QWidget* owner, const QString& label, Date& member);
 
 }  // namespace EditorFields

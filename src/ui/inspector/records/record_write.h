@@ -38,7 +38,7 @@ template <class R>
 bool stored(const CatalogStore& store, const QString& id, std::initializer_list<QString> likelySongs = {}) {
     for (const QString& songId : likelySongs)
         for (const auto at : store.index().positionsOf<R>(songId))
-            if (store.list<R>()[size_t(at)].id == id) return true;
+            if (store.list<R>()[at].id == id) return true;
     for (const R& record : store.list<R>())
         if (record.id == id) return true;
     return false;

@@ -21,12 +21,11 @@ SongPickerModel::SongPickerModel(CatalogStore& store, bool allowNone, QObject* p
     : QAbstractListModel(parent), store_(store), allowNone_(allowNone), emptyEntry_(true), collator_(QLocale()) {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
     connect(&store_, &CatalogStore::changed, this, qOverload<const StoreChange&>(&SongPickerModel::follow));
-    const std::vector<Song>& songs = store_.songs();
-    entries_.reserve(songs.size());
-    for (qint32 pos : order(songs)) entries_.push_back({songs[size_t(pos)].id, songs[size_t(pos)].title});
+    fill();
 }
 
-std::vector<qint32> SongPickerModel::order(const std::vector<Song>& songs) {
+std::vector<qint32> SongPickerModel::order(const RecordList<Song>& list) {
+    const std::vector<const Song*> songs = list.pointers();
     const size_t count = songs.size();
     std::vector<std::optional<QCollatorSortKey>> keys(count);
     // One collator per range: a collator is not shared between threads.
@@ -34,7 +33,7 @@ std::vector<qint32> SongPickerModel::order(const std::vector<Song>& songs) {
                         [&](size_t begin, size_t end) {
                             QCollator collator{QLocale()};
                             collator.setCaseSensitivity(Qt::CaseInsensitive);
-                            for (size_t i = begin; i < end; ++i) keys[i].emplace(collator.sortKey(songs[i].title));
+                            for (size_t i = begin; i < end; ++i) keys[i].emplace(collator.sortKey(songs[i]->title));
                         },
                         {.minChunk = 4096});
     std::vector<qint32> positions(count);
@@ -69,9 +68,9 @@ void SongPickerModel::setChosen(const QString& songId) {
 
 int SongPickerModel::rowOf(const QString& songId) const {
     if (songId.isEmpty()) return emptyEntry_ ? 0 : -1;
-    const std::optional<qsizetype> pos = store_.index().songPosition(songId);
-    if (!pos || size_t(*pos) >= store_.songs().size()) return -1;
-    const qsizetype at = entryOf(store_.songs()[size_t(*pos)].id);
+    const std::optional<RecordSlot> slot = store_.index().songPosition(songId);
+    if (!slot || !store_.songs().contains(*slot)) return -1;
+    const qsizetype at = entryOf(store_.songs()[*slot].id);
     return at < 0 ? -1 : firstSongRow() + int(at);
 }
 
@@ -98,9 +97,9 @@ QVariant SongPickerModel::data(const QModelIndex& index, int role) const {
 }
 
 const Song* SongPickerModel::song(const QString& id) const {
-    const std::optional<qsizetype> pos = store_.index().songPosition(id);
-    if (!pos || size_t(*pos) >= store_.songs().size()) return nullptr;
-    const Song& found = store_.songs()[size_t(*pos)];
+    const std::optional<RecordSlot> slot = store_.index().songPosition(id);
+    if (!slot || !store_.songs().contains(*slot)) return nullptr;
+    const Song& found = store_.songs()[*slot];
     return found.id == id ? &found : nullptr;
 }
 
@@ -113,8 +112,9 @@ qsizetype SongPickerModel::entryOf(const QString& id) const {
 bool SongPickerModel::before(const Entry& entry, const Song& song) const {
     const int byTitle = collator_.compare(entry.title, song.title);
     if (byTitle != 0) return byTitle < 0;
-    const std::optional<qsizetype> mine = store_.index().songPosition(entry.id);
-    const std::optional<qsizetype> theirs = store_.index().songPosition(song.id);
+    // Slots ascend in the catalogue's order.
+    const std::optional<RecordSlot> mine = store_.index().songPosition(entry.id);
+    const std::optional<RecordSlot> theirs = store_.index().songPosition(song.id);
     return mine && theirs && *mine < *theirs;
 }
 
@@ -157,12 +157,17 @@ void SongPickerModel::follow(const QString& songId) {
     endInsertRows();
 }
 
+void SongPickerModel::fill() {
+    const RecordList<Song>& list = store_.songs();
+    const std::vector<const Song*> songs = list.pointers();
+    entries_.reserve(songs.size());
+    for (qint32 pos : order(list)) entries_.push_back({songs[size_t(pos)]->id, songs[size_t(pos)]->title});
+}
+
 void SongPickerModel::rebuild() {
     beginResetModel();
-    const std::vector<Song>& songs = store_.songs();
     entries_.clear();
-    entries_.reserve(songs.size());
-    for (qint32 pos : order(songs)) entries_.push_back({songs[size_t(pos)].id, songs[size_t(pos)].title});
+    fill();
     endResetModel();
 }
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "model/record_list.h"
 #include "model/song.h"
 
 class CatalogStore;
@@ -30,7 +31,7 @@ public:
     SongPickerModel(CatalogStore& store, bool allowNone, QObject* parent = nullptr);
 
     // Positions into `songs` in entry order.
-    static std::vector<qint32> order(const std::vector<Song>& songs);
+    static std::vector<qint32> order(const RecordList<Song>& songs);
     static QString entryText(const Song& song);
     static QString noneText(bool allowNone);
 
@@ -55,6 +56,8 @@ private:
     // Above this many songs changed at once, the list is built afresh.
     static constexpr qsizetype followLimit = 64;
 
+    // Appends an entry for every song, in entry order.
+    void fill();
     void rebuild();
     void follow(const StoreChange& change);
     // Moves, adds or drops the song's entry as the catalogue now holds it.
