@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
-#include <condition_variable>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <limits>
 #include <mutex>

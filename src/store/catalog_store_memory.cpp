@@ -154,13 +154,13 @@ void CatalogStore::changedList(const QSet<QString>& songs, const QSet<QString>& 
         Earnings::refresh(earnings_, songs, royalties(), index(), Prefs::currency());
 }
 
-#define CADENZO_STORE_MEMORY(R)                                                                   \
-    template RecordList<R>& CatalogStore::writable<R>();                                          \
-    template RecordPositions<R>& CatalogStore::positions<R>();                                    \
-    template void CatalogStore::place<R>(R);                                                      \
-    template void CatalogStore::eraseAt<R>(const std::vector<RecordSlot>&);                       \
-    template void CatalogStore::eraseIds<R>(const QSet<QString>&);                                \
-    template void CatalogStore::collectAffected<R>(const R&, QSet<QString>&) const;               \
+#define CADENZO_STORE_MEMORY(R)                                                     \
+    template RecordList<R>& CatalogStore::writable<R>();                            \
+    template RecordPositions<R>& CatalogStore::positions<R>();                      \
+    template void CatalogStore::place<R>(R);                                        \
+    template void CatalogStore::eraseAt<R>(const std::vector<RecordSlot>&);         \
+    template void CatalogStore::eraseIds<R>(const QSet<QString>&);                  \
+    template void CatalogStore::collectAffected<R>(const R&, QSet<QString>&) const; \
     template void CatalogStore::changedList<R>(const QSet<QString>&, const QSet<QString>&);
 
 CADENZO_STORE_MEMORY(Song)
