@@ -321,6 +321,11 @@ void CatalogStore::sendNotice() {
     if (change.all) change.songIds.clear();
     change.revision = revision_;
     emit changed(change);
+    // The ids of a large import are texts of their own, one per record: let go of on the pool.
+    qsizetype named = 0;
+    forEachRecordType([&]<class R>() { named += change.idsOf<R>().size(); });
+    if (named > qsizetype(patchLimit))
+        Parallel::detach([held = std::make_shared<StoreChange>(std::move(change))]() mutable { held.reset(); });
 }
 
 // ---- Derived state ----
