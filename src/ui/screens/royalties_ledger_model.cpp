@@ -97,20 +97,38 @@ const QString& RoyaltyLedgerModel::cachedSongTitle(const QString& songId) const 
     return *it;
 }
 
+namespace {
+
+// Whether two texts are one stored text (then certainly equal).
+bool sharesText(const CompactText& a, const CompactText& b) { return a.sharesWith(b); }
+bool sharesText(const QString& a, const QString& b) { return a.isSharedWith(b); }
+
+}  // namespace
+
 void RoyaltyLedgerModel::applySort() {
     if (rows_.empty()) return;
-    const RecordList<RoyaltyEntry>& lines = catalog_.royalties();
+    // Each row's line, found once: the keys below read them several times over.
+    const std::vector<const RoyaltyEntry*> all = catalog_.royalties().pointers();
+    std::vector<const RoyaltyEntry*> lines(rows_.size());
+    for (size_t row = 0; row < rows_.size(); ++row) lines[row] = all[size_t(rows_[row])];
     // Each key becomes a number per row (texts their rank among the distinct texts), so the
     // sort compares numbers, not records.
     const auto keyOf = [&](Column column) {
         std::vector<double> keys(rows_.size());
         const auto byText = [&](auto textOf) {
-            using Text = std::decay_t<decltype(textOf(lines.front()))>;
+            using Text = std::decay_t<decltype(textOf(*lines.front()))>;
             QHash<Text, int> slotByText;
             std::vector<Text> texts;
             std::vector<int> slot(rows_.size());
+            Text previous;  // a copy: the song titles' cache may move its texts as it grows
             for (size_t row = 0; row < rows_.size(); ++row) {
-                const Text& text = textOf(lines[size_t(rows_[row])]);
+                const Text& text = textOf(*lines[row]);
+                // Neighbouring rows mostly hold the very same text: no hashing for those.
+                if (row > 0 && sharesText(text, previous)) {
+                    slot[row] = slot[row - 1];
+                    continue;
+                }
+                previous = text;
                 auto it = slotByText.find(text);
                 if (it == slotByText.end()) {
                     it = slotByText.insert(text, int(texts.size()));
@@ -126,7 +144,7 @@ void RoyaltyLedgerModel::applySort() {
             for (size_t row = 0; row < rows_.size(); ++row) keys[row] = rank[size_t(slot[row])];
         };
         const auto byNumber = [&](auto numberOf) {
-            for (size_t row = 0; row < rows_.size(); ++row) keys[row] = numberOf(lines[size_t(rows_[row])]);
+            for (size_t row = 0; row < rows_.size(); ++row) keys[row] = numberOf(*lines[row]);
         };
         switch (column) {
             case periodEnd:

@@ -23,15 +23,16 @@ std::vector<qsizetype> deals(const CatalogReader& catalog, const Filter& filter)
         return *it;
     };
     std::vector<qsizetype> out;
-    for (size_t i = 0; i < all.size(); ++i) {
-        const SyncDeal& deal = all[i];
+    qsizetype i = -1;
+    for (const SyncDeal& deal : all) {
+        ++i;
         if (!anyMedia && deal.mediaType != filter.media) continue;
         if (!query.isEmpty()) {
             const QString text = deal.licensee + QLatin1Char(' ') + deal.project + QLatin1Char(' ') + deal.mediaType +
                                  QLatin1Char(' ') + deal.territory + QLatin1Char(' ') + titleOf(deal.songId);
             if (!text.toLower().contains(query)) continue;
         }
-        out.push_back(qsizetype(i));
+        out.push_back(i);
     }
     return out;
 }
@@ -43,12 +44,13 @@ QStringList visibleStages(bool showPassed) {
 }
 
 std::vector<qsizetype> column(const CatalogReader& catalog, const std::vector<qsizetype>& board, const QString& stage) {
-    const RecordList<SyncDeal>& all = catalog.syncDeals();
+    // The deals by place, found once: the sort reads them many times over.
+    const std::vector<const SyncDeal*> all = catalog.syncDeals().pointers();
     std::vector<qsizetype> out;
     for (const qsizetype at : board)
-        if (all[size_t(at)].stage == stage) out.push_back(at);
+        if (all[size_t(at)]->stage == stage) out.push_back(at);
     std::stable_sort(out.begin(), out.end(),
-                     [&](qsizetype a, qsizetype b) { return all[size_t(b)].updatedAt < all[size_t(a)].updatedAt; });
+                     [&](qsizetype a, qsizetype b) { return all[size_t(b)]->updatedAt < all[size_t(a)]->updatedAt; });
     return out;
 }
 

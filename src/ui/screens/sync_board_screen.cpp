@@ -151,14 +151,15 @@ void SyncBoardScreen::rebuild() {
 
     // Song lines are looked up once per song, not per card.
     const auto& songLineOf = app_.recordSheets().dealCard.songLine;
-    QHash<QString, QString> songLines;
+    QHash<RecordId, QString> songLines;
+    const std::vector<const SyncDeal*> all = store.syncDeals().pointers();
     for (SyncColumn* column : columns_) {
         const std::vector<qsizetype> deals = SyncBoard::column(store, board_, column->stage());
         std::vector<SyncCard> cards;
         cards.reserve(deals.size());
         double sum = 0;
         for (const qsizetype at : deals) {
-            const SyncDeal& deal = store.syncDeals()[size_t(at)];
+            const SyncDeal& deal = *all[size_t(at)];
             if (deal.currency == currency) sum += deal.fee;
             auto line = songLines.find(deal.songId);
             if (line == songLines.end())
