@@ -18,9 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // SQLite's own read of every row of the eight tables: the store's columns of each row
 // taken as SQLite hands them (texts as UTF-8 bytes, numbers as numbers), one read

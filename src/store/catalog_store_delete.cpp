@@ -60,8 +60,17 @@ void CatalogStore::deleteSongs(const QSet<QString>& songIds) {
     forEachRecordType([&]<class R>() {
         std::vector<RecordSlot>& at = positionsIn[CatalogRecordTypes::indexOf<R>()];
         if constexpr (std::is_same_v<R, Song>) {
-            for (const QString& id : songIds)
-                if (const auto pos = positions<Song>().find(songs(), id)) at.push_back(*pos);
+            // Through the index (by canonical id), so a delete never builds the exact-id
+            // lookup; only a song whose id differs from the one asked for in form only
+            // sends it to that lookup.
+            for (const QString& id : songIds) {
+                const std::optional<RecordSlot> slot = idx.songPosition(id);
+                if (!slot) continue;
+                if (songs().contains(*slot) && songs()[*slot].id == id)
+                    at.push_back(*slot);
+                else if (const auto exact = positions<Song>().find(songs(), id))
+                    at.push_back(*exact);
+            }
             std::sort(at.begin(), at.end());
         } else if constexpr (std::is_same_v<R, ReleaseTrack>) {
             // Tracks are grouped by release: those of the releases the songs are on.
