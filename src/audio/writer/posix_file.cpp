@@ -4,6 +4,7 @@
 #include <locale.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -100,6 +101,19 @@ int PosixFile::copyExtendedAttributes(int from, int to) {
     return 0;
 }
 
+namespace {
+
+// Whether one flush of the file system that holds `fd` makes its files durable. A file system
+// in user space passes the flush on to its server, which may not implement it (and then
+// answers success without writing anything): its files are flushed one by one.
+bool flushesWhole(int fd) {
+    constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
+    struct statfs info {};
+    return ::fstatfs(fd, &info) == 0 && info.f_type != kFuseMagic;
+}
+
+}  // namespace
+
 std::vector<int> PosixFile::syncAll(const std::vector<int>& files) {
     std::vector<int> errors(files.size(), 0);
     // The descriptors by file system. Where many share one, a single flush of that file system
@@ -121,7 +135,7 @@ std::vector<int> PosixFile::syncAll(const std::vector<int>& files) {
     std::vector<size_t> oneByOne;
     std::vector<const std::vector<size_t>*> whole;
     for (const auto& [device, indices] : devices) {
-        if (indices.size() >= kWholeFileSystemFrom)
+        if (indices.size() >= kWholeFileSystemFrom && flushesWhole(files[indices.front()]))
             whole.push_back(&indices);
         else
             oneByOne.insert(oneByOne.end(), indices.begin(), indices.end());
