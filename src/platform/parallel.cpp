@@ -24,6 +24,17 @@ QThreadPool& pool() {
     return *shared;
 }
 
+// The threads of detachWaiting(): a few, since their work waits on the disk, not the processor.
+QThreadPool& waitingPool() {
+    static QThreadPool* shared = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+        p->setExpiryTimeout(30000);
+        return p;
+    }();
+    return *shared;
+}
+
 // What the caller and the helpers share: the next range to hand out and how many
 // ranges have finished. Helpers hold it by shared_ptr, so a helper that starts after
 // the caller returned finds nothing to do and touches nothing freed.
@@ -193,6 +204,8 @@ void ordered(size_t count, int maxInFlight, const std::function<void(size_t)>& p
 
 void detach(std::function<void()> work) { pool().start(std::move(work)); }
 
+void detachWaiting(std::function<void()> work) { waitingPool().start(std::move(work)); }
+
 struct TaskGroup::State {
     std::stop_source stop;
     std::mutex mutex;
@@ -231,6 +244,9 @@ void TaskGroup::stopAndWait() {
 
 bool TaskGroup::stopRequested() const { return state_->stop.stop_requested(); }
 
-void drain() { pool().waitForDone(); }
+void drain() {
+    pool().waitForDone();
+    waitingPool().waitForDone();
+}
 
 }  // namespace Parallel

@@ -45,6 +45,12 @@ void ordered(size_t count, int maxInFlight, const std::function<void(size_t inde
 // in that object's TaskGroup.
 void detach(std::function<void()> work);
 
+// Starts fire-and-forget work that waits on the system rather than computing (the last close
+// of a replaced file, whose blocks some file systems free while the closing thread waits for the
+// disk), on a few threads of its own, so that it never holds a thread the pool's work could use.
+// The same rules as detach().
+void detachWaiting(std::function<void()> work);
+
 // Work an object starts on the pool and must see finished before it goes: its owner
 // stops the group (every piece sees its stop token turn) and waits for the pieces
 // still running, at the latest in the group's destructor. Work started after the
@@ -71,8 +77,9 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Blocks until the pool has nothing left to run. The program calls it before it ends,
-// once every owner has stopped its work, so no pool thread outlives what it uses.
+// Blocks until the pool, and the threads of detachWaiting(), have nothing left to run. The
+// program calls it before it ends, once every owner has stopped its work, so no pool thread
+// outlives what it uses.
 void drain();
 
 }  // namespace Parallel

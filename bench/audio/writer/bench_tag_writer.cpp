@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -31,6 +32,7 @@
 #include "audio/reader/bench_files.h"
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_writer.h"
+#include "platform/parallel.h"
 
 #ifdef CADENZO_BENCH_TAGLIB
 #include <taglib/id3v2tag.h>
@@ -65,6 +67,7 @@ struct Data {
     QStringList taglibLibrary;
     QStringList taglibAtOnceLibrary;
     bool haveMutagen = false;
+    std::vector<double> batchFreeSeconds;  // after each batch, until the old files were freed
 };
 Data d;
 
@@ -197,6 +200,14 @@ void BM_MP3Folder_CadenzoBatch(benchmark::State& state) {
             state.SkipWithError("a write failed");
             return;
         }
+        // The replaced files' blocks are freed in the background once the batch is done (on a
+        // disk that discards freed blocks, each free waits for it): timed apart, and not left to
+        // slow the next run.
+        state.PauseTiming();
+        const auto start = Clock::now();
+        Parallel::drain();
+        d.batchFreeSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        state.ResumeTiming();
     }
     folderRate(state, d.batchLibrary);
 }
@@ -328,6 +339,14 @@ void printRates(const RatioReporter& r) {
         {"BM_MP3Folder_TagLib", "TagLib, one thread (no verify, no backup, no flush)"},
         {"BM_MP3Folder_TagLibAtOnce", "TagLib, eight threads at once"},
     };
+    if (!d.batchFreeSeconds.empty()) {
+        std::vector<double> freed = d.batchFreeSeconds;
+        std::sort(freed.begin(), freed.end());
+        std::printf(
+            "  (after each batch, the replaced files' blocks were freed in the background within a further "
+            "%.0f ms, median)\n",
+            freed[freed.size() / 2] * 1e3);
+    }
     for (const auto& [name, text] : rows) {
         const double value = rate(name);
         if (value <= 0) continue;

@@ -1,5 +1,6 @@
 #include "audio/reader/tag_reader.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -44,6 +45,14 @@ bool nameLostInDecoding(const QString& path, int openError) {
     return openError == ENOENT && path.contains(QChar::ReplacementCharacter);
 }
 
+// Whether the file may be written, asked of the open file (which spares walking its path
+// again), or of its path where the system cannot answer for a descriptor.
+bool writable(const FileSource& file, const QString& path) {
+    if (::faccessat(file.fd(), "", W_OK, AT_EMPTY_PATH) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
 }  // namespace
 
 FileMetadata read(const QString& path) { return read(FileSource::open(path), path); }
@@ -68,7 +77,7 @@ FileMetadata read(const FileSource& file, const QString& path) {
     dispatch(meta, file);
     if (const auto reason = AudioContainers::readOnlyReason(meta.container)) meta.blockWriting(*reason);
     // A file in memory has no drive; only files on disk can be locked.
-    if (!meta.writeBlock && file.fd() >= 0 && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+    if (!meta.writeBlock && file.fd() >= 0 && !writable(file, path))
         meta.blockWriting(QStringLiteral("The file or its drive is locked or read-only."));
     return meta;
 }

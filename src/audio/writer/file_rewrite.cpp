@@ -93,7 +93,7 @@ FileRewrite::FileRewrite(QString path, const WriteCheckpoints* checkpoints)
 FileRewrite::~FileRewrite() {
     if (!replaced_ || !original_.isOpen()) return;
     // The caller need not wait for the old file's blocks to be freed; the new file is in place.
-    Parallel::detach([old = std::make_shared<FileSource>(std::move(original_))] {});
+    Parallel::detachWaiting([old = std::make_shared<FileSource>(std::move(original_))] {});
 }
 
 FileMetadata FileRewrite::read() const { return TagReader::read(original_, path_); }
@@ -238,5 +238,11 @@ void commitRewrites(std::vector<StagedRewrite>& staged, const WriteCheckpoints* 
     } catch (...) {
         // The files are in place; like a failed flush of their folder, this changes nothing.
     }
-    Parallel::forEach(folders.size(), [&](size_t i) { PosixFile::syncFolder(folders[i]); });
+    std::vector<PosixFile> opened;
+    std::vector<int> folderFds;
+    for (const QString& folder : folders) {
+        opened.emplace_back(::open(PosixFile::native(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        folderFds.push_back(opened.back().fd());
+    }
+    PosixFile::syncAll(folderFds);  // a failed flush of a folder changes nothing: the files are in place
 }

@@ -84,8 +84,9 @@ public:
     // gives a closed original(), which reads as unreadable.
     FileRewrite(QString path, const WriteCheckpoints* checkpoints);
     // Closes the original, which also ends the lock. Once the original was replaced that close
-    // frees its blocks, which can take long (for a large file, or when the file system is busy);
-    // it is then done on the pool.
+    // frees its blocks, which can take long (for a large file, or when the file system waits for
+    // the disk to discard them); it is then done on threads that wait for the system
+    // (Parallel::detachWaiting).
     ~FileRewrite();
     FileRewrite(const FileRewrite&) = delete;
     FileRewrite& operator=(const FileRewrite&) = delete;

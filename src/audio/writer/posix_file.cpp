@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -98,10 +101,54 @@ int PosixFile::copyExtendedAttributes(int from, int to) {
     return 0;
 }
 
+namespace {
+
+// Whether one flush of the file system that holds `fd` makes its files durable. A file system
+// in user space passes the flush on to its server, which may not implement it (and then
+// answers success without writing anything): its files are flushed one by one.
+bool flushesWhole(int fd) {
+    constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
+    struct statfs info {};
+    return ::fstatfs(fd, &info) == 0 && info.f_type != kFuseMagic;
+}
+
+}  // namespace
+
 std::vector<int> PosixFile::syncAll(const std::vector<int>& files) {
     std::vector<int> errors(files.size(), 0);
-    Parallel::forEach(files.size(), [&](size_t i) {
-        if (files[i] >= 0 && ::fsync(files[i]) != 0) errors[i] = errno;
+    // The descriptors by file system. Where many share one, a single flush of that file system
+    // writes them all out and waits for the disk once, where a flush per file waits for it once
+    // per file; a few are flushed one by one (at once), so that a small write does not also
+    // wait for what other programs left unwritten on the same disk.
+    std::vector<std::pair<dev_t, std::vector<size_t>>> devices;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i] < 0) continue;
+        struct stat status {};
+        if (::fstat(files[i], &status) != 0) {
+            errors[i] = errno;
+            continue;
+        }
+        auto it = std::find_if(devices.begin(), devices.end(), [&](const auto& d) { return d.first == status.st_dev; });
+        if (it == devices.end()) it = devices.insert(devices.end(), {status.st_dev, {}});
+        it->second.push_back(i);
+    }
+    std::vector<size_t> oneByOne;
+    std::vector<const std::vector<size_t>*> whole;
+    for (const auto& [device, indices] : devices) {
+        if (indices.size() >= kWholeFileSystemFrom && flushesWhole(files[indices.front()]))
+            whole.push_back(&indices);
+        else
+            oneByOne.insert(oneByOne.end(), indices.begin(), indices.end());
+    }
+    Parallel::forEach(whole.size() + oneByOne.size(), [&](size_t task) {
+        if (task < whole.size()) {
+            const std::vector<size_t>& indices = *whole[task];
+            const int error = ::syncfs(files[indices.front()]) == 0 ? 0 : errno;
+            for (const size_t i : indices) errors[i] = error;
+            return;
+        }
+        const size_t i = oneByOne[task - whole.size()];
+        if (::fsync(files[i]) != 0) errors[i] = errno;
     });
     return errors;
 }

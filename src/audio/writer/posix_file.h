@@ -44,10 +44,12 @@ public:
     // errno value, 0 on success.
     static int copyExtendedAttributes(int from, int to);
 
-    // Flushes several files to stable storage at once (the file system can serve them with one
-    // journal commit). Returns one errno value per descriptor, 0 where the flush succeeded.
-    // Descriptors below 0 are passed over.
+    // Flushes several files (or folders) to stable storage at once: one by one when few, or,
+    // from kWholeFileSystemFrom descriptors on one file system, that whole file system in one
+    // flush (not one in user space, whose server may not carry it out). Returns one errno
+    // value per descriptor, 0 where the flush succeeded. Descriptors below 0 are passed over.
     static std::vector<int> syncAll(const std::vector<int>& fds);
+    static constexpr size_t kWholeFileSystemFrom = 16;
 
 private:
     int fd_;

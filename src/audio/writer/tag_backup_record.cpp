@@ -1,10 +1,12 @@
 #include "audio/writer/tag_backup_record.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimeZone>
-#include <QUuid>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "platform/error.h"
@@ -54,9 +56,20 @@ std::optional<std::uint64_t> requiredSize(const Json& object, const char* name) 
 }  // namespace
 
 QString makeID(const Date& at) {
-    const QDateTime utc = at.toQDateTime().toTimeZone(QTimeZone::utc());
-    const QString random = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(8);
-    return utc.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + QLatin1Char('-') + random;
+    // The UTC digits worked out from the milliseconds alone: a time zone looked up for each
+    // backup takes the C library's time zone lock, which the writes of a batch would queue on.
+    using namespace std::chrono;
+    const double ms = std::round(at.secondsSince1970 * 1000.0);
+    const sys_time<milliseconds> time{milliseconds(std::isfinite(ms) && std::fabs(ms) < 9.0e15 ? qint64(ms) : 0)};
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss clock{time - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02u%02u-%02d%02d%02d-%03d-%08X", int(date.year()), unsigned(date.month()),
+                  unsigned(date.day()), int(clock.hours().count()), int(clock.minutes().count()),
+                  int(clock.seconds().count()), int(clock.subseconds().count()),
+                  QRandomGenerator::global()->generate());
+    return QString::fromLatin1(text);
 }
 
 bool isValidID(const QString& id) {

@@ -353,3 +353,27 @@ TEST(TagWriteBatch, OutcomesInOrderAFileTwiceInOrderAndAStop) {
 }
 
 }  // namespace
+
+// Many files on one file system are flushed together (that file system in one flush), a few
+// one by one; each descriptor gets its own outcome, and one that cannot be flushed fails alone.
+TEST(PosixFile, FlushesManyFilesTogetherAndFailsOnlyTheOneThatCannotBe) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("syncall"));
+    std::vector<PosixFile> files;
+    std::vector<int> fds;
+    for (size_t i = 0; i < PosixFile::kWholeFileSystemFrom + 4; ++i) {
+        files.emplace_back(::open(PosixFile::native(folder + "/f" + QString::number(i)), O_RDWR | O_CREAT, 0600));
+        ASSERT_TRUE(files.back());
+        ASSERT_EQ(PosixFile::writeAll(files.back().fd(), "bytes", 5), 0);
+        fds.push_back(files.back().fd());
+    }
+    const PosixFile unflushable(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    ASSERT_TRUE(unflushable);
+    fds.push_back(unflushable.fd());
+    fds.push_back(-1);
+    for (const std::vector<int>& some : {fds, std::vector<int>(fds.begin() + 2, fds.begin() + 5)}) {
+        const std::vector<int> errors = PosixFile::syncAll(some);
+        ASSERT_EQ(errors.size(), some.size());
+        for (size_t i = 0; i < some.size(); ++i)
+            EXPECT_EQ(errors[i] != 0, some[i] == unflushable.fd()) << i << ": " << std::strerror(errors[i]);
+    }
+}

@@ -76,11 +76,13 @@ TEST_F(ScopeTest, FiltersPickTheSongsTheyName) {
     };
     for (const Case& c : cases) EXPECT_EQ(titles(BatchScope::Kind::filter, c.filter), c.expected) << c.what;
     // .ogg and .aifc are audio, but match only "Any".
-    for (const QString& format : BatchScope::formats())
-        if (format != QLatin1String("Any"))
-            for (const QString& title : titles(BatchScope::Kind::filter, with([&](auto& f) { f.format = format; })))
-                EXPECT_TRUE(title != "Ogg" && title != "Aifc")
-                    << title.toStdString() << " under " << format.toStdString();
+    for (const QString& format : BatchScope::formats()) {
+        if (format == QLatin1String("Any")) continue;
+        for (const QString& title : titles(BatchScope::Kind::filter, with([&](auto& f) { f.format = format; }))) {
+            EXPECT_TRUE(title != "Ogg" && title != "Aifc")
+                << title.toStdString() << " under " << format.toStdString();
+        }
+    }
 }
 
 TEST_F(ScopeTest, YearAndGenreChoicesComeFromTheCatalogue) {

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         settle();
         gallery.save(widget, name);
     };
-    for (const QString theme : {QStringLiteral("black"), QStringLiteral("graphite")}) {
+    for (const QString& theme : {QStringLiteral("black"), QStringLiteral("graphite")}) {
         app->ui().setThemeID(theme);
         for (double zoom : {1.0, 2.0}) {
             app->ui().setZoom(zoom);

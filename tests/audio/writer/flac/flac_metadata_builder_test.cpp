@@ -20,14 +20,16 @@ TEST(FLACPieces, CommentNamesThatReadBackAsWritten) {
 TEST(FLACPieces, PixelSizeOfAnImageAndOfNoImage) {
     QImage image(37, 21, QImage::Format_RGB32);
     image.fill(Qt::red);
-    for (const char* format : {"PNG", "JPEG"}) {
+    for (const char* format : {"PNG", "JPEG", "BMP"}) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         ASSERT_TRUE(image.save(&buffer, format)) << format;
         EXPECT_EQ(TagWriter::pixelSize(bytes), QSize(37, 21)) << format;
     }
-    EXPECT_FALSE(TagWriter::pixelSize("not an image"));
+    EXPECT_EQ(TagWriter::pixelSize(QByteArray("GIF89a\x25\x00\x15\x00\xF0\x00\x00", 13)), QSize(37, 21));
+    for (const char* bad : {"not an image", "\x89PNG\r\n\x1a\n", "\xFF\xD8\xFF\xE0\x00\x10JFIF", "GIF89a"})
+        EXPECT_FALSE(TagWriter::pixelSize(bad)) << bad;
 }
 
 }  // namespace
