@@ -24,12 +24,12 @@ namespace {
 
 QString fraction(int count, int of) { return QString::number(count) + u'/' + QString::number(of); }
 
-// Column widths in points, unscaled; the stretching column takes the rest.
-void setWidths(QTableView* table, const std::vector<int>& widths, int stretch) {
+// Column widths in points at zoom 1, scaled with the text; the stretching column takes the rest.
+void setWidths(QTableView* table, const kit::Themed& themed, const std::vector<int>& widths, int stretch) {
     QHeaderView* header = table->horizontalHeader();
     for (size_t c = 0; c < widths.size(); ++c) {
         header->setSectionResizeMode(int(c), int(c) == stretch ? QHeaderView::Stretch : QHeaderView::Interactive);
-        header->resizeSection(int(c), widths[c]);
+        header->resizeSection(int(c), themed.zi(widths[c]));
     }
 }
 
@@ -83,7 +83,6 @@ RightsScreen::RightsScreen(AppContext& app, QWidget* parent)
     songsTable_->setItemDelegate(new ScreenCellDelegate(app.ui(), songsTable_));
     songsTable_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     songsTable_->setContextMenuPolicy(Qt::CustomContextMenu);
-    setWidths(songsTable_, {200, 260, 70, 100, 120, 110, 70}, RightsSongsModel::writers);
     connect(songsTable_, &QWidget::customContextMenuRequested, this, &RightsScreen::showMenu);
     connect(songsTable_, &QAbstractItemView::activated, this,
             [this](const QModelIndex& index) { openSong(songs_->songIdAt(index.row()), DetailTab::credits); });
@@ -105,8 +104,6 @@ RightsScreen::RightsScreen(AppContext& app, QWidget* parent)
     writersTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     writersTable_->horizontalHeader()->setSectionResizeMode(RightsWritersModel::songs, QHeaderView::Fixed);
     writersTable_->horizontalHeader()->setSectionResizeMode(RightsWritersModel::share, QHeaderView::Fixed);
-    writersTable_->horizontalHeader()->resizeSection(RightsWritersModel::songs, 50);
-    writersTable_->horizontalHeader()->resizeSection(RightsWritersModel::share, 100);
     writersStack_->addWidget(writersTable_);
     writersStack_->addWidget(noWriters_);
     writersPanel_ = ScreenGlass::around(writersStack_, 16);
@@ -146,6 +143,13 @@ void RightsScreen::applyMetrics() {
     writersTable_->verticalHeader()->setDefaultSectionSize(themed_.zi(32));
     for (QTableView* table : {songsTable_, writersTable_})
         table->horizontalHeader()->setFont(themed_.ui().font(10.5, kit::Weight::semibold));
+    // Widths follow the zoom only when it changes, so a theme change keeps the user's own widths.
+    if (widthsScale_ != themed_.zi(100)) {
+        widthsScale_ = themed_.zi(100);
+        setWidths(songsTable_, themed_, {200, 260, 70, 100, 120, 110, 70}, RightsSongsModel::writers);
+        writersTable_->horizontalHeader()->resizeSection(RightsWritersModel::songs, themed_.zi(50));
+        writersTable_->horizontalHeader()->resizeSection(RightsWritersModel::share, themed_.zi(100));
+    }
 }
 
 void RightsScreen::setMode(int mode) {

@@ -83,6 +83,7 @@ private:
     QStackedWidget* content_;
     Coalescer figures_;
     kit::Themed themed_;
+    int widthsScale_ = 0;  // the zoom the column widths were set for
 };
 
 // Hands the rights screen to the application's registry.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
 
@@ -137,3 +138,18 @@ TEST_F(RightsScreenTest, DoubleClickOpensTheSongsCredits) {
 }
 
 }  // namespace
+
+TEST_F(RightsScreenTest, ColumnsGrowWithTheZoomAndKeepTheUsersWidthsOnAThemeChange) {
+    auto screen = shown();
+    QHeaderView* header = screen->songsTable()->horizontalHeader();
+    const int splits = header->sectionSize(RightsSongsModel::splits);
+    app().ui().setZoom(2.0);
+    settle();
+    EXPECT_EQ(header->sectionSize(RightsSongsModel::splits), 2 * splits);
+    header->resizeSection(RightsSongsModel::splits, 3 * splits);
+    app().ui().setThemeID(app().ui().themeID() == QStringLiteral("neon") ? QStringLiteral("solar")
+                                                                          : QStringLiteral("neon"));
+    settle();
+    EXPECT_EQ(header->sectionSize(RightsSongsModel::splits), 3 * splits);
+    app().ui().setZoom(1.0);
+}
