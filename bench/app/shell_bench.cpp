@@ -23,6 +23,7 @@
 #include "app/core/app_state.h"
 #include "app/core/catalog_figures.h"
 #include "app/core/silent_services.h"
+#include "app/core/toast_board.h"
 #include "app/main_window.h"
 #include "store/catalog_bench_data.h"
 #include "support/bench_teardown.h"
@@ -126,11 +127,11 @@ BENCHMARK(SectionSwitch)->Unit(benchmark::kMillisecond);
 
 void ToastShownAndDismissed(benchmark::State& state) {
     Shown& s = shown();
-    CatalogStore& store = s.app->store();
+    ToastBoard& toasts = s.app->toasts();
     for (auto _ : state) {
-        store.notify(QStringLiteral("Backup saved: Cadenzo_2026-03-07_10-00-00_manual.sqlite"));
+        toasts.notify(QStringLiteral("Backup saved: Cadenzo_2026-03-07_10-00-00_manual.sqlite"));
         layoutAndPaint(*s.window);
-        store.setToast(std::nullopt);
+        toasts.clear();
         layoutAndPaint(*s.window);
         state.PauseTiming();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

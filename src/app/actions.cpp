@@ -13,6 +13,7 @@
 #include "app/core/app_state.h"
 #include "app/core/inspector_draft.h"
 #include "app/core/song_selection.h"
+#include "app/core/toast_board.h"
 #include "app/website.h"
 #include "model/fmt.h"
 #include "store/catalog_store.h"
@@ -87,9 +88,9 @@ bool Actions::waitForIdle(int timeoutMs) {
     return true;
 }
 
-void Actions::showError(const QString& text) { app_.store().setToast(Toast(text, true, false)); }
+void Actions::showError(const QString& text) { app_.toasts().showError(text); }
 
-void Actions::notify(const QString& text) { app_.store().notify(text); }
+void Actions::notify(const QString& text) { app_.toasts().notify(text); }
 
 // ---- New records ----
 
@@ -135,7 +136,7 @@ void Actions::loadSampleData() {
     try {
         store.insert(SampleData::build(app_.services().now()));
     } catch (const std::exception& error) {
-        store.report(error);
+        app_.toasts().report(error);
         return;
     }
     notify(QStringLiteral("Sample catalog loaded — explore every screen, then delete what you don't need."));
@@ -221,7 +222,7 @@ void Actions::eraseCatalog() {
     try {
         store.eraseEverything();
     } catch (const std::exception& error) {
-        store.report(error);
+        app_.toasts().report(error);
         return;
     }
     app_.selection().clear();

@@ -7,6 +7,7 @@
 #include "app/actions.h"
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
+#include "app/core/toast_board.h"
 #include "exchange/audio_scanner.h"
 #include "exchange/catalog_json.h"
 #include "exchange/csv_exports.h"
@@ -85,7 +86,7 @@ void Actions::writeImport(DeletedBundle&& bundle, const QString& message, std::f
     try {
         ticket = std::make_shared<ImportWriter::Ticket>(ImportWriter::prepare(app_.store(), std::move(bundle)));
     } catch (const std::exception& error) {
-        app_.store().report(error);
+        app_.toasts().report(error);
         return;
     }
     runLong(
@@ -94,7 +95,7 @@ void Actions::writeImport(DeletedBundle&& bundle, const QString& message, std::f
             try {
                 ImportWriter::finish(app_.store(), std::move(written));
             } catch (const std::exception& error) {
-                app_.store().report(error);
+                app_.toasts().report(error);
                 return;
             }
             done();

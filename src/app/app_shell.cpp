@@ -12,6 +12,7 @@
 #include "app/core/job_runner.h"
 #include "app/core/section_info.h"
 #include "app/core/song_selection.h"
+#include "app/core/toast_board.h"
 #include "app/help_window.h"
 #include "app/settings_dialog.h"
 #include "app/website.h"
@@ -43,6 +44,7 @@ AppShell::AppShell(Options options, QObject* parent)
     selection_ = std::make_unique<SongSelection>([this](const std::optional<QString>& id) { draft().show(id); });
     state_ = std::make_unique<AppState>(*selection_, *tabs_);
     jobs_ = std::make_unique<JobRunner>();
+    toasts_ = std::make_unique<ToastBoard>();
 
     UIState::setShared(ui_.get());
     ThumbnailCache::setShared(thumbnails_.get());
@@ -109,6 +111,7 @@ CatalogStore& AppShell::store() {
         dataFolder_ = DataDir::choose();
     }
     store_ = CatalogStore::openOrFallback(*dataFolder_, HealthCheck::rules());
+    toasts_->follow(*store_);
     store_->setClock([services = services_.get()] { return services->now(); });
     draft_ = std::make_unique<InspectorDraft>(*store_, services_->timing().autosave);
     InspectorDraft::setShared(draft_.get());

@@ -24,15 +24,16 @@ class AboutDialog;
 class HelpWindow;
 class SettingsDialog;
 class ThumbnailCache;
+class ToastBoard;
 class UIState;
 class WaveformCache;
 
 // The application context of the program (app/core/app_context.h), and the one owner of
 // everything the screens share: the catalogue store, the application
 // state, the song selection and inspector tab, the inspector draft, the interface state
-// and its caches and preview player, the job runner, the services seam, the tag backup
-// store and the registries of screens, inspector tabs and sheets. Widgets hold
-// references only.
+// and its caches and preview player, the job runner, the services seam, the toast board,
+// the tag backup store and the registries of screens, inspector tabs and sheets. Widgets
+// hold references only.
 //
 // main() creates it after QApplication and destroys it before; every test builds a
 // fresh one (own settings, temporary data folder, scripted services). On construction
@@ -86,6 +87,7 @@ public:
     AudioPreview& preview() override { return *preview_; }
     JobRunner& jobs() override { return *jobs_; }
     Services& services() override { return *services_; }
+    ToastBoard& toasts() override { return *toasts_; }
     // The store of earlier tag states, in "Tag Backups" of the catalogue's folder.
     TagBackupStore& tagBackups() override;
     Actions& actions() override;
@@ -128,6 +130,8 @@ private:
     std::unique_ptr<SongSelection> selection_;
     std::unique_ptr<AppState> state_;
 
+    // Declared before the store, which it follows.
+    std::unique_ptr<ToastBoard> toasts_;
     std::unique_ptr<CatalogStore> store_;
     std::unique_ptr<InspectorDraft> draft_;
     std::unique_ptr<TagBackupStore> tagBackups_;

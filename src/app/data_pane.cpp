@@ -11,6 +11,7 @@
 #include "app/actions.h"
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
+#include "app/core/toast_board.h"
 #include "app/settings_parts.h"
 #include "model/fmt.h"
 #include "store/catalog_store.h"
@@ -107,7 +108,7 @@ DataPane::DataPane(AppShell& app, QWidget* parent)
     connect(more_, &QAbstractButton::clicked, this, [this] { stepKeep(+1); });
     connect(&Prefs::shared(), &Prefs::changed, this, &DataPane::refresh);
     connect(&app_.store(), &CatalogStore::changed, this, &DataPane::refresh);
-    connect(&app_.store(), &CatalogStore::toastChanged, this, &DataPane::refresh);
+    connect(&app_.toasts(), &ToastBoard::changed, this, &DataPane::refresh);
     connect(&app_.state(), &AppState::busyChanged, this, &DataPane::refresh);
     applyMetrics();
     applyTheme();

@@ -5,11 +5,12 @@
 #include <QWidget>
 
 #include "app/app_shell.h"
+#include "app/core/toast_board.h"
 #include "store/catalog_store.h"
 #include "ui/kit/toast_view.h"
 
 ToastHost::ToastHost(AppShell& app, QWidget* host) : QObject(host), app_(app), host_(host) {
-    connect(&app_.store(), &CatalogStore::toastChanged, this, &ToastHost::follow);
+    connect(&app_.toasts(), &ToastBoard::changed, this, &ToastHost::follow);
     host_->installEventFilter(this);
     follow();
 }
@@ -17,8 +18,7 @@ ToastHost::ToastHost(AppShell& app, QWidget* host) : QObject(host), app_(app), h
 ToastView* ToastHost::view() const { return view_; }
 
 void ToastHost::follow() {
-    CatalogStore& store = app_.store();
-    const std::optional<Toast>& toast = store.toast();
+    const std::optional<Toast>& toast = app_.toasts().toast();
     if (view_ && toast && view_->toast().id == toast->id) return;
     if (view_) {
         view_->hide();
@@ -27,7 +27,7 @@ void ToastHost::follow() {
     }
     if (!toast) return;
     view_ = new ToastView(*toast, host_);
-    connect(view_, &ToastView::closeRequested, this, [this] { app_.store().setToast(std::nullopt); });
+    connect(view_, &ToastView::closeRequested, this, [this] { app_.toasts().clear(); });
     connect(view_, &ToastView::undoRequested, this, [this] {
         app_.flushDraft();
         app_.store().undoLastDelete();
@@ -35,8 +35,8 @@ void ToastHost::follow() {
     const Timing& timing = app_.services().timing();
     const QUuid id = toast->id;
     QTimer::singleShot(toast->canUndo ? timing.undoToast : timing.toast, view_, [this, id] {
-        const std::optional<Toast>& current = app_.store().toast();
-        if (current && current->id == id) app_.store().setToast(std::nullopt);
+        const std::optional<Toast>& current = app_.toasts().toast();
+        if (current && current->id == id) app_.toasts().clear();
     });
     view_->installEventFilter(this);  // its size follows the zoom
     place();

@@ -8,7 +8,7 @@ class AppShell;
 class ToastView;
 class QWidget;
 
-// Shows the store's current toast at the bottom centre of `host`, 34 pixels above its
+// Shows the toast board's toast at the bottom centre of `host`, 34 pixels above its
 // bottom edge (above the status bar). Every new toast gets a new view and its own
 // timer: 4.5 s, or 8 s when it offers "Undo". A timer hides the toast only if it is
 // still the one it was started for, so a newer toast keeps its full time and a toast

@@ -47,21 +47,23 @@ struct BatchApply::CatalogChange {
 };
 
 std::shared_ptr<BatchApply> BatchApply::start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
-                                              const std::vector<BatchRow>& rows, const QString& name,
-                                              Progress progress) {
+                                              const std::vector<BatchRow>& rows, const QString& name, Progress progress,
+                                              ToastSink* toasts) {
     std::vector<BatchRow> kept;
     for (const BatchRow& row : rows)
         if (row.hasChanges()) kept.push_back(row);
-    return std::make_shared<BatchApply>(Private{}, store, backups, log, std::move(kept), name, std::move(progress));
+    return std::make_shared<BatchApply>(Private{}, store, backups, log, std::move(kept), name, std::move(progress),
+                                        toasts);
 }
 
 BatchApply::BatchApply(Private, CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
-                       std::vector<BatchRow> rows, const QString& name, Progress progress)
+                       std::vector<BatchRow> rows, const QString& name, Progress progress, ToastSink* toasts)
     : store_(store),
       backups_(backups),
       log_(log),
       rows_(std::move(rows)),
       progress_(std::move(progress)),
+      toasts_(toasts),
       record_(firstRecord(name, rows_.size())),
       batchID_(record_.record().id),
       reason_(QStringLiteral("Batch: ") + name) {
@@ -257,7 +259,7 @@ void BatchApply::saveCatalog(std::vector<CatalogChange>& changes) {
     } catch (const std::exception& error) {
         if (pending.size() == 1) {
             pending.front()->error = errorText(error);
-            store_.report(error);
+            if (toasts_) toasts_->report(error);
             return;
         }
     }
@@ -266,7 +268,7 @@ void BatchApply::saveCatalog(std::vector<CatalogChange>& changes) {
             store_.edit([&](StoreEdit& edit) { write(edit, *change); });
         } catch (const std::exception& error) {
             change->error = errorText(error);
-            store_.report(error);
+            if (toasts_) toasts_->report(error);
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "batch/batch_log.h"
 #include "batch/batch_record.h"
 #include "batch/batch_row.h"
+#include "platform/toast_sink.h"
 #include "platform/work.h"
 
 class CatalogStore;
@@ -55,10 +56,11 @@ public:
     using ToMainThread = std::function<void(std::function<void()>)>;
 
     // Main thread. Keeps the rows that have changes, makes the batch id and the record with
-    // its first log line, and saves the record.
+    // its first log line, and saves the record. A catalogue change that fails is logged and,
+    // when `toasts` is given, shown there as it happens.
     static std::shared_ptr<BatchApply> start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
                                              const std::vector<BatchRow>& rows, const QString& name,
-                                             Progress progress = {});
+                                             Progress progress = {}, ToastSink* toasts = nullptr);
 
     const QString& id() const { return batchID_; }
     // The rows with changes, which are the batch's rows.
@@ -78,7 +80,7 @@ public:
     // Not for callers: use start().
     struct Private;
     BatchApply(Private, CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
-               std::vector<BatchRow> rows, const QString& name, Progress progress);
+               std::vector<BatchRow> rows, const QString& name, Progress progress, ToastSink* toasts);
 
 private:
     struct FileOutcome {
@@ -106,6 +108,7 @@ private:
     BatchLog log_;
     std::vector<BatchRow> rows_;
     Progress progress_;
+    ToastSink* toasts_;
     // Main thread only, but for its id and name, which never change.
     EncodedRecord record_;
     const QString batchID_;  // read by the writing threads

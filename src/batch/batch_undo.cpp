@@ -95,18 +95,18 @@ BatchUndo::BatchUndo(const TagBackupStore& backups, const BatchLog& log, BatchRe
     : backups_(backups), log_(log), record_(std::move(record)), todo_(record_.undoLeft) {}
 
 std::shared_ptr<BatchUndo> BatchUndo::start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
-                                            const BatchRecord& record) {
+                                            const BatchRecord& record, ToastSink* toasts) {
     BatchRecord saved = log.load(record.id).value_or(record);
     if (saved.undoneAt || record.undoneAt)
         throw AppError(AppError::Domain::data, BatchLogText::alreadyUndone(saved.name));
     auto undo = std::make_shared<BatchUndo>(backups, log, std::move(saved));
     undo->lines_.append(BatchLogText::undoHeader(undo->record_.name, Date::now()));
-    undo->restoreSongs(store);
-    undo->deleteCredits(store);
+    undo->restoreSongs(store, toasts);
+    undo->deleteCredits(store, toasts);
     return undo;
 }
 
-void BatchUndo::restoreSongs(CatalogStore& store) {
+void BatchUndo::restoreSongs(CatalogStore& store, ToastSink* toasts) {
     const QStringList ids = listOr(todo_, &BatchUndoLeft::songIDs, {});
     const QSet<QString> wanted(ids.begin(), ids.end());
     struct Pending {
@@ -151,7 +151,7 @@ void BatchUndo::restoreSongs(CatalogStore& store) {
             } catch (const std::exception& error) {
                 failures.append(BatchLogText::catalogFailed(pending.title, errorText(error)));
                 if (!left_.songIDs.contains(pending.id)) left_.songIDs.append(pending.id);
-                store.report(error);
+                if (toasts) toasts->report(error);
             }
         }
     }
@@ -160,7 +160,7 @@ void BatchUndo::restoreSongs(CatalogStore& store) {
     lines_.append(failures);
 }
 
-void BatchUndo::deleteCredits(CatalogStore& store) {
+void BatchUndo::deleteCredits(CatalogStore& store, ToastSink* toasts) {
     const QStringList ids = listOr(todo_, &BatchUndoLeft::creditIDs, record_.createdCreditIDs);
     const QSet<QString> wanted(ids.begin(), ids.end());
     std::vector<Credit> credits;
@@ -178,7 +178,7 @@ void BatchUndo::deleteCredits(CatalogStore& store) {
             } catch (const std::exception& error) {
                 lines_.append(BatchLogText::catalogFailed(credit.name, errorText(error)));
                 left_.creditIDs.append(credit.id);
-                store.report(error);
+                if (toasts) toasts->report(error);
             }
         }
     }

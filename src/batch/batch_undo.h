@@ -7,6 +7,7 @@
 #include "audio/writer/tag_backup_store.h"
 #include "batch/batch_log.h"
 #include "batch/batch_record.h"
+#include "platform/toast_sink.h"
 #include "platform/work.h"
 
 class CatalogStore;
@@ -37,8 +38,9 @@ public:
     // Main thread: restores the songs, deletes the created credits, begins the undo log. Goes
     // by the record as saved in the log (a copy held from before an undo may be stale), else
     // by `record`. Throws AppError (data), changing nothing, when the batch was undone already.
+    // A catalogue change that fails is logged and, when `toasts` is given, shown there.
     static std::shared_ptr<BatchUndo> start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
-                                            const BatchRecord& record);
+                                            const BatchRecord& record, ToastSink* toasts = nullptr);
 
     // Any thread, once: restores the batch's file backups in order. A stop request ends it
     // between two files; the files not reached are left for the next undo.
@@ -51,8 +53,8 @@ public:
     BatchUndo(const TagBackupStore& backups, const BatchLog& log, BatchRecord record);
 
 private:
-    void restoreSongs(CatalogStore& store);
-    void deleteCredits(CatalogStore& store);
+    void restoreSongs(CatalogStore& store, ToastSink* toasts);
+    void deleteCredits(CatalogStore& store, ToastSink* toasts);
     // Whether the file of the backup may be restored: it holds the tags the batch wrote, or
     // those of the backup already, or the record does not know what the batch wrote.
     bool unchangedSince(const TagBackupRecord& backup) const;

@@ -119,10 +119,16 @@ void CatalogStore::open(const QString& folder, const QString& fileName, const Un
         db_->exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);");
         db_->exec("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', '1');");
         Operation operation(*this);
-        if (untrusted)
+        if (untrusted) {
             loadAll();  // a backup that does not load must not be restored
-        else
-            reloadAll();
+        } else {
+            // No one listens yet: the failure waits for whoever shows failures.
+            try {
+                loadAll();
+            } catch (const std::exception& error) {
+                openingFailure_ = errorText(error);
+            }
+        }
     } catch (const DBError&) {
         if (untrusted && db_->workLimitReached())
             throw StoreError(QStringLiteral("“%1” is not a catalog backup: reading it takes far more work than a "
@@ -205,9 +211,8 @@ std::unique_ptr<CatalogStore> CatalogStore::openOrFallback(const QString& folder
         const QString fallback = DataFolder::fallbackFolder();
         if (fallback.isEmpty()) throw StoreError(QStringLiteral("No private temporary folder is available."));
         auto store = std::make_unique<CatalogStore>(fallback, QStringLiteral("Cadenzo.sqlite"), std::move(rules));
-        store->setToast(Toast(QStringLiteral("Couldn't open your catalog (") + errorText(error) +
-                                  QStringLiteral("). Using a temporary catalog."),
-                              true, false));
+        store->openingFailure_ = QStringLiteral("Couldn't open your catalog (") + errorText(error) +
+                                 QStringLiteral("). Using a temporary catalog.");
         return store;
     }
 }
@@ -521,13 +526,8 @@ void CatalogStore::recomputeEarnings() {
     pendingAny_ = true;
 }
 
-// ---- Toasts ----
+// ---- Failures and outcomes ----
 
-void CatalogStore::setToast(std::optional<Toast> toast) {
-    toast_ = std::move(toast);
-    emit toastChanged();
-}
+void CatalogStore::report(const std::exception& error) { emit failed(errorText(error)); }
 
-void CatalogStore::report(const std::exception& error) { setToast(Toast(errorText(error), true, false)); }
-
-void CatalogStore::notify(const QString& message, bool undo) { setToast(Toast(message, false, undo)); }
+void CatalogStore::notify(const QString& message, bool undo) { emit reported(message, undo); }

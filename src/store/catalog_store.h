@@ -20,7 +20,6 @@
 #include "store/health_issue.h"
 #include "store/record_positions.h"
 #include "store/store_change.h"
-#include "store/toast.h"
 
 class SQLiteDB;
 class StoreEdit;
@@ -34,8 +33,12 @@ class StoreEdit;
 //
 // Change notices: every operation that changes memory sends changed(StoreChange)
 // exactly once, synchronously, after memory (lists, index, earnings) is up to date;
-// an operation that changes nothing, or fails, sends none. Toasts and the undo stack
-// have their own signals.
+// an operation that changes nothing, or fails, sends none. The undo stack has its own
+// signal.
+//
+// Failures and outcomes: the store holds no toast. An operation that fails (and does not
+// throw) sends failed() with the error's user-readable text; one that ends with a word
+// for the user ("Deleted …", "Moved …") sends reported(); whoever shows them listens.
 //
 // Records stay in their slots (see RecordList): a save replaces a record in place, a
 // removal frees its slot, so neither moves other records. Derived state is kept per
@@ -73,7 +76,7 @@ public:
     // Creates the folder with its parents, opens `fileName` in it, creates missing
     // tables, columns and indexes and the meta table, and loads every record.
     // Throws StoreError when the folder cannot be made and DBError when the database
-    // cannot be opened or prepared; a failed load ends as an error toast instead.
+    // cannot be opened or prepared; a failed load is kept as openingFailure() instead.
     explicit CatalogStore(const QString& folder = defaultFolder(),
                           const QString& fileName = QStringLiteral("Cadenzo.sqlite"), HealthRules rules = {},
                           QObject* parent = nullptr);
@@ -82,9 +85,12 @@ public:
     static QString defaultFolder();
 
     // Opens the catalogue in `folder`; when that fails, a temporary catalogue in
-    // DataFolder::fallbackFolder() with the toast "Couldn't open your catalog (…).
-    // Using a temporary catalog." Throws only when the fallback cannot be opened either.
+    // DataFolder::fallbackFolder() with the opening failure "Couldn't open your catalog
+    // (…). Using a temporary catalog." Throws only when the fallback cannot be opened either.
     static std::unique_ptr<CatalogStore> openOrFallback(const QString& folder, HealthRules rules = {});
+    // What went wrong while opening, met before anyone could listen (a first load that
+    // failed, or why the catalogue is a temporary one), for whoever shows failures.
+    const std::optional<QString>& openingFailure() const { return openingFailure_; }
 
     const QString& folder() const { return folder_; }
     QString dbPath() const;
@@ -114,7 +120,7 @@ public:
 
     // ---- Loading and derived state ----
     // Loads all eight lists; only when every load succeeded are they replaced (and
-    // the earnings recomputed). A failure leaves memory as it was and shows an error toast.
+    // the earnings recomputed). A failure leaves memory as it was and is sent as failed().
     // The largest tables are read on connections of their own, so call it outside a
     // transaction of db() (it reads what is committed).
     void reloadAll();
@@ -159,13 +165,7 @@ public:
     const QHash<QString, double>& earnings() const override { return earnings_; }
     void recomputeEarnings();
 
-    // ---- Toasts ----
-    const std::optional<Toast>& toast() const { return toast_; }
-    void setToast(std::optional<Toast> toast);
-    void report(const std::exception& error);
-    void notify(const QString& message, bool undo = false);
-
-    // ---- Record changes: write the row, then memory; a failure shows an error toast ----
+    // ---- Record changes: write the row, then memory; a failure is sent as failed() ----
     void save(const Song& song);
     void toggleFavorite(const QString& songId);
     // The new song, first in `songs`; none when its write failed.
@@ -316,13 +316,20 @@ public:
 signals:
     // Once per operation that changed memory; see StoreChange.
     void changed(const StoreChange& change);
-    void toastChanged();
+    // An operation failed (and threw nothing): the error's user-readable text.
+    void failed(const QString& message);
+    // An operation ended with a word for the user; `canUndo` when "Undo" may undo it
+    // (undoLastDelete()).
+    void reported(const QString& message, bool canUndo);
     void undoStackChanged();
     // The whole catalogue's health results became available (after warmHealth()).
     void healthChanged();
 
 private:
     friend class StoreEdit;
+    // Send failed() with the error's user-readable text, and reported().
+    void report(const std::exception& error);
+    void notify(const QString& message, bool undo = false);
     struct Untrusted {
         QString name;  // the backup's own file name, for messages
     };
@@ -438,7 +445,7 @@ private:
     mutable qint64 scoreTotal_ = 0;
 
     QHash<QString, double> earnings_;
-    std::optional<Toast> toast_;
+    std::optional<QString> openingFailure_;
     std::vector<DeletedBundle> undoStack_;
 
     // The notice being gathered by the operation under way.

@@ -15,6 +15,7 @@
 #include "app/core/app_state.h"
 #include "app/core/inspector_draft.h"
 #include "app/core/song_selection.h"
+#include "app/core/toast_board.h"
 #include "app/website.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
@@ -63,8 +64,8 @@ protected:
     }
     Actions& actions() { return app().actions(); }
     void finish() { ASSERT_TRUE(actions().waitForIdle()); }
-    QString toast() { return store().toast() ? store().toast()->message : QString(); }
-    bool toastIsError() { return store().toast() && store().toast()->isError; }
+    QString toast() { return toasts().toast() ? toasts().toast()->message : QString(); }
+    bool toastIsError() { return toasts().toast() && toasts().toast()->isError; }
     QStringList backupReasons() {
         QStringList reasons;
         for (const QString& path : store().backupList())
@@ -163,7 +164,7 @@ TEST_F(ActionsTest, TheSplitSheetNeedsOneSongAndASafeFileName) {
     EXPECT_EQ(toast(), "Select a song first to create its split sheet.");
     EXPECT_FALSE(toastIsError());
     app().selection().setIds({acdc.id, untitled.id});
-    store().setToast(std::nullopt);
+    toasts().clear();
     actions().exportSplitSheet();
     EXPECT_EQ(toast(), "Select a song first to create its split sheet.");
 
@@ -182,7 +183,7 @@ TEST_F(ActionsTest, TheSplitSheetNeedsOneSongAndASafeFileName) {
 TEST_F(ActionsTest, ACancelledDialogLeavesNoTrace) {
     const Song song = *store().newSong("Keep me");
     app().selection().setIds({song.id});
-    store().setToast(std::nullopt);
+    toasts().clear();
     const qint64 revision = store().revision();
     struct Case {
         std::function<void(ScriptedServices&)> expect;
@@ -216,7 +217,7 @@ TEST_F(ActionsTest, ACancelledDialogLeavesNoTrace) {
         finish();
         EXPECT_TRUE(services().scriptDone());
     }
-    EXPECT_FALSE(store().toast());
+    EXPECT_FALSE(toasts().toast());
     EXPECT_EQ(store().revision(), revision);
     EXPECT_TRUE(store().backupList().isEmpty());
     EXPECT_EQ(app().selection().ids(), QSet<QString>{song.id});
@@ -408,7 +409,7 @@ TEST_F(ActionsTest, ACancelledOperationEndsQuietly) {
     app().state().requestBusyCancel();  // the overlay's Cancel
     finish();
     EXPECT_FALSE(app().state().isBusy());
-    EXPECT_FALSE(store().toast());  // and no save panel was shown
+    EXPECT_FALSE(toasts().toast());  // and no save panel was shown
 }
 
 TEST_F(ActionsTest, RevealsAndTheWebSite) {
@@ -444,7 +445,7 @@ TEST_F(ActionsTest, TheLaunchBackupRunsOnlyForTheUsersOwnFolder) {
     ASSERT_TRUE(own.jobs().waitForAll());
     ASSERT_EQ(own.store().backupList().size(), 1);
     EXPECT_TRUE(own.store().backupList().first().endsWith("_auto.sqlite"));
-    EXPECT_FALSE(own.store().toast());
+    EXPECT_FALSE(own.toasts().toast());
     own.actions().autoBackupIfDue();  // not due again
     ASSERT_TRUE(own.jobs().waitForAll());
     EXPECT_EQ(own.store().backupList().size(), 1);

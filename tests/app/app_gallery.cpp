@@ -14,6 +14,7 @@
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_figures.h"
+#include "app/core/toast_board.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/settings_dialog.h"
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
         }
         app.ui().setZoom(1.0);
         app.ui().setThemeID(QStringLiteral("neon"));
-        app.store().notify(QStringLiteral("Backup saved: Cadenzo_2026-03-07_10-00-00_manual.sqlite"));
+        app.toasts().notify(QStringLiteral("Backup saved: Cadenzo_2026-03-07_10-00-00_manual.sqlite"));
         app.state().setBusy(QStringLiteral("Reading tags 3 of 12…"));
         app.state().setBusyProgress(0.25);
         app.state().setBusyCancellable(true);

@@ -12,6 +12,7 @@
 #include "app/core/data_dir.h"
 #include "app/core/inspector_draft.h"
 #include "app/core/song_selection.h"
+#include "app/core/toast_board.h"
 #include "store/catalog_store.h"
 #include "support/app_fixture.h"
 #include "support/temp_env.h"
@@ -77,10 +78,11 @@ TEST_F(ContextTest, AnUnopenableCatalogFallsBackWithItsToast) {
     CatalogStore& store = fallback.store();
     EXPECT_NE(store.folder(), blocked);
     EXPECT_TRUE(store.folder().endsWith("CadenzoFallback"));
-    ASSERT_TRUE(store.toast());
-    EXPECT_TRUE(store.toast()->isError);
-    EXPECT_TRUE(store.toast()->message.startsWith("Couldn't open your catalog ("));
-    EXPECT_TRUE(store.toast()->message.endsWith("). Using a temporary catalog."));
+    const std::optional<Toast>& toast = fallback.toasts().toast();
+    ASSERT_TRUE(toast);
+    EXPECT_TRUE(toast->isError);
+    EXPECT_TRUE(toast->message.startsWith("Couldn't open your catalog ("));
+    EXPECT_TRUE(toast->message.endsWith("). Using a temporary catalog."));
     EXPECT_TRUE(QFileInfo(blocked).isFile());  // the user's path is left as it was
 }
 

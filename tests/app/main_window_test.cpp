@@ -17,6 +17,7 @@
 #include "app/core/catalog_figures.h"
 #include "app/core/inspector_draft.h"
 #include "app/core/song_selection.h"
+#include "app/core/toast_board.h"
 #include "app/detail_area.h"
 #include "app/main_toolbar.h"
 #include "app/sidebar.h"
@@ -139,7 +140,7 @@ TEST_F(WindowTest, SelectionDecidesWhichCommandsAreEnabled) {
     app().selection().setIds({a.id});
     press(Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(store().song(a.id)->favorite);
-    EXPECT_FALSE(store().toast());  // no notice for a favourite
+    EXPECT_FALSE(toasts().toast());  // no notice for a favourite
 }
 
 TEST_F(WindowTest, UndoDeleteNamesWhatItPutsBack) {
@@ -179,9 +180,9 @@ TEST_F(WindowTest, DeletingAsksWithTheSongsTitleOrCount) {
     app().actions().deleteSelectedSongs();
     EXPECT_FALSE(store().song(a.id));
     EXPECT_TRUE(app().selection().isEmpty());
-    ASSERT_TRUE(store().toast());
-    EXPECT_EQ(store().toast()->message, "Deleted “Night Drive”");
-    EXPECT_TRUE(store().toast()->canUndo);
+    ASSERT_TRUE(toasts().toast());
+    EXPECT_EQ(toasts().toast()->message, "Deleted “Night Drive”");
+    EXPECT_TRUE(toasts().toast()->canUndo);
 
     // A single id that names no song, or none at all, is counted.
     app().selection().setIds({"gone"});
@@ -194,12 +195,12 @@ TEST_F(WindowTest, DeletingAsksWithTheSongsTitleOrCount) {
 TEST_F(WindowTest, ANewerToastOutlivesTheOlderOnesTimer) {
     Timing& timing = services().mutableTiming();
     timing.toast = 150ms;
-    store().notify("First");
+    toasts().notify("First");
     timing.toast = 60s;  // the second keeps its own, full time
-    store().notify("Second");
+    toasts().notify("Second");
     QTest::qWait(450);
-    ASSERT_TRUE(store().toast());
-    EXPECT_EQ(store().toast()->message, "Second");
+    ASSERT_TRUE(toasts().toast());
+    EXPECT_EQ(toasts().toast()->message, "Second");
     ASSERT_TRUE(window().detail()->toasts()->view());
     EXPECT_EQ(window().detail()->toasts()->view()->toast().message, "Second");
 }
@@ -208,15 +209,15 @@ TEST_F(WindowTest, AToastWithUndoStaysLongerAndAClosedOneStaysClosed) {
     Timing& timing = services().mutableTiming();
     timing.toast = 100ms;
     timing.undoToast = 60s;
-    store().notify("Deleted “A”", true);
+    toasts().notify("Deleted “A”", true);
     QTest::qWait(300);
-    ASSERT_TRUE(store().toast());  // the undo time applies
+    ASSERT_TRUE(toasts().toast());  // the undo time applies
     timing.undoToast = 100ms;
-    store().notify("Deleted “B”", true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !store().toast(); }, 3000));
+    toasts().notify("Deleted “B”", true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !toasts().toast(); }, 3000));
 
     timing.toast = 60s;
-    store().notify("Plain");
+    toasts().notify("Plain");
     ToastView* view = window().detail()->toasts()->view();
     ASSERT_TRUE(view);
     // The toast sits above the status bar, centred.
@@ -224,7 +225,7 @@ TEST_F(WindowTest, AToastWithUndoStaysLongerAndAClosedOneStaysClosed) {
     EXPECT_EQ(view->geometry().bottom() + 1, area.height() - ToastHost::bottomGap);
     EXPECT_NEAR(view->geometry().center().x(), area.center().x(), 1);
     QTest::mouseClick(view->closeButton(), Qt::LeftButton);
-    EXPECT_FALSE(store().toast());
+    EXPECT_FALSE(toasts().toast());
 }
 
 TEST_F(WindowTest, TheBusyOverlayCoversBothColumnsAndHoldsTheCatalogCommands) {

@@ -81,7 +81,7 @@ TEST_F(StoreTest, ABackupThatCannotBePrunedStaysSilently) {
         clock = clock.addingSeconds(1);
         ASSERT_TRUE(store->backupNow());
     }
-    EXPECT_FALSE(store->toast());
+    EXPECT_FALSE(reported);
     EXPECT_EQ(store->backupList().size(), 4) << "three kept plus the one that would not go";
 }
 
@@ -89,8 +89,8 @@ TEST_F(StoreTest, AFailedBackupShowsAnErrorAndRecordsNothing) {
     auto store = open();
     touch(folder + "/Backups");  // a file where the folder should be
     EXPECT_FALSE(store->backupNow());
-    ASSERT_TRUE(store->toast());
-    EXPECT_TRUE(store->toast()->isError);
+    ASSERT_TRUE(reported);
+    EXPECT_TRUE(reported->isError);
     EXPECT_FALSE(store->lastBackupDate());
 }
 
@@ -141,7 +141,7 @@ TEST_F(StoreTest, RestoringABackupBringsItsCatalogueBack) {
     ASSERT_EQ(store->songs().size(), 1u);
     EXPECT_EQ(store->songs()[0].title, "In the backup");
     EXPECT_FALSE(store->canUndoDelete());
-    EXPECT_EQ(store->toast()->message, "Restored catalog from " + QFileInfo(backup).fileName());
+    EXPECT_EQ(reported->message, "Restored catalog from " + QFileInfo(backup).fileName());
     EXPECT_TRUE(store->backupList()[0].endsWith("_before-restore.sqlite"));
 }
 

@@ -35,9 +35,9 @@ TEST_F(StoreTest, AFailedWriteShowsTheErrorAndLeavesMemory) {
     song.title = "After";
     const qint64 revision = store->revision();
     store->save(song);
-    ASSERT_TRUE(store->toast());
-    EXPECT_TRUE(store->toast()->isError);
-    EXPECT_TRUE(store->toast()->message.contains("injected failure"));
+    ASSERT_TRUE(reported);
+    EXPECT_TRUE(reported->isError);
+    EXPECT_TRUE(reported->message.contains("injected failure"));
     EXPECT_EQ(store->songs()[0].title, "Before");
     EXPECT_EQ(store->revision(), revision);
 }
@@ -87,7 +87,7 @@ TEST_F(StoreTest, NewSongAndReleaseGiveNothingWhenTheWriteFails) {
     EXPECT_FALSE(store->newRelease());
     EXPECT_TRUE(store->songs().empty());
     EXPECT_TRUE(store->releases().empty());
-    EXPECT_TRUE(store->toast()->isError);
+    EXPECT_TRUE(reported->isError);
 }
 
 TEST_F(StoreTest, FavouriteFlipsTwiceBackWithTheSecondStamp) {
@@ -101,7 +101,7 @@ TEST_F(StoreTest, FavouriteFlipsTwiceBackWithTheSecondStamp) {
     EXPECT_FALSE(store->songs()[0].favorite);
     EXPECT_EQ(store->songs()[0].updatedAt, clock);
     store->toggleFavorite("missing");  // nothing happens
-    EXPECT_FALSE(store->toast());
+    EXPECT_FALSE(reported);
 }
 
 TEST_F(StoreTest, MovingADealSetsItsDatesAndConfirms) {
@@ -126,7 +126,7 @@ TEST_F(StoreTest, MovingADealSetsItsDatesAndConfirms) {
         EXPECT_EQ(moved.stage, c.stage);
         EXPECT_EQ(moved.dateLicensed, c.licensedAfter ? std::optional(clock) : deal.dateLicensed) << c.stage;
         EXPECT_EQ(moved.datePaid, c.paidAfter ? std::optional(clock) : deal.datePaid) << c.stage;
-        EXPECT_EQ(store->toast()->message, QString("Moved “Night Drive” to ") + c.stage);
+        EXPECT_EQ(reported->message, QString("Moved “Night Drive” to ") + c.stage);
     }
 }
 
@@ -136,16 +136,16 @@ TEST_F(StoreTest, MovingADealNamesTheLicenseeAndConfirmsOnlyAStoredMove) {
     deal.licensee = "Velocity";
     store->save(deal);
     store->moveDeal(deal.id, "Quoted");
-    EXPECT_EQ(store->toast()->message, "Moved “Velocity” to Quoted");
+    EXPECT_EQ(reported->message, "Moved “Velocity” to Quoted");
 
     injectFailure(*store, "sync_deals", "INSERT");
     store->moveDeal(deal.id, "Paid");
-    EXPECT_TRUE(store->toast()->isError) << "the failure stays visible, no “Moved” over it";
+    EXPECT_TRUE(reported->isError) << "the failure stays visible, no “Moved” over it";
     EXPECT_EQ(store->syncDeals()[0].stage, "Quoted");
 
-    store->setToast(std::nullopt);
+    reported.reset();
     store->moveDeal(deal.id, "Quoted");  // already there: nothing
-    EXPECT_FALSE(store->toast());
+    EXPECT_FALSE(reported);
 }
 
 TEST_F(StoreTest, SavingAFileLinkForgetsItsCachedExistence) {
@@ -281,7 +281,7 @@ TEST_F(StoreTest, AnEditWritesEverythingInOneTransactionWithOneNotice) {
     EXPECT_EQ(store->revision(), revision);
     EXPECT_FALSE(store->song(never.id));
     EXPECT_EQ(store->db().count<Song>(), 1);
-    EXPECT_FALSE(store->toast()) << "the caller reports";
+    EXPECT_FALSE(reported) << "the caller reports";
 }
 
 TEST_F(StoreTest, EarningsFollowACurrencyChangeByThemselves) {

@@ -101,9 +101,9 @@ TEST_F(StoreTest, AFailedReloadLeavesMemoryAsItWas) {
     const qint64 revision = store->revision();
     store->db().exec("DROP TABLE files;");  // the last of the eight loads fails
     store->reloadAll();
-    ASSERT_TRUE(store->toast());
-    EXPECT_TRUE(store->toast()->isError);
-    EXPECT_TRUE(store->toast()->message.startsWith("Database error: "));
+    ASSERT_TRUE(reported);
+    EXPECT_TRUE(reported->isError);
+    EXPECT_TRUE(reported->message.startsWith("Database error: "));
     EXPECT_EQ(store->songs().size(), 1u);
     EXPECT_EQ(store->royalties().size(), 1u);
     EXPECT_EQ(store->revision(), revision);
@@ -243,23 +243,6 @@ TEST_F(StoreTest, QueriesFollowTheIndexOrders) {
     EXPECT_TRUE(store->creditsFor("T").isEmpty());
 }
 
-TEST_F(StoreTest, ReportShowsTheErrorDescriptionAndEveryToastIsNew) {
-    auto store = open();
-    store->report(DBError::sql("no such table: x", QString(200, 'S')));
-    ASSERT_TRUE(store->toast());
-    EXPECT_TRUE(store->toast()->isError);
-    EXPECT_FALSE(store->toast()->canUndo);
-    EXPECT_EQ(store->toast()->message, "Database error: no such table: x (" + QString(80, 'S') + ")");
-
-    store->notify("Saved", true);
-    const Toast first = *store->toast();
-    store->notify("Saved", true);
-    EXPECT_FALSE(first == *store->toast());
-    EXPECT_TRUE(store->toast()->canUndo);
-    store->setToast(std::nullopt);
-    EXPECT_FALSE(store->toast());
-}
-
 TEST_F(StoreTest, AnUnopenableCatalogueFallsBackToATemporaryOne) {
     QFile file(folder + "/Cadenzo.sqlite");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -267,11 +250,11 @@ TEST_F(StoreTest, AnUnopenableCatalogueFallsBackToATemporaryOne) {
     file.close();
     const auto store = CatalogStore::openOrFallback(folder);
     EXPECT_TRUE(store->folder().endsWith("/CadenzoFallback"));
-    ASSERT_TRUE(store->toast());
-    EXPECT_TRUE(store->toast()->isError);
-    EXPECT_TRUE(store->toast()->message.startsWith("Couldn't open your catalog (Database error: "));
-    EXPECT_TRUE(store->toast()->message.endsWith("). Using a temporary catalog."));
-    EXPECT_EQ(CatalogStore::openOrFallback(testsupport::makeTempDir("fine"))->toast(), std::nullopt);
+    const std::optional<QString> failure = store->openingFailure();  // shown as an error
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->startsWith("Couldn't open your catalog (Database error: "));
+    EXPECT_TRUE(failure->endsWith("). Using a temporary catalog."));
+    EXPECT_EQ(CatalogStore::openOrFallback(testsupport::makeTempDir("fine"))->openingFailure(), std::nullopt);
 }
 
 TEST_F(StoreTest, LoadingSortsLargeShuffledListsStably) {
@@ -299,7 +282,8 @@ TEST_F(StoreTest, EachOperationSendsOneNoticeWithItsSongs) {
     auto store = open();
     std::vector<StoreChange> notices;
     QObject::connect(store.get(), &CatalogStore::changed, [&](const StoreChange& c) { notices.push_back(c); });
-    QSignalSpy toast(store.get(), &CatalogStore::toastChanged);
+    QSignalSpy reports(store.get(), &CatalogStore::reported);
+    QSignalSpy failures(store.get(), &CatalogStore::failed);
     QSignalSpy undo(store.get(), &CatalogStore::undoStackChanged);
 
     const Song song = songNamed("Heard");
@@ -322,7 +306,7 @@ TEST_F(StoreTest, EachOperationSendsOneNoticeWithItsSongs) {
     EXPECT_EQ(notices.back().songIds, QSet<QString>{song.id});
     EXPECT_TRUE(notices.back().touches(RecordKind::songs) && notices.back().touches(RecordKind::royalties));
     EXPECT_EQ(undo.count(), 1);
-    EXPECT_EQ(toast.count(), 1);
+    EXPECT_EQ(reports.count() + failures.count(), 1);  // one toast
 
     store->undoLastDelete();  // a reload: the whole catalogue
     ASSERT_EQ(notices.size(), 4u);

@@ -64,12 +64,12 @@ TEST_F(StoreTest, DeletingASongAndUndoingItRestoresEveryRecord) {
     EXPECT_TRUE(store->tracks().empty());
     EXPECT_EQ(store->releases().size(), 1u);
     EXPECT_DOUBLE_EQ(store->earningsFor(id), 0);
-    EXPECT_EQ(store->toast()->message, "Deleted “Intro”");
-    EXPECT_TRUE(store->toast()->canUndo);
+    EXPECT_EQ(reported->message, "Deleted “Intro”");
+    EXPECT_TRUE(reported->canUndo);
     EXPECT_TRUE(store->canUndoDelete());
 
     store->undoLastDelete();
-    EXPECT_EQ(store->toast()->message, "Restored “Intro”");
+    EXPECT_EQ(reported->message, "Restored “Intro”");
     EXPECT_FALSE(store->canUndoDelete());
     const DeletedBundle after = store->everything();
     EXPECT_TRUE(sameSet(before.songs, after.songs));
@@ -91,12 +91,12 @@ TEST_F(StoreTest, DeletingAReleaseAndUndoingItRestoresItsTracks) {
     store->insert(catalogue);
 
     store->deleteRelease(store->releases()[0]);
-    EXPECT_EQ(store->toast()->message, "Deleted release “Night Drive”");
+    EXPECT_EQ(reported->message, "Deleted release “Night Drive”");
     EXPECT_TRUE(store->releases().empty());
     EXPECT_TRUE(store->tracks().empty());
     EXPECT_EQ(store->songs().size(), 1u);
     store->undoLastDelete();
-    EXPECT_EQ(store->toast()->message, "Restored release “Night Drive”");
+    EXPECT_EQ(reported->message, "Restored release “Night Drive”");
     EXPECT_EQ(store->releases().size(), 1u);
     EXPECT_EQ(store->tracksFor(release.id).size(), 1);
 }
@@ -126,7 +126,7 @@ TEST_F(StoreTest, DeletionLabelsNameTheSongOrCountTheIds) {
             ids.insert(song.id);
         }
         store->deleteSongs(ids);
-        EXPECT_EQ(store->toast()->message, c.message);
+        EXPECT_EQ(reported->message, c.message);
     }
 }
 
@@ -135,10 +135,10 @@ TEST_F(StoreTest, AnEmptyDeletionChangesNothing) {
     const qint64 revision = store->revision();
     store->deleteSongs({});
     EXPECT_EQ(store->revision(), revision);
-    EXPECT_FALSE(store->toast());
+    EXPECT_FALSE(reported);
     EXPECT_FALSE(store->canUndoDelete());
     store->undoLastDelete();  // nothing to undo
-    EXPECT_FALSE(store->toast());
+    EXPECT_FALSE(reported);
 }
 
 TEST_F(StoreTest, OnlySongDeletionsTrimTheUndoStack) {
@@ -169,7 +169,7 @@ TEST_F(StoreTest, AFailedDeletionChangesNothing) {
     store->insert(songWithChildren("Kept", "R"));
     injectFailure(*store, "files", "DELETE");
     store->deleteSongs({store->songs()[0].id});
-    EXPECT_TRUE(store->toast()->isError);
+    EXPECT_TRUE(reported->isError);
     EXPECT_EQ(totalRows(*store), 7);
     EXPECT_EQ(store->songs().size(), 1u);
     EXPECT_EQ(store->credits().size(), 1u);
@@ -182,14 +182,14 @@ TEST_F(StoreTest, AFailedUndoKeepsTheBundleForAnotherTry) {
     store->deleteSongs({store->songs()[0].id});
     injectFailure(*store, "royalties", "INSERT");
     store->undoLastDelete();
-    EXPECT_TRUE(store->toast()->isError);
+    EXPECT_TRUE(reported->isError);
     EXPECT_TRUE(store->canUndoDelete());
     EXPECT_EQ(totalRows(*store), 0) << "the failed undo rolled back";
     EXPECT_TRUE(store->songs().empty());
 
     clearFailure(*store, "royalties", "INSERT");
     store->undoLastDelete();
-    EXPECT_EQ(store->toast()->message, "Restored “Intro”");
+    EXPECT_EQ(reported->message, "Restored “Intro”");
     EXPECT_EQ(totalRows(*store), 7);
     EXPECT_FALSE(store->canUndoDelete());
 }

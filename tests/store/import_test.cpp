@@ -129,7 +129,7 @@ TEST_F(ImportTest, ARestoreIsReadElsewhereAndSwappedInWhole) {
     ASSERT_EQ(store->songs().size(), 1u);
     EXPECT_EQ(store->songs()[0].title, "Backed up");
     EXPECT_FALSE(store->canUndoDelete());
-    EXPECT_EQ(store->toast()->message, "Restored catalog from " + QFileInfo(backup).fileName());
+    EXPECT_EQ(reported->message, "Restored catalog from " + QFileInfo(backup).fileName());
     const QStringList backups = store->backupList();
     EXPECT_TRUE(std::any_of(backups.begin(), backups.end(),
                             [](const QString& path) { return path.endsWith("_before-restore.sqlite"); }));

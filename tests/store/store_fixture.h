@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSettings>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/file_status.h"
@@ -14,6 +15,7 @@
 #include "support/temp_env.h"
 
 // A fresh data folder and fresh settings per test; the clock is pinned and moved by hand.
+// What the stores opened by open() report is kept as the toast the window would show.
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -24,6 +26,13 @@ protected:
     std::unique_ptr<CatalogStore> open(CatalogStore::HealthRules rules = {}) {
         auto store = std::make_unique<CatalogStore>(folder, QStringLiteral("Cadenzo.sqlite"), std::move(rules));
         store->setClock([this] { return clock; });
+        QObject::connect(store.get(), &CatalogStore::failed, store.get(), [this](const QString& message) {
+            reported = Reported{message, true, false};
+        });
+        QObject::connect(store.get(), &CatalogStore::reported, store.get(),
+                         [this](const QString& message, bool canUndo) {
+                             reported = Reported{message, false, canUndo};
+                         });
         return store;
     }
 
@@ -43,6 +52,14 @@ protected:
         return song;
     }
 
+    // The newest failure or report of a store, as its toast shows it.
+    struct Reported {
+        QString message;
+        bool isError = false;
+        bool canUndo = false;
+    };
+
     QString folder;
     Date clock{1'780'000'000};
+    std::optional<Reported> reported;
 };

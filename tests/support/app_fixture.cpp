@@ -2,6 +2,7 @@
 
 #include <QSettings>
 
+#include "app/core/toast_board.h"
 #include "store/catalog_store.h"
 #include "support/temp_env.h"
 
@@ -20,6 +21,8 @@ void AppTest::SetUp() {
 void AppTest::TearDown() { resetApp(); }
 
 CatalogStore& AppTest::store() { return app_->store(); }
+
+ToastBoard& AppTest::toasts() { return app_->toasts(); }
 
 void AppTest::resetApp() {
     if (!app_) return;

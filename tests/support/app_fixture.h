@@ -10,6 +10,7 @@
 #include "ui/kit/audio_output.h"
 
 class CatalogStore;
+class ToastBoard;
 
 // A fresh application for each test: emptied settings, a catalogue in its own temporary
 // data folder, scripted services (an unexpected dialog fails the test) and a silent
@@ -23,6 +24,8 @@ protected:
     AppShell& app() { return *app_; }
     ScriptedServices& services() { return *services_; }
     CatalogStore& store();
+    // The toast the window shows.
+    ToastBoard& toasts();
     const QString& dataFolder() const { return dataFolder_; }
     FakeClock& audioClock() { return clock_; }
 

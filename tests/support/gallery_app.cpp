@@ -1,6 +1,7 @@
 #include "support/gallery_app.h"
 
 #include "app/core/silent_services.h"
+#include "app/core/toast_board.h"
 #include "store/catalog_store.h"
 #include "store/sample_data.h"
 #include "support/gallery.h"
@@ -12,7 +13,7 @@ GalleryApp::GalleryApp(const Gallery& gallery) {
     options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
     app = std::make_unique<AppShell>(std::move(options));
     app->store().insert(SampleData::build());
-    app->store().setToast(std::nullopt);
+    app->toasts().clear();
 }
 
 GalleryApp::~GalleryApp() = default;

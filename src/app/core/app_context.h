@@ -15,15 +15,16 @@ class Services;
 class SongSelection;
 class TagBackupStore;
 class ThumbnailCache;
+class ToastBoard;
 class UIState;
 class WaveformCache;
 
 // What the screens know of the application: the objects they share (the catalogue store, the
 // application state, the song selection and inspector tab, the inspector draft, the interface
 // state with its caches and preview player, the job runner, the services seam, the tag backup
-// store), the catalogue commands they start, and the registries they hand their screens, tabs,
-// panes and sheets to. The shell (app/app_shell.h) is the one that owns them; features see
-// them only through this interface, so no feature builds on the shell.
+// store, the toast board), the catalogue commands they start, and the registries they hand
+// their screens, tabs, panes and sheets to. The shell (app/app_shell.h) is the one that owns
+// them; features see them only through this interface, so no feature builds on the shell.
 //
 // The catalogue is opened on the first call of store() (also through draft() or
 // tagBackups()). Main thread.
@@ -47,6 +48,8 @@ public:
     virtual AudioPreview& preview() = 0;
     virtual JobRunner& jobs() = 0;
     virtual Services& services() = 0;
+    // The toast the window shows; it shows the store's failures and reports as well.
+    virtual ToastBoard& toasts() = 0;
     // The store of earlier tag states, in "Tag Backups" of the catalogue's folder.
     virtual TagBackupStore& tagBackups() = 0;
     virtual CatalogActions& actions() = 0;

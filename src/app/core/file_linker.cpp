@@ -7,6 +7,7 @@
 #include "app/core/app_context.h"
 #include "app/core/inspector_draft.h"
 #include "app/core/services.h"
+#include "app/core/toast_board.h"
 #include "exchange/audio_tags.h"
 #include "model/audio_formats.h"
 #include "model/file_link.h"
@@ -112,13 +113,13 @@ Result addFiles(AppContext& app, const QString& songId, const QStringList& paths
             });
             result.linked = int(links.size());
         } catch (const std::exception& error) {
-            store.report(error);
+            app.toasts().report(error);
             result.failed = true;
         }
     }
     if (artwork && result.linked > 0) draft.edit([&](Song& song) { song.artworkPath = *artwork; });
     result.tagRead = readMasterTags(app, songId);
-    if (result.linked > 0) store.notify(linkedToast(result.linked));
+    if (result.linked > 0) app.toasts().notify(linkedToast(result.linked));
     return result;
 }
 

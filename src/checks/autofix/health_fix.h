@@ -11,6 +11,7 @@
 #include "checks/audio/exclusive_run.h"
 #include "checks/guide/health_auto_fix.h"
 #include "model/song.h"
+#include "platform/toast_sink.h"
 #include "platform/work.h"
 #include "store/catalog_reader.h"
 
@@ -79,19 +80,19 @@ FixAlert confirmation(const FixPlan& plan);
 // (ISRCs checked again against the catalogue: a code taken meanwhile gives way to the next free one),
 // changing only the fix's own fields (a fill-where-missing fix fills only what is still
 // missing; a song deleted meanwhile stays deleted), records the saved songs as one batch in
-// `log` (before saving them, and again after), and shows the closing notice. Returns the
-// record; none when nothing was saved.
-std::optional<BatchRecord> applyFix(const CatalogTools::ExclusiveRun& run, CatalogStore& store, const BatchLog& log,
-                                    const FixPlan& plan);
+// `log` (before saving them, and again after), and shows the closing notice in `toasts`.
+// Returns the record; none when nothing was saved.
+std::optional<BatchRecord> applyFix(const CatalogTools::ExclusiveRun& run, CatalogStore& store, ToastSink& toasts,
+                                    const BatchLog& log, const FixPlan& plan);
 
-// Forgets every cached file-existence answer and the health results, and says so.
-void recheckFiles(CatalogStore& store);
+// Forgets every cached file-existence answer and the health results, and says so in `toasts`.
+void recheckFiles(CatalogStore& store, ToastSink& toasts);
 
 // The whole run on the main thread (the files are read on the pool while it waits): takes
 // the run token (a busy notice when another run holds it), plans, shows `alert` when it
 // cannot go on, notices "Nothing to fill…" when nothing changes, asks `confirm`, and applies
-// when it answers true.
-void run(HealthAutoFix fix, const std::vector<Song>& songs, CatalogStore& store, const BatchLog& log,
+// when it answers true. Its notices go to `toasts`.
+void run(HealthAutoFix fix, const std::vector<Song>& songs, CatalogStore& store, ToastSink& toasts, const BatchLog& log,
          const std::function<bool(const FixAlert&)>& confirm, const std::function<void(const FixAlert&)>& alert);
 
 }  // namespace HealthGuide

@@ -75,8 +75,8 @@ FixAlert confirmation(const FixPlan& plan) {
     return {message, informative};
 }
 
-std::optional<BatchRecord> applyFix(const CatalogTools::ExclusiveRun&, CatalogStore& store, const BatchLog& log,
-                                    const FixPlan& plan) {
+std::optional<BatchRecord> applyFix(const CatalogTools::ExclusiveRun&, CatalogStore& store, ToastSink& toasts,
+                                    const BatchLog& log, const FixPlan& plan) {
     // Each change onto the song as stored now.
     struct Save {
         Song before;
@@ -99,7 +99,7 @@ std::optional<BatchRecord> applyFix(const CatalogTools::ExclusiveRun&, CatalogSt
         saves = std::move(kept);
     }
     if (saves.empty()) {
-        store.notify(nothingToFill());
+        toasts.notify(nothingToFill());
         return std::nullopt;
     }
 
@@ -136,29 +136,29 @@ std::optional<BatchRecord> applyFix(const CatalogTools::ExclusiveRun&, CatalogSt
     const QString updated = QStringLiteral("Updated ") + songs(record.songsBefore.size()) +
                             QStringLiteral(". Undo it in Batch Edit ▸ History.");
     if (failed == 0)
-        store.notify(updated);
+        toasts.notify(updated);
     else
-        store.setToast(
-            Toast(updated + u' ' + songs(failed) + QStringLiteral(" could not be saved: ") + firstError, true, false));
+        toasts.showError(updated + u' ' + songs(failed) + QStringLiteral(" could not be saved: ") + firstError);
     return record;
 }
 
-void recheckFiles(CatalogStore& store) {
+void recheckFiles(CatalogStore& store, ToastSink& toasts) {
     store.refreshFileStatus();
-    store.notify(QStringLiteral("Checked linked files again."));
+    toasts.notify(QStringLiteral("Checked linked files again."));
 }
 
-void run(HealthAutoFix fix, const std::vector<Song>& songs, CatalogStore& store, const BatchLog& log,
+void run(HealthAutoFix fix, const std::vector<Song>& songs, CatalogStore& store, ToastSink& toasts, const BatchLog& log,
          const std::function<bool(const FixAlert&)>& confirm, const std::function<void(const FixAlert&)>& alert) {
-    if (fix == HealthAutoFix::recheckFiles) return recheckFiles(store);
+    if (fix == HealthAutoFix::recheckFiles) return recheckFiles(store, toasts);
     const auto token = CatalogTools::ExclusiveRun::tryStart(QStringLiteral("A health fix"));
-    if (!token) return store.notify(CatalogTools::ExclusiveRun::busyMessage());
+    if (!token) return toasts.notify(CatalogTools::ExclusiveRun::busyMessage());
     const QString prefix = fix == HealthAutoFix::assignISRC ? CatalogTools::isrcPrefix() : QString();
     const FixPlan plan = planFix(fix, songs, store, prefix);
     if (plan.stop) return alert(*plan.stop);
-    if (plan.changes.empty()) return store.notify(plan.problems.isEmpty() ? nothingToFill() : plan.problems.join(u' '));
+    if (plan.changes.empty())
+        return toasts.notify(plan.problems.isEmpty() ? nothingToFill() : plan.problems.join(u' '));
     if (!confirm(confirmation(plan))) return;
-    applyFix(*token, store, log, plan);
+    applyFix(*token, store, toasts, log, plan);
 }
 
 }  // namespace HealthGuide

@@ -14,6 +14,7 @@
 #include "app/core/app_context.h"
 #include "app/core/app_state.h"
 #include "app/core/services.h"
+#include "app/core/toast_board.h"
 #include "batch/batch_apply.h"
 #include "batch/batch_plan.h"
 #include "batch/batch_undo.h"
@@ -223,19 +224,19 @@ void BatchEditSheet::savePreset(const QString& typedName) {
     emit presetsChanged();
     setPreset(saved.preset);
     if (BatchPresets::save(presets_))
-        app_.store().notify(BatchSheetText::savedPreset(saved.preset.name));
+        app_.toasts().notify(BatchSheetText::savedPreset(saved.preset.name));
     else
-        app_.store().report(AppError(AppError::Domain::data,
-                                     QStringLiteral("Couldn't store the presets in the settings. The preset “") +
-                                         saved.preset.name +
-                                         QStringLiteral("” is kept only while this sheet is open.")));
+        app_.toasts().report(AppError(AppError::Domain::data,
+                                      QStringLiteral("Couldn't store the presets in the settings. The preset “") +
+                                          saved.preset.name +
+                                          QStringLiteral("” is kept only while this sheet is open.")));
 }
 
 void BatchEditSheet::deletePreset() {
     presets_ = PresetEdits::remove(presets_, preset_);
     emit presetsChanged();
     if (!BatchPresets::save(presets_))
-        app_.store().report(
+        app_.toasts().report(
             AppError(AppError::Domain::data, QStringLiteral("Couldn't store the presets in the settings.")));
     emit presetChanged();
 }
@@ -350,7 +351,7 @@ void BatchEditSheet::makePreview() {
         },
         [this](const QString& error) {
             setWorking(false);
-            app_.store().report(AppError(AppError::Domain::file, error));
+            app_.toasts().report(AppError(AppError::Domain::file, error));
         });
 }
 
@@ -371,10 +372,11 @@ void BatchEditSheet::apply() {
                 if (!self) return;
                 self->reportProgress(BatchSheetText::progressLabel(QStringLiteral("Applying"), done, total, text),
                                      double(done) / double(std::max<size_t>(total, 1)));
-            });
+            },
+            &app_.toasts());
     } catch (const std::exception& error) {
         setWorking(false);
-        app_.store().report(error);
+        app_.toasts().report(error);
         return;
     }
     std::shared_ptr<BatchApply> batch = applying_;
@@ -386,7 +388,7 @@ void BatchEditSheet::apply() {
         },
         [this, batch] { finishApply(batch->record()); },
         [this, batch](const QString& error) {
-            app_.store().report(AppError(AppError::Domain::tagWrite, error));
+            app_.toasts().report(AppError(AppError::Domain::tagWrite, error));
             finishApply(batch->record());
         });
 }
@@ -396,7 +398,7 @@ void BatchEditSheet::finishApply(const BatchRecord& record) {
     result_ = record;
     setWorking(false);
     emit resultChanged();
-    app_.store().notify(BatchSheetText::appliedNotice(record, BatchSheetText::failedLines(record.log)));
+    app_.toasts().notify(BatchSheetText::appliedNotice(record, BatchSheetText::failedLines(record.log)));
 }
 
 void BatchEditSheet::stop() {
@@ -437,9 +439,9 @@ void BatchEditSheet::undo(const BatchRecord& record) {
     if (!app_.services().confirm(alert)) return;
     std::shared_ptr<BatchUndo> undo;
     try {
-        undo = BatchUndo::start(app_.store(), app_.tagBackups(), batchLog(), record);
+        undo = BatchUndo::start(app_.store(), app_.tagBackups(), batchLog(), record, &app_.toasts());
     } catch (const std::exception& error) {
-        app_.store().report(error);
+        app_.toasts().report(error);
         return;
     }
     undoStop_ = std::stop_source();
@@ -478,7 +480,7 @@ void BatchEditSheet::finishUndo(const BatchRecord& record) {
             from = i;
             break;
         }
-    app_.store().notify(BatchSheetText::undidNotice(record.name, BatchSheetText::failedLines(record.log, from)));
+    app_.toasts().notify(BatchSheetText::undidNotice(record.name, BatchSheetText::failedLines(record.log, from)));
 }
 
 // ---- Installation ----

@@ -8,6 +8,7 @@
 #include "app/core/inspector_draft.h"
 #include "app/core/job_runner.h"
 #include "app/core/services.h"
+#include "app/core/toast_board.h"
 #include "audio/reader/core/file_bytes.h"
 #include "audio/writer/tag_backup_store.h"
 #include "batch/batch_log.h"
@@ -31,8 +32,8 @@ struct Outcome {
     QString error;
 };
 
-void reportError(CatalogStore& store, const QString& text, AppError::Domain domain = AppError::Domain::tagWrite) {
-    store.report(AppError(domain, text));
+void reportError(ToastSink& toasts, const QString& text, AppError::Domain domain = AppError::Domain::tagWrite) {
+    toasts.report(AppError(domain, text));
 }
 
 }  // namespace
@@ -73,10 +74,10 @@ void FileTagsSession::write(const TagEdit& edit) {
             writes.end(url);
             if (!outcome.value) {
                 // The pending changes stay, so the same preview can be asked for again.
-                reportError(app.store(), outcome.error);
+                reportError(app.toasts(), outcome.error);
                 return;
             }
-            app.store().notify(outcome.value->report.toast);
+            app.toasts().notify(outcome.value->report.toast);
             if (!self || self->path_ != url) return;
             self->resetEdits();
             self->finishFileWork(url, true);
@@ -116,9 +117,9 @@ void FileTagsSession::restore(const TagBackupRecord& record, const QString& titl
         [&app, &writes, self, p](Outcome<MasterFiles::Restored> outcome) {
             writes.end(p);
             if (outcome.value)
-                app.store().notify(outcome.value->report.toast);
+                app.toasts().notify(outcome.value->report.toast);
             else
-                reportError(app.store(), outcome.error);
+                reportError(app.toasts(), outcome.error);
             // Also after a failure: the file and its backups are shown as they are now.
             if (self && self->path_ == p) self->finishFileWork(p, true);
         });
@@ -175,7 +176,7 @@ void FileTagsSession::importToCatalog() {
     if (!before) return;
     SongTags::CatalogPatch import = SongTags::copyIntoCatalog(*before, *meta_);
     if (import.lines.isEmpty()) {
-        store.notify(QStringLiteral("The catalog already matches this file's tags."));
+        app_.toasts().notify(QStringLiteral("The catalog already matches this file's tags."));
         return;
     }
     const int count = int(import.lines.size());
@@ -197,7 +198,7 @@ void FileTagsSession::importToCatalog() {
     if (!before || !metaIsCurrent()) return;
     import = SongTags::copyIntoCatalog(*before, *meta_);
     if (import.lines.isEmpty()) {
-        store.notify(QStringLiteral("The catalog already matches this file's tags."));
+        app_.toasts().notify(QStringLiteral("The catalog already matches this file's tags."));
         return;
     }
     store.save(import.after);
@@ -210,8 +211,8 @@ void FileTagsSession::importToCatalog() {
     app_.jobs().run(
         {QStringLiteral("Recording the copy…"), {}, {}},
         [batchLogs, record](const JobContext&) { BatchLog(batchLogs).save(record); }, [] {});
-    store.notify(QStringLiteral("Copied ") + CatalogCopy::valueCount(int(import.lines.size())) +
-                 QStringLiteral(" into the catalog."));
+    app_.toasts().notify(QStringLiteral("Copied ") + CatalogCopy::valueCount(int(import.lines.size())) +
+                         QStringLiteral(" into the catalog."));
 }
 
 void FileTagsSession::fillFromCatalog() {
@@ -283,6 +284,6 @@ void FileTagsSession::takeCover(const QString& path, bool songArtwork) {
                 case Status::tooLarge:
                     break;
             }
-            reportError(app_.store(), CoverFile::problem(cover, path), AppError::Domain::file);
+            reportError(app_.toasts(), CoverFile::problem(cover, path), AppError::Domain::file);
         });
 }

@@ -6,6 +6,7 @@
 
 #include "app/core/app_context.h"
 #include "app/core/services.h"
+#include "app/core/toast_board.h"
 #include "batch/batch_log.h"
 #include "checks/autofix/health_fix.h"
 #include "checks/isrc/isrc_prefix.h"
@@ -62,7 +63,7 @@ void HealthRuns::startCheck(const std::vector<Song>& songs, CatalogTools::AudioC
     CatalogStore& store = app_.store();
     if (busy()) return;
     auto token = CatalogTools::ExclusiveRun::tryStart(QStringLiteral("The audio check"));
-    if (!token) return store.notify(CatalogTools::ExclusiveRun::busyMessage());
+    if (!token) return app_.toasts().notify(CatalogTools::ExclusiveRun::busyMessage());
 
     // The targets and their masters are read from the catalogue here; only the files are
     // read off the main thread.
@@ -92,7 +93,7 @@ void HealthRuns::startCheck(const std::vector<Song>& songs, CatalogTools::AudioC
         },
         [this] { finishCheck(); },
         [this](const QString& error) {
-            app_.store().setToast(Toast(error, true, false));
+            app_.toasts().showError(error);
             finishCheck();
         });
 }
@@ -103,7 +104,7 @@ void HealthRuns::finishCheck() {
     throttle_.stop();
     progress_ = {check->total, check->total, QStringLiteral("Done")};
     emit progressChanged();
-    app_.store().notify(checkMessage(check->summary.checked, check->summary.missing));
+    app_.toasts().notify(checkMessage(check->summary.checked, check->summary.missing));
     emit busyChanged();
     emit checkFinished();
 }
@@ -112,12 +113,12 @@ void HealthRuns::runFix(HealthAutoFix fix, const std::vector<Song>& songs) {
     CatalogStore& store = app_.store();
     if (busy()) return;
     if (fix == HealthAutoFix::recheckFiles) {
-        HealthGuide::recheckFiles(store);
+        HealthGuide::recheckFiles(store, app_.toasts());
         store.warmHealth();
         return;
     }
     auto token = CatalogTools::ExclusiveRun::tryStart(QStringLiteral("A health fix"));
-    if (!token) return store.notify(CatalogTools::ExclusiveRun::busyMessage());
+    if (!token) return app_.toasts().notify(CatalogTools::ExclusiveRun::busyMessage());
     const QString prefix = fix == HealthAutoFix::assignISRC ? CatalogTools::isrcPrefix() : QString();
     auto held = std::make_shared<CatalogTools::ExclusiveRun>(std::move(*token));
     fixing_ = true;
@@ -139,16 +140,17 @@ void HealthRuns::runFix(HealthAutoFix fix, const std::vector<Song>& songs) {
                 services.confirm(Alert{plan.stop->message, plan.stop->informative, QStringLiteral("OK"), QString(),
                                        Alert::Style::information});
             } else if (plan.changes.empty()) {
-                store.notify(plan.problems.isEmpty() ? HealthGuide::nothingToFill() : plan.problems.join(u' '));
+                app_.toasts().notify(plan.problems.isEmpty() ? HealthGuide::nothingToFill() : plan.problems.join(u' '));
             } else {
                 const HealthGuide::FixAlert question = HealthGuide::confirmation(plan);
                 if (services.confirm(Alert{question.message, question.informative, QStringLiteral("Apply")}))
-                    HealthGuide::applyFix(*held, store, BatchLog(QDir(store.folder()).filePath("Batch Logs")), plan);
+                    HealthGuide::applyFix(*held, store, app_.toasts(),
+                                          BatchLog(QDir(store.folder()).filePath("Batch Logs")), plan);
             }
             settle();
         },
         [this, settle](const QString& error) {
-            app_.store().setToast(Toast(error, true, false));
+            app_.toasts().showError(error);
             settle();
         });
 }

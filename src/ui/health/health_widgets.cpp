@@ -7,6 +7,7 @@
 
 #include "app/core/app_context.h"
 #include "app/core/app_state.h"
+#include "app/core/toast_board.h"
 #include "model/catalog_index.h"
 #include "store/catalog_store.h"
 #include "ui/kit/form_parts.h"
@@ -31,7 +32,7 @@ QLabel* label(const QString& text, double size, kit::Weight weight, std::functio
 
 void openSong(AppContext& app, const QString& songId, DetailTab tab) {
     if (!app.store().index().songPosition(songId)) {
-        app.store().notify(QStringLiteral("That song no longer exists."));
+        app.toasts().notify(QStringLiteral("That song no longer exists."));
         return;
     }
     app.state().reveal(songId, tab);

@@ -12,6 +12,7 @@
 #include "app/core/app_context.h"
 #include "app/core/catalog_actions.h"
 #include "app/core/services.h"
+#include "app/core/toast_board.h"
 #include "model/fmt.h"
 #include "model/split_rules.h"
 #include "platform/error.h"
@@ -279,6 +280,6 @@ void CreditsTab::splitEvenly() {
             }
         });
     } catch (const std::exception& error) {
-        store.setToast(Toast(QStringLiteral("Couldn't divide the shares: ") + errorText(error), true, false));
+        app_.toasts().showError(QStringLiteral("Couldn't divide the shares: ") + errorText(error));
     }
 }

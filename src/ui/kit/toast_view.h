@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "store/toast.h"
+#include "app/core/toast.h"
 #include "ui/kit/panels.h"
 
 class QLabel;

@@ -6,6 +6,7 @@
 #include "app/core/app_context.h"
 #include "app/core/app_state.h"
 #include "app/core/services.h"
+#include "app/core/toast_board.h"
 #include "exchange/csv_exports.h"
 #include "exchange/exchange_files.h"
 #include "model/fmt.h"
@@ -30,7 +31,7 @@ bool changeAll(AppContext& app, const QList<Song>& songs, const std::function<vo
             }
         });
     } catch (const std::exception& error) {
-        store.setToast(Toast(failure + errorText(error), true, false));
+        app.toasts().showError(failure + errorText(error));
         return false;
     }
     return true;
@@ -54,7 +55,7 @@ void addToRelease(AppContext& app, const QString& songId, const QString& release
     // A failed write has shown its own error notice and left the song off the release.
     const QList<Release> on = store.releasesContaining(songId);
     if (std::none_of(on.begin(), on.end(), [&](const Release& r) { return r.id == releaseId; })) return;
-    store.notify(QStringLiteral("Added to “") + release->title + QStringLiteral("”"));
+    app.toasts().notify(QStringLiteral("Added to “") + release->title + QStringLiteral("”"));
 }
 
 std::optional<QString> duplicate(AppContext& app, const QString& songId) {
@@ -79,11 +80,11 @@ std::optional<QString> duplicate(AppContext& app, const QString& songId) {
             }
         });
     } catch (const std::exception& error) {
-        store.setToast(Toast(QStringLiteral("Couldn't create the new version: ") + errorText(error), true, false));
+        app.toasts().showError(QStringLiteral("Couldn't create the new version: ") + errorText(error));
         return std::nullopt;
     }
     app.state().reveal(copy.id, DetailTab::overview);
-    store.notify(QStringLiteral("Created a new version — remember to assign it its own ISRC."));
+    app.toasts().notify(QStringLiteral("Created a new version — remember to assign it its own ISRC."));
     return copy.id;
 }
 
@@ -105,7 +106,7 @@ bool setStatus(AppContext& app, const QSet<QString>& songIds, const QString& sta
     if (!changeAll(
             app, songs, [&](Song& s) { s.status = status; }, QStringLiteral("Couldn't update the status: ")))
         return false;
-    app.store().notify(QStringLiteral("Updated status for ") + songsText(songs.size()));
+    app.toasts().notify(QStringLiteral("Updated status for ") + songsText(songs.size()));
     return true;
 }
 
@@ -116,7 +117,7 @@ bool setGenre(AppContext& app, const QSet<QString>& songIds, const QString& genr
     if (!changeAll(
             app, songs, [&](Song& s) { s.genre = genre; }, QStringLiteral("Couldn't update the genre: ")))
         return false;
-    app.store().notify(QStringLiteral("Updated genre for ") + songsText(songs.size()));
+    app.toasts().notify(QStringLiteral("Updated genre for ") + songsText(songs.size()));
     return true;
 }
 
@@ -138,10 +139,10 @@ void exportSelection(AppContext& app, const QSet<QString>& songIds) {
         const QString csv = Exporter::songsCSV(store, std::vector<Song>(songs.begin(), songs.end()));
         ExchangeFiles::write(*path, csv.toUtf8());
     } catch (const std::exception& error) {
-        store.report(error);
+        app.toasts().report(error);
         return;
     }
-    store.notify(QStringLiteral("Exported ") + songsText(songs.size()));
+    app.toasts().notify(QStringLiteral("Exported ") + songsText(songs.size()));
 }
 
 }  // namespace SongCommands

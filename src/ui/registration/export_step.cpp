@@ -82,7 +82,7 @@ void ExportStep::exportAll() {
     if (!folder) return;
     // The plan and settings of this moment: later changes do not reach this export.
     PrepExportTask::Request request{session_.sharedPlan(), session_.settings(), *folder, host_.now()};
-    attach(PrepExportTask::start(session_.jobs(), session_.store(), std::move(request), host_.reveal));
+    attach(PrepExportTask::start(session_.jobs(), *host_.toasts, std::move(request), host_.reveal));
 }
 
 void ExportStep::saveTitleList() {

@@ -6,9 +6,9 @@
 #include "app/core/job_runner.h"
 #include "exchange/exchange_files.h"
 #include "platform/error.h"
+#include "platform/toast_sink.h"
 #include "registration/registration_export.h"
 #include "registration/registration_planner.h"
-#include "store/catalog_store.h"
 
 namespace {
 
@@ -51,16 +51,16 @@ PrepTexts::ExportOutcome exportAll(const PrepExportTask::Request& request, const
 
 }  // namespace
 
-PrepExportTask::PrepExportTask(JobRunner& jobs, CatalogStore& store, std::function<void(const QString&)> reveal)
-    : QObject(&jobs), store_(store), reveal_(std::move(reveal)) {}
+PrepExportTask::PrepExportTask(JobRunner& jobs, ToastSink& toasts, std::function<void(const QString&)> reveal)
+    : QObject(&jobs), toasts_(toasts), reveal_(std::move(reveal)) {}
 
 PrepExportTask* PrepExportTask::running(JobRunner& jobs) {
     return jobs.findChild<PrepExportTask*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-PrepExportTask* PrepExportTask::start(JobRunner& jobs, CatalogStore& store, Request request,
+PrepExportTask* PrepExportTask::start(JobRunner& jobs, ToastSink& toasts, Request request,
                                       std::function<void(const QString&)> reveal) {
-    auto* task = new PrepExportTask(jobs, store, std::move(reveal));
+    auto* task = new PrepExportTask(jobs, toasts, std::move(reveal));
     for (const RegBatch& batch : request.plan->batches) task->total_ += int(batch.works.size());
     const QPointer<PrepExportTask> self(task);
     const JobRunner::JobId id = jobs.run(
@@ -100,9 +100,9 @@ void PrepExportTask::report(int done, int total, const QString& title) {
 void PrepExportTask::end(const PrepTexts::ExportOutcome& outcome) {
     const QString notice = PrepTexts::exportNotice(outcome);
     if (outcome.isError())
-        store_.report(AppError(AppError::Domain::file, notice));
+        toasts_.report(AppError(AppError::Domain::file, notice));
     else
-        store_.notify(notice);
+        toasts_.notify(notice);
     if (outcome.folderError.isEmpty() && !outcome.summary.cancelled) {
         const QString checklist = QDir(outcome.summary.folder).filePath(kChecklist);
         reveal_(QFileInfo::exists(checklist) ? checklist : outcome.summary.folder);

@@ -11,7 +11,7 @@
 #include "registration/reg_settings.h"
 #include "ui/registration/prep_texts.h"
 
-class CatalogStore;
+class ToastSink;
 class JobRunner;
 
 // One export of the prep folder, running as a job: the dated folder with its deposit
@@ -35,7 +35,7 @@ public:
     };
 
     // Starts the export; the task deletes itself after finished().
-    static PrepExportTask* start(JobRunner& jobs, CatalogStore& store, Request request,
+    static PrepExportTask* start(JobRunner& jobs, ToastSink& toasts, Request request,
                                  std::function<void(const QString& path)> reveal);
     // The export under way, if any.
     static PrepExportTask* running(JobRunner& jobs);
@@ -55,11 +55,11 @@ signals:
     void finished();
 
 private:
-    PrepExportTask(JobRunner& jobs, CatalogStore& store, std::function<void(const QString&)> reveal);
+    PrepExportTask(JobRunner& jobs, ToastSink& toasts, std::function<void(const QString&)> reveal);
     void report(int done, int total, const QString& title);
     void end(const PrepTexts::ExportOutcome& outcome);
 
-    CatalogStore& store_;
+    ToastSink& toasts_;
     std::function<void(const QString&)> reveal_;
     std::stop_source stop_;
     int done_ = 0;

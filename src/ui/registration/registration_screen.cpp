@@ -7,6 +7,7 @@
 #include "app/core/app_context.h"
 #include "app/core/catalog_actions.h"
 #include "app/core/services.h"
+#include "app/core/toast_board.h"
 #include "store/catalog_store.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
@@ -162,6 +163,7 @@ PrepHost hostOf(AppContext& app) {
     host.saveText = [&app](std::function<QString()> build, const QString& name) {
         app.actions().exportText(std::move(build), name);
     };
+    host.toasts = &app.toasts();
     return host;
 }
 

@@ -176,10 +176,10 @@ TEST_F(DraftTest, ASongDeletedWhileItsSaveWaitsIsNotWrittenAgain) {
     draft->show(first.id);
     type("Edited");
     store->deleteSongs({first.id});
-    store->setToast(std::nullopt);
+    reported.reset();
     waitPastDelay();
     EXPECT_FALSE(store->song(first.id));
-    EXPECT_FALSE(store->toast());
+    EXPECT_FALSE(reported);
     draft->flush();
     EXPECT_FALSE(store->song(first.id));
 }
@@ -189,8 +189,8 @@ TEST_F(DraftTest, AFailedSaveKeepsTheEditAndDoesNotRetryByItself) {
     injectFailure(*store, "songs", "INSERT");
     type("Edited");
     waitPastDelay();
-    ASSERT_TRUE(store->toast());
-    EXPECT_TRUE(store->toast()->isError);
+    ASSERT_TRUE(reported);
+    EXPECT_TRUE(reported->isError);
     EXPECT_EQ(draft->song().title, "Edited");
     EXPECT_EQ(draft->synced()->title, "First");
     EXPECT_FALSE(draft->savePending());

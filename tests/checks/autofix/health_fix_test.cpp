@@ -6,6 +6,7 @@
 
 #include <QDate>
 
+#include "app/core/toast_board.h"
 #include "batch/batch_fixture.h"
 #include "batch/batch_undo.h"
 #include "checks/isrc/isrc_prefix.h"
@@ -29,14 +30,18 @@ protected:
         asked.reset();
         alerted.reset();
         HealthGuide::run(
-            fix, songs, *store, *log,
+            fix, songs, *store, toasts, *log,
             [&](const FixAlert& question) {
                 asked = question;
                 return answer;
             },
             [&](const FixAlert& alert) { alerted = alert; });
     }
-    QString toastText() const { return store->toast() ? store->toast()->message : QString(); }
+    void SetUp() override {
+        BatchTest::SetUp();
+        toasts.follow(*store);
+    }
+    QString toastText() const { return toasts.toast() ? toasts.toast()->message : QString(); }
     std::vector<Song> now(const std::vector<Song>& songs) const {
         std::vector<Song> out;
         for (const Song& song : songs) out.push_back(stored(song.id));
@@ -51,6 +56,7 @@ protected:
         return credit;
     }
 
+    ToastBoard toasts;
     std::optional<FixAlert> asked;
     std::optional<FixAlert> alerted;
 };
@@ -190,12 +196,12 @@ TEST_F(HealthFixTest, NothingToFillAndCancel) {
     EXPECT_FALSE(asked);
     EXPECT_EQ(toastText(), "Nothing to fill: the files or tags don't have this information.");
 
-    store->setToast(std::nullopt);
+    toasts.clear();
     const Song open = addSong("Open");
     runFix(HealthAutoFix::fillPhonogram, {stored(open.id)}, false);
     EXPECT_TRUE(asked);
     EXPECT_TRUE(stored(open.id).phonogramLine.isEmpty());
-    EXPECT_FALSE(store->toast());
+    EXPECT_FALSE(toasts.toast());
     EXPECT_TRUE(log->history().isEmpty());
 }
 
@@ -215,7 +221,7 @@ TEST_F(HealthFixTest, AppliedOntoTheSongsAsStoredAndUndoneFromTheHistory) {
     const auto token = CatalogTools::ExclusiveRun::tryStart("Test");
     ASSERT_TRUE(token);
     const Date start = Date::now();
-    const auto record = HealthGuide::applyFix(*token, *store, *log, plan);
+    const auto record = HealthGuide::applyFix(*token, *store, toasts, *log, plan);
     ASSERT_TRUE(record);
 
     const QString line = "© " + QString::number(QDate::currentDate().year()) + " Mira";
@@ -240,7 +246,7 @@ TEST_F(HealthFixTest, AppliedOntoTheSongsAsStoredAndUndoneFromTheHistory) {
     EXPECT_TRUE(log->history().first().undoneAt);
 
     // A second run in the same second gets a record of its own.
-    const auto again = HealthGuide::applyFix(*token, *store, *log, plan);
+    const auto again = HealthGuide::applyFix(*token, *store, toasts, *log, plan);
     ASSERT_TRUE(again);
     EXPECT_NE(again->id, record->id);
     EXPECT_EQ(log->history().size(), 2);
@@ -253,8 +259,8 @@ TEST_F(HealthFixTest, FailedSavesAreNamedAndNotRecorded) {
         "CREATE TRIGGER fail_one BEFORE INSERT ON songs WHEN NEW.title = 'Stuck' "
         "BEGIN SELECT RAISE(ABORT, 'injected failure'); END;");
     runFix(HealthAutoFix::fillPhonogram, now({fine, stuck}));
-    ASSERT_TRUE(store->toast());
-    EXPECT_TRUE(store->toast()->isError);
+    ASSERT_TRUE(toasts.toast());
+    EXPECT_TRUE(toasts.toast()->isError);
     EXPECT_TRUE(toastText().startsWith("Updated 1 song. Undo it in Batch Edit ▸ History. 1 song could not be saved: "))
         << toastText().toStdString();
     const BatchRecord record = log->history().first();

@@ -2,6 +2,7 @@
 
 #include "app/core/app_state.h"
 #include "app/core/job_runner.h"
+#include "app/core/toast_board.h"
 #include "store/catalog_store.h"
 
 namespace batchui {
@@ -53,7 +54,7 @@ void SheetTest::preview() {
     ASSERT_EQ(sheet->page(), BatchEditSheet::Page::preview);
 }
 
-QString SheetTest::toast() { return store().toast() ? store().toast()->message : QString(); }
-bool SheetTest::toastIsError() { return store().toast() && store().toast()->isError; }
+QString SheetTest::toast() { return toasts().toast() ? toasts().toast()->message : QString(); }
+bool SheetTest::toastIsError() { return toasts().toast() && toasts().toast()->isError; }
 
 }  // namespace batchui

@@ -7,6 +7,7 @@
 
 #include "app/core/inspector_draft.h"
 #include "app/core/song_selection.h"
+#include "app/core/toast_board.h"
 #include "audio/reader/core/file_bytes.h"
 #include "audio/writer/tag_writer.h"
 #include "batch/batch_log.h"
@@ -34,7 +35,7 @@ protected:
         edit.set[TagKey::title] = title;
         tab.session().write(edit);
         settle();
-        ASSERT_FALSE(store().toast()->isError) << store().toast()->message.toStdString();
+        ASSERT_FALSE(toasts().toast()->isError) << toasts().toast()->message.toStdString();
         ASSERT_TRUE(copyFile(tab.session().path(), folder() + "/" + keepAs));
     }
     BatchLog batchLog() { return BatchLog(QDir(store().folder()).filePath(QStringLiteral("Batch Logs"))); }
@@ -65,7 +66,7 @@ TEST_F(FileTagsHistoryTest, EveryRestoreGivesBackTheFileByteForByte) {
                              true);
     history->originalButton()->click();
     settle();
-    EXPECT_EQ(store().toast()->message, kRestored);
+    EXPECT_EQ(toasts().toast()->message, kRestored);
     EXPECT_TRUE(sameBytes(master, folder() + "/original"));
     EXPECT_TRUE(
         services().alerts.last().informative.startsWith(QStringLiteral("“master.wav” gets back the exact tags")));
@@ -124,8 +125,8 @@ TEST_F(FileTagsHistoryTest, ARestoreThatIsCancelledOrRefusedChangesNothing) {
     services().expectConfirm(QStringLiteral("Undo the last tag change?"), true);
     history->undoButton()->click();
     settle();
-    ASSERT_TRUE(store().toast()->isError);
-    EXPECT_EQ(store().toast()->message,
+    ASSERT_TRUE(toasts().toast()->isError);
+    EXPECT_EQ(toasts().toast()->message,
               QStringLiteral("Safety check failed, the original file was left untouched: the audio in “master.mp3” "
                              "is not the same audio this backup was made from."));
     EXPECT_TRUE(sameBytes(master, folder() + "/tampered"));
@@ -147,7 +148,7 @@ TEST_F(FileTagsHistoryTest, ARestoreIntoAReadOnlyFileIsRefused) {
     services().expectConfirm(QStringLiteral("Undo the last tag change?"), true);
     tab->session().undoLastChange();
     settle();
-    EXPECT_EQ(store().toast()->message, QStringLiteral("Not written: the file is locked or read-only."));
+    EXPECT_EQ(toasts().toast()->message, QStringLiteral("Not written: the file is locked or read-only."));
     EXPECT_TRUE(sameBytes(master, folder() + "/changed"));
 }
 
@@ -175,7 +176,7 @@ TEST_F(FileTagsHistoryTest, CopyIntoCatalogIsOneUndoableBatch) {
     tab->tagsView()->toolbar()->importButton()->click();
     EXPECT_EQ(store().song(song.id)->title, QStringLiteral("Old title"));
     EXPECT_EQ(app().draft().song().title, QStringLiteral("Old title"));
-    EXPECT_EQ(store().toast()->message, QStringLiteral("Copied 1 value into the catalog."));
+    EXPECT_EQ(toasts().toast()->message, QStringLiteral("Copied 1 value into the catalog."));
     ASSERT_TRUE(app().jobs().waitForAll());  // the undo record is written off the main thread
     const QList<BatchRecord> records = batchLog().history();
     ASSERT_EQ(records.size(), 1);
@@ -184,7 +185,7 @@ TEST_F(FileTagsHistoryTest, CopyIntoCatalogIsOneUndoableBatch) {
 
     // Nothing left to copy.
     tab->tagsView()->toolbar()->importButton()->click();
-    EXPECT_EQ(store().toast()->message, QStringLiteral("The catalog already matches this file's tags."));
+    EXPECT_EQ(toasts().toast()->message, QStringLiteral("The catalog already matches this file's tags."));
 
     // A second copy in the same second keeps the first record.
     store().save([&] {

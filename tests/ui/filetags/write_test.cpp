@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "app/core/toast_board.h"
 #include "audio/reader/tag_reader.h"
 #include "store/catalog_store.h"
 #include "ui/filetags/file_tags_header.h"
@@ -60,10 +61,10 @@ TEST_F(FileTagsTest, AnEditIsPreviewedWrittenAndReadBack) {
     EXPECT_TRUE(session.writing());  // until the write is back
     settle();
 
-    ASSERT_TRUE(store().toast());
-    EXPECT_EQ(store().toast()->message,
+    ASSERT_TRUE(toasts().toast());
+    EXPECT_EQ(toasts().toast()->message,
               QStringLiteral("Wrote 3 changes to master.mp3 — audio verified identical. Undo in History."));
-    EXPECT_FALSE(store().toast()->isError);
+    EXPECT_FALSE(toasts().toast()->isError);
     EXPECT_FALSE(session.writing());
     EXPECT_TRUE(session.edits().isEmpty());
     EXPECT_FALSE(session.editing());
@@ -176,7 +177,7 @@ TEST_F(FileTagsTest, CustomBroadcastWavAndCoverChangesAreWritten) {
     });
     session.write(session.edits().toEdit());
     settle();
-    ASSERT_FALSE(store().toast()->isError) << store().toast()->message.toStdString();
+    ASSERT_FALSE(toasts().toast()->isError) << toasts().toast()->message.toStdString();
     // ffprobe shows a Broadcast WAV description as "comment" and its originator as "encoded_by".
     const QJsonObject tags = formatTags(ffprobe(master));
     EXPECT_EQ(tags["comment"].toString(), QStringLiteral("Final master")) << QJsonDocument(tags).toJson().toStdString();
@@ -216,11 +217,11 @@ TEST_F(FileTagsTest, AFailedWriteKeepsThePendingChanges) {
     ASSERT_TRUE(tab->previewSheet());
     tab->previewSheet()->saveButton()->click();
     settle();
-    ASSERT_TRUE(store().toast());
-    EXPECT_TRUE(store().toast()->isError);
-    EXPECT_TRUE(store().toast()->message.startsWith(QStringLiteral("Not written: ")) ||
-                store().toast()->message.startsWith(QStringLiteral("Could not write the file: ")))
-        << store().toast()->message.toStdString();
+    ASSERT_TRUE(toasts().toast());
+    EXPECT_TRUE(toasts().toast()->isError);
+    EXPECT_TRUE(toasts().toast()->message.startsWith(QStringLiteral("Not written: ")) ||
+                toasts().toast()->message.startsWith(QStringLiteral("Could not write the file: ")))
+        << toasts().toast()->message.toStdString();
     EXPECT_EQ(session.edits().fields.at(TagKey::title), QStringLiteral("Lost?"));
     EXPECT_TRUE(session.editing());
     EXPECT_FALSE(session.writing());
@@ -243,8 +244,8 @@ TEST_F(FileTagsTest, AWriteReportsEvenWhenItsTabIsGone) {
     second.reset();
     tab.reset();
     settle();
-    ASSERT_TRUE(store().toast());
-    EXPECT_EQ(store().toast()->message,
+    ASSERT_TRUE(toasts().toast());
+    EXPECT_EQ(toasts().toast()->message,
               QStringLiteral("Wrote 1 change to master.mp3 — audio verified identical. Undo in History."));
     EXPECT_FALSE(FileWrites::of(app()).busy(master));
     EXPECT_TRUE(mutagenFrames(master).contains(QStringLiteral("TIT2=Written after leaving")));

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/core/app_state.h"
+#include "app/core/toast_board.h"
 #include "store/catalog_store.h"
 #include "store/deleted_bundle.h"
 #include "store/store_edit.h"
@@ -50,8 +51,8 @@ protected:
     }
     AppState& state() { return app().state(); }
     HealthRuns& runs() { return HealthRuns::of(app()); }
-    QString toast() { return store().toast() ? store().toast()->message : QString(); }
-    bool toastIsError() { return store().toast() && store().toast()->isError; }
+    QString toast() { return toasts().toast() ? toasts().toast()->message : QString(); }
+    bool toastIsError() { return toasts().toast() && toasts().toast()->isError; }
 
     // The health screen shown, once the catalogue's health is known.
     std::unique_ptr<HealthScreen> showHealth() {

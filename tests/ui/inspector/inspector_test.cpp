@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include "app/commands.h"
+#include "app/core/toast_board.h"
 #include "app/main_window.h"
 #include "store/store_change.h"
 #include "ui/inspector/inspector_header.h"
@@ -244,7 +245,7 @@ TEST_F(InspectorTest, TheMultiSelectionPanelActsOnTheStoredSongs) {
     QSignalSpy changes(&store(), &CatalogStore::changed);
     panel->applyGenreButton()->click();
     EXPECT_EQ(changes.count(), 1);
-    EXPECT_EQ(store().toast()->message, "Updated genre for 2 songs");
+    EXPECT_EQ(toasts().toast()->message, "Updated genre for 2 songs");
     EXPECT_EQ(stored(first.id).genre, "Techno");
     panel->batchButton()->click();
     EXPECT_TRUE(state().showBatchEdit());

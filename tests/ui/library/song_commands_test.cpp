@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 
+#include "app/core/toast_board.h"
 #include "library_fixture.h"
 #include "store/sqlite_db.h"
 #include "store/store_change.h"
@@ -23,7 +24,7 @@ protected:
                           " BEGIN SELECT RAISE(ABORT, 'injected failure'); END;");
     }
     int notices(const QSignalSpy& spy) const { return int(spy.count()); }
-    QString toast() { return store().toast() ? store().toast()->message : QString(); }
+    QString toast() { return toasts().toast() ? toasts().toast()->message : QString(); }
 };
 
 TEST_F(CommandsTest, ANewVersionCopiesTheSongAndItsCreditsInOneGo) {
@@ -69,8 +70,8 @@ TEST_F(CommandsTest, ANewVersionThatCannotBeWrittenLeavesNothing) {
     EXPECT_FALSE(SongCommands::duplicate(app(), source.id));
     EXPECT_EQ(notices(changes), 0);
     EXPECT_EQ(store().songs().size(), 1u);
-    ASSERT_TRUE(store().toast());
-    EXPECT_TRUE(store().toast()->isError);
+    ASSERT_TRUE(toasts().toast());
+    EXPECT_TRUE(toasts().toast()->isError);
     EXPECT_TRUE(toast().startsWith("Couldn't create the new version"));
     EXPECT_TRUE(selection().isEmpty());
 }
@@ -86,10 +87,10 @@ TEST_F(CommandsTest, BulkChangesAreOneTransactionAndReportHonestly) {
     EXPECT_EQ(stored(a.id).status, "Mastered");
     EXPECT_EQ(stored(c.id).status, "Idea");
 
-    store().setToast(std::nullopt);
+    toasts().clear();
     EXPECT_TRUE(SongCommands::addToFavorites(app(), ids));
     EXPECT_TRUE(stored(b.id).favorite);
-    EXPECT_FALSE(store().toast());  // no notice
+    EXPECT_FALSE(toasts().toast());  // no notice
 
     EXPECT_FALSE(SongCommands::setGenre(app(), ids, ""));  // nothing chosen
 
@@ -97,7 +98,7 @@ TEST_F(CommandsTest, BulkChangesAreOneTransactionAndReportHonestly) {
     changes.clear();
     EXPECT_FALSE(SongCommands::setGenre(app(), ids, "Techno"));
     EXPECT_EQ(notices(changes), 0);
-    EXPECT_TRUE(store().toast()->isError);
+    EXPECT_TRUE(toasts().toast()->isError);
     EXPECT_TRUE(toast().startsWith("Couldn't update the genre"));
     EXPECT_TRUE(stored(a.id).genre.isEmpty());
 }
@@ -107,7 +108,7 @@ TEST_F(CommandsTest, ExportingTheSelection) {
     const QString folder = testsupport::makeTempDir("export");
     services().expectSave("Cadenzo Selection.csv", std::nullopt);  // cancelled: nothing happens
     SongCommands::exportSelection(app(), {a.id, b.id});
-    EXPECT_FALSE(store().toast());
+    EXPECT_FALSE(toasts().toast());
 
     services().expectSave("Cadenzo Selection.csv", folder + "/out.csv");
     SongCommands::exportSelection(app(), {a.id, b.id});
@@ -118,8 +119,8 @@ TEST_F(CommandsTest, ExportingTheSelection) {
 
     services().expectSave("Cadenzo Selection.csv", folder + "/missing/folder/out.csv");
     SongCommands::exportSelection(app(), {a.id});
-    ASSERT_TRUE(store().toast());
-    EXPECT_TRUE(store().toast()->isError);
+    ASSERT_TRUE(toasts().toast());
+    EXPECT_TRUE(toasts().toast()->isError);
 }
 
 TEST_F(CommandsTest, ContextMenuItems) {

@@ -11,6 +11,7 @@
 
 #include "app/actions.h"
 #include "app/core/job_runner.h"
+#include "app/core/toast_board.h"
 #include "app/detail_area.h"
 #include "app/main_window.h"
 #include "platform/media/media_oracles.h"
@@ -52,8 +53,8 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.exportStep()->exporting(); }, 60000));
     }
 
-    QString toastText() { return store().toast() ? store().toast()->message : QString(); }
-    bool toastIsError() { return store().toast() && store().toast()->isError; }
+    QString toastText() { return toasts().toast() ? toasts().toast()->message : QString(); }
+    bool toastIsError() { return toasts().toast() && toasts().toast()->isError; }
 
     // Every file under `root`, hidden ones too.
     static QStringList filesUnder(const QString& root) {
@@ -199,7 +200,7 @@ TEST_F(RegistrationExportTest, TitleListAloneAndACancelledPanel) {
     services().expectOpen(kFolderPanel, std::nullopt);
     step->exportButton()->click();
     EXPECT_FALSE(step->exporting());
-    EXPECT_FALSE(store().toast().has_value());
+    EXPECT_FALSE(toasts().toast().has_value());
 
     const QString saved = testsupport::makeTempDir(QStringLiteral("list")) + "/Renamed.csv";
     services().expectSave("Cadenzo Copyright Title List 2026-10-23.csv", saved);

@@ -12,6 +12,7 @@
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/job_runner.h"
+#include "app/core/toast_board.h"
 #include "app/detail_area.h"
 #include "app/main_window.h"
 #include "store/catalog_store.h"
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
 
     for (const bool empty : {false, true}) {
         if (empty) app.store().eraseEverything();
-        app.store().setToast(std::nullopt);
+        app.toasts().clear();
         for (const char* theme : {"neon", "aurora"}) {
             app.ui().setThemeID(QString::fromLatin1(theme));
             for (const double zoom : {1.0, 2.0}) {

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "app/core/app_state.h"
+#include "app/core/toast_board.h"
 #include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
@@ -144,7 +145,7 @@ TEST_F(SyncBoardTest, UnknownIdsAndTheOwnColumnChangeNothing) {
     drop(board->column("Pitched"), pitched.id);
     EXPECT_EQ(store().revision(), revision);
     EXPECT_EQ(stored(pitched.id).updatedAt, updated);
-    EXPECT_FALSE(store().toast().has_value());
+    EXPECT_FALSE(toasts().toast().has_value());
     EXPECT_FALSE(board->targeted().has_value());
 }
 
@@ -190,7 +191,7 @@ TEST_F(SyncBoardTest, AMoveChangesOneRowInEachColumnAndResetsNone) {
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(from->cardCount(), 5);
     EXPECT_EQ(ids(to), QStringList{moving.id});
-    EXPECT_EQ(store().toast()->message, "Moved “Moving” to Quoted");
+    EXPECT_EQ(toasts().toast()->message, "Moved “Moving” to Quoted");
 }
 
 TEST_F(SyncBoardTest, ClickingACardOpensItsEditor) {

@@ -21,6 +21,7 @@
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/silent_services.h"
+#include "app/core/toast_board.h"
 #include "app/main_window.h"
 #include "store/catalog_bench_data.h"
 #include "store/catalog_store.h"
@@ -172,7 +173,7 @@ void DealEditorOpen(benchmark::State& state) {
     Shown& s = shown();
     const SyncDeal deal = s.app->store().syncDealsFor(catalogue().songId).front();
     for (auto _ : state) {
-        auto* editor = new DealEditor(s.app->store(), s.app->services(), deal, s.window.get());
+        auto* editor = new DealEditor(s.app->store(), s.app->services(), s.app->toasts(), deal, s.window.get());
         editor->open();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         editor->repaint();

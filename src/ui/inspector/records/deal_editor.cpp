@@ -9,8 +9,9 @@
 #include "ui/kit/form_fields.h"
 #include "ui/kit/form_parts.h"
 
-DealEditor::DealEditor(CatalogStore& store, Services& services, const SyncDeal& deal, QWidget* parent)
-    : RecordSheet(store, services, deal, RecordKind::syncDeals,
+DealEditor::DealEditor(CatalogStore& store, Services& services, ToastSink& toasts, const SyncDeal& deal,
+                       QWidget* parent)
+    : RecordSheet(store, services, toasts, deal, RecordKind::syncDeals,
                   {QStringLiteral("New Sync Deal"), QStringLiteral("Edit Sync Deal"),
                    QStringLiteral("Delete Deal\u2026"), QStringLiteral("Delete this deal?")},
                   parent),

@@ -20,7 +20,8 @@ class DealEditor : public RecordSheet<SyncDeal> {
     Q_OBJECT
 
 public:
-    DealEditor(CatalogStore& store, Services& services, const SyncDeal& deal, QWidget* parent = nullptr);
+    DealEditor(CatalogStore& store, Services& services, ToastSink& toasts, const SyncDeal& deal,
+               QWidget* parent = nullptr);
 
     const SyncDeal& deal() const { return record_; }
     SongPicker* songPicker() const { return song_; }

@@ -17,6 +17,7 @@
 #include "app/core/file_linker.h"
 #include "app/core/inspector_draft.h"
 #include "app/core/services.h"
+#include "app/core/toast_board.h"
 #include "model/audio_formats.h"
 #include "model/vocab.h"
 #include "store/catalog_store.h"
@@ -358,8 +359,8 @@ void FilesTab::relink(const FileLink& link) {
     FileLink moved = link;
     moved.path = *chosen;
     // Said only once stored: a failed write leaves its error on screen.
-    if (RecordWrite::save(app_.store(), moved))
-        app_.store().notify(QStringLiteral("Relinked ") + AudioFormats::lastPathComponent(*chosen));
+    if (RecordWrite::save(app_.store(), app_.toasts(), moved))
+        app_.toasts().notify(QStringLiteral("Relinked ") + AudioFormats::lastPathComponent(*chosen));
 }
 
 void FilesTab::unlink(const FileLink& link) {

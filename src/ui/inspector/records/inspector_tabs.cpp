@@ -1,6 +1,7 @@
 #include "ui/inspector/records/inspector_tabs.h"
 
 #include "app/core/app_context.h"
+#include "app/core/toast_board.h"
 #include "ui/inspector/records/deal_card.h"
 #include "ui/inspector/records/deal_editor.h"
 #include "ui/inspector/records/files_tab.h"
@@ -27,10 +28,10 @@ void install(AppContext& app) {
     });
     RecordSheets& sheets = app.recordSheets();
     sheets.royaltyLine = [](AppContext& context, const RoyaltyEntry& line, QWidget* parent) -> QDialog* {
-        return new RoyaltyEditor(context.store(), context.services(), line, parent);
+        return new RoyaltyEditor(context.store(), context.services(), context.toasts(), line, parent);
     };
     sheets.syncDeal = [](AppContext& context, const SyncDeal& deal, QWidget* parent) -> QDialog* {
-        return new DealEditor(context.store(), context.services(), deal, parent);
+        return new DealEditor(context.store(), context.services(), context.toasts(), deal, parent);
     };
     sheets.dealCard.songLine = [](const CatalogReader& catalog, const SyncDeal& deal) {
         return DealCardPaint::content(deal, true, catalog).songLine;

@@ -35,14 +35,16 @@ public:
         alert.acceptText = QStringLiteral("Delete");
         alert.destructive = true;
         if (!services_.confirm(alert)) return;
-        if (RecordWrite::remove(store_, record_)) dismiss(true);
+        if (RecordWrite::remove(store_, toasts_, record_)) dismiss(true);
     }
 
 protected:
-    RecordSheet(CatalogStore& store, Services& services, const R& record, RecordKind kind, Texts texts, QWidget* parent)
+    RecordSheet(CatalogStore& store, Services& services, ToastSink& toasts, const R& record, RecordKind kind,
+                Texts texts, QWidget* parent)
         : EditorSheet(texts.newTitle, parent),
           store_(store),
           services_(services),
+          toasts_(toasts),
           record_(record),
           kind_(kind),
           texts_(std::move(texts)),
@@ -51,7 +53,7 @@ protected:
         setAttribute(Qt::WA_DeleteOnClose);
         connect(delete_, &QAbstractButton::clicked, this, [this] { requestDelete(); });
         connect(this, &EditorSheet::saveRequested, this, [this] {
-            if (RecordWrite::save(store_, record_)) dismiss(true);
+            if (RecordWrite::save(store_, toasts_, record_)) dismiss(true);
         });
         connect(this, &EditorSheet::cancelRequested, this, [this] { dismiss(false); });
         connect(&store_, &CatalogStore::changed, this, [this](const StoreChange& change) {
@@ -72,6 +74,7 @@ protected:
 
     CatalogStore& store_;
     Services& services_;
+    ToastSink& toasts_;
     R record_;
 
 private:

@@ -2,32 +2,33 @@
 
 #include <exception>
 
+#include "platform/toast_sink.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
 
 // Single-record writes that tell the caller whether they took: the record editors stay
-// open when their save fails, so nothing typed is lost. A failure is shown as the
-// store's error toast and leaves the catalogue as it was.
+// open when their save fails, so nothing typed is lost. A failure is shown as an error
+// toast and leaves the catalogue as it was.
 namespace RecordWrite {
 
 template <class R>
-bool save(CatalogStore& store, const R& record) {
+bool save(CatalogStore& store, ToastSink& toasts, const R& record) {
     try {
         store.edit([&](StoreEdit& edit) { edit.save(record); });
         return true;
     } catch (const std::exception& error) {
-        store.report(error);
+        toasts.report(error);
         return false;
     }
 }
 
 template <class R>
-bool remove(CatalogStore& store, const R& record) {
+bool remove(CatalogStore& store, ToastSink& toasts, const R& record) {
     try {
         store.edit([&](StoreEdit& edit) { edit.remove(record); });
         return true;
     } catch (const std::exception& error) {
-        store.report(error);
+        toasts.report(error);
         return false;
     }
 }

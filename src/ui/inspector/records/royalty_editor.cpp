@@ -6,8 +6,9 @@
 #include "ui/kit/form_fields.h"
 #include "ui/kit/form_parts.h"
 
-RoyaltyEditor::RoyaltyEditor(CatalogStore& store, Services& services, const RoyaltyEntry& entry, QWidget* parent)
-    : RecordSheet(store, services, entry, RecordKind::royalties,
+RoyaltyEditor::RoyaltyEditor(CatalogStore& store, Services& services, ToastSink& toasts, const RoyaltyEntry& entry,
+                             QWidget* parent)
+    : RecordSheet(store, services, toasts, entry, RecordKind::royalties,
                   {QStringLiteral("Add Income"), QStringLiteral("Edit Income"), QStringLiteral("Delete Line\u2026"),
                    QStringLiteral("Delete this income line?")},
                   parent),

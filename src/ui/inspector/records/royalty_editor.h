@@ -17,7 +17,8 @@ class RoyaltyEditor : public RecordSheet<RoyaltyEntry> {
     Q_OBJECT
 
 public:
-    RoyaltyEditor(CatalogStore& store, Services& services, const RoyaltyEntry& entry, QWidget* parent = nullptr);
+    RoyaltyEditor(CatalogStore& store, Services& services, ToastSink& toasts, const RoyaltyEntry& entry,
+                  QWidget* parent = nullptr);
 
     const RoyaltyEntry& entry() const { return record_; }
     SongPicker* songPicker() const { return song_; }

@@ -6,12 +6,13 @@
 #include "ui/kit/form_fields.h"
 #include "ui/kit/form_parts.h"
 
-SampleEditor::SampleEditor(CatalogStore& store, const SampleClearance& sample, QWidget* parent)
+SampleEditor::SampleEditor(CatalogStore& store, ToastSink& toasts, const SampleClearance& sample, QWidget* parent)
     : EditorSheet(RecordWrite::stored<SampleClearance>(store, sample.id, {sample.songId})
                       ? QStringLiteral("Edit Sample")
                       : QStringLiteral("Add Sample"),
                   parent),
       store_(store),
+      toasts_(toasts),
       sample_(sample) {
     setAttribute(Qt::WA_DeleteOnClose);
     using namespace EditorFields;
@@ -38,7 +39,7 @@ SampleEditor::SampleEditor(CatalogStore& store, const SampleClearance& sample, Q
                              text(this, QStringLiteral("Notes"), QStringLiteral("Terms, conditions\u2026"), s.notes)}));
 
     connect(this, &EditorSheet::saveRequested, this, [this] {
-        if (RecordWrite::save(store_, sample_)) dismiss(true);
+        if (RecordWrite::save(store_, toasts_, sample_)) dismiss(true);
     });
     connect(this, &EditorSheet::cancelRequested, this, [this] { dismiss(false); });
     follow();

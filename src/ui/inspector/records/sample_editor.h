@@ -4,6 +4,7 @@
 #include "ui/kit/editor_sheet.h"
 
 class CatalogStore;
+class ToastSink;
 
 // The sheet that adds or edits one sample clearance: source, owners, type and status,
 // usage, fee with currency and royalty share, the request and clearance dates, contact
@@ -15,11 +16,12 @@ class SampleEditor : public EditorSheet {
     Q_OBJECT
 
 public:
-    SampleEditor(CatalogStore& store, const SampleClearance& sample, QWidget* parent = nullptr);
+    SampleEditor(CatalogStore& store, ToastSink& toasts, const SampleClearance& sample, QWidget* parent = nullptr);
 
     const SampleClearance& sample() const { return sample_; }
 
 private:
     CatalogStore& store_;
+    ToastSink& toasts_;
     SampleClearance sample_;
 };

@@ -8,6 +8,7 @@
 
 #include "app/core/app_context.h"
 #include "app/core/services.h"
+#include "app/core/toast_board.h"
 #include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
@@ -205,7 +206,7 @@ SampleClearance SamplesTab::newSample() const {
 
 SampleEditor* SamplesTab::edit(const SampleClearance& sample) {
     if (editor_ && editor_->isVisible()) return editor_;  // one sheet at a time
-    editor_ = new SampleEditor(app_.store(), sample, this);
+    editor_ = new SampleEditor(app_.store(), app_.toasts(), sample, this);
     editor_->open();
     return editor_;
 }

@@ -11,6 +11,7 @@
 
 #include "app/core/app_context.h"
 #include "app/core/services.h"
+#include "app/core/toast_board.h"
 #include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
@@ -225,7 +226,7 @@ RoyaltyEntry SongRoyaltiesTab::newLine() const {
 
 RoyaltyEditor* SongRoyaltiesTab::edit(const RoyaltyEntry& line) {
     if (editor_ && editor_->isVisible()) return editor_;  // one sheet at a time
-    editor_ = new RoyaltyEditor(app_.store(), app_.services(), line, this);
+    editor_ = new RoyaltyEditor(app_.store(), app_.services(), app_.toasts(), line, this);
     editor_->open();
     return editor_;
 }

@@ -5,6 +5,7 @@
 #include "app/core/app_context.h"
 #include "app/core/app_state.h"
 #include "app/core/services.h"
+#include "app/core/toast_board.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 #include "store/store_change.h"
@@ -77,7 +78,7 @@ SyncDeal SongSyncTab::newDeal() const {
 
 DealEditor* SongSyncTab::edit(const SyncDeal& deal) {
     if (editor_ && editor_->isVisible()) return editor_;  // one sheet at a time
-    editor_ = new DealEditor(app_.store(), app_.services(), deal, this);
+    editor_ = new DealEditor(app_.store(), app_.services(), app_.toasts(), deal, this);
     editor_->open();
     return editor_;
 }

@@ -12,6 +12,7 @@
 
 #include "app/core/file_linker.h"
 #include "app/core/job_runner.h"
+#include "app/core/toast_board.h"
 #include "inspector_fixture.h"
 #include "model/file_status.h"
 #include "platform/media/media_test_support.h"
@@ -74,21 +75,21 @@ TEST_F(FilesTabTest, LinkingGivesKindsSkipsKnownLocationsAndSaysHowMany) {
     auto result = FileLinking::addFiles(app(), song.id, {"/gone/Mix A.wav", "/gone/Mix B.wav", "/gone/Mix A.wav"});
     EXPECT_EQ(result.linked, 2);
     EXPECT_EQ(kinds(), QStringList({"Master Audio", "Mix"}));
-    ASSERT_TRUE(store().toast());
-    EXPECT_EQ(store().toast()->message, "Linked 2 files");
+    ASSERT_TRUE(toasts().toast());
+    EXPECT_EQ(toasts().toast()->message, "Linked 2 files");
     const FileLink first = store().filesFor(song.id).front();
     EXPECT_EQ(first.label, "Mix A.wav");
     EXPECT_EQ(first.path, "/gone/Mix A.wav");
 
-    store().setToast(std::nullopt);
+    toasts().clear();
     result = FileLinking::addFiles(app(), song.id, {"/gone/Mix B.wav"});
     EXPECT_EQ(result.linked, 0);
-    EXPECT_FALSE(store().toast());  // nothing new: no notice
+    EXPECT_FALSE(toasts().toast());  // nothing new: no notice
 
     // A stem does not take the master place; a master whose file is missing still counts.
     EXPECT_EQ(FileLinking::addFiles(app(), song.id, {"/gone/BASS STEM.wav", "/gone/Other.aif"}).linked, 2);
     EXPECT_EQ(kinds(), QStringList({"Master Audio", "Mix", "Stems", "Mix"}));
-    EXPECT_EQ(store().toast()->message, "Linked 2 files");
+    EXPECT_EQ(toasts().toast()->message, "Linked 2 files");
 }
 
 TEST_F(FilesTabTest, TheFirstImageBecomesTheArtworkOfASongWithout) {
@@ -104,8 +105,8 @@ TEST_F(FilesTabTest, AFailedWriteShowsTheErrorNotASuccess) {
     const auto result = FileLinking::addFiles(app(), song.id, {"/gone/a.wav", "/gone/b.pdf"});
     EXPECT_EQ(result.linked, 0);
     EXPECT_TRUE(result.failed);
-    ASSERT_TRUE(store().toast());
-    EXPECT_TRUE(store().toast()->isError);
+    ASSERT_TRUE(toasts().toast());
+    EXPECT_TRUE(toasts().toast()->isError);
     EXPECT_TRUE(store().filesFor(song.id).isEmpty());
 }
 
@@ -191,10 +192,10 @@ TEST_F(FilesTabTest, RowsShowWhatEachFileAllows) {
 
     // A kind chosen from the menu is stored at once, without a notice; an image that is
     // no longer "Artwork" has no artwork button.
-    store().setToast(std::nullopt);
+    toasts().clear();
     rows[2]->kindButton()->menu()->actions().at(9)->trigger();  // "Other"
     EXPECT_EQ(store().filesFor(song.id).at(2).kind, "Other");
-    EXPECT_FALSE(store().toast());
+    EXPECT_FALSE(toasts().toast());
     EXPECT_FALSE(tab->rows().at(2)->artworkButton());
 
     // Two missing files: the plural.
@@ -231,7 +232,7 @@ TEST_F(FilesTabTest, RelinkStartsInTheOldFolderWhenItIsStillThere) {
     EXPECT_EQ(relinked.kind, "Stems");
     EXPECT_EQ(relinked.label, "label");
     EXPECT_EQ(relinked.id, moved.id);
-    EXPECT_EQ(store().toast()->message, "Relinked Found again.wav");
+    EXPECT_EQ(toasts().toast()->message, "Relinked Found again.wav");
 
     services().expectOpen("Locate \u201CLost.wav\u201D", std::nullopt);
     tab->relink(lost);

@@ -16,6 +16,7 @@
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/file_linker.h"
+#include "app/core/toast_board.h"
 #include "app/main_window.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
         {gallery.scratch(QStringLiteral("files/Mix v3.wav")), gallery.scratch(QStringLiteral("files/Stems")),
          gallery.scratch(QStringLiteral("files/Split sheet signed.pdf")),
          gallery.scratch(QStringLiteral("files/Cover.png")), gallery.scratch(QStringLiteral("files/Session.als"))});
-    store.setToast(std::nullopt);
+    app->toasts().clear();
 
     const auto save = [&](QWidget& widget, const QString& name) {
         settle();

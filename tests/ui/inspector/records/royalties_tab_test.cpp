@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 
+#include "app/core/toast_board.h"
 #include "inspector_fixture.h"
 #include "model/fmt.h"
 #include "store/prefs.h"
@@ -127,7 +128,7 @@ TEST_F(RoyaltiesTabTest, UnassignedLinesLeaveTheSongAndDeletingAsks) {
     ASSERT_EQ(store().royalties().size(), 1u);
     EXPECT_EQ(store().royalties().front().songId, "");
 
-    RoyaltyEditor orphan(store(), services(), store().royalties().front());
+    RoyaltyEditor orphan(store(), services(), toasts(), store().royalties().front());
     services().expectConfirm("Delete this income line?", false);
     orphan.deleteButton()->click();
     EXPECT_EQ(store().royalties().size(), 1u);
@@ -139,7 +140,7 @@ TEST_F(RoyaltiesTabTest, UnassignedLinesLeaveTheSongAndDeletingAsks) {
 TEST_F(RoyaltiesTabTest, ALineDeletedElsewhereIsSavedAgainUnderItsId) {
     addLines(1);
     const RoyaltyEntry line = store().royaltiesFor(song.id).front();
-    RoyaltyEditor editor(store(), services(), line);
+    RoyaltyEditor editor(store(), services(), toasts(), line);
     store().remove(line);
     EXPECT_EQ(editor.title(), "Add Income");
     EXPECT_FALSE(editor.deleteButton()->isVisibleTo(&editor));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/toast_board.h"
 #include "inspector_fixture.h"
 #include "store/prefs.h"
 #include "ui/inspector/records/sample_editor.h"
@@ -88,7 +89,7 @@ TEST_F(SamplesTabTest, RemovingAsksFirst) {
     tab->rows().front()->removeButton()->click();
     EXPECT_TRUE(store().samplesFor(song.id).isEmpty());
     EXPECT_TRUE(tab->rows().isEmpty());
-    EXPECT_FALSE(store().toast());  // no notice, no undo
+    EXPECT_FALSE(toasts().toast());  // no notice, no undo
     EXPECT_TRUE(services().alerts.back().destructive);
 }
 
@@ -101,8 +102,8 @@ TEST_F(SamplesTabTest, AFailedSaveKeepsTheEditorOpenWithWhatWasTyped) {
     editor->saveButton()->click();
     ASSERT_TRUE(isOpen(editor));
     EXPECT_EQ(field(editor, "Source title")->text(), "Space Voices");
-    ASSERT_TRUE(store().toast());
-    EXPECT_TRUE(store().toast()->isError);
+    ASSERT_TRUE(toasts().toast());
+    EXPECT_TRUE(toasts().toast()->isError);
     EXPECT_TRUE(store().samplesFor(song.id).isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "app/core/app_state.h"
+#include "app/core/toast_board.h"
 #include "inspector_fixture.h"
 #include "store/prefs.h"
 #include "ui/inspector/records/deal_card.h"
@@ -62,7 +63,7 @@ TEST_F(SyncTabTest, ANewDealStartsPitchedNowAndNeedsASongAndALicenseeOrProject) 
 TEST_F(SyncTabTest, ADealWithoutASongCannotBeSaved) {
     SyncDeal orphan;
     orphan.licensee = "Somebody";
-    DealEditor editor(store(), services(), orphan);
+    DealEditor editor(store(), services(), toasts(), orphan);
     EXPECT_FALSE(editor.canSave());
     EXPECT_EQ(editor.songPicker()->shownText(), "Choose a song\u2026");
     editor.songPicker()->choose(editor.songPicker()->model()->rowOf(song.id));
@@ -123,7 +124,7 @@ TEST_F(SyncTabTest, DeletingAsksAndADeclinedQuestionKeepsTheEditor) {
 
 TEST_F(SyncTabTest, TheEditorFollowsTheCatalogueWhileOpen) {
     const SyncDeal stored = deal("Campaign");
-    DealEditor editor(store(), services(), stored);
+    DealEditor editor(store(), services(), toasts(), stored);
     EXPECT_EQ(editor.title(), "Edit Sync Deal");
     store().remove(stored);
     EXPECT_EQ(editor.title(), "New Sync Deal");
@@ -140,7 +141,7 @@ TEST_F(SyncTabTest, AFailedSaveKeepsTheEditorOpen) {
     ASSERT_TRUE(isOpen(editor));
     EXPECT_EQ(field(editor, "Project")->text(), "Renamed");
     EXPECT_EQ(store().syncDealsFor(song.id).front().project, "Campaign");
-    EXPECT_TRUE(store().toast() && store().toast()->isError);
+    EXPECT_TRUE(toasts().toast() && toasts().toast()->isError);
 }
 
 TEST_F(SyncTabTest, OpenPipelineShowsTheSyncBoard) {

@@ -1,4 +1,4 @@
-#include "store/toast.h"
+#include "app/core/toast.h"
 
 #include <utility>
 

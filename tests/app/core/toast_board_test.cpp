@@ -1,0 +1,68 @@
+// The toast board: one toast at a time, each one new, and what the store reports.
+#include "app/core/toast_board.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include "store/db_error.h"
+#include "store/store_fixture.h"
+
+namespace {
+
+TEST(ToastBoard, ReportShowsTheErrorDescriptionAndEveryToastIsNew) {
+    ToastBoard board;
+    QSignalSpy changes(&board, &ToastBoard::changed);
+    board.report(DBError::sql("no such table: x", QString(200, 'S')));
+    ASSERT_TRUE(board.toast());
+    EXPECT_TRUE(board.toast()->isError);
+    EXPECT_FALSE(board.toast()->canUndo);
+    EXPECT_EQ(board.toast()->message, "Database error: no such table: x (" + QString(80, 'S') + ")");
+
+    board.notify("Saved", true);
+    const Toast first = *board.toast();
+    board.notify("Saved", true);
+    EXPECT_FALSE(first == *board.toast());
+    EXPECT_TRUE(board.toast()->canUndo);
+    board.clear();
+    EXPECT_FALSE(board.toast());
+    EXPECT_EQ(changes.count(), 4);
+}
+
+TEST_F(StoreTest, TheBoardShowsWhatTheStoreReports) {
+    auto store = open();
+    ToastBoard board;
+    board.follow(*store);
+    EXPECT_FALSE(board.toast());
+
+    const Song song = songNamed("Intro");
+    store->save(song);
+    EXPECT_FALSE(board.toast());  // a save says nothing
+    store->deleteSongs({song.id});
+    ASSERT_TRUE(board.toast());
+    EXPECT_EQ(board.toast()->message, "Deleted “Intro”");
+    EXPECT_FALSE(board.toast()->isError);
+    EXPECT_TRUE(board.toast()->canUndo);
+
+    injectFailure(*store, "songs", "INSERT");
+    store->save(songNamed("Refused"));
+    ASSERT_TRUE(board.toast());
+    EXPECT_TRUE(board.toast()->isError);
+    EXPECT_TRUE(board.toast()->message.contains("injected failure"));
+}
+
+TEST_F(StoreTest, TheBoardShowsWhyTheCatalogueIsATemporaryOne) {
+    QFile file(folder + "/Cadenzo.sqlite");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));  // not a database
+    file.close();
+    const auto store = CatalogStore::openOrFallback(folder);
+    ToastBoard board;
+    board.follow(*store);
+    ASSERT_TRUE(board.toast());
+    EXPECT_TRUE(board.toast()->isError);
+    EXPECT_EQ(board.toast()->message, *store->openingFailure());
+}
+
+}  // namespace
