@@ -13,7 +13,6 @@
 
 #include "model/catalog_index.h"
 #include "model/record_set.h"
-#include "platform/parallel.h"
 #include "store/catalog_reader.h"
 #include "store/catalog_snapshot.h"
 #include "store/deleted_bundle.h"
@@ -48,9 +47,10 @@ class StoreEdit;
 // Loads, reloads, restores, erases and bundle inserts rebuild everything (the index
 // lazily, on its next read).
 //
-// Beside it, each in a class of its own: the health results (health()), the royalty
-// totals per song (earnings()), the undo of deletes and bundle inserts (bundles()),
-// and backups, restore and erase (backups()).
+// Beside it, each in a class of its own: the health results (HealthCache, health()),
+// the royalty totals per song (SongEarnings, read through earnings()), the undo of
+// deletes and bundle inserts (RecordBundles, bundles()), and backups, restore and
+// erase (CatalogBackups, backups()).
 class CatalogStore : public QObject, public CatalogReader {
     Q_OBJECT
 
@@ -86,7 +86,7 @@ public:
     const HealthCache& health() const { return health_; }
     RecordBundles& bundles() { return bundles_; }
     const RecordBundles& bundles() const { return bundles_; }
-    // Declared in store/catalog_backups.h.
+    // CatalogBackups is defined in store/catalog_backups.h: include it to use these.
     CatalogBackups& backups() { return *backups_; }
     const CatalogBackups& backups() const { return *backups_; }
 
