@@ -58,7 +58,7 @@ Setup& setup() {
             s.bundle.songs.push_back(song);
             s.bundle.files.push_back(link);
         }
-        s.store->insert(s.bundle);
+        s.store->bundles().insert(s.bundle);
         s.preset.values = {{"artist", "DJ Testwave"}, {"copyright", "© {year} {title}"}};
         s.preset.toCatalog = true;
         s.preset.toFiles = true;
@@ -81,7 +81,7 @@ Round reset(Setup& s) {
         QFile::copy(source, link.path);
         FileStatus::shared().forget(link.path);
     }
-    s.store->insert(s.bundle);
+    s.store->bundles().insert(s.bundle);
     const QString round = s.dir.filePath(QStringLiteral("round-%1").arg(++s.round));
     return {TagBackupStore(round + "/Tag Backups"), BatchLog(round + "/Batch Logs")};
 }

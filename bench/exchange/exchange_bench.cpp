@@ -51,7 +51,8 @@ Catalogue& catalogue() {
     static const std::unique_ptr<Catalogue> made = [] {
         auto c = std::make_unique<Catalogue>();
         c->store = std::make_unique<CatalogStore>(c->dir.path());
-        c->store->insert(DeletedBundle{.songs = benchdata::makeSongs(kSongs), .label = QStringLiteral("bench")});
+        c->store->bundles().insert(
+            DeletedBundle{.songs = benchdata::makeSongs(kSongs), .label = QStringLiteral("bench")});
         c->songsSheet = Exporter::songsCSV(*c->store);
         c->json = Exporter::catalogJSON(*c->store);
         return c;

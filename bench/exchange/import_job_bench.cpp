@@ -110,7 +110,8 @@ const QString& songsSheet() {
     static const QString sheet = [] {
         QTemporaryDir dir;
         CatalogStore source(dir.path());
-        source.insert(DeletedBundle{.songs = benchdata::makeSongs(100'000), .label = QStringLiteral("bench")});
+        source.bundles().insert(
+            DeletedBundle{.songs = benchdata::makeSongs(100'000), .label = QStringLiteral("bench")});
         return Exporter::songsCSV(source);
     }();
     return sheet;
@@ -131,8 +132,8 @@ void importOnOneThread(benchmark::State& state, bool throughImportWriter) {
         if (throughImportWriter) {
             ImportWriter::write(*store, std::move(bundle));
         } else {
-            store->backupNow(QStringLiteral("before-import"));
-            store->insert(std::move(bundle));
+            store->backups().backupNow(QStringLiteral("before-import"));
+            store->bundles().insert(std::move(bundle));
         }
         store->index();  // built on the pool by the one, on the next read by the other
         if (store->songs().size() != 100'000) state.SkipWithError("not every song arrived");

@@ -23,7 +23,7 @@ Catalogue& catalogue() {
     static const std::unique_ptr<Catalogue> made = [] {
         auto c = std::make_unique<Catalogue>();
         c->store = std::make_unique<CatalogStore>(c->dir.filePath(QStringLiteral("db")));
-        c->store->insert(benchdata::makeCatalogue(kSongs, c->dir.filePath(QStringLiteral("files"))));
+        c->store->bundles().insert(benchdata::makeCatalogue(kSongs, c->dir.filePath(QStringLiteral("files"))));
         c->context = ReportContext::of(*c->store);
         return c;
     }();

@@ -79,11 +79,11 @@ inline StoredCatalogue& storedCatalogue(int songs, CatalogStore::HealthRules rul
         const QString files = current->dir.filePath(QStringLiteral("files"));
         if (songs <= kLargestBundle) {
             current->bundle = makeCatalogue(songs, files);
-            current->store->insert(current->bundle);
+            current->store->bundles().insert(current->bundle);
         } else {
             constexpr int kPart = 100'000;
             for (int first = 0; first < songs; first += kPart) {
-                current->store->insert(makeCatalogue(std::min(kPart, songs - first), files, first));
+                current->store->bundles().insert(makeCatalogue(std::min(kPart, songs - first), files, first));
                 malloc_trim(0);
             }
         }
@@ -99,7 +99,7 @@ inline const QString& catalogueOnDisk(int songs) {
     static const QString folder = [&] {
         const QString path = dir.filePath(QStringLiteral("catalog"));
         CatalogStore store(path);
-        store.insert(makeCatalogue(songs, dir.filePath(QStringLiteral("files"))));
+        store.bundles().insert(makeCatalogue(songs, dir.filePath(QStringLiteral("files"))));
         return path;
     }();
     return folder;

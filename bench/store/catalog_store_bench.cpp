@@ -153,7 +153,7 @@ static void BM_InsertWholeCatalogue(benchmark::State& state) {
         QTemporaryDir dir;
         auto store = std::make_unique<CatalogStore>(dir.path());
         state.ResumeTiming();
-        store->insert(bundle);
+        store->bundles().insert(bundle);
         state.PauseTiming();
         if (store->songs().size() != size_t(songs)) state.SkipWithError("not everything inserted");
         store.reset();

@@ -16,6 +16,7 @@
 #include "app/core/toast_board.h"
 #include "app/website.h"
 #include "model/fmt.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "store/sample_data.h"
 
@@ -132,9 +133,9 @@ void Actions::confirmDeleteSelected() {
 void Actions::loadSampleData() {
     if (!begin()) return;
     CatalogStore& store = app_.store();
-    store.backupNow(QStringLiteral("before-sample"));  // a failure shows its toast; the load goes on
+    store.backups().backupNow(QStringLiteral("before-sample"));  // a failure shows its toast; the load goes on
     try {
-        store.insert(SampleData::build(app_.services().now()));
+        store.bundles().insert(SampleData::build(app_.services().now()));
     } catch (const std::exception& error) {
         app_.toasts().report(error);
         return;
@@ -145,33 +146,35 @@ void Actions::loadSampleData() {
 
 void Actions::backupNow() {
     if (!begin()) return;
-    const std::optional<CatalogStore::BackupTicket> ticket = app_.store().prepareBackup(QStringLiteral("manual"));
+    const std::optional<CatalogBackups::BackupTicket> ticket =
+        app_.store().backups().prepareBackup(QStringLiteral("manual"));
     if (!ticket) return;  // the store has shown why
     runLong(
         QStringLiteral("Backing up the catalog…"), false,
-        [ticket = *ticket](const JobContext&) { CatalogStore::writeBackup(ticket); },
+        [ticket = *ticket](const JobContext&) { CatalogBackups::writeBackup(ticket); },
         [this, ticket = *ticket] {
-            const QString path = app_.store().finishBackup(ticket);
+            const QString path = app_.store().backups().finishBackup(ticket);
             notify(QStringLiteral("Backup saved: ") + fileName(path));
         });
 }
 
 void Actions::autoBackupIfDue() {
-    if (app_.dataFolderGiven() || !app_.store().autoBackupDue()) return;
-    const std::optional<CatalogStore::BackupTicket> ticket = app_.store().prepareBackup(QStringLiteral("auto"));
+    if (app_.dataFolderGiven() || !app_.store().backups().autoBackupDue()) return;
+    const std::optional<CatalogBackups::BackupTicket> ticket =
+        app_.store().backups().prepareBackup(QStringLiteral("auto"));
     if (!ticket) return;
     // Quietly in the background: no overlay, no toast unless it fails.
     app_.jobs().run(
         JobRunner::Spec{QStringLiteral("Automatic backup"), QStringLiteral("auto-backup"), this},
-        [ticket = *ticket](const JobContext&) { CatalogStore::writeBackup(ticket); },
-        [this, ticket = *ticket] { app_.store().finishBackup(ticket); },
+        [ticket = *ticket](const JobContext&) { CatalogBackups::writeBackup(ticket); },
+        [this, ticket = *ticket] { app_.store().backups().finishBackup(ticket); },
         [this](const QString& error) { showError(error); });
 }
 
 void Actions::revealDatabase() { app_.services().revealInFiles(app_.store().dbPath()); }
 
 void Actions::revealBackups() {
-    const QString folder = app_.store().backupsFolder();
+    const QString folder = app_.store().backups().backupsFolder();
     QDir().mkpath(folder);  // a failure is ignored: the folder is asked for all the same
     app_.services().openUrl(QUrl::fromLocalFile(folder));
 }
@@ -183,7 +186,7 @@ void Actions::restoreBackup() {
         OpenSpec{{FileType{QStringLiteral("Cadenzo Backup"), {QStringLiteral("sqlite")}}},
                  false,
                  QStringLiteral("Choose a Cadenzo backup to restore. Your current catalog is backed up first."),
-                 store.backupsFolder()});
+                 store.backups().backupsFolder()});
     if (!path) return;
     Alert alert;
     alert.message = QStringLiteral("Restore “") + fileName(*path) + QStringLiteral("”?");
@@ -197,9 +200,11 @@ void Actions::restoreBackup() {
     // back run as a job; the catalogue is swapped in on the main thread.
     runLong(
         QStringLiteral("Restoring the catalog…"), false,
-        [ticket = store.prepareRestore(*path)](const JobContext&) { return CatalogStore::readRestore(ticket); },
-        [this](CatalogStore::RestoredCatalog restored) {
-            app_.store().adoptRestore(std::move(restored));  // shows "Restored catalog from …"
+        [ticket = store.backups().prepareRestore(*path)](const JobContext&) {
+            return CatalogBackups::readRestore(ticket);
+        },
+        [this](CatalogBackups::RestoredCatalog restored) {
+            app_.store().backups().adoptRestore(std::move(restored));  // shows "Restored catalog from …"
             app_.selection().clear();
         });
 }
@@ -218,9 +223,9 @@ void Actions::eraseCatalog() {
     app_.flushDraft();
     CatalogStore& store = app_.store();
     // The alert promised a backup: without one nothing is erased (the store has shown why).
-    if (!store.backupNow(QStringLiteral("before-erase"))) return;
+    if (!store.backups().backupNow(QStringLiteral("before-erase"))) return;
     try {
-        store.eraseEverything();
+        store.backups().eraseEverything();
     } catch (const std::exception& error) {
         app_.toasts().report(error);
         return;

@@ -124,7 +124,7 @@ std::vector<Commands::Row> Commands::rows() {
 
         {edit,       Id::undo,             "Undo",                    {QKeySequence::Undo},       always,          forward("undo")},
         {edit,       Id::redo,             "Redo",                    {QKeySequence::Redo},       always,          forward("redo")},
-        {edit,       Id::undoDelete,       "Undo Delete",             {keys("Ctrl+Alt+Z")},       idle | undoable, afterDraft([this] { app_.store().undoLastDelete(); })},
+        {edit,       Id::undoDelete,       "Undo Delete",             {keys("Ctrl+Alt+Z")},       idle | undoable, afterDraft([this] { app_.store().bundles().undoLastDelete(); })},
         separator(edit),
         {edit,       Id::cut,              "Cut",                     {QKeySequence::Cut},        always,          forward("cut")},
         {edit,       Id::copy,             "Copy",                    {QKeySequence::Copy},       always,          forward("copy")},
@@ -182,7 +182,7 @@ std::vector<Commands::Row> Commands::rows() {
 Commands::Commands(AppShell& app, QMainWindow& window) : QObject(&window), app_(app), window_(window) {
     build();
     connect(&app_.selection(), &SongSelection::changed, this, &Commands::refresh);
-    connect(&app_.store(), &CatalogStore::undoStackChanged, this, &Commands::refresh);
+    connect(&app_.store().bundles(), &RecordBundles::undoStackChanged, this, &Commands::refresh);
     connect(&app_.state(), &AppState::busyChanged, this, &Commands::refresh);
     connect(&app_.ui(), &UIState::themeChanged, this, &Commands::refresh);
     refresh();
@@ -268,14 +268,16 @@ void Commands::refresh() {
     CatalogStore& store = app_.store();
 
     QAction* undoDelete = actions_.value(Id::undoDelete);
-    const QString undoTitle = store.canUndoDelete() ? QStringLiteral("Undo Delete ") + store.undoStack().back().label
-                                                    : QStringLiteral("Undo Delete");
+    const QString undoTitle = store.bundles().canUndoDelete()
+                                  ? QStringLiteral("Undo Delete ") + store.bundles().undoStack().back().label
+                                  : QStringLiteral("Undo Delete");
     if (undoDelete->text() != undoTitle) undoDelete->setText(undoTitle);
 
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
         const unsigned needs = needs_.value(it.key());
         const bool enabled = !((needs & idle) && busy) && !((needs & Needs::anySelected) && !anySelected) &&
-                             !((needs & Needs::oneSong) && !oneSong) && !((needs & undoable) && !store.canUndoDelete());
+                             !((needs & Needs::oneSong) && !oneSong) &&
+                             !((needs & undoable) && !store.bundles().canUndoDelete());
         if (it.value()->isEnabled() != enabled) it.value()->setEnabled(enabled);
     }
 

@@ -14,6 +14,7 @@
 #include "app/core/toast_board.h"
 #include "app/settings_parts.h"
 #include "model/fmt.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 #include "ui/kit/buttons.h"
@@ -128,11 +129,11 @@ QString DataPane::keepText() const {
 
 QString DataPane::statusText() const {
     QString when = QStringLiteral("never");
-    if (const std::optional<Date> last = app_.store().lastBackupDate())
+    if (const std::optional<Date> last = app_.store().backups().lastBackupDate())
         when =
             Fmt::date(*last) + QLatin1Char(' ') + QLocale().toString(last->toQDateTime().time(), QLocale::ShortFormat);
     return QStringLiteral("Last backup: ") + when + QStringLiteral(" · ") +
-           QString::number(app_.store().backupList().size()) + QStringLiteral(" saved");
+           QString::number(app_.store().backups().backupList().size()) + QStringLiteral(" saved");
 }
 
 void DataPane::stepKeep(int by) {

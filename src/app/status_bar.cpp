@@ -8,6 +8,7 @@
 #include "app/core/relative_time.h"
 #include "app/core/song_selection.h"
 #include "model/fmt.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 #include "ui/kit/fonts.h"
@@ -45,7 +46,7 @@ void StatusBar::refresh() {
     if (app_.state().section() == AppSection::library && !app_.selection().isEmpty())
         leading.append({{}, QString::number(app_.selection().count()) + QStringLiteral(" selected"), true});
     QList<Item> trailing;
-    if (const std::optional<Date> last = app_.store().lastBackupDate())
+    if (const std::optional<Date> last = app_.store().backups().lastBackupDate())
         trailing.append({QStringLiteral("externaldrive.badge.checkmark"),
                          QStringLiteral("Backed up ") + RelativeTime::text(*last, app_.services().now())});
     if (leading.size() == leading_.size() && trailing.size() == trailing_.size()) {

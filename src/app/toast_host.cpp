@@ -30,7 +30,7 @@ void ToastHost::follow() {
     connect(view_, &ToastView::closeRequested, this, [this] { app_.toasts().clear(); });
     connect(view_, &ToastView::undoRequested, this, [this] {
         app_.flushDraft();
-        app_.store().undoLastDelete();
+        app_.store().bundles().undoLastDelete();
     });
     const Timing& timing = app_.services().timing();
     const QUuid id = toast->id;

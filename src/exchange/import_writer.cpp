@@ -14,14 +14,15 @@ AppError noBackup() {
 }  // namespace
 
 Ticket prepare(CatalogStore& store, DeletedBundle&& bundle) {
-    const std::optional<CatalogStore::BackupTicket> backup = store.prepareBackup(QStringLiteral("before-import"));
+    const std::optional<CatalogBackups::BackupTicket> backup =
+        store.backups().prepareBackup(QStringLiteral("before-import"));
     if (!backup) throw noBackup();
     return Ticket{*backup, store.prepareImport(std::move(bundle))};
 }
 
 Written run(Ticket ticket) {
     try {
-        CatalogStore::writeBackup(ticket.backup);
+        CatalogBackups::writeBackup(ticket.backup);
     } catch (const std::exception&) {
         throw noBackup();
     }
@@ -36,7 +37,7 @@ Written run(Ticket ticket) {
 }
 
 void finish(CatalogStore& store, Written written) {
-    store.finishBackup(written.backup);
+    store.backups().finishBackup(written.backup);
     if (written.failure) std::rethrow_exception(written.failure);
     store.adoptImport(std::move(written.import));
 }

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "store/deleted_bundle.h"
 
@@ -14,12 +15,12 @@
 namespace ImportWriter {
 
 struct Ticket {
-    CatalogStore::BackupTicket backup;
+    CatalogBackups::BackupTicket backup;
     CatalogStore::ImportTicket import;
 };
 
 struct Written {
-    CatalogStore::BackupTicket backup;
+    CatalogBackups::BackupTicket backup;
     CatalogStore::WrittenImport import;
     std::exception_ptr failure;  // the write's, after the backup was made
 };

@@ -143,7 +143,7 @@ void batchChecks(const SelfTestCheck& check, const QString& folder, TimedJobs& j
     const QString media = folder + QStringLiteral("/media");
     QDir().mkpath(media);
     const BatchCatalogue made = batchCatalogue(media);
-    store.insert(made.bundle);
+    store.bundles().insert(made.bundle);
     const auto before = fingerprints(made.masters);
     const BatchPreset preset = batchPreset();
     const QString seedArtist = preset.value(BatchField::artist);
@@ -204,7 +204,7 @@ void batchChecks(const SelfTestCheck& check, const QString& folder, TimedJobs& j
 void registrationChecks(const SelfTestCheck& check, const QString& folder) {
     CatalogStore store(folder);
     const DeletedBundle bundle = registrationCatalogue();
-    store.insert(bundle);
+    store.bundles().insert(bundle);
     const RegSettings settings;
     const QStringList summary = batchSummary(RegistrationPlanner::plan(store.songs().toVector(), store, settings));
     const QStringList expected{QStringLiteral("gramPA:3"), QStringLiteral("gramSR:3"), QStringLiteral("gruwSR:10"),

@@ -125,7 +125,7 @@ void onWindow(const SelfTestCheck& check, const CheckReport::Sink& print, AppShe
     CatalogStore& store = app.store();
     if (store.songs().empty()) {
         try {
-            store.insert(SampleData::build());
+            store.bundles().insert(SampleData::build());
         } catch (const std::exception&) {
             // The checks below show what is missing.
         }

@@ -57,7 +57,7 @@ QWidget* findSheet() {
 }
 
 void prepareSampleCatalogue(CatalogStore& store) {
-    quietly([&] { store.insert(SampleData::build()); });
+    quietly([&] { store.bundles().insert(SampleData::build()); });
     const QString media = QDir(store.folder()).filePath(QStringLiteral("media"));
     QDir().mkpath(media);
     const QString master = QDir(media).filePath(QStringLiteral("Silver Static (Master).wav"));

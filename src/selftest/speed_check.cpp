@@ -129,7 +129,7 @@ void speed(const SelfTestCheck& check, const CheckReport::Sink& print, AppShell&
     CatalogStore& store = app.store();
     const DeletedBundle bundle = speedSongsWithCovers(store.folder());
     try {
-        store.insert(bundle);
+        store.bundles().insert(bundle);
     } catch (const std::exception&) {
         // The autosave checks then report the songs missing.
     }

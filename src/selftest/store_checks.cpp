@@ -15,6 +15,7 @@
 #include "model/fmt.h"
 #include "model/music_key.h"
 #include "platform/error.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "store/sample_data.h"
 #include "store/sqlite_db.h"
@@ -47,7 +48,7 @@ void buildOldDatabase(const QString& folder) {
 
 bool everyIssueHasGuide(const CatalogStore& store) {
     for (const Song& song : store.songs())
-        for (const HealthIssue& issue : store.healthIssues(song.id))
+        for (const HealthIssue& issue : store.health().issues(song.id))
             if (HealthGuide::entry(issue.kind).fix.isEmpty()) return false;
     return true;
 }
@@ -173,7 +174,7 @@ void storeChecks(const SelfTestCheck& check, const QString& folder) {
     const int jsonSongs = Importer::catalogJSON(json, *secondStore);
     check(QStringLiteral("import JSON"), jsonSongs == 1 && secondStore->royalties().size() == 2, {});
 
-    const std::optional<QString> backup = store->backupNow(QStringLiteral("selftest"));
+    const std::optional<QString> backup = store->backups().backupNow(QStringLiteral("selftest"));
     check(QStringLiteral("backup"), backup && QFileInfo::exists(*backup), {});
 
     store->deleteSongs({id});
@@ -181,12 +182,12 @@ void storeChecks(const SelfTestCheck& check, const QString& folder) {
         QStringLiteral("delete cascades"),
         store->songs().empty() && store->credits().empty() && store->royalties().empty() && store->syncDeals().empty(),
         {});
-    store->undoLastDelete();
+    store->bundles().undoLastDelete();
     check(QStringLiteral("undo delete"),
           store->songs().size() == 1 && store->credits().size() == 2 && store->royalties().size() == 2, {});
 
-    store->eraseEverything();
-    store->insert(SampleData::build());
+    store->backups().eraseEverything();
+    store->bundles().insert(SampleData::build());
     check(QStringLiteral("sample data"),
           store->songs().size() >= 10 && !store->royalties().empty() && !store->releases().empty(),
           QString::number(store->songs().size()) + QStringLiteral(" songs, ") +

@@ -84,7 +84,7 @@ QString setup(CatalogStore& store, const QString& dataFolder, qint64 count, cons
     }
     if (!bundle.empty()) {
         try {
-            store.insert(bundle);
+            store.bundles().insert(bundle);
         } catch (const std::exception&) {
             // The catalogue stays as it was; the line below says how many songs it holds.
         }

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -16,6 +15,7 @@
 #include "model/file_status.h"
 #include "platform/data_folder.h"
 #include "platform/parallel.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store_operation.h"
 #include "store/earnings.h"
 #include "store/prefs.h"
@@ -87,22 +87,28 @@ RecordList<R> loadList(SQLiteDB& db) {
 }  // namespace
 
 CatalogStore::CatalogStore(const QString& folder, const QString& fileName, HealthRules rules, QObject* parent)
-    : QObject(parent), rules_(std::move(rules)) {
+    : QObject(parent),
+      health_(*this, std::move(rules)),
+      earnings_(*this),
+      bundles_(*this),
+      backups_(std::make_unique<CatalogBackups>(*this)) {
     open(folder, fileName, nullptr);
     // The earnings follow the reporting currency wherever it is changed.
-    connect(&Prefs::shared(), &Prefs::changed, this, [this](const QString& key) {
-        if (key == QLatin1String(Prefs::currencyKey)) recomputeEarnings();
-    });
+    earnings_.followCurrency();
 }
 
 CatalogStore::CatalogStore(const QString& folder, const QString& fileName, const Untrusted& untrusted)
-    : QObject(nullptr) {
+    : QObject(nullptr),
+      health_(*this, {}),
+      earnings_(*this),
+      bundles_(*this),
+      backups_(std::make_unique<CatalogBackups>(*this)) {
     open(folder, fileName, &untrusted);
 }
 
 CatalogStore::~CatalogStore() { stopBackgroundWork(); }
 
-void CatalogStore::stopBackgroundWork() { background_.stopAndWait(); }
+void CatalogStore::stopBackgroundWork() { health_.stop(); }
 
 void CatalogStore::open(const QString& folder, const QString& fileName, const Untrusted* untrusted) {
     folder_ = folder;
@@ -110,7 +116,7 @@ void CatalogStore::open(const QString& folder, const QString& fileName, const Un
     forEachRecordType([&]<class R>() { lists_.get<R>() = std::make_shared<RecordList<R>>(); });
     if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
     db_ = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
-    if (untrusted) guardUntrusted(*db_, untrusted->name);
+    if (untrusted) CatalogBackups::guardUntrusted(*db_, untrusted->name);
     try {
         setPageCache(*db_, false);
         // Helper threads for the sorts that build indexes after a bulk insert.
@@ -219,16 +225,6 @@ std::unique_ptr<CatalogStore> CatalogStore::openOrFallback(const QString& folder
 
 QString CatalogStore::dbPath() const { return db_->path(); }
 
-QString CatalogStore::backupsFolder() const { return QDir(folder_).filePath(QStringLiteral("Backups")); }
-
-void CatalogStore::setHealthRules(HealthRules rules) {
-    Operation operation(*this);
-    rules_ = std::move(rules);
-    forgetHealth();
-    pending_.all = true;
-    pendingAny_ = true;
-}
-
 void CatalogStore::setClock(Clock clock) { clock_ = std::move(clock); }
 
 Date CatalogStore::now() const { return clock_ ? clock_() : Date::now(); }
@@ -298,8 +294,7 @@ void CatalogStore::swapIn(Replacement&& replacement) {
     struct Old {
         RecordTuple<OwnedList> lists;
         std::shared_ptr<CatalogIndex> index;
-        std::optional<HealthSummaries> health;
-        QHash<RecordId, HealthIssues> shown;
+        HealthCache::Dropped health;
         QHash<QString, double> earnings;
     };
     auto old = std::make_shared<Old>();
@@ -309,11 +304,13 @@ void CatalogStore::swapIn(Replacement&& replacement) {
         ++revision_;
     });
     old->index = std::exchange(index_, std::move(replacement.index));
-    old->health = std::exchange(health_, std::nullopt);
-    old->shown = std::exchange(shownIssues_, {});
-    old->earnings = std::exchange(earnings_, std::move(replacement.earnings));
+    old->health = health_.forget();
+    old->earnings = earnings_.replace(std::move(replacement.earnings));
     Parallel::detach([old = std::move(old)]() mutable { old.reset(); });
-    forgetHealth();
+    changedWhole();
+}
+
+void CatalogStore::changedWhole() {
     pending_.all = true;
     pendingAny_ = true;
 }
@@ -346,184 +343,21 @@ CatalogSnapshotPtr CatalogStore::snapshot() const {
     index();
     RecordTuple<SharedList> lists;
     forEachRecordType([&]<class R>() { lists.get<R>() = lists_.get<R>(); });
-    return CatalogSnapshotPtr(new CatalogSnapshot(std::move(lists), index_, earnings_, revision_));
+    return CatalogSnapshotPtr(new CatalogSnapshot(std::move(lists), index_, earnings_.totals(), revision_));
 }
 
-namespace {
-
-// Every song's health summary and the sum of their scores. Every song gets an entry,
-// so the total and the later per-song updates agree.
-std::pair<HealthSummaries, qint64> healthOfAll(const CatalogStore::HealthRules& rules, const CatalogReader& reader,
-                                               const std::function<CatalogSnapshotPtr()>& snapshot,
-                                               std::stop_token stop = {}) {
-    HealthSummaries map;
-    if (rules.summariesOfAll) {
-        map = rules.summariesOfAll(*snapshot(), stop);
-    } else if (rules.issuesOfAll) {
-        const HealthBySong all = rules.issuesOfAll(*snapshot(), stop);
-        map.reserve(all.size());
-        for (auto it = all.cbegin(); it != all.cend(); ++it) map.insert(RecordId(it.key()), HealthSummary::of(*it));
-    } else if (rules.issues) {
-        map.reserve(qsizetype(reader.songs().size()));
-        for (const Song& song : reader.songs()) {
-            if (stop.stop_requested()) break;
-            map.insert(song.id, HealthSummary::of(rules.issues(song, reader)));
-        }
-    }
-    qint64 total = 0;
-    for (const Song& song : reader.songs()) total += map[song.id].score();
-    return {std::move(map), total};
-}
-
-// How many songs' issues are kept for showing; past it the oldest are let go.
-constexpr qsizetype kShownKept = 4096;
-
-}  // namespace
-
-void CatalogStore::buildHealth() const {
-    auto [map, total] = healthOfAll(rules_, *this, [this] { return snapshot(); });
-    health_ = std::move(map);
-    healthDirty_.clear();
-    shownIssues_.clear();
-    scoreTotal_ = total;
-    if (healthPass_) healthPass_->stale = true;  // its results would only repeat these
-    healthPass_.reset();
-}
-
-void CatalogStore::forgetHealth() {
-    health_.reset();
-    healthDirty_.clear();
-    shownIssues_.clear();
-    if (healthPass_) healthPass_->stale = true;
-}
-
-void CatalogStore::warmHealth() const {
-    if (health_ || (healthPass_ && !healthPass_->stale) ||
-        (!rules_.issues && !rules_.issuesOfAll && !rules_.summariesOfAll))
-        return;
-    auto pass = std::make_shared<HealthPass>();
-    healthPass_ = pass;
-    QPointer<const CatalogStore> self(this);
-    // The store stops the pass and waits for it before it goes, so it is alive while
-    // the pass runs.
-    background_.detach([self, pass, rules = rules_, snap = snapshot()](std::stop_token stop) mutable {
-        auto [map, total] = healthOfAll(
-            rules, *snap, [snap] { return snap; }, stop);
-        if (stop.stop_requested()) return;
-        QMetaObject::invokeMethod(
-            const_cast<CatalogStore*>(self.data()),
-            [self, pass, map = std::move(map), total]() mutable {
-                if (self) self->adoptHealth(pass, std::move(map), total);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void CatalogStore::adoptHealth(const std::shared_ptr<HealthPass>& pass, HealthSummaries map, qint64 total) const {
-    if (pass != healthPass_) return;  // superseded by a pass of its own or a full build
-    healthPass_.reset();
-    if (pass->stale) {
-        warmHealth();
-        return;
-    }
-    health_ = std::move(map);
-    scoreTotal_ = total;
-    healthDirty_ = pass->changed;  // settled on the next read, song by song
-    emit const_cast<CatalogStore*>(this)->healthChanged();
-}
-
-HealthIssues CatalogStore::issuesNow(const QString& songId) const {
-    const std::optional<Song> song = this->song(songId);
-    return song && song->id == songId ? rules_.issues(*song, *this) : HealthIssues{};
-}
-
-void CatalogStore::keepShown(const RecordId& songId, const HealthIssues& issues) const {
-    if (shownIssues_.size() >= kShownKept) shownIssues_.clear();
-    shownIssues_.insert(songId, issues);
-}
-
-void CatalogStore::settleHealth() const {
-    if (healthDirty_.isEmpty()) return;
-    if (!rules_.issues) {
-        buildHealth();  // rules that only judge the whole catalogue at once
-        return;
-    }
-    const QSet<QString> dirty = std::exchange(healthDirty_, {});
-    for (const QString& id : dirty) {
-        const RecordId key(id);
-        if (const auto it = health_->constFind(key); it != health_->constEnd()) {
-            scoreTotal_ -= it->score();
-            health_->erase(it);
-        }
-        shownIssues_.remove(key);
-        if (const std::optional<Song> song = this->song(id); song && song->id == id) {
-            const HealthIssues issues = rules_.issues(*song, *this);
-            const HealthSummary summary = HealthSummary::of(issues);
-            scoreTotal_ += summary.score();
-            health_->insert(key, summary);
-            keepShown(key, issues);  // the issues of a song just changed are the likeliest to be shown
-        }
-    }
-}
-
-const HealthSummaries& CatalogStore::healthSummaries() const {
-    if (!health_)
-        buildHealth();
-    else
-        settleHealth();
-    return *health_;
-}
-
-HealthSummary CatalogStore::healthSummary(const QString& songId) const {
-    if (!health_ && rules_.issues) return HealthSummary::of(issuesNow(songId));
-    return healthSummaries().value(RecordId(songId));
-}
-
-HealthBySong CatalogStore::healthBySong() const {
-    HealthBySong all;
-    if (rules_.issuesOfAll) return rules_.issuesOfAll(*snapshot(), {});
-    if (!rules_.issues) return all;
-    all.reserve(qsizetype(songs().size()));
-    for (const Song& song : songs()) all.insert(song.id, rules_.issues(song, *this));
-    return all;
-}
-
-HealthIssues CatalogStore::healthIssues(const QString& songId) const {
-    if (!rules_.issues) {
-        const HealthBySong all = healthBySong();
-        return all.value(songId);
-    }
-    if (!health_) return issuesNow(songId);  // no changes are followed yet: nothing to keep
-    settleHealth();
-    const RecordId key(songId);
-    if (const auto it = shownIssues_.constFind(key); it != shownIssues_.constEnd()) return *it;
-    const HealthIssues issues = issuesNow(songId);
-    keepShown(key, issues);
-    return issues;
-}
-
-int CatalogStore::healthScore(const QString& songId) const { return healthSummary(songId).score(); }
-
-int CatalogStore::catalogHealthScore() const {
-    if (songs().empty()) return 100;
-    healthSummaries();
-    return int(scoreTotal_ / qint64(songs().size()));
+DeletedBundle CatalogStore::everything() const {
+    DeletedBundle bundle;
+    forEachRecordType([&]<class R>() { bundle.list<R>() = list<R>().toVector(); });
+    bundle.label = QStringLiteral("catalog");
+    return bundle;
 }
 
 void CatalogStore::refreshFileStatus() {
     Operation operation(*this);
     FileStatus::shared().clear();
-    forgetHealth();
-    pending_.all = true;
-    pendingAny_ = true;
-}
-
-void CatalogStore::recomputeEarnings() {
-    Operation operation(*this);
-    earnings_ = Earnings::of(royalties(), Prefs::currency());
-    ++revision_;
-    pending_.all = true;
-    pendingAny_ = true;
+    health_.forget();
+    changedWhole();
 }
 
 // ---- Failures and outcomes ----

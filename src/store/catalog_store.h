@@ -13,14 +13,16 @@
 
 #include "model/catalog_index.h"
 #include "model/record_set.h"
-#include "platform/parallel.h"
 #include "store/catalog_reader.h"
 #include "store/catalog_snapshot.h"
 #include "store/deleted_bundle.h"
-#include "store/health_issue.h"
+#include "store/health_cache.h"
+#include "store/record_bundles.h"
 #include "store/record_positions.h"
+#include "store/song_earnings.h"
 #include "store/store_change.h"
 
+class CatalogBackups;
 class SQLiteDB;
 class StoreEdit;
 
@@ -33,8 +35,8 @@ class StoreEdit;
 //
 // Change notices: every operation that changes memory sends changed(StoreChange)
 // exactly once, synchronously, after memory (lists, index, earnings) is up to date;
-// an operation that changes nothing, or fails, sends none. The undo stack has its own
-// signal.
+// an operation that changes nothing, or fails, sends none. The undo stack (bundles())
+// and the health results (health()) have their own signals.
 //
 // Failures and outcomes: the store holds no toast. An operation that fails (and does not
 // throw) sends failed() with the error's user-readable text; one that ends with a word
@@ -48,30 +50,19 @@ class StoreEdit;
 // Loads, reloads, restores, erases and bundle inserts rebuild everything (the index
 // lazily, on its next read).
 //
-// Health: the rules live in checks/health, a layer above the store, and reach it
-// through `HealthRules`, handed in by whoever creates it (the application uses
-// HealthCheck::rules()). A store without rules reports no issues.
+// Beside it, each in a class of its own: the health results (HealthCache, health()),
+// the royalty totals per song (SongEarnings, read through earnings()), the undo of
+// deletes and bundle inserts (RecordBundles, bundles()), and backups, restore and
+// erase (CatalogBackups, backups()).
 class CatalogStore : public QObject, public CatalogReader {
     Q_OBJECT
 
 public:
-    struct HealthRules {
-        // The issues of one song, most severe first; reads the catalogue, changes nothing.
-        std::function<HealthIssues(const Song&, const CatalogReader&)> issues;
-        // Optional: the same for every song at once, over an immutable snapshot (the
-        // rules may batch their file checks and spread the work over the thread pool
-        // while the caller waits); a later song with the same id replaces an earlier
-        // one. Without it, `issues` runs song by song.
-        // A stop request may end it early; its result is then of no use.
-        std::function<HealthBySong(const CatalogReader&, std::stop_token)> issuesOfAll;
-        // Optional: the summaries of every song at once, as issuesOfAll but without
-        // keeping the issues. Without it, issuesOfAll (or `issues`) is summarised.
-        std::function<HealthSummaries(const CatalogReader&, std::stop_token)> summariesOfAll;
-    };
+    // The health rules, handed in by whoever creates the store (see HealthCache).
+    using HealthRules = HealthCache::Rules;
     using Clock = std::function<Date()>;
 
     static const QString appFolderName;  // "Vorlix Cadenzo"
-    static constexpr int undoLimit = 20;
 
     // Creates the folder with its parents, opens `fileName` in it, creates missing
     // tables, columns and indexes and the meta table, and loads every record.
@@ -94,10 +85,17 @@ public:
 
     const QString& folder() const { return folder_; }
     QString dbPath() const;
-    QString backupsFolder() const;
     SQLiteDB& db() { return *db_; }
 
-    void setHealthRules(HealthRules rules);
+    // ---- The classes beside the store ----
+    HealthCache& health() { return health_; }
+    const HealthCache& health() const { return health_; }
+    RecordBundles& bundles() { return bundles_; }
+    const RecordBundles& bundles() const { return bundles_; }
+    // CatalogBackups is defined in store/catalog_backups.h: include it to use these.
+    CatalogBackups& backups() { return *backups_; }
+    const CatalogBackups& backups() const { return *backups_; }
+
     // The time source of stamps and backups; tests pin it.
     void setClock(Clock clock);
     Date now() const;
@@ -129,41 +127,15 @@ public:
 
     // Built on first read after a load, then kept in step with every change.
     const CatalogIndex& index() const override;
-    // The health of every song as kinds and severities (HealthSummary), by song id; the
-    // first read runs the rules over every song, later reads recompute only the songs
-    // changed since. At 100,000 songs that first pass takes a few hundred
-    // milliseconds: screens call warmHealth() and read these once healthReady() holds
-    // (healthChanged tells them), so the window never waits.
-    const HealthSummaries& healthSummaries() const;
-    HealthSummary healthSummary(const QString& songId) const;
-    // The issues of every song with their titles and details, made now by the rules
-    // (a whole pass; for exports and checks, not for screens).
-    HealthBySong healthBySong() const;
-    // One song's issues with their titles and details, made when asked and kept until
-    // the song changes. Before the whole catalogue's results exist they are worked out
-    // for this song alone, never for all songs.
-    HealthIssues healthIssues(const QString& songId) const;
-    int healthScore(const QString& songId) const;
-    // The mean song score with the fraction dropped; 100 without songs.
-    int catalogHealthScore() const;
-    // Whether the results for the whole catalogue are at hand (reading them is cheap).
-    bool healthReady() const { return health_.has_value(); }
-    // Starts the pass over every song on the thread pool, over a snapshot, unless the
-    // results are at hand or a pass is running. Changes made meanwhile are applied to its
-    // results when they arrive; a change of the whole catalogue starts it afresh.
-    void warmHealth() const;
-    // Stops the background pass and waits until it has ended; no pass starts after it.
-    // The store's destructor does the same; the application calls it when it quits.
+    // Stops the background health pass and waits until it has ended; no pass starts
+    // after it. The store's destructor does the same; the application calls it when it quits.
     void stopBackgroundWork();
     // Forgets every cached file-existence answer and the health results (not the
     // index, not the revision) and sends a notice for the whole catalogue.
     void refreshFileStatus();
 
-    // Royalty totals per song, counting only lines in the reporting currency
-    // (Prefs::currency()). Kept in step with every royalty change; a change of the
-    // currency preference (through Prefs) recomputes them with a notice of its own.
-    const QHash<QString, double>& earnings() const override { return earnings_; }
-    void recomputeEarnings();
+    // Royalty totals per song (see SongEarnings).
+    const QHash<QString, double>& earnings() const override { return earnings_.totals(); }
 
     // ---- Record changes: write the row, then memory; a failure is sent as failed() ----
     void save(const Song& song);
@@ -203,7 +175,7 @@ public:
     // failure of it then throws too); other operations must not be called there.
     void edit(const std::function<void(StoreEdit&)>& body);
 
-    // ---- Deletion with undo ----
+    // ---- Deletion (the undo lives in bundles()) ----
     // Deletes the songs with every record that belongs to them (releases stay) in one
     // transaction, keeps them as a bundle on the undo stack (the newest 20 are kept) and
     // sends one notice naming the songs. A failure shows an error toast and changes
@@ -211,40 +183,7 @@ public:
     void deleteSongs(const QSet<QString>& songIds);
     // The same for a release with its track placements (the stack is not trimmed).
     void deleteRelease(Release release);
-    const std::vector<DeletedBundle>& undoStack() const { return undoStack_; }
-    bool canUndoDelete() const { return !undoStack_.empty(); }
-    // Writes the newest bundle back; it leaves the stack only once those writes committed.
-    void undoLastDelete();
-    // Writes every record by insert-or-replace in one transaction, then reloads (one
-    // notice for the whole catalogue). Throws DBError; on failure nothing changes.
-    void insert(const DeletedBundle& bundle);
-    // The same, letting go of the bundle's records once they are written, before the reload:
-    // a large import is not held twice.
-    void insert(DeletedBundle&& bundle);
 
-    // ---- Backups, restore, erase ----
-    // The new backup's path, or none (the failure is shown as an error toast).
-    std::optional<QString> backupNow(const QString& reason = QStringLiteral("manual"));
-    // The same in three steps, so that the copying can run off the main thread:
-    // prepareBackup() names the file and makes the folder (none, with an error toast,
-    // when it cannot); writeBackup() copies what is committed through a connection of
-    // its own and records the time, on any thread, and throws DBError; finishBackup()
-    // prunes, and returns the backup's path.
-    struct BackupTicket {
-        QString database;  // the catalogue's file
-        QString path;      // the backup to write
-        double at = 0;     // its time, recorded as the last backup's once it is written
-    };
-    std::optional<BackupTicket> prepareBackup(const QString& reason = QStringLiteral("manual"));
-    static void writeBackup(const BackupTicket& ticket);
-    QString finishBackup(const BackupTicket& ticket);
-    // Paths of the backup files, newest first.
-    QStringList backupList() const;
-    std::optional<Date> lastBackupDate() const;
-    // Whether the automatic backup is due: switched on, at least one song, and the
-    // interval passed since the last backup.
-    bool autoBackupDue() const;
-    void autoBackupIfDue();
     // ---- Imports and restores, written off the main thread ----
     template <class R>
     using OwnedList = std::shared_ptr<RecordList<R>>;
@@ -282,35 +221,7 @@ public:
     static WrittenImport writeImport(ImportTicket ticket);
     void adoptImport(WrittenImport written);
 
-    // A restore in three steps likewise: prepareRestore() (main) names the safety
-    // backup (none when its folder cannot be made: the error toast shows and the
-    // restore goes on); readRestore() (any thread) checks and reads the backup, makes
-    // the safety backup, replaces every record in one transaction and reads the
-    // catalogue back, throwing StoreError or DBError with nothing changed;
-    // adoptRestore() (main) swaps the result in, empties the undo stack and confirms.
-    struct RestoreTicket {
-        QString backupPath;
-        QString database;
-        std::optional<BackupTicket> safety;
-        QString currency;
-    };
-    struct RestoredCatalog {
-        QString name;                        // the backup's file name
-        std::optional<BackupTicket> safety;  // made
-        Replacement catalogue;
-    };
-    RestoreTicket prepareRestore(const QString& backupPath);
-    static RestoredCatalog readRestore(const RestoreTicket& ticket);
-    void adoptRestore(RestoredCatalog restored);
-
-    // Replaces the catalogue with a backup's records. The backup is checked before
-    // anything changes (it must be a catalogue: real tables named as the catalogue's,
-    // a meta table, no triggers, and reading it must stay within a bound of work for
-    // its size); a refused or damaged one throws StoreError and leaves the catalogue as
-    // it was, without a safety backup.
-    void restore(const QString& backupPath);
-    // Deletes every record. Throws; on failure nothing changes.
-    void eraseEverything();
+    // Every record, as a bundle labelled "catalog".
     DeletedBundle everything() const;
 
 signals:
@@ -319,14 +230,16 @@ signals:
     // An operation failed (and threw nothing): the error's user-readable text.
     void failed(const QString& message);
     // An operation ended with a word for the user; `canUndo` when "Undo" may undo it
-    // (undoLastDelete()).
+    // (bundles().undoLastDelete()).
     void reported(const QString& message, bool canUndo);
-    void undoStackChanged();
-    // The whole catalogue's health results became available (after warmHealth()).
-    void healthChanged();
 
 private:
     friend class StoreEdit;
+    // The classes beside the store run its operations, write its rows and send its notices.
+    friend class HealthCache;
+    friend class SongEarnings;
+    friend class RecordBundles;
+    friend class CatalogBackups;
     // Send failed() with the error's user-readable text, and reported().
     void report(const std::exception& error);
     void notify(const QString& message, bool undo = false);
@@ -381,24 +294,10 @@ private:
     static Replacement merged(const CatalogSnapshot& base, const DeletedBundle& bundle, const QString& currency);
     // Puts records already written into memory, one by one, like an edit.
     void patch(const DeletedBundle& bundle);
+    // Inside an operation: the notice will name the whole catalogue.
+    void changedWhole();
     void sendNotice();
 
-    // ---- Health ----
-    // The background health pass under way, with the songs changed since it started.
-    struct HealthPass {
-        QSet<QString> changed;
-        bool stale = false;  // the whole catalogue changed: its results are of no use
-    };
-    void buildHealth() const;
-    void settleHealth() const;
-    // Drops the health results (and makes a running pass start afresh when it ends).
-    void forgetHealth();
-    void adoptHealth(const std::shared_ptr<HealthPass>& pass, HealthSummaries map, qint64 total) const;
-    // The issues the rules find for the song with this id now (none for an unknown id).
-    HealthIssues issuesNow(const QString& songId) const;
-    void keepShown(const RecordId& songId, const HealthIssues& issues) const;
-
-    void pruneBackups();
     // Inside a transaction: every record of the bundle by insert-or-replace.
     // `tablesEmpty` says the tables hold no other rows (after an erase).
     void writeBundle(const DeletedBundle& bundle, bool tablesEmpty = false);
@@ -417,10 +316,6 @@ private:
     // Every record of the bundle; `rows` counts what each table holds already.
     static void writeBundle(SQLiteDB& db, const DeletedBundle& bundle,
                             const std::array<qint64, CatalogRecordTypes::size>& rows);
-    void deleteAllRows();
-    // Prepares the connection to a backup copy for reading it as untrusted input and
-    // checks that it is a catalogue before it is opened as one. Throws StoreError.
-    static void guardUntrusted(SQLiteDB& db, const QString& name);
 
     template <class R>
     R prepared(const R& record) const;
@@ -429,24 +324,17 @@ private:
     bool persist(const R& record);
     template <class R>
     bool removeRow(const QString& id);
-    void pushUndo(DeletedBundle bundle, bool trim);
 
     RecordTuple<OwnedList> lists_;
     mutable RecordTuple<RecordPositions> positions_;
     qint64 revision_ = 0;
 
     mutable std::shared_ptr<CatalogIndex> index_;
-    mutable std::optional<HealthSummaries> health_;
-    mutable QSet<QString> healthDirty_;
-    // Issues made for showing, of songs not changed since (a bounded number).
-    mutable QHash<RecordId, HealthIssues> shownIssues_;
-    mutable std::shared_ptr<HealthPass> healthPass_;
-    mutable Parallel::TaskGroup background_;
-    mutable qint64 scoreTotal_ = 0;
-
-    QHash<QString, double> earnings_;
+    HealthCache health_;
+    SongEarnings earnings_;
+    RecordBundles bundles_;
+    std::unique_ptr<CatalogBackups> backups_;
     std::optional<QString> openingFailure_;
-    std::vector<DeletedBundle> undoStack_;
 
     // The notice being gathered by the operation under way.
     int operationDepth_ = 0;
@@ -457,6 +345,5 @@ private:
     std::unique_ptr<SQLiteDB> db_;
     QString folder_;
     bool untrusted_ = false;
-    HealthRules rules_;
     Clock clock_;
 };

@@ -1,4 +1,5 @@
-// Deleting songs and releases with undo, and inserting bundles of records.
+// Deleting songs and releases (their undo is kept by RecordBundles), and writing
+// bundles of records.
 #include <algorithm>
 #include <array>
 
@@ -34,12 +35,6 @@ std::vector<RecordSlot> positionsUnder(const CatalogIndex& index, const RecordLi
 }
 
 }  // namespace
-
-void CatalogStore::pushUndo(DeletedBundle bundle, bool trim) {
-    undoStack_.push_back(std::move(bundle));
-    if (trim && undoStack_.size() > size_t(undoLimit)) undoStack_.erase(undoStack_.begin());
-    emit undoStackChanged();
-}
 
 void CatalogStore::deleteSongs(const QSet<QString>& songIds) {
     if (songIds.isEmpty()) return;
@@ -106,7 +101,7 @@ void CatalogStore::deleteSongs(const QSet<QString>& songIds) {
                 eraseAt<R>(positionsIn[CatalogRecordTypes::indexOf<R>()]);
         });
     }
-    pushUndo(std::move(bundle), true);
+    bundles_.pushUndo(std::move(bundle), true);
     notify(QStringLiteral("Deleted ") + label, true);
 }
 
@@ -133,29 +128,8 @@ void CatalogStore::deleteRelease(Release release) {
         eraseAt<ReleaseTrack>(positionsUnder(index(), tracks(), {release.id}, &ReleaseTrack::releaseId, {release.id}));
     }
     const QString label = bundle.label;
-    pushUndo(std::move(bundle), false);  // only a song deletion trims the stack
+    bundles_.pushUndo(std::move(bundle), false);  // only a song deletion trims the stack
     notify(QStringLiteral("Deleted ") + label, true);
-}
-
-void CatalogStore::undoLastDelete() {
-    if (undoStack_.empty()) return;
-    const DeletedBundle& bundle = undoStack_.back();
-    try {
-        db_->transaction([&] { forEachRecordType([&]<class R>() { db_->saveAll(bundle.list<R>()); }); });
-    } catch (const std::exception& error) {
-        report(error);  // the bundle stays on the stack, so the undo can be tried again
-        return;
-    }
-    const QString label = bundle.label;
-    undoStack_.pop_back();
-    emit undoStackChanged();
-    try {
-        loadAll();
-    } catch (const std::exception& error) {
-        report(error);
-        return;
-    }
-    notify(QStringLiteral("Restored ") + label);
 }
 
 // A large set of rows into a table that holds fewer: the table's column indexes are
@@ -182,15 +156,4 @@ void CatalogStore::writeBundle(const DeletedBundle& bundle, bool tablesEmpty) {
     if (!tablesEmpty)
         forEachRecordType([&]<class R>() { rows[CatalogRecordTypes::indexOf<R>()] = qint64(list<R>().size()); });
     writeBundle(*db_, bundle, rows);
-}
-
-void CatalogStore::insert(const DeletedBundle& bundle) {
-    bulkTransaction([&] { writeBundle(bundle); });
-    besideCheckpoint([this] { reloadAll(); });
-}
-
-void CatalogStore::insert(DeletedBundle&& bundle) {
-    bulkTransaction([&] { writeBundle(bundle); });
-    { const DeletedBundle written = std::move(bundle); }
-    besideCheckpoint([this] { reloadAll(); });
 }

@@ -7,8 +7,6 @@
 #include "model/code_check.h"
 #include "store/catalog_store.h"
 #include "store/catalog_store_operation.h"
-#include "store/earnings.h"
-#include "store/prefs.h"
 
 template <class R>
 RecordList<R>& CatalogStore::writable() {
@@ -146,12 +144,8 @@ void CatalogStore::changedList(const QSet<QString>& songs, const QSet<QString>& 
     pending_.songIds.unite(songs);
     pending_.ids(recordKind<R>()).unite(ids);
     pendingAny_ = true;
-    if (health_)
-        healthDirty_.unite(songs);
-    else if (healthPass_)
-        healthPass_->changed.unite(songs);
-    if constexpr (std::is_same_v<R, RoyaltyEntry>)
-        Earnings::refresh(earnings_, songs, royalties(), index(), Prefs::currency());
+    health_.songsChanged(songs);
+    if constexpr (std::is_same_v<R, RoyaltyEntry>) earnings_.refresh(songs);
 }
 
 #define CADENZO_STORE_MEMORY(R)                                                     \

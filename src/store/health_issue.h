@@ -12,7 +12,7 @@
 
 // The value types of the catalogue health check. They live with the store because the
 // store caches them per song; the rules that produce them (checks/health) build on the
-// store and hand themselves to it (see CatalogStore::HealthRules).
+// store and hand themselves to it (see HealthCache::Rules).
 
 // The 30 problem kinds, in the order every list of kinds uses.
 enum class HealthKind {

@@ -17,6 +17,7 @@
 #include "app/core/song_selection.h"
 #include "app/core/toast_board.h"
 #include "app/website.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 #include "store/sqlite_db.h"
@@ -68,7 +69,7 @@ protected:
     bool toastIsError() { return toasts().toast() && toasts().toast()->isError; }
     QStringList backupReasons() {
         QStringList reasons;
-        for (const QString& path : store().backupList())
+        for (const QString& path : store().backups().backupList())
             reasons << QFileInfo(path).completeBaseName().section('_', 3);  // Cadenzo_date_time_reason
         return reasons;
     }
@@ -123,7 +124,7 @@ TEST_F(ActionsTest, ExportsProposeTheirNamesWriteTheFileAndShowIt) {
         EXPECT_TRUE(readFile(path).startsWith(c.starts)) << c.name.toStdString();
         EXPECT_EQ(services().reveals.last(), path);
     }
-    EXPECT_TRUE(store().backupList().isEmpty());  // exports make no backup
+    EXPECT_TRUE(store().backups().backupList().isEmpty());  // exports make no backup
 }
 
 TEST_F(ActionsTest, AnExportCarriesTheEditWaitingInTheInspector) {
@@ -219,7 +220,7 @@ TEST_F(ActionsTest, ACancelledDialogLeavesNoTrace) {
     }
     EXPECT_FALSE(toasts().toast());
     EXPECT_EQ(store().revision(), revision);
-    EXPECT_TRUE(store().backupList().isEmpty());
+    EXPECT_TRUE(store().backups().backupList().isEmpty());
     EXPECT_EQ(app().selection().ids(), QSet<QString>{song.id});
     EXPECT_FALSE(app().state().isBusy());
 }
@@ -287,7 +288,7 @@ TEST_F(ActionsTest, AnUnreadableImportChangesNothingAndMakesNoBackup) {
     EXPECT_TRUE(toastIsError());
 
     EXPECT_TRUE(store().songs().empty());
-    EXPECT_TRUE(store().backupList().isEmpty());
+    EXPECT_TRUE(store().backups().backupList().isEmpty());
 }
 
 TEST_F(ActionsTest, AFolderScanCountsWhatItAddedAndSkipped) {
@@ -344,7 +345,7 @@ TEST_F(ActionsTest, RestoringTheOldestBackupAtTheKeepLimitWorks) {
         store().save(changed);
         at += 60;
         store().setClock([at] { return Date{at}; });
-        return *store().backupNow();
+        return *store().backups().backupNow();
     };
     const QString oldest = backupAt("Version 1");
     backupAt("Version 2");
@@ -356,7 +357,7 @@ TEST_F(ActionsTest, RestoringTheOldestBackupAtTheKeepLimitWorks) {
     services().expectConfirm("Restore “" + QFileInfo(oldest).fileName() + "”?", true);
     actions().restoreBackup();
     finish();
-    EXPECT_EQ(services().opens.last().startFolder, store().backupsFolder());
+    EXPECT_EQ(services().opens.last().startFolder, store().backups().backupsFolder());
     EXPECT_EQ(store().song(song.id)->title, "Version 1");
     EXPECT_EQ(toast(), "Restored catalog from " + QFileInfo(oldest).fileName());
     EXPECT_TRUE(app().selection().isEmpty());
@@ -381,8 +382,8 @@ TEST_F(ActionsTest, EraseBacksUpFirstOrErasesNothing) {
 
     // When no backup can be made, the promise of the alert cannot be kept: nothing goes.
     store().newSong("Survivor");
-    QDir(store().backupsFolder()).removeRecursively();
-    QFile::copy(writeFile("blocker", "x"), store().backupsFolder());
+    QDir(store().backups().backupsFolder()).removeRecursively();
+    QFile::copy(writeFile("blocker", "x"), store().backups().backupsFolder());
     services().expectConfirm("Erase the entire catalog?", true);
     actions().eraseCatalog();
     EXPECT_EQ(store().songs().size(), 1u);
@@ -416,8 +417,8 @@ TEST_F(ActionsTest, RevealsAndTheWebSite) {
     actions().revealDatabase();
     EXPECT_EQ(services().reveals, QStringList{store().dbPath()});
     actions().revealBackups();
-    EXPECT_TRUE(QDir(store().backupsFolder()).exists());
-    EXPECT_EQ(services().urls.last(), QUrl::fromLocalFile(store().backupsFolder()));
+    EXPECT_TRUE(QDir(store().backups().backupsFolder()).exists());
+    EXPECT_EQ(services().urls.last(), QUrl::fromLocalFile(store().backups().backupsFolder()));
     services().revealInFiles(store().folder() + "/no-such-file");
     EXPECT_EQ(services().beeps, 1);
     actions().visitWebsite();
@@ -428,7 +429,7 @@ TEST_F(ActionsTest, TheLaunchBackupRunsOnlyForTheUsersOwnFolder) {
     store().newSong("A");
     actions().autoBackupIfDue();  // this test's folder was given: never
     ASSERT_TRUE(app().jobs().waitForAll());
-    EXPECT_TRUE(store().backupList().isEmpty());
+    EXPECT_TRUE(store().backups().backupList().isEmpty());
     resetApp();
 
     qunsetenv("CADENZO_DATA_DIR");
@@ -437,18 +438,18 @@ TEST_F(ActionsTest, TheLaunchBackupRunsOnlyForTheUsersOwnFolder) {
     AppShell own(std::move(options));
     EXPECT_FALSE(own.dataFolderGiven());
     EXPECT_TRUE(own.store().folder().endsWith("/Vorlix Cadenzo"));
-    own.store().eraseEverything();  // the user's folder of this test process may hold an earlier test's songs
+    own.store().backups().eraseEverything();  // the user's folder of this test process may hold an earlier test's songs
     Prefs::setLastBackup(0);
     own.store().newSong("A");
     own.actions().autoBackupIfDue();
     EXPECT_FALSE(own.state().isBusy());  // quietly, without the overlay
     ASSERT_TRUE(own.jobs().waitForAll());
-    ASSERT_EQ(own.store().backupList().size(), 1);
-    EXPECT_TRUE(own.store().backupList().first().endsWith("_auto.sqlite"));
+    ASSERT_EQ(own.store().backups().backupList().size(), 1);
+    EXPECT_TRUE(own.store().backups().backupList().first().endsWith("_auto.sqlite"));
     EXPECT_FALSE(own.toasts().toast());
     own.actions().autoBackupIfDue();  // not due again
     ASSERT_TRUE(own.jobs().waitForAll());
-    EXPECT_EQ(own.store().backupList().size(), 1);
+    EXPECT_EQ(own.store().backups().backupList().size(), 1);
 }
 
 TEST_F(ActionsTest, AnImportWhoseWriteFailsChangesNothing) {

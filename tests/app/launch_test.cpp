@@ -38,7 +38,7 @@ void storeLargeCatalogue(const QString& folder, int songs) {
         bundle.credits.push_back(std::move(writer));
         bundle.files.push_back(std::move(master));
     }
-    CatalogStore(folder, QStringLiteral("Cadenzo.sqlite")).insert(bundle);
+    CatalogStore(folder, QStringLiteral("Cadenzo.sqlite")).bundles().insert(bundle);
 }
 
 QAction* quitAction(MainWindow& window) {
@@ -68,7 +68,7 @@ TEST(Launch, QuitRightAfterOpeningALargeCatalogueEndsCleanly) {
             songsShown = int(app.store().songs().size());
             // The window starts the pass over the whole catalogue's health once painted;
             // start it now, so that the quit certainly finds it under way.
-            app.store().warmHealth();
+            app.store().health().warm();
             QAction* quit = quitAction(window);
             ASSERT_NE(quit, nullptr);
             quit->trigger();

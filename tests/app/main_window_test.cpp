@@ -25,6 +25,7 @@
 #include "app/status_bar.h"
 #include "app/toast_host.h"
 #include "model/fmt.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
@@ -345,7 +346,7 @@ TEST_F(SidebarFooterTest, ShowsNoScoreUntilTheHealthPassIsIn) {
 
     figures.startHealth();
     ASSERT_TRUE(QTest::qWaitFor([&] { return figures.healthKnown(); }));
-    const int score = store().catalogHealthScore();
+    const int score = store().health().catalogScore();
     ASSERT_LT(score, 100);  // the songs lack what the checks look for
     ASSERT_TRUE(footer.ring()->hasScore());
     EXPECT_EQ(footer.ring()->score(), score);
@@ -386,7 +387,7 @@ TEST_F(WindowTest, TheStatusBarCountsAndShowsTheSelectionOnlyInTheLibrary) {
     store().deleteSongs({b.id});
     EXPECT_EQ(texts().first(), "1 song");
 
-    store().backupNow();
+    store().backups().backupNow();
     EXPECT_EQ(texts().last(), "Backed up now");
     // The bar's text keeps its size at every zoom.
     const int height = bar->sizeHint().height();

@@ -21,6 +21,7 @@
 #include "app/settings_parts.h"
 #include "app/single_instance.h"
 #include "app/website.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 #include "support/app_fixture.h"
@@ -178,7 +179,7 @@ TEST_F(SettingsTest, TheDataPaneOnAFreshInstallationAndItsBounds) {
     EXPECT_EQ(Prefs::backupsToKeep(), 60);
 
     store().newSong("A");
-    store().backupNow();
+    store().backups().backupNow();
     EXPECT_TRUE(pane.statusText().endsWith(" · 1 saved"));
     EXPECT_FALSE(pane.statusText().contains("never"));
 }

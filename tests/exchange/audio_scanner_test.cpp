@@ -13,6 +13,7 @@
 
 #include "exchange/tool_run.h"
 #include "model/fmt.h"
+#include "store/catalog_backups.h"
 #include "store/store_fixture.h"
 #include "support/temp_env.h"
 
@@ -236,7 +237,7 @@ TEST_F(AudioScannerStore, ImportsEachFileOnceWithWritersAndLinks) {
     EXPECT_EQ(all.skipped, 2);
     ASSERT_EQ(store->songs().size(), 3u);
     EXPECT_EQ(store->files().size(), 3u);
-    EXPECT_EQ(store->backupList().size(), 2);
+    EXPECT_EQ(store->backups().backupList().size(), 2);
 
     for (const Song& song : store->songs()) {
         const auto master = store->masterAudio(song.id);

@@ -11,6 +11,7 @@
 #include "exchange/iso_date.h"
 #include "exchange/list_catalog.h"
 #include "exchange/tool_run.h"
+#include "store/catalog_backups.h"
 #include "store/store_fixture.h"
 
 namespace {
@@ -269,8 +270,8 @@ TEST_F(CatalogJSONStore, ExportThenImportGivesTheSameCatalogue) {
     auto store = open();
     EXPECT_EQ(Importer::catalogJSON(json, *store), 1);
     expectSameRecords(*store, original);
-    ASSERT_EQ(store->backupList().size(), 1);
-    EXPECT_TRUE(store->backupList().front().endsWith(QStringLiteral("_before-import.sqlite")));
+    ASSERT_EQ(store->backups().backupList().size(), 1);
+    EXPECT_TRUE(store->backups().backupList().front().endsWith(QStringLiteral("_before-import.sqlite")));
 
     // Into the catalogue it came from: every record replaced by itself, nothing added.
     EXPECT_EQ(Importer::catalogJSON(Exporter::catalogJSON(*store), *store), 1);
@@ -280,7 +281,7 @@ TEST_F(CatalogJSONStore, ExportThenImportGivesTheSameCatalogue) {
 TEST_F(CatalogJSONStore, ABrokenDocumentChangesNothingAndSaysWhere) {
     auto store = open();
     Importer::catalogJSON(Exporter::catalogJSON(sampleCatalog()), *store);
-    for (const QString& backup : store->backupList()) QFile::remove(backup);
+    for (const QString& backup : store->backups().backupList()) QFile::remove(backup);
     const QByteArray before = databaseState();
 
     ordered_json wrongType = header();

@@ -7,6 +7,7 @@
 #include "exchange/csv_exports.h"
 #include "exchange/list_catalog.h"
 #include "model/fmt.h"
+#include "store/catalog_backups.h"
 #include "store/store_fixture.h"
 
 namespace {
@@ -147,7 +148,7 @@ class RoyaltyImportStore : public StoreTest {};
 TEST_F(RoyaltyImportStore, EveryImportAddsItsLinesAfterABackup) {
     auto store = open();
     EXPECT_EQ(Importer::royaltiesCSV("Amount,Title\n", *store).text(), "0 imported, 0 matched");
-    EXPECT_EQ(store->backupList().size(), 1);
+    EXPECT_EQ(store->backups().backupList().size(), 1);
     const QString statement = "Amount,Title\n1.50,A\n2.50,B\n";
     Importer::royaltiesCSV(statement, *store);
     Importer::royaltiesCSV(statement, *store);

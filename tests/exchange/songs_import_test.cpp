@@ -6,6 +6,7 @@
 #include "exchange/csv_exports.h"
 #include "exchange/list_catalog.h"
 #include "model/fmt.h"
+#include "store/catalog_backups.h"
 #include "store/store_fixture.h"
 
 namespace {
@@ -183,7 +184,7 @@ TEST_F(SongsImportStore, OwnSheetRoundTrips) {
     a.altTitles = {"Alt"};
     a.moodTags = {"Dark", "Calm"};
     a.dateReleased = Date::fromQDateTime(QDateTime(QDate(2025, 3, 14), QTime(0, 0)));
-    store->insert(DeletedBundle{.songs = {a, song("S-2", "Second")}});
+    store->bundles().insert(DeletedBundle{.songs = {a, song("S-2", "Second")}});
     Credit writer;
     writer.songId = QStringLiteral("S-1");
     writer.name = QStringLiteral("Writer One");
@@ -196,7 +197,7 @@ TEST_F(SongsImportStore, OwnSheetRoundTrips) {
     EXPECT_EQ(Importer::songsCSV(sheet, *store).text(), "0 added, 2 updated");
     EXPECT_EQ(store->songs().size(), 2u);
     EXPECT_EQ(store->credits().size(), 1u);
-    ASSERT_EQ(store->backupList().size(), 1);
+    ASSERT_EQ(store->backups().backupList().size(), 1);
 
     // Into an empty catalogue: the same ids, the same values, the writer from its column.
     folder = testsupport::makeTempDir(QStringLiteral("empty"));
@@ -233,7 +234,7 @@ TEST_F(SongsImportStore, ReadsSpreadsheetFilesAndRefusesABrokenOne) {
     EXPECT_EQ(semi->notes, "two\nlines with \"quotes\"");
     EXPECT_EQ(Fmt::day(semi->dateReleased), "2025-03-14");
 
-    const qsizetype backups = store->backupList().size();
+    const qsizetype backups = store->backups().backupList().size();
     try {
         Importer::songsCSV("Title,Notes\nOne,fine\nTwo,\"never closed\nThree,x\n", *store);
         ADD_FAILURE() << "imported";
@@ -241,7 +242,7 @@ TEST_F(SongsImportStore, ReadsSpreadsheetFilesAndRefusesABrokenOne) {
         EXPECT_TRUE(error.text().contains(QStringLiteral("Line 3"))) << error.text().toStdString();
     }
     EXPECT_EQ(store->songs().size(), 2u);
-    EXPECT_EQ(store->backupList().size(), backups);
+    EXPECT_EQ(store->backups().backupList().size(), backups);
 }
 
 }  // namespace

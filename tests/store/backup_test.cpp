@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "store/catalog_backups.h"
 #include "store/prefs.h"
 #include "store/store_error.h"
 #include "store_fixture.h"
@@ -25,8 +26,8 @@ void touch(const QString& path) {
 
 TEST_F(StoreTest, ABackupIsNamedByLocalTimeAndReason) {
     auto store = open();
-    EXPECT_FALSE(store->lastBackupDate());
-    const auto path = store->backupNow();
+    EXPECT_FALSE(store->backups().lastBackupDate());
+    const auto path = store->backups().backupNow();
     ASSERT_TRUE(path);
     EXPECT_TRUE(QFileInfo(*path).isFile());
     EXPECT_TRUE(QRegularExpression("^Cadenzo_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d_manual\\.sqlite$")
@@ -34,7 +35,7 @@ TEST_F(StoreTest, ABackupIsNamedByLocalTimeAndReason) {
                     .hasMatch());
     EXPECT_EQ(QFileInfo(*path).fileName(),
               "Cadenzo_" + clock.toQDateTime().toString("yyyy-MM-dd_HH-mm-ss") + "_manual.sqlite");
-    EXPECT_EQ(store->lastBackupDate(), clock);
+    EXPECT_EQ(store->backups().lastBackupDate(), clock);
     SQLiteDB copy(*path);  // a backup opens as a catalogue again
     EXPECT_EQ(copy.count<Song>(), 0);
 }
@@ -52,46 +53,47 @@ TEST_F(StoreTest, PruningKeepsTheNewestBackupsNeverFewerThanThree) {
         QStringList made;
         for (int i = 0; i < 22; ++i) {
             clock = clock.addingSeconds(1);
-            made.prepend(QFileInfo(*store->backupNow()).fileName());
+            made.prepend(QFileInfo(*store->backups().backupNow()).fileName());
         }
-        EXPECT_EQ(names(store->backupList()), made.mid(0, c.kept)) << c.kept;
+        EXPECT_EQ(names(store->backups().backupList()), made.mid(0, c.kept)) << c.kept;
     }
 }
 
 TEST_F(StoreTest, BackupListCountsEveryLowerCaseSqliteFile) {
     auto store = open();
-    QDir().mkpath(store->backupsFolder());
-    for (const char* name : {"other.sqlite", "upper.SQLITE", "notes.db"}) touch(store->backupsFolder() + "/" + name);
+    QDir().mkpath(store->backups().backupsFolder());
+    for (const char* name : {"other.sqlite", "upper.SQLITE", "notes.db"})
+        touch(store->backups().backupsFolder() + "/" + name);
     Prefs::setBackupsToKeep(3);
     for (int i = 0; i < 3; ++i) {
         clock = clock.addingSeconds(1);
-        store->backupNow();
+        store->backups().backupNow();
     }
-    const QStringList list = names(store->backupList());
+    const QStringList list = names(store->backups().backupList());
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0], "other.sqlite") << "a lower-case o sorts above C";
-    EXPECT_TRUE(QFile::exists(store->backupsFolder() + "/upper.SQLITE"));
+    EXPECT_TRUE(QFile::exists(store->backups().backupsFolder() + "/upper.SQLITE"));
 }
 
 TEST_F(StoreTest, ABackupThatCannotBePrunedStaysSilently) {
     auto store = open();
     Prefs::setBackupsToKeep(3);
-    QDir().mkpath(store->backupsFolder() + "/A-stuck.sqlite/inside");  // a folder: cannot be removed
+    QDir().mkpath(store->backups().backupsFolder() + "/A-stuck.sqlite/inside");  // a folder: cannot be removed
     for (int i = 0; i < 4; ++i) {
         clock = clock.addingSeconds(1);
-        ASSERT_TRUE(store->backupNow());
+        ASSERT_TRUE(store->backups().backupNow());
     }
     EXPECT_FALSE(reported);
-    EXPECT_EQ(store->backupList().size(), 4) << "three kept plus the one that would not go";
+    EXPECT_EQ(store->backups().backupList().size(), 4) << "three kept plus the one that would not go";
 }
 
 TEST_F(StoreTest, AFailedBackupShowsAnErrorAndRecordsNothing) {
     auto store = open();
     touch(folder + "/Backups");  // a file where the folder should be
-    EXPECT_FALSE(store->backupNow());
+    EXPECT_FALSE(store->backups().backupNow());
     ASSERT_TRUE(reported);
     EXPECT_TRUE(reported->isError);
-    EXPECT_FALSE(store->lastBackupDate());
+    EXPECT_FALSE(store->backups().lastBackupDate());
 }
 
 TEST_F(StoreTest, TheAutomaticBackupRunsOnlyWhenDue) {
@@ -120,10 +122,10 @@ TEST_F(StoreTest, TheAutomaticBackupRunsOnlyWhenDue) {
         if (c.ageHours) QSettings().setValue("lastBackup", clock.secondsSince1970 - *c.ageHours * 3600);
         auto store = open();
         if (c.hasSongs) store->save(songNamed("One"));
-        store->autoBackupIfDue();
-        EXPECT_EQ(store->backupList().size(), c.made ? 1 : 0) << c.name;
+        store->backups().autoBackupIfDue();
+        EXPECT_EQ(store->backups().backupList().size(), c.made ? 1 : 0) << c.name;
         if (c.made) {
-            EXPECT_TRUE(store->backupList()[0].endsWith("_auto.sqlite")) << c.name;
+            EXPECT_TRUE(store->backups().backupList()[0].endsWith("_auto.sqlite")) << c.name;
         }
     }
 }
@@ -131,32 +133,32 @@ TEST_F(StoreTest, TheAutomaticBackupRunsOnlyWhenDue) {
 TEST_F(StoreTest, RestoringABackupBringsItsCatalogueBack) {
     auto store = open();
     store->save(songNamed("In the backup"));
-    const QString backup = *store->backupNow();
+    const QString backup = *store->backups().backupNow();
     clock = clock.addingSeconds(5);
     store->save(songNamed("Added later"));
     store->deleteSongs({store->songs()[0].id});
-    ASSERT_TRUE(store->canUndoDelete());
+    ASSERT_TRUE(store->bundles().canUndoDelete());
 
-    store->restore(backup);
+    store->backups().restore(backup);
     ASSERT_EQ(store->songs().size(), 1u);
     EXPECT_EQ(store->songs()[0].title, "In the backup");
-    EXPECT_FALSE(store->canUndoDelete());
+    EXPECT_FALSE(store->bundles().canUndoDelete());
     EXPECT_EQ(reported->message, "Restored catalog from " + QFileInfo(backup).fileName());
-    EXPECT_TRUE(store->backupList()[0].endsWith("_before-restore.sqlite"));
+    EXPECT_TRUE(store->backups().backupList()[0].endsWith("_before-restore.sqlite"));
 }
 
 TEST_F(StoreTest, RestoringTheBackupThatTheSafetyBackupPrunesStillWorks) {
     Prefs::setBackupsToKeep(3);
     auto store = open();
     store->save(songNamed("Oldest"));
-    const QString oldest = *store->backupNow();
+    const QString oldest = *store->backups().backupNow();
     for (int i = 0; i < 2; ++i) {
         clock = clock.addingSeconds(1);
         store->save(songNamed("Newer"));
-        store->backupNow();
+        store->backups().backupNow();
     }
     clock = clock.addingSeconds(1);
-    store->restore(oldest);  // the safety backup removes `oldest` from the folder
+    store->backups().restore(oldest);  // the safety backup removes `oldest` from the folder
     EXPECT_FALSE(QFile::exists(oldest));
     ASSERT_EQ(store->songs().size(), 1u);
     EXPECT_EQ(store->songs()[0].title, "Oldest");
@@ -182,7 +184,7 @@ TEST_F(StoreTest, ADamagedBackupIsRefusedAndChangesNothing) {
         folder = testsupport::makeTempDir("damaged");
         auto store = open();
         for (int i = 0; i < 40; ++i) store->save(songNamed(QString("Song %1").arg(i)));
-        QFile good(*store->backupNow());
+        QFile good(*store->backups().backupNow());
         ASSERT_TRUE(good.open(QIODevice::ReadOnly));
         const QByteArray goodBytes = good.readAll();
         good.remove();
@@ -194,11 +196,11 @@ TEST_F(StoreTest, ADamagedBackupIsRefusedAndChangesNothing) {
 
         store->save(songNamed("Current"));
         const qint64 revision = store->revision();
-        EXPECT_THROW(store->restore(damaged), StoreError) << c.name;
+        EXPECT_THROW(store->backups().restore(damaged), StoreError) << c.name;
         EXPECT_EQ(store->songs().size(), 41u) << c.name;
         EXPECT_EQ(store->db().count<Song>(), 41) << c.name;
         EXPECT_EQ(store->revision(), revision) << c.name;
-        EXPECT_TRUE(store->backupList().isEmpty()) << c.name << ": no safety backup for a refused file";
+        EXPECT_TRUE(store->backups().backupList().isEmpty()) << c.name << ": no safety backup for a refused file";
     }
 }
 
@@ -243,7 +245,7 @@ TEST_F(StoreTest, AFileThatIsNoCatalogueIsRefusedWithoutASafetyBackup) {
         }
         const qint64 revision = store->revision();
         try {
-            store->restore(path);
+            store->backups().restore(path);
             ADD_FAILURE() << c.name << ": restored";
         } catch (const StoreError& error) {
             EXPECT_TRUE(error.text().startsWith("“other.sqlite” is not a catalog backup: "))
@@ -253,17 +255,17 @@ TEST_F(StoreTest, AFileThatIsNoCatalogueIsRefusedWithoutASafetyBackup) {
         EXPECT_EQ(store->songs().size(), 3u) << c.name;
         EXPECT_EQ(store->db().count<Song>(), 3) << c.name;
         EXPECT_EQ(store->revision(), revision) << c.name;
-        EXPECT_TRUE(store->backupList().isEmpty()) << c.name << ": no safety backup for a refused file";
+        EXPECT_TRUE(store->backups().backupList().isEmpty()) << c.name << ": no safety backup for a refused file";
     }
 }
 
 TEST_F(StoreTest, AFailedRestoreInsertLeavesTheCatalogueAsItWas) {
     auto store = open();
     store->save(songNamed("Backed up"));
-    const QString backup = *store->backupNow();
+    const QString backup = *store->backups().backupNow();
     store->save(songNamed("Current"));
     injectFailure(*store, "songs", "INSERT");
-    EXPECT_THROW(store->restore(backup), DBError);
+    EXPECT_THROW(store->backups().restore(backup), DBError);
     EXPECT_EQ(store->db().count<Song>(), 2);
     EXPECT_EQ(store->songs().size(), 2u);
 }
@@ -277,7 +279,7 @@ TEST_F(StoreTest, RestoringAnOlderSchemaFillsTheNewFieldsWithDefaults) {
         db.exec("INSERT INTO songs VALUES ('OLD-1', 'From 2024');");
     }
     auto store = open();
-    store->restore(old);
+    store->backups().restore(old);
     ASSERT_EQ(store->songs().size(), 1u);
     EXPECT_EQ(store->songs()[0].title, "From 2024");
     EXPECT_EQ(store->songs()[0].version, "Original Mix");
@@ -289,10 +291,10 @@ TEST_F(StoreTest, ErasingEmptiesEveryListButKeepsMeta) {
     store->save(Release{});
     store->deleteSongs({store->songs()[0].id});
     store->save(songNamed("Also gone"));
-    store->eraseEverything();
+    store->backups().eraseEverything();
     const DeletedBundle all = store->everything();
     EXPECT_TRUE(all.songs.empty() && all.releases.empty());
-    EXPECT_FALSE(store->canUndoDelete());
+    EXPECT_FALSE(store->bundles().canUndoDelete());
     EXPECT_EQ(store->db().scalarInt("SELECT COUNT(*) FROM meta WHERE key='schema_version';"), 1);
 }
 
@@ -303,8 +305,8 @@ TEST_F(StoreTest, AFailedEraseThrowsAndChangesNothing) {
     store->save(link);
     store->deleteSongs({Text::newId()});
     injectFailure(*store, "files", "DELETE");
-    EXPECT_THROW(store->eraseEverything(), DBError);
+    EXPECT_THROW(store->backups().eraseEverything(), DBError);
     EXPECT_EQ(store->db().count<Song>(), 1);
     EXPECT_EQ(store->songs().size(), 1u);
-    EXPECT_TRUE(store->canUndoDelete());
+    EXPECT_TRUE(store->bundles().canUndoDelete());
 }

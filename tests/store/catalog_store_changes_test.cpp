@@ -179,7 +179,7 @@ TEST_F(StoreTest, TrackListsStayNumbered) {
         t.trackNumber = number;
         placements.tracks.push_back(t);
     }
-    store->insert(placements);
+    store->bundles().insert(placements);
     store->addTrack("e", release.id);
     store->addTrack("a", release.id);  // already on it: nothing
     EXPECT_EQ(numbers(), (std::vector<std::pair<qint64, qint64>>{{1, 1}, {1, 2}, {1, 7}, {1, 8}, {2, 1}}));
@@ -214,7 +214,7 @@ TEST_F(StoreTest, AMoveAcrossADiscEdgeTakesTheNeighboursDisc) {
         t.trackNumber = number;
         placements.tracks.push_back(t);
     }
-    store->insert(placements);
+    store->bundles().insert(placements);
     using Placed = std::vector<std::tuple<QString, qint64, qint64>>;
     const auto placed = [&] {
         Placed out;

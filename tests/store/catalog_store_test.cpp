@@ -28,7 +28,7 @@ TEST_F(StoreTest, OpeningAMissingFolderCreatesItWithTablesAndMeta) {
                   1)
             << table;
     EXPECT_EQ(store->revision(), 8);
-    EXPECT_EQ(store->catalogHealthScore(), 100);
+    EXPECT_EQ(store->health().catalogScore(), 100);
     EXPECT_TRUE(store->songs().empty());
 }
 
@@ -152,11 +152,11 @@ TEST_F(StoreTest, CatalogScoreIsTheMeanOfSongScoresWithTheFractionDropped) {
     auto store = open(rules);
     store->save(songNamed("A"));
     store->save(songNamed("B"));
-    EXPECT_EQ(store->catalogHealthScore(), 83);  // (75 + 91) / 2
+    EXPECT_EQ(store->health().catalogScore(), 83);  // (75 + 91) / 2
     EXPECT_EQ(passes, 2);
-    EXPECT_EQ(store->healthScore(store->songs()[0].id), 75);
-    EXPECT_EQ(store->healthScore(store->songs()[1].id), 91);
-    EXPECT_EQ(store->catalogHealthScore(), 83);
+    EXPECT_EQ(store->health().score(store->songs()[0].id), 75);
+    EXPECT_EQ(store->health().score(store->songs()[1].id), 91);
+    EXPECT_EQ(store->health().catalogScore(), 83);
     EXPECT_EQ(passes, 2) << "cached until something changes";
 
     QSignalSpy changed(store.get(), &CatalogStore::changed);
@@ -164,9 +164,9 @@ TEST_F(StoreTest, CatalogScoreIsTheMeanOfSongScoresWithTheFractionDropped) {
     store->refreshFileStatus();
     EXPECT_EQ(store->revision(), revision);
     EXPECT_EQ(changed.count(), 1);
-    store->catalogHealthScore();
+    store->health().catalogScore();
     EXPECT_EQ(passes, 4) << "every song is checked again";
-    EXPECT_TRUE(store->healthIssues("no such song").isEmpty());
+    EXPECT_TRUE(store->health().issues("no such song").isEmpty());
 }
 
 TEST_F(StoreTest, SongAndReleaseLookupsAnswerNoneForMissingIds) {
@@ -225,7 +225,7 @@ TEST_F(StoreTest, QueriesFollowTheIndexOrders) {
         track.trackNumber = number;
         placements.tracks.push_back(track);
     }
-    store->insert(placements);
+    store->bundles().insert(placements);
     for (auto [role, split] : {std::pair{"Producer", 0.0}, {"Composer", 60.0}, {"Lyricist", 40.0}}) {
         Credit credit;
         credit.songId = "S";
@@ -284,7 +284,7 @@ TEST_F(StoreTest, EachOperationSendsOneNoticeWithItsSongs) {
     QObject::connect(store.get(), &CatalogStore::changed, [&](const StoreChange& c) { notices.push_back(c); });
     QSignalSpy reports(store.get(), &CatalogStore::reported);
     QSignalSpy failures(store.get(), &CatalogStore::failed);
-    QSignalSpy undo(store.get(), &CatalogStore::undoStackChanged);
+    QSignalSpy undo(&store->bundles(), &RecordBundles::undoStackChanged);
 
     const Song song = songNamed("Heard");
     store->save(song);
@@ -308,7 +308,7 @@ TEST_F(StoreTest, EachOperationSendsOneNoticeWithItsSongs) {
     EXPECT_EQ(undo.count(), 1);
     EXPECT_EQ(reports.count() + failures.count(), 1);  // one toast
 
-    store->undoLastDelete();  // a reload: the whole catalogue
+    store->bundles().undoLastDelete();  // a reload: the whole catalogue
     ASSERT_EQ(notices.size(), 4u);
     EXPECT_TRUE(notices.back().all);
     EXPECT_TRUE(notices.back().affects(song.id));
@@ -354,25 +354,25 @@ TEST_F(StoreTest, HealthWorkedOutOnThePoolTakesInTheChangesMadeMeanwhile) {
     };
     auto store = open(rules);
     for (int i = 0; i < 40; ++i) store->save(songNamed(QStringLiteral("Song %1").arg(i)));
-    QSignalSpy ready(store.get(), &CatalogStore::healthChanged);
+    QSignalSpy ready(&store->health(), &HealthCache::changed);
 
-    store->warmHealth();
-    EXPECT_FALSE(store->healthReady()) << "the pass runs on the pool, not in the call";
+    store->health().warm();
+    EXPECT_FALSE(store->health().ready()) << "the pass runs on the pool, not in the call";
     Song edited = store->songs()[5];
     edited.title = "Now with a problem!";
     store->save(edited);
     // One song alone is worked out at once, without waiting for the pass.
-    EXPECT_EQ(store->healthIssues(edited.id).size(), 1);
+    EXPECT_EQ(store->health().issues(edited.id).size(), 1);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }));
-    EXPECT_TRUE(store->healthReady());
-    EXPECT_EQ(store->healthIssues(edited.id).size(), 1) << "the save made during the pass is not lost";
-    const int kept = store->catalogHealthScore();
+    EXPECT_TRUE(store->health().ready());
+    EXPECT_EQ(store->health().issues(edited.id).size(), 1) << "the save made during the pass is not lost";
+    const int kept = store->health().catalogScore();
 
     // A pass over a catalogue that was replaced meanwhile is thrown away and run again.
     store->refreshFileStatus();
-    store->warmHealth();
+    store->health().warm();
     store->reloadAll();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 2; }));
-    EXPECT_EQ(store->catalogHealthScore(), kept);
+    EXPECT_EQ(store->health().catalogScore(), kept);
 }

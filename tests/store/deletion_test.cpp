@@ -54,7 +54,7 @@ TEST_F(StoreTest, DeletingASongAndUndoingItRestoresEveryRecord) {
     release.title = "Night Drive";
     DeletedBundle catalogue = songWithChildren("Intro", release.id);
     catalogue.releases = {release};
-    store->insert(catalogue);
+    store->bundles().insert(catalogue);
     const DeletedBundle before = store->everything();
     const QString id = before.songs[0].id;
 
@@ -66,11 +66,11 @@ TEST_F(StoreTest, DeletingASongAndUndoingItRestoresEveryRecord) {
     EXPECT_DOUBLE_EQ(store->earningsFor(id), 0);
     EXPECT_EQ(reported->message, "Deleted “Intro”");
     EXPECT_TRUE(reported->canUndo);
-    EXPECT_TRUE(store->canUndoDelete());
+    EXPECT_TRUE(store->bundles().canUndoDelete());
 
-    store->undoLastDelete();
+    store->bundles().undoLastDelete();
     EXPECT_EQ(reported->message, "Restored “Intro”");
-    EXPECT_FALSE(store->canUndoDelete());
+    EXPECT_FALSE(store->bundles().canUndoDelete());
     const DeletedBundle after = store->everything();
     EXPECT_TRUE(sameSet(before.songs, after.songs));
     EXPECT_TRUE(sameSet(before.credits, after.credits));
@@ -88,14 +88,14 @@ TEST_F(StoreTest, DeletingAReleaseAndUndoingItRestoresItsTracks) {
     release.title = "Night Drive";
     DeletedBundle catalogue = songWithChildren("Intro", release.id);
     catalogue.releases = {release};
-    store->insert(catalogue);
+    store->bundles().insert(catalogue);
 
     store->deleteRelease(store->releases()[0]);
     EXPECT_EQ(reported->message, "Deleted release “Night Drive”");
     EXPECT_TRUE(store->releases().empty());
     EXPECT_TRUE(store->tracks().empty());
     EXPECT_EQ(store->songs().size(), 1u);
-    store->undoLastDelete();
+    store->bundles().undoLastDelete();
     EXPECT_EQ(reported->message, "Restored release “Night Drive”");
     EXPECT_EQ(store->releases().size(), 1u);
     EXPECT_EQ(store->tracksFor(release.id).size(), 1);
@@ -136,8 +136,8 @@ TEST_F(StoreTest, AnEmptyDeletionChangesNothing) {
     store->deleteSongs({});
     EXPECT_EQ(store->revision(), revision);
     EXPECT_FALSE(reported);
-    EXPECT_FALSE(store->canUndoDelete());
-    store->undoLastDelete();  // nothing to undo
+    EXPECT_FALSE(store->bundles().canUndoDelete());
+    store->bundles().undoLastDelete();  // nothing to undo
     EXPECT_FALSE(reported);
 }
 
@@ -150,57 +150,57 @@ TEST_F(StoreTest, OnlySongDeletionsTrimTheUndoStack) {
         store->deleteSongs({song.id});
         if (i == 0) first.push_back(song.id);
     }
-    ASSERT_EQ(store->undoStack().size(), 20u);
-    EXPECT_EQ(store->undoStack().front().songs[0].title, "1") << "the first deletion can no longer be undone";
+    ASSERT_EQ(store->bundles().undoStack().size(), 20u);
+    EXPECT_EQ(store->bundles().undoStack().front().songs[0].title, "1") << "the first deletion can no longer be undone";
     for (int i = 0; i < 3; ++i) {
         Release release;
         store->save(release);
         store->deleteRelease(release);
     }
-    EXPECT_EQ(store->undoStack().size(), 23u);
+    EXPECT_EQ(store->bundles().undoStack().size(), 23u);
     const Song song = songNamed("last");
     store->save(song);
     store->deleteSongs({song.id});
-    EXPECT_EQ(store->undoStack().size(), 23u);
+    EXPECT_EQ(store->bundles().undoStack().size(), 23u);
 }
 
 TEST_F(StoreTest, AFailedDeletionChangesNothing) {
     auto store = open();
-    store->insert(songWithChildren("Kept", "R"));
+    store->bundles().insert(songWithChildren("Kept", "R"));
     injectFailure(*store, "files", "DELETE");
     store->deleteSongs({store->songs()[0].id});
     EXPECT_TRUE(reported->isError);
     EXPECT_EQ(totalRows(*store), 7);
     EXPECT_EQ(store->songs().size(), 1u);
     EXPECT_EQ(store->credits().size(), 1u);
-    EXPECT_FALSE(store->canUndoDelete());
+    EXPECT_FALSE(store->bundles().canUndoDelete());
 }
 
 TEST_F(StoreTest, AFailedUndoKeepsTheBundleForAnotherTry) {
     auto store = open();
-    store->insert(songWithChildren("Intro", "R"));
+    store->bundles().insert(songWithChildren("Intro", "R"));
     store->deleteSongs({store->songs()[0].id});
     injectFailure(*store, "royalties", "INSERT");
-    store->undoLastDelete();
+    store->bundles().undoLastDelete();
     EXPECT_TRUE(reported->isError);
-    EXPECT_TRUE(store->canUndoDelete());
+    EXPECT_TRUE(store->bundles().canUndoDelete());
     EXPECT_EQ(totalRows(*store), 0) << "the failed undo rolled back";
     EXPECT_TRUE(store->songs().empty());
 
     clearFailure(*store, "royalties", "INSERT");
-    store->undoLastDelete();
+    store->bundles().undoLastDelete();
     EXPECT_EQ(reported->message, "Restored “Intro”");
     EXPECT_EQ(totalRows(*store), 7);
-    EXPECT_FALSE(store->canUndoDelete());
+    EXPECT_FALSE(store->bundles().canUndoDelete());
 }
 
 TEST_F(StoreTest, UndoReplacesRowsInsertedAgainMeanwhile) {
     auto store = open();
     const DeletedBundle bundle = songWithChildren("Intro", "R");
-    store->insert(bundle);
+    store->bundles().insert(bundle);
     store->deleteSongs({bundle.songs[0].id});
-    store->insert(bundle);
-    store->undoLastDelete();
+    store->bundles().insert(bundle);
+    store->bundles().undoLastDelete();
     EXPECT_EQ(totalRows(*store), 7);
     EXPECT_EQ(store->songs().size(), 1u);
 }
@@ -208,10 +208,10 @@ TEST_F(StoreTest, UndoReplacesRowsInsertedAgainMeanwhile) {
 TEST_F(StoreTest, AFailedInsertThrowsAndWritesNothing) {
     auto store = open();
     injectFailure(*store, "files", "INSERT");
-    EXPECT_THROW(store->insert(songWithChildren("Intro", "R")), DBError);
+    EXPECT_THROW(store->bundles().insert(songWithChildren("Intro", "R")), DBError);
     EXPECT_EQ(totalRows(*store), 0);
     EXPECT_TRUE(store->songs().empty());
-    store->insert(DeletedBundle{});  // an empty bundle commits and reloads
+    store->bundles().insert(DeletedBundle{});  // an empty bundle commits and reloads
     EXPECT_TRUE(store->songs().empty());
 }
 
@@ -229,12 +229,12 @@ TEST_F(StoreTest, ALargeInsertKeepsTheChildIndexesAlsoWhenItFails) {
     FileLink link;
     big.files = {link};
     injectFailure(*store, "files", "INSERT");
-    EXPECT_THROW(store->insert(big), DBError);
+    EXPECT_THROW(store->bundles().insert(big), DBError);
     EXPECT_TRUE(hasIndex());
     EXPECT_EQ(store->db().count<Credit>(), 0);
 
     clearFailure(*store, "files", "INSERT");
-    store->insert(big);
+    store->bundles().insert(big);
     EXPECT_TRUE(hasIndex());
     EXPECT_EQ(store->creditsFor("7").size(), 120);
 }
@@ -259,7 +259,7 @@ TEST_F(StoreTest, DeletingScatteredSongsKeepsTheOtherRecordsInOrder) {
                 credit.sortIndex = k;
                 catalogue.credits.push_back(credit);
             }
-        store->insert(catalogue);
+        store->bundles().insert(catalogue);
         store->index();
         const DeletedBundle before = store->everything();
 

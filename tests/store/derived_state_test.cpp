@@ -171,7 +171,7 @@ TEST_F(StoreTest, DerivedStateFollowsEveryChangeAndNoticesNameTheSongs) {
     DeletedBundle heldContents;
     for (int step = 0; step < 300; ++step) {
         const HealthBySong before = fullHealth(*store);
-        store->healthBySong();  // built, so that only what changes is recomputed
+        store->health().bySong();  // built, so that only what changes is recomputed
         notice.reset();
         notices = 0;
         if (step % 50 == 10) {  // a snapshot held across later changes must not move
@@ -182,10 +182,10 @@ TEST_F(StoreTest, DerivedStateFollowsEveryChangeAndNoticesNameTheSongs) {
         ASSERT_LE(notices, 1) << "step " << step;
 
         const HealthBySong after = fullHealth(*store);
-        ASSERT_EQ(store->healthBySong(), after) << "step " << step;
+        ASSERT_EQ(store->health().bySong(), after) << "step " << step;
         qint64 total = 0;
         for (const Song& song : store->songs()) total += healthScoreOf(after.value(song.id));
-        ASSERT_EQ(store->catalogHealthScore(),
+        ASSERT_EQ(store->health().catalogScore(),
                   store->songs().empty() ? 100 : int(total / qint64(store->songs().size())));
         ASSERT_EQ(store->earnings(), Earnings::of(store->royalties(), Prefs::currency())) << "step " << step;
         const CatalogIndex built(store->songs(), store->credits(), store->releases(), store->tracks(), store->samples(),

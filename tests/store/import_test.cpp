@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <future>
 
+#include "store/catalog_backups.h"
 #include "store_fixture.h"
 
 namespace {
@@ -113,24 +114,24 @@ TEST_F(ImportTest, AnEditWhileALargeImportIsWrittenIsKept) {
 
 TEST_F(ImportTest, ARestoreIsReadElsewhereAndSwappedInWhole) {
     store->save(songNamed("Backed up"));
-    const QString backup = *store->backupNow();
+    const QString backup = *store->backups().backupNow();
     store->save(songNamed("Added later"));
     store->deleteSongs({store->songs()[0].id});
-    ASSERT_TRUE(store->canUndoDelete());
+    ASSERT_TRUE(store->bundles().canUndoDelete());
 
-    const CatalogStore::RestoreTicket ticket = store->prepareRestore(backup);
-    CatalogStore::RestoredCatalog restored =
-        std::async(std::launch::async, [&] { return CatalogStore::readRestore(ticket); }).get();
+    const CatalogBackups::RestoreTicket ticket = store->backups().prepareRestore(backup);
+    CatalogBackups::RestoredCatalog restored =
+        std::async(std::launch::async, [&] { return CatalogBackups::readRestore(ticket); }).get();
     EXPECT_EQ(store->songs().size(), 1u);  // memory waits for the swap
     notices.clear();
-    store->adoptRestore(std::move(restored));
+    store->backups().adoptRestore(std::move(restored));
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_TRUE(notices[0].all);
     ASSERT_EQ(store->songs().size(), 1u);
     EXPECT_EQ(store->songs()[0].title, "Backed up");
-    EXPECT_FALSE(store->canUndoDelete());
+    EXPECT_FALSE(store->bundles().canUndoDelete());
     EXPECT_EQ(reported->message, "Restored catalog from " + QFileInfo(backup).fileName());
-    const QStringList backups = store->backupList();
+    const QStringList backups = store->backups().backupList();
     EXPECT_TRUE(std::any_of(backups.begin(), backups.end(),
                             [](const QString& path) { return path.endsWith("_before-restore.sqlite"); }));
 }

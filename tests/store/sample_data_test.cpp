@@ -182,7 +182,7 @@ TEST_F(SampleDataTest, RoyaltyLinesMatchTheGoldenFigures) {
 
 TEST_F(SampleDataTest, InsertsIntoAnEmptyCatalogue) {
     auto store = open();
-    store->insert(SampleData::build(pinnedNow()));
+    store->bundles().insert(SampleData::build(pinnedNow()));
     EXPECT_EQ(store->songs().size(), 13u);
     EXPECT_EQ(store->royalties().size(), 648u);
     EXPECT_EQ(store->tracksFor(store->releases()[1].id).size(), 3);

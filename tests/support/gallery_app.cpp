@@ -12,7 +12,7 @@ GalleryApp::GalleryApp(const Gallery& gallery) {
     options.dataFolder = gallery.scratch(QStringLiteral("catalog"));
     options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
     app = std::make_unique<AppShell>(std::move(options));
-    app->store().insert(SampleData::build());
+    app->store().bundles().insert(SampleData::build());
     app->toasts().clear();
 }
 

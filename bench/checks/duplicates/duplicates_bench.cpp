@@ -26,7 +26,7 @@ struct Fixture {
             if (i % 200 == 3) catalogue.files[size_t(i)].path = catalogue.files[size_t(i - 1)].path;
         }
         store = std::make_unique<CatalogStore>(dir.filePath("catalog"), QStringLiteral("Cadenzo.sqlite"));
-        store->insert(catalogue);
+        store->bundles().insert(catalogue);
         store->index();  // built once after every change, as the screens read it anyway
     }
 };

@@ -10,7 +10,7 @@ namespace {
 
 CatalogStore& sharedStore(benchmark::State& state) {
     CatalogStore& store = *benchdata::storedCatalogue(int(state.range(0)), HealthCheck::rules()).store;
-    store.catalogHealthScore();
+    store.health().catalogScore();
     return store;
 }
 
@@ -22,7 +22,7 @@ static void BM_HealthAndScoreColdFiles(benchmark::State& state) {
     CatalogStore& store = sharedStore(state);
     for (auto _ : state) {
         store.refreshFileStatus();
-        benchmark::DoNotOptimize(store.catalogHealthScore());
+        benchmark::DoNotOptimize(store.health().catalogScore());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -32,8 +32,8 @@ static void BM_HealthAndScoreColdFiles(benchmark::State& state) {
 static void BM_HealthAndScoreWarmFiles(benchmark::State& state) {
     CatalogStore& store = sharedStore(state);
     for (auto _ : state) {
-        store.setHealthRules(HealthCheck::rules());  // drops the health results only
-        benchmark::DoNotOptimize(store.catalogHealthScore());
+        store.health().setRules(HealthCheck::rules());  // drops the health results only
+        benchmark::DoNotOptimize(store.health().catalogScore());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -46,8 +46,8 @@ static void BM_SaveOneSongWithHealthAndScore(benchmark::State& state) {
     for (auto _ : state) {
         song.bpm = song.bpm + 1;
         store.save(song);
-        benchmark::DoNotOptimize(store.healthIssues(song.id).size());
-        benchmark::DoNotOptimize(store.catalogHealthScore());
+        benchmark::DoNotOptimize(store.health().issues(song.id).size());
+        benchmark::DoNotOptimize(store.health().catalogScore());
     }
     state.SetItemsProcessed(state.iterations());
 }

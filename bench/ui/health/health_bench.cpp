@@ -78,8 +78,8 @@ struct Shown {
         window->show();
         turnAndPaint();
         // The first health pass runs on the pool; the screens read its results.
-        store.warmHealth();
-        while (!store.healthReady()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        store.health().warm();
+        while (!store.health().ready()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         turnAndPaint();
     }
     void show(AppSection section) {
@@ -209,7 +209,7 @@ void AudioCheckStall(benchmark::State& state) {
         bundle.songs.push_back(song);
         bundle.files.push_back(link);
     }
-    app->store().insert(bundle);
+    app->store().bundles().insert(bundle);
     MainWindow window(*app);
     window.resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
     window.show();

@@ -90,7 +90,7 @@ struct Catalogue {
 
     Catalogue() {
         const QString folder = dir.filePath(QStringLiteral("catalog"));
-        { CatalogStore(folder).insert(makeBundle()); }
+        { CatalogStore(folder).bundles().insert(makeBundle()); }
         AppShell::Options options;
         options.services = std::make_unique<SilentServices>();
         options.dataFolder = folder;

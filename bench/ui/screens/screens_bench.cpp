@@ -74,7 +74,7 @@ const QString& catalogue() {
             bundle.releases.push_back(release);
         }
         CatalogStore store(path);
-        store.insert(bundle);
+        store.bundles().insert(bundle);
         return path;
     }();
     return folder;

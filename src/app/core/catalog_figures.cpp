@@ -13,7 +13,7 @@ int countCritical(const HealthSummary& health) { return health.count(HealthIssue
 CatalogFigures::CatalogFigures(CatalogStore& store, QObject* parent)
     : QObject(parent), store_(store), refresh_([this] { recount(); }) {
     connect(&store_, &CatalogStore::changed, this, &CatalogFigures::noted);
-    connect(&store_, &CatalogStore::healthChanged, this, [this] {
+    connect(&store_.health(), &HealthCache::changed, this, [this] {
         countAllHealth_ = true;
         refresh_.request();
     });
@@ -45,7 +45,7 @@ void CatalogFigures::noted(const StoreChange& change) {
     refresh_.request();
 }
 
-int CatalogFigures::criticalOf(const QString& songId) const { return countCritical(store_.healthSummary(songId)); }
+int CatalogFigures::criticalOf(const QString& songId) const { return countCritical(store_.health().summary(songId)); }
 
 void CatalogFigures::recount() {
     if (countLists_) {
@@ -67,15 +67,15 @@ void CatalogFigures::recount() {
             if (line.currency == currency_) lifetime_ += line.amount;
         countRoyalties_ = false;
     }
-    if (healthStarted_ && countAllHealth_ && !store_.healthReady()) {
+    if (healthStarted_ && countAllHealth_ && !store_.health().ready()) {
         // The store works the whole catalogue out on the pool and says when it is done.
-        store_.warmHealth();
+        store_.health().warm();
         dirtySongs_.clear();
     } else if (healthStarted_) {
         if (countAllHealth_) {
             criticalBySong_.clear();
             critical_ = 0;
-            const HealthSummaries& all = store_.healthSummaries();
+            const HealthSummaries& all = store_.health().summaries();
             for (auto it = all.cbegin(); it != all.cend(); ++it)
                 if (const int n = countCritical(it.value())) {
                     criticalBySong_.insert(it.key(), n);
@@ -95,7 +95,7 @@ void CatalogFigures::recount() {
             }
         }
         dirtySongs_.clear();
-        healthScore_ = store_.catalogHealthScore();
+        healthScore_ = store_.health().catalogScore();
     } else {
         countAllHealth_ = true;
         dirtySongs_.clear();

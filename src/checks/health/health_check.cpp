@@ -303,7 +303,7 @@ HealthIssues issues(const Song& song, const CatalogReader& catalog) {
 
 int score(const HealthIssues& list) { return healthScoreOf(list); }
 
-int catalogScore(const CatalogStore& store) { return store.catalogHealthScore(); }
+int catalogScore(const CatalogStore& store) { return store.health().catalogScore(); }
 
 void prefetchFileStatus(const CatalogReader& catalog) { askInBatch(catalog); }
 

@@ -31,7 +31,7 @@ QString copyrightRegisterCSV(const CatalogReader& catalog);
 QString loudnessCSV(const CatalogReader& catalog);
 
 // Every health issue of every song, most severe first within a song, with its first fix
-// step. `health` holds each song's issues by song id (CatalogStore::healthBySong()).
+// step. `health` holds each song's issues by song id (CatalogStore::health().bySong()).
 QString missingMetadataCSV(const CatalogReader& catalog, const HealthBySong& health);
 
 }  // namespace CatalogTools

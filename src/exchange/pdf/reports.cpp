@@ -185,9 +185,9 @@ void syncTable(PDFBuilder& pdf, const CatalogReader& catalog) {
 }  // namespace
 
 ReportContext ReportContext::of(const CatalogStore& store) {
-    ReportContext context{Prefs::currency(), Prefs::defaultArtist(), Date::now(), store.catalogHealthScore(), {}};
+    ReportContext context{Prefs::currency(), Prefs::defaultArtist(), Date::now(), store.health().catalogScore(), {}};
     context.songHealth.reserve(qsizetype(store.songs().size()));
-    for (const Song& song : store.songs()) context.songHealth.insert(song.id, store.healthScore(song.id));
+    for (const Song& song : store.songs()) context.songHealth.insert(song.id, store.health().score(song.id));
     return context;
 }
 

@@ -114,7 +114,7 @@ void HealthRuns::runFix(HealthAutoFix fix, const std::vector<Song>& songs) {
     if (busy()) return;
     if (fix == HealthAutoFix::recheckFiles) {
         HealthGuide::recheckFiles(store, app_.toasts());
-        store.warmHealth();
+        store.health().warm();
         return;
     }
     auto token = CatalogTools::ExclusiveRun::tryStart(QStringLiteral("A health fix"));

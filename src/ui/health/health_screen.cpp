@@ -156,7 +156,7 @@ HealthScreen::HealthScreen(AppContext& app, QWidget* parent)
     connect(drivesButton_, &QAbstractButton::clicked, this, [this] {
         // Forgets what is known of the disk; the store checks the files again on the pool.
         app_.store().refreshFileStatus();
-        app_.store().warmHealth();
+        app_.store().health().warm();
     });
     controls->addWidget(drivesButton_);
     column->addWidget(controlsBox);
@@ -204,13 +204,13 @@ HealthScreen::HealthScreen(AppContext& app, QWidget* parent)
         countsDirty_ = true;
         refresh_.request();
     });
-    connect(&store, &CatalogStore::healthChanged, this, [this] {
+    connect(&store.health(), &HealthCache::changed, this, [this] {
         countsDirty_ = true;
         refresh_.request();
     });
     connect(&app.state(), &AppState::healthFocusChanged, this, [this] { refresh_.request(); });
     connect(&app.state(), &AppState::searchChanged, this, [this] { refresh_.request(); });
-    store.warmHealth();
+    store.health().warm();
     refresh();
 }
 
@@ -268,9 +268,9 @@ void HealthScreen::refresh() {
     }
     average_->setText(HealthFigures::averageLine(qsizetype(store.songs().size())));
 
-    if (!store.healthReady() && !store.songs().empty()) {
-        // The first pass over the catalogue runs on the pool; healthChanged brings it here.
-        store.warmHealth();
+    if (!store.health().ready() && !store.songs().empty()) {
+        // The first pass over the catalogue runs on the pool; health().changed brings it here.
+        store.health().warm();
         ring_->clearScore();
         verdict_->setText(QStringLiteral("Checking…"));
         for (MarkTile* tile : tiles_) tile->setValue(QStringLiteral("—"));
@@ -278,10 +278,10 @@ void HealthScreen::refresh() {
         content_->setCurrentWidget(waiting_);
         return;
     }
-    const int score = store.catalogHealthScore();
+    const int score = store.health().catalogScore();
     ring_->setScore(score);
     verdict_->setText(HealthFigures::verdict(score));
-    const HealthBySong& health = store.healthBySong();
+    const HealthBySong& health = store.health().bySong();
     if (countsDirty_) {
         const HealthFigures::Counts counts = HealthFigures::countAll(health);
         for (const TileSpec& spec : kTiles)
@@ -336,9 +336,9 @@ void HealthScreen::showAllClear(const QString& message) {
 
 void HealthScreen::exportMissingMetadata() {
     CatalogStore& store = app_.store();
-    if (!store.healthReady()) store.healthBySong();  // a report needs every song's issues
+    if (!store.health().ready()) store.health().bySong();  // a report needs every song's issues
     const CatalogSnapshotPtr snapshot = store.snapshot();
-    const HealthBySong health = store.healthBySong();
+    const HealthBySong health = store.health().bySong();
     app_.actions().exportText(
         [snapshot, health] { return CatalogTools::missingMetadataCSV(*snapshot, health); },
         QStringLiteral("Cadenzo Missing Metadata ") + app_.actions().stamp() + QStringLiteral(".csv"));

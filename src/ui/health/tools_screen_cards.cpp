@@ -124,7 +124,7 @@ void ToolsScreen::exportSheet(const QString& prefix, bool forTargets, int sheet)
     std::optional<std::vector<Song>> songs;
     if (forTargets && !app_.state().selectedSongIDs().isEmpty()) songs = targetSongs();
     HealthBySong health;
-    if (sheet == missingMetadataSheet) health = store.healthBySong();
+    if (sheet == missingMetadataSheet) health = store.health().bySong();
     app_.actions().exportText(
         [snapshot, songs, health, sheet]() -> QString {
             switch (sheet) {

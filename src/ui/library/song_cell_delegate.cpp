@@ -164,7 +164,7 @@ void SongCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         }
         case LibraryColumn::health: {
             const double side = ui_.z(22);
-            const int score = model_.store().healthScore(row.id);
+            const int score = model_.store().health().score(row.id);
             // The ring fills in proportion to the score, drawn at once (no sweep in a table).
             kit::paint::healthRing(p, QRectF(cell.left(), cell.center().y() - side / 2, side, side), score,
                                    score / 100.0, {22, 2.5, true}, theme, zoom);

@@ -89,7 +89,7 @@ QVariant SongTableModel::data(const QModelIndex& index, int role) const {
             case LibraryColumn::earned:
                 return r.earnedText;
             case LibraryColumn::health:
-                return store_.healthScore(r.id);
+                return store_.health().score(r.id);
         }
     }
     if (role == Qt::ToolTipRole) {

@@ -44,7 +44,7 @@ protected:
     // The same once the store's pass over the whole catalogue, run on the pool, is in.
     CatalogFigures& counted(CatalogFigures& figures) {
         figures.flush();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return store->healthReady(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return store->health().ready(); }));
         return settled(figures);
     }
     std::unique_ptr<CatalogStore> store;
@@ -116,7 +116,7 @@ TEST_F(FiguresTest, CriticalIssuesFollowEachSaveSongBySong) {
     EXPECT_EQ(changed.count(), 1);  // one recount for both saves
     store->deleteSongs({b.id});
     EXPECT_EQ(settled(figures).criticalIssues(), 0);
-    store->undoLastDelete();
+    store->bundles().undoLastDelete();
     EXPECT_EQ(counted(figures).criticalIssues(), 3);
 
     // The counts kept song by song equal a count from scratch.

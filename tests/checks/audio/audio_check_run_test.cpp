@@ -57,7 +57,7 @@ protected:
         return bundle.songs.back();
     }
 
-    void insert() { store->insert(bundle); }
+    void insert() { store->bundles().insert(bundle); }
 
     AudioCheckSummary run(AudioCheckOptions options, std::vector<Call>* calls = nullptr,
                           std::function<void(size_t)> onProgress = {}, std::stop_token stop = {}) {

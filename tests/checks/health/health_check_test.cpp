@@ -318,9 +318,9 @@ TEST(HealthScore, CatalogueScoreIsTheMeanWithTheFractionDropped) {
     poor.song().bpm = 0;
     poor.song().srNumber.clear();
     poor.song().artworkPath.clear();
-    store.insert(good.bundle);
-    store.insert(poor.bundle);
-    EXPECT_EQ(store.healthScore(poor.song().id), 100 - 18 - 8 - 8 - 3 - 3 - 3 - 3) << "noProducer counts too";
+    store.bundles().insert(good.bundle);
+    store.bundles().insert(poor.bundle);
+    EXPECT_EQ(store.health().score(poor.song().id), 100 - 18 - 8 - 8 - 3 - 3 - 3 - 3) << "noProducer counts too";
     EXPECT_EQ(HealthCheck::catalogScore(store), (100 + 100 - 18 - 16 - 12) / 2);
 }
 
@@ -331,13 +331,13 @@ TEST(HealthFiles, ExistenceIsAskedOnceAndServedFromTheCacheUntilRefreshed) {
     c.bundle.files[0].path = path;
     CatalogStore store(testsupport::makeTempDir("health"), "Cadenzo.sqlite", HealthCheck::rules());
     FileStatus::shared().clear();
-    store.insert(c.bundle);
-    EXPECT_TRUE(store.healthIssues(c.song().id).isEmpty());
+    store.bundles().insert(c.bundle);
+    EXPECT_TRUE(store.health().issues(c.song().id).isEmpty());
     ASSERT_TRUE(QFile::remove(path));
     store.save(Credit{});  // drops the health cache, not the existence answers
-    EXPECT_TRUE(store.healthIssues(c.song().id).isEmpty()) << "answered from the cache";
+    EXPECT_TRUE(store.health().issues(c.song().id).isEmpty()) << "answered from the cache";
     store.refreshFileStatus();
-    const HealthIssues now = store.healthIssues(c.song().id);
+    const HealthIssues now = store.health().issues(c.song().id);
     ASSERT_EQ(now.size(), 1);
     EXPECT_EQ(now[0].kind, HealthKind::filesMissing);
 }
@@ -361,8 +361,8 @@ TEST(HealthPass, TheParallelPassAgreesWithTheRulesSongBySong) {
         many.files.push_back(c.bundle.files[0]);
     }
     CatalogStore store(testsupport::makeTempDir("health"), "Cadenzo.sqlite", HealthCheck::rules());
-    store.insert(many);
-    const HealthBySong& all = store.healthBySong();
+    store.bundles().insert(many);
+    const HealthBySong& all = store.health().bySong();
     ASSERT_EQ(all.size(), 4500);
     for (const Song& song : store.songs())
         ASSERT_EQ(all.value(song.id), HealthCheck::issues(song, store)) << song.id.toStdString();
@@ -387,15 +387,15 @@ TEST(HealthPass, AChangeRecomputesTheSongsItAffectsAndNoOthers) {
         return HealthCheck::issues(song, catalog);
     };
     CatalogStore store(testsupport::makeTempDir("health"), "Cadenzo.sqlite", rules);
-    for (const Catalogue* c : {&first, &second, &third}) store.insert(c->bundle);
+    for (const Catalogue* c : {&first, &second, &third}) store.bundles().insert(c->bundle);
     const auto kinds = [&](const QString& id) {
         QList<HealthKind> out;
-        for (const HealthIssue& issue : store.healthIssues(id)) out << issue.kind;
+        for (const HealthIssue& issue : store.health().issues(id)) out << issue.kind;
         return out;
     };
     ASSERT_TRUE(kinds(first.song().id).contains(HealthKind::duplicateISRC));
-    EXPECT_EQ(store.healthScore(first.song().id), 100 - 18);
-    store.catalogHealthScore();
+    EXPECT_EQ(store.health().score(first.song().id), 100 - 18);
+    store.health().catalogScore();
 
     Song moved = *store.song(second.song().id);
     moved.isrc = "GB-XYZ-26-00099";
@@ -404,7 +404,7 @@ TEST(HealthPass, AChangeRecomputesTheSongsItAffectsAndNoOthers) {
     EXPECT_FALSE(kinds(first.song().id).contains(HealthKind::duplicateISRC)) << "the other song of the old ISRC";
     EXPECT_FALSE(kinds(second.song().id).contains(HealthKind::duplicateISRC));
     EXPECT_EQ(passes, 2) << "the third song was not checked again";
-    EXPECT_EQ(store.healthScore(first.song().id), 100);
-    EXPECT_EQ(store.catalogHealthScore(),
-              (100 + store.healthScore(second.song().id) + store.healthScore(third.song().id)) / 3);
+    EXPECT_EQ(store.health().score(first.song().id), 100);
+    EXPECT_EQ(store.health().catalogScore(),
+              (100 + store.health().score(second.song().id) + store.health().score(third.song().id)) / 3);
 }

@@ -40,7 +40,7 @@ protected:
             if (change) change(song, i);
             bundle.songs.push_back(song);
         }
-        store().insert(bundle);
+        store().bundles().insert(bundle);
         return bundle.songs;
     }
     void linkMaster(const QString& songId, const QString& path) {
@@ -56,7 +56,7 @@ protected:
 
     // The health screen shown, once the catalogue's health is known.
     std::unique_ptr<HealthScreen> showHealth() {
-        store().healthBySong();
+        store().health().bySong();
         auto screen = std::make_unique<HealthScreen>(app());
         screen->resize(1300, 900);
         screen->show();
@@ -64,7 +64,7 @@ protected:
         return screen;
     }
     void settle(HealthScreen& screen) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return store().healthReady(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return store().health().ready(); }, 20000));
         screen.refreshNow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }

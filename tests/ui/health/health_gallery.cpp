@@ -11,6 +11,7 @@
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/main_window.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
 #include "support/gallery_app.h"
@@ -29,8 +30,8 @@ void settle(int ms = 150) {
 }
 
 void waitForHealth(CatalogStore& store) {
-    store.warmHealth();
-    for (QDeadlineTimer deadline(20000); !store.healthReady() && !deadline.hasExpired();)
+    store.health().warm();
+    for (QDeadlineTimer deadline(20000); !store.health().ready() && !deadline.hasExpired();)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     }
     app->ui().setZoom(1.0);
     app->ui().setThemeID(QStringLiteral("neon"));
-    app->store().eraseEverything();
+    app->store().backups().eraseEverything();
     {
         MainWindow window(*app);
         window.resize(MainWindow::defaultWidth, MainWindow::defaultHeight);

@@ -49,7 +49,7 @@ TEST_F(HealthTest, EmptyCatalogOffersAFirstSong) {
 TEST_F(HealthTest, TilesNarrowToOneLevelAndTheScoreCardClearsIt) {
     addSong("Night Drive");
     auto screen = showHealth();
-    const qsizetype warnings = HealthFigures::countAll(store().healthBySong()).of(Severity::warning);
+    const qsizetype warnings = HealthFigures::countAll(store().health().bySong()).of(Severity::warning);
     ASSERT_GT(warnings, 0);
     EXPECT_EQ(screen->page(), HealthScreen::Page::problems);
     EXPECT_TRUE(screen->scoreCard()->glow());
@@ -109,7 +109,7 @@ TEST_F(HealthTest, AFocusWithNothingInItIsAllClearInBothViews) {
     writer.split = 100;
     store().save(writer);
     auto screen = showHealth();
-    const HealthFigures::Counts counts = HealthFigures::countAll(store().healthBySong());
+    const HealthFigures::Counts counts = HealthFigures::countAll(store().health().bySong());
     ASSERT_EQ(counts.of(Severity::critical), 0);
     ASSERT_GT(counts.of(Severity::warning), 0);
 
@@ -216,7 +216,7 @@ TEST_F(HealthTest, SongCardsOpenFromFourIssuesOnAndHandOver) {
     const HealthFigures::SongEntry entry = model->entries().front();
     ASSERT_GE(entry.shown.size(), 4) << "a plain song has many issues";
     EXPECT_FALSE(model->isOpen(entry));
-    EXPECT_EQ(entry.score, HealthCheck::score(store().healthIssues(song.id)));
+    EXPECT_EQ(entry.score, HealthCheck::score(store().health().issues(song.id)));
 
     const QRect rect = list->visualRect(model->index(0));
     const SongCardGeometry closed = list->delegate()->geometry(rect, entry, false);

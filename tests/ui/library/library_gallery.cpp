@@ -14,19 +14,20 @@
 #include "app/core/section_info.h"
 #include "app/core/song_selection.h"
 #include "app/main_window.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
 #include "support/gallery_app.h"
+#include "ui/inspector/credit_editor.h"
+#include "ui/inspector/credits_tab.h"
 #include "ui/inspector/inspector_ui.h"
+#include "ui/inspector/song_inspector.h"
 #include "ui/kit/application_look.h"
 #include "ui/kit/audio_output.h"
 #include "ui/kit/themed.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/ui_state.h"
-#include "ui/inspector/credit_editor.h"
-#include "ui/inspector/credits_tab.h"
 #include "ui/library/library_screen.h"
-#include "ui/inspector/song_inspector.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
         }
     }
     app->ui().setZoom(1.0);
-    app->store().eraseEverything();
+    app->store().backups().eraseEverything();
     {
         MainWindow window(*app);
         window.resize(MainWindow::defaultWidth, MainWindow::defaultHeight);

@@ -15,6 +15,7 @@
 #include "app/core/toast_board.h"
 #include "app/detail_area.h"
 #include "app/main_window.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
 #include "support/gallery_app.h"
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     RegistrationUI::install(app);
 
     for (const bool empty : {false, true}) {
-        if (empty) app.store().eraseEverything();
+        if (empty) app.store().backups().eraseEverything();
         app.toasts().clear();
         for (const char* theme : {"neon", "aurora"}) {
             app.ui().setThemeID(QString::fromLatin1(theme));

@@ -289,8 +289,8 @@ TEST_F(ReleasesTest, ScreenChoosesTheFirstReleaseAndDeletesAfterAsking) {
     EXPECT_TRUE(store().song(song.id).has_value());
     EXPECT_FALSE(state().selectedReleaseID().has_value());
     EXPECT_EQ(screen.showing(), QStringLiteral("select"));
-    EXPECT_TRUE(store().canUndoDelete());
-    store().undoLastDelete();
+    EXPECT_TRUE(store().bundles().canUndoDelete());
+    store().bundles().undoLastDelete();
     EXPECT_EQ(screen.cards()->rowCount(), 2);
     EXPECT_EQ(screen.showing(), QStringLiteral("select"));
 

@@ -12,6 +12,7 @@
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/main_window.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
 #include "support/gallery_app.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     }
     app->ui().setZoom(1.0);
     app->ui().setThemeID(QStringLiteral("black"));
-    app->store().eraseEverything();
+    app->store().backups().eraseEverything();
     {
         MainWindow window(*app);
         window.resize(MainWindow::defaultWidth, MainWindow::defaultHeight);

@@ -11,6 +11,7 @@
 #include "app/core/app_state.h"
 #include "app/detail_area.h"
 #include "app/main_window.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
 #include "support/gallery_app.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     };
 
     for (const QString& catalogue : {QStringLiteral("sample"), QStringLiteral("empty")}) {
-        if (catalogue == u"empty") app->store().eraseEverything();
+        if (catalogue == u"empty") app->store().backups().eraseEverything();
         for (const QString& theme : {QStringLiteral("neon"), QStringLiteral("solar")}) {
             app->ui().setThemeID(theme);
             for (double zoom : {1.0, 2.0}) {

@@ -91,7 +91,7 @@ struct Catalogue {
             b.files.push_back(f);
         }
         CatalogStore store(folder);
-        store.insert(b);
+        store.bundles().insert(b);
     }
 };
 

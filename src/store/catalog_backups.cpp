@@ -1,4 +1,6 @@
 // Database backups with pruning, the automatic backup at launch, restore and erase.
+#include "store/catalog_backups.h"
+
 #include <sqlite3.h>
 
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <algorithm>
 
 #include "store/catalog_store.h"
-#include "store/catalog_store_operation.h"
 #include "store/prefs.h"
 #include "store/sqlite_db.h"
 #include "store/store_error.h"
@@ -58,53 +59,55 @@ bool codePointsGreater(const QString& a, const QString& b) {
 
 }  // namespace
 
-std::optional<QString> CatalogStore::backupNow(const QString& reason) {
+QString CatalogBackups::backupsFolder() const { return QDir(store_.folder()).filePath(QStringLiteral("Backups")); }
+
+std::optional<QString> CatalogBackups::backupNow(const QString& reason) {
     const std::optional<BackupTicket> ticket = prepareBackup(reason);
     if (!ticket) return std::nullopt;
     try {
-        db_->backup(ticket->path);
+        store_.db().backup(ticket->path);
     } catch (const std::exception& error) {
-        report(error);
+        store_.report(error);
         return std::nullopt;
     }
     Prefs::setLastBackup(ticket->at);
     return finishBackup(*ticket);
 }
 
-std::optional<CatalogStore::BackupTicket> CatalogStore::prepareBackup(const QString& reason) {
+std::optional<CatalogBackups::BackupTicket> CatalogBackups::prepareBackup(const QString& reason) {
     const QString folder = backupsFolder();
     if (!QDir().mkpath(folder)) {
-        report(StoreError(QStringLiteral("The backup folder “%1” could not be created.").arg(folder)));
+        store_.report(StoreError(QStringLiteral("The backup folder “%1” could not be created.").arg(folder)));
         return std::nullopt;
     }
-    const Date at = now();
+    const Date at = store_.now();
     const QString stamp = QLocale::c().toString(at.toQDateTime(), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
-    return BackupTicket{dbPath(),
+    return BackupTicket{store_.dbPath(),
                         QDir(folder).filePath(QStringLiteral("Cadenzo_") + stamp + QLatin1Char('_') + reason +
                                               QStringLiteral(".sqlite")),
                         at.secondsSince1970};
 }
 
-void CatalogStore::writeBackup(const BackupTicket& ticket) {
+void CatalogBackups::writeBackup(const BackupTicket& ticket) {
     SQLiteDB source(ticket.database);
     source.backup(ticket.path);
     // The settings file is written to disk: here, beside the copying, not on the main thread.
     Prefs::setLastBackup(ticket.at);
 }
 
-QString CatalogStore::finishBackup(const BackupTicket& ticket) {
+QString CatalogBackups::finishBackup(const BackupTicket& ticket) {
     pruneBackups();
     return ticket.path;
 }
 
-void CatalogStore::pruneBackups() {
+void CatalogBackups::pruneBackups() {
     const qint64 keep = std::max(kFewestBackupsKept, Prefs::backupsToKeep());
     const QStringList list = backupList();
     for (qsizetype i = 0; i < list.size(); ++i)
         if (i >= keep) QFile::remove(list[i]);  // one that cannot be removed stays, silently
 }
 
-QStringList CatalogStore::backupList() const {
+QStringList CatalogBackups::backupList() const {
     const QDir dir(backupsFolder());
     if (!dir.exists()) return {};
     QFileInfoList entries =
@@ -121,27 +124,27 @@ QStringList CatalogStore::backupList() const {
     return paths;
 }
 
-std::optional<Date> CatalogStore::lastBackupDate() const {
+std::optional<Date> CatalogBackups::lastBackupDate() const {
     const double seconds = Prefs::lastBackup();
     if (seconds > 0) return Date::fromSeconds(seconds);
     return std::nullopt;
 }
 
-bool CatalogStore::autoBackupDue() const {
-    if (!Prefs::autoBackup() || songs().empty()) return false;
+bool CatalogBackups::autoBackupDue() const {
+    if (!Prefs::autoBackup() || store_.songs().empty()) return false;
     const double interval = double(Prefs::backupIntervalHours()) * 3600.0;
-    return interval <= now().secondsSince1970 - Prefs::lastBackup();
+    return interval <= store_.now().secondsSince1970 - Prefs::lastBackup();
 }
 
-void CatalogStore::autoBackupIfDue() {
+void CatalogBackups::autoBackupIfDue() {
     if (autoBackupDue()) backupNow(QStringLiteral("auto"));
 }
 
-void CatalogStore::deleteAllRows() {
-    forEachRecordType([&]<class R>() { db_->deleteAll<R>(); });
+void CatalogBackups::deleteAllRows() {
+    forEachRecordType([&]<class R>() { store_.db().deleteAll<R>(); });
 }
 
-void CatalogStore::guardUntrusted(SQLiteDB& db, const QString& fileName) {
+void CatalogBackups::guardUntrusted(SQLiteDB& db, const QString& fileName) {
     const QString path = db.path();
     db.limitWork(kWorkBase + kWorkPerByte * std::int64_t(QFileInfo(path).size()));
     {
@@ -182,13 +185,14 @@ void CatalogStore::guardUntrusted(SQLiteDB& db, const QString& fileName) {
                              .arg(fileName, problems.mid(0, 3).join(QStringLiteral("; "))));
 }
 
-void CatalogStore::restore(const QString& backupPath) { adoptRestore(readRestore(prepareRestore(backupPath))); }
+void CatalogBackups::restore(const QString& backupPath) { adoptRestore(readRestore(prepareRestore(backupPath))); }
 
-CatalogStore::RestoreTicket CatalogStore::prepareRestore(const QString& backupPath) {
-    return RestoreTicket{backupPath, dbPath(), prepareBackup(QStringLiteral("before-restore")), Prefs::currency()};
+CatalogBackups::RestoreTicket CatalogBackups::prepareRestore(const QString& backupPath) {
+    return RestoreTicket{backupPath, store_.dbPath(), prepareBackup(QStringLiteral("before-restore")),
+                         Prefs::currency()};
 }
 
-CatalogStore::RestoredCatalog CatalogStore::readRestore(const RestoreTicket& ticket) {
+CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket& ticket) {
     const QString name = QFileInfo(ticket.backupPath).fileName();
 
     // A private copy first: the safety backup below prunes the folder and could
@@ -204,7 +208,7 @@ CatalogStore::RestoredCatalog CatalogStore::readRestore(const RestoreTicket& tic
     DeletedBundle bundle;
     try {
         const std::unique_ptr<CatalogStore> source(
-            new CatalogStore(temp.path(), QStringLiteral("restore.sqlite"), Untrusted{name}));
+            new CatalogStore(temp.path(), QStringLiteral("restore.sqlite"), CatalogStore::Untrusted{name}));
         bundle = source->everything();
     } catch (const StoreError&) {
         throw;
@@ -225,9 +229,9 @@ CatalogStore::RestoredCatalog CatalogStore::readRestore(const RestoreTicket& tic
 
     // Erase and insert in one transaction: a failed insert leaves the catalogue as it was.
     SQLiteDB db(ticket.database);
-    bulkTransaction(db, [&] {
+    CatalogStore::bulkTransaction(db, [&] {
         forEachRecordType([&]<class R>() { db.deleteAll<R>(); });
-        writeBundle(db, bundle, {});
+        CatalogStore::writeBundle(db, bundle, {});
     });
     { const DeletedBundle written = std::move(bundle); }
     // The journal is copied into the database file here, not on the next save.
@@ -235,28 +239,19 @@ CatalogStore::RestoredCatalog CatalogStore::readRestore(const RestoreTicket& tic
         db.exec("PRAGMA wal_checkpoint(PASSIVE);");
     } catch (...) {
     }
-    restored.catalogue = replacement(readLists(nullptr, ticket.database), ticket.currency);
+    restored.catalogue = CatalogStore::replacement(CatalogStore::readLists(nullptr, ticket.database), ticket.currency);
     return restored;
 }
 
-void CatalogStore::adoptRestore(RestoredCatalog restored) {
+void CatalogBackups::adoptRestore(RestoredCatalog restored) {
     if (restored.safety) finishBackup(*restored.safety);
-    undoStack_.clear();
-    emit undoStackChanged();
-    swapIn(std::move(restored.catalogue));
-    notify(QStringLiteral("Restored catalog from ") + restored.name);
+    store_.bundles_.clearUndo();
+    store_.swapIn(std::move(restored.catalogue));
+    store_.notify(QStringLiteral("Restored catalog from ") + restored.name);
 }
 
-void CatalogStore::eraseEverything() {
-    db_->transaction([&] { deleteAllRows(); });
-    undoStack_.clear();
-    emit undoStackChanged();
-    reloadAll();
-}
-
-DeletedBundle CatalogStore::everything() const {
-    DeletedBundle bundle;
-    forEachRecordType([&]<class R>() { bundle.list<R>() = list<R>().toVector(); });
-    bundle.label = QStringLiteral("catalog");
-    return bundle;
+void CatalogBackups::eraseEverything() {
+    store_.db().transaction([&] { deleteAllRows(); });
+    store_.bundles_.clearUndo();
+    store_.reloadAll();
 }
