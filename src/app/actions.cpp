@@ -130,29 +130,46 @@ void Actions::confirmDeleteSelected() {
 
 void Actions::loadSampleData() {
     if (!begin()) return;
-    CatalogStore& store = app_.store();
-    store.backupNow(QStringLiteral("before-sample"));  // a failure shows its toast; the load goes on
-    try {
-        store.insert(SampleData::build(app_.services().now()));
-    } catch (const std::exception& error) {
-        store.report(error);
+    // A failed backup has shown its toast; the load goes on.
+    backUpThen(QStringLiteral("before-sample"), [this](const std::optional<QString>&) {
+        CatalogStore& store = app_.store();
+        try {
+            store.insert(SampleData::build(app_.services().now()));
+        } catch (const std::exception& error) {
+            store.report(error);
+            return;
+        }
+        notify(QStringLiteral("Sample catalog loaded — explore every screen, then delete what you don't need."));
+        app_.state().setSection(AppSection::library);
+    });
+}
+
+void Actions::backUpThen(const QString& reason, std::function<void(const std::optional<QString>& path)> then) {
+    const std::optional<CatalogStore::BackupTicket> ticket = app_.store().prepareBackup(reason);
+    if (!ticket) {
+        then(std::nullopt);  // the store has shown why
         return;
     }
-    notify(QStringLiteral("Sample catalog loaded — explore every screen, then delete what you don't need."));
-    app_.state().setSection(AppSection::library);
+    const JobRunner::JobId id = jobs().run(
+        JobRunner::Spec{QStringLiteral("Backing up the catalog…"), QStringLiteral("catalog-command"), this},
+        [ticket = *ticket](const JobContext&) { CatalogStore::writeBackup(ticket); },
+        [this, ticket = *ticket, then] {
+            settle();
+            then(app_.store().finishBackup(ticket));
+        },
+        [this, then](const QString& error) {
+            settle();
+            showError(error);
+            then(std::nullopt);
+        });
+    started(id, false, {});
 }
 
 void Actions::backupNow() {
     if (!begin()) return;
-    const std::optional<CatalogStore::BackupTicket> ticket = app_.store().prepareBackup(QStringLiteral("manual"));
-    if (!ticket) return;  // the store has shown why
-    runLong(
-        QStringLiteral("Backing up the catalog…"), false,
-        [ticket = *ticket](const JobContext&) { CatalogStore::writeBackup(ticket); },
-        [this, ticket = *ticket] {
-            const QString path = app_.store().finishBackup(ticket);
-            notify(QStringLiteral("Backup saved: ") + fileName(path));
-        });
+    backUpThen(QStringLiteral("manual"), [this](const std::optional<QString>& path) {
+        if (path) notify(QStringLiteral("Backup saved: ") + fileName(*path));
+    });
 }
 
 void Actions::autoBackupIfDue() {
@@ -215,17 +232,19 @@ void Actions::eraseCatalog() {
     alert.destructive = true;
     if (!app_.services().confirm(alert)) return;
     app_.flushDraft();
-    CatalogStore& store = app_.store();
-    // The alert promised a backup: without one nothing is erased (the store has shown why).
-    if (!store.backupNow(QStringLiteral("before-erase"))) return;
-    try {
-        store.eraseEverything();
-    } catch (const std::exception& error) {
-        store.report(error);
-        return;
-    }
-    app_.selection().clear();
-    notify(QStringLiteral("Catalog erased. A backup was saved first."));
+    // The alert promised a backup: without one nothing is erased (the error toast says why).
+    backUpThen(QStringLiteral("before-erase"), [this](const std::optional<QString>& backup) {
+        if (!backup) return;
+        CatalogStore& store = app_.store();
+        try {
+            store.eraseEverything();
+        } catch (const std::exception& error) {
+            store.report(error);
+            return;
+        }
+        app_.selection().clear();
+        notify(QStringLiteral("Catalog erased. A backup was saved first."));
+    });
 }
 
 void Actions::visitWebsite() { app_.services().openUrl(Website::url()); }
