@@ -32,10 +32,10 @@ struct RoyaltyResult;
 // Every command first writes the inspector's waiting edit, so exports carry the last
 // edit and a restore is never overwritten by a late save. Long work (reading and
 // planning imports, building and writing exports, scans, every backup, those made
-// before a change included) runs as a job off the main thread while the busy overlay shows its progress
-// and offers Cancel; the catalogue itself changes on the main thread. While such an
-// operation runs, commands that would start another one or change the catalogue only
-// beep (canStart() is false).
+// before a change included) runs as a job off the main thread while the busy overlay
+// shows its progress and offers Cancel; the catalogue itself changes on the main
+// thread. While such an operation runs, commands that would start another one or
+// change the catalogue only beep (canStart() is false).
 //
 // Main thread only.
 class Actions : public QObject, public CatalogActions {
