@@ -48,6 +48,7 @@ private:
     static constexpr const char* kName = "cadenzo-gathered-writes";
     // The most SQLite's Unix file system writes in one call (it masks larger sizes).
     static constexpr int kRunBytes = 64 * 1024;
+    static constexpr sqlite3_int64 kWritebackBytes = 8 * 1024 * 1024;
 
     struct alignas(8) File {
         sqlite3_file base;  // first: SQLite sees this part
@@ -55,6 +56,9 @@ private:
         char* run;  // null: writes pass straight through
         sqlite3_int64 runAt;
         int runBytes;
+        // A second descriptor of the file, to start the disk writing early; -1 for none.
+        int writebackFd;
+        sqlite3_int64 handedOnSinceWriteback;
     };
 
     static File* of(sqlite3_file* file) { return reinterpret_cast<File*>(file); }
@@ -63,6 +67,7 @@ private:
     static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* handle, int flags, int* outFlags) {
         File* file = of(handle);
         std::memset(file, 0, sizeof(File));
+        file->writebackFd = -1;
         file->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + sizeof(File));
         const int rc = base_->xOpen(base_, name, file->real, flags, outFlags);
         if (rc != SQLITE_OK) return rc;  // `pMethods` stays null: SQLite will not close it
@@ -72,6 +77,7 @@ private:
                 file->real->pMethods->xClose(file->real);
                 return SQLITE_NOMEM;
             }
+            if (name) file->writebackFd = ::open(name, O_RDONLY | O_CLOEXEC);
         }
         handle->pMethods = &kMethods;
         return SQLITE_OK;
@@ -80,7 +86,15 @@ private:
     static int handOn(File* file) {
         if (file->runBytes == 0) return SQLITE_OK;
         const int rc = real(file).xWrite(file->real, file->run, file->runBytes, file->runAt);
+        file->handedOnSinceWriteback += file->runBytes;
         file->runBytes = 0;
+        // The system writes what it was handed to disk now, beside the copying, rather
+        // than all of it at the sync at the end: the sync then waits for the last part
+        // only. Only a start: the sync is what makes the file durable.
+        if (file->writebackFd >= 0 && file->handedOnSinceWriteback >= kWritebackBytes) {
+            ::sync_file_range(file->writebackFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            file->handedOnSinceWriteback = 0;
+        }
         return rc;
     }
 
@@ -90,6 +104,8 @@ private:
         const int closed = real(file).xClose(file->real);
         std::free(file->run);
         file->run = nullptr;
+        if (file->writebackFd >= 0) ::close(file->writebackFd);
+        file->writebackFd = -1;
         return written != SQLITE_OK ? written : closed;
     }
 
