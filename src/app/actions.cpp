@@ -132,30 +132,46 @@ void Actions::confirmDeleteSelected() {
 
 void Actions::loadSampleData() {
     if (!begin()) return;
-    CatalogStore& store = app_.store();
-    store.backups().backupNow(QStringLiteral("before-sample"));  // a failure shows its toast; the load goes on
-    try {
-        store.bundles().insert(SampleData::build(app_.services().now()));
-    } catch (const std::exception& error) {
-        app_.toasts().report(error);
+    // A failed backup has shown its toast; the load goes on.
+    backUpThen(QStringLiteral("before-sample"), [this](const std::optional<QString>&) {
+        CatalogStore& store = app_.store();
+        try {
+            store.bundles().insert(SampleData::build(app_.services().now()));
+        } catch (const std::exception& error) {
+            app_.toasts().report(error);
+            return;
+        }
+        notify(QStringLiteral("Sample catalog loaded — explore every screen, then delete what you don't need."));
+        app_.state().setSection(AppSection::library);
+    });
+}
+
+void Actions::backUpThen(const QString& reason, std::function<void(const std::optional<QString>& path)> then) {
+    const std::optional<CatalogBackups::BackupTicket> ticket = app_.store().backups().prepareBackup(reason);
+    if (!ticket) {
+        then(std::nullopt);  // the store has shown why
         return;
     }
-    notify(QStringLiteral("Sample catalog loaded — explore every screen, then delete what you don't need."));
-    app_.state().setSection(AppSection::library);
+    const JobRunner::JobId id = jobs().run(
+        JobRunner::Spec{QStringLiteral("Backing up the catalog…"), QStringLiteral("catalog-command"), this},
+        [ticket = *ticket](const JobContext&) { CatalogBackups::writeBackup(ticket); },
+        [this, ticket = *ticket, then] {
+            settle();
+            then(app_.store().backups().finishBackup(ticket));
+        },
+        [this, then](const QString& error) {
+            settle();
+            showError(error);
+            then(std::nullopt);
+        });
+    started(id, false, {});
 }
 
 void Actions::backupNow() {
     if (!begin()) return;
-    const std::optional<CatalogBackups::BackupTicket> ticket =
-        app_.store().backups().prepareBackup(QStringLiteral("manual"));
-    if (!ticket) return;  // the store has shown why
-    runLong(
-        QStringLiteral("Backing up the catalog…"), false,
-        [ticket = *ticket](const JobContext&) { CatalogBackups::writeBackup(ticket); },
-        [this, ticket = *ticket] {
-            const QString path = app_.store().backups().finishBackup(ticket);
-            notify(QStringLiteral("Backup saved: ") + fileName(path));
-        });
+    backUpThen(QStringLiteral("manual"), [this](const std::optional<QString>& path) {
+        if (path) notify(QStringLiteral("Backup saved: ") + fileName(*path));
+    });
 }
 
 void Actions::autoBackupIfDue() {
@@ -221,17 +237,19 @@ void Actions::eraseCatalog() {
     alert.destructive = true;
     if (!app_.services().confirm(alert)) return;
     app_.flushDraft();
-    CatalogStore& store = app_.store();
-    // The alert promised a backup: without one nothing is erased (the store has shown why).
-    if (!store.backups().backupNow(QStringLiteral("before-erase"))) return;
-    try {
-        store.backups().eraseEverything();
-    } catch (const std::exception& error) {
-        app_.toasts().report(error);
-        return;
-    }
-    app_.selection().clear();
-    notify(QStringLiteral("Catalog erased. A backup was saved first."));
+    // The alert promised a backup: without one nothing is erased (the error toast says why).
+    backUpThen(QStringLiteral("before-erase"), [this](const std::optional<QString>& backup) {
+        if (!backup) return;
+        CatalogStore& store = app_.store();
+        try {
+            store.backups().eraseEverything();
+        } catch (const std::exception& error) {
+            app_.toasts().report(error);
+            return;
+        }
+        app_.selection().clear();
+        notify(QStringLiteral("Catalog erased. A backup was saved first."));
+    });
 }
 
 void Actions::visitWebsite() { app_.services().openUrl(Website::url()); }

@@ -31,11 +31,11 @@ struct RoyaltyResult;
 //
 // Every command first writes the inspector's waiting edit, so exports carry the last
 // edit and a restore is never overwritten by a late save. Long work (reading and
-// planning imports, building and writing exports, scans, manual and automatic
-// backups) runs as a job off the main thread while the busy overlay shows its progress
-// and offers Cancel; the catalogue itself changes on the main thread. While such an
-// operation runs, commands that would start another one or change the catalogue only
-// beep (canStart() is false).
+// planning imports, building and writing exports, scans, every backup, those made
+// before a change included) runs as a job off the main thread while the busy overlay
+// shows its progress and offers Cancel; the catalogue itself changes on the main
+// thread. While such an operation runs, commands that would start another one or
+// change the catalogue only beep (canStart() is false).
 //
 // Main thread only.
 class Actions : public QObject, public CatalogActions {
@@ -116,6 +116,9 @@ private:
     template <class Work, class Apply>
     void runLong(const QString& message, bool cancellable, Work work, Apply apply,
                  std::function<std::optional<QString>(double)> progressText = {});
+    // Makes a backup for `reason` as a job under the busy overlay, then calls `then` on the
+    // main thread with its file, or none when it failed (its error toast shown by then).
+    void backUpThen(const QString& reason, std::function<void(const std::optional<QString>& path)> then);
     JobRunner& jobs();
     void started(JobRunner::JobId id, bool cancellable, std::function<std::optional<QString>(double)> progressText);
     // Hides the overlay of the operation whose result arrived.

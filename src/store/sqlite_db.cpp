@@ -1,13 +1,8 @@
 #include "store/sqlite_db.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QUuid>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <exception>
+
+#include "store/database_copy.h"
 
 namespace {
 
@@ -197,26 +192,6 @@ void SQLiteDB::stepSave(Statement& st, const std::string& table) {
 }
 
 void SQLiteDB::backup(const QString& destination) {
-    const QFileInfo target(destination);
-    const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                              QStringLiteral(".partial-") + QUuid::createUuid().toString(QUuid::Id128);
-    const std::string statement = "VACUUM INTO ?;";
-    {
-        Statement st = prepare(statement);
-        st.bindText(1, temporary);
-        if (st.step() != SQLITE_DONE) {
-            const QString message = errorMessage();
-            QFile::remove(temporary);
-            throw DBError::sql(message, fromUtf8(statement));
-        }
-    }
-    // rename(2) replaces an existing backup in one step, so a failure never loses it.
-    const QByteArray from = QFile::encodeName(temporary);
-    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    if (std::rename(from.constData(), to.constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(temporary);
-        throw DBError::sql(QStringLiteral("Could not replace “%1”: %2").arg(target.fileName(), reason),
-                           QStringLiteral("backup"));
-    }
+    if (!handle_) fail("backup");
+    DatabaseCopy::write(handle_, destination);
 }

@@ -54,8 +54,10 @@ public:
     // Whether the bound stopped a statement.
     bool workLimitReached() const { return workLimitReached_; }
 
-    // Writes a compacted copy of the database to `destination`. The copy goes to a
-    // temporary name beside it and replaces an existing file only once complete.
+    // Writes a copy of the database as committed to `destination`, durable once this
+    // returns (DatabaseCopy::write: the pages, or compacted when the file is mostly free
+    // space). The copy goes to a temporary name beside it and replaces an existing file
+    // only once complete. Throws DBError, also inside a transaction.
     void backup(const QString& destination);
 
     template <Record R>

@@ -321,6 +321,9 @@ TEST_F(ActionsTest, AFolderScanCountsWhatItAddedAndSkipped) {
 TEST_F(ActionsTest, SampleDataAndManualBackupsNameTheirReasons) {
     app().state().setSection(AppSection::sync);
     actions().loadSampleData();
+    EXPECT_EQ(app().state().busy(), QString("Backing up the catalog…"));  // a job first
+    EXPECT_TRUE(store().songs().empty());
+    finish();
     EXPECT_EQ(toast(), "Sample catalog loaded — explore every screen, then delete what you don't need.");
     EXPECT_EQ(app().state().section(), AppSection::library);
     EXPECT_FALSE(store().songs().empty());
@@ -372,6 +375,9 @@ TEST_F(ActionsTest, EraseBacksUpFirstOrErasesNothing) {
     app().selection().setIds({song.id});
     services().expectConfirm("Erase the entire catalog?", true);
     actions().eraseCatalog();
+    EXPECT_EQ(app().state().busy(), QString("Backing up the catalog…"));  // a job first
+    EXPECT_EQ(store().songs().size(), 1u);
+    finish();
     ASSERT_EQ(services().alerts.size(), 1);
     EXPECT_EQ(services().alerts[0].acceptText, "Erase Everything");
     EXPECT_EQ(services().alerts[0].style, Alert::Style::critical);
@@ -386,8 +392,31 @@ TEST_F(ActionsTest, EraseBacksUpFirstOrErasesNothing) {
     QFile::copy(writeFile("blocker", "x"), store().backups().backupsFolder());
     services().expectConfirm("Erase the entire catalog?", true);
     actions().eraseCatalog();
+    finish();
     EXPECT_EQ(store().songs().size(), 1u);
     EXPECT_TRUE(toastIsError());
+}
+
+TEST_F(ActionsTest, ABackupThatFailsInItsJobStopsTheEraseButNotTheSampleLoad) {
+    store().newSong("Survivor");
+    // A folder where the backup file would go: the copy is made, but cannot take the name.
+    const auto blockBackup = [&](const QString& reason) {
+        ASSERT_TRUE(QDir().mkpath(store().backupsFolder() + "/Cadenzo_2026-03-07_10-00-00_" + reason + ".sqlite/x"));
+    };
+    blockBackup("before-erase");
+    services().expectConfirm("Erase the entire catalog?", true);
+    actions().eraseCatalog();
+    finish();
+    EXPECT_EQ(store().songs().size(), 1u);
+    EXPECT_TRUE(toastIsError());
+    EXPECT_TRUE(toast().contains("Cadenzo_2026-03-07_10-00-00_before-erase.sqlite")) << toast().toStdString();
+
+    blockBackup("before-sample");
+    actions().loadSampleData();
+    finish();
+    EXPECT_GT(store().songs().size(), 1u);
+    EXPECT_EQ(toast(), "Sample catalog loaded — explore every screen, then delete what you don't need.");
+    EXPECT_FALSE(app().state().isBusy());
 }
 
 TEST_F(ActionsTest, WhileAnOperationRunsOthersOnlyBeep) {

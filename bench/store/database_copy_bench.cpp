@@ -1,0 +1,114 @@
+// A backup of the benchmark catalogue of 100,000 songs (5 credits, 2 royalty lines and 1
+// file link each; about 220 MB), made the ways a copy can be made, side by side in one
+// run: each repetition makes one copy of each kind, in a rotating order, so a loaded
+// machine weighs on all alike. Each copy reads through a connection of its own, as a
+// backup job does, and goes to a file that did not exist.
+// - vacuum_into_unsynced: VACUUM INTO as backups were written before, left unsynced;
+// - compacted_synced: the same, with the file and its folder flushed to disk (the way
+//   a file that is mostly free space is copied now);
+// - pages_synced: the pages through SQLite's backup interface, flushed to disk (the way
+//   every other backup is written now).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <vector>
+
+#include "catalog_bench_data.h"
+#include "store/database_copy.h"
+#include "store/db_error.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum class CopyKind { vacuumIntoUnsynced, compactedSynced, pagesSynced };
+
+const char* counterName(CopyKind kind) {
+    switch (kind) {
+        case CopyKind::vacuumIntoUnsynced:
+            return "vacuum_into_unsynced_ms";
+        case CopyKind::compactedSynced:
+            return "compacted_synced_ms";
+        case CopyKind::pagesSynced:
+            return "pages_synced_ms";
+    }
+    return "";
+}
+
+// VACUUM INTO as backups were written before.
+void vacuumInto(sqlite3* source, const QString& destination) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray path = destination.toUtf8();
+    sqlite3_prepare_v2(source, "VACUUM INTO ?;", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw DBError::sql(QString::fromUtf8(sqlite3_errmsg(source)), QStringLiteral("VACUUM INTO"));
+}
+
+// Milliseconds for one copy of `database` to `destination`, through a connection of its own.
+double timedCopy(CopyKind kind, const QString& database, const QString& destination) {
+    const Clock::time_point start = Clock::now();
+    sqlite3* source = nullptr;
+    if (sqlite3_open_v2(database.toUtf8().constData(), &source, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(source);
+        throw DBError::open(database);
+    }
+    struct Closer {
+        sqlite3* db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{source};
+    switch (kind) {
+        case CopyKind::vacuumIntoUnsynced:
+            vacuumInto(source, destination);
+            break;
+        case CopyKind::compactedSynced:
+            DatabaseCopy::write(source, destination, DatabaseCopy::Method::compacted);
+            break;
+        case CopyKind::pagesSynced:
+            DatabaseCopy::write(source, destination, DatabaseCopy::Method::pages);
+            break;
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+static void BM_BackupCopy_100kCatalogue(benchmark::State& state) {
+    benchdata::StoredCatalogue& catalogue = benchdata::storedCatalogue(100'000);
+    const QString database = catalogue.store->dbPath();
+    const QString destination = catalogue.dir.filePath(QStringLiteral("copy.sqlite"));
+    const CopyKind kinds[] = {CopyKind::vacuumIntoUnsynced, CopyKind::compactedSynced, CopyKind::pagesSynced};
+    std::map<CopyKind, std::vector<double>> times;
+    std::map<CopyKind, qint64> sizes;
+    int round = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k) {
+            const CopyKind kind = kinds[(round + k) % 3];
+            QFile::remove(destination);
+            try {
+                times[kind].push_back(timedCopy(kind, database, destination));
+            } catch (const std::exception& error) {
+                state.SkipWithError(error.what());
+                return;
+            }
+            sizes[kind] = QFileInfo(destination).size();
+        }
+        ++round;
+    }
+    QFile::remove(destination);
+    for (auto& [kind, values] : times) {
+        std::sort(values.begin(), values.end());
+        state.counters[counterName(kind)] = values[values.size() / 2];
+    }
+    state.counters["source_mb"] = double(QFileInfo(database).size()) / 1e6;
+    state.counters["compacted_mb"] = double(sizes[CopyKind::compactedSynced]) / 1e6;
+    state.counters["pages_mb"] = double(sizes[CopyKind::pagesSynced]) / 1e6;
+}
+
+BENCHMARK(BM_BackupCopy_100kCatalogue)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
