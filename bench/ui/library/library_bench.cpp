@@ -12,20 +12,28 @@
 // - ResizeTierChange: the window resized across a column tier.
 // - Memory: the heap in use and the resident size with the catalogue loaded and the
 //   table shown (counters, not timed).
+//
+// The catalogue is made by a second run of this program, so that this process holds what
+// opening it and showing the window take, as the program does, and not the leftovers of
+// making 100,000 songs.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
-#include "support/bench_teardown.h"
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/inspector_draft.h"
@@ -35,6 +43,7 @@
 #include "app/main_window.h"
 #include "store/catalog_bench_data.h"
 #include "store/catalog_store.h"
+#include "support/bench_teardown.h"
 #include "ui/inspector/inspector_ui.h"
 #include "ui/kit/audio_output.h"
 #include "ui/library/library_screen.h"
@@ -47,6 +56,42 @@ constexpr int kSongs = 100'000;
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Names the folder to make the catalogue in, for the run that makes it.
+constexpr char kMakeCatalogueIn[] = "CADENZO_BENCH_MAKE_CATALOGUE_IN";
+
+// In the run asked to make the catalogue: its only benchmark does that.
+const bool makeCatalogueRegistered = [] {
+    if (!qEnvironmentVariableIsSet(kMakeCatalogueIn)) return false;
+    benchmark::RegisterBenchmark("MakeCatalogue", [](benchmark::State& state) {
+        const QString folder = qEnvironmentVariable(kMakeCatalogueIn);
+        for (auto _ : state) {
+            CatalogStore store(folder);
+            store.insert(benchdata::makeCatalogue(kSongs, QFileInfo(folder).dir().filePath(QStringLiteral("files"))));
+        }
+    })->Iterations(1);
+    return true;
+}();
+
+// The catalogue on disk, made once by a second run of this program.
+const QString& catalogueMadeApart() {
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        const QString path = dir.filePath(QStringLiteral("catalog"));
+        QProcess maker;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kMakeCatalogueIn), path);
+        maker.setProcessEnvironment(environment);
+        maker.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=^MakeCatalogue/")});
+        if (!maker.waitForFinished(-1) || maker.exitStatus() != QProcess::NormalExit || maker.exitCode() != 0 ||
+            !QFileInfo::exists(path)) {
+            std::fprintf(stderr, "Making the catalogue failed:\n%s\n", maker.readAllStandardError().constData());
+            std::abort();
+        }
+        return path;
+    }();
+    return folder;
+}
 
 // The layout passes and the repaint of what changed, as the event loop does them next.
 void layoutAndPaint(QWidget&) {
@@ -66,10 +111,9 @@ struct Shown {
     std::unique_ptr<MainWindow> window;
 
     Shown() {
-        benchdata::catalogueOnDisk(kSongs);
         AppShell::Options options;
         options.services = std::make_unique<SilentServices>();
-        options.dataFolder = benchdata::catalogueOnDisk(kSongs);
+        options.dataFolder = catalogueMadeApart();
         options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
         app = std::make_unique<AppShell>(std::move(options));
         LibraryUI::install(*app);
@@ -267,6 +311,11 @@ void Memory(benchmark::State& state) {
     state.counters["idle_work_MB"] = double(s.heapIdle - s.heapLibrary) / 1e6;
     state.counters["heap_MB"] = double(benchdata::heapInUse()) / 1e6;
     state.counters["resident_MB"] = double(residentKiB()) * 1024 / 1e6;
+    // What of it the allocator holds free (freed by the load and the fill, not given
+    // back), and the resident size once it has given back what it can.
+    state.counters["free_heap_MB"] = double(mallinfo2().fordblks) / 1e6;
+    malloc_trim(0);
+    state.counters["resident_trimmed_MB"] = double(residentKiB()) * 1024 / 1e6;
     shownSlot().reset();
 }
 BENCHMARK(Memory)->Iterations(1);

@@ -1,5 +1,8 @@
 #include "ui/library/library_filter.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "app/core/app_state.h"
 #include "model/code_check.h"
 #include "model/fmt.h"
@@ -23,8 +26,8 @@ LibraryFilter LibraryFilter::of(const AppState& state) {
                 state.favoritesOnly());
 }
 
-bool LibraryFilter::passesFields(const QString& songGenre, const QString& songVersion, const QString& songStatus,
-                                 bool favorite) const {
+bool LibraryFilter::passesFields(const CompactText& songGenre, const CompactText& songVersion,
+                                 const CompactText& songStatus, bool favorite) const {
     if (favoritesOnly && !favorite) return false;
     // Exact, case-sensitive comparisons, as the menus offer the texts.
     if (!genre.isEmpty() && songGenre != genre) return false;
@@ -38,6 +41,28 @@ bool LibraryFilter::narrows(const LibraryFilter& wider) const {
     if (wider.favoritesOnly && !favoritesOnly) return false;
     // Each of wider's tokens is then a prefix of, or equal to, one of ours.
     return query.startsWith(wider.query);
+}
+
+TokenMatcher::TokenMatcher(const QStringList& tokens) : tokens_(tokens) {
+    for (const QString& token : tokens_) {
+        const bool fits = std::all_of(token.cbegin(), token.cend(), [](QChar c) { return c.unicode() < 0x100; });
+        latin1_ = latin1_ && fits;
+        latin1Tokens_ << (fits ? token.toLatin1() : QByteArray());
+    }
+}
+
+bool TokenMatcher::contains(QLatin1StringView text, QLatin1StringView token) {
+    if (token.isEmpty()) return true;
+    if (token.size() > text.size()) return false;
+    const char* begin = text.data();
+    const char* const last = begin + (text.size() - token.size());
+    const auto rest = std::size_t(token.size() - 1);
+    for (const char* at = begin; at <= last; ++at) {
+        at = static_cast<const char*>(std::memchr(at, token.front().toLatin1(), std::size_t(last - at + 1)));
+        if (!at) return false;
+        if (std::memcmp(at + 1, token.data() + 1, rest) == 0) return true;
+    }
+    return false;
 }
 
 bool TokenMatcher::contains(QStringView text, QStringView token) {
@@ -56,6 +81,13 @@ bool TokenMatcher::contains(QStringView text, QStringView token) {
 bool TokenMatcher::matches(QStringView searchText) const {
     for (const QString& token : tokens_)
         if (!contains(searchText, token)) return false;
+    return true;
+}
+
+bool TokenMatcher::matches(QLatin1StringView searchText) const {
+    if (!latin1_) return false;
+    for (const QByteArray& token : latin1Tokens_)
+        if (!contains(searchText, QLatin1StringView(token))) return false;
     return true;
 }
 

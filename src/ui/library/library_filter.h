@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <vector>
+
+#include "model/compact_text.h"
 
 struct Song;
 class AppState;
@@ -29,7 +33,7 @@ struct LibraryFilter {
         return favoritesOnly || !genre.isEmpty() || !version.isEmpty() || !status.isEmpty();
     }
     // The checks that need no search text.
-    bool passesFields(const QString& songGenre, const QString& songVersion, const QString& songStatus,
+    bool passesFields(const CompactText& songGenre, const CompactText& songVersion, const CompactText& songStatus,
                       bool favorite) const;
     // Whether every song this filter passes also passes `wider` (same field filters, and
     // the query continues wider's query), so that only wider's results need testing.
@@ -41,14 +45,21 @@ struct LibraryFilter {
 // Finds every token of a query in a search text. Each token is found by scanning for its
 // first character (a vectorised scan) and comparing the rest where it occurs, which
 // for short tokens in short texts beats the skip tables of a Boyer–Moore search.
+// Search texts come as UTF-16 or, when every character fits, one byte per character.
 class TokenMatcher {
 public:
-    explicit TokenMatcher(const QStringList& tokens) : tokens_(tokens) {}
+    explicit TokenMatcher(const QStringList& tokens);
     bool matches(QStringView searchText) const;
+    bool matches(QLatin1StringView searchText) const;
     static bool contains(QStringView text, QStringView token);
+    static bool contains(QLatin1StringView text, QLatin1StringView token);
 
 private:
     QStringList tokens_;
+    QList<QByteArray> latin1Tokens_;
+    // Whether every token is written in one byte per character; if not, a text so
+    // written cannot hold them all.
+    bool latin1_ = true;
 };
 
 namespace LibrarySearch {

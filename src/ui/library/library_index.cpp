@@ -1,6 +1,7 @@
 #include "ui/library/library_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <numeric>
 
@@ -36,25 +37,30 @@ LibraryIndex::~LibraryIndex() = default;
 
 void LibraryIndex::rebuild(const CatalogReader& catalog, const QString& currency) {
     const RecordList<Song>& songs = catalog.songs();
+    currency_ = currency;
     rows_.clear();
+    order_.clear();
     freeSlots_.clear();
     slotOf_.clear();
     genreCounts_.clear();
     texts_.clear();
     rows_.reserve(songs.size());
+    order_.reserve(songs.size());
     slotOf_.reserve(qsizetype(songs.size()));
     for (auto it = songs.begin(); it != songs.end(); ++it) {
         const Song& song = *it;
         if (slotOf_.contains(song.id)) continue;
-        LibraryRow row;
-        texts_.fill(row, song, catalog.earningsFor(song.id), currency);
-        row.order = double(it.slot().value);
-        slotOf_.insert(song.id, int(rows_.size()));
+        LibraryRow& row = rows_.emplace_back();
+        texts_.fill(row, song, catalog.earningsFor(song.id));
+        order_.push_back(it.slot().value);
+        slotOf_.insert(song.id, int(rows_.size() - 1));
         ++genreCounts_[row.genre];
-        rows_.push_back(std::move(row));
     }
+    rows_.shrink_to_fit();
+    order_.shrink_to_fit();
     genresChanged_ = true;
     for (RankBuild& build : ranks_) build = RankBuild{};
+    for (std::vector<TextRanks::Rank>& ranks : textRank_) ranks.assign(rows_.size(), 0);
     searchBuffer_.clear();
     searchBuffer_.squeeze();
     searchSpans_.assign(rows_.size(), SearchSpan{});
@@ -72,20 +78,19 @@ bool LibraryIndex::prefersRebuild(qsizetype changedSongs) const {
 
 // ---- Order ---------------------------------------------------------------------------
 
-double LibraryIndex::sortValue(const LibraryRow& row, LibraryColumn column) const {
+double LibraryIndex::sortValue(int slot, LibraryColumn column) const {
+    if (const auto text = textColumnOf(column)) return textRank_[size_t(*text)][size_t(slot)];
+    const LibraryRow& row = rows_[size_t(slot)];
     switch (column) {
         case LibraryColumn::title:
-            return row.textRank[LibraryRow::titleText];
         case LibraryColumn::artist:
-            return row.textRank[LibraryRow::artistText];
         case LibraryColumn::version:
-            return row.textRank[LibraryRow::versionText];
         case LibraryColumn::genre:
-            return row.textRank[LibraryRow::genreText];
+            break;
         case LibraryColumn::bpm:
             return row.bpm;
         case LibraryColumn::key:
-            return row.keyRank;
+            return row.key ? row.key->rank : 0;
         case LibraryColumn::time:
             return row.duration;
         case LibraryColumn::energy:
@@ -99,14 +104,12 @@ double LibraryIndex::sortValue(const LibraryRow& row, LibraryColumn column) cons
 }
 
 bool LibraryIndex::before(int a, int b) const {
-    const LibraryRow& x = rows_[size_t(a)];
-    const LibraryRow& y = rows_[size_t(b)];
     for (const SortKey& key : sortOrder_) {
-        const double u = sortValue(x, key.column);
-        const double v = sortValue(y, key.column);
+        const double u = sortValue(a, key.column);
+        const double v = sortValue(b, key.column);
         if (u != v) return key.ascending ? u < v : u > v;
     }
-    return x.order < y.order;
+    return order_[size_t(a)] < order_[size_t(b)];
 }
 
 size_t LibraryIndex::insertionPoint(const std::vector<int>& list, int slot) const {
@@ -146,12 +149,11 @@ void LibraryIndex::sortMaster() {
         if (!out.empty()) return out;
         out.resize(rows_.size());
         for (size_t slot = 0; slot < rows_.size(); ++slot) {
-            const LibraryRow& row = rows_[slot];
             if (level + 1 == levels) {
-                out[slot] = row.order;
+                out[slot] = order_[slot];
             } else {
                 const SortKey& key = sortOrder_[level];
-                const double v = sortValue(row, key.column);
+                const double v = sortValue(int(slot), key.column);
                 out[slot] = key.ascending ? v : -v;
             }
         }
@@ -190,13 +192,15 @@ bool LibraryIndex::passes(int slot) const {
         const LibraryRow& row = rows_[size_t(slot)];
         if (!filter_.passesFields(row.genre, row.version, row.status, row.favorite)) return false;
     }
-    return !filter_.hasQuery() || matcher_->matches(searchText(slot));
+    return !filter_.hasQuery() || searchMatches(slot);
 }
 
-QStringView LibraryIndex::searchText(int slot) const {
+bool LibraryIndex::searchMatches(int slot) const {
     const SearchSpan span = searchSpans_[size_t(slot)];
-    if (span.offset < 0) return {};
-    return QStringView(searchBuffer_).mid(span.offset, span.length);
+    if (span.offset < 0) return matcher_->matches(QStringView());
+    const char* at = searchBuffer_.constData() + span.offset;
+    if (span.wide) return matcher_->matches(QStringView(reinterpret_cast<const char16_t*>(at), span.length));
+    return matcher_->matches(QLatin1StringView(at, span.length));
 }
 
 void LibraryIndex::refilter(const std::vector<int>& from) {
@@ -224,12 +228,12 @@ bool LibraryIndex::setFilter(const CatalogReader& catalog, const LibraryFilter& 
 // ---- Lookups -------------------------------------------------------------------------
 
 const LibraryRow* LibraryIndex::find(const QString& id) const {
-    const auto it = slotOf_.constFind(id);
+    const auto it = slotOf_.constFind(RecordId(id));
     return it == slotOf_.cend() ? nullptr : &rows_[size_t(*it)];
 }
 
 std::optional<qsizetype> LibraryIndex::rowOf(const QString& id) const {
-    const auto it = slotOf_.constFind(id);
+    const auto it = slotOf_.constFind(RecordId(id));
     if (it == slotOf_.cend() || !passes(*it)) return std::nullopt;
     const size_t at = positionIn(visible_, *it);
     if (at >= visible_.size()) return std::nullopt;
@@ -246,14 +250,14 @@ QStringList LibraryIndex::visibleIds() const {
 QStringList LibraryIndex::genres() const {
     QStringList out;
     for (auto it = genreCounts_.cbegin(); it != genreCounts_.cend(); ++it)
-        if (!it.key().isEmpty() && it.value() > 0) out << it.key();
+        if (!it.key().isEmpty() && it.value() > 0) out << it.key().toQString();
     std::sort(out.begin(), out.end());  // character code order: upper case first
     return out;
 }
 
 bool LibraryIndex::takeGenresChanged() { return std::exchange(genresChanged_, false); }
 
-void LibraryIndex::countGenre(const QString& genre, int delta) {
+void LibraryIndex::countGenre(const CompactText& genre, int delta) {
     int& count = genreCounts_[genre];
     const bool had = count > 0;
     count += delta;
@@ -271,6 +275,8 @@ int LibraryIndex::addSlot() {
         return slot;
     }
     rows_.emplace_back();
+    order_.push_back(0);
+    for (std::vector<TextRanks::Rank>& ranks : textRank_) ranks.push_back(0);
     searchSpans_.emplace_back();
     return int(rows_.size() - 1);
 }
@@ -286,34 +292,35 @@ void LibraryIndex::removeSlot(int slot) {
     freeSlots_.push_back(slot);
 }
 
-void LibraryIndex::placeRanks(LibraryRow& row) {
+void LibraryIndex::placeRanks(int slot) {
     for (int c = 0; c < LibraryRow::textColumnCount; ++c) {
         RankBuild& build = ranks_[size_t(c)];
-        const auto column = LibraryRow::TextColumn(c);
         if (!build.ranks.ready()) {
             build.started = false;  // a build under way starts over with this row in it
             continue;
         }
-        const TextRanks::Placed placed = build.ranks.place(row.text(column));
-        row.textRank[size_t(c)] = placed.rank;
+        std::vector<TextRanks::Rank>& ranks = textRank_[size_t(c)];
+        const TextRanks::Placed placed = build.ranks.place(rows_[size_t(slot)].text(LibraryRow::TextColumn(c)));
         if (placed.renumbered)
-            for (LibraryRow& other : rows_)
-                if (other.alive) other.textRank[size_t(c)] = build.ranks.rankOf(other.text(column));
+            for (size_t other = 0; other < rows_.size(); ++other)
+                if (rows_[other].alive) ranks[other] = build.ranks.remapped(ranks[other]);
+        ranks[size_t(slot)] = placed.rank;
     }
 }
 
 void LibraryIndex::placeOrder(const CatalogReader& catalog, int slot) {
     // The store's slots run in the catalogue's order and stay while the song does.
     const auto at = catalog.index().songPosition(rows_[size_t(slot)].id);
-    rows_[size_t(slot)].order = at ? double(at->value) : 0;
+    order_[size_t(slot)] = at ? at->value : 0;
 }
 
 void LibraryIndex::update(const CatalogReader& catalog, const QSet<QString>& songIds, const QString& currency,
                           RowListener& listener) {
+    currency_ = currency;
     for (const QString& id : songIds) {
         const auto position = catalog.index().songPosition(id);
         const Song* song = position && catalog.songs().contains(*position) ? &catalog.songs()[*position] : nullptr;
-        const auto found = slotOf_.constFind(id);
+        const auto found = slotOf_.constFind(RecordId(id));
 
         if (!song) {
             if (found == slotOf_.cend()) continue;
@@ -332,14 +339,14 @@ void LibraryIndex::update(const CatalogReader& catalog, const QSet<QString>& son
         if (found == slotOf_.cend()) {
             const int slot = addSlot();
             LibraryRow& row = rows_[size_t(slot)];
-            texts_.fill(row, *song, catalog.earningsFor(song->id), currency);
+            texts_.fill(row, *song, catalog.earningsFor(song->id));
             slotOf_.insert(song->id, slot);
             countGenre(row.genre, +1);
             if (filter_.hasQuery() || searchMissing_ == 0)
                 makeSearchText(catalog, slot);
             else
                 ++searchMissing_;
-            placeRanks(row);
+            placeRanks(slot);
             placeOrder(catalog, slot);
             master_.insert(master_.begin() + qsizetype(insertionPoint(master_, slot)), slot);
             if (passes(slot)) {
@@ -357,14 +364,12 @@ void LibraryIndex::update(const CatalogReader& catalog, const QSet<QString>& son
         const size_t from = wasVisible ? positionIn(visible_, slot) : 0;
         master_.erase(master_.begin() + qsizetype(positionIn(master_, slot)));
 
-        const double order = row.order;
         const bool hadSearch = searchReady(slot);
         countGenre(row.genre, -1);
-        texts_.fill(row, *song, catalog.earningsFor(song->id), currency);
-        row.order = order;
+        texts_.fill(row, *song, catalog.earningsFor(song->id));
         countGenre(row.genre, +1);
         if (hadSearch) makeSearchText(catalog, slot);
-        placeRanks(row);
+        placeRanks(slot);
         master_.insert(master_.begin() + qsizetype(insertionPoint(master_, slot)), slot);
 
         const bool nowVisible = passes(slot);
@@ -408,28 +413,51 @@ void LibraryIndex::makeSearchText(const CatalogReader& catalog, int slot) {
         names += u' ';
         names += credits[at].name;
     }
-    const QString text = LibrarySearch::searchText(songs[*position], names, row.camelot);
+    const QString text = LibrarySearch::searchText(songs[*position], names, row.camelot());
     forgetSearchText(slot);
     // Texts of changed rows pile up as waste; past half the buffer it is packed again.
     if (searchWaste_ > 1024 && searchWaste_ > searchBuffer_.size() / 2) {
-        QString packed;
-        packed.reserve(searchBuffer_.size() - searchWaste_ + text.size());
+        const QByteArray old = std::exchange(searchBuffer_, QByteArray());
+        searchBuffer_.reserve(old.size() - searchWaste_ + 2 * text.size() + 1);
         for (SearchSpan& span : searchSpans_) {
             if (span.offset < 0) continue;
-            const qint32 offset = qint32(packed.size());
-            packed += QStringView(searchBuffer_).mid(span.offset, span.length);
-            span.offset = offset;
+            const char* at = old.constData() + span.offset;
+            if (span.wide)
+                appendSearchText(span, QStringView(reinterpret_cast<const char16_t*>(at), span.length));
+            else
+                appendSearchText(span, QLatin1StringView(at, span.length));
         }
-        searchBuffer_ = std::move(packed);
         searchWaste_ = 0;
     }
-    searchSpans_[size_t(slot)] = SearchSpan{qint32(searchBuffer_.size()), qint32(text.size())};
-    searchBuffer_ += text;
+    appendSearchText(searchSpans_[size_t(slot)], text);
+}
+
+void LibraryIndex::appendSearchText(SearchSpan& span, QStringView text) {
+    const bool wide = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xff; });
+    if (wide && searchBuffer_.size() % 2 != 0) searchBuffer_.append('\0');  // UTF-16 lies on even bytes
+    const qsizetype at = searchBuffer_.size();
+    searchBuffer_.resize(at + text.size() * (wide ? 2 : 1));
+    char* out = searchBuffer_.data() + at;
+    if (wide)
+        std::memcpy(out, text.data(), std::size_t(text.size()) * 2);
+    else
+        for (qsizetype i = 0; i < text.size(); ++i) out[i] = char(text[i].unicode());
+    span.offset = qint32(at);
+    span.length = std::uint32_t(text.size());
+    span.wide = wide;
+}
+
+void LibraryIndex::appendSearchText(SearchSpan& span, QLatin1StringView text) {
+    const qsizetype at = searchBuffer_.size();
+    searchBuffer_.append(text.data(), text.size());
+    span.offset = qint32(at);
+    span.length = std::uint32_t(text.size());
+    span.wide = false;
 }
 
 void LibraryIndex::forgetSearchText(int slot) {
     SearchSpan& span = searchSpans_[size_t(slot)];
-    if (span.offset >= 0) searchWaste_ += span.length;
+    if (span.offset >= 0) searchWaste_ += span.length * (span.wide ? 2 : 1);
     span = SearchSpan{};
 }
 
@@ -466,18 +494,21 @@ bool LibraryIndex::buildRanks(LibraryRow::TextColumn column, std::optional<Clock
         build.nextSlot = 0;
         build.started = true;
     }
+    // Each row first holds the number add() gave its text, then that text's rank.
+    std::vector<TextRanks::Rank>& ranks = textRank_[size_t(column)];
     int stride = 0;
     for (; build.nextSlot < qsizetype(rows_.size()); ++build.nextSlot) {
-        const LibraryRow& row = rows_[size_t(build.nextSlot)];
-        if (row.alive) build.ranks.add(row.text(column));
+        const auto slot = size_t(build.nextSlot);
+        if (rows_[slot].alive) ranks[slot] = build.ranks.add(rows_[slot].text(column));
         if (deadline && ++stride % kClockStride == 0 && Clock::now() >= *deadline) {
             ++build.nextSlot;
             return false;
         }
     }
     build.ranks.finish();
-    for (LibraryRow& row : rows_)
-        if (row.alive) row.textRank[size_t(column)] = build.ranks.rankOf(row.text(column));
+    for (size_t slot = 0; slot < rows_.size(); ++slot)
+        if (rows_[slot].alive) ranks[slot] = build.ranks.rankOfAdded(ranks[slot]);
+    build.ranks.dropAdded();
     return true;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,8 +19,9 @@
 
 class CatalogReader;
 
-// The library's own index of the catalogue's songs: one formatted row per song, the
-// songs in sort order (the catalogue's order, stable-sorted by the table's sort order)
+// The library's own index of the catalogue's songs: one compact row per song (its texts
+// shared with the catalogue), the sort ranks and catalogue order as columns of 32-bit
+// numbers, the songs in sort order (the catalogue's order, stable-sorted by the table's sort order)
 // and the visible rows, which are that order filtered in one pass, so they need no
 // sorting of their own.
 //
@@ -70,6 +73,8 @@ public:
     qsizetype total() const { return qsizetype(slotOf_.size()); }
     qsizetype rowCount() const { return qsizetype(visible_.size()); }
     const LibraryRow& row(qsizetype visibleRow) const { return rows_[size_t(visible_[size_t(visibleRow)])]; }
+    // The reporting currency the earnings are in.
+    const QString& currency() const { return currency_; }
     const LibraryRow* find(const QString& id) const;
     // The visible row of a song, when it shows.
     std::optional<qsizetype> rowOf(const QString& id) const;
@@ -93,20 +98,25 @@ private:
         bool started = false;
     };
 
-    // Where a row's search text lies in the shared buffer; offset −1 until it is made.
+    // Where a row's search text lies in the shared buffer (in bytes); offset −1 until it
+    // is made. A text is kept one byte per character when every character fits, else as
+    // UTF-16 (`wide`), two bytes each.
     struct SearchSpan {
         qint32 offset = -1;
-        qint32 length = 0;
+        std::uint32_t length : 31 = 0;  // in characters
+        std::uint32_t wide : 1 = 0;
     };
 
-    double sortValue(const LibraryRow& row, LibraryColumn column) const;
+    double sortValue(int slot, LibraryColumn column) const;
     bool before(int a, int b) const;
     // The position of `slot` in a list sorted by before() (the slot must be in it).
     size_t positionIn(const std::vector<int>& list, int slot) const;
     size_t insertionPoint(const std::vector<int>& list, int slot) const;
     bool passes(int slot) const;
     bool searchReady(int slot) const { return searchSpans_[size_t(slot)].offset >= 0; }
-    QStringView searchText(int slot) const;
+    bool searchMatches(int slot) const;
+    void appendSearchText(SearchSpan& span, QStringView text);
+    void appendSearchText(SearchSpan& span, QLatin1StringView text);
 
     void sortMaster();
     void refilter(const std::vector<int>& from);
@@ -118,16 +128,21 @@ private:
     void makeSearchText(const CatalogReader& catalog, int slot);
     void forgetSearchText(int slot);
     // Ranks and catalogue order of one new or changed row.
-    void placeRanks(LibraryRow& row);
+    void placeRanks(int slot);
     void placeOrder(const CatalogReader& catalog, int slot);
-    void countGenre(const QString& genre, int delta);
+    void countGenre(const CompactText& genre, int delta);
 
     int addSlot();
     void removeSlot(int slot);
 
+    // By slot: the rows, their places in the catalogue's order, and per text column the
+    // collated ranks (while a column's ranks are being built, the numbers its TextRanks
+    // gave the texts).
     std::vector<LibraryRow> rows_;
+    std::vector<std::int32_t> order_;
+    std::array<std::vector<TextRanks::Rank>, LibraryRow::textColumnCount> textRank_;
     std::vector<int> freeSlots_;
-    QHash<QString, int> slotOf_;
+    QHash<RecordId, int> slotOf_;
     std::vector<int> master_;   // live slots in sort order
     std::vector<int> visible_;  // master_ filtered
     LibraryFilter filter_;
@@ -138,11 +153,12 @@ private:
     // Every row's lower-cased search text, one after the other in one buffer, so a search
     // runs through memory in few cache lines; a changed row's old text is left as waste
     // until it outweighs the rest.
-    QString searchBuffer_;
+    QByteArray searchBuffer_;
     std::vector<SearchSpan> searchSpans_;
     qsizetype searchWaste_ = 0;
     qsizetype searchMissing_ = 0;
     qsizetype searchNext_ = 0;
-    QHash<QString, int> genreCounts_;
+    QHash<CompactText, int> genreCounts_;
     bool genresChanged_ = true;
+    QString currency_;
 };

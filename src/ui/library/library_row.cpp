@@ -11,7 +11,7 @@
 namespace {
 
 // The wheel position of a Camelot code ("8A" → 16, "8B" → 17); unknown keys after all.
-double camelotRank(const QString& code) {
+std::int32_t camelotRank(const QString& code) {
     if (code.size() < 2) return 1000;
     bool ok = false;
     const int number = code.left(code.size() - 1).toInt(&ok);
@@ -19,21 +19,47 @@ double camelotRank(const QString& code) {
     return number * 2 + (code.endsWith(u'B') ? 1 : 0);
 }
 
+const LibraryRow::KeyTexts& noKeyTexts() {
+    static const LibraryRow::KeyTexts none{{}, {}, 1000};
+    return none;
+}
+
 }  // namespace
 
-QString LibraryRow::displayTitle() const { return title.isEmpty() ? QStringLiteral("Untitled") : title; }
+QString LibraryRow::displayTitle() const { return title.isEmpty() ? QStringLiteral("Untitled") : title.toQString(); }
 
-QString LibraryRow::genreShown() const { return genre.isEmpty() ? Fmt::missing() : genre; }
+QString LibraryRow::artistLine() const {
+    return featuring.isEmpty() ? artist.toQString() : artist + QStringLiteral(" feat. ") + featuring;
+}
+
+QString LibraryRow::genreShown() const { return genre.isEmpty() ? Fmt::missing() : genre.toQString(); }
+
+QString LibraryRow::bpmText() const { return Fmt::bpm(bpm); }
+
+QString LibraryRow::timeText() const {
+    // Whole seconds, as the length is shown.
+    const double seconds = std::isfinite(duration) && duration > 0 && duration < 1e15 ? std::round(duration) : -1;
+    return Fmt::duration(seconds > 0 ? seconds : 0);
+}
+
+QString LibraryRow::earnedText(const QString& currency) const {
+    return earned > 0 ? Fmt::compactMoney(earned, currency) : Fmt::missing();
+}
+
+const QString& LibraryRow::camelot() const { return (key ? *key : noKeyTexts()).camelot; }
+
+const QString& LibraryRow::keyTip() const { return (key ? *key : noKeyTexts()).tip; }
 
 QString LibraryRow::titleTooltip() const {
     QStringList parts{displayTitle()};
-    if (!artistLine.isEmpty()) parts << artistLine;
-    if (!version.isEmpty()) parts << version;
-    parts << status;
+    const QString line = artistLine();
+    if (!line.isEmpty()) parts << line;
+    if (!version.isEmpty()) parts << version.toQString();
+    parts << status.toQString();
     return parts.join(QStringLiteral(" · "));
 }
 
-const QString& LibraryRow::text(TextColumn column) const {
+const CompactText& LibraryRow::text(TextColumn column) const {
     switch (column) {
         case titleText:
             return title;
@@ -48,11 +74,11 @@ const QString& LibraryRow::text(TextColumn column) const {
     return genre;
 }
 
-void RowTexts::fill(LibraryRow& row, const Song& song, double earned, const QString& currency) {
+void RowTexts::fill(LibraryRow& row, const Song& song, double earned) {
     row.id = song.id;
     row.title = song.title;
     row.artist = song.artist;
-    row.artistLine = song.featuring.isEmpty() ? song.artist : song.artistLine();
+    row.featuring = song.featuring;
     row.version = song.version;
     row.status = song.status;
     row.genre = song.genre;
@@ -60,36 +86,21 @@ void RowTexts::fill(LibraryRow& row, const Song& song, double earned, const QStr
     row.bpm = song.bpm;
     row.duration = song.duration;
     row.earned = earned;
-    row.energy = int(std::clamp<std::int64_t>(song.energy, -1000, 1000));
+    row.energy = std::int16_t(std::clamp<std::int64_t>(song.energy, -1000, 1000));
     row.favorite = song.favorite;
     row.explicitLyrics = song.advisory == QLatin1String("Explicit");
 
-    auto bpm = bpm_.constFind(song.bpm);
-    if (bpm == bpm_.cend()) bpm = bpm_.insert(song.bpm, Fmt::bpm(song.bpm));
-    row.bpmText = *bpm;
-
-    // Fmt::duration shows whole seconds; one text per shown length.
-    const double seconds =
-        std::isfinite(song.duration) && song.duration > 0 && song.duration < 1e15 ? std::round(song.duration) : -1;
-    const auto secondsKey = qint64(seconds);
-    auto time = time_.constFind(secondsKey);
-    if (time == time_.cend()) time = time_.insert(secondsKey, Fmt::duration(seconds > 0 ? seconds : 0));
-    row.timeText = *time;
-
     auto key = keys_.constFind(song.musicalKey);
     if (key == keys_.cend()) {
-        const QString code = MusicKey::camelot(song.musicalKey).value_or(QString());
-        key = keys_.insert(song.musicalKey, KeyTexts{code, MusicKey::pretty(song.musicalKey), camelotRank(code)});
+        const QString stored = song.musicalKey;
+        const QString code = MusicKey::camelot(stored).value_or(QString());
+        keyTexts_.push_back(LibraryRow::KeyTexts{code, MusicKey::pretty(stored), camelotRank(code)});
+        key = keys_.insert(song.musicalKey, &keyTexts_.back());
     }
-    row.camelot = key->camelot;
-    row.keyTip = key->tip;
-    row.keyRank = key->rank;
-
-    row.earnedText = earned > 0 ? Fmt::compactMoney(earned, currency) : Fmt::missing();
+    row.key = *key;
 }
 
 void RowTexts::clear() {
-    bpm_.clear();
-    time_.clear();
     keys_.clear();
+    keyTexts_.clear();
 }

@@ -62,8 +62,9 @@ void SongCellDelegate::paintTitle(QPainter& p, const QRectF& rect, const Library
     const QRectF cover(rect.left(), rect.center().y() - side / 2, side, side);
     std::optional<QImage> image;
     if (!row.artworkPath.isEmpty()) {
-        image = thumbnails_.cached(row.artworkPath, coverPixels());
-        if (!image) thumbnails_.request(row.artworkPath, coverPixels());
+        const QString path = row.artworkPath;
+        image = thumbnails_.cached(path, coverPixels());
+        if (!image) thumbnails_.request(path, coverPixels());
     }
     kit::paint::artwork(p, cover, image ? &*image : nullptr, row.title, artworkSize, theme, zoom);
 
@@ -104,10 +105,11 @@ void SongCellDelegate::paintTitle(QPainter& p, const QRectF& rect, const Library
         p.drawText(chip, Qt::AlignCenter, QStringLiteral("E"));
     }
 
-    QString second = row.status;
+    const QString status = row.status;
+    QString second = status;
     if (titleShowsVersion_ && !row.version.isEmpty()) second += QStringLiteral(" · ") + row.version;
     p.setFont(status_);
-    p.setPen(statusColor(row.status, theme));
+    p.setPen(statusColor(status, theme));
     const QRectF statusRect(left, titleRect.bottom(), room, statusMetrics.height());
     p.drawText(statusRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                statusMetrics.elidedText(second, Qt::ElideRight, room));
@@ -131,28 +133,29 @@ void SongCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             paintTitle(p, cell, row);
             break;
         case LibraryColumn::artist:
-            paintText(p, cell, row.artistLine, theme.text);
+            paintText(p, cell, row.artistLine(), theme.text);
             break;
         case LibraryColumn::version:
             paintText(p, cell, row.version, theme.text2);
             break;
         case LibraryColumn::bpm:
-            paintText(p, cell, row.bpmText, theme.text);
+            paintText(p, cell, row.bpmText(), theme.text);
             break;
         case LibraryColumn::time:
-            paintText(p, cell, row.timeText, theme.text2);
+            paintText(p, cell, row.timeText(), theme.text2);
             break;
         case LibraryColumn::genre:
             paintText(p, cell, row.genreShown(), theme.text);
             break;
         case LibraryColumn::earned:
-            paintText(p, cell, row.earnedText, row.earned > 0 ? theme.accent2 : theme.text2);
+            paintText(p, cell, row.earnedText(model_.library().currency()),
+                      row.earned > 0 ? theme.accent2 : theme.text2);
             break;
         case LibraryColumn::key: {
-            const QSizeF size = kit::paint::camelotBadgeSize(row.camelot, zoom, text_);
+            const QSizeF size = kit::paint::camelotBadgeSize(row.camelot(), zoom, text_);
             kit::paint::camelotBadge(
-                p, QRectF(cell.left(), cell.center().y() - size.height() / 2, size.width(), size.height()), row.camelot,
-                theme, zoom, text_);
+                p, QRectF(cell.left(), cell.center().y() - size.height() / 2, size.width(), size.height()),
+                row.camelot(), theme, zoom, text_);
             break;
         }
         case LibraryColumn::energy: {

@@ -67,27 +67,27 @@ QVariant SongTableModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const LibraryRow& r = index_.row(index.row());
     const LibraryColumn column = SongColumns::at(index.column());
-    if (role == IdRole) return r.id;
+    if (role == IdRole) return r.id.toQString();
     if (role == Qt::DisplayRole) {
         switch (column) {
             case LibraryColumn::title:
                 return r.displayTitle();
             case LibraryColumn::artist:
-                return r.artistLine;
+                return r.artistLine();
             case LibraryColumn::version:
-                return r.version;
+                return r.version.toQString();
             case LibraryColumn::bpm:
-                return r.bpmText;
+                return r.bpmText();
             case LibraryColumn::key:
-                return r.camelot;
+                return r.camelot();
             case LibraryColumn::time:
-                return r.timeText;
+                return r.timeText();
             case LibraryColumn::genre:
                 return r.genreShown();
             case LibraryColumn::energy:
                 return r.energy;
             case LibraryColumn::earned:
-                return r.earnedText;
+                return r.earnedText(index_.currency());
             case LibraryColumn::health:
                 return store_.health().score(r.id);
         }
@@ -97,13 +97,13 @@ QVariant SongTableModel::data(const QModelIndex& index, int role) const {
             case LibraryColumn::title:
                 return r.titleTooltip();
             case LibraryColumn::artist:
-                return r.artistLine;
+                return r.artistLine();
             case LibraryColumn::version:
-                return r.version;
+                return r.version.toQString();
             case LibraryColumn::genre:
                 return r.genreShown();
             case LibraryColumn::key:
-                return r.keyTip;
+                return r.keyTip();
             case LibraryColumn::energy:
                 return QStringLiteral("Energy ") + QString::number(r.energy) + QStringLiteral(" of 10");
             default:

@@ -158,8 +158,11 @@ void SongTableView::applySelection(bool scroll) {
             if (const auto row = index.rowOf(id)) rows.push_back(int(*row));
         std::sort(rows.begin(), rows.end());
     } else {
+        QSet<RecordId> wanted;
+        wanted.reserve(ids.size());
+        for (const QString& id : ids) wanted.insert(RecordId(id));
         for (qsizetype row = 0; row < index.rowCount(); ++row)
-            if (ids.contains(index.row(row).id)) rows.push_back(int(row));
+            if (wanted.contains(index.row(row).id)) rows.push_back(int(row));
     }
     QItemSelection selection;
     const int lastColumn = model_.columnCount() - 1;

@@ -174,4 +174,23 @@ TEST_F(IndexTest, SingleSongChangesMatchARebuild) {
     EXPECT_EQ(resets.count(), 0);
 }
 
+// Each new title sorts just after the one added before it, so each takes the middle of
+// an ever smaller room between two ranks, until no number is left and every rank is
+// spread out again: the rows must keep the order a rebuild gives throughout.
+TEST_F(IndexTest, TitlesSqueezedIntoOneGapKeepTheirOrder) {
+    SongTableModel model(store());
+    const SortOrder order{{LibraryColumn::title, true}};
+    model.setSortOrder(order);
+    QString title = QStringLiteral("Nz");  // between "Night Drive" and "Owl"
+    for (int i = 0; i < 70; ++i, title += u'z') {
+        addSong(title);
+        LibraryIndex fresh;
+        fresh.rebuild(store(), Prefs::currency());
+        fresh.setSortOrder(order);
+        QStringList modelIds;
+        for (int row = 0; row < model.rowCount(); ++row) modelIds << model.idAt(row);
+        ASSERT_EQ(modelIds, fresh.visibleIds()) << "after " << i + 1 << " titles";
+    }
+}
+
 }  // namespace
