@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/folder_sync.h"
 #include "store/db_error.h"
 
 namespace {
@@ -244,14 +245,6 @@ void syncFileAt(const QString& path) {
                            kCopyStatement);
 }
 
-// A rename inside the folder, made durable; a failure is ignored (the file itself is).
-void syncFolderOfCopy(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 void compactInto(sqlite3* source, const QString& path) {
     const char* sql = "VACUUM INTO ?;";
     sqlite3_stmt* statement = nullptr;
@@ -305,7 +298,7 @@ void write(sqlite3* source, const QString& destination, Method method) {
         removeTemporary();
         throw DBError::sql(QStringLiteral("Could not replace “%1”: %2").arg(target.fileName(), reason), kCopyStatement);
     }
-    syncFolderOfCopy(target.absolutePath());
+    syncFolder(target.absolutePath());
 }
 
 }  // namespace DatabaseCopy

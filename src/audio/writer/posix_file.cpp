@@ -59,11 +59,6 @@ int PosixFile::writeAll(int fd, const char* bytes, qsizetype size) {
     return 0;
 }
 
-void PosixFile::syncFolder(const QString& folder) {
-    PosixFile dir(::open(native(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir) ::fsync(dir.fd());
-}
-
 int PosixFile::copyExtendedAttributes(int from, int to) {
     std::vector<char> names;
     for (;;) {

@@ -35,9 +35,6 @@ public:
     // Writes all of `bytes` at the descriptor's position; an errno value, 0 on success.
     static int writeAll(int fd, const char* bytes, qsizetype size);
 
-    // Flushes a folder's entries (a rename inside it) to stable storage; failures are ignored.
-    static void syncFolder(const QString& folder);
-
     // Copies every extended attribute of the open file `from` to the open file `to` (desktop
     // tags, comments, access lists). Those the system keeps for itself (the "security." and
     // "trusted." names) are copied where permitted and otherwise left to the system. Returns an

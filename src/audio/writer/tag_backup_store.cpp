@@ -14,6 +14,7 @@
 #include "audio/writer/posix_file.h"
 #include "audio/writer/tag_backup_file.h"
 #include "audio/writer/tag_write_error.h"
+#include "platform/folder_sync.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ bool replaceDurably(const QString& path, const QByteArray& bytes) {
         ::unlink(pattern.constData());
         return false;
     }
-    PosixFile::syncFolder(info.absolutePath());
+    ::syncFolder(info.absolutePath());
     return true;
 }
 
@@ -111,7 +112,7 @@ QString TagBackupStore::backupFile(const TagBackupRecord& record) const {
     return fileOf(record, TagBackupFile::kExtension);
 }
 
-void TagBackupStore::syncFolder() const { PosixFile::syncFolder(folder_); }
+void TagBackupStore::syncFolder() const { ::syncFolder(folder_); }
 
 TagBackupStore::Pending TagBackupStore::begin(const FileSource& file, const QString& original, const FileMetadata& meta,
                                               const QString& fileSHA, const QString& audioSHA, const QString& reason,
