@@ -221,7 +221,8 @@ private:
         std::int32_t count = 0;
         alignas(R) std::byte storage[sizeof(R) * std::size_t(kChunkSize)];
 
-        Chunk() = default;
+        // Leaves the storage as it is (a value-initialised chunk would clear 128 KiB first).
+        Chunk() {}  // NOLINT(modernize-use-equals-default)
         Chunk(const Chunk& other) : count(other.count) {
             std::memcpy(live, other.live, sizeof live);
             for (std::int32_t i = 0; i < kChunkSize; ++i)

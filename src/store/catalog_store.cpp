@@ -253,7 +253,7 @@ RecordTuple<RecordList> CatalogStore::readLists(SQLiteDB* guarded, const QString
         std::vector<std::function<void()>> loads;
         forEachRecordType([&]<class R>() {
             loads.push_back([&] {
-                SQLiteDB db(path);
+                SQLiteDB db(path, SQLiteDB::Use::oneThread);
                 loaded.get<R>() = loadList<R>(db);
             });
         });

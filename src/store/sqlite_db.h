@@ -20,9 +20,15 @@
 // rows and unknown columns load. Every failure throws DBError.
 class SQLiteDB {
 public:
-    // Opens or creates the file (serialized mode, write-ahead journal, synchronous
-    // NORMAL). Throws DBError::open, or DBError::sql when a pragma fails.
-    explicit SQLiteDB(const QString& path);
+    // How a connection is used. `shared`: any thread may call it (serialized mode);
+    // opening it creates a missing file and sets the write-ahead journal and
+    // synchronous NORMAL. `oneThread`: a connection that a single thread opens, uses
+    // and closes, on a database the store has already opened: no connection lock on
+    // each call, no journal settings.
+    enum class Use { shared, oneThread };
+
+    // Opens the file as `use` says. Throws DBError::open, or DBError::sql when a pragma fails.
+    explicit SQLiteDB(const QString& path, Use use = Use::shared);
     ~SQLiteDB();
     SQLiteDB(const SQLiteDB&) = delete;
     SQLiteDB& operator=(const SQLiteDB&) = delete;
