@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <compare>
 #include <cstddef>
@@ -186,9 +187,22 @@ public:
         if (!c) c = std::make_shared<Chunk>();
         c->emplace(offset(slot), std::move(record));
     }
+    // Makes every chunk of the slots reserved by reserveSlots(), for putConcurrently().
+    void makeChunks() {
+        for (std::shared_ptr<Chunk>& c : chunks_)
+            if (!c) c = std::make_shared<Chunk>();
+    }
+    // putAt() that any number of threads may call at once, for different slots, once
+    // makeChunks() has made the chunks; recount() when all are done.
+    void putConcurrently(RecordSlot slot, R record) {
+        chunks_[chunkIndex(slot)]->emplaceConcurrently(offset(slot), std::move(record));
+    }
+    // Counts the records after putAt() or putConcurrently(); a chunk left without
+    // records goes.
     void recount() {
         std::int64_t total = 0;
         for (std::size_t k = 0; k < chunks_.size(); ++k) {
+            if (chunks_[k] && chunks_[k]->count == 0) chunks_[k].reset();
             before_[k] = total;
             total += chunks_[k] ? chunks_[k]->count : 0;
         }
@@ -244,6 +258,12 @@ private:
             new (raw(i)) R(std::move(r));
             live[i >> 6] |= std::uint64_t(1) << (i & 63);
             ++count;
+        }
+        void emplaceConcurrently(std::int32_t i, R&& r) {
+            new (raw(i)) R(std::move(r));
+            std::atomic_ref<std::uint64_t>(live[i >> 6])
+                .fetch_or(std::uint64_t(1) << (i & 63), std::memory_order_relaxed);
+            std::atomic_ref<std::int32_t>(count).fetch_add(1, std::memory_order_relaxed);
         }
         void destroy(std::int32_t i) {
             at(i)->~R();

@@ -98,11 +98,15 @@ public:
     // Rows are read over `defaults`.
     template <Record R, class Take>
     void eachRow(const R& defaults, Take&& take);
-    // The values of one number column (a record column) of every row, read as the
-    // record's field is (K is double or std::int64_t), in the table's natural order,
-    // the rows that make no record included; `none` stands for NULL.
-    template <Record R, class K>
-    std::vector<K> columnValues(const QString& column, K none);
+
+    // The rowid of every row, in the table's natural order (which is rowid order); with
+    // `values`, beside each the value of one number column, as columnValues() reads it.
+    template <Record R, class K = double>
+    std::vector<std::int64_t> rowids(const QString& column = {}, K none = {}, std::vector<K>* values = nullptr);
+    // eachRow() over the rows whose rowid lies in [first, last]; `row` counts from 0
+    // there. Returns the number of rows read.
+    template <Record R, class Take>
+    std::size_t eachRowBetween(const R& defaults, std::int64_t first, std::int64_t last, Take&& take);
 
     // The rows whose column (one of the record's columns, or "id") equals the value.
     template <Record R>
@@ -135,7 +139,7 @@ private:
     template <Record R>
     static void requireFinite(const R& record);
     template <Record R, class Take>
-    void load(Statement& st, const std::string& statement, const R& defaults, Take&& take);
+    std::size_t load(Statement& st, const std::string& statement, const R& defaults, Take&& take);
 
     static int countWork(void* db);
 
@@ -209,7 +213,7 @@ std::int64_t SQLiteDB::count() {
 }
 
 template <Record R, class Take>
-void SQLiteDB::load(Statement& st, const std::string& statement, const R& defaults, Take&& take) {
+std::size_t SQLiteDB::load(Statement& st, const std::string& statement, const R& defaults, Take&& take) {
     auto memory = RecordRow::columnMemory(defaults);
     ConnectionLock lock(handle_);
     int rc;
@@ -220,6 +224,7 @@ void SQLiteDB::load(Statement& st, const std::string& statement, const R& defaul
         ++row;
     }
     if (rc != SQLITE_DONE) fail(statement);
+    return row;
 }
 
 template <Record R>
@@ -241,24 +246,38 @@ void SQLiteDB::eachRow(const R& defaults, Take&& take) {
 }
 
 template <Record R, class K>
-std::vector<K> SQLiteDB::columnValues(const QString& column, K none) {
+std::vector<std::int64_t> SQLiteDB::rowids(const QString& column, K none, std::vector<K>* values) {
     const TableSql& sql = sqlFor<R>();
-    const std::string statement = "SELECT " + quotedColumn(sql, column) + " FROM " + sql.table + ";";
+    const std::string statement = "SELECT rowid" + (values ? ", " + quotedColumn(sql, column) : std::string()) +
+                                  " FROM " + sql.table +
+                                  " NOT INDEXED;";  // an index holds the rowids too, but in its own order
     Statement st = prepare(statement);
-    std::vector<K> out;
+    std::vector<std::int64_t> out;
     ConnectionLock lock(handle_);
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {
         sqlite3_stmt* s = st.get();
-        if (sqlite3_column_type(s, 0) == SQLITE_NULL)
-            out.push_back(none);
+        out.push_back(sqlite3_column_int64(s, 0));
+        if (!values) continue;
+        if (sqlite3_column_type(s, 1) == SQLITE_NULL)
+            values->push_back(none);
         else if constexpr (std::is_same_v<K, double>)
-            out.push_back(sqlite3_column_double(s, 0));
+            values->push_back(sqlite3_column_double(s, 1));
         else
-            out.push_back(sqlite3_column_int64(s, 0));
+            values->push_back(sqlite3_column_int64(s, 1));
     }
     if (rc != SQLITE_DONE) fail(statement);
     return out;
+}
+
+template <Record R, class Take>
+std::size_t SQLiteDB::eachRowBetween(const R& defaults, std::int64_t first, std::int64_t last, Take&& take) {
+    const TableSql& sql = sqlFor<R>();
+    const std::string statement = sql.select + " WHERE rowid BETWEEN ? AND ?;";
+    Statement st = prepare(statement);
+    st.bindInt64(1, first);
+    st.bindInt64(2, last);
+    return load<R>(st, statement, defaults, std::forward<Take>(take));
 }
 
 template <Record R>

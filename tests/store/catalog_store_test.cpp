@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QThread>
 
+#include "store/catalog_load.h"
 #include "store/prefs.h"
 #include "store/store_error.h"
 #include "store_fixture.h"
@@ -293,6 +294,44 @@ TEST_F(StoreTest, LoadingSortsLargeShuffledListsStably) {
     auto store = open();
     ASSERT_EQ(store->songs().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(store->songs()[i].title, expected[i].title) << i;
+}
+
+TEST_F(StoreTest, LoadingLargeTablesInPartsGivesTheListsOfOneRead) {
+    // Enough rows that songs and credits are read in several parts side by side, with
+    // ties, gaps in the rowids and rows that make no record spread among them.
+    {
+        SQLiteDB db(folder + "/Cadenzo.sqlite");
+        db.createTable<Song>();
+        db.createTable<Credit>();
+        std::vector<Song> songs;
+        std::vector<Credit> credits;
+        std::uint32_t seed = 11;
+        for (int i = 0; i < 8000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            songs.push_back(songNamed(QString::number(i), double(seed % 500)));
+            for (int k = 0; k < 4; ++k) {
+                Credit c;
+                c.songId = songs.back().id;
+                c.sortIndex = (seed >> 8) % 7 + k;
+                c.name = QString::number(i * 4 + k);
+                credits.push_back(std::move(c));
+            }
+        }
+        db.transaction([&] {
+            db.saveAll(songs);
+            db.saveAll(credits);
+        });
+        db.exec("DELETE FROM songs WHERE rowid % 7 = 3; DELETE FROM credits WHERE rowid % 5 = 1;");
+        db.exec(
+            "UPDATE songs SET bpm = 9e999 WHERE rowid % 97 = 0; "
+            "UPDATE credits SET split = 9e999 WHERE rowid % 89 = 0;");
+    }
+    auto store = open();
+    SQLiteDB one(folder + "/Cadenzo.sqlite");
+    const RecordTuple<RecordList> expected = CatalogLoad::readAll(one);
+    EXPECT_GT(store->songs().size(), 6000u);
+    EXPECT_TRUE(store->songs() == expected.get<Song>());
+    EXPECT_TRUE(store->credits() == expected.get<Credit>());
 }
 
 TEST_F(StoreTest, EachOperationSendsOneNoticeWithItsSongs) {
