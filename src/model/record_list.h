@@ -208,6 +208,23 @@ public:
         }
         size_ = std::size_t(total);
     }
+    // Puts the records of `tail` (a list filled by append()) after this list's, taking
+    // its chunks as they are: no record moves. The slots from the end of this list's
+    // last chunk to the tail's first record stay free.
+    void appendChunks(RecordList&& tail) {
+        if (tail.size_ == 0) return;
+        if (size_ == 0) {
+            *this = std::move(tail);
+            return;
+        }
+        Q_ASSERT(tail.base_ == 0 && tail.begin_ == 0);
+        const std::int32_t start = base_ + std::int32_t(chunks_.size()) * kChunkSize;
+        for (std::shared_ptr<Chunk>& c : tail.chunks_) chunks_.push_back(std::move(c));
+        before_.resize(chunks_.size());
+        end_ = start + tail.end_;
+        recount();
+        tail = RecordList();
+    }
     // Takes the record out; the slot stays free.
     void erase(RecordSlot slot) {
         const std::size_t k = chunkIndex(slot);

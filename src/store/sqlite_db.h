@@ -103,6 +103,9 @@ public:
     // `values`, beside each the value of one number column, as columnValues() reads it.
     template <Record R, class K = double>
     std::vector<std::int64_t> rowids(const QString& column = {}, K none = {}, std::vector<K>* values = nullptr);
+    // The smallest and largest rowid of the table; {1, 0} when it is empty.
+    template <Record R>
+    std::pair<std::int64_t, std::int64_t> rowidSpan();
     // eachRow() over the rows whose rowid lies in [first, last]; `row` counts from 0
     // there. Returns the number of rows read.
     template <Record R, class Take>
@@ -268,6 +271,13 @@ std::vector<std::int64_t> SQLiteDB::rowids(const QString& column, K none, std::v
     }
     if (rc != SQLITE_DONE) fail(statement);
     return out;
+}
+
+template <Record R>
+std::pair<std::int64_t, std::int64_t> SQLiteDB::rowidSpan() {
+    const std::string table = sqlFor<R>().table;
+    if (scalarInt("SELECT EXISTS (SELECT 1 FROM " + table + ");") == 0) return {1, 0};
+    return {scalarInt("SELECT min(rowid) FROM " + table + ";"), scalarInt("SELECT max(rowid) FROM " + table + ";")};
 }
 
 template <Record R, class Take>
