@@ -41,9 +41,7 @@ bool parseUuid(qsizetype size, Unit unit, unsigned char* out) {
 
 RecordId::RecordId(QStringView text) {
     std::memset(raw_, 0, sizeof raw_);
-    if (parseUuid(
-            text.size(), [&](qsizetype i) { return text[i].unicode(); }, raw_))
-        return;
+    if (parseUuid(text.size(), [&](qsizetype i) { return text[i].unicode(); }, raw_)) return;
     std::memset(raw_, 0, sizeof raw_);
     new (raw_) CompactText(text);
 }
@@ -57,8 +55,8 @@ constexpr std::array<std::int8_t, 256> kHexOfByte = [] {
     return table;
 }();
 
-// parseUuid for the bytes of a column value, read a table lookup a digit: every row of a
-// load passes its ids through here.
+// parseUuid for the bytes of a column value, one table lookup a digit: the ids of every
+// row a load reads pass through here.
 bool parseUuidBytes(std::string_view text, unsigned char* out) {
     if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return false;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -149,9 +147,7 @@ std::size_t RecordId::hash(std::size_t seed) const noexcept {
 bool operator==(const RecordId& a, QStringView b) noexcept {
     if (a.isUuid()) {
         unsigned char bytes[16];
-        if (!parseUuid(
-                b.size(), [&](qsizetype i) { return b[i].unicode(); }, bytes))
-            return false;
+        if (!parseUuid(b.size(), [&](qsizetype i) { return b[i].unicode(); }, bytes)) return false;
         return std::memcmp(bytes, a.raw_, 16) == 0;
     }
     return a.text() == b;

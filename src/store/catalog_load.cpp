@@ -68,6 +68,7 @@ std::vector<std::uint32_t> slotsByKey(std::vector<K>& keys, bool descending) {
 template <class R>
 struct TableLoad {
     const R defaults;  // one per table: defaults that depend on the moment are shared by its rows
+    std::size_t rows = 0;
     std::vector<std::int64_t> rowids;
     std::vector<std::uint32_t> slotOf;  // empty: row i to slot i
     RecordList<R> list;
@@ -75,13 +76,15 @@ struct TableLoad {
     std::vector<RecordList<R>> pieces;
 
     static constexpr std::size_t columns() { return RecordFields::columnFields<R>().size() + 1; }
-    // Reads the rowids and the keys of the order and makes room for every row.
-    void plan(SQLiteDB& db) {
+    // Reads the keys of the order (and, with `withRowids`, the rowids) and makes room
+    // for every row.
+    void plan(SQLiteDB& db, bool withRowids) {
         using O = LoadOrder<R>;
-        std::vector<typename O::Key> keys;
-        rowids = db.rowids<R, typename O::Key>(QLatin1String(O::column), O::keyOf(defaults), &keys);
+        std::vector<typename O::Key> keys = db.columnValues<R, typename O::Key>(
+            QLatin1String(O::column), O::keyOf(defaults), withRowids ? &rowids : nullptr);
         slotOf = slotsByKey(keys, O::descending);
-        list.reserveSlots(rowids.size());
+        rows = keys.size();
+        list.reserveSlots(rows);
     }
     RecordSlot slotOfRow(std::size_t row) const { return RecordSlot{std::int32_t(slotOf.empty() ? row : slotOf[row])}; }
 };
@@ -93,9 +96,9 @@ RecordList<R> readTable(SQLiteDB& db) {
     db.exec("BEGIN;");
     try {
         if constexpr (LoadOrder<R>::sorted) {
-            t.plan(db);
+            t.plan(db, false);
             db.eachRow<R>(t.defaults, [&](std::size_t row, R&& record) {
-                if (row < t.rowids.size()) t.list.putAt(t.slotOfRow(row), std::move(record));
+                if (row < t.rows) t.list.putAt(t.slotOfRow(row), std::move(record));
             });
             t.list.recount();
         } else {
@@ -172,6 +175,8 @@ std::pair<std::int64_t, std::int64_t> rowidRange(std::pair<std::int64_t, std::in
     return {at(k), k + 1 == count ? span.second : at(k + 1) - 1};
 }
 
+RecordTuple<RecordList> readInParts(const QString& path);
+
 }  // namespace
 
 namespace CatalogLoad {
@@ -183,6 +188,21 @@ RecordTuple<RecordList> readAll(SQLiteDB& db) {
 }
 
 RecordTuple<RecordList> readAll(const QString& path) {
+    try {
+        return readInParts(path);
+    } catch (const DBError&) {
+        // Tables the parts cannot cut by rowid (none the program makes) still load, the
+        // plain way; a database that cannot be read fails there as well.
+        SQLiteDB db(path, SQLiteDB::Use::oneThread);
+        return readAll(db);
+    }
+}
+
+}  // namespace CatalogLoad
+
+namespace {
+
+RecordTuple<RecordList> readInParts(const QString& path) {
     const auto connect = [&path] { return SQLiteDB(path, SQLiteDB::Use::oneThread); };
     RecordTuple<TableLoad> tables;
 
@@ -215,7 +235,7 @@ RecordTuple<RecordList> readAll(const QString& path) {
                 [&, connect] {
                     {
                         SQLiteDB db = connect();
-                        t.plan(db);
+                        t.plan(db, true);
                     }
                     t.list.makeChunks();
                     const std::size_t rows = t.rowids.size();
@@ -271,4 +291,4 @@ RecordTuple<RecordList> readAll(const QString& path) {
     return loaded;
 }
 
-}  // namespace CatalogLoad
+}  // namespace

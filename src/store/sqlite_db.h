@@ -99,10 +99,12 @@ public:
     template <Record R, class Take>
     void eachRow(const R& defaults, Take&& take);
 
-    // The rowid of every row, in the table's natural order (which is rowid order); with
-    // `values`, beside each the value of one number column, as columnValues() reads it.
-    template <Record R, class K = double>
-    std::vector<std::int64_t> rowids(const QString& column = {}, K none = {}, std::vector<K>* values = nullptr);
+    // The values of one number column (a record column) of every row, read as the
+    // record's field is (K is double or std::int64_t), in the table's natural order,
+    // the rows that make no record included; `none` stands for NULL. With `rowids`,
+    // the rowid of each row beside it (the natural order is rowid order).
+    template <Record R, class K>
+    std::vector<K> columnValues(const QString& column, K none, std::vector<std::int64_t>* rowids = nullptr);
     // The smallest and largest rowid of the table; {1, 0} when it is empty.
     template <Record R>
     std::pair<std::int64_t, std::int64_t> rowidSpan();
@@ -249,25 +251,24 @@ void SQLiteDB::eachRow(const R& defaults, Take&& take) {
 }
 
 template <Record R, class K>
-std::vector<std::int64_t> SQLiteDB::rowids(const QString& column, K none, std::vector<K>* values) {
+std::vector<K> SQLiteDB::columnValues(const QString& column, K none, std::vector<std::int64_t>* rowids) {
     const TableSql& sql = sqlFor<R>();
-    const std::string statement = "SELECT rowid" + (values ? ", " + quotedColumn(sql, column) : std::string()) +
-                                  " FROM " + sql.table +
-                                  " NOT INDEXED;";  // an index holds the rowids too, but in its own order
+    // An index holds the column's values too, but in its own order.
+    const std::string statement =
+        "SELECT " + quotedColumn(sql, column) + (rowids ? ", rowid" : "") + " FROM " + sql.table + " NOT INDEXED;";
     Statement st = prepare(statement);
-    std::vector<std::int64_t> out;
+    std::vector<K> out;
     ConnectionLock lock(handle_);
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {
         sqlite3_stmt* s = st.get();
-        out.push_back(sqlite3_column_int64(s, 0));
-        if (!values) continue;
-        if (sqlite3_column_type(s, 1) == SQLITE_NULL)
-            values->push_back(none);
+        if (sqlite3_column_type(s, 0) == SQLITE_NULL)
+            out.push_back(none);
         else if constexpr (std::is_same_v<K, double>)
-            values->push_back(sqlite3_column_double(s, 1));
+            out.push_back(sqlite3_column_double(s, 0));
         else
-            values->push_back(sqlite3_column_int64(s, 1));
+            out.push_back(sqlite3_column_int64(s, 0));
+        if (rowids) rowids->push_back(sqlite3_column_int64(s, 1));
     }
     if (rc != SQLITE_DONE) fail(statement);
     return out;
