@@ -1,6 +1,8 @@
 #include "model/record_id.h"
 
 #include <QUuid>
+#include <array>
+#include <cstdint>
 
 #include "model/text.h"
 
@@ -8,7 +10,7 @@ namespace {
 
 constexpr char kHexUpper[] = "0123456789ABCDEF";
 
-int hexDigit(char16_t c) {
+constexpr int hexDigit(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
     if (c >= u'A' && c <= u'F') return c - u'A' + 10;
     return -1;  // lower case is another text: it stays a text
@@ -44,11 +46,37 @@ RecordId::RecordId(QStringView text) {
     new (raw_) CompactText(text);
 }
 
+namespace {
+
+// The value of each byte as an upper-case hexadecimal digit, or -1.
+constexpr std::array<std::int8_t, 256> kHexOfByte = [] {
+    std::array<std::int8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) table[std::size_t(c)] = std::int8_t(hexDigit(char16_t(c)));
+    return table;
+}();
+
+// parseUuid for the bytes of a column value, one table lookup a digit: the ids of every
+// row a load reads pass through here.
+bool parseUuidBytes(std::string_view text, unsigned char* out) {
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    constexpr int kFirstDigitOfByte[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+    int invalid = 0;
+    for (int byte = 0; byte < 16; ++byte) {
+        const int high = kHexOfByte[p[kFirstDigitOfByte[byte]]];
+        const int low = kHexOfByte[p[kFirstDigitOfByte[byte] + 1]];
+        invalid |= high | low;  // -1 sets the sign bit
+        out[byte] = static_cast<unsigned char>(high << 4 | low);
+    }
+    return invalid >= 0 && (out[8] & 0xC0u) == 0x80u;
+}
+
+}  // namespace
+
 RecordId RecordId::fromUtf8(std::string_view utf8) {
     RecordId id;
     unsigned char bytes[16];
-    if (parseUuid(qsizetype(utf8.size()), [&](qsizetype i) { return char16_t(static_cast<unsigned char>(utf8[size_t(i)])); },
-                  bytes)) {
+    if (parseUuidBytes(utf8, bytes)) {
         std::memcpy(id.raw_, bytes, sizeof bytes);
         return id;
     }

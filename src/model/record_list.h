@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <compare>
 #include <cstddef>
@@ -186,13 +187,43 @@ public:
         if (!c) c = std::make_shared<Chunk>();
         c->emplace(offset(slot), std::move(record));
     }
+    // Makes every chunk of the slots reserved by reserveSlots(), for putConcurrently().
+    void makeChunks() {
+        for (std::shared_ptr<Chunk>& c : chunks_)
+            if (!c) c = std::make_shared<Chunk>();
+    }
+    // putAt() that any number of threads may call at once, for different slots, once
+    // makeChunks() has made the chunks; recount() when all are done.
+    void putConcurrently(RecordSlot slot, R record) {
+        chunks_[chunkIndex(slot)]->emplaceConcurrently(offset(slot), std::move(record));
+    }
+    // Counts the records after putAt() or putConcurrently(); a chunk left without
+    // records goes.
     void recount() {
         std::int64_t total = 0;
         for (std::size_t k = 0; k < chunks_.size(); ++k) {
+            if (chunks_[k] && chunks_[k]->count == 0) chunks_[k].reset();
             before_[k] = total;
             total += chunks_[k] ? chunks_[k]->count : 0;
         }
         size_ = std::size_t(total);
+    }
+    // Puts the records of `tail` (a list filled by append()) after this list's, taking
+    // its chunks as they are: no record moves. The slots from the end of this list's
+    // last chunk to the tail's first record stay free.
+    void appendChunks(RecordList&& tail) {
+        if (tail.size_ == 0) return;
+        if (size_ == 0) {
+            *this = std::move(tail);
+            return;
+        }
+        Q_ASSERT(tail.base_ == 0 && tail.begin_ == 0);
+        const std::int32_t start = base_ + std::int32_t(chunks_.size()) * kChunkSize;
+        for (std::shared_ptr<Chunk>& c : tail.chunks_) chunks_.push_back(std::move(c));
+        before_.resize(chunks_.size());
+        end_ = start + tail.end_;
+        recount();
+        tail = RecordList();
     }
     // Takes the record out; the slot stays free.
     void erase(RecordSlot slot) {
@@ -221,7 +252,8 @@ private:
         std::int32_t count = 0;
         alignas(R) std::byte storage[sizeof(R) * std::size_t(kChunkSize)];
 
-        Chunk() = default;
+        // Leaves the storage as it is (a value-initialised chunk would clear 128 KiB first).
+        Chunk() {}  // NOLINT(modernize-use-equals-default)
         Chunk(const Chunk& other) : count(other.count) {
             std::memcpy(live, other.live, sizeof live);
             for (std::int32_t i = 0; i < kChunkSize; ++i)
@@ -243,6 +275,12 @@ private:
             new (raw(i)) R(std::move(r));
             live[i >> 6] |= std::uint64_t(1) << (i & 63);
             ++count;
+        }
+        void emplaceConcurrently(std::int32_t i, R&& r) {
+            new (raw(i)) R(std::move(r));
+            std::atomic_ref<std::uint64_t>(live[i >> 6])
+                .fetch_or(std::uint64_t(1) << (i & 63), std::memory_order_relaxed);
+            std::atomic_ref<std::int32_t>(count).fetch_add(1, std::memory_order_relaxed);
         }
         void destroy(std::int32_t i) {
             at(i)->~R();

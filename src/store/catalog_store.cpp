@@ -16,6 +16,7 @@
 #include "platform/data_folder.h"
 #include "platform/parallel.h"
 #include "store/catalog_backups.h"
+#include "store/catalog_load.h"
 #include "store/catalog_store_operation.h"
 #include "store/earnings.h"
 #include "store/prefs.h"
@@ -23,68 +24,6 @@
 #include "store/store_error.h"
 
 const QString CatalogStore::appFolderName = QStringLiteral("Vorlix Cadenzo");
-
-namespace {
-
-// The rows of a table that loads in the order of a key (songs newest first, credits
-// by sort index), each read straight into its place: the keys are read first (one
-// number a row), sorted beside their row numbers, and every row of the full read then
-// goes to the slot of its rank. Both reads run in one read transaction, so they see
-// the same rows.
-template <class R, class K>
-RecordList<R> loadSorted(SQLiteDB& db, const char* column, K (*keyOf)(const R&), bool newestFirst) {
-    const R defaults;
-    RecordList<R> out;
-    db.exec("BEGIN;");
-    try {
-        const K none = keyOf(defaults);  // what a NULL reads as
-        std::vector<K> keys = db.columnValues<R, K>(QLatin1String(column), none);
-        if constexpr (std::is_floating_point_v<K>)
-            for (K& k : keys)
-                if (!std::isfinite(k)) k = -std::numeric_limits<K>::infinity();  // a row that loads no record
-        std::vector<std::uint32_t> rank(keys.size());
-        std::iota(rank.begin(), rank.end(), 0u);
-        const auto before = [&](std::uint32_t a, std::uint32_t b) {
-            return newestFirst ? keys[a] > keys[b] : keys[a] < keys[b];
-        };
-        if (!std::is_sorted(rank.begin(), rank.end(), before)) {
-            std::vector<std::uint32_t> order = rank;
-            std::stable_sort(order.begin(), order.end(), before);
-            for (std::uint32_t at = 0; at < order.size(); ++at) rank[order[at]] = at;
-        }
-        out.reserveSlots(keys.size());
-        db.eachRow<R>(defaults, [&](std::size_t row, R&& record) {
-            if (row < rank.size()) out.putAt(RecordSlot{std::int32_t(rank[row])}, std::move(record));
-        });
-        out.recount();
-        db.exec("COMMIT;");
-    } catch (...) {
-        try {
-            db.exec("ROLLBACK;");
-        } catch (...) {
-        }
-        throw;
-    }
-    return out;
-}
-
-template <class R>
-RecordList<R> loadList(SQLiteDB& db) {
-    if constexpr (std::is_same_v<R, Song>) {
-        return loadSorted<Song, double>(
-            db, "addedAt", [](const Song& s) { return s.addedAt.secondsSince1970; }, true);
-    } else if constexpr (std::is_same_v<R, Credit>) {
-        return loadSorted<Credit, std::int64_t>(
-            db, "sortIndex", [](const Credit& c) { return c.sortIndex; }, false);
-    } else {
-        const R defaults;
-        RecordList<R> out;
-        db.eachRow<R>(defaults, [&](std::size_t, R&& record) { out.append(std::move(record)); });
-        return out;
-    }
-}
-
-}  // namespace
 
 CatalogStore::CatalogStore(const QString& folder, const QString& fileName, HealthRules rules, QObject* parent)
     : QObject(parent),
@@ -242,25 +181,11 @@ void CatalogStore::reloadAll() {
 void CatalogStore::loadAll() { assign(readLists(untrusted_ ? db_.get() : nullptr, db_->path())); }
 
 RecordTuple<RecordList> CatalogStore::readLists(SQLiteDB* guarded, const QString& path) {
-    RecordTuple<RecordList> loaded;
-    if (guarded) {
-        // A backup being restored is read only through the guarded connection.
-        forEachRecordType([&]<class R>() { loaded.get<R>() = loadList<R>(*guarded); });
-    } else {
-        // Every list loads on a read connection of its own, side by side: the
-        // write-ahead journal lets readers work together, and nothing writes meanwhile
-        // (the store is the only writer, and it waits here). The connections, and the
-        // pages they cached, are gone before this returns.
-        std::vector<std::function<void()>> loads;
-        forEachRecordType([&]<class R>() {
-            loads.push_back([&] {
-                SQLiteDB db(path);
-                loaded.get<R>() = loadList<R>(db);
-            });
-        });
-        Parallel::forEach(loads.size(), [&](size_t i) { loads[i](); });
-    }
-    return loaded;
+    // A backup being restored is read only through the guarded connection. Otherwise
+    // the lists load on read connections of their own, side by side: the write-ahead
+    // journal lets readers work together, and nothing writes meanwhile (the store is
+    // the only writer, and it waits here).
+    return guarded ? CatalogLoad::readAll(*guarded) : CatalogLoad::readAll(path);
 }
 
 void CatalogStore::assign(RecordTuple<RecordList>&& loaded) {

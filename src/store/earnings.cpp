@@ -13,9 +13,14 @@ bool counts(const RoyaltyEntry& line, const QString& currency) {
 namespace Earnings {
 
 QHash<QString, double> of(const RecordList<RoyaltyEntry>& lines, const QString& currency) {
-    QHash<QString, double> sums;
+    // Summed by the id as held (equal ids are equal texts, so the groups are those of
+    // the texts), each song's text made once, not once a line.
+    QHash<RecordId, double> byId;
     for (const RoyaltyEntry& line : lines)
-        if (counts(line, currency)) sums[line.songId] += line.amount;
+        if (counts(line, currency)) byId[line.songId] += line.amount;
+    QHash<QString, double> sums;
+    sums.reserve(byId.size());
+    for (auto it = byId.cbegin(); it != byId.cend(); ++it) sums.insert(it.key().toQString(), it.value());
     return sums;
 }
 

@@ -21,11 +21,12 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 }  // namespace
 
-SQLiteDB::SQLiteDB(const QString& path) : path_(path) {
+SQLiteDB::SQLiteDB(const QString& path, Use use) : path_(path) {
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
-    const int rc = sqlite3_open_v2(file.constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int flags = use == Use::shared ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX
+                                         : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("unknown error");
         sqlite3_close(db);
@@ -35,6 +36,7 @@ SQLiteDB::SQLiteDB(const QString& path) : path_(path) {
     // The store reads and checkpoints on short-lived connections of its own beside the
     // main one; a lock another connection holds for a moment is waited for, not failed.
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (use == Use::oneThread) return;
     try {
         exec("PRAGMA journal_mode=WAL;");
         exec("PRAGMA synchronous=NORMAL;");

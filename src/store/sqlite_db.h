@@ -20,9 +20,15 @@
 // rows and unknown columns load. Every failure throws DBError.
 class SQLiteDB {
 public:
-    // Opens or creates the file (serialized mode, write-ahead journal, synchronous
-    // NORMAL). Throws DBError::open, or DBError::sql when a pragma fails.
-    explicit SQLiteDB(const QString& path);
+    // How a connection is used. `shared`: any thread may call it (serialized mode);
+    // opening it creates a missing file and sets the write-ahead journal and
+    // synchronous NORMAL. `oneThread`: a connection that a single thread opens, uses
+    // and closes, on a database the store has already opened: no connection lock on
+    // each call, no journal settings.
+    enum class Use { shared, oneThread };
+
+    // Opens the file as `use` says. Throws DBError::open, or DBError::sql when a pragma fails.
+    explicit SQLiteDB(const QString& path, Use use = Use::shared);
     ~SQLiteDB();
     SQLiteDB(const SQLiteDB&) = delete;
     SQLiteDB& operator=(const SQLiteDB&) = delete;
@@ -94,11 +100,20 @@ public:
     // Rows are read over `defaults`.
     template <Record R, class Take>
     void eachRow(const R& defaults, Take&& take);
+
     // The values of one number column (a record column) of every row, read as the
     // record's field is (K is double or std::int64_t), in the table's natural order,
-    // the rows that make no record included; `none` stands for NULL.
+    // the rows that make no record included; `none` stands for NULL. With `rowids`,
+    // the rowid of each row beside it (the natural order is rowid order).
     template <Record R, class K>
-    std::vector<K> columnValues(const QString& column, K none);
+    std::vector<K> columnValues(const QString& column, K none, std::vector<std::int64_t>* rowids = nullptr);
+    // The smallest and largest rowid of the table; {1, 0} when it is empty.
+    template <Record R>
+    std::pair<std::int64_t, std::int64_t> rowidSpan();
+    // eachRow() over the rows whose rowid lies in [first, last]; `row` counts from 0
+    // there. Returns the number of rows read.
+    template <Record R, class Take>
+    std::size_t eachRowBetween(const R& defaults, std::int64_t first, std::int64_t last, Take&& take);
 
     // The rows whose column (one of the record's columns, or "id") equals the value.
     template <Record R>
@@ -131,7 +146,7 @@ private:
     template <Record R>
     static void requireFinite(const R& record);
     template <Record R, class Take>
-    void load(Statement& st, const std::string& statement, const R& defaults, Take&& take);
+    std::size_t load(Statement& st, const std::string& statement, const R& defaults, Take&& take);
 
     static int countWork(void* db);
 
@@ -205,7 +220,7 @@ std::int64_t SQLiteDB::count() {
 }
 
 template <Record R, class Take>
-void SQLiteDB::load(Statement& st, const std::string& statement, const R& defaults, Take&& take) {
+std::size_t SQLiteDB::load(Statement& st, const std::string& statement, const R& defaults, Take&& take) {
     auto memory = RecordRow::columnMemory(defaults);
     ConnectionLock lock(handle_);
     int rc;
@@ -216,6 +231,7 @@ void SQLiteDB::load(Statement& st, const std::string& statement, const R& defaul
         ++row;
     }
     if (rc != SQLITE_DONE) fail(statement);
+    return row;
 }
 
 template <Record R>
@@ -237,9 +253,11 @@ void SQLiteDB::eachRow(const R& defaults, Take&& take) {
 }
 
 template <Record R, class K>
-std::vector<K> SQLiteDB::columnValues(const QString& column, K none) {
+std::vector<K> SQLiteDB::columnValues(const QString& column, K none, std::vector<std::int64_t>* rowids) {
     const TableSql& sql = sqlFor<R>();
-    const std::string statement = "SELECT " + quotedColumn(sql, column) + " FROM " + sql.table + ";";
+    // An index holds the column's values too, but in its own order.
+    const std::string statement =
+        "SELECT " + quotedColumn(sql, column) + (rowids ? ", rowid" : "") + " FROM " + sql.table + " NOT INDEXED;";
     Statement st = prepare(statement);
     std::vector<K> out;
     ConnectionLock lock(handle_);
@@ -252,9 +270,27 @@ std::vector<K> SQLiteDB::columnValues(const QString& column, K none) {
             out.push_back(sqlite3_column_double(s, 0));
         else
             out.push_back(sqlite3_column_int64(s, 0));
+        if (rowids) rowids->push_back(sqlite3_column_int64(s, 1));
     }
     if (rc != SQLITE_DONE) fail(statement);
     return out;
+}
+
+template <Record R>
+std::pair<std::int64_t, std::int64_t> SQLiteDB::rowidSpan() {
+    const std::string table = sqlFor<R>().table;
+    if (scalarInt("SELECT EXISTS (SELECT 1 FROM " + table + ");") == 0) return {1, 0};
+    return {scalarInt("SELECT min(rowid) FROM " + table + ";"), scalarInt("SELECT max(rowid) FROM " + table + ";")};
+}
+
+template <Record R, class Take>
+std::size_t SQLiteDB::eachRowBetween(const R& defaults, std::int64_t first, std::int64_t last, Take&& take) {
+    const TableSql& sql = sqlFor<R>();
+    const std::string statement = sql.select + " WHERE rowid BETWEEN ? AND ?;";
+    Statement st = prepare(statement);
+    st.bindInt64(1, first);
+    st.bindInt64(2, last);
+    return load<R>(st, statement, defaults, std::forward<Take>(take));
 }
 
 template <Record R>

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QThread>
 
+#include "store/catalog_load.h"
 #include "store/prefs.h"
 #include "store/store_error.h"
 #include "store_fixture.h"
@@ -276,6 +277,58 @@ TEST_F(StoreTest, LoadingSortsLargeShuffledListsStably) {
     auto store = open();
     ASSERT_EQ(store->songs().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(store->songs()[i].title, expected[i].title) << i;
+}
+
+TEST_F(StoreTest, LoadingLargeTablesInPartsGivesTheListsOfOneRead) {
+    // Enough rows that songs and credits are read in several parts side by side, with
+    // ties, gaps in the rowids and rows that make no record spread among them.
+    {
+        SQLiteDB db(folder + "/Cadenzo.sqlite");
+        db.createTable<Song>();
+        db.createTable<Credit>();
+        db.createTable<RoyaltyEntry>();
+        std::vector<Song> songs;
+        std::vector<Credit> credits;
+        std::vector<RoyaltyEntry> lines;
+        std::uint32_t seed = 11;
+        for (int i = 0; i < 8000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            songs.push_back(songNamed(QString::number(i), double(seed % 500)));
+            for (int k = 0; k < 4; ++k) {
+                Credit c;
+                c.songId = songs.back().id;
+                c.sortIndex = (seed >> 8) % 7 + k;
+                c.name = QString::number(i * 4 + k);
+                credits.push_back(std::move(c));
+            }
+            for (int k = 0; k < 3; ++k) {
+                RoyaltyEntry line;
+                line.songId = songs.back().id;
+                line.amount = i + k;
+                lines.push_back(std::move(line));
+            }
+        }
+        db.transaction([&] {
+            db.saveAll(songs);
+            db.saveAll(credits);
+            db.saveAll(lines);
+        });
+        db.exec(
+            "DELETE FROM songs WHERE rowid % 7 = 3; DELETE FROM credits WHERE rowid % 5 = 1; "
+            "DELETE FROM royalties WHERE rowid % 3 = 0 OR rowid BETWEEN 9000 AND 15000;");
+        db.exec(
+            "UPDATE songs SET bpm = 9e999 WHERE rowid % 97 = 0; "
+            "UPDATE credits SET split = 9e999 WHERE rowid % 89 = 0; "
+            "UPDATE royalties SET amount = 9e999 WHERE rowid % 83 = 0;");
+    }
+    auto store = open();
+    SQLiteDB one(folder + "/Cadenzo.sqlite");
+    const RecordTuple<RecordList> expected = CatalogLoad::readAll(one);
+    EXPECT_GT(store->songs().size(), 6000u);
+    EXPECT_TRUE(store->songs() == expected.get<Song>());
+    EXPECT_TRUE(store->credits() == expected.get<Credit>());
+    EXPECT_TRUE(store->royalties() == expected.get<RoyaltyEntry>());
+    EXPECT_GT(store->royalties().size(), 10000u);
 }
 
 TEST_F(StoreTest, EachOperationSendsOneNoticeWithItsSongs) {
