@@ -32,6 +32,7 @@ struct Timing {
     double longestMainStep = 0;
     double mainTotal = 0;
     double whole = 0;
+    double plan = 0;       // the plan, on its own thread
     double steps[3] = {};  // on the main thread: snapshot, prepare, finish
 };
 
@@ -51,8 +52,10 @@ Timing importAsTheWindowDoes(CatalogStore& store, Plan plan) {
     };
     CatalogSnapshotPtr snapshot;
     onMain([&] { snapshot = store.snapshot(); });
+    const Clock::time_point planStart = Clock::now();
     DeletedBundle bundle =
         std::async(std::launch::async, [&] { return plan(*std::exchange(snapshot, nullptr)); }).get();
+    timing.plan = msSince(planStart);
     ImportWriter::Ticket ticket;
     onMain([&] { ticket = ImportWriter::prepare(store, std::move(bundle)); });
     ImportWriter::Written written =
@@ -74,6 +77,7 @@ void report(benchmark::State& state, const std::vector<Timing>& runs) {
     state.counters["main_thread_ms"] = median(&Timing::mainTotal);
     state.counters["longest_main_step_ms"] = longest;
     state.counters["whole_ms"] = median(&Timing::whole);
+    state.counters["plan_ms"] = median(&Timing::plan);
     const char* names[] = {"snapshot_max_ms", "prepare_max_ms", "finish_max_ms"};
     for (int i = 0; i < 3; ++i) {
         double most = 0;

@@ -4,7 +4,7 @@
 
 #include "exchange/csv.h"
 #include "exchange/import_writer.h"
-#include "model/code_check.h"
+#include "exchange/royalty_matcher.h"
 #include "model/fmt.h"
 #include "model/number_text.h"
 #include "model/text.h"
@@ -37,35 +37,6 @@ const RoyaltyAliases& royaltyAliases() {
     static const RoyaltyAliases a;
     return a;
 }
-
-QString foldedTitle(const QString& text) { return Text::canonical(text).toCaseFolded(); }
-
-// The songs a statement line may name, first in the catalogue's order by clean ISRC and by title.
-class SongMatcher {
-public:
-    explicit SongMatcher(const CatalogReader& catalog) {
-        for (const Song& song : catalog.songs()) {
-            const QString isrc = CodeCheck::clean(song.isrc);
-            if (!isrc.isEmpty() && !byISRC_.contains(isrc)) byISRC_.insert(isrc, song.id);
-            const QString title = foldedTitle(song.title);
-            if (!byTitle_.contains(title)) byTitle_.insert(title, song.id);
-        }
-    }
-
-    QString songId(const QString& isrcCell, const QString& titleCell) const {
-        const QString isrc = CodeCheck::clean(isrcCell);
-        if (!isrc.isEmpty()) {
-            const auto it = byISRC_.constFind(isrc);
-            if (it != byISRC_.constEnd()) return *it;
-        }
-        if (titleCell.isEmpty()) return {};
-        return byTitle_.value(foldedTitle(titleCell));
-    }
-
-private:
-    QHash<QString, QString> byISRC_;
-    QHash<QString, QString> byTitle_;
-};
 
 // The royalty source a statement's own word names: the first source starting with the cell's
 // first five characters (lower-cased); "Other" when none does, "Streaming" for an empty cell.
@@ -122,7 +93,7 @@ RoyaltyOptions RoyaltyOptions::current() { return RoyaltyOptions{Prefs::currency
 RoyaltyPlan planRoyalties(CSVSheet sheet, const CatalogReader& catalog, const RoyaltyOptions& options,
                           const Work& work) {
     const RoyaltyAliases& a = royaltyAliases();
-    const SongMatcher matcher(catalog);
+    RoyaltySongMatcher matcher(catalog);
     RoyaltyPlan plan;
     plan.bundle.label = QStringLiteral("royalties");
     RoyaltyResult& result = plan.result;
@@ -153,8 +124,7 @@ RoyaltyPlan planRoyalties(CSVSheet sheet, const CatalogReader& catalog, const Ro
         RoyaltyEntry entry;
         entry.amount = *amount;
         entry.units = *units;
-        entry.songId = matcher.songId(row.get(a.isrc), row.get(a.title));
-        if (!entry.songId.isEmpty()) ++result.matched;
+        matcher.add(row.get(a.isrc), row.get(a.title));
         entry.source = sourceOf(row.get(a.source));
         entry.payer = row.get(a.payer);
         entry.periodEnd = Fmt::parseDate(row.get(a.periodEnd)).value_or(options.now);
@@ -168,6 +138,11 @@ RoyaltyPlan planRoyalties(CSVSheet sheet, const CatalogReader& catalog, const Ro
         plan.bundle.royalties.push_back(std::move(entry));
     }
     sheet.checkQuotesClosed();
+    const std::vector<QString> songIds = matcher.songIds();
+    for (size_t i = 0; i < songIds.size(); ++i) {
+        plan.bundle.royalties[i].songId = songIds[i];
+        if (!songIds[i].isEmpty()) ++result.matched;
+    }
     result.imported = int(plan.bundle.royalties.size());
     work.report(1.0);
     return plan;

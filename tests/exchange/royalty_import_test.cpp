@@ -48,6 +48,43 @@ TEST_F(RoyaltyImport, TiesLinesToSongsByISRCThenTitle) {
     EXPECT_EQ(result.result.text(), "5 imported, 3 matched");
 }
 
+// The first song in the catalogue's order wins, among songs sharing an ISRC (also when an id
+// is carried twice) and among titles that fold alike: accents, a micro sign against a Greek
+// capital, a title kept in two-byte characters, and one stored decomposed.
+TEST(RoyaltyImportMatching, TakesTheFirstSongByISRCThenByFoldedTitle) {
+    ListCatalog catalog;
+    const auto song = [](const char* id, const QString& title, const char* isrc) {
+        Song s;
+        s.id = QString::fromUtf8(id);
+        s.title = title;
+        s.isrc = QString::fromUtf8(isrc);
+        return s;
+    };
+    catalog.songList = {
+        song("A", QStringLiteral("\u00c9t\u00e9 \u00b5 Stra\u00dfe"), "GBAAA2500001"),
+        song("B", QStringLiteral("\u00e9t\u00e9 \u00b5 stra\u00dfe"), "GBAAA2500001"),
+        song("C", QStringLiteral("Don\u2019t Stop"), ""),
+        song("D", QStringLiteral("Cafe\u0301"), "GBAAA2500002"),
+        song("X", QStringLiteral("Twice"), "GBAAA2500003"),
+        song("Y", QStringLiteral("Other"), "GBAAA2500003"),
+        song("X", QStringLiteral("Twice Again"), "GBAAA2500009"),
+    };
+    const QString statement = QStringLiteral(
+        "ISRC,Title,Amount\n"
+        "gb-aaa-25-00001,Whatever,1\n"
+        ",\u00c9T\u00c9 \u039c STRA\u00dfE,1\n"
+        ",DON\u2019T STOP,1\n"
+        "GBAAA2500099,CAF\u00c9,1\n"
+        "GBAAA2500003,,1\n"
+        ",Nowhere,1\n");
+    const auto result = Importer::planRoyalties(statement, catalog, kOptions);
+    const QStringList expected = {"A", "A", "C", "D", "X", ""};
+    ASSERT_EQ(result.bundle.royalties.size(), size_t(expected.size()));
+    for (size_t i = 0; i < result.bundle.royalties.size(); ++i)
+        EXPECT_EQ(result.bundle.royalties[i].songId, expected[qsizetype(i)]) << i;
+    EXPECT_EQ(result.result.matched, 5);
+}
+
 TEST_F(RoyaltyImport, ReadsAmountsAndUnitsAndSkipsOnlyLinesWithoutAnAmount) {
     const auto result = plan(
         "Title;Amount;Streams\n"
