@@ -80,9 +80,14 @@ void group(SlotGroups& groups, const RecordList<R>& records) {
     Parallel::forEach(
         kShards,
         [&](std::size_t s) {
-            QHash<RecordId, SlotList>& shard = groups.shard(int(s));
+            if (buckets[s].empty()) return;
+            SlotGroups::Shard& shard = groups.shard(int(s));
             for (const auto& [key, slot] : buckets[s]) shard[key].append(slot);
-            for (SlotList& group : shard) stableSortSlots(group.begin(), group.end(), records, &G::before);
+            for (SlotList& group : shard) {
+                stableSortSlots(group.begin(), group.end(), records, &G::before);
+                group.squeeze();
+            }
+            shard.squeeze();
         },
         spread(records.size()));
 }
@@ -93,7 +98,8 @@ void place(ShardedHash<RecordId, RecordSlot>& positions, const RecordList<R>& re
     Parallel::forEach(
         kShards,
         [&](std::size_t s) {
-            QHash<RecordId, RecordSlot>& shard = positions.shard(int(s));
+            if (buckets[s].empty()) return;
+            auto& shard = positions.shard(int(s));
             shard.reserve(qsizetype(buckets[s].size()));
             for (const auto& [key, slot] : buckets[s]) shard.insert(key, slot);  // a later record wins
         },
@@ -120,8 +126,11 @@ CatalogIndex::CatalogIndex(const RecordList<Song>& songList, const RecordList<Cr
         Parallel::forEach(
             kShards,
             [&](std::size_t s) {
-                QHash<CompactText, QList<RecordId>>& shard = isrcOwners.shard(int(s));
+                if (buckets[s].empty()) return;
+                IsrcOwners::Shard& shard = isrcOwners.shard(int(s));
+                shard.reserve(qsizetype(buckets[s].size()));
                 for (const auto& [key, slot] : buckets[s]) shard[key].append(songList[slot].id);
+                shard.squeeze();
             },
             spread(songList.size()));
     }
@@ -176,13 +185,13 @@ QSet<QString> CatalogIndex::releaseIDsOf(const QString& songId) const {
 }
 
 qsizetype CatalogIndex::isrcCount(const QString& isrc) const {
-    const QList<RecordId>* owners = isrcOwners.find(CompactText(CodeCheck::clean(isrc)));
+    const IdList* owners = isrcOwners.find(CompactText(CodeCheck::clean(isrc)));
     return owners ? owners->size() : 0;
 }
 
 QStringList CatalogIndex::isrcSongIds(const QString& isrc) const {
     QStringList out;
-    if (const QList<RecordId>* owners = isrcOwners.find(CompactText(CodeCheck::clean(isrc))))
+    if (const IdList* owners = isrcOwners.find(CompactText(CodeCheck::clean(isrc))))
         for (const RecordId& id : *owners) out << id;
     return out;
 }
@@ -212,6 +221,10 @@ void SlotList::assign(const RecordSlot* from, qint32 count) {
     size_ = count;
 }
 
+void SlotList::squeeze() {
+    if (capacity_ > kInline && capacity_ > size_) *this = SlotList(*this);  // the copy holds exactly its slots
+}
+
 void SlotList::insert(qsizetype at, RecordSlot slot) {
     if (size_ == capacity_) {
         const qint32 grown = capacity_ * 2;
@@ -235,7 +248,31 @@ void SlotList::removeOne(RecordSlot slot) {
     --size_;
 }
 
-// ---- IdSet, IsrcOwners ----
+// ---- IdList, IdSet, IsrcOwners ----
+
+void IdList::append(const RecordId& id) {
+    if (size_ == 0) {
+        one_ = id;
+    } else {
+        if (!more_) more_ = new std::vector<RecordId>{std::exchange(one_, RecordId())};
+        more_->push_back(id);
+    }
+    ++size_;
+}
+
+void IdList::removeOne(const RecordId& id) {
+    if (!more_) {
+        if (size_ == 1 && one_ == id) {
+            one_ = RecordId();
+            size_ = 0;
+        }
+        return;
+    }
+    const auto found = std::find(more_->begin(), more_->end(), id);
+    if (found == more_->end()) return;
+    more_->erase(found);
+    --size_;
+}
 
 QSet<QString> IdSet::toSet() const {
     QSet<QString> out;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/catalog_index_table.h"
 #include "model/record_list.h"
 #include "model/record_set.h"
 
@@ -47,6 +48,8 @@ public:
     void insert(qsizetype at, RecordSlot slot);
     void append(RecordSlot slot) { insert(size_, slot); }
     void removeOne(RecordSlot slot);
+    // Lets go of spare room (after a build).
+    void squeeze();
     friend bool operator==(const SlotList& a, const SlotList& b) {
         return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
     }
@@ -65,47 +68,43 @@ private:
     } store_{};
 };
 
-// A hash table split into shards, each shared between copies until one writes it, so
-// that a copy of a large table (for a snapshot) and a change afterwards cost one
-// shard, not the table. Keys are what the index keys by: canonical record ids, or
-// cleaned codes.
-template <class K, class V>
-class ShardedHash {
+// Ids in a list, the first held in place (the usual single one costs no block of its own).
+class IdList {
 public:
-    static constexpr int kShards = 256;
+    IdList() = default;
+    IdList(const IdList& other) {
+        for (const RecordId& id : other) append(id);
+    }
+    IdList(IdList&& other) noexcept : one_(std::move(other.one_)), more_(std::exchange(other.more_, nullptr)) {
+        size_ = std::exchange(other.size_, 0);
+    }
+    IdList& operator=(const IdList& other) {
+        if (this != &other) *this = IdList(other);
+        return *this;
+    }
+    IdList& operator=(IdList&& other) noexcept {
+        std::swap(size_, other.size_);
+        one_.swap(other.one_);
+        std::swap(more_, other.more_);
+        return *this;
+    }
+    ~IdList() { delete more_; }
 
-    qsizetype size() const {
-        qsizetype n = 0;
-        for (const auto& s : shards_) n += s.size();
-        return n;
+    qsizetype size() const { return size_; }
+    bool isEmpty() const { return size_ == 0; }
+    const RecordId* begin() const { return more_ ? more_->data() : &one_; }
+    const RecordId* end() const { return begin() + size_; }
+    void append(const RecordId& id);
+    void removeOne(const RecordId& id);
+    QList<RecordId> toList() const { return QList<RecordId>(begin(), end()); }
+    friend bool operator==(const IdList& a, const IdList& b) {
+        return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
     }
-    bool isEmpty() const {
-        for (const auto& s : shards_)
-            if (!s.isEmpty()) return false;
-        return true;
-    }
-    const V* find(const K& key) const {
-        const QHash<K, V>& s = shards_[shardOf(key)];
-        const auto it = s.constFind(key);
-        return it == s.constEnd() ? nullptr : &*it;
-    }
-    bool contains(const K& key) const { return find(key) != nullptr; }
-    V value(const K& key) const {
-        const V* v = find(key);
-        return v ? *v : V();
-    }
-    V& operator[](const K& key) { return shards_[shardOf(key)][key]; }
-    void insert(const K& key, V value) { shards_[shardOf(key)].insert(key, std::move(value)); }
-    void remove(const K& key) { shards_[shardOf(key)].remove(key); }
-    // The shard a key lives in, for building shards side by side.
-    static int shardOf(const K& key) { return int((qHash(key, 0x2545F491u) >> 24) & (kShards - 1)); }
-    QHash<K, V>& shard(int i) { return shards_[size_t(i)]; }
-    const QHash<K, V>& shard(int i) const { return shards_[size_t(i)]; }
-
-    friend bool operator==(const ShardedHash& a, const ShardedHash& b) { return a.shards_ == b.shards_; }
 
 private:
-    std::array<QHash<K, V>, kShards> shards_;
+    qint32 size_ = 0;
+    RecordId one_;                           // the id while there is one
+    std::vector<RecordId>* more_ = nullptr;  // every id once there are two or more
 };
 
 // Ids in no order, each once (a small set).
@@ -141,10 +140,9 @@ public:
 };
 
 // Songs by cleaned ISRC: the ids of the songs carrying it, in no order.
-class IsrcOwners : public ShardedHash<CompactText, QList<RecordId>> {
+class IsrcOwners : public ShardedHash<CompactText, IdList> {
 public:
-    using ShardedHash::value;
-    QList<RecordId> value(const QString& cleaned) const { return ShardedHash::value(CompactText(cleaned)); }
+    QList<RecordId> value(const QString& cleaned) const { return ShardedHash::value(CompactText(cleaned)).toList(); }
     operator QHash<QString, QStringList>() const;  // NOLINT: read as a plain table (tests)
 };
 

@@ -43,7 +43,7 @@ void removeOwner(IsrcOwners& owners, const Song& song) {
     if (song.isrc.isEmpty()) return;
     const CompactText key(CodeCheck::clean(song.isrc));
     if (!owners.find(key)) return;
-    QList<RecordId>& ids = owners[key];
+    IdList& ids = owners[key];
     ids.removeOne(song.id);
     if (ids.isEmpty()) owners.remove(key);
 }
@@ -132,9 +132,9 @@ void CatalogIndex::erased(const RecordList<R>& list, RecordSlot slot, const R& r
     }
 }
 
-#define CADENZO_INDEX_PATCHES(R)                                                           \
+#define CADENZO_INDEX_PATCHES(R)                                                         \
     template void CatalogIndex::replaced<R>(const RecordList<R>&, RecordSlot, const R&); \
-    template void CatalogIndex::added<R>(const RecordList<R>&, RecordSlot);                \
+    template void CatalogIndex::added<R>(const RecordList<R>&, RecordSlot);              \
     template void CatalogIndex::erased<R>(const RecordList<R>&, RecordSlot, const R&);
 
 CADENZO_INDEX_PATCHES(Song)

@@ -24,7 +24,7 @@ Counts count(const CatalogReader& catalog) {
     }
     const auto& owners = catalog.index().isrcOwners;
     for (int shard = 0; shard < IsrcOwners::kShards; ++shard)
-        for (const QList<RecordId>& ids : owners.shard(shard))
+        for (const IdList& ids : owners.shard(shard))
             if (ids.size() >= 2) ++counts.duplicatedISRCs;
     return counts;
 }
