@@ -34,7 +34,7 @@ sanitize: deps
 # windows and screens on the sample catalogue, as PNG files; then the program's own tour.
 GALLERIES = ui/kit/kit-gallery app/app-gallery ui/library/library-gallery \
 	ui/inspector/records/inspector-gallery ui/filetags/filetags-gallery ui/registration/registration-gallery \
-	ui/batch/batch-gallery ui/health/health-gallery ui/screens/screens-gallery ui/screens/royalties-gallery
+	ui/batch/batch-gallery ui/health/health-gallery ui/releases/screens-gallery ui/royalties/royalties-gallery
 screenshots: build
 	@for gallery in $(GALLERIES); do \
 		QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \

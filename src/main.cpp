@@ -11,10 +11,10 @@
 #include "ui/inspector/records/inspector_tabs.h"
 #include "ui/library/library_screen.h"
 #include "ui/registration/registration_screen.h"
-#include "ui/screens/releases_screen.h"
-#include "ui/screens/rights_screen.h"
-#include "ui/screens/royalties_screen.h"
-#include "ui/screens/sync_board_screen.h"
+#include "ui/releases/releases_screen.h"
+#include "ui/rights/rights_screen.h"
+#include "ui/royalties/royalties_screen.h"
+#include "ui/sync/sync_board_screen.h"
 
 namespace {
 

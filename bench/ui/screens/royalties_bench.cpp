@@ -29,9 +29,9 @@
 #include "store/catalog_store.h"
 #include "ui/inspector/records/inspector_tabs.h"
 #include "ui/kit/audio_output.h"
-#include "ui/screens/royalties_analysis.h"
-#include "ui/screens/royalties_screen.h"
-#include "ui/screens/sync_board_screen.h"
+#include "ui/royalties/royalties_analysis.h"
+#include "ui/royalties/royalties_screen.h"
+#include "ui/sync/sync_board_screen.h"
 
 namespace {
 

@@ -30,12 +30,12 @@
 #include "ui/kit/audio_output.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_fields.h"
-#include "ui/screens/releases_cards.h"
-#include "ui/screens/releases_editor.h"
-#include "ui/screens/releases_picker.h"
-#include "ui/screens/releases_screen.h"
-#include "ui/screens/releases_tracklist.h"
-#include "ui/screens/rights_screen.h"
+#include "ui/releases/releases_cards.h"
+#include "ui/releases/releases_editor.h"
+#include "ui/releases/releases_picker.h"
+#include "ui/releases/releases_screen.h"
+#include "ui/releases/releases_tracklist.h"
+#include "ui/rights/rights_screen.h"
 
 namespace {
 

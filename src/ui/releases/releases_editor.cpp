@@ -1,0 +1,266 @@
+#include "ui/releases/releases_editor.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/core/app_context.h"
+#include "app/core/app_state.h"
+#include "app/core/services.h"
+#include "model/code_check.h"
+#include "model/fmt.h"
+#include "model/vocab.h"
+#include "store/catalog_store.h"
+#include "ui/kit/artwork_view.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/form_fields.h"
+#include "ui/kit/form_parts.h"
+#include "ui/releases/releases_picker.h"
+#include "ui/releases/releases_tracklist.h"
+
+namespace {
+
+// The artwork as a button (the view inside takes no clicks of its own).
+class ArtworkButton : public QAbstractButton {
+public:
+    explicit ArtworkButton(ArtworkView* view) {
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(view);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(QStringLiteral("Click to choose artwork"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+// A row of widgets, top-aligned, 10 points apart, each taking an equal share.
+FormRow* row(const QList<QWidget*>& widgets) { return new FormRow(widgets); }
+
+template <class Widget>
+void setIfDifferent(Widget* widget, const QString& value) {
+    if (widget->text() != value) widget->setValue(value);
+}
+
+}  // namespace
+
+ReleaseEditor::ReleaseEditor(AppContext& app, const QString& releaseId, QWidget* parent)
+    : QScrollArea(parent), app_(app), releaseId_(releaseId), themed_(this, [this] { applyMetrics(); }) {
+    // Loading copies the stored release; nothing is written until the user changes it.
+    if (const std::optional<Release> stored = app_.store().release(releaseId_)) draft_ = *stored;
+    base_ = draft_;
+    build();
+    showValues();
+    showTracks();
+    connect(&app_.store(), &CatalogStore::changed, this, &ReleaseEditor::followStore);
+    applyMetrics();
+}
+
+void ReleaseEditor::build() {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    column_ = new QWidget;
+    column_->setAutoFillBackground(false);
+    auto* form = new QVBoxLayout(column_);
+    setWidget(column_);
+
+    // Header: artwork, then title, type and status, and the summary.
+    artwork_ = new ArtworkView({}, {}, 120);
+    artworkButton_ = new ArtworkButton(artwork_);
+    connect(artworkButton_, &QAbstractButton::clicked, this, &ReleaseEditor::chooseArtwork);
+    title_ = new CadenzoTextField(QStringLiteral("Release title"));
+    title_->setFrame(false);
+    connect(title_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { edit([&](Release& r) { r.title = text; }); });
+    type_ = new CadenzoPicker(QStringLiteral("Type"), Vocab::releaseTypes());
+    connect(type_, &CadenzoPicker::selectionEdited, this,
+            [this](const QString& value) { edit([&](Release& r) { r.type = value; }); });
+    status_ = new CadenzoPicker(QStringLiteral("Status"), Vocab::releaseStatuses());
+    connect(status_, &CadenzoPicker::selectionEdited, this,
+            [this](const QString& value) { edit([&](Release& r) { r.status = value; }); });
+    summary_ = new QLabel;
+    auto* pickers = new QHBoxLayout;
+    pickers->setContentsMargins(0, 0, 0, 0);
+    pickers->addWidget(type_);
+    pickers->addWidget(status_);
+    auto* heading = new QVBoxLayout;
+    heading->addWidget(title_);
+    heading->addLayout(pickers);
+    heading->addWidget(summary_);
+    heading->addStretch(1);
+    auto* header = new QHBoxLayout;
+    header->addWidget(artworkButton_, 0, Qt::AlignTop);
+    header->addLayout(heading, 1);
+    form->addLayout(header);
+
+    // The text fields, each bound to one member.
+    const auto field = [this](const QString& label, const QString& placeholder, CompactText Release::*member,
+                              std::optional<CodeCheck::Result> status = std::nullopt) {
+        auto* input = new CadenzoTextField(placeholder);
+        texts_.push_back({label, member, input});
+        connect(input, &QLineEdit::textEdited, this,
+                [this, member](const QString& text) { edit([&](Release& r) { r.*member = text; }); });
+        return new LabeledField(label, input, nullptr, status);
+    };
+    form->addWidget(row({field(QStringLiteral("Artist"), QStringLiteral("Release artist"), &Release::artist),
+                         field(QStringLiteral("Label"), QStringLiteral("Label"), &Release::label),
+                         field(QStringLiteral("Distributor"), QStringLiteral("Distributor"), &Release::distributor)}));
+    upcField_ = field(QStringLiteral("UPC / EAN"), QStringLiteral("12 or 13 digits"), &Release::upc,
+                      CodeCheck::upc(draft_.upc));
+    date_ = new OptionalDateField(QStringLiteral("Release date"));
+    connect(date_, &OptionalDateField::dateEdited, this,
+            [this](std::optional<Date> date) { edit([&](Release& r) { r.releaseDate = date; }); });
+    form->addWidget(
+        row({upcField_, field(QStringLiteral("Catalog number"), QStringLiteral("e.g. ZKR021"), &Release::catalogNumber),
+             date_}));
+    form->addWidget(row({field(QStringLiteral("© line"), QStringLiteral("© 2026 …"), &Release::copyrightLine),
+                         field(QStringLiteral("℗ line"), QStringLiteral("℗ 2026 …"), &Release::phonogramLine)}));
+
+    // The track list.
+    auto* tracklistHeader = new QHBoxLayout;
+    tracklistHeader->addWidget(new GroupTitle(QStringLiteral("Tracklist"), nullptr, 15, kit::Weight::bold));
+    tracklistHeader->addStretch(1);
+    add_ = NeonButton::make(QStringLiteral("Add Songs…"), true, QStringLiteral("plus"));
+    connect(add_, &QAbstractButton::clicked, this, &ReleaseEditor::openPicker);
+    tracklistHeader->addWidget(add_);
+    form->addLayout(tracklistHeader);
+    CatalogStore& store = app_.store();
+    tracks_ = new ReleaseTrackList(
+        {.move = [&store](const ReleaseTrack& track, int offset) { store.moveTrack(track, offset); },
+         .open = [this](const QString& songId) { app_.state().reveal(songId, DetailTab::overview); },
+         .remove = [this](const ReleaseTrack& track) { removeTrack(track); }});
+    form->addWidget(tracks_);
+
+    form->addWidget(
+        field(QStringLiteral("Notes"), QStringLiteral("Campaign, pre-save links, notes…"), &Release::notes));
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    delete_ = NeonButton::make(QStringLiteral("Delete Release…"), false, QStringLiteral("trash"));
+    connect(delete_, &QAbstractButton::clicked, this, &ReleaseEditor::confirmDelete);
+    footer->addWidget(delete_);
+    form->addLayout(footer);
+    form->addStretch(1);
+}
+
+void ReleaseEditor::applyMetrics() {
+    auto* form = static_cast<QVBoxLayout*>(column_->layout());
+    form->setContentsMargins(themed_.ui().pad(18, 18, 18, 18));
+    form->setSpacing(themed_.zi(16));
+    title_->setFont(themed_.ui().font(24, kit::Weight::heavy));
+    summary_->setFont(themed_.ui().font(12));
+    kit::setTextColor(summary_, themed_.theme().text2);
+}
+
+CadenzoTextField* ReleaseEditor::textField(const QString& label) const {
+    for (const TextBinding& binding : texts_)
+        if (binding.label == label) return binding.field;
+    return nullptr;
+}
+
+void ReleaseEditor::edit(const std::function<void(Release&)>& change) {
+    change(draft_);
+    upcField_->setStatus(CodeCheck::upc(draft_.upc));
+    const std::optional<Release> stored = app_.store().release(releaseId_);
+    if (stored && *stored == draft_) return;
+    // A failed write leaves the draft as typed; the next change tries again.
+    app_.store().save(draft_);
+}
+
+void ReleaseEditor::followStore(const StoreChange& change) {
+    // Only a change of this release's own record can bring new values.
+    if (change.touchesRecord(RecordKind::releases, releaseId_)) {
+        if (const std::optional<Release> stored = app_.store().release(releaseId_); stored && *stored != base_) {
+            // Fields the user left alone since the last stored value take the new one.
+            Release next = *stored;
+            for (const TextBinding& binding : texts_)
+                if (draft_.*binding.member != base_.*binding.member) next.*binding.member = draft_.*binding.member;
+            if (draft_.title != base_.title) next.title = draft_.title;
+            if (draft_.type != base_.type) next.type = draft_.type;
+            if (draft_.status != base_.status) next.status = draft_.status;
+            if (draft_.releaseDate != base_.releaseDate) next.releaseDate = draft_.releaseDate;
+            if (draft_.artworkPath != base_.artworkPath) next.artworkPath = draft_.artworkPath;
+            base_ = *stored;
+            draft_ = next;
+            showValues();
+        }
+    }
+    if (change.all || change.touches(RecordKind::tracks) || change.touches(RecordKind::songs)) showTracks();
+}
+
+void ReleaseEditor::showValues() {
+    for (const TextBinding& binding : texts_) setIfDifferent(binding.field, draft_.*binding.member);
+    setIfDifferent(title_, draft_.title);
+    if (type_->selection() != draft_.type) type_->setSelection(draft_.type);
+    if (status_->selection() != draft_.status) status_->setSelection(draft_.status);
+    if (date_->date() != draft_.releaseDate) date_->setDate(draft_.releaseDate);
+    if (artwork_->path() != draft_.artworkPath || artwork_->seed() != draft_.title)
+        artwork_->setArtwork(draft_.artworkPath, draft_.title);
+    upcField_->setStatus(CodeCheck::upc(draft_.upc));
+}
+
+void ReleaseEditor::showTracks() {
+    const CatalogStore& store = app_.store();
+    const QList<ReleaseTrack> tracks = store.tracksFor(releaseId_);
+    double seconds = 0;
+    for (const ReleaseTrack& track : tracks)
+        if (const std::optional<Song> song = store.song(track.songId)) seconds += song->duration;
+    const QString summary = QString::number(tracks.size()) + QStringLiteral(" tracks · ") + Fmt::duration(seconds) +
+                            QStringLiteral(" total");
+    if (summary_->text() != summary) summary_->setText(summary);
+    tracks_->setTracks(store, tracks);
+}
+
+void ReleaseEditor::chooseArtwork() {
+    OpenSpec spec;
+    spec.types = {FileType{QStringLiteral("Images"),
+                           {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"),
+                            QStringLiteral("bmp"), QStringLiteral("tif"), QStringLiteral("tiff"),
+                            QStringLiteral("webp"), QStringLiteral("heic")}}};
+    spec.message = QStringLiteral("Choose release artwork");
+    const std::optional<QString> path = app_.services().openFile(spec);
+    if (!path) return;
+    edit([&](Release& r) { r.artworkPath = *path; });
+    showValues();
+}
+
+void ReleaseEditor::openPicker() {
+    if (picker_) return;
+    QSet<QString> excluded;
+    for (const ReleaseTrack& track : app_.store().tracksFor(releaseId_)) excluded.insert(track.songId);
+    picker_ = new SongPickerSheet(app_.store(), excluded, this);
+    picker_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(picker_, &SongPickerSheet::picked, this, [this](const QStringList& ids) {
+        // In pick order, so the first ticked song gets the next number.
+        for (const QString& id : ids) app_.store().addTrack(id, releaseId_);
+    });
+    connect(picker_, &QObject::destroyed, this, [this] { picker_ = nullptr; });
+    picker_->open();
+}
+
+void ReleaseEditor::removeTrack(const ReleaseTrack& track) {
+    const std::optional<Song> song = app_.store().song(track.songId);
+    Alert alert;
+    alert.message = QStringLiteral("Remove “") + (song ? song->displayTitle() : QStringLiteral("Missing song")) +
+                    QStringLiteral("” from the tracklist?");
+    alert.informative = QStringLiteral("The song stays in your library.");
+    alert.acceptText = QStringLiteral("Remove");
+    alert.destructive = true;
+    if (!app_.services().confirm(alert)) return;
+    app_.store().removeTrack(track);
+}
+
+void ReleaseEditor::confirmDelete() {
+    Alert alert;
+    alert.message = QStringLiteral("Delete “") + draft_.title + QStringLiteral("”?");
+    alert.informative =
+        QStringLiteral("The songs stay in your library; only the release and its tracklist are removed.");
+    alert.acceptText = QStringLiteral("Delete Release");
+    alert.style = Alert::Style::critical;
+    alert.destructive = true;
+    if (!app_.services().confirm(alert)) return;
+    if (const std::optional<Release> stored = app_.store().release(releaseId_)) app_.store().deleteRelease(*stored);
+    app_.state().setSelectedReleaseID(std::nullopt);
+}

@@ -1,0 +1,163 @@
+#include "ui/releases/releases_screen.h"
+
+#include <QHBoxLayout>
+#include <QListView>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/core/app_context.h"
+#include "app/core/app_state.h"
+#include "app/core/catalog_actions.h"
+#include "store/catalog_store.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/display_views.h"
+#include "ui/kit/panels.h"
+#include "ui/kit/thumbnail_cache.h"
+#include "ui/releases/releases_cards.h"
+#include "ui/releases/releases_editor.h"
+#include "ui/kit/screen_glass.h"
+
+ReleasesScreen::ReleasesScreen(AppContext& app, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      cards_(new ReleaseCardsModel(this)),
+      title_(new SectionTitle(QStringLiteral("Releases"))),
+      new_(NeonButton::make(QStringLiteral("New Release"), true, QStringLiteral("plus"))),
+      list_(new QListView),
+      editorStack_(new QStackedWidget),
+      select_(new EmptyState(QStringLiteral("hand.point.left.fill"), QStringLiteral("Select a release"),
+                             QStringLiteral("Choose a release to edit its details and tracklist."))),
+      split_(new QSplitter(Qt::Horizontal)),
+      content_(new QStackedWidget),
+      themed_(this, [this] { applyMetrics(); }) {
+    delegate_ = new ReleaseCardDelegate(*cards_, app.ui(), app.thumbnails(), list_);
+    auto* header = new QHBoxLayout;
+    header->addWidget(title_, 0, Qt::AlignBottom);
+    header->addStretch(1);
+    header->addWidget(new_, 0, Qt::AlignBottom);
+    connect(new_, &QAbstractButton::clicked, this, [this] { app_.actions().newRelease(); });
+
+    list_->setModel(cards_);
+    list_->setItemDelegate(delegate_);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setMouseTracking(true);
+    list_->setUniformItemSizes(true);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette clear = list_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    list_->setPalette(clear);
+    connect(list_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        app_.state().setSelectedReleaseID(index.data(Qt::UserRole).toString());
+    });
+    connect(&app.thumbnails(), &ThumbnailCache::ready, list_->viewport(), qOverload<>(&QWidget::update));
+    listPanel_ = ScreenGlass::around(list_, 16);
+    listPanel_->setMinimumWidth(280);
+    listPanel_->setMaximumWidth(520);
+
+    editorStack_->addWidget(select_);
+    auto* editorPanel = ScreenGlass::around(editorStack_, 16);
+    editorPanel->setMinimumWidth(480);
+    split_->addWidget(listPanel_);
+    split_->addWidget(editorPanel);
+    split_->setChildrenCollapsible(false);
+    split_->setStretchFactor(1, 1);
+
+    emptyPanel_ = ScreenGlass::around(
+        new EmptyState(QStringLiteral("opticaldisc"), QStringLiteral("No releases yet"),
+                       QStringLiteral("Group your songs into singles, EPs and albums with UPCs, catalog numbers, dates "
+                                      "and tracklists."),
+                       nullptr, {{QStringLiteral("New Release"), [this] { app_.actions().newRelease(); }}}),
+        20);
+    content_->addWidget(split_);
+    content_->addWidget(emptyPanel_);
+
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(header);
+    column->addWidget(content_, 1);
+
+    connect(&app.store(), &CatalogStore::changed, this, &ReleasesScreen::followStore);
+    connect(&app.state(), &AppState::searchChanged, this, &ReleasesScreen::refreshCards);
+    connect(&app.state(), &AppState::selectedReleaseChanged, this, &ReleasesScreen::followSelection);
+    refreshCards();
+    applyMetrics();
+}
+
+void ReleasesScreen::applyMetrics() {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->setContentsMargins(themed_.ui().pad(18, 14, 18, 10));
+    column->setSpacing(themed_.zi(12));
+    list_->setSpacing(0);
+    listPanel_->layout()->setContentsMargins(themed_.zi(10), themed_.zi(10), themed_.zi(10), themed_.zi(2));
+    split_->setHandleWidth(themed_.zi(12));
+    // The list's ideal width, within its fixed limits.
+    split_->setSizes({std::clamp(themed_.zi(340), 280, 520), std::max(480, width() - themed_.zi(340))});
+    list_->doItemsLayout();
+}
+
+void ReleasesScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Choose the first listed release when none is chosen.
+    AppState& state = app_.state();
+    if (!state.selectedReleaseID() && !cards_->cards().empty()) state.setSelectedReleaseID(cards_->cards().front().id);
+    followSelection();
+}
+
+void ReleasesScreen::followStore(const StoreChange& change) {
+    if (change.all || change.touches(RecordKind::releases) || change.touches(RecordKind::tracks) ||
+        change.touches(RecordKind::songs))
+        refreshCards();
+}
+
+void ReleasesScreen::refreshCards() {
+    const CatalogStore& store = app_.store();
+    cards_->setCards(ReleasesList::cards(store, app_.state().search()));
+    title_->setSubtitle(ReleasesList::subtitle(qsizetype(store.releases().size())));
+    QWidget* page = store.releases().empty() ? emptyPanel_ : static_cast<QWidget*>(split_);
+    if (content_->currentWidget() != page) content_->setCurrentWidget(page);
+    followSelection();
+}
+
+void ReleasesScreen::followSelection() {
+    const std::optional<QString>& id = app_.state().selectedReleaseID();
+    const bool exists = id && app_.store().release(*id).has_value();
+    delegate_->setSelectedId(exists ? *id : QString());
+    list_->viewport()->update();
+    if (!exists) {
+        if (editor_) {
+            editorStack_->removeWidget(editor_);
+            editor_->deleteLater();
+            editor_ = nullptr;
+        }
+        editorStack_->setCurrentWidget(select_);
+        return;
+    }
+    if (editor_ && editor_->releaseId() == *id) return;
+    // Another release: a fresh editor.
+    if (editor_) {
+        editorStack_->removeWidget(editor_);
+        editor_->deleteLater();
+    }
+    editor_ = new ReleaseEditor(app_, *id);
+    editorStack_->addWidget(editor_);
+    editorStack_->setCurrentWidget(editor_);
+    if (const int row = cards_->rowOf(*id); row >= 0) list_->scrollTo(cards_->index(row));
+}
+
+QString ReleasesScreen::showing() const {
+    if (content_->currentWidget() == emptyPanel_) return QStringLiteral("empty");
+    return editor_ ? QStringLiteral("editor") : QStringLiteral("select");
+}
+
+namespace ReleasesUI {
+
+void install(AppContext& app) {
+    app.screens().set(AppSection::releases,
+                      [](AppContext& context, QWidget* parent) { return new ReleasesScreen(context, parent); });
+}
+
+}  // namespace ReleasesUI

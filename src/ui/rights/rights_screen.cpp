@@ -1,0 +1,261 @@
+#include "ui/rights/rights_screen.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/core/app_context.h"
+#include "app/core/app_state.h"
+#include "app/core/catalog_actions.h"
+#include "store/catalog_store.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/display_views.h"
+#include "ui/kit/panels.h"
+#include "ui/rights/rights_tables.h"
+#include "ui/kit/screen_glass.h"
+#include "ui/kit/screen_table.h"
+
+namespace {
+
+QString fraction(int count, int of) { return QString::number(count) + u'/' + QString::number(of); }
+
+// Column widths in points at zoom 1, scaled with the text; the stretching column takes the rest.
+void setWidths(QTableView* table, const kit::Themed& themed, const std::vector<int>& widths, int stretch) {
+    QHeaderView* header = table->horizontalHeader();
+    for (size_t c = 0; c < widths.size(); ++c) {
+        header->setSectionResizeMode(int(c), int(c) == stretch ? QHeaderView::Stretch : QHeaderView::Interactive);
+        header->resizeSection(int(c), themed.zi(widths[c]));
+    }
+}
+
+}  // namespace
+
+RightsScreen::RightsScreen(AppContext& app, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      songs_(new RightsSongsModel(app.ui(), this)),
+      writers_(new RightsWritersModel(app.ui(), this)),
+      songsButton_(NeonButton::make(QStringLiteral("Songs"), true)),
+      writersButton_(NeonButton::make(QStringLiteral("Writers"), false)),
+      problems_(new QCheckBox(QStringLiteral("Show only songs that need attention"))),
+      songsTable_(new QTableView),
+      writersTable_(new QTableView),
+      writersStack_(new QStackedWidget),
+      noWriters_(new EmptyState(QStringLiteral("person.crop.circle.badge.plus"), QStringLiteral("No writers yet"),
+                                QStringLiteral("Writers appear here once you credit them on songs."))),
+      content_(new QStackedWidget),
+      figures_([this] { refreshFigures(); }),
+      themed_(this, [this] { applyMetrics(); }) {
+    // Header: title and the Songs/Writers choice.
+    auto* header = new QHBoxLayout;
+    header->addWidget(
+        new SectionTitle(QStringLiteral("Rights & Splits"), nullptr,
+                         QStringLiteral("Ownership, PRO registration and copyright status across the catalog")),
+        0, Qt::AlignBottom);
+    header->addStretch(1);
+    auto* modes = new QHBoxLayout;
+    modes->setSpacing(0);
+    modes->addWidget(songsButton_);
+    modes->addWidget(writersButton_);
+    header->addLayout(modes);
+    connect(songsButton_, &QAbstractButton::clicked, this, [this] { setMode(0); });
+    connect(writersButton_, &QAbstractButton::clicked, this, [this] { setMode(1); });
+
+    // Counters.
+    auto* counters = new QHBoxLayout;
+    tiles_ = {new StatTile(QStringLiteral("Splits at 100%"), {}, nullptr, QStringLiteral("Songs ready to register"),
+                           QStringLiteral("checkmark.seal")),
+              new StatTile(QStringLiteral("ISWC assigned"), {}, nullptr, QStringLiteral("Valid work codes"),
+                           QStringLiteral("number")),
+              new StatTile(QStringLiteral("Copyright registered"), {}, nullptr, QStringLiteral("With SR or PA numbers"),
+                           QStringLiteral("c.circle")),
+              new StatTile(QStringLiteral("Open clearances"), {}, nullptr, {}, QStringLiteral("scissors"))};
+    for (StatTile* tile : tiles_) counters->addWidget(tile, 1);
+
+    // Songs page: the switch, then the table.
+    ScreenTable::setUp(songsTable_);
+    songsTable_->setModel(songs_);
+    songsTable_->setItemDelegate(new ScreenCellDelegate(app.ui(), songsTable_));
+    songsTable_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    songsTable_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(songsTable_, &QWidget::customContextMenuRequested, this, &RightsScreen::showMenu);
+    connect(songsTable_, &QAbstractItemView::activated, this,
+            [this](const QModelIndex& index) { openSong(songs_->songIdAt(index.row()), DetailTab::credits); });
+    connect(problems_, &QCheckBox::toggled, this, &RightsScreen::setProblemsOnly);
+    songsPage_ = new QWidget;
+    auto* songsColumn = new QVBoxLayout(songsPage_);
+    songsColumn->setContentsMargins(0, 0, 0, 0);
+    auto* switchRow = new QHBoxLayout;
+    switchRow->addWidget(problems_);
+    switchRow->addStretch(1);
+    songsColumn->addLayout(switchRow);
+    songsColumn->addWidget(ScreenGlass::around(songsTable_, 16), 1);
+
+    // Writers page: the table, or its empty state, on one glass panel.
+    ScreenTable::setUp(writersTable_);
+    writersTable_->setModel(writers_);
+    writersTable_->setItemDelegate(new ScreenCellDelegate(app.ui(), writersTable_));
+    writersTable_->setSelectionMode(QAbstractItemView::NoSelection);
+    writersTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    writersTable_->horizontalHeader()->setSectionResizeMode(RightsWritersModel::songs, QHeaderView::Fixed);
+    writersTable_->horizontalHeader()->setSectionResizeMode(RightsWritersModel::share, QHeaderView::Fixed);
+    writersStack_->addWidget(writersTable_);
+    writersStack_->addWidget(noWriters_);
+    writersPanel_ = ScreenGlass::around(writersStack_, 16);
+
+    emptyPanel_ = ScreenGlass::around(
+        new EmptyState(
+            QStringLiteral("person.2.badge.gearshape"), QStringLiteral("Nothing to show yet"),
+            QStringLiteral("Add songs and their writers to track splits, PROs and copyright registrations.")),
+        20);
+    content_->addWidget(emptyPanel_);
+    content_->addWidget(songsPage_);
+    content_->addWidget(writersPanel_);
+
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(header);
+    column->addLayout(counters);
+    column->addWidget(content_, 1);
+
+    CatalogStore& store = app_.store();
+    connect(&store, &CatalogStore::changed, this, &RightsScreen::followStore);
+    connect(&app_.state(), &AppState::searchChanged, this, &RightsScreen::followSearch);
+    model_.setSearch(app_.state().search());
+    model_.rebuild(store);
+    showRows(nullptr);
+    refreshFigures();
+    applyMetrics();
+}
+
+void RightsScreen::applyMetrics() {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->setContentsMargins(themed_.ui().pad(18, 14, 18, 10));
+    column->setSpacing(themed_.zi(12));
+    for (NeonButton* button : {songsButton_, writersButton_}) button->setFixedWidth(themed_.zi(100));
+    static_cast<QHBoxLayout*>(column->itemAt(1)->layout())->setSpacing(themed_.zi(10));
+    problems_->setFont(themed_.ui().font(12.5));
+    songsTable_->verticalHeader()->setDefaultSectionSize(themed_.zi(42));
+    writersTable_->verticalHeader()->setDefaultSectionSize(themed_.zi(32));
+    for (QTableView* table : {songsTable_, writersTable_})
+        table->horizontalHeader()->setFont(themed_.ui().font(10.5, kit::Weight::semibold));
+    // Widths follow the zoom only when it changes, so a theme change keeps the user's own widths.
+    if (widthsScale_ != themed_.zi(100)) {
+        widthsScale_ = themed_.zi(100);
+        setWidths(songsTable_, themed_, {200, 260, 70, 100, 120, 110, 70}, RightsSongsModel::writers);
+        writersTable_->horizontalHeader()->resizeSection(RightsWritersModel::songs, themed_.zi(50));
+        writersTable_->horizontalHeader()->resizeSection(RightsWritersModel::share, themed_.zi(100));
+    }
+}
+
+void RightsScreen::setMode(int mode) {
+    mode_ = mode == 1 ? 1 : 0;
+    songsButton_->setProminent(mode_ == 0);
+    writersButton_->setProminent(mode_ == 1);
+    refreshFigures();
+}
+
+void RightsScreen::setProblemsOnly(bool on) {
+    if (problems_->isChecked() != on) problems_->setChecked(on);  // comes back here through toggled
+    if (problemsOnly_ == on) return;
+    problemsOnly_ = on;
+    showRows(nullptr);
+}
+
+void RightsScreen::followStore(const StoreChange& change) {
+    // At once: the table holds rows of the model, which this may replace.
+    std::vector<int> changed;
+    const bool inPlace = model_.apply(app_.store(), change, &changed);
+    if (!inPlace || problemsOnly_) {
+        showRows(nullptr);
+    } else if (!changed.empty()) {
+        showRows(&changed);
+    }
+    figures_.request();
+}
+
+void RightsScreen::followSearch() {
+    model_.setSearch(app_.state().search());
+    showRows(nullptr);
+    figures_.request();
+}
+
+void RightsScreen::showRows(const std::vector<int>* changed) {
+    std::vector<const RightsRow*> rows = problemsOnly_ ? model_.problemRows() : model_.rows();
+    const bool reset = rows != songs_->rows();
+    // The selection is kept by song id across a new list.
+    const QStringList selected = reset ? selectedSongIds() : QStringList();
+    songs_->setRows(std::move(rows), changed);
+    if (!reset || selected.isEmpty()) return;
+    QItemSelection selection;
+    for (const QString& id : selected)
+        if (const int row = songs_->rowOf(id); row >= 0)
+            selection.select(songs_->index(row, 0), songs_->index(row, RightsSongsModel::columns - 1));
+    songsTable_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void RightsScreen::refreshFigures() {
+    const RightsCounts& counts = model_.counts();
+    tiles_[0]->setValue(fraction(counts.balanced, counts.songs));
+    tiles_[1]->setValue(fraction(counts.validIswc, counts.songs));
+    tiles_[2]->setValue(QString::number(counts.registered));
+    tiles_[3]->setValue(QString::number(counts.openClearances));
+    tiles_[3]->setDetail(counts.openClearances == 0 ? QStringLiteral("All samples cleared")
+                                                    : QStringLiteral("Samples need clearing"));
+    if (mode_ == 1 && counts.songs > 0) writers_->setWriters(RightsModel::writers(app_.store(), model_.query()));
+    refreshContent();
+}
+
+void RightsScreen::refreshContent() {
+    QWidget* page = model_.counts().songs == 0 ? emptyPanel_ : mode_ == 0 ? songsPage_ : writersPanel_;
+    if (content_->currentWidget() != page) content_->setCurrentWidget(page);
+    QWidget* writers = writers_->rowCount() == 0 ? static_cast<QWidget*>(noWriters_) : writersTable_;
+    if (writersStack_->currentWidget() != writers) writersStack_->setCurrentWidget(writers);
+}
+
+QString RightsScreen::showing() const {
+    if (content_->currentWidget() == emptyPanel_) return QStringLiteral("empty");
+    if (content_->currentWidget() == songsPage_) return QStringLiteral("songs");
+    return writersStack_->currentWidget() == noWriters_ ? QStringLiteral("noWriters") : QStringLiteral("writers");
+}
+
+QStringList RightsScreen::selectedSongIds() const {
+    QStringList ids;
+    for (const QModelIndex& index : songsTable_->selectionModel()->selectedRows())
+        ids.append(songs_->songIdAt(index.row()));
+    return ids;
+}
+
+void RightsScreen::openSong(const QString& songId, DetailTab tab) {
+    if (songId.isEmpty()) return;
+    app_.state().reveal(songId, tab);
+}
+
+void RightsScreen::showMenu(const QPoint& pos) {
+    const QModelIndex index = songsTable_->indexAt(pos);
+    if (!index.isValid()) return;
+    // The right-clicked row, or the selection it belongs to: one id of that set acts.
+    const QString songId = songs_->songIdAt(index.row());
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("Edit Credits & Splits"), this,
+                    [this, songId] { openSong(songId, DetailTab::credits); });
+    menu->addAction(QStringLiteral("Edit Publishing & Copyright"), this,
+                    [this, songId] { openSong(songId, DetailTab::publishing); });
+    menu->addAction(QStringLiteral("Create Split Sheet PDF…"), this,
+                    [this, songId] { app_.actions().exportSplitSheet(songId); });
+    menu->popup(songsTable_->viewport()->mapToGlobal(pos));
+}
+
+namespace RightsUI {
+
+void install(AppContext& app) {
+    app.screens().set(AppSection::rights,
+                      [](AppContext& context, QWidget* parent) { return new RightsScreen(context, parent); });
+}
+
+}  // namespace RightsUI

@@ -1,0 +1,257 @@
+#include "ui/royalties/royalties_charts.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "model/fmt.h"
+#include "model/vocab.h"
+#include "ui/kit/bar_chart.h"
+#include "ui/kit/paint.h"
+
+std::optional<QColor> royaltySourceColor(const QString& source, const Theme& theme) {
+    const QStringList& sources = Vocab::royaltySources();
+    const QColor colors[] = {theme.accent,
+                             theme.accent2,
+                             theme.glow,
+                             Theme::ok(),
+                             Theme::warn(),
+                             colorFromHex(QStringLiteral("#7B61FF")),
+                             colorFromHex(QStringLiteral("#FF8A65")),
+                             colorFromHex(QStringLiteral("#4DD0E1")),
+                             theme.text2};
+    const qsizetype at = sources.indexOf(source);
+    if (at < 0 || at >= qsizetype(std::size(colors))) return std::nullopt;
+    return colors[at];
+}
+
+double topSongsHeight(size_t songs) { return 20 + double(std::clamp<size_t>(songs, 3, 10)) * 26; }
+
+namespace {
+
+void roundedBar(QPainter& p, const QRectF& rect, double radius, const QBrush& brush) {
+    QPainterPath path;
+    const double r = std::min({radius, rect.width() / 2, rect.height() / 2});
+    path.addRoundedRect(rect, r, r);
+    p.fillPath(path, brush);
+}
+
+QColor faint(const Theme& theme) {
+    QColor color = theme.text2;
+    color.setAlphaF(0.18);
+    return color;
+}
+
+// Month index (years × 12 + month) of a month start, in the local zone.
+int monthIndex(const Date& month) {
+    const QDate day = month.toQDateTime().date();
+    return day.year() * 12 + day.month() - 1;
+}
+
+}  // namespace
+
+// ---- MonthlySourceChart ----
+
+MonthlySourceChart::MonthlySourceChart(QWidget* parent) : QWidget(parent), themed_(this) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void MonthlySourceChart::setSeries(std::vector<MonthSource> series, const QString& currency) {
+    series_ = std::move(series);
+    currency_ = currency;
+    update();
+}
+
+QSize MonthlySourceChart::sizeHint() const { return {themed_.zi(400), themed_.zi(240)}; }
+QSize MonthlySourceChart::minimumSizeHint() const { return {themed_.zi(200), themed_.zi(240)}; }
+
+void MonthlySourceChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Theme& theme = themed_.theme();
+
+    // Legend: the sources present, in the vocabulary's order, others after.
+    std::vector<QString> sources;
+    for (const MonthSource& segment : series_)
+        if (std::find(sources.begin(), sources.end(), segment.source) == sources.end())
+            sources.push_back(segment.source);
+    const QStringList& order = Vocab::royaltySources();
+    std::stable_sort(sources.begin(), sources.end(), [&](const QString& a, const QString& b) {
+        const auto rank = [&](const QString& s) { return order.contains(s) ? order.indexOf(s) : order.size(); };
+        return rank(a) < rank(b);
+    });
+    const QFont small = themed_.ui().font(10);
+    const QFontMetricsF fm(small);
+    const double legendHeight = sources.empty() ? 0 : fm.height() + themed_.z(8);
+    const auto colorOf = [&](const QString& source) {
+        return royaltySourceColor(source, theme).value_or(theme.text2.darker(130));
+    };
+
+    // Stack the segments of each month: positives up from zero, negatives down.
+    std::map<int, std::pair<double, double>> extents;  // month index → (down, up)
+    for (const MonthSource& segment : series_) {
+        auto& [down, up] = extents[monthIndex(segment.month)];
+        (segment.amount < 0 ? down : up) += segment.amount;
+    }
+    double lo = 0, hi = 0;
+    for (const auto& [month, extent] : extents) {
+        lo = std::min(lo, extent.first);
+        hi = std::max(hi, extent.second);
+    }
+    const std::vector<double> marks = kit::chart::ticks(lo, hi, 4);
+    lo = marks.front();
+    hi = std::max(marks.back(), lo + 1);
+
+    const double markWidth = [&] {
+        double width = 0;
+        for (double mark : marks) width = std::max(width, fm.horizontalAdvance(Fmt::compactMoney(mark, currency_)));
+        return width;
+    }();
+    const QRectF plot(markWidth + themed_.z(6), fm.height() / 2, width() - markWidth - themed_.z(6),
+                      height() - legendHeight - fm.height() * 1.6);
+    p.setFont(small);
+    for (double mark : marks) {
+        const double y = plot.bottom() - (mark - lo) / (hi - lo) * plot.height();
+        p.setPen(QPen(faint(theme), 1));
+        p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        p.setPen(theme.text2);
+        p.drawText(QRectF(0, y - fm.height() / 2, markWidth, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
+                   Fmt::compactMoney(mark, currency_));
+    }
+    if (extents.empty()) return;
+
+    const int first = extents.begin()->first, last = extents.rbegin()->first;
+    const int columns = last - first + 1;
+    const double step = plot.width() / columns;
+    const double barWidth = std::max(1.0, step * 0.7);
+    const auto yOf = [&](double value) { return plot.bottom() - (value - lo) / (hi - lo) * plot.height(); };
+    std::map<int, std::pair<double, double>> stacked;  // running (down, up) per month
+    for (const MonthSource& segment : series_) {
+        const int column = monthIndex(segment.month) - first;
+        auto& [down, up] = stacked[column];
+        double& base = segment.amount < 0 ? down : up;
+        const double from = base, to = base + segment.amount;
+        base = to;
+        const double x = plot.left() + column * step + (step - barWidth) / 2;
+        const QRectF bar(QPointF(x, std::min(yOf(from), yOf(to))), QPointF(x + barWidth, std::max(yOf(from), yOf(to))));
+        roundedBar(p, bar, themed_.z(2), colorOf(segment.source));
+    }
+    // Month labels, thinned so they do not collide.
+    p.setPen(theme.text2);
+    const double labelWidth = fm.horizontalAdvance(QStringLiteral("MMM 00")) + themed_.z(6);
+    const int every = std::max(1, int(std::ceil(labelWidth / step)));
+    for (int column = 0; column < columns; column += every) {
+        const int index = first + column;
+        const QDate day(index / 12, index % 12 + 1, 1);
+        const QString label = QLocale().monthName(day.month(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                              QString::number(day.year() % 100).rightJustified(2, QLatin1Char('0'));
+        p.drawText(
+            QRectF(plot.left() + column * step + step / 2 - labelWidth / 2, plot.bottom() + 2, labelWidth, fm.height()),
+            Qt::AlignCenter, label);
+    }
+    // Legend, leading-aligned at the bottom.
+    double x = plot.left();
+    const double y = height() - fm.height();
+    const double swatch = themed_.z(8);
+    for (const QString& source : sources) {
+        roundedBar(p, QRectF(x, y + (fm.height() - swatch) / 2, swatch, swatch), themed_.z(2), colorOf(source));
+        x += swatch + themed_.z(4);
+        const double w = fm.horizontalAdvance(source);
+        p.drawText(QRectF(x, y, w + 1, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, source);
+        x += w + themed_.z(10);
+    }
+}
+
+// ---- RankingChart ----
+
+RankingChart::RankingChart(Fill fill, double cornerRadius, QWidget* parent)
+    : QWidget(parent), fill_(fill), cornerRadius_(cornerRadius), themed_(this, [this] { updateGeometry(); }) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void RankingChart::setBars(std::vector<NamedAmount> bars, const QString& currency, size_t limit) {
+    if (limit > 0 && bars.size() > limit) bars.resize(limit);
+    bars_ = std::move(bars);
+    currency_ = currency;
+    update();
+}
+
+void RankingChart::setDesignHeight(double designHeight) {
+    if (designHeight == designHeight_) return;
+    designHeight_ = designHeight;
+    updateGeometry();
+}
+
+QSize RankingChart::sizeHint() const { return {themed_.zi(300), themed_.zi(designHeight_)}; }
+QSize RankingChart::minimumSizeHint() const { return {themed_.zi(150), themed_.zi(designHeight_)}; }
+
+void RankingChart::paintEvent(QPaintEvent*) {
+    if (bars_.empty()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Theme& theme = themed_.theme();
+    const QFont nameFont = themed_.ui().font(11);
+    const QFont valueFont = themed_.ui().font(9);
+    const QFontMetricsF names(nameFont), values(valueFont);
+
+    double nameWidth = 0;
+    for (const NamedAmount& bar : bars_) nameWidth = std::max(nameWidth, names.horizontalAdvance(bar.name));
+    nameWidth = std::min(nameWidth, width() * 0.4);
+    double valueWidth = 0;
+    double top = 0;
+    for (const NamedAmount& bar : bars_) {
+        valueWidth = std::max(valueWidth, values.horizontalAdvance(Fmt::compactMoney(bar.amount, currency_)));
+        top = std::max(top, bar.amount);
+    }
+    const double gap = themed_.z(6);
+    const double left = nameWidth + gap;
+    const double room = std::max(1.0, width() - left - valueWidth - gap * 2);
+    const double row = double(height()) / double(bars_.size());
+    const double thickness = std::min(row * 0.65, themed_.z(22));
+    for (size_t i = 0; i < bars_.size(); ++i) {
+        const NamedAmount& bar = bars_[i];
+        const double y = row * double(i);
+        p.setFont(nameFont);
+        p.setPen(theme.text);
+        p.drawText(QRectF(0, y, nameWidth, row), Qt::AlignRight | Qt::AlignVCenter,
+                   names.elidedText(bar.name, Qt::ElideRight, nameWidth));
+        const double length = top > 0 ? std::max(0.0, bar.amount) / top * room : 0;
+        const QRectF rect(left, y + (row - thickness) / 2, std::max(length, 1.0), thickness);
+        QLinearGradient gradient(rect.topLeft(), rect.topRight());
+        if (fill_ == Fill::accentGradient) {
+            gradient = theme.accentGradient(rect);
+        } else {
+            gradient.setColorAt(0, theme.accent2);
+            gradient.setColorAt(1, theme.accent);
+        }
+        roundedBar(p, rect, themed_.z(cornerRadius_), gradient);
+        p.setFont(valueFont);
+        p.setPen(theme.text2);
+        p.drawText(QRectF(rect.right() + gap, y, valueWidth + gap, row), Qt::AlignLeft | Qt::AlignVCenter,
+                   Fmt::compactMoney(bar.amount, currency_));
+    }
+}
+
+// ---- PanelTitle ----
+
+PanelTitle::PanelTitle(const QString& text, QWidget* parent)
+    : QWidget(parent), text_(text), themed_(this, [this] { updateGeometry(); }) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize PanelTitle::sizeHint() const {
+    const QFontMetricsF fm(themed_.ui().font(13, kit::Weight::bold));
+    return {int(std::ceil(fm.horizontalAdvance(text_))) + 2, int(std::ceil(fm.height()))};
+}
+
+void PanelTitle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area(0, 0, sizeHint().width(), height());
+    kit::paint::gradientText(p, area, text_, themed_.ui().font(13, kit::Weight::bold),
+                             themed_.theme().accentGradient(area));
+}

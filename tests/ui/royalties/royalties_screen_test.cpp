@@ -1,0 +1,390 @@
+// The "Royalties" screen: its empty state, figures and charts as the filters change, the
+// ledger's selection, deletion and menus, and the royalty line editor it opens.
+#include "ui/royalties/royalties_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include "app/core/app_state.h"
+#include "app/core/song_selection.h"
+#include "model/fmt.h"
+#include "store/catalog_store.h"
+#include "store/prefs.h"
+#include "store/store_edit.h"
+#include "support/app_fixture.h"
+#include "ui/inspector/records/inspector_tabs.h"
+#include "ui/inspector/records/royalty_editor.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/display_views.h"
+#include "ui/royalties/royalties_charts.h"
+#include "ui/royalties/royalties_ledger_model.h"
+#include "ui/royalties/royalties_tally.h"
+
+namespace {
+
+class RoyaltiesScreenTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        RecordTabsUI::install(app());
+        services().setNow(now);
+    }
+
+    std::unique_ptr<RoyaltiesScreen> open() {
+        auto screen = std::make_unique<RoyaltiesScreen>(app());
+        screen->resize(1300, 900);
+        screen->show();
+        settle();
+        return screen;
+    }
+    static void settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+    // Lines a day apart, newest first in time, of the given sources in turn.
+    std::vector<RoyaltyEntry> addLines(int count, const QStringList& sources = {"Streaming"},
+                                       const QString& songId = {}) {
+        std::vector<RoyaltyEntry> lines;
+        store().edit([&](StoreEdit& edit) {
+            for (int i = 0; i < count; ++i) {
+                RoyaltyEntry line;
+                line.songId = songId;
+                line.amount = 10 + i;
+                line.source = sources[i % sources.size()];
+                line.periodEnd = now.addingSeconds(-86400.0 * (i + 1));
+                line.periodStart = line.periodEnd.addingSeconds(-86400.0 * 30);
+                edit.save(line);
+                lines.push_back(line);
+            }
+        });
+        return lines;
+    }
+    QString addSong(const QString& title) {
+        Song song;
+        song.title = title;
+        song.version = "Original Mix";
+        store().edit([&](StoreEdit& edit) { edit.save(song); });
+        return song.id;
+    }
+    static void selectRows(RoyaltiesScreen& screen, const std::vector<int>& rows) {
+        QItemSelectionModel* selection = screen.ledger()->selectionModel();
+        selection->clearSelection();
+        for (int row : rows)
+            selection->select(screen.ledgerModel()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    static QStringList texts(QMenu* menu) {
+        QStringList out;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) out << action->text();
+        return out;
+    }
+
+    Date now{1'780'000'000};
+};
+
+TEST_F(RoyaltiesScreenTest, NoLinesShowsTheEmptyStateWithItsThreeActions) {
+    auto screen = open();
+    EXPECT_TRUE(screen->showsEmptyState());
+    QStringList actions;
+    for (QAbstractButton* button : screen->emptyState()->actionButtons()) actions << button->text();
+    EXPECT_EQ(actions, QStringList({"Import Statement CSV…", "Add Income", "Load Sample Data"}));
+    QStringList menu = texts(screen->statementsMenu());
+    EXPECT_EQ(menu, QStringList({"Import Statement CSV…", "Export Ledger CSV…"}));
+    // The first line saved replaces the panel by the page.
+    addLines(1);
+    screen->flush();
+    EXPECT_FALSE(screen->showsEmptyState());
+}
+
+TEST_F(RoyaltiesScreenTest, ANarrowWindowPutsTheTilesTwoByTwo) {
+    auto screen = open();
+    addLines(3);
+    screen->flush();
+    const auto& tiles = screen->tiles();
+    screen->resize(2000, 900);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(screen->narrow());
+    EXPECT_EQ(tiles[0]->geometry().top(), tiles[3]->geometry().top());
+
+    screen->resize(800, 900);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(screen->narrow());
+    EXPECT_EQ(tiles[0]->geometry().top(), tiles[1]->geometry().top());
+    EXPECT_GT(tiles[2]->geometry().top(), tiles[0]->geometry().bottom());
+    EXPECT_EQ(tiles[2]->geometry().left(), tiles[0]->geometry().left());
+}
+
+TEST_F(RoyaltiesScreenTest, LinesOutOfViewLeaveZerosDashesAndAnEmptyLedger) {
+    addLines(3);
+    auto screen = open();
+    EXPECT_EQ(screen->ledgerModel()->rowCount(), 3);
+    screen->sourcePicker()->setCurrentText("Mechanical");
+    EXPECT_FALSE(screen->showsEmptyState());
+    const auto& tiles = screen->tiles();
+    EXPECT_EQ(tiles[0]->value(), Fmt::money(0, "USD"));
+    EXPECT_EQ(tiles[0]->detail(), "Last 12 Months");
+    EXPECT_EQ(tiles[1]->value(), Fmt::money(0, "USD"));
+    EXPECT_EQ(tiles[1]->detail(), "0 months with income");
+    EXPECT_EQ(tiles[2]->value(), "—");
+    EXPECT_EQ(tiles[2]->detail(), "");
+    EXPECT_EQ(tiles[3]->value(), "—");
+    EXPECT_EQ(screen->ledgerCount()->text(), "0 lines");
+    EXPECT_TRUE(screen->monthlyChart()->series().empty());
+}
+
+TEST_F(RoyaltiesScreenTest, TilesChartsAndLedgerFollowTheStoreAndTheCurrency) {
+    const QString song = addSong("Night Drive");
+    addLines(2, {"Streaming", "Sync"}, song);
+    auto screen = open();
+    const auto& tiles = screen->tiles();
+    EXPECT_EQ(tiles[0]->value(), Fmt::money(21, "USD"));
+    EXPECT_EQ(tiles[2]->value(), "Sync");
+    EXPECT_EQ(tiles[3]->value(), "Night Drive");
+    EXPECT_EQ(tiles[3]->detail(), Fmt::money(21, "USD"));
+    EXPECT_EQ(screen->songChart()->bars().size(), 1u);
+    // The latest period end comes first.
+    EXPECT_EQ(screen->ledgerModel()->line(0).amount, 10);
+    EXPECT_EQ(screen->ledgerModel()->songTitle(0), "Night Drive");
+
+    RoyaltyEntry euro;
+    euro.amount = 5;
+    euro.currency = "EUR";
+    euro.periodEnd = now;
+    store().save(euro);
+    screen->flush();
+    EXPECT_EQ(tiles[0]->value(), Fmt::money(21, "USD"));
+    Prefs::setCurrency("EUR");
+    screen->flush();
+    EXPECT_EQ(tiles[0]->value(), Fmt::money(5, "EUR"));
+    EXPECT_EQ(screen->ledgerModel()->songTitle(0), "Unassigned");
+}
+
+TEST_F(RoyaltiesScreenTest, TheTopSongsChartGrowsWithTheRankingUpToTenSongs) {
+    for (int n : {0, 3, 5, 10, 14}) {
+        EXPECT_EQ(topSongsHeight(size_t(n)), n <= 3 ? 98 : (n >= 10 ? 280 : 20 + 26 * n)) << n;
+    }
+    std::vector<QString> songs;
+    for (int i = 0; i < 12; ++i) songs.push_back(addSong(QString("Song %1").arg(i)));
+    store().edit([&](StoreEdit& edit) {
+        for (int i = 0; i < 12; ++i) {
+            RoyaltyEntry line;
+            line.songId = songs[size_t(i)];
+            line.amount = 1 + i;
+            line.periodEnd = now;
+            edit.save(line);
+        }
+    });
+    auto screen = open();
+    EXPECT_EQ(screen->songChart()->bars().size(), 10u);
+    EXPECT_EQ(screen->songChart()->bars().front().name, "Song 11");
+    EXPECT_EQ(screen->songChart()->height(), UIState::shared().zi(280));
+}
+
+TEST_F(RoyaltiesScreenTest, SelectedRowsThatLeaveViewAreNeitherCountedNorDeleted) {
+    addLines(4, {"Streaming", "Sync"});
+    auto screen = open();
+    selectRows(*screen, {0, 1, 2});  // two "Streaming" lines and one "Sync" line
+    EXPECT_EQ(screen->deleteButton()->text(), "Delete 3");
+    const QString hidden = screen->ledgerModel()->lineId(1);
+    screen->sourcePicker()->setCurrentText("Streaming");
+    EXPECT_EQ(screen->selectedIds().size(), 2);
+    EXPECT_EQ(screen->deleteButton()->text(), "Delete 2");
+
+    services().expectConfirm("Delete 2 income lines?", true);
+    screen->deleteButton()->click();
+    EXPECT_EQ(store().royalties().size(), 2u);
+    const bool kept = std::any_of(store().royalties().begin(), store().royalties().end(),
+                                  [&](const RoyaltyEntry& line) { return line.id == hidden; });
+    EXPECT_TRUE(kept);
+    screen->flush();
+    EXPECT_TRUE(screen->selectedIds().isEmpty());
+    EXPECT_FALSE(screen->deleteButton()->isVisibleTo(screen.get()));
+}
+
+TEST_F(RoyaltiesScreenTest, TheDeleteKeyAsksInTheSingularAndCancellingKeepsTheLine) {
+    addLines(2);
+    auto screen = open();
+    selectRows(*screen, {1});
+    screen->ledger()->setFocus();
+    services().expectConfirm("Delete 1 income line?", false);
+    QTest::keyClick(screen->ledger(), Qt::Key_Delete);
+    EXPECT_EQ(store().royalties().size(), 2u);
+}
+
+TEST_F(RoyaltiesScreenTest, TheContextMenuOffersWhatTheRowsAllow) {
+    const QString song = addSong("Night Drive");
+    const auto lines = addLines(1, {"Streaming"}, song);
+    const auto loose = addLines(1);
+    auto screen = open();
+    std::unique_ptr<QMenu> one(screen->contextMenu({lines[0].id}, nullptr));
+    EXPECT_EQ(texts(one.get()), QStringList({"Edit…", "Open Song", "Delete…"}));
+    std::unique_ptr<QMenu> noSong(screen->contextMenu({loose[0].id}, nullptr));
+    EXPECT_EQ(texts(noSong.get()), QStringList({"Edit…", "Delete…"}));
+    std::unique_ptr<QMenu> both(screen->contextMenu({lines[0].id, loose[0].id}, nullptr));
+    EXPECT_EQ(texts(both.get()), QStringList({"Delete…"}));
+
+    one->actions()[1]->trigger();  // "Open Song"
+    EXPECT_EQ(app().state().section(), AppSection::library);
+    EXPECT_EQ(app().state().primarySongID(), song);
+}
+
+TEST_F(RoyaltiesScreenTest, AddIncomeOpensTheEditorOnALineForTheSelectedSong) {
+    const QString song = addSong("Night Drive");
+    addLines(1);
+    auto screen = open();
+    app().selection().setIds({song});
+    screen->addButton()->click();
+    auto* editor = qobject_cast<RoyaltyEditor*>(screen->editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->entry().songId, song);
+    EXPECT_EQ(editor->entry().currency, "USD");
+    EXPECT_EQ(editor->entry().periodEnd, now);
+    EXPECT_EQ(Date::fromQDateTime(now.toQDateTime().addMonths(-1)), editor->entry().periodStart);
+    EXPECT_EQ(store().royalties().size(), 1u);  // nothing stored until the editor saves
+    editor->close();
+
+    app().selection().setIds({});
+    screen->addButton()->click();
+    editor = qobject_cast<RoyaltyEditor*>(screen->editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->entry().songId.isEmpty());
+}
+
+TEST_F(RoyaltiesScreenTest, TheLedgerSortsByTheLastClickedColumnThenTheOnesBefore) {
+    // Newest first: a Sync 5, b Streaming 5, c Sync 7, d Streaming 7.
+    const auto lines = addLines(4, {"Sync", "Streaming"});
+    store().edit([&](StoreEdit& edit) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            RoyaltyEntry line = lines[i];
+            line.amount = i < 2 ? 5 : 7;
+            edit.save(line);
+        }
+    });
+    auto screen = open();
+    const auto order = [&] {
+        QStringList ids;
+        for (int row = 0; row < screen->ledgerModel()->rowCount(); ++row) ids << screen->ledgerModel()->lineId(row);
+        return ids;
+    };
+    const QString a = lines[0].id, b = lines[1].id, c = lines[2].id, d = lines[3].id;
+    EXPECT_EQ(order(), QStringList({a, b, c, d}));
+    screen->ledger()->sortByColumn(RoyaltyLedgerModel::source, Qt::AscendingOrder);
+    EXPECT_EQ(order(), QStringList({b, d, a, c}));  // within a source, still newest first
+    screen->ledger()->sortByColumn(RoyaltyLedgerModel::amount, Qt::DescendingOrder);
+    EXPECT_EQ(order(), QStringList({d, c, b, a}));  // within an amount, by source
+    screen->ledger()->sortByColumn(RoyaltyLedgerModel::source, Qt::DescendingOrder);
+    EXPECT_EQ(order(), QStringList({c, a, d, b}));  // within a source, by amount
+    using Key = RoyaltyLedgerModel::SortKey;
+    EXPECT_EQ(screen->ledgerModel()->sortOrder(),
+              (std::vector<Key>{{RoyaltyLedgerModel::source, Qt::DescendingOrder},
+                                {RoyaltyLedgerModel::amount, Qt::DescendingOrder},
+                                {RoyaltyLedgerModel::periodEnd, Qt::DescendingOrder}}));
+}
+
+// After each change the screen has followed line by line, its figures and ledger are those
+// worked out afresh from every line.
+TEST_F(RoyaltiesScreenTest, LineByLineUpdatesEqualAFullRecompute) {
+    const QString night = addSong("Night Drive");
+    const QString dawn = addSong("Dawn");
+    std::vector<RoyaltyEntry> lines = addLines(6, {"Streaming", "Sync", "Mechanical"}, night);
+    for (const RoyaltyEntry& line : addLines(4, {"Sync", "PRO Performance"}, dawn)) lines.push_back(line);
+    for (const RoyaltyEntry& line : addLines(3, {"Other"})) lines.push_back(line);
+    RoyaltyEntry old = lines[5];
+    old.periodEnd = now.addingSeconds(-86400.0 * 800);  // outside the last 12 months
+    store().save(old);
+    auto screen = open();
+    screen->ledger()->sortByColumn(RoyaltyLedgerModel::source, Qt::AscendingOrder);
+    selectRows(*screen, {0, 1});
+    const QStringList selected = screen->selectedIds();
+    QSignalSpy resets(screen->ledgerModel(), &QAbstractItemModel::modelReset);
+
+    const auto edited = [&](int i, const std::function<void(RoyaltyEntry&)>& change) {
+        RoyaltyEntry line = lines[size_t(i)];
+        change(line);
+        store().save(line);
+        lines[size_t(i)] = line;
+    };
+    const auto removed = [&](int i) { store().remove(lines[size_t(i)]); };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"amount changed", [&] { edited(0, [](RoyaltyEntry& l) { l.amount = 999; }); }},
+        {"out of the period", [&] { edited(1, [&](RoyaltyEntry& l) { l.periodEnd = old.periodEnd; }); }},
+        {"back into it", [&] { edited(5, [&](RoyaltyEntry& l) { l.periodEnd = now; }); }},
+        {"to another song", [&] { edited(2, [&](RoyaltyEntry& l) { l.songId = dawn; }); }},
+        {"to no song", [&] { edited(3, [](RoyaltyEntry& l) { l.songId.clear(); }); }},
+        {"a line without a song", [&] { edited(11, [](RoyaltyEntry& l) { l.source = "Sync"; }); }},
+        {"another currency", [&] { edited(7, [](RoyaltyEntry& l) { l.currency = "EUR"; }); }},
+        {"appended", [&] { lines.push_back(addLines(1, {"Streaming"}, night)[0]); }},
+        {"removed", [&] { removed(4); }},
+        {"two removed and one saved in one turn",
+         [&] {
+             removed(6);
+             removed(9);
+             edited(8, [](RoyaltyEntry& l) { l.amount = -3; });
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        screen->flush();
+        const RoyaltyFigures full = RoyaltyAnalysis::analyse(store(), screen->filter(), RoyaltyClock::current(now));
+        const RoyaltyFigures& got = screen->figures();
+        EXPECT_EQ(got.lines, full.lines) << what;
+        EXPECT_NEAR(got.total, full.total, 1e-9) << what;
+        EXPECT_EQ(got.monthsWithIncome, full.monthsWithIncome) << what;
+        const auto sorted = [](const std::vector<NamedAmount>& list) {
+            std::vector<std::pair<QString, double>> out;
+            for (const NamedAmount& named : list) out.emplace_back(named.name, named.amount);
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        EXPECT_EQ(sorted(got.sources), sorted(full.sources)) << what;
+        EXPECT_EQ(sorted(got.songs), sorted(full.songs)) << what;
+        ASSERT_FALSE(got.songs.empty()) << what;
+        EXPECT_EQ(got.songs.front().amount, full.songs.front().amount) << what;
+        // Months in order; the sources of one month in any order.
+        const auto cells = [](const std::vector<MonthSource>& series) {
+            std::vector<std::tuple<double, QString, double>> out;
+            for (const MonthSource& cell : series)
+                out.emplace_back(cell.month.secondsSince1970, cell.source, cell.amount);
+            EXPECT_TRUE(std::is_sorted(out.begin(), out.end(),
+                                       [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); }));
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        EXPECT_EQ(cells(got.monthly), cells(full.monthly)) << what;
+        RoyaltyLedgerModel fresh(store());
+        fresh.setLines(full.lines);
+        const auto& keys = screen->ledgerModel()->sortOrder();
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key) fresh.sort(key->column, key->order);
+        EXPECT_EQ(screen->ledgerModel()->rows(), fresh.rows()) << what;
+        EXPECT_EQ(screen->ledgerCount()->text(), QString::number(full.lines.size()) + " lines") << what;
+    }
+    EXPECT_EQ(resets.count(), 0);
+    // The selected rows still in view stayed selected through it all.
+    QStringList stillThere;
+    for (const QString& id : selected)
+        if (std::any_of(store().royalties().begin(), store().royalties().end(),
+                        [&](const RoyaltyEntry& line) { return line.id == id && line.currency == "USD"; }))
+            stillThere << id;
+    const QStringList kept = screen->selectedIds();
+    EXPECT_FALSE(kept.isEmpty());
+    EXPECT_EQ(QSet<QString>(kept.begin(), kept.end()), QSet<QString>(stillThere.begin(), stillThere.end()));
+}
+
+TEST_F(RoyaltiesScreenTest, ActivatingARowEditsItsLine) {
+    const auto lines = addLines(2);
+    auto screen = open();
+    emit screen->ledger()->activated(screen->ledgerModel()->index(1, 0));
+    auto* editor = qobject_cast<RoyaltyEditor*>(screen->editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->entry().id, lines[1].id);
+}
+
+}  // namespace
