@@ -3,13 +3,11 @@
 // cache, and hashes the audio bytes of a 150 MB WAV through our checksum and through plain
 // OpenSSL in 1 MiB pieces. Then the same reads on the real-size files of real_size_files.h
 // (about 16 GB, made once into the scratch folder beside this program), in alternating
-// rounds. BENCH_REAL_SIZE=0 leaves the real-size reads out; BENCH_ROUNDS sets their rounds (5).
+// rounds. BENCH_REAL_SIZE=0 leaves the real-size reads out, BENCH_REAL_SIZE_FOLDER puts their
+// files elsewhere, BENCH_ROUNDS sets their rounds (5).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -28,10 +26,9 @@
 #include "bench_report.h"
 #include "cadenzo_read.h"
 #include "platform/parallel.h"
+#include "program_run.h"
 #include "real_size_bench.h"
 #include "taglib_read.h"
-
-extern char** environ;
 
 namespace {
 
@@ -87,24 +84,7 @@ void BM_ReadSmallFilesOnPool_TagLib(benchmark::State& state) {
 }
 
 // A whole program reading the folder, start included: ours and one over TagLib, each one file
-// after another or spread over the cores, as fresh processes.
-// Runs a program to its end; the CPU time it used (user and system) is added to `cpuSeconds`.
-bool runProgram(const char* program, const std::string& list, const char* mode, double& cpuSeconds) {
-    char* argv[] = {const_cast<char*>(program), const_cast<char*>(list.c_str()), const_cast<char*>(mode), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const bool started = posix_spawn(&pid, program, &actions, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    struct rusage usage {};
-    if (!started || ::wait4(pid, &status, 0, &usage) != pid) return false;
-    cpuSeconds += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                  double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
+// after another or spread over the cores, as fresh processes (program_run.h).
 // The wall time per run, and beside it the CPU time the program used: on a machine shared with
 // other work the wall time of a program on several threads depends on the share of the cores
 // it gets; its CPU time tells whether its threads slow each other down.
@@ -339,12 +319,13 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     if (qEnvironmentVariable("BENCH_REAL_SIZE") == QLatin1String("0")) return 0;
-    const std::optional<realsize::Library> library = realsize::prepare(QStringLiteral(READER_BENCH_SCRATCH));
+    const QString scratch = qEnvironmentVariable("BENCH_REAL_SIZE_FOLDER", QStringLiteral(READER_BENCH_SCRATCH));
+    const std::optional<realsize::Library> library = realsize::prepare(scratch);
     if (!library) {
-        std::cerr << "could not make the real-size files in " READER_BENCH_SCRATCH "\n";
+        std::cerr << "could not make the real-size files in " << scratch.toStdString() << "\n";
         return 1;
     }
     const int rounds = std::max(
         1, qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 5);
-    return runRealSizeReads(*library, rounds) ? 0 : 1;
+    return runRealSizeReads(*library, rounds, {READ_TAGS_CADENZO, READ_TAGS_TAGLIB}) ? 0 : 1;
 }

@@ -4,52 +4,24 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <iostream>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "bench_report.h"
 #include "cadenzo_read.h"
-#include "platform/parallel.h"
+#include "program_run.h"
 #include "taglib_read.h"
 
 namespace {
 
-using ReadOne = std::function<ReadSummary(size_t index)>;
-
-struct Reader {
+// One way of spreading the reads: the programs' mode argument and its name in the report.
+struct Spread {
+    const char* mode;
     const char* name;
-    ReadOne read;
 };
 
-enum class Spread { oneAfterAnother, onThePool };
-
-// One pass over every file: what was found, and how long it took.
-struct Pass {
-    ReadSummary found;
-    double seconds = 0;
-};
-
-Pass readAll(size_t count, const ReadOne& read, Spread spread) {
-    Pass pass;
-    const auto start = std::chrono::steady_clock::now();
-    if (spread == Spread::oneAfterAnother) {
-        for (size_t i = 0; i < count; ++i) pass.found += read(i);
-    } else {
-        std::mutex lock;
-        Parallel::forRanges(count, [&](size_t begin, size_t end) {
-            ReadSummary found;
-            for (size_t i = begin; i < end; ++i) found += read(i);
-            const std::lock_guard guard(lock);
-            pass.found += found;
-        });
-    }
-    pass.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return pass;
-}
+const std::array<Spread, 2> kSpreads = {{{"sequential", "one after another"}, {"pool", "on all cores"}}};
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -63,59 +35,68 @@ void printFound(const char* name, const ReadSummary& found) {
               << " bytes\n";
 }
 
-const char* spreadName(Spread spread) {
-    return spread == Spread::oneAfterAnother ? "one after another" : "on the pool";
-}
+// Rates per round of one reader in one spread: files per second of wall time and of CPU time.
+struct Rates {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
 
 }  // namespace
 
-bool runRealSizeReads(const realsize::Library& library, int rounds) {
-    std::vector<QString> paths(library.files.begin(), library.files.end());
-    std::vector<std::string> nativePaths;
-    for (const QString& path : paths) nativePaths.push_back(QFile::encodeName(path).toStdString());
-    const std::array<Reader, 2> readers = {{
-        {"Cadenzo", [&](size_t i) { return readWithCadenzo(paths[i]); }},
-        {"TagLib", [&](size_t i) { return readWithTagLib(nativePaths[i].c_str()); }},
-    }};
-    const size_t count = paths.size();
-
+bool runRealSizeReads(const realsize::Library& library, int rounds, const ReaderPrograms& programs) {
     std::cout << "\nReal-size files: " << library.summary.toStdString() << "\n";
-    // Warm cache: every file read once by each reader, which must find the same.
-    const Pass ours = readAll(count, readers[0].read, Spread::oneAfterAnother);
-    const Pass theirs = readAll(count, readers[1].read, Spread::oneAfterAnother);
-    printFound(readers[0].name, ours.found);
-    printFound(readers[1].name, theirs.found);
-    if (!(ours.found == theirs.found) || ours.found.titled != static_cast<int64_t>(count)) {
+    ReadSummary ours;
+    ReadSummary theirs;
+    for (const QString& path : library.files) {
+        ours += readWithCadenzo(path);
+        theirs += readWithTagLib(QFile::encodeName(path).constData());
+    }
+    printFound("Cadenzo", ours);
+    printFound("TagLib", theirs);
+    if (!(ours == theirs) || ours.titled != library.files.size()) {
         std::cout << "The two readers did not find the same in the real-size files.\n";
         return false;
     }
 
-    std::cout << "load average before: " << benchreport::loadAverage() << "; the pool has " << Parallel::poolSize()
-              << " threads\n";
-    // rates[spread][reader], one per round
-    std::array<std::array<std::vector<double>, 2>, 2> rates;
+    const std::array<const char*, 2> names = {"Cadenzo", "TagLib"};
+    const std::array<const char*, 2> paths = {programs.cadenzo, programs.taglib};
+    const std::string list = QFile::encodeName(library.listFile).toStdString();
+    const auto files = static_cast<double>(library.files.size());
+    std::array<std::array<Rates, 2>, kSpreads.size()> rates;  // [spread][reader]
+    std::cout << "Each a fresh process reading all " << library.files.size()
+              << " files; load average before: " << benchreport::loadAverage() << "\n";
     for (int round = 0; round < rounds; ++round) {
         std::cout << "round " << round + 1 << ":";
-        for (const Spread spread : {Spread::oneAfterAnother, Spread::onThePool}) {
-            for (int k = 0; k < 2; ++k) {
-                const int r = round % 2 == 0 ? k : 1 - k;
-                const Pass pass = readAll(count, readers[size_t(r)].read, spread);
-                const double rate = double(count) / pass.seconds;
-                rates[size_t(spread)][size_t(r)].push_back(rate);
-                std::cout << " " << readers[size_t(r)].name << " " << spreadName(spread) << " "
-                          << benchreport::figure(rate, 0) << "/s;";
+        for (size_t s = 0; s < kSpreads.size(); ++s) {
+            for (size_t k = 0; k < 2; ++k) {
+                const size_t r = round % 2 == 0 ? k : 1 - k;
+                double cpuSeconds = 0;
+                const auto start = std::chrono::steady_clock::now();
+                if (!runProgram(paths[r], list, kSpreads[s].mode, cpuSeconds)) {
+                    std::cout << " " << names[r] << " failed\n";
+                    return false;
+                }
+                const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                rates[s][r].wall.push_back(files / wall);
+                rates[s][r].cpu.push_back(files / cpuSeconds);
+                std::cout << " " << names[r] << " " << kSpreads[s].name << " " << benchreport::figure(files / wall, 0)
+                          << "/s;";
             }
         }
         std::cout << std::endl;
     }
     std::cout << "load average after: " << benchreport::loadAverage() << "\n";
-    for (const Spread spread : {Spread::oneAfterAnother, Spread::onThePool}) {
-        const double cadenzo = median(rates[size_t(spread)][0]);
-        const double taglib = median(rates[size_t(spread)][1]);
-        std::cout << "Reading the real-size files " << spreadName(spread) << ": Cadenzo "
+    for (size_t s = 0; s < kSpreads.size(); ++s) {
+        const double cadenzo = median(rates[s][0].wall);
+        const double taglib = median(rates[s][1].wall);
+        const double cadenzoCPU = median(rates[s][0].cpu);
+        const double taglibCPU = median(rates[s][1].cpu);
+        std::cout << "Reading the real-size files " << kSpreads[s].name << ": Cadenzo "
                   << benchreport::figure(cadenzo, 0) << " files/s, TagLib " << benchreport::figure(taglib, 0)
                   << " files/s (medians of " << rounds << " rounds): " << benchreport::figure(cadenzo / taglib, 2)
-                  << "x TagLib (goal: 1.5x or more)\n";
+                  << "x TagLib (goal: 1.5x or more); per second of CPU time " << benchreport::figure(cadenzoCPU, 0)
+                  << " and " << benchreport::figure(taglibCPU, 0) << " files, "
+                  << benchreport::figure(cadenzoCPU / taglibCPU, 2) << "x\n";
     }
     return true;
 }

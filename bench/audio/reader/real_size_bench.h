@@ -2,8 +2,16 @@
 
 #include "real_size_files.h"
 
-// Reads the real-size library with our reader and with TagLib, one file after another and on
-// the pool's threads, in alternating rounds (ours first in one round, TagLib first in the
-// next), and prints each round, the medians, the ratios against the goal of 1.5× TagLib and
-// the load average before and after. False when the two readers did not find the same.
-bool runRealSizeReads(const realsize::Library& library, int rounds);
+// The two whole reader programs (read_tags_cadenzo and read_tags_taglib).
+struct ReaderPrograms {
+    const char* cadenzo;
+    const char* taglib;
+};
+
+// Reads the real-size library with our reader and with TagLib, each as a fresh process the way a
+// user starts one, one file after another and on as many threads as the machine has cores, in
+// alternating rounds (ours first in one round, TagLib first in the next). Prints each round, the
+// medians of the wall times and of the CPU times, the ratios against the goal of 1.5× TagLib,
+// and the load average before and after. Before that, both readers read every file once in
+// this process (which warms the cache); false when they did not find the same.
+bool runRealSizeReads(const realsize::Library& library, int rounds, const ReaderPrograms& programs);

@@ -17,7 +17,8 @@ constexpr int kMP3s = 2000;
 constexpr int kFLACs = 500;
 constexpr int kWAVs = 500;
 
-// Written last, with the files' paths: a library without it is incomplete and made again.
+// Written last, with the files' paths one a line: a library without it is incomplete and made
+// again. The reader programs take it as their list.
 // The number changes with the recipe, so that a library made by an older one is replaced.
 const char* const kStamp = "complete-1";
 
@@ -174,7 +175,7 @@ std::optional<Library> prepare(const QString& folder) {
             return std::nullopt;
     }
     const qint64 coverBytes = QFileInfo(folder + QStringLiteral("/sources/cover.jpg")).size();
-    return Library{files, summaryOf(files, coverBytes)};
+    return Library{files, folder + QLatin1Char('/') + QLatin1String(kStamp), summaryOf(files, coverBytes)};
 }
 
 }  // namespace realsize

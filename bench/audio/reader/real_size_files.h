@@ -13,6 +13,7 @@ namespace realsize {
 
 struct Library {
     QStringList files;  // 2,000 MP3, 500 FLAC and 500 WAV interleaved as bench_files mixes them
+    QString listFile;   // their paths, one a line, for the reader programs
     QString summary;    // what the files are, with their sizes, for the benchmark's report
 };
 

@@ -4,6 +4,7 @@
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 #include <taglib/wavfile.h>
@@ -27,6 +28,9 @@ ReadSummary readWithTagLib(const char* path) {
     ReadSummary summary;
     TagLib::FileRef ref(path, true, TagLib::AudioProperties::Average);
     const TagLib::Tag* tag = ref.tag();
+    // A WAV file's tag is its ID3v2 chunk; its INFO list is a tag of its own.
+    auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(ref.file());
+    if (wav != nullptr && !wav->hasID3v2Tag()) tag = wav->InfoTag();
     const TagLib::AudioProperties* audio = ref.audioProperties();
     if (tag != nullptr && !tag->title().isEmpty() && !tag->artist().isEmpty() && !tag->album().isEmpty() &&
         audio != nullptr && audio->lengthInMilliseconds() > 0)
@@ -40,7 +44,7 @@ ReadSummary readWithTagLib(const char* path) {
             if (picture->type() == TagLib::FLAC::Picture::FrontCover) ++summary.frontCovers;
             summary.pictureBytes += picture->data().size();
         }
-    } else if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(ref.file())) {
+    } else if (wav != nullptr) {
         addPictures(wav->hasID3v2Tag() ? wav->ID3v2Tag() : nullptr, summary);
     }
     return summary;

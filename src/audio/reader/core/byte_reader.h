@@ -91,6 +91,17 @@ struct ByteReader {
         return shared;
     }
 
+    // Bytes at least this large (pictures, mostly) are kept as views of the buffer they were
+    // read into; smaller ones as copies of their own, so that a record does not keep a whole
+    // buffer, and whatever else was read along, alive for a few small values.
+    static constexpr int64_t kKeptAsView = 16 * 1024;
+
+    // The bytes from o to o + n - 1, clamped to the buffer, as a record keeps them: a view when
+    // they are large, else a copy.
+    QByteArray keep(int64_t o, int64_t n) const {
+        return clamped(o, n).second >= kKeptAsView ? view(o, n) : slice(o, n);
+    }
+
 private:
     // The start and length of the bytes from o to o + n - 1 that lie inside the buffer.
     std::pair<qsizetype, qsizetype> clamped(int64_t o, int64_t n) const {

@@ -35,24 +35,15 @@ QByteArray v22PictureAsAPIC(const QByteArray& content) {
     return out;
 }
 
-// Frames this large (pictures, mostly) keep their bytes in the buffer the tag was read into
-// instead of taking a copy; smaller ones are copied, so that a file with a few text frames
-// does not keep the whole buffer, with whatever else was read along, for their sake.
-constexpr int64_t kSharedFrameBytes = 16 * 1024;
-
-QByteArray frameBytes(const ByteReader& body, int64_t start, int64_t length) {
-    return length >= kSharedFrameBytes ? body.view(start, length) : body.slice(start, length);
-}
-
-// A tag of mostly padding would keep far more memory through its large frames than they
-// hold: they take copies instead.
+// Large frames are kept as views of the tag's buffer (ByteReader::keep). A tag of mostly
+// padding would keep far more memory through them than they hold: they take copies instead.
 void unshareFromMostlyEmptyBuffer(ID3Tag& tag, int64_t bufferBytes) {
     int64_t shared = 0;
     for (const ID3Frame& frame : tag.frames)
-        if (frame.content.size() >= kSharedFrameBytes) shared += frame.content.size();
+        if (frame.content.size() >= ByteReader::kKeptAsView) shared += frame.content.size();
     if (shared == 0 || shared * 2 >= bufferBytes) return;
     for (ID3Frame& frame : tag.frames)
-        if (frame.content.size() >= kSharedFrameBytes)
+        if (frame.content.size() >= ByteReader::kKeptAsView)
             frame.content = QByteArray(frame.content.constData(), frame.content.size());
 }
 
@@ -173,7 +164,7 @@ std::optional<ID3Tag> parse(const QByteArray& bytes, QStringList& warnings) {
                 if ((f & 0x01) && size - skipped >= 4) skipped += 4;  // data length
             }
         }
-        frame.content = frameBytes(body, start + skipped, size - skipped);
+        frame.content = body.keep(start + skipped, size - skipped);
         if (tag.major == 2 && id == u"PIC") frame.content = v22PictureAsAPIC(frame.content);
         if (tag.major == 4 && !frame.opaque && (f & 0x02)) frame.content = deunsync(frame.content);
         tag.frames.append(std::move(frame));

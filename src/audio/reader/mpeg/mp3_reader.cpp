@@ -35,7 +35,7 @@ int64_t readLeadingTag(FileMetadata& meta, const FileSource& file, QByteArray& l
     const bool withNext = tagSize <= ID3Parser::readLimit;
     const int64_t wanted = tagBytes + (withNext ? 3 : 0);
     if (loaded.size() < wanted && loaded.size() == kHeadBytes)
-        loaded = file.read(0, wanted + (withNext ? MPEGHeader::kFirstReadBytes : 0));
+        loaded = file.readOn(loaded, 0, wanted + (withNext ? MPEGHeader::kFirstReadBytes : 0));
     const bool secondTag = withNext ? ByteReader(loaded).matches(tagBytes, "ID3", 3)
                                     : file.read(static_cast<uint64_t>(tagSize), 3) == QByteArrayLiteral("ID3");
 
