@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 
 #include "audio/reader/core/byte_buffer.h"
 #include "audio/reader/core/byte_reader.h"
@@ -249,6 +251,37 @@ QStringList writeLibrary(const QString& folder, const Sources& sources, int mp3s
         }
         return taggedWAV(sources.pcm, number);
     });
+}
+
+QString describe(const QStringList& files) {
+    struct Kind {
+        const char* name;
+        const char* extension;
+        int count = 0;
+        qint64 least = 0;
+        qint64 most = 0;
+    };
+    Kind kinds[] = {{"MP3", ".mp3"}, {"FLAC", ".flac"}, {"WAV", ".wav"}};
+    for (const QString& file : files) {
+        for (Kind& kind : kinds) {
+            if (!file.endsWith(QLatin1String(kind.extension))) continue;
+            const qint64 size = QFileInfo(file).size();
+            kind.least = kind.count == 0 ? size : std::min(kind.least, size);
+            kind.most = std::max(kind.most, size);
+            ++kind.count;
+        }
+    }
+    const auto sizeText = [](qint64 bytes) {
+        return bytes >= 1'000'000 ? QString::number(double(bytes) / 1e6, 'f', 1) + QStringLiteral(" MB")
+                                  : QString::number((bytes + 500) / 1000) + QStringLiteral(" KB");
+    };
+    QStringList parts;
+    for (const Kind& kind : kinds) {
+        if (kind.count == 0) continue;
+        parts.append(QString::number(kind.count) + QLatin1Char(' ') + QLatin1String(kind.name) +
+                     QStringLiteral(" of ") + sizeText(kind.least) + QStringLiteral("–") + sizeText(kind.most));
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 QStringList writeMix(const QString& folder, int mp3s, int flacs, int wavs, const MakeFile& make) {

@@ -38,6 +38,9 @@ QByteArray taggedFLAC(const QByteArray& flacFile, int number, const QByteArray& 
 // One WAV: fmt, LIST INFO, bext and data.
 QByteArray taggedWAV(const QByteArray& pcm, int number);
 
+// The files by kind with the range of their sizes: "2000 MP3 of 17–21 KB, 500 FLAC of ...".
+QString describe(const QStringList& files);
+
 // Writes `count` files of each kind and returns their paths in a fixed interleaved order.
 QStringList writeLibrary(const QString& folder, const Sources& sources, int mp3s, int flacs, int wavs);
 

@@ -296,8 +296,8 @@ int main(int argc, char** argv) {
     if (!(ourFound == taglibFound) || ourFound.titled != static_cast<int64_t>(d.files.size()))
         std::cerr << "warning: the two readers found different tags or pictures in the small files\n";
 
-    std::cout << "Small files: 2,000 MP3 of 17-23 KB (every fourth with a 4 KB picture), 500 FLAC, 500 WAV with "
-                 "INFO and bext; load average "
+    std::cout << "Small files: " << benchfiles::describe(d.files).toStdString()
+              << " (every fourth MP3 with a 4 KB picture, the WAV files with INFO and bext); load average "
               << benchreport::loadAverage() << "\n";
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -133,36 +133,6 @@ QStringList existingLibrary(const QString& folder) {
     return files;
 }
 
-QString megabytes(qint64 bytes) { return QString::number(double(bytes) / 1e6, 'f', 1); }
-
-// "2,000 MP3 of 4.1–7.9 MB, ..." from the files themselves.
-QString summaryOf(const QStringList& files, qint64 coverBytes) {
-    struct Span {
-        qint64 least = -1;
-        qint64 most = 0;
-    };
-    Span mp3, flac, wav;
-    for (const QString& file : files) {
-        const qint64 size = QFileInfo(file).size();
-        Span& span = file.endsWith(QLatin1String(".mp3")) ? mp3 : file.endsWith(QLatin1String(".flac")) ? flac : wav;
-        span.least = span.least < 0 ? size : std::min(span.least, size);
-        span.most = std::max(span.most, size);
-    }
-    const auto range = [](const Span& span) {
-        return megabytes(span.least) + QStringLiteral("–") + megabytes(span.most);
-    };
-    return QStringLiteral(
-               "%1 MP3 of %2 MB with a %3 KB cover, %4 FLAC of %5 MB with the same picture, %6 WAV of %7 MB "
-               "with INFO and bext")
-        .arg(kMP3s)
-        .arg(range(mp3))
-        .arg(coverBytes / 1000)
-        .arg(kFLACs)
-        .arg(range(flac))
-        .arg(kWAVs)
-        .arg(range(wav));
-}
-
 }  // namespace
 
 std::optional<Library> prepare(const QString& folder) {
@@ -175,7 +145,9 @@ std::optional<Library> prepare(const QString& folder) {
             return std::nullopt;
     }
     const qint64 coverBytes = QFileInfo(folder + QStringLiteral("/sources/cover.jpg")).size();
-    return Library{files, folder + QLatin1Char('/') + QLatin1String(kStamp), summaryOf(files, coverBytes)};
+    const QString summary = benchfiles::describe(files) + QStringLiteral("; the MP3 and FLAC files with a ") +
+                            QString::number(coverBytes / 1000) + QStringLiteral(" KB front cover");
+    return Library{files, folder + QLatin1Char('/') + QLatin1String(kStamp), summary};
 }
 
 }  // namespace realsize
