@@ -60,7 +60,8 @@ TEST(ByteReader, AsciiIsUtf8AndEmptyOutside) {
     EXPECT_EQ(r.ascii(4, 3), QString(QChar(0)) + QChar(0xFFFD) + QLatin1Char('x'));
 }
 
-TEST(ByteReader, SliceClampsToTheBuffer) {
+// A view clamps like a slice and has the same bytes, but lies in the reader's own buffer.
+TEST(ByteReader, SlicesAndViewsClampToTheBuffer) {
     QByteArray twenty;
     for (int i = 0; i < 20; ++i) twenty.append(char(i));
     const ByteReader r(twenty);
@@ -81,23 +82,8 @@ TEST(ByteReader, SliceClampsToTheBuffer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
         EXPECT_EQ(r.slice(c.offset, c.length), c.expected);
-    }
-}
-
-// A view clamps like a slice and has the same bytes, but lies in the reader's own buffer.
-TEST(ByteReader, ViewsAreSlicesWithoutACopy) {
-    QByteArray twenty;
-    for (int i = 0; i < 20; ++i) twenty.append(char(i));
-    const ByteReader r(twenty);
-    struct Case {
-        int64_t offset, length;
-    };
-    const Case cases[] = {
-        {-5, 10}, {18, 10}, {25, 4}, {3, 0}, {3, -4}, {4, 7}, {0, std::numeric_limits<int64_t>::max()}, {-30, 5}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.offset);
         const QByteArray view = r.view(c.offset, c.length);
-        EXPECT_EQ(view, r.slice(c.offset, c.length));
+        EXPECT_EQ(view, c.expected);
         EXPECT_EQ(liesWithin(view, twenty), !view.isEmpty());
     }
 }

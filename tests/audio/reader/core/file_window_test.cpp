@@ -7,7 +7,7 @@
 
 #include "audio/reader/core/byte_reader.h"
 #include "audio/reader/core/qt_printers.h"
-#include "support/temp_env.h"
+#include "audio/reader/riff/tool_fixtures.h"
 
 namespace {
 
@@ -17,18 +17,10 @@ QByteArray numbered(int size) {
     return content;
 }
 
-QString writeWindowFile(const QByteArray& content) {
-    const QString path = testsupport::makeTempDir(QStringLiteral("window")) + QStringLiteral("/f.bin");
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    return path;
-}
-
 // Whatever the order of the reads, each gives what a read of the file itself gives.
 TEST(FileWindow, ReadsGiveTheFilesBytes) {
     const QByteArray content = numbered(50000);
-    const FileSource file = FileSource::open(writeWindowFile(content));
+    const FileSource file = FileSource::open(ToolFixtures::writeTemp(QStringLiteral("window.bin"), content));
     ASSERT_TRUE(file.isOpen());
     const std::pair<uint64_t, int64_t> reads[] = {
         {0, 12},
@@ -58,7 +50,7 @@ TEST(FileWindow, ReadsGiveTheFilesBytes) {
 // the rest: changed bytes show where the file was read again.
 TEST(FileWindow, ReadsPastThePieceReadOnlyTheRest) {
     const QByteArray content = numbered(1000);
-    const QString path = writeWindowFile(content);
+    const QString path = ToolFixtures::writeTemp(QStringLiteral("window.bin"), content);
     const FileSource file = FileSource::open(path);
     FileWindow window(file, 0);
     ASSERT_EQ(window.read(0, 100), content.left(100));
