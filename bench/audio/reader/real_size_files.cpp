@@ -17,9 +17,9 @@ constexpr int kMP3s = 2000;
 constexpr int kFLACs = 500;
 constexpr int kWAVs = 500;
 
-// Written last, with the files' paths one a line: a library without it is incomplete and made
-// again. The reader programs take it as their list.
-// The number changes with the recipe, so that a library made by an older one is replaced.
+// Written last, with the files' paths one a line: a library without it is incomplete and is
+// made again. The reader programs take it as their list. Its number changes with the recipe, so
+// that a library made by an older recipe is replaced.
 const char* const kStamp = "complete-1";
 
 struct MP3Encoding {
@@ -146,7 +146,7 @@ std::optional<Library> prepare(const QString& folder) {
     }
     const qint64 coverBytes = QFileInfo(folder + QStringLiteral("/sources/cover.jpg")).size();
     const QString summary = benchfiles::describe(files) + QStringLiteral("; the MP3 and FLAC files with a ") +
-                            QString::number(coverBytes / 1000) + QStringLiteral(" KB front cover");
+                            QString::number((coverBytes + 500) / 1000) + QStringLiteral(" KB front cover");
     return Library{files, folder + QLatin1Char('/') + QLatin1String(kStamp), summary};
 }
 
