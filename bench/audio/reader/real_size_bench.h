@@ -8,10 +8,11 @@ struct ReaderPrograms {
     const char* taglib;
 };
 
-// Reads the real-size library with our reader and with TagLib, each as a fresh process the way a
-// user starts one, one file after another and on as many threads as the machine has cores, in
-// alternating rounds (ours first in one round, TagLib first in the next). Prints each round, the
-// medians of the wall times and of the CPU times, the ratios against the goal of 1.5× TagLib,
-// and the load average before and after. Before that, both readers read every file once in
-// this process (which warms the cache); false when they did not find the same.
+// Reads the real-size library with our reader and with TagLib in four ways: in this process
+// through the library calls, one file after another and on the pool's threads, and as fresh
+// processes the way a user starts one, one file after another and on all cores. Each way runs
+// ours and TagLib's in alternating rounds (ours first in one round, TagLib first in the next).
+// Prints each round, the medians of the wall times and of the CPU times, the ratios against the
+// goal of 1.5× TagLib, and the load average before and after. Before that, both readers read
+// every file once (which warms the cache); false when they did not find the same.
 bool runRealSizeReads(const realsize::Library& library, int rounds, const ReaderPrograms& programs);
