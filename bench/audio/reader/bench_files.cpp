@@ -2,24 +2,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 
 #include "audio/reader/core/byte_buffer.h"
 #include "audio/reader/core/byte_reader.h"
 
 namespace benchfiles {
 namespace {
-
-bool run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -47,6 +38,19 @@ QByteArray picture(int bytes, int seed) {
     QByteArray data("\xFF\xD8\xFF\xE0", 4);
     for (int i = 4; i < bytes; ++i) data.append(static_cast<char>((i * 131 + seed * 7) & 0xFF));
     return data;
+}
+
+// A FLAC PICTURE block body: a front cover in JPEG, its size unknown (zeros), then the bytes.
+QByteArray flacPicture(const QByteArray& jpeg) {
+    QByteArray body;
+    const QByteArray mime("image/jpeg");
+    ByteBuffer::appendBE32(body, 3);
+    ByteBuffer::appendBE32(body, static_cast<uint32_t>(mime.size()));
+    body += mime;
+    ByteBuffer::appendBE32(body, 0);  // no description
+    body.append(16, '\0');            // width, height, depth, colours
+    ByteBuffer::appendBE32(body, static_cast<uint32_t>(jpeg.size()));
+    return body + jpeg;
 }
 
 QByteArray id3v1(const QString& title, const QString& artist, int track) {
@@ -92,20 +96,31 @@ QByteArray wavHeader(qint64 dataBytes, const QByteArray& chunksBeforeData) {
 
 }  // namespace
 
+bool runTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 Sources makeSources(const QString& folder) {
     Sources sources;
     const QString wav = folder + QStringLiteral("/source.wav");
     const QString mp3 = folder + QStringLiteral("/source.mp3");
     const QString flac = folder + QStringLiteral("/source.flac");
-    if (!run(QStringLiteral("ffmpeg"),
-             {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1", "-ac", "2", "-c:a",
-              "pcm_s16le", "-y", wav}) ||
-        !run(QStringLiteral("lame"), {"--quiet", "-b", "128", wav, mp3}) ||
-        !run(QStringLiteral("flac"), {"-s", "-f", "--no-padding", wav, "-o", flac}))
+    if (!runTool(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1", "-ac", "2",
+                  "-c:a", "pcm_s16le", "-y", wav}) ||
+        !runTool(QStringLiteral("lame"), {"--quiet", "-b", "128", wav, mp3}) ||
+        !runTool(QStringLiteral("flac"), {"-s", "-f", "--no-padding", wav, "-o", flac}))
         return sources;
-    sources.mp3Audio = readAll(mp3);
-    sources.flacFile = readAll(flac);
-    const QByteArray wavBytes = readAll(wav);
+    sources.mp3Audio = readFile(mp3);
+    sources.flacFile = readFile(flac);
+    const QByteArray wavBytes = readFile(wav);
     // ffmpeg's WAV may carry a LIST chunk; the samples are the last bytes of the file.
     const int dataAt = static_cast<int>(wavBytes.lastIndexOf("data"));
     if (dataAt < 0) return sources;
@@ -115,6 +130,10 @@ Sources makeSources(const QString& folder) {
 }
 
 QByteArray taggedMP3(const Sources& sources, int number) {
+    return taggedMP3(sources.mp3Audio, number, number % 4 == 0 ? picture(4096, number) : QByteArray());
+}
+
+QByteArray taggedMP3(const QByteArray& mp3Audio, int number, const QByteArray& cover) {
     const QString n = QString::number(number);
     QByteArray frames;
     appendID3Frame(frames, "TIT2", textFrame(QStringLiteral("Song number ") + n));
@@ -126,19 +145,22 @@ QByteArray taggedMP3(const Sources& sources, int number) {
     appendID3Frame(frames, "TSRC", textFrame(QStringLiteral("USXYZ24") + n.rightJustified(5, QLatin1Char('0'))));
     appendID3Frame(frames, "COMM", QByteArray("\0eng\0", 5) + latin1(QStringLiteral("Comment for ") + n));
     appendID3Frame(frames, "TXXX", QByteArray(1, '\0') + "BARCODE" + QByteArray(1, '\0') + "0123456789012");
-    if (number % 4 == 0) appendID3Frame(frames, "APIC", QByteArray("\0image/jpeg\0\x03\0", 14) + picture(4096, number));
+    if (!cover.isEmpty()) appendID3Frame(frames, "APIC", QByteArray("\0image/jpeg\0\x03\0", 14) + cover);
     frames.append(256, '\0');  // padding, as editors leave it
     QByteArray file("ID3\x03\x00\x00", 6);
     ByteBuffer::appendSynchsafe(file, frames.size());
+    file.reserve(file.size() + frames.size() + mp3Audio.size() + 128);
     file += frames;
-    file += sources.mp3Audio;
+    file += mp3Audio;
     file += id3v1(QStringLiteral("Song number ") + n, QStringLiteral("Artist"), number % 12 + 1);
     return file;
 }
 
-QByteArray taggedFLAC(const Sources& sources, int number) {
+QByteArray taggedFLAC(const Sources& sources, int number) { return taggedFLAC(sources.flacFile, number, {}); }
+
+QByteArray taggedFLAC(const QByteArray& flacFile, int number, const QByteArray& cover) {
     // Walk the source's blocks to find STREAMINFO and the first audio frame.
-    const ByteReader reader(sources.flacFile);
+    const ByteReader reader(flacFile);
     int64_t pos = 4;
     QByteArray streamInfo;
     for (bool last = false; !last && reader.contains(pos, 4);) {
@@ -176,7 +198,9 @@ QByteArray taggedFLAC(const Sources& sources, int number) {
         ByteBuffer::appendBE24(bytes, static_cast<uint32_t>(body.size()));
         return bytes + body;
     };
-    return QByteArray("fLaC") + block(0, streamInfo) + block(4, vorbis) + block(0x81, QByteArray(1024, '\0')) + audio;
+    QByteArray file = QByteArray("fLaC") + block(0, streamInfo) + block(4, vorbis);
+    if (!cover.isEmpty()) file += block(6, flacPicture(cover));
+    return file + block(0x81, QByteArray(1024, '\0')) + audio;
 }
 
 QByteArray taggedWAV(const QByteArray& pcm, int number) {
@@ -216,33 +240,65 @@ QByteArray taggedWAV(const QByteArray& pcm, int number) {
 }
 
 QStringList writeLibrary(const QString& folder, const Sources& sources, int mp3s, int flacs, int wavs) {
+    return writeMix(folder, mp3s, flacs, wavs, [&sources](Kind kind, int number) {
+        switch (kind) {
+            case Kind::mp3:
+                return taggedMP3(sources, number);
+            case Kind::flac:
+                return taggedFLAC(sources, number);
+            case Kind::wav:
+                break;
+        }
+        return taggedWAV(sources.pcm, number);
+    });
+}
+
+QString describe(const QStringList& files) {
+    struct Kind {
+        const char* name;
+        const char* extension;
+        int count = 0;
+        qint64 least = 0;
+        qint64 most = 0;
+    };
+    Kind kinds[] = {{"MP3", ".mp3"}, {"FLAC", ".flac"}, {"WAV", ".wav"}};
+    for (const QString& file : files) {
+        for (Kind& kind : kinds) {
+            if (!file.endsWith(QLatin1String(kind.extension))) continue;
+            const qint64 size = QFileInfo(file).size();
+            kind.least = kind.count == 0 ? size : std::min(kind.least, size);
+            kind.most = std::max(kind.most, size);
+            ++kind.count;
+        }
+    }
+    const auto sizeText = [](qint64 bytes) {
+        return bytes >= 1'000'000 ? QString::number(double(bytes) / 1e6, 'f', 1) + QStringLiteral(" MB")
+                                  : QString::number((bytes + 500) / 1000) + QStringLiteral(" KB");
+    };
+    QStringList parts;
+    for (const Kind& kind : kinds) {
+        if (kind.count == 0) continue;
+        parts.append(QString::number(kind.count) + QLatin1Char(' ') + QLatin1String(kind.name) +
+                     QStringLiteral(" of ") + sizeText(kind.least) + QStringLiteral("–") + sizeText(kind.most));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QStringList writeMix(const QString& folder, int mp3s, int flacs, int wavs, const MakeFile& make) {
     QStringList paths;
     QDir().mkpath(folder);
     const int total = mp3s + flacs + wavs;
     int made[3] = {0, 0, 0};
     const int wanted[3] = {mp3s, flacs, wavs};
+    const Kind kinds[3] = {Kind::mp3, Kind::flac, Kind::wav};
+    const QString names[3] = {QStringLiteral("/song-%1.mp3"), QStringLiteral("/song-%1.flac"),
+                              QStringLiteral("/take-%1.wav")};
     for (int i = 0; i < total; ++i) {
-        // Interleave the kinds the way a music folder mixes them.
         int kind = i % 6 < 4 ? 0 : (i % 6 == 4 ? 1 : 2);
         while (made[kind] >= wanted[kind]) kind = (kind + 1) % 3;
         const int number = made[kind]++;
-        QString path;
-        QByteArray bytes;
-        switch (kind) {
-            case 0:
-                path = folder + QStringLiteral("/song-%1.mp3").arg(number, 4, 10, QLatin1Char('0'));
-                bytes = taggedMP3(sources, number);
-                break;
-            case 1:
-                path = folder + QStringLiteral("/song-%1.flac").arg(number, 4, 10, QLatin1Char('0'));
-                bytes = taggedFLAC(sources, number);
-                break;
-            default:
-                path = folder + QStringLiteral("/take-%1.wav").arg(number, 4, 10, QLatin1Char('0'));
-                bytes = taggedWAV(sources.pcm, number);
-                break;
-        }
-        if (!writeAll(path, bytes)) return {};
+        const QString path = folder + names[kind].arg(number, 4, 10, QLatin1Char('0'));
+        if (!writeAll(path, make(kinds[kind], number))) return {};
         paths.append(path);
     }
     return paths;

@@ -1,30 +1,34 @@
-// Reads a folder of 3,000 tagged files (2,000 MP3, 500 FLAC, 500 WAV with INFO and bext)
-// with our reader and with TagLib in the same run, warm cache, and hashes the audio bytes of
-// a 150 MB WAV through our checksum and through plain OpenSSL in 1 MiB pieces.
+// Reads a folder of 3,000 small tagged files (2,000 MP3 of 17–23 KB, 500 FLAC, 500 WAV with
+// INFO and bext, made by bench_files) with our reader and with TagLib in the same run, warm
+// cache, and hashes the audio bytes of a 150 MB WAV through our checksum and through plain
+// OpenSSL in 1 MiB pieces. Then the same reads on the real-size files of real_size_files.h
+// (about 16 GB, made once into the scratch folder beside this program), in alternating
+// rounds. BENCH_REAL_SIZE=0 leaves the real-size reads out, BENCH_REAL_SIZE_FOLDER puts their
+// files elsewhere, BENCH_ROUNDS sets their rounds (5).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <taglib/fileref.h>
-#include <taglib/tag.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "audio/reader/core/file_bytes.h"
 #include "audio/reader/tag_reader.h"
 #include "bench_files.h"
+#include "bench_report.h"
+#include "cadenzo_read.h"
 #include "platform/parallel.h"
-
-extern char** environ;
+#include "program_run.h"
+#include "real_size_bench.h"
+#include "taglib_read.h"
 
 namespace {
 
@@ -43,86 +47,44 @@ Data& data() {
     return d;
 }
 
-// Both readers do the same work per file: open it, read the tags and the technical details,
-// and hand back the title, artist, album and duration.
-void BM_ReadFolder_Cadenzo(benchmark::State& state) {
-    for (auto _ : state) {
-        for (const QString& path : data().files) {
-            const FileMetadata meta = TagReader::read(path);
-            benchmark::DoNotOptimize(meta.value(TagKey::title));
-            benchmark::DoNotOptimize(meta.value(TagKey::artist));
-            benchmark::DoNotOptimize(meta.value(TagKey::album));
-            benchmark::DoNotOptimize(meta.tech.duration);
-        }
-    }
+// Both readers do the same work per file (cadenzo_read.h, taglib_read.h): open it, read every
+// tag and the technical details, and hand back the title, artist, album, duration and pictures.
+void countFiles(benchmark::State& state) {
     state.counters["files/s"] =
         benchmark::Counter(static_cast<double>(data().files.size()) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
 }
 
-// The same reads spread over the program's pool, each thread reading whole files.
-void BM_ReadFolderOnPool_Cadenzo(benchmark::State& state) {
-    for (auto _ : state) {
-        Parallel::forEach(data().files.size(), [](size_t i) {
-            const FileMetadata meta = TagReader::read(data().files[i]);
-            benchmark::DoNotOptimize(meta.value(TagKey::title));
-            benchmark::DoNotOptimize(meta.value(TagKey::artist));
-            benchmark::DoNotOptimize(meta.value(TagKey::album));
-            benchmark::DoNotOptimize(meta.tech.duration);
-        });
-    }
-    state.counters["files/s"] =
-        benchmark::Counter(static_cast<double>(data().files.size()) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
-}
-
-void readWithTagLib(const std::string& path) {
-    TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Average);
-    if (const TagLib::Tag* tag = file.tag()) {
-        benchmark::DoNotOptimize(tag->title());
-        benchmark::DoNotOptimize(tag->artist());
-        benchmark::DoNotOptimize(tag->album());
-    }
-    if (const TagLib::AudioProperties* audio = file.audioProperties())
-        benchmark::DoNotOptimize(audio->lengthInMilliseconds());
-}
-
-// TagLib on the same pool, one file per thread at a time: the same work in parallel.
-void BM_ReadFolderOnPool_TagLib(benchmark::State& state) {
+void BM_ReadSmallFiles_Cadenzo(benchmark::State& state) {
     for (auto _ : state)
-        Parallel::forEach(data().nativeFiles.size(), [](size_t i) { readWithTagLib(data().nativeFiles[i]); });
-    state.counters["files/s"] =
-        benchmark::Counter(static_cast<double>(data().nativeFiles.size()) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+        for (const QString& path : data().files) benchmark::DoNotOptimize(readWithCadenzo(path));
+    countFiles(state);
 }
 
-void BM_ReadFolder_TagLib(benchmark::State& state) {
+void BM_ReadSmallFiles_TagLib(benchmark::State& state) {
     for (auto _ : state)
-        for (const std::string& path : data().nativeFiles) readWithTagLib(path);
-    state.counters["files/s"] =
-        benchmark::Counter(static_cast<double>(data().nativeFiles.size()) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+        for (const std::string& path : data().nativeFiles) benchmark::DoNotOptimize(readWithTagLib(path.c_str()));
+    countFiles(state);
+}
+
+// The same reads spread over the program's pool, each thread reading whole files; TagLib on
+// the same pool: the same work in parallel.
+void BM_ReadSmallFilesOnPool_Cadenzo(benchmark::State& state) {
+    for (auto _ : state)
+        Parallel::forEach(data().files.size(),
+                          [](size_t i) { benchmark::DoNotOptimize(readWithCadenzo(data().files[i])); });
+    countFiles(state);
+}
+
+void BM_ReadSmallFilesOnPool_TagLib(benchmark::State& state) {
+    for (auto _ : state)
+        Parallel::forEach(data().nativeFiles.size(),
+                          [](size_t i) { benchmark::DoNotOptimize(readWithTagLib(data().nativeFiles[i].c_str())); });
+    countFiles(state);
 }
 
 // A whole program reading the folder, start included: ours and one over TagLib, each one file
-// after another or spread over the cores, as fresh processes.
-// Runs a program to its end; the CPU time it used (user and system) is added to `cpuSeconds`.
-bool runProgram(const char* program, const std::string& list, const char* mode, double& cpuSeconds) {
-    char* argv[] = {const_cast<char*>(program), const_cast<char*>(list.c_str()), const_cast<char*>(mode), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const bool started = posix_spawn(&pid, program, &actions, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    struct rusage usage {};
-    if (!started || ::wait4(pid, &status, 0, &usage) != pid) return false;
-    cpuSeconds += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                  double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
+// after another or spread over the cores, as fresh processes (program_run.h).
 // The wall time per run, and beside it the CPU time the program used: on a machine shared with
 // other work the wall time of a program on several threads depends on the share of the cores
 // it gets; its CPU time tells whether its threads slow each other down.
@@ -137,10 +99,14 @@ void readAsProcess(benchmark::State& state, const char* program, const char* mod
         cpuSeconds * 1e3 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
-void BM_ReadFolderProcess_Cadenzo(benchmark::State& state) { readAsProcess(state, READ_TAGS_CADENZO, "sequential"); }
-void BM_ReadFolderProcess_TagLib(benchmark::State& state) { readAsProcess(state, READ_TAGS_TAGLIB, "sequential"); }
-void BM_ReadFolderProcessOnPool_Cadenzo(benchmark::State& state) { readAsProcess(state, READ_TAGS_CADENZO, "pool"); }
-void BM_ReadFolderProcessOnPool_TagLib(benchmark::State& state) { readAsProcess(state, READ_TAGS_TAGLIB, "pool"); }
+void BM_ReadSmallFilesProcess_Cadenzo(benchmark::State& state) {
+    readAsProcess(state, READ_TAGS_CADENZO, "sequential");
+}
+void BM_ReadSmallFilesProcess_TagLib(benchmark::State& state) { readAsProcess(state, READ_TAGS_TAGLIB, "sequential"); }
+void BM_ReadSmallFilesProcessOnPool_Cadenzo(benchmark::State& state) {
+    readAsProcess(state, READ_TAGS_CADENZO, "pool");
+}
+void BM_ReadSmallFilesProcessOnPool_TagLib(benchmark::State& state) { readAsProcess(state, READ_TAGS_TAGLIB, "pool"); }
 
 void BM_AudioSha256_Cadenzo(benchmark::State& state) {
     const ByteRange range = data().audioRange;
@@ -197,49 +163,49 @@ void BM_AudioSha256_PlainOpenSSL(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(range.upper - range.lower) * state.iterations());
 }
 
-BENCHMARK(BM_ReadFolder_Cadenzo)
+BENCHMARK(BM_ReadSmallFiles_Cadenzo)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
-BENCHMARK(BM_ReadFolder_TagLib)
+BENCHMARK(BM_ReadSmallFiles_TagLib)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
-BENCHMARK(BM_ReadFolderOnPool_Cadenzo)
+BENCHMARK(BM_ReadSmallFilesOnPool_Cadenzo)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
-BENCHMARK(BM_ReadFolderOnPool_TagLib)
+BENCHMARK(BM_ReadSmallFilesOnPool_TagLib)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
-BENCHMARK(BM_ReadFolderProcess_Cadenzo)
+BENCHMARK(BM_ReadSmallFilesProcess_Cadenzo)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
-BENCHMARK(BM_ReadFolderProcess_TagLib)
+BENCHMARK(BM_ReadSmallFilesProcess_TagLib)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
-BENCHMARK(BM_ReadFolderProcessOnPool_Cadenzo)
+BENCHMARK(BM_ReadSmallFilesProcessOnPool_Cadenzo)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
-BENCHMARK(BM_ReadFolderProcessOnPool_TagLib)
+BENCHMARK(BM_ReadSmallFilesProcessOnPool_TagLib)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(3)
@@ -277,12 +243,16 @@ public:
     std::map<std::string, double> rates;
 };
 
-std::string figure(double value, int decimals) { return QString::number(value, 'f', decimals).toStdString(); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of all benchmarks run interleaved, so that load from other work on the
+    // machine falls on ours and on TagLib's alike.
+    std::vector<char*> arguments(argv, argv + argc);
+    static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleaved);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     QTemporaryDir folder;
     if (!folder.isValid()) return 1;
     // BENCH_KEEP_FILES=1 keeps the files for timing the programs by hand.
@@ -318,31 +288,44 @@ int main(int argc, char** argv) {
         std::cerr << "the two checksums of the audio bytes differ\n";
         return 1;
     }
-    // Warm cache: every file read once by both readers before timing; every file must read.
-    int unread = 0;
-    for (const QString& path : d.files) {
-        const FileMetadata meta = TagReader::read(path);
-        if (meta.value(TagKey::title).isEmpty() || meta.tech.duration <= 0) ++unread;
-    }
-    for (const std::string& path : d.nativeFiles) TagLib::FileRef(path.c_str());
-    if (unread > 0) std::cerr << "warning: " << std::to_string(unread) << " files read without title or duration\n";
+    // Warm cache: every file read once by both readers before timing; both must find the same.
+    ReadSummary ourFound;
+    ReadSummary taglibFound;
+    for (const QString& path : d.files) ourFound += readWithCadenzo(path);
+    for (const std::string& path : d.nativeFiles) taglibFound += readWithTagLib(path.c_str());
+    if (!(ourFound == taglibFound) || ourFound.titled != static_cast<int64_t>(d.files.size()))
+        std::cerr << "warning: the two readers found different tags or pictures in the small files\n";
 
+    std::cout << "Small files: " << benchfiles::describe(d.files).toStdString()
+              << " (every fourth MP3 with a 4 KB picture, the WAV files with INFO and bext); load average "
+              << benchreport::loadAverage() << "\n";
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     auto& r = reporter.rates;
-    const double ourFiles = r["BM_ReadFolder_Cadenzo"];
-    const double taglibFiles = r["BM_ReadFolder_TagLib"];
+    const double ourFiles = r["BM_ReadSmallFiles_Cadenzo"];
+    const double taglibFiles = r["BM_ReadSmallFiles_TagLib"];
     const double ourHash = r["BM_AudioSha256_Cadenzo"];
     const double plainHash = r["BM_AudioSha256_PlainOpenSSL"];
     if (ourFiles > 0 && taglibFiles > 0)
-        std::cout << "\nReading 3,000 files: Cadenzo " << figure(ourFiles, 0) << " files/s, TagLib "
-                  << figure(taglibFiles, 0) << " files/s; Cadenzo/TagLib = " << figure(ourFiles / taglibFiles, 2)
-                  << "x\n";
+        std::cout << "\nReading 3,000 small files one after another: Cadenzo " << benchreport::figure(ourFiles, 0)
+                  << " files/s, TagLib " << benchreport::figure(taglibFiles, 0)
+                  << " files/s; Cadenzo/TagLib = " << benchreport::figure(ourFiles / taglibFiles, 2) << "x\n";
     if (ourHash > 0 && plainHash > 0)
-        std::cout << "SHA-256 of 150 MB of audio: Cadenzo " << figure(ourHash / 1e6, 0) << " MB/s, plain OpenSSL "
-                  << figure(plainHash / 1e6, 0)
-                  << " MB/s; Cadenzo time / OpenSSL time = " << figure(plainHash / ourHash, 3) << "\n";
+        std::cout << "SHA-256 of 150 MB of audio: Cadenzo " << benchreport::figure(ourHash / 1e6, 0)
+                  << " MB/s, plain OpenSSL " << benchreport::figure(plainHash / 1e6, 0)
+                  << " MB/s; Cadenzo time / OpenSSL time = " << benchreport::figure(plainHash / ourHash, 3) << "\n";
+    std::cout << "load average after the small files: " << benchreport::loadAverage() << "\n";
     benchmark::Shutdown();
-    return 0;
+
+    if (qEnvironmentVariable("BENCH_REAL_SIZE") == QLatin1String("0")) return 0;
+    const QString scratch = qEnvironmentVariable("BENCH_REAL_SIZE_FOLDER", QStringLiteral(READER_BENCH_SCRATCH));
+    const std::optional<realsize::Library> library = realsize::prepare(scratch);
+    if (!library) {
+        std::cerr << "could not make the real-size files in " << scratch.toStdString() << "\n";
+        return 1;
+    }
+    const int rounds = std::max(
+        1, qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 5);
+    return runRealSizeReads(*library, rounds, {READ_TAGS_CADENZO, READ_TAGS_TAGLIB}) ? 0 : 1;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/reader/tag_reader.h"
+#include "cadenzo_read.h"
 #include "platform/parallel.h"
 
 int main(int argc, char** argv) {
@@ -21,15 +21,12 @@ int main(int argc, char** argv) {
     std::ifstream list(argv[1]);
     for (std::string line; std::getline(list, line);)
         if (!line.empty()) files.push_back(QString::fromStdString(line));
-    std::atomic<int> titled{0};
-    const auto readOne = [&](size_t i) {
-        const FileMetadata meta = TagReader::read(files[i]);
-        if (!meta.value(TagKey::title).isEmpty() && meta.tech.duration > 0) ++titled;
-    };
+    std::atomic<int64_t> titled{0};
+    const auto readOne = [&](size_t i) { titled += readWithCadenzo(files[i]).titled; };
     if (std::string(argv[2]) == "pool")
         Parallel::forEach(files.size(), readOne);
     else
         for (size_t i = 0; i < files.size(); ++i) readOne(i);
-    std::printf("%d\n", titled.load());
+    std::printf("%lld\n", static_cast<long long>(titled.load()));
     return 0;
 }

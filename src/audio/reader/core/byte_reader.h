@@ -66,9 +66,46 @@ struct ByteReader {
         return contains(o, n) && std::memcmp(data.constData() + o, text, static_cast<size_t>(n)) == 0;
     }
 
-    // The bytes from o to o + n - 1, clamped to the buffer; never fails.
+    // The bytes from o to o + n - 1, clamped to the buffer, as a copy of their own; never fails.
     QByteArray slice(int64_t o, int64_t n) const {
-        if (n <= 0 || o >= size()) return {};
+        const auto [start, length] = clamped(o, n);
+        if (length == 0) return {};
+        return data.mid(start, length);
+    }
+
+    // The same bytes as slice(), without copying them: the result shares the buffer, which
+    // lives as long as any view of it. A picture read with its tag is handed on this way
+    // instead of being copied at every step. A view is an ordinary QByteArray in every use
+    // (changing it copies it first) but one: its last byte is not followed by a zero, so it
+    // must not be handed to code that reads up to a terminator. Bytes wrapped without a copy
+    // (QByteArray::fromRawData) have no owner to share and are copied.
+    QByteArray view(int64_t o, int64_t n) const {
+        const auto [start, length] = clamped(o, n);
+        if (length == 0) return {};
+        if (length == data.size()) return data;
+        QByteArray shared = data;  // one reference more to the same buffer
+        QByteArray::DataPointer& bytes = shared.data_ptr();
+        if (!bytes.isMutable()) return data.mid(start, length);
+        bytes.setBegin(bytes.begin() + start);
+        bytes.size = length;
+        return shared;
+    }
+
+    // Bytes at least this large (pictures, mostly) are kept as views of the buffer they were
+    // read into; smaller ones as copies of their own, so that a record does not keep a whole
+    // buffer, and whatever else was read along, alive for a few small values.
+    static constexpr int64_t kKeptAsView = 16 * 1024;
+
+    // The bytes from o to o + n - 1, clamped to the buffer, as a record keeps them: a view when
+    // they are large, else a copy.
+    QByteArray keep(int64_t o, int64_t n) const {
+        return clamped(o, n).second >= kKeptAsView ? view(o, n) : slice(o, n);
+    }
+
+private:
+    // The start and length of the bytes from o to o + n - 1 that lie inside the buffer.
+    std::pair<qsizetype, qsizetype> clamped(int64_t o, int64_t n) const {
+        if (n <= 0 || o >= size()) return {0, 0};
         int64_t start = o;
         int64_t end = 0;
         if (o < 0) {  // o + n cannot overflow with o negative and n positive
@@ -77,11 +114,10 @@ struct ByteReader {
         } else {
             end = n >= size() - o ? size() : o + n;
         }
-        if (end <= start) return {};
-        return data.mid(static_cast<qsizetype>(start), static_cast<qsizetype>(end - start));
+        if (end <= start) return {0, 0};
+        return {static_cast<qsizetype>(start), static_cast<qsizetype>(end - start)};
     }
 
-private:
     // Every caller has checked the range. GCC cannot see that through QByteArray's shared empty
     // buffer and warns about an index into it, wrongly.
 #pragma GCC diagnostic push

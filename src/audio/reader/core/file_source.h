@@ -55,6 +55,11 @@ public:
     // the file holds from `offset`, whatever a damaged size field asks for.
     QByteArray read(uint64_t offset, int64_t length) const;
 
+    // The same as read(offset, length) for a caller already holding `held`, the bytes from
+    // `offset` on: those are copied over and only the rest is read from the file. When the
+    // rest can't be read, `held` comes back as it was.
+    QByteArray readOn(const QByteArray& held, uint64_t offset, int64_t length) const;
+
     // SHA-256 (64 lower-case hex digits) of the bytes in `range`, or of the whole file without
     // one, read in pieces of 1 MiB; absent when a read fails or the range reaches past the end.
     std::optional<QString> sha256(std::optional<ByteRange> range = std::nullopt) const;
@@ -64,6 +69,11 @@ public:
 
 private:
     void close();
+    // How many bytes read(offset, length) would ask for: 0 where it gives nothing.
+    int64_t available(uint64_t offset, int64_t length) const;
+    // Reads up to `length` bytes that lie inside the file at `offset` into `into`; how many
+    // came back (fewer when the file shrank), or -1 when the read fails.
+    int64_t readUpTo(char* into, uint64_t offset, int64_t length) const;
 
     int fd_ = -1;
     int openError_ = 0;

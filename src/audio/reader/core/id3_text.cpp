@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "audio/reader/core/byte_reader.h"
+
 namespace ID3Text {
 
 namespace {
@@ -74,8 +76,10 @@ QString decode(const QByteArray& data, uint8_t encoding) {
 std::pair<QString, QByteArray> split(const QByteArray& data, uint8_t encoding) {
     const qsizetype found = findTerminator(data.constData(), data.size(), terminatorLength(encoding));
     if (found < 0) return {decode(data, encoding), QByteArray()};
+    // The rest is often a picture: it is handed on as a view of the same bytes, not copied.
+    const qsizetype rest = found + terminatorLength(encoding);
     return {decode(QByteArray::fromRawData(data.constData(), found), encoding),
-            data.mid(found + terminatorLength(encoding))};
+            ByteReader(data).view(rest, data.size() - rest)};
 }
 
 QStringList values(const QByteArray& content) {

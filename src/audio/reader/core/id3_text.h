@@ -20,7 +20,8 @@ constexpr uint8_t utf8 = 3;
 // The text of the bytes; removes nothing (zero bytes become U+0000). UTF-16 input with an odd
 // byte count loses its last byte; unpaired surrogates become U+FFFD.
 QString decode(const QByteArray& data, uint8_t encoding);
-// The text up to the first terminator of the encoding, and the bytes after that terminator.
+// The text up to the first terminator of the encoding, and the bytes after that terminator
+// (a view sharing the buffer of `data`, see ByteReader::view).
 std::pair<QString, QByteArray> split(const QByteArray& data, uint8_t encoding);
 // Every string of a text frame's content (encoding byte, then terminator-separated strings).
 QStringList values(const QByteArray& content);

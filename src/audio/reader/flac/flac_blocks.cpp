@@ -60,7 +60,9 @@ void readPicture(FileMetadata& meta, const QByteArray& body) {
     if (r.size() < mimeLength + descriptionLength + 32) return;
     // Width, height, colour depth and colour count are not needed.
     const int64_t dataLength = r.be32(mimeLength + descriptionLength + 28);
-    picture.data = r.slice(mimeLength + descriptionLength + 32, dataLength);  // fewer when the body ends first
+    // A view of the block's bytes, which the record keeps anyway in its layout: no copy. Fewer
+    // bytes when the body ends first.
+    picture.data = r.view(mimeLength + descriptionLength + 32, dataLength);
 
     const QString value = picture.typeName() + QStringLiteral(" \u00B7 ") + picture.mime + QStringLiteral(" \u00B7 ") +
                           ByteCount::fileStyle(uint64_t(picture.data.size()));

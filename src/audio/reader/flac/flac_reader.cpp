@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio/reader/core/byte_reader.h"
+#include "audio/reader/core/file_window.h"
 #include "audio/reader/flac/flac_block_parsers.h"
 #include "audio/reader/id3/id3_parser.h"
 
@@ -14,25 +15,19 @@ constexpr int kMaxBlocks = 100000;
 
 enum BlockType : uint8_t { streamInfo = 0, vorbisComment = 4, picture = 6 };
 
-// The metadata of most files lies in their first few KiB: it is served from one read of the
-// file's start instead of one read per block header and body.
-constexpr int64_t kHeadBytes = 65536;
+// The metadata is read in pieces of a few KiB: most files' blocks come with the first, and a
+// picture block with the headers behind it in one more.
+constexpr int64_t kReadAhead = 8192;
 
 std::optional<FLACBlockWalk> walk(const FileSource& file, QStringList& warnings) {
     const uint64_t fileSize = file.size();
-    const QByteArray head = file.read(0, kHeadBytes);
-    const auto readAt = [&](uint64_t offset, int64_t length) {
-        const auto held = static_cast<uint64_t>(head.size());
-        if (offset <= held && static_cast<uint64_t>(length) <= held - offset)
-            return head.mid(static_cast<qsizetype>(offset), static_cast<qsizetype>(length));
-        return file.read(offset, length);
-    };
+    FileWindow window(file, kReadAhead);
     FLACBlockWalk result;
-    if (const std::optional<int64_t> tagSize = ID3Parser::totalSize(readAt(0, 10))) {
+    if (const std::optional<int64_t> tagSize = ID3Parser::totalSize(window.read(0, 10))) {
         result.prefix = static_cast<uint64_t>(*tagSize);
         warnings << QStringLiteral("This FLAC file starts with an ID3v2 tag (not standard). It is kept unchanged.");
     }
-    if (readAt(result.prefix, 4) != "fLaC") return std::nullopt;
+    if (window.read(result.prefix, 4) != "fLaC") return std::nullopt;
 
     uint64_t position = result.prefix + 4;
     while (true) {
@@ -45,7 +40,7 @@ std::optional<FLACBlockWalk> walk(const FileSource& file, QStringList& warnings)
                 << QStringLiteral("The FLAC file has more than %1 metadata blocks; reading stopped.").arg(kMaxBlocks);
             return std::nullopt;
         }
-        const ByteReader header(readAt(position, 4));
+        const ByteReader header(window.read(position, 4));
         if (header.size() < 4) return std::nullopt;
         const bool last = header.u8(0) & 0x80;
         const uint8_t type = header.u8(0) & 0x7F;
@@ -54,7 +49,8 @@ std::optional<FLACBlockWalk> walk(const FileSource& file, QStringList& warnings)
             warnings << QStringLiteral("A FLAC metadata block runs past the end of the file.");
             return std::nullopt;
         }
-        FLACBlock block{type, position, length > 0 ? readAt(position + 4, static_cast<int64_t>(length)) : QByteArray()};
+        FLACBlock block{type, position,
+                        length > 0 ? window.keep(position + 4, static_cast<int64_t>(length)) : QByteArray()};
         // A file that shrank under us gives a short body: the metadata was not read whole.
         if (uint64_t(block.data.size()) != length) return std::nullopt;
         result.blocks.append(std::move(block));

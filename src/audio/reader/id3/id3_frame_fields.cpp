@@ -59,12 +59,13 @@ FrameView commentOrLyrics(const QString& id, const QByteArray& content, uint8_t 
     return {field, std::nullopt};
 }
 
+// The picture's bytes stay views of the frame's: a cover is not copied on its way to the record.
 FrameView attachedPicture(const QByteArray& content, uint8_t encoding) {
-    auto [mime, rest] = ID3Text::split(content.mid(1), ID3Text::latin1);
+    auto [mime, rest] = ID3Text::split(ByteReader(content).view(1, content.size() - 1), ID3Text::latin1);
     if (rest.isEmpty()) return {};
     Picture picture;
-    picture.type = static_cast<uint8_t>(rest[0]);
-    auto [description, image] = ID3Text::split(rest.mid(1), encoding);
+    picture.type = static_cast<uint8_t>(rest.at(0));
+    auto [description, image] = ID3Text::split(ByteReader(rest).view(1, rest.size() - 1), encoding);
     picture.mime = mime.isEmpty() ? QStringLiteral("image/jpeg") : mime;
     picture.description = description;
     picture.data = image;
@@ -101,7 +102,7 @@ FrameView ownedData(const QString& label, const QByteArray& content) {
 
 FrameView popularimeter(const QString& label, const QByteArray& content) {
     auto [email, rest] = ID3Text::split(content, ID3Text::latin1);
-    const int rating = rest.isEmpty() ? 0 : static_cast<uint8_t>(rest[0]);
+    const int rating = rest.isEmpty() ? 0 : static_cast<uint8_t>(rest.at(0));
     QString value = QString::number(rating) + QStringLiteral("/255");
     if (!email.isEmpty()) value += dot + email;
     return {infoField(label, value, email), std::nullopt};

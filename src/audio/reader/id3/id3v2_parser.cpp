@@ -35,6 +35,18 @@ QByteArray v22PictureAsAPIC(const QByteArray& content) {
     return out;
 }
 
+// Large frames are kept as views of the tag's buffer (ByteReader::keep). A tag of mostly
+// padding would keep far more memory through them than they hold: they take copies instead.
+void unshareFromMostlyEmptyBuffer(ID3Tag& tag, int64_t bufferBytes) {
+    int64_t shared = 0;
+    for (const ID3Frame& frame : tag.frames)
+        if (frame.content.size() >= ByteReader::kKeptAsView) shared += frame.content.size();
+    if (shared == 0 || shared * 2 >= bufferBytes) return;
+    for (ID3Frame& frame : tag.frames)
+        if (frame.content.size() >= ByteReader::kKeptAsView)
+            frame.content = QByteArray(frame.content.constData(), frame.content.size());
+}
+
 }  // namespace
 
 std::optional<int64_t> totalSize(const QByteArray& header) {
@@ -81,7 +93,7 @@ std::optional<ID3Tag> parse(const QByteArray& bytes, QStringList& warnings) {
     const uint8_t flags = header.u8(5);
     const int64_t declared = header.synchsafe(6);
 
-    QByteArray bodyBytes = ByteReader(bytes).slice(10, declared);
+    QByteArray bodyBytes = ByteReader(bytes).view(10, declared);
     if (bodyBytes.size() < declared)
         warnings.append(QStringLiteral("The ID3v2 tag says it is %1 bytes but the file is shorter.").arg(declared));
     // v2.4 undoes unsynchronisation per frame instead.
@@ -126,34 +138,38 @@ std::optional<ID3Tag> parse(const QByteArray& bytes, QStringList& warnings) {
                     .arg(id));
             break;
         }
-        frame.content = body.slice(offset + headerLength, size);
+        const int64_t start = offset + headerLength;
         offset += headerLength + size;
 
+        // The bytes ahead of the content that the frame flags announce.
+        int64_t skipped = 0;
         const uint8_t f = frame.flags[1];
         if (tag.major == 2) {
             const auto mapped = v22Map().constFind(id);
             if (mapped == v22Map().constEnd()) continue;  // no later equivalent: dropped
             frame.id = *mapped;
-            if (id == u"PIC") frame.content = v22PictureAsAPIC(frame.content);
         } else if (tag.major == 3) {
             frame.id = id;
             if (f >= 0x40) {  // compressed (0x80) or encrypted (0x40)
                 frame.opaque = true;
-            } else if ((f & 0x20) && !frame.content.isEmpty()) {
-                frame.content.remove(0, 1);  // group id
+            } else if ((f & 0x20) && size > 0) {
+                skipped = 1;  // group id
             }
         } else {
             frame.id = id;
             if (f & 0x0C) {  // compressed or encrypted
                 frame.opaque = true;
             } else {
-                if ((f & 0x40) && !frame.content.isEmpty()) frame.content.remove(0, 1);   // group id
-                if ((f & 0x01) && frame.content.size() >= 4) frame.content.remove(0, 4);  // data length
-                if (f & 0x02) frame.content = deunsync(frame.content);
+                if ((f & 0x40) && size > 0) skipped = 1;              // group id
+                if ((f & 0x01) && size - skipped >= 4) skipped += 4;  // data length
             }
         }
+        frame.content = body.keep(start + skipped, size - skipped);
+        if (tag.major == 2 && id == u"PIC") frame.content = v22PictureAsAPIC(frame.content);
+        if (tag.major == 4 && !frame.opaque && (f & 0x02)) frame.content = deunsync(frame.content);
         tag.frames.append(std::move(frame));
     }
+    unshareFromMostlyEmptyBuffer(tag, bytes.size());
     return tag;
 }
 

@@ -35,18 +35,19 @@ int64_t readLeadingTag(FileMetadata& meta, const FileSource& file, QByteArray& l
     const bool withNext = tagSize <= ID3Parser::readLimit;
     const int64_t wanted = tagBytes + (withNext ? 3 : 0);
     if (loaded.size() < wanted && loaded.size() == kHeadBytes)
-        loaded = file.read(0, wanted + (withNext ? MPEGHeader::kFirstReadBytes : 0));
-    const QByteArray next = withNext ? loaded.mid(tagBytes, 3) : file.read(static_cast<uint64_t>(tagSize), 3);
-    const QByteArray bytes = loaded.left(tagBytes);
+        loaded = file.readOn(loaded, 0, wanted + (withNext ? MPEGHeader::kFirstReadBytes : 0));
+    const bool secondTag = withNext ? ByteReader(loaded).matches(tagBytes, "ID3", 3)
+                                    : file.read(static_cast<uint64_t>(tagSize), 3) == QByteArrayLiteral("ID3");
 
-    const auto tag = ID3Parser::parse(bytes, meta.warnings);
+    // The tag is parsed where it was read: its large frames and pictures stay in that buffer.
+    auto tag = ID3Parser::parse(ByteReader(loaded).view(0, tagBytes), meta.warnings);
     if (tag) {
-        meta.id3 = *tag;
         auto parts = ID3Parser::fields(*tag);
-        meta.fields.append(parts.fields);
-        meta.pictures.append(parts.pictures);
+        meta.fields.append(std::move(parts.fields));
+        meta.pictures.append(std::move(parts.pictures));
         if (tag->major == 2)
             meta.warnings.append(QStringLiteral("This file has an old ID3v2.2 tag. Saving converts it to ID3v2.3."));
+        meta.id3 = std::move(tag);
     }
     // Whatever is not read whole must not be rewritten: a later save would drop the rest.
     if (tagSize > ID3Parser::readLimit) {
@@ -61,7 +62,7 @@ int64_t readLeadingTag(FileMetadata& meta, const FileSource& file, QByteArray& l
             QStringLiteral("The ID3v2 tag claims more bytes than the file holds; saving could lose the audio."));
     }
 
-    if (next == QByteArrayLiteral("ID3")) {
+    if (secondTag) {
         meta.warnings.append(
             QStringLiteral("This file has a second ID3v2 tag right after the first. Only the first is shown."));
         meta.blockWriting(

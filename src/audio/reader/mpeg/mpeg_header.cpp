@@ -197,8 +197,8 @@ void analyse(const FileSource& file, std::uint64_t start, std::uint64_t end, Tec
     const std::int64_t nearLength = std::min(length, kFirstReadBytes);
     const bool preloaded = start <= static_cast<std::uint64_t>(fileStart.size()) &&
                            static_cast<std::int64_t>(start) + nearLength <= fileStart.size();
-    QByteArray window =
-        preloaded ? fileStart.mid(static_cast<qsizetype>(start), nearLength) : file.read(start, nearLength);
+    QByteArray window = preloaded ? ByteReader(fileStart).view(static_cast<std::int64_t>(start), nearLength)
+                                  : file.read(start, nearLength);
     if (window.size() == nearLength && nearLength < length && !settlesSearch(window)) window = file.read(start, length);
     analyseWindow(window, regionLength, tech);
 }

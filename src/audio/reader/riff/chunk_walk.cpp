@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "audio/reader/core/byte_reader.h"
+#include "audio/reader/core/file_window.h"
 #include "audio/reader/riff/chunk_text.h"
 #include "audio/reader/riff/riff_reader.h"
 
@@ -11,9 +12,9 @@ namespace {
 // exhausting memory.
 constexpr int kMaxChunks = 100000;
 
-// The tag chunks of most files lie in their first few KiB, before the audio: they are served
-// from one read of the file's start instead of one read per header and body.
-constexpr int64_t kHeadBytes = 65536;
+// The chunks before the audio are read in pieces of a few KiB: most files' tag chunks come
+// with the first, and the audio chunk's bytes are not read.
+constexpr int64_t kReadAhead = 8192;
 
 using ChunkText::quoted;
 
@@ -27,36 +28,15 @@ bool isChunkID(const QByteArray& bytes) {
     return true;
 }
 
-// Reads of the file, from the head window where it covers them.
-class WalkReads {
-public:
-    explicit WalkReads(const FileSource& file) : file_(file), head_(file.read(0, kHeadBytes)) {}
-
-    QByteArray operator()(uint64_t offset, int64_t length) const {
-        const auto held = static_cast<uint64_t>(head_.size());
-        const bool wholeFile = held == file_.size();
-        if (wholeFile || (offset <= held && static_cast<uint64_t>(length) <= held - offset)) {
-            if (offset >= held || length < 1) return {};
-            return head_.mid(static_cast<qsizetype>(offset),
-                             static_cast<qsizetype>(std::min<uint64_t>(static_cast<uint64_t>(length), held - offset)));
-        }
-        return file_.read(offset, length);
-    }
-
-private:
-    const FileSource& file_;
-    QByteArray head_;
-};
-
 }  // namespace
 
 namespace RIFFReader {
 
 ChunkWalk chunks(const FileSource& file, const IFFDialect& dialect, QStringList& warnings) {
-    const WalkReads readAt(file);
+    FileWindow window(file, kReadAhead);
     const uint64_t fileSize = file.size();
     ChunkWalk result;
-    const ByteReader head(readAt(0, 12));
+    const ByteReader head(window.read(0, 12));
     result.form = head.ascii(0, 4);
     result.formType = head.ascii(8, 4);
 
@@ -70,7 +50,7 @@ ChunkWalk chunks(const FileSource& file, const IFFDialect& dialect, QStringList&
             result.end = WalkEnd::tooManyChunks;
             break;
         }
-        const QByteArray header = readAt(position, 8);
+        const QByteArray header = window.read(position, 8);
         if (header.size() < 8) break;
         if (!isChunkID(header.left(4))) {
             warnings << QStringLiteral("Unreadable data at byte ") + QString::number(position) +
@@ -90,7 +70,7 @@ ChunkWalk chunks(const FileSource& file, const IFFDialect& dialect, QStringList&
         } else if (chunk.size <= IFFChunk::maxPayload) {
             // Read no more than the file holds, so a lying size cannot make us allocate.
             const uint64_t wanted = std::min(chunk.size, available);
-            chunk.payload = wanted > 0 ? readAt(position + 8, static_cast<int64_t>(wanted)) : QByteArray();
+            chunk.payload = wanted > 0 ? window.keep(position + 8, static_cast<int64_t>(wanted)) : QByteArray();
         }
         if (chunk.id == QLatin1String("ds64") && chunk.payload && chunk.payload->size() >= 16) {
             const ByteReader body(*chunk.payload);
@@ -111,7 +91,7 @@ ChunkWalk chunks(const FileSource& file, const IFFDialect& dialect, QStringList&
         // A pad byte is taken only when a valid chunk id follows it; an odd chunk followed
         // directly by the next chunk header lost its pad byte.
         if (chunk.size % 2 == 1 && next <= fileSize && fileSize - next >= 4) {
-            if (!isChunkID(readAt(next, 4)) && isChunkID(readAt(next - 1, 4))) {
+            if (!isChunkID(window.read(next, 4)) && isChunkID(window.read(next - 1, 4))) {
                 warnings << QStringLiteral("Chunk ") + quoted(chunk.id) +
                                 QStringLiteral(" has an odd size without its pad byte.");
                 next -= 1;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "audio/reader/core/byte_buffer.h"
+#include "audio/reader/core/byte_views.h"
 #include "audio/reader/core/qt_printers.h"
 
 namespace {
@@ -59,7 +60,8 @@ TEST(ByteReader, AsciiIsUtf8AndEmptyOutside) {
     EXPECT_EQ(r.ascii(4, 3), QString(QChar(0)) + QChar(0xFFFD) + QLatin1Char('x'));
 }
 
-TEST(ByteReader, SliceClampsToTheBuffer) {
+// A view clamps like a slice and has the same bytes, but lies in the reader's own buffer.
+TEST(ByteReader, SlicesAndViewsClampToTheBuffer) {
     QByteArray twenty;
     for (int i = 0; i < 20; ++i) twenty.append(char(i));
     const ByteReader r(twenty);
@@ -80,7 +82,37 @@ TEST(ByteReader, SliceClampsToTheBuffer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
         EXPECT_EQ(r.slice(c.offset, c.length), c.expected);
+        const QByteArray view = r.view(c.offset, c.length);
+        EXPECT_EQ(view, c.expected);
+        EXPECT_EQ(liesWithin(view, twenty), !view.isEmpty());
     }
+}
+
+// A view is an ordinary byte array: it outlives the reader and its buffer, and a change to
+// it or to the buffer leaves the other as it was.
+TEST(ByteReader, ViewsLiveOnAndChangeApart) {
+    QByteArray buffer("0123456789");
+    QByteArray view = ByteReader(buffer).view(2, 5);
+    buffer[2] = 'X';
+    EXPECT_EQ(view, QByteArray("23456"));
+    view[0] = 'Y';
+    EXPECT_EQ(buffer, QByteArray("01X3456789"));
+    EXPECT_EQ(view, QByteArray("Y3456"));
+
+    QByteArray last = ByteReader(QByteArray("abcdefgh")).view(1, 3);  // the only owner left
+    last.append("XYZ");
+    EXPECT_EQ(last, QByteArray("bcdXYZ"));
+    // Numbers are read within the view's bytes, not on to the buffer's next digits.
+    EXPECT_EQ(ByteReader(QByteArray("12345")).view(0, 2).toInt(), 12);
+}
+
+// Bytes wrapped without a copy have no owner that could keep them: a view of them is a copy.
+TEST(ByteReader, ViewsOfUnownedBytesAreCopies) {
+    const char stored[] = "not owned";
+    const ByteReader r(QByteArray::fromRawData(stored, 9));
+    const QByteArray view = r.view(4, 5);
+    EXPECT_EQ(view, QByteArray("owned"));
+    EXPECT_FALSE(liesWithin(view, r.data));
 }
 
 TEST(ByteReader, ReaderOnASliceCountsFromTheSlice) {

@@ -39,6 +39,24 @@ TEST(FileSource, DiskAndMemoryReadAlike) {
     EXPECT_EQ(disk.sha256(ByteRange{10, 5001}), std::nullopt);
 }
 
+// Reading on from bytes already held gives what one read of the whole range gives.
+TEST(FileSource, ReadOnFromBytesHeld) {
+    QByteArray content(3000, '\0');
+    for (qsizetype i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 11);
+    const FileSource disk = FileSource::open(writeSourceFile(content));
+    struct Case {
+        uint64_t offset;
+        qsizetype held;
+        int64_t length;
+    };
+    const Case cases[] = {{0, 100, 500},   {0, 100, 50}, {2900, 50, 500},
+                          {2990, 10, 100}, {0, 0, 20},   {100, 2900, 10000}};
+    for (const Case& c : cases) {
+        const QByteArray held = content.mid(qsizetype(c.offset), c.held);
+        EXPECT_EQ(disk.readOn(held, c.offset, c.length), disk.read(c.offset, c.length)) << c.offset << " " << c.length;
+    }
+}
+
 // The size is the one the file had when it was opened; a file that shrinks after that reads
 // short, and gives no checksum rather than one of the part that is left.
 TEST(FileSource, AFileThatShrinksReadsShort) {

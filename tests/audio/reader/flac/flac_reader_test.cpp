@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/reader/core/byte_count.h"
+#include "audio/reader/core/byte_views.h"
 #include "audio/reader/flac/flac_builder.h"
 #include "audio/reader/riff/tool_fixtures.h"
 
@@ -169,6 +170,19 @@ TEST(FLACReader, PicturesAndUnknownBlocks) {
     EXPECT_EQ(meta.fields[0].value,
               QString::fromUtf8("Back cover \u00B7 image/png \u00B7 ") + ByteCount::fileStyle(2000));
     EXPECT_FALSE(meta.fields[0].editable);
+}
+
+// The record keeps a picture's bytes once: in the block of the layout it was read in.
+TEST(FLACReader, PictureBytesStayInTheirBlock) {
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(100000, 'j');
+    const FileMetadata meta = readBytes(
+        file({block(0, streamInfo(44100, 2, 16, 1)), block(6, picture(3, "image/jpeg", "Cover", jpeg), true)}));
+    ASSERT_EQ(meta.pictures.size(), 1);
+    EXPECT_EQ(meta.pictures[0].data, jpeg);
+    const auto* walk = std::get_if<FLACBlockWalk>(&meta.layout);
+    ASSERT_NE(walk, nullptr);
+    ASSERT_EQ(walk->blocks.size(), 2);
+    EXPECT_TRUE(liesWithin(meta.pictures[0].data, walk->blocks[1].data));
 }
 
 TEST(FLACReader, ShortPictureBodiesAreOnlyListed) {

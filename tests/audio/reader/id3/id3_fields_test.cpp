@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "audio/reader/core/byte_count.h"
+#include "audio/reader/core/byte_views.h"
 #include "audio/reader/core/qt_printers.h"
 #include "audio/reader/id3/id3_parser.h"
 
@@ -26,7 +27,8 @@ ID3Parser::Fields fieldsOf(QList<ID3Frame> frames, uint8_t major = 3) {
 // Bytes of a literal that holds NULs; the size may cut the literal short, never run past it.
 template <std::size_t N>
 QByteArray raw(const char (&data)[N], qsizetype size) {
-    if (size < 0 || static_cast<std::size_t>(size) > N - 1) throw std::logic_error("fixture size runs past its literal");
+    if (size < 0 || static_cast<std::size_t>(size) > N - 1)
+        throw std::logic_error("fixture size runs past its literal");
     return QByteArray(data, size);
 }
 
@@ -151,6 +153,25 @@ TEST(ID3Fields, Pictures) {
     EXPECT_EQ(out.fields[1].index, 1);
     EXPECT_EQ(out.fields[2].value, "Type 21" + dot + "image/gif" + dot + ByteCount::fileStyle(3));
     EXPECT_EQ(out.fields[2].index, 4);
+}
+
+// A picture's bytes are the frame's own, not a copy of them, in every text encoding.
+TEST(ID3Fields, PictureBytesStayInTheFrame) {
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(30000, 'j');
+    const QByteArray contents[] = {
+        raw("\0image/jpeg\0\3Cover\0", 19) + jpeg,
+        raw("\1image/jpeg\0\3\xFF\xFE"
+            "C\0\0\0",
+            19) +
+            jpeg,
+        raw("\3image/jpeg\0\3\0", 14) + jpeg,
+    };
+    for (const QByteArray& content : contents) {
+        const ID3Parser::Fields out = fieldsOf({frame("APIC", content)});
+        ASSERT_EQ(out.pictures.size(), 1);
+        EXPECT_EQ(out.pictures[0].data, jpeg);
+        EXPECT_TRUE(liesWithin(out.pictures[0].data, content));
+    }
 }
 
 TEST(ID3Fields, SourceFollowsTheVersion) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/reader/core/byte_views.h"
 #include "audio/reader/core/qt_printers.h"
 #include "audio/reader/id3/id3_builders.h"
 
@@ -147,6 +148,54 @@ TEST(ID3Parser, FrameFlags) {
     EXPECT_TRUE(v24.frames[2].opaque);
     EXPECT_EQ(v24.frames[3].content, bytes({0, 0, 0}));  // too short for a data length indicator
     EXPECT_TRUE(warnings.isEmpty());
+}
+
+// A cover's frame: encoding, MIME type, picture type, no description, then the picture.
+QByteArray coverFrameContent(int pictureBytes) {
+    return QByteArray("\0image/jpeg\0\3\0", 14) + QByteArray(pictureBytes, 'c');
+}
+
+// A large frame (a cover) keeps its bytes in the buffer the tag was read into, whatever the
+// frame flags put in front of them; a small frame takes a copy, so as not to keep the buffer.
+TEST(ID3Parser, LargeFramesStayInTheTagsBuffer) {
+    const QByteArray cover = coverFrameContent(40000);
+    struct Case {
+        const char* name;
+        uint8_t major;
+        QByteArray frame;
+    };
+    const Case cases[] = {
+        {"v2.3", 3, frame23("APIC", cover)},
+        {"v2.3 with a group id", 3, frame23("APIC", "\x07" + cover, 0x20)},
+        {"v2.4", 4, frame24("APIC", cover)},
+        {"v2.4 with a group id and a data length", 4,
+         frame24("APIC", QByteArray("\x09") + bytes({0, 2, 0x38, 0x4E}) + cover, 0x41)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList warnings;
+        const QByteArray title = c.major == 3 ? frame23("TIT2", text("Title")) : frame24("TIT2", text("Title"));
+        const QByteArray tagBytes = makeTag(c.major, title + c.frame + QByteArray(256, '\0'));
+        const ID3Tag tag = parseOk(tagBytes, warnings);
+        ASSERT_EQ(tag.frames.size(), 2);
+        EXPECT_EQ(tag.frames[0].content, text("Title"));
+        EXPECT_FALSE(liesWithin(tag.frames[0].content, tagBytes));
+        EXPECT_EQ(tag.frames[1].content, cover);
+        EXPECT_TRUE(liesWithin(tag.frames[1].content, tagBytes));
+        EXPECT_TRUE(warnings.isEmpty());
+    }
+}
+
+// A tag of mostly padding: the record would keep the whole buffer for one frame's sake, so the
+// frame takes a copy instead.
+TEST(ID3Parser, LargeFramesOfAMostlyEmptyTagAreCopies) {
+    QStringList warnings;
+    const QByteArray cover = coverFrameContent(20000);
+    const QByteArray tagBytes = makeTag(3, frame23("APIC", cover) + QByteArray(200000, '\0'));
+    const ID3Tag tag = parseOk(tagBytes, warnings);
+    ASSERT_EQ(tag.frames.size(), 1);
+    EXPECT_EQ(tag.frames[0].content, cover);
+    EXPECT_FALSE(liesWithin(tag.frames[0].content, tagBytes));
 }
 
 TEST(ID3Parser, V22FramesAreTranslated) {

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "audio/reader/core/byte_buffer.h"
+#include "audio/reader/core/byte_views.h"
 #include "audio/reader/core/file_bytes.h"
 #include "audio/reader/core/file_metadata.h"
 #include "mpeg_fixtures.h"
@@ -220,6 +221,35 @@ TEST(MP3Reader, TagLargerThanTheFirstReadIsReadWhole) {
 
     const FileMetadata doubled = readMP3File(writeTemp(tag + id3v23Tag(QStringLiteral("Two")) + kAudio));
     EXPECT_FALSE(doubled.canWrite());
+}
+
+// A cover read with its tag is held once: the picture is a view of its frame's bytes, which
+// are in turn the bytes read from the file, not copies of them.
+TEST(MP3Reader, CoverIsHeldOnceInTheRecord) {
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(120000, 'j');
+    const QByteArray apic = QByteArray("\0image/jpeg\0\3\0", 14) + jpeg;
+    QByteArray body;
+    const auto appendFrame = [&body](const char* id, const QByteArray& content) {
+        body += QByteArray(id, 4);
+        ByteBuffer::appendBE32(body, static_cast<uint32_t>(content.size()));
+        body += QByteArray(2, '\0') + content;
+    };
+    appendFrame("TIT2", QByteArray("\0Cover", 6));
+    appendFrame("APIC", apic);
+    QByteArray tag("ID3\x03\0\0", 6);
+    ByteBuffer::appendSynchsafe(tag, body.size());
+    tag += body;
+    const FileMetadata meta = readMP3File(writeTemp(tag + kAudio));
+    EXPECT_EQ(meta.value(TagKey::title), "Cover");
+    ASSERT_TRUE(meta.id3.has_value());
+    ASSERT_EQ(meta.id3->frames.size(), 2);
+    ASSERT_EQ(meta.pictures.size(), 1);
+    EXPECT_EQ(meta.pictures[0].data, jpeg);
+    EXPECT_EQ(meta.id3->frames[1].content, apic);
+    EXPECT_TRUE(liesWithin(meta.pictures[0].data, meta.id3->frames[1].content));
+    EXPECT_EQ(meta.tech.audioStart, static_cast<uint64_t>(tag.size()));
+    EXPECT_EQ(meta.tech.codec, "MPEG-1 Layer III");
+    EXPECT_TRUE(meta.canWrite());
 }
 
 TEST(MP3Reader, MissingFileReadsAsEmpty) {
