@@ -57,10 +57,11 @@ public:
 
     // Main thread. Keeps the rows that have changes, makes the batch id and the record with
     // its first log line, and saves the record. A catalogue change that fails is logged and,
-    // when `toasts` is given, shown there as it happens.
+    // when `toasts` is given, shown there as it happens. Rows handed over with std::move are
+    // not copied (a preview of the whole catalogue is large).
     static std::shared_ptr<BatchApply> start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
-                                             const std::vector<BatchRow>& rows, const QString& name,
-                                             Progress progress = {}, ToastSink* toasts = nullptr);
+                                             std::vector<BatchRow> rows, const QString& name, Progress progress = {},
+                                             ToastSink* toasts = nullptr);
 
     const QString& id() const { return batchID_; }
     // The rows with changes, which are the batch's rows.

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/batch/batch_edit_sheet.h"
+#include "ui/batch/batch_session.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/ui_state.h"
@@ -36,6 +36,7 @@ void PreviewModel::setRows(const std::vector<BatchRow>* rows) {
     beginResetModel();
     rows_ = rows;
     listed_.clear();
+    listed_.shrink_to_fit();
     if (rows_)
         for (size_t i = 0; i < rows_->size(); ++i)
             if ((*rows_)[i].hasChanges() || (*rows_)[i].fileNote) listed_.push_back(i);
@@ -148,10 +149,12 @@ void PreviewDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     p->restore();
 }
 
-BatchPreviewPage::BatchPreviewPage(BatchEditSheet& sheet, QWidget* parent)
-    : QWidget(parent), sheet_(sheet), list_(new QListView(this)), model_(new PreviewModel(this)), themed_(this, [this] {
-          applyMetrics();
-      }) {
+BatchPreviewPage::BatchPreviewPage(BatchSession& session, QWidget* parent)
+    : QWidget(parent),
+      session_(session),
+      list_(new QListView(this)),
+      model_(new PreviewModel(this)),
+      themed_(this, [this] { applyMetrics(); }) {
     auto* column = new QVBoxLayout(this);
     auto* tiles = new QHBoxLayout;
     tiles_[0] = new StatTile(QStringLiteral("Songs changing"), QStringLiteral("0"), this, {},
@@ -181,12 +184,12 @@ BatchPreviewPage::BatchPreviewPage(BatchEditSheet& sheet, QWidget* parent)
     list_->setAutoFillBackground(false);
     column->addWidget(list_, 1);
 
-    connect(&sheet_, &BatchEditSheet::rowsChanged, this, &BatchPreviewPage::showRows);
+    connect(&session_, &BatchSession::rowsChanged, this, &BatchPreviewPage::showRows);
     applyMetrics();
 }
 
 void BatchPreviewPage::showRows() {
-    const std::vector<BatchRow>& rows = sheet_.rows();
+    const std::vector<BatchRow>& rows = session_.rows();
     size_t catalog = 0;
     size_t files = 0;
     size_t skipped = 0;
@@ -195,7 +198,7 @@ void BatchPreviewPage::showRows() {
         if (row.hasChanges() && !row.tags.isEmpty()) ++files;
         if (row.fileNote) ++skipped;
     }
-    tiles_[0]->setValue(QString::number(sheet_.changingCount()));
+    tiles_[0]->setValue(QString::number(session_.changingCount()));
     tiles_[0]->setDetail(QStringLiteral("of ") + QString::number(rows.size()) + QStringLiteral(" checked"));
     tiles_[1]->setValue(QString::number(catalog));
     tiles_[2]->setValue(QString::number(files));

@@ -9,7 +9,7 @@
 #include "batch/batch_row.h"
 #include "ui/kit/themed.h"
 
-class BatchEditSheet;
+class BatchSession;
 class QListView;
 class StatTile;
 
@@ -54,7 +54,7 @@ class BatchPreviewPage : public QWidget {
     Q_OBJECT
 
 public:
-    BatchPreviewPage(BatchEditSheet& sheet, QWidget* parent = nullptr);
+    BatchPreviewPage(BatchSession& session, QWidget* parent = nullptr);
 
     StatTile* tile(int i) const { return tiles_[size_t(i)]; }
     QListView* list() const { return list_; }
@@ -64,7 +64,7 @@ private:
     void showRows();
     void applyMetrics();
 
-    BatchEditSheet& sheet_;
+    BatchSession& session_;
     std::array<StatTile*, 4> tiles_{};
     QListView* list_;
     PreviewModel* model_;

@@ -58,25 +58,25 @@ int main(int argc, char** argv) {
             app->state().openBatchEdit(handed);
             app->state().setShowBatchEdit(false);
             BatchEditSheet sheet(*app, nullptr, QSize(1920, 1080));
-            sheet.setPreset(preset);
+            sheet.session().setPreset(preset);
             sheet.show();
             settle(*app);
             gallery.save(sheet, QStringLiteral("edit") + suffix);
 
-            sheet.setScope(BatchScope::Kind::filter);
+            sheet.session().setScope(BatchScope::Kind::filter);
             settle(*app);
             gallery.save(sheet, QStringLiteral("filter") + suffix);
-            sheet.setScope(BatchScope::Kind::selection);
+            sheet.session().setScope(BatchScope::Kind::selection);
 
-            sheet.makePreview();
+            sheet.session().makePreview();
             settle(*app);
             gallery.save(sheet, QStringLiteral("preview") + suffix);
 
-            sheet.apply();
+            sheet.session().apply();
             settle(*app);
             gallery.save(sheet, QStringLiteral("result") + suffix);
 
-            sheet.showHistory();
+            sheet.session().showHistory();
             settle(*app);
             gallery.save(sheet, QStringLiteral("history") + suffix);
         }

@@ -39,8 +39,7 @@ protected:
 
     QStringList titles(BatchScope::Kind kind, const BatchScope::Filter& filter, const QSet<QString>& handed = {}) {
         QStringList out;
-        for (qsizetype pos : BatchScope::targets(store(), kind, handed, filter))
-            out << store().songs()[size_t(pos)].title;
+        for (RecordSlot slot : BatchScope::targets(store(), kind, handed, filter)) out << store().songs()[slot].title;
         return out;
     }
 };
@@ -79,8 +78,7 @@ TEST_F(ScopeTest, FiltersPickTheSongsTheyName) {
     for (const QString& format : BatchScope::formats()) {
         if (format == QLatin1String("Any")) continue;
         for (const QString& title : titles(BatchScope::Kind::filter, with([&](auto& f) { f.format = format; }))) {
-            EXPECT_TRUE(title != "Ogg" && title != "Aifc")
-                << title.toStdString() << " under " << format.toStdString();
+            EXPECT_TRUE(title != "Ogg" && title != "Aifc") << title.toStdString() << " under " << format.toStdString();
         }
     }
 }
@@ -114,7 +112,7 @@ TEST_F(ScopeTest, HandedIdsThatVanishedAreSkippedButCounted) {
 
     BatchEditSheet& s = open(handed);
     ScopePanel* panel = s.editPage()->scopePanel();
-    EXPECT_EQ(s.scope(), BatchScope::Kind::selection);
+    EXPECT_EQ(s.session().scope(), BatchScope::Kind::selection);
     EXPECT_EQ(panel->choice(int(BatchScope::Kind::selection))->text(), "Selected songs (5)");
     EXPECT_EQ(panel->countLine()->text(), "2 songs will be checked");
     EXPECT_FALSE(panel->filters()->isVisible());

@@ -24,6 +24,9 @@ protected:
     void settle();
     // Plans and waits for the preview.
     void preview();
+    // A key pressed and released where the keyboard is: the sheet's focused control, else
+    // the sheet.
+    void press(Qt::Key key);
     // The current notice's text ("" without one) and whether it is an error.
     QString toast();
     bool toastIsError();
