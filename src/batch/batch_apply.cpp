@@ -307,6 +307,12 @@ void BatchApply::finish() {
     save();
 }
 
+BatchRecord BatchApply::takeRecord() {
+    std::vector<BatchRow>().swap(rows_);
+    recordedSongs_ = {};
+    return record_.take();
+}
+
 // The first and the last save are flushed to disk; those between are left to the system.
 void BatchApply::save() { log_.save(record_, finished_ || applied_ == 0); }
 

@@ -77,6 +77,9 @@ public:
     // Main thread: the record as saved last; whole once finished() is true.
     const BatchRecord& record() const { return record_.record(); }
     bool finished() const { return finished_; }
+    // Main thread, once finished: the record, moved out, with the rows let go (a batch over a
+    // large catalogue holds much), so the apply keeps nothing.
+    BatchRecord takeRecord();
 
     // Not for callers: use start().
     struct Private;

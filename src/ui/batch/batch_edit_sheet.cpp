@@ -89,7 +89,8 @@ BatchEditSheet::BatchEditSheet(AppContext& app, QWidget* parent, std::optional<Q
     footerRow->addWidget(spinner_);
     footerProgress_ = new ElidedNote(11, footer_);
     footerProgress_->setObjectName(QStringLiteral("footerProgress"));
-    footerRow->addWidget(footerProgress_, 1);
+    footerRow->addWidget(footerProgress_);
+    footerRow->addStretch(1);
     close_ = new NeonButton(QStringLiteral("Close"), footer_, false);
     footerRow->addWidget(close_);
     primary_ = new NeonButton(QStringLiteral("Preview Changes…"), footer_, true);

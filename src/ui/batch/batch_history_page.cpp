@@ -47,7 +47,8 @@ void BatchHistoryPage::rebuild() {
     const QList<BatchRecord>& history = session_.history();
     empty_->setVisible(history.isEmpty());
     int at = 1;
-    for (const BatchRecord& record : history) {
+    for (size_t i = 0; i < size_t(history.size()); ++i) {
+        const BatchRecord& record = history[qsizetype(i)];
         auto* card = new GlassPanel(content_, 12);
         card->setObjectName(record.id);
         auto* row = new QHBoxLayout(card);
@@ -70,13 +71,17 @@ void BatchHistoryPage::rebuild() {
         palette.setColor(QPalette::ButtonText, themed_.theme().accent2);
         log->setPalette(palette);
         row->addWidget(log);
-        connect(log, &QAbstractButton::clicked, this, [this, record] { session_.showLog(record); });
+        // By place: a record can hold a whole catalogue's songs, and the cards are made again
+        // whenever the history is.
+        connect(log, &QAbstractButton::clicked, this,
+                [this, i] { session_.showLog(session_.history()[qsizetype(i)]); });
         if (!record.undoneAt) {
             auto* undo = new NeonButton(QStringLiteral("Undo"), card, false);
             undo->setObjectName(QStringLiteral("undo"));
             undo->setEnabled(!session_.working());
             row->addWidget(undo);
-            connect(undo, &QAbstractButton::clicked, this, [this, record] { session_.undo(record); });
+            connect(undo, &QAbstractButton::clicked, this,
+                    [this, i] { session_.undo(session_.history()[qsizetype(i)]); });
         }
         column_->insertWidget(at++, card);
     }

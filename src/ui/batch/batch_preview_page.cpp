@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -50,11 +51,13 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
     return row(index.row()).song.displayTitle();
 }
 
-QSize PreviewDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const UIState& ui = UIState::shared();
-    const int lines = lineCount(model_.row(index.row()));
+int PreviewDelegate::entryHeight(int lines) {
     const double height = 2 * kPad + kHeader + lines * (kLine + kLineGap) + kGap;
-    return QSize(option.rect.width(), int(std::ceil(ui.z(height))));
+    return int(std::ceil(UIState::shared().z(height)));
+}
+
+QSize PreviewDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    return QSize(option.rect.width(), entryHeight(lineCount(model_.row(index.row()))));
 }
 
 void PreviewDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -152,18 +155,31 @@ void PreviewDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
 BatchPreviewPage::BatchPreviewPage(BatchSession& session, QWidget* parent)
     : QWidget(parent),
       session_(session),
-      list_(new QListView(this)),
+      scroll_(new QScrollArea(this)),
+      content_(new QWidget),
+      list_(new QListView(content_)),
       model_(new PreviewModel(this)),
       themed_(this, [this] { applyMetrics(); }) {
-    auto* column = new QVBoxLayout(this);
+    // The page scrolls only when the sheet is too short for the tiles and two entries.
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setWidget(content_);
+    content_->setAutoFillBackground(false);
+    frame->addWidget(scroll_);
+    auto* column = new QVBoxLayout(content_);
     auto* tiles = new QHBoxLayout;
-    tiles_[0] = new StatTile(QStringLiteral("Songs changing"), QStringLiteral("0"), this, {},
+    tiles_[0] = new StatTile(QStringLiteral("Songs changing"), QStringLiteral("0"), content_, {},
                              QStringLiteral("music.note.list"));
-    tiles_[1] = new StatTile(QStringLiteral("Catalog records"), QStringLiteral("0"), this,
+    tiles_[1] = new StatTile(QStringLiteral("Catalog records"), QStringLiteral("0"), content_,
                              QStringLiteral("database changes"), QStringLiteral("cylinder.split.1x2"));
-    tiles_[2] = new StatTile(QStringLiteral("Files"), QStringLiteral("0"), this,
+    tiles_[2] = new StatTile(QStringLiteral("Files"), QStringLiteral("0"), content_,
                              QStringLiteral("tag writes (backed up)"), QStringLiteral("waveform"));
-    tiles_[3] = new StatTile(QStringLiteral("Skipped files"), QStringLiteral("0"), this,
+    tiles_[3] = new StatTile(QStringLiteral("Skipped files"), QStringLiteral("0"), content_,
                              QStringLiteral("no file / read-only"), QStringLiteral("exclamationmark.triangle"));
     for (StatTile* tile : tiles_) tiles->addWidget(tile, 1);
     tiles->setObjectName(QStringLiteral("tiles"));
@@ -207,9 +223,11 @@ void BatchPreviewPage::showRows() {
 }
 
 void BatchPreviewPage::applyMetrics() {
-    layout()->setContentsMargins(themed_.ui().pad(14));
-    layout()->setSpacing(themed_.zi(10));
-    static_cast<QBoxLayout*>(layout()->itemAt(0)->layout())->setSpacing(themed_.zi(10));
+    QLayout* column = content_->layout();
+    column->setContentsMargins(themed_.ui().pad(14));
+    column->setSpacing(themed_.zi(10));
+    static_cast<QBoxLayout*>(column->itemAt(0)->layout())->setSpacing(themed_.zi(10));
+    list_->setMinimumHeight(2 * PreviewDelegate::entryHeight(1));
     // The entries' heights follow the zoom.
     model_->layoutChanged();
 }

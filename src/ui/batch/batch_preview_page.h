@@ -11,6 +11,7 @@
 
 class BatchSession;
 class QListView;
+class QScrollArea;
 class StatTile;
 
 // The preview's entries: the planned rows that change something or carry a note about their
@@ -42,6 +43,8 @@ public:
     PreviewDelegate(const PreviewModel& model, QObject* parent = nullptr)
         : QStyledItemDelegate(parent), model_(model) {}
 
+    // The height of an entry with this many lines at the current zoom.
+    static int entryHeight(int lines);
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -49,7 +52,8 @@ private:
     const PreviewModel& model_;
 };
 
-// The batch sheet's second page: the counts in four tiles and the list of changes.
+// The batch sheet's second page: the counts in four tiles and the list of changes, which keeps
+// room for two entries (the page scrolls when the sheet is shorter than that).
 class BatchPreviewPage : public QWidget {
     Q_OBJECT
 
@@ -65,6 +69,8 @@ private:
     void applyMetrics();
 
     BatchSession& session_;
+    QScrollArea* scroll_;
+    QWidget* content_;
     std::array<StatTile*, 4> tiles_{};
     QListView* list_;
     PreviewModel* model_;

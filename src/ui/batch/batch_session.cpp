@@ -91,13 +91,9 @@ void BatchSession::goBack() {
     if (!working()) setPage(Page::edit);
 }
 
-void BatchSession::reloadHistory() {
+void BatchSession::showHistory() {
     history_ = batchLog().history();
     emit historyChanged();
-}
-
-void BatchSession::showHistory() {
-    reloadHistory();
     setPage(Page::history);
 }
 
@@ -248,19 +244,19 @@ void BatchSession::apply() {
         [batch](const JobContext& job) {
             batch->writeFiles(job, [&job](std::function<void()> step) { job.post(std::move(step)); });
         },
-        [this, batch] { finishApply(batch->record()); },
+        [this, batch] { finishApply(batch->takeRecord()); },
         [this, batch](const QString& error) {
             app_.toasts().report(AppError(AppError::Domain::tagWrite, error));
-            finishApply(batch->record());
+            finishApply(batch->takeRecord());
         });
 }
 
-void BatchSession::finishApply(const BatchRecord& record) {
+void BatchSession::finishApply(BatchRecord record) {
     applying_.reset();
-    result_ = record;
+    result_ = std::move(record);
     setRun(Run::none);
     emit resultChanged();
-    app_.toasts().notify(BatchSheetText::appliedNotice(record, BatchSheetText::failedLines(record.log)));
+    app_.toasts().notify(BatchSheetText::appliedNotice(*result_, BatchSheetText::failedLines(result_->log)));
 }
 
 void BatchSession::stop() {
@@ -319,12 +315,16 @@ void BatchSession::undo(const BatchRecord& record) {
         [this, undo] { finishUndo(undo->finish()); });
 }
 
-void BatchSession::finishUndo(const BatchRecord& record) {
-    result_ = record;
+void BatchSession::finishUndo(BatchRecord undone) {
+    result_ = std::move(undone);
+    const BatchRecord& record = *result_;
     setRun(Run::none);
     emit resultChanged();
     setPage(Page::result);
-    reloadHistory();
+    // The history is read again when it is shown next; the records held meanwhile would only
+    // be stale copies (a batch can hold a whole catalogue's songs twice).
+    history_.clear();
+    emit historyChanged();
     // The undo's own lines follow its header, the last one of the log.
     qsizetype from = 0;
     for (qsizetype i = record.log.size() - 1; i >= 0; --i)

@@ -132,9 +132,8 @@ private:
     void setRun(Run run);
     void setRows(std::vector<BatchRow> rows);
     void reportProgress(const QString& label, double fraction);
-    void finishApply(const BatchRecord& record);
-    void finishUndo(const BatchRecord& record);
-    void reloadHistory();
+    void finishApply(BatchRecord record);
+    void finishUndo(BatchRecord undone);
 
     AppContext& app_;
     ScopeTargets scope_;

@@ -11,13 +11,14 @@
 #include "app/core/app_context.h"
 #include "store/catalog_store.h"
 #include "ui/batch/batch_session.h"
+#include "ui/batch/eliding_combo.h"
 #include "ui/kit/form_fields.h"
 #include "ui/kit/form_parts.h"
 
 namespace {
 
 QComboBox* picker(LabeledField*& field, const QString& label, QWidget* parent) {
-    auto* combo = new QComboBox;
+    auto* combo = new ElidingCombo;
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(8);
     field = new LabeledField(label, combo, parent);

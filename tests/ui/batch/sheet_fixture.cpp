@@ -34,13 +34,13 @@ Song SheetTest::addSong(const QString& title, const std::optional<QString>& mast
     return *store().song(song.id);
 }
 
-BatchEditSheet& SheetTest::open(const QSet<QString>& handed) {
+BatchEditSheet& SheetTest::open(const QSet<QString>& handed, QSize screen) {
     if (sheet) {
         app().jobs().waitForAll();
         delete sheet;
     }
     if (!handed.isEmpty()) app().state().openBatchEdit(handed);
-    sheet = new BatchEditSheet(app(), nullptr, QSize(1920, 1080));
+    sheet = new BatchEditSheet(app(), nullptr, screen);
     app().state().setShowBatchEdit(false);
     sheet->show();
     QApplication::setActiveWindow(sheet);
