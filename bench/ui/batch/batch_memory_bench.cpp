@@ -3,11 +3,12 @@
 // user's program is: the sheet opened on "All songs", a preview of a new genre for the
 // catalogue and the files, the apply, its undo, and the sheet closed and deleted.
 //
-// Counters, in MB (10^6 bytes): resident before the sheet opens, the peak while it was
-// open, resident and heap in use after the apply, after the undo, and once the sheet is
-// closed; `closed_heap_in_use_MB` is what the allocator still hands out, so the distance to
-// `closed_resident_MB` is memory freed but not given back. `load_average` is the machine's
-// one-minute load when the run ended.
+// Counters, in MB (10^6 bytes): resident and heap in use before the sheet opens, the peak
+// while it was open, resident and heap in use after the apply, after the undo, and once the
+// sheet is closed; `closed_heap_in_use_MB` is what the allocator still hands out, so the distance to
+// `closed_resident_MB` is memory freed but not given back; `closed_untrimmed_resident_MB` is
+// the resident size once the sheet is deleted, before the trim it asks for has run.
+// `load_average` is the machine's one-minute load when the run ended.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -87,6 +88,7 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
 
     for (auto _ : state) {
         const long long before = statusBytes("VmRSS:");
+        state.counters["before_heap_in_use_MB"] = megabytes(benchdata::heapInUse());
         resetPeak();
         auto* sheet = new BatchEditSheet(app, nullptr, QSize(1920, 1080));
         sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -105,6 +107,9 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
         state.counters["songs_back"] =
             double(sheet->session().result() ? sheet->session().result()->songsBefore.size() : 0);
         sheet->close();
+        // Deleted, before the trim the sheet leaves queued: what the allocator keeps.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.counters["closed_untrimmed_resident_MB"] = megabytes(statusBytes("VmRSS:"));
         settleEvents();
         app.jobs().waitForAll();
         settleEvents();

@@ -21,6 +21,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_fields.h"
 #include "ui/kit/form_parts.h"
+#include "ui/kit/sheet_size.h"
 #include "ui/kit/ui_state.h"
 
 namespace batchui {
@@ -153,6 +154,12 @@ QStringList popupFaults(QComboBox* combo) {
     }
     combo->hidePopup();
     return out;
+}
+
+TEST(SheetSize, CappedTo94PercentOfTheScreenOrOfALaptopScreenWithoutOne) {
+    EXPECT_EQ(SheetSize::fit(QSize(1500, 720), QSize(1280, 800)), QSize(1203, 720));
+    EXPECT_EQ(SheetSize::fit(QSize(500, 2000), SheetSize::noScreen), QSize(500, 846));
+    EXPECT_EQ(SheetSize::fit(QSize(2000, 500), SheetSize::noScreen), QSize(1353, 500));
 }
 
 struct Case {

@@ -11,6 +11,8 @@
 #include "batch/batch_preset.h"
 #include "store/catalog_store.h"
 #include "ui/batch/batch_edit_page.h"
+#include "ui/batch/batch_result_page.h"
+#include "ui/batch/elided_note.h"
 #include "ui/batch/field_editor.h"
 #include "ui/batch/preset_bar.h"
 #include "ui/batch/sheet_fixture.h"
@@ -255,6 +257,86 @@ TEST_F(SheetTest, FieldsAndCustomTagsGoIntoThePresetAsTyped) {
     ASSERT_EQ(s.session().preset().custom.size(), 2);
     EXPECT_TRUE(s.session().preset().custom.count("labelcode"));
     EXPECT_TRUE(s.session().preset().custom.count("LABELCODE"));
+}
+
+TEST_F(SheetTest, StandardTagNamesAreRefusedSayingWhichFieldToUse) {
+    BatchEditSheet& s = open();
+    FieldEditor* fields = s.editPage()->fieldEditor();
+    CadenzoTextField* name = fields->newCustomName();
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"TITLE",
+         "“TITLE” is the standard Title tag, not a custom one: tick “Also write each song's own title, ISRC, BPM, key "
+         "and UPC from the catalog into its file” below."},
+        {"tpe1", "“tpe1” is the standard Artist tag, not a custom one: fill in “Artist” above."},
+        {"TRACKNUMBER", "“TRACKNUMBER” is the standard Track number tag, not a custom one: a batch does not write it."},
+    };
+    for (const Case& c : cases) {
+        name->setText(c.name);
+        fields->addFieldButton()->click();
+        EXPECT_TRUE(fields->customNameNote()->isVisibleTo(&s)) << c.name;
+        EXPECT_EQ(fields->customNameNote()->text(), c.says);
+        EXPECT_EQ(name->text(), c.name) << "kept, to be corrected";
+        EXPECT_TRUE(s.session().preset().custom.empty());
+    }
+    // Typing hides the sentence again.
+    name->clear();
+    QTest::keyClicks(name, "LABELCODE");
+    EXPECT_FALSE(fields->customNameNote()->isVisibleTo(&s));
+}
+
+TEST_F(SheetTest, ReturnInTheNewTagNameAddsTheTagAndDoesNotPreview) {
+    addSong("One");
+    BatchEditSheet& s = open();
+    FieldEditor* fields = s.editPage()->fieldEditor();
+    fields->newCustomName()->setFocus();
+    QTest::keyClicks(fields->newCustomName(), "LABELCODE");
+    press(Qt::Key_Return);
+    EXPECT_EQ(s.session().preset().custom, (std::map<QString, QString>{{"LABELCODE", ""}}));
+    EXPECT_TRUE(fields->newCustomName()->text().isEmpty());
+    ASSERT_EQ(fields->customFields().size(), 1);
+    EXPECT_EQ(s.session().page(), Page::edit);
+    EXPECT_FALSE(s.session().working());
+    // A refused name stays on the page too, with its sentence.
+    QTest::keyClicks(fields->newCustomName(), "ISRC");
+    press(Qt::Key_Enter);
+    EXPECT_TRUE(fields->customNameNote()->isVisibleTo(&s));
+    EXPECT_EQ(s.session().page(), Page::edit);
+    EXPECT_FALSE(s.session().working());
+}
+
+TEST_F(SheetTest, WhileABatchRunsTheSheetSaysWhatItDoes) {
+    addSong("One");
+    BatchEditSheet& s = open();
+    s.session().setPreset(artistPreset("New"));
+    preview();
+    BatchResultPage* result = s.resultPage();
+
+    // The apply is under way until its job ends (nothing has run the event loop yet).
+    s.primaryButton()->click();
+    ASSERT_EQ(s.session().run(), BatchSession::Run::applying);
+    EXPECT_EQ(s.subtitleLabel()->text(), "Applying the batch. Every change goes into the log as it is made.");
+    EXPECT_TRUE(result->progressLabel()->fullText().startsWith("Applying 1 of 1"))
+        << result->progressLabel()->fullText().toStdString();
+    result->stopButton()->click();
+    EXPECT_EQ(result->stopButton()->text(), "Stopping…");
+    EXPECT_FALSE(result->stopButton()->isEnabled());
+    settle();
+    EXPECT_EQ(s.subtitleLabel()->text(), "Done. Every change is in the log, and the whole batch can be undone.");
+
+    // The same while it is undone.
+    ASSERT_TRUE(s.session().result());
+    services().expectConfirm("Undo “Artist”?", true);
+    result->undoButton()->click();
+    ASSERT_EQ(s.session().run(), BatchSession::Run::undoing);
+    EXPECT_EQ(s.subtitleLabel()->text(), "Undoing the batch. Catalog values and file tags go back as they were.");
+    EXPECT_EQ(result->undoButton()->text(), "Undoing…");
+    EXPECT_FALSE(result->undoButton()->isEnabled());
+    settle();
+    EXPECT_EQ(s.subtitleLabel()->text(), "Done. Every change is in the log, and the whole batch can be undone.");
 }
 
 TEST_F(SheetTest, GreyedOutSwitchKeepsItsTickButPlansAsOff) {
