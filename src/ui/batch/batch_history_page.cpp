@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ui/batch/batch_session.h"
+#include "ui/batch/column_scroll.h"
 #include "ui/batch/elided_note.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_parts.h"
@@ -17,15 +18,9 @@ BatchHistoryPage::BatchHistoryPage(BatchSession& session, QWidget* parent)
       column_(new QVBoxLayout(content_)),
       empty_(new NoteLabel(QStringLiteral("No batches yet."), 12, content_)),
       themed_(this, [this] { applyMetrics(); }) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    viewport()->setAutoFillBackground(false);
     column_->addWidget(empty_);
     column_->addStretch(1);
-    setWidget(content_);
-    content_->setAutoFillBackground(false);
+    ColumnScroll::setUp(this, content_, Qt::ScrollBarAlwaysOn);
     connect(&session_, &BatchSession::historyChanged, this, &BatchHistoryPage::rebuild);
     connect(&session_, &BatchSession::runChanged, this, &BatchHistoryPage::followWorking);
     rebuild();

@@ -3,11 +3,11 @@
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "ui/batch/batch_session.h"
+#include "ui/batch/column_scroll.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/ui_state.h"
@@ -155,22 +155,12 @@ void PreviewDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
 BatchPreviewPage::BatchPreviewPage(BatchSession& session, QWidget* parent)
     : QWidget(parent),
       session_(session),
-      scroll_(new QScrollArea(this)),
       content_(new QWidget),
       list_(new QListView(content_)),
       model_(new PreviewModel(this)),
       themed_(this, [this] { applyMetrics(); }) {
     // The page scrolls only when the sheet is too short for the tiles and two entries.
-    auto* frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setWidget(content_);
-    content_->setAutoFillBackground(false);
-    frame->addWidget(scroll_);
+    ColumnScroll::wrap(this, content_);
     auto* column = new QVBoxLayout(content_);
     auto* tiles = new QHBoxLayout;
     tiles_[0] = new StatTile(QStringLiteral("Songs changing"), QStringLiteral("0"), content_, {},

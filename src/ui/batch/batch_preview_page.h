@@ -11,7 +11,6 @@
 
 class BatchSession;
 class QListView;
-class QScrollArea;
 class StatTile;
 
 // The preview's entries: the planned rows that change something or carry a note about their
@@ -69,7 +68,6 @@ private:
     void applyMetrics();
 
     BatchSession& session_;
-    QScrollArea* scroll_;
     QWidget* content_;
     std::array<StatTile*, 4> tiles_{};
     QListView* list_;

@@ -8,6 +8,7 @@
 
 #include "ui/batch/batch_session.h"
 #include "ui/batch/check_line.h"
+#include "ui/batch/column_scroll.h"
 #include "ui/batch/elided_note.h"
 #include "ui/batch/preset_bar.h"
 #include "ui/kit/buttons.h"
@@ -43,12 +44,6 @@ FieldEditor::FieldEditor(BatchSession& session, QWidget* parent)
       refusal_(
           new NoteLabel(QString(), 11, content_, kit::Weight::regular, [](const Theme&) { return Theme::danger(); })),
       themed_(this, [this] { applyMetrics(); }) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    viewport()->setAutoFillBackground(false);
-
     auto* column = new QVBoxLayout(content_);
     column->addWidget(bar_);
     auto* hint = new NoteLabel(BatchSheetText::fieldsHint(), 10.5, content_, kit::Weight::regular, text2());
@@ -103,8 +98,7 @@ FieldEditor::FieldEditor(BatchSession& session, QWidget* parent)
         });
     }
     column->addStretch(1);
-    setWidget(content_);
-    content_->setAutoFillBackground(false);
+    ColumnScroll::setUp(this, content_, Qt::ScrollBarAlwaysOn);
 
     // Return in the name box adds the tag (the sheet would otherwise take it as "Preview").
     newName_->installEventFilter(this);

@@ -16,6 +16,8 @@ PresetBar::PresetBar(BatchSession& session, QWidget* parent)
     : QWidget(parent),
       session_(session),
       row_(new FlowLayout(this)),
+      label_(new NoteLabel(QStringLiteral("Preset"), 12, this, kit::Weight::semibold,
+                           [](const Theme& t) { return t.text; })),
       menu_(new QPushButton(this)),
       name_(new CadenzoTextField(QStringLiteral("Save as… (e.g. My 2027 songs)"), this)),
       save_(new NeonButton(QStringLiteral("Save Preset"), this, false)),
@@ -23,8 +25,8 @@ PresetBar::PresetBar(BatchSession& session, QWidget* parent)
       themed_(
           this, [this] { applyMetrics(); }, [this] { applyMetrics(); }) {
     row_->setContentsMargins(0, 0, 0, 0);
-    row_->addWidget(new NoteLabel(QStringLiteral("Preset"), 12, this, kit::Weight::semibold,
-                                  [](const Theme& t) { return t.text; }));
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row_->addWidget(label_);
     menu_->setAutoDefault(false);
     menu_->setMenu(new QMenu(menu_));
     row_->addWidget(menu_);
@@ -76,6 +78,8 @@ void PresetBar::showTitle() {
 
 void PresetBar::applyMetrics() {
     row_->setFlowSpacing(themed_.zi(8));
+    // The line's items share its top edge: the label stands as tall as the menu beside it.
+    label_->setFixedHeight(menu_->sizeHint().height());
     for (QWidget* box : {static_cast<QWidget*>(menu_), static_cast<QWidget*>(name_)})
         box->setFixedWidth(themed_.zi(220));
     showTitle();

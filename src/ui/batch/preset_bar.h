@@ -8,6 +8,7 @@ class BatchSession;
 class CadenzoTextField;
 class FlowLayout;
 class NeonButton;
+class NoteLabel;
 class QPushButton;
 
 // The batch sheet's presets: a menu of the saved presets and "Blank", a name to save under,
@@ -32,6 +33,7 @@ private:
 
     BatchSession& session_;
     FlowLayout* row_;
+    NoteLabel* label_;
     QPushButton* menu_;
     CadenzoTextField* name_;
     NeonButton* save_;

@@ -4,13 +4,13 @@
 #include <QComboBox>
 #include <QListView>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QStringListModel>
 #include <QVBoxLayout>
 
 #include "app/core/app_context.h"
 #include "store/catalog_store.h"
 #include "ui/batch/batch_session.h"
+#include "ui/batch/column_scroll.h"
 #include "ui/batch/eliding_combo.h"
 #include "ui/kit/form_fields.h"
 #include "ui/kit/form_parts.h"
@@ -38,7 +38,6 @@ void fill(QComboBox* combo, const QList<std::pair<QString, QVariant>>& entries, 
 ScopePanel::ScopePanel(BatchSession& session, QWidget* parent)
     : GlassPanel(parent, 14),
       session_(session),
-      scroll_(new QScrollArea(this)),
       content_(new QWidget),
       group_(new QButtonGroup(this)),
       filters_(new QWidget(content_)),
@@ -49,16 +48,7 @@ ScopePanel::ScopePanel(BatchSession& session, QWidget* parent)
                              [](const Theme& t) { return t.text; })),
       themed_(
           this, [this] { applyMetrics(); }, [this] { applyMetrics(); }) {
-    auto* frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setWidget(content_);
-    content_->setAutoFillBackground(false);
-    frame->addWidget(scroll_);
+    scroll_ = ColumnScroll::wrap(this, content_);
 
     auto* column = new QVBoxLayout(content_);
     column->addWidget(heading_);

@@ -42,8 +42,8 @@ private:
     void applyMetrics();
 
     BatchSession& session_;
-    QScrollArea* scroll_;
     QWidget* content_;
+    QScrollArea* scroll_ = nullptr;
     QButtonGroup* group_;
     QWidget* filters_;
     QComboBox* year_;
