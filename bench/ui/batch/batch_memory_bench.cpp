@@ -7,13 +7,15 @@
 // while it was open, resident and heap in use after the apply, after the undo, and once the
 // sheet is closed; `closed_heap_in_use_MB` is what the allocator still hands out, so the distance to
 // `closed_resident_MB` is memory freed but not given back; `closed_untrimmed_resident_MB` is
-// the resident size once the sheet is deleted, before the trim it asks for has run.
+// the resident size once the sheet is deleted, before the trim it asks for has run, and
+// `close_ms` the time from "Close" until both are done (the settling loop's turns included).
 // `load_average` is the machine's one-minute load when the run ended.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
 
 #include "app/app_shell.h"
@@ -106,11 +108,14 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
         state.counters["undone_resident_MB"] = megabytes(statusBytes("VmRSS:"));
         state.counters["songs_back"] =
             double(sheet->session().result() ? sheet->session().result()->songsBefore.size() : 0);
+        const auto closing = std::chrono::steady_clock::now();
         sheet->close();
         // Deleted, before the trim the sheet leaves queued: what the allocator keeps.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.counters["closed_untrimmed_resident_MB"] = megabytes(statusBytes("VmRSS:"));
         settleEvents();
+        state.counters["close_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closing).count();
         app.jobs().waitForAll();
         settleEvents();
         state.counters["before_resident_MB"] = megabytes(before);
