@@ -7,14 +7,17 @@
 // while it was open, resident and heap in use after the apply, after the undo, and once the
 // sheet is closed; `closed_heap_in_use_MB` is what the allocator still hands out, so the distance to
 // `closed_resident_MB` is memory freed but not given back; `closed_untrimmed_resident_MB` is
-// the resident size once the sheet is deleted, before the trim it asks for has run, and
-// `close_ms` the time from "Close" until both are done (the settling loop's turns included).
+// the resident size once the sheet is deleted, before the trim it asks for has run; `close_ms`
+// is the time from "Close" until the sheet is deleted, and `close_longest_stall_ms` the
+// longest the main thread's event loop then went without turning while the memory was
+// handed back (5 s watched).
 // `load_average` is the machine's one-minute load when the run ended.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 
@@ -112,10 +115,26 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
         sheet->close();
         // Deleted, before the trim the sheet leaves queued: what the allocator keeps.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.counters["closed_untrimmed_resident_MB"] = megabytes(statusBytes("VmRSS:"));
-        settleEvents();
         state.counters["close_ms"] =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closing).count();
+        state.counters["closed_untrimmed_resident_MB"] = megabytes(statusBytes("VmRSS:"));
+        // The memory goes back on the pool: the main thread keeps turning meanwhile (a 1 ms
+        // timer, as long as the trim may take under load).
+        double longestStall = 0;
+        auto last = std::chrono::steady_clock::now();
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const auto now = std::chrono::steady_clock::now();
+            longestStall = std::max(longestStall, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+        });
+        ticker.start();
+        QEventLoop idle;
+        QTimer::singleShot(5000, &idle, &QEventLoop::quit);
+        idle.exec();
+        ticker.stop();
+        state.counters["close_longest_stall_ms"] = longestStall;
         app.jobs().waitForAll();
         settleEvents();
         state.counters["before_resident_MB"] = megabytes(before);

@@ -17,6 +17,7 @@
 #include "batch/batch_undo.h"
 #include "batch/standard_tag.h"
 #include "platform/error.h"
+#include "platform/parallel.h"
 #include "store/catalog_store.h"
 #include "ui/batch/preset_edits.h"
 
@@ -37,8 +38,9 @@ BatchSession::~BatchSession() {
     undoStop_.request_stop();
     if (run_ == Run::planning) app_.jobs().cancel(job_);
     // A batch over a large catalogue leaves much freed memory in the allocator's pools: hand
-    // it back once the sheet and everything it held are gone.
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { malloc_trim(0); });
+    // it back once the sheet and everything it held are gone (the next turn of the event
+    // loop), on the pool, since walking a fragmented heap takes a while.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { Parallel::detach([] { malloc_trim(0); }); });
 }
 
 BatchLog BatchSession::batchLog() const { return BatchLog::inDataFolder(app_.store().folder()); }
