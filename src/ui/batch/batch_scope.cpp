@@ -44,7 +44,7 @@ QString formatOf(const CatalogReader& catalog, const QString& songId) {
 }
 
 bool passes(const CatalogReader& catalog, const Song& song, const Filter& filter, std::optional<int> year,
-            const std::optional<QString>& format) {
+            const QString* format) {
     // The tests in the cheapest order: the result is the same in any order.
     if (!filter.genre.isEmpty() && song.genre != filter.genre) return false;
     if (!filter.releaseID.isEmpty() && !catalog.index().releaseIDsOf(song.id).contains(filter.releaseID)) return false;

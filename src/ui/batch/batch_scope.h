@@ -47,9 +47,9 @@ QString formatOf(const CatalogReader& catalog, const QString& songId);
 std::vector<RecordSlot> targets(const CatalogReader& catalog, Kind kind, const QSet<QString>& handed,
                                 const Filter& filter);
 // Whether one song passes the filters. Its year (0: none) and master format are worked out
-// here unless they are handed in.
+// here unless they are handed in (`format` null: not known).
 bool passes(const CatalogReader& catalog, const Song& song, const Filter& filter,
-            std::optional<int> year = std::nullopt, const std::optional<QString>& format = std::nullopt);
+            std::optional<int> year = std::nullopt, const QString* format = nullptr);
 // Every year a song has, newest first, without repeats.
 QList<int> years(const CatalogReader& catalog);
 // Every non-empty genre, without repeats, in code-point order.

@@ -6,7 +6,12 @@
 
 namespace {
 
-int formatIndex(const QString& format) { return int(BatchScope::formats().indexOf(format)); }
+// The format's text shared with the list of choices, so that a song's costs no text of its own.
+QString sharedFormat(const QString& format) {
+    const QStringList& choices = BatchScope::formats();
+    const qsizetype at = choices.indexOf(format);
+    return at < 0 ? format : choices[at];
+}
 
 }  // namespace
 
@@ -45,8 +50,7 @@ bool ScopeTargets::passes(const CatalogReader& catalog, RecordSlot slot, const S
     if (slot.value < base_ || size_t(slot.value - base_) >= facts_.size() || !facts_[size_t(slot.value - base_)].live)
         refreshFacts(catalog, slot, song);
     const SongFacts& facts = facts_[size_t(slot.value - base_)];
-    return BatchScope::passes(catalog, song, filter_, facts.year,
-                              facts.format < 0 ? QString() : BatchScope::formats()[facts.format]);
+    return BatchScope::passes(catalog, song, filter_, facts.year, &facts.format);
 }
 
 void ScopeTargets::buildFacts(const CatalogReader& catalog) {
@@ -69,7 +73,7 @@ bool ScopeTargets::refreshFacts(const CatalogReader& catalog, RecordSlot slot, c
     bool changed = facts.live && count(facts, -1);
     facts.year = song.releaseYear().value_or(0);
     facts.genre = song.genre;
-    facts.format = formatIndex(BatchScope::formatOf(catalog, song.id));
+    facts.format = sharedFormat(BatchScope::formatOf(catalog, song.id));
     facts.live = true;
     changed |= count(facts, +1);
     return changed;

@@ -48,9 +48,9 @@ public:
 
 private:
     struct SongFacts {
-        int year = 0;     // none: 0
-        QString genre;    // as the song has it
-        int format = -1;  // its place in BatchScope::formats(), -1 for another extension
+        int year = 0;    // none: 0
+        QString genre;   // as the song has it
+        QString format;  // as BatchScope::formatOf() gives it, shared with formats()
         bool live = false;
     };
 
