@@ -39,8 +39,10 @@ BatchSession::~BatchSession() {
     if (run_ == Run::planning) app_.jobs().cancel(job_);
     // A batch over a large catalogue leaves much freed memory in the allocator's pools: hand
     // it back once the sheet and everything it held are gone (the next turn of the event
-    // loop), on the pool, since walking a fragmented heap takes a while.
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { Parallel::detach([] { malloc_trim(0); }); });
+    // loop), on the pool. Only then: the walk covers the whole heap, takes a while, and holds
+    // up allocations of other threads meanwhile.
+    if (heldMost_ >= kSongsWorthATrim)
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { Parallel::detach([] { malloc_trim(0); }); });
 }
 
 BatchLog BatchSession::batchLog() const { return BatchLog::inDataFolder(app_.store().folder()); }
@@ -95,12 +97,16 @@ void BatchSession::goBack() {
 
 void BatchSession::showHistory() {
     history_ = batchLog().history();
+    size_t songs = 0;
+    for (const BatchRecord& record : history_) songs += record.songsBefore.size();
+    noteHeld(songs);
     emit historyChanged();
     setPage(Page::history);
 }
 
 void BatchSession::showLog(const BatchRecord& record) {
     result_ = record;
+    noteHeld(record.songsBefore.size());
     emit resultChanged();
     setPage(Page::result);
 }
@@ -175,8 +181,11 @@ bool BatchSession::addCustomTag(const QString& typedName, QString* refusal) {
 
 // ---- Preview ----
 
+void BatchSession::noteHeld(size_t songs) { heldMost_ = std::max(heldMost_, songs); }
+
 void BatchSession::setRows(std::vector<BatchRow> rows) {
     rows_ = std::move(rows);
+    noteHeld(rows_.size());
     changing_ = size_t(std::count_if(rows_.begin(), rows_.end(), [](const BatchRow& r) { return r.hasChanges(); }));
     emit rowsChanged();
 }
@@ -256,6 +265,7 @@ void BatchSession::apply() {
 void BatchSession::finishApply(BatchRecord record) {
     applying_.reset();
     result_ = std::move(record);
+    noteHeld(result_->songsBefore.size());
     setRun(Run::none);
     emit resultChanged();
     app_.toasts().notify(BatchSheetText::appliedNotice(*result_, BatchSheetText::failedLines(result_->log)));
@@ -320,6 +330,7 @@ void BatchSession::undo(const BatchRecord& record) {
 void BatchSession::finishUndo(BatchRecord undone) {
     result_ = std::move(undone);
     const BatchRecord& record = *result_;
+    noteHeld(record.songsBefore.size());
     setRun(Run::none);
     emit resultChanged();
     setPage(Page::result);

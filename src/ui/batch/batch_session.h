@@ -131,6 +131,8 @@ private:
     void setPage(Page page);
     void setRun(Run run);
     void setRows(std::vector<BatchRow> rows);
+    // Notes how many songs' rows or records the session held at once.
+    void noteHeld(size_t songs);
     void reportProgress(const QString& label, double fraction);
     void finishApply(BatchRecord record);
     void finishUndo(BatchRecord undone);
@@ -148,6 +150,11 @@ private:
     QList<BatchRecord> history_;
     QString progressLabel_;
     double progressFraction_ = 0;
+
+    // From this many songs' rows or records held, the memory they leave is handed back to the
+    // system when the session ends.
+    static constexpr size_t kSongsWorthATrim = 10'000;
+    size_t heldMost_ = 0;
 
     JobRunner::JobId job_ = 0;
     std::shared_ptr<BatchApply> applying_;
