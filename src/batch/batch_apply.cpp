@@ -47,12 +47,11 @@ struct BatchApply::CatalogChange {
 };
 
 std::shared_ptr<BatchApply> BatchApply::start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
-                                              const std::vector<BatchRow>& rows, const QString& name, Progress progress,
+                                              std::vector<BatchRow> rows, const QString& name, Progress progress,
                                               ToastSink* toasts) {
-    std::vector<BatchRow> kept;
-    for (const BatchRow& row : rows)
-        if (row.hasChanges()) kept.push_back(row);
-    return std::make_shared<BatchApply>(Private{}, store, backups, log, std::move(kept), name, std::move(progress),
+    std::erase_if(rows, [](const BatchRow& row) { return !row.hasChanges(); });
+    rows.shrink_to_fit();
+    return std::make_shared<BatchApply>(Private{}, store, backups, log, std::move(rows), name, std::move(progress),
                                         toasts);
 }
 
@@ -306,6 +305,12 @@ void BatchApply::finish() {
     record_.addLogLine(BatchLogText::finished(record().songsBefore.size(), size_t(record().filesWritten.size())));
     finished_ = true;
     save();
+}
+
+BatchRecord BatchApply::takeRecord() {
+    std::vector<BatchRow>().swap(rows_);
+    recordedSongs_ = {};
+    return record_.take();
 }
 
 // The first and the last save are flushed to disk; those between are left to the system.

@@ -57,10 +57,11 @@ public:
 
     // Main thread. Keeps the rows that have changes, makes the batch id and the record with
     // its first log line, and saves the record. A catalogue change that fails is logged and,
-    // when `toasts` is given, shown there as it happens.
+    // when `toasts` is given, shown there as it happens. Rows handed over with std::move are
+    // not copied (a preview of the whole catalogue is large).
     static std::shared_ptr<BatchApply> start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
-                                             const std::vector<BatchRow>& rows, const QString& name,
-                                             Progress progress = {}, ToastSink* toasts = nullptr);
+                                             std::vector<BatchRow> rows, const QString& name, Progress progress = {},
+                                             ToastSink* toasts = nullptr);
 
     const QString& id() const { return batchID_; }
     // The rows with changes, which are the batch's rows.
@@ -76,6 +77,9 @@ public:
     // Main thread: the record as saved last; whole once finished() is true.
     const BatchRecord& record() const { return record_.record(); }
     bool finished() const { return finished_; }
+    // Main thread, once finished: the record, moved out, with the rows let go (a batch over a
+    // large catalogue holds much), so the apply keeps nothing.
+    BatchRecord takeRecord();
 
     // Not for callers: use start().
     struct Private;

@@ -38,6 +38,10 @@ QString fileOf(const QString& folder, const QString& id, const char* extension) 
 
 }  // namespace
 
+BatchLog BatchLog::inDataFolder(const QString& dataFolder) {
+    return BatchLog(QDir(dataFolder).filePath(QStringLiteral("Batch Logs")));
+}
+
 QString BatchLog::recordFile(const QString& id) const { return fileOf(folder_, id, "json"); }
 
 QString BatchLog::textFile(const QString& id) const { return fileOf(folder_, id, "txt"); }

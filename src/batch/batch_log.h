@@ -7,12 +7,15 @@
 #include "batch/batch_record.h"
 
 // The folder of batch records: per batch `<id>.json` (the record) and `<id>.txt` (its log
-// lines), both named after the record's id. The owner decides where it is (the application
-// passes "Batch Logs" in its data folder); the log holds nothing but its folder. Every call
+// lines), both named after the record's id. The application keeps it as "Batch Logs" in the
+// catalogue's data folder (inDataFolder); the log holds nothing but its folder. Every call
 // reads or writes the folder afresh; calls may run on any thread.
 class BatchLog {
 public:
     explicit BatchLog(QString folder) : folder_(std::move(folder)) {}
+    // The application's batch log: "Batch Logs" in the data folder of the catalogue (the
+    // folder the store keeps its database in).
+    static BatchLog inDataFolder(const QString& dataFolder);
 
     const QString& folder() const { return folder_; }
     // The files of a record with this id; empty when the id is not of an id's form.

@@ -6,6 +6,7 @@
 #include "audio/writer/tag_preview.h"
 #include "batch/batch_targets.h"
 #include "batch/batch_tokens.h"
+#include "batch/standard_tag.h"
 #include "model/file_status.h"
 #include "platform/parallel.h"
 #include "platform/work_stopped.h"
@@ -67,7 +68,10 @@ void planFile(BatchRow& row, const BatchPreset& preset, const CatalogReader& cat
     if (preset.syncCodes) SongTags::addSyncCodes(row.song, edit.set);
     for (const auto& [name, value] : preset.custom) {
         const QString trimmed = trimHorizontal(name);
-        if (!trimmed.isEmpty() && !value.isEmpty()) edit.custom[trimmed] = resolved(value);
+        // A custom tag named like a standard one is not written (see StandardTags), so it is
+        // not promised either; the batch screen refuses such names.
+        if (!trimmed.isEmpty() && !value.isEmpty() && !StandardTags::named(trimmed))
+            edit.custom[trimmed] = resolved(value);
     }
     std::erase_if(edit.set, [&](const auto& entry) { return Text::equal(entry.second, meta.value(entry.first)); });
     if (!edit.isEmpty()) row.tags = TagWriter::preview(meta, edit);

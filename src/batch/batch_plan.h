@@ -18,7 +18,8 @@ int planReadsInFlight();
 // (when `toCatalog`), a writer credit for a song without writers (with `addWriterIfMissing`),
 // and, when `toFiles`, the tag edit for the song's existing master file with the writer's
 // preview of it, or a note why the file is left alone. Values are resolved per song
-// (resolve()); tags that already hold their value are left out of the edit.
+// (resolve()); tags that already hold their value are left out of the edit, and so are
+// custom tags named like a standard tag (StandardTags::named), which are never written.
 //
 // Threading: the catalogue is read only on the calling thread, so hand in a snapshot when
 // planning off the main thread (a job), or the live store on the main thread. The master

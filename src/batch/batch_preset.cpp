@@ -83,6 +83,14 @@ QString key() { return QStringLiteral("batchPresets.v1"); }
 
 QList<BatchPreset> seeds() { return {seed(2025), seed(2026)}; }
 
+bool isSeed(const BatchPreset& preset) {
+    for (BatchPreset seed : seeds()) {
+        seed.id = preset.id;
+        if (seed == preset) return true;
+    }
+    return false;
+}
+
 QByteArray encode(const QList<BatchPreset>& presets) {
     Json list = Json::array();
     for (const BatchPreset& preset : presets) {

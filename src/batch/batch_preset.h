@@ -37,6 +37,9 @@ QString key();
 
 // The presets "My 2025 songs" and "My 2026 songs", with new ids on every call.
 QList<BatchPreset> seeds();
+// Whether the preset is one of the seeds as they come (any id): not one the user made or
+// changed. Their values are examples, never a starting point of their own.
+bool isSeed(const BatchPreset& preset);
 
 // The stored list in its order (also when empty); the seeds when nothing is stored or the
 // blob does not decode. Nothing is written back. Main thread.

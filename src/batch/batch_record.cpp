@@ -311,6 +311,12 @@ void EncodedRecord::addLogLine(const QString& line) {
     record_.log.append(line);
 }
 
+BatchRecord EncodedRecord::take() {
+    BatchRecord record = std::move(record_);
+    *this = EncodedRecord(BatchRecord());
+    return record;
+}
+
 QByteArray EncodedRecord::json() const {
     std::string out;
     size_t tagsSize = 16;

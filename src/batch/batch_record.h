@@ -106,6 +106,9 @@ public:
     QByteArray json() const;
     QByteArray logText() const;
 
+    // The record, moved out; the encoded parts are dropped, and the object is left empty.
+    BatchRecord take();
+
 private:
     BatchRecord record_;
     std::string head_;  // the members before songsBefore

@@ -233,7 +233,7 @@ BatchRecord BatchUndo::finish() {
     record_.log.append(lines_);
     lines_.clear();
     log_.save(record_);
-    return record_;
+    return std::move(record_);
 }
 
 namespace BatchEngine {

@@ -46,8 +46,9 @@ public:
     // between two files; the files not reached are left for the next undo.
     void restoreFiles(const Work& work);
 
-    // Main thread, after restoreFiles(): the record with `undoneAt` when nothing is left, else
-    // with `undoLeft`, and the undo log appended after an empty line, saved.
+    // Main thread, once, after restoreFiles(): the record with `undoneAt` when nothing is
+    // left, else with `undoLeft`, and the undo log appended after an empty line, saved. The
+    // record moves out: the undo keeps nothing of it.
     BatchRecord finish();
 
     BatchUndo(const TagBackupStore& backups, const BatchLog& log, BatchRecord record);

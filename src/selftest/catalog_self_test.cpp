@@ -139,7 +139,7 @@ QStringList batchSummary(const RegPlan& plan) {
 void batchChecks(const SelfTestCheck& check, const QString& folder, TimedJobs& jobs) {
     CatalogStore store(folder);
     const TagBackupStore backups(folder + QStringLiteral("/Tag Backups"));
-    const BatchLog log(folder + QStringLiteral("/Batch Logs"));
+    const BatchLog log = BatchLog::inDataFolder(folder);
     const QString media = folder + QStringLiteral("/media");
     QDir().mkpath(media);
     const BatchCatalogue made = batchCatalogue(media);

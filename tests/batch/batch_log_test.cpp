@@ -62,7 +62,9 @@ TEST(BatchLog, SavesBothFilesAndListsNewestFirst) {
 
 TEST(BatchLog, IdsThatAreNoIdsNameNoFile) {
     const QString base = testsupport::makeTempDir("log");
-    const BatchLog log(base + "/Batch Logs");
+    // The application's log: "Batch Logs" in the catalogue's data folder.
+    const BatchLog log = BatchLog::inDataFolder(base);
+    EXPECT_EQ(log.folder(), base + "/Batch Logs");
     for (const QString& id : {QString("../escaped"), QString("batch-1-ABCDEF/../../x"), QString()}) {
         EXPECT_FALSE(log.save(record(id, 1)));
         EXPECT_TRUE(log.recordFile(id).isEmpty());

@@ -57,6 +57,22 @@ TEST_F(BatchPresetsTest, SavedListsComeBackInOrderEvenWhenEmpty) {
     EXPECT_TRUE(BatchPresets::load().isEmpty());
 }
 
+TEST_F(BatchPresetsTest, SeedsAreKnownUntilChanged) {
+    for (BatchPreset seed : BatchPresets::seeds()) {
+        EXPECT_TRUE(BatchPresets::isSeed(seed)) << seed.name.toStdString();
+        seed.id = "ANOTHER-ID";
+        EXPECT_TRUE(BatchPresets::isSeed(seed)) << "any id";
+        seed.values["genre"] = "Ambient";
+        EXPECT_FALSE(BatchPresets::isSeed(seed)) << "a value changed";
+    }
+    BatchPreset renamed = BatchPresets::seeds()[0];
+    renamed.name = "Mine";
+    EXPECT_FALSE(BatchPresets::isSeed(renamed));
+    BatchPreset switched = BatchPresets::seeds()[1];
+    switched.toFiles = false;
+    EXPECT_FALSE(BatchPresets::isSeed(switched));
+}
+
 TEST_F(BatchPresetsTest, BlobIsCompactWithMembersInOrder) {
     BatchPreset p{"X", "N", {}, {}, true, false, false, true};
     EXPECT_EQ(BatchPresets::encode({p}),

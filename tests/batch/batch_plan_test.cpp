@@ -162,7 +162,8 @@ TEST_F(BatchPlan, TagEditsLeaveOutWhatTheFileHolds) {
                             {"album", "{filename}"},
                             {"comment", ""}},
                            false, true);
-    p.custom = {{"  MOOD ", "calm"}, {"EMPTY", ""}, {" ", "nameless"}};
+    // Custom tags named like standard ones would stand beside them (or be refused): left out.
+    p.custom = {{"  MOOD ", "calm"}, {"EMPTY", ""}, {" ", "nameless"}, {"TITLE", "Not a title"}, {"tpe1", "Nobody"}};
     auto rows = BatchEngine::plan({song}, p, *store);
     ASSERT_EQ(rows.size(), 1u);
     const BatchRow& row = rows[0];

@@ -115,7 +115,7 @@ BENCHMARK(OpenSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations
 void ScopeCountAfterFilter(benchmark::State& state) {
     Catalogue& c = catalogue();
     auto sheet = c.open();
-    sheet->setScope(BatchScope::Kind::filter);
+    sheet->session().setScope(BatchScope::Kind::filter);
     layoutAndPaint();
     const QStringList genres = BatchScope::genres(c.app->store());
     const QList<int> years = BatchScope::years(c.app->store());
@@ -123,7 +123,7 @@ void ScopeCountAfterFilter(benchmark::State& state) {
     BatchScope::Filter first;
     first.year = years.value(0);
     const Clock::time_point factsStart = Clock::now();
-    sheet->setFilter(first);
+    sheet->session().setFilter(first);
     layoutAndPaint();
     state.counters["first_year_filter_ms"] = 1000 * seconds(Clock::now() - factsStart);
     int round = 0;
@@ -134,11 +134,11 @@ void ScopeCountAfterFilter(benchmark::State& state) {
         if (step >= 1) filter.year = years.value(round % std::max<qsizetype>(1, years.size()));
         if (step >= 2) filter.format = QStringLiteral("MP3");
         const Clock::time_point start = Clock::now();
-        sheet->setFilter(filter);
+        sheet->session().setFilter(filter);
         layoutAndPaint();
         state.SetIterationTime(seconds(Clock::now() - start));
     }
-    state.counters["last_count"] = double(sheet->targets().size());
+    state.counters["last_count"] = double(sheet->session().targets().size());
 }
 BENCHMARK(ScopeCountAfterFilter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -150,7 +150,7 @@ void PreviewOf2000MP3s(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         auto sheet = c.open();
-        sheet->setPreset(genreEverywhere(QStringLiteral("Bench Genre %1").arg(round++)));
+        sheet->session().setPreset(genreEverywhere(QStringLiteral("Bench Genre %1").arg(round++)));
         Clock::time_point last = Clock::now();
         QTimer ticker;
         ticker.setInterval(1);
@@ -160,20 +160,20 @@ void PreviewOf2000MP3s(benchmark::State& state) {
             last = now;
         });
         Clock::time_point arrived;
-        QObject::connect(sheet.get(), &BatchEditSheet::rowsChanged, [&] { arrived = Clock::now(); });
-        QObject::connect(sheet.get(), &BatchEditSheet::pageChanged,
+        QObject::connect(&sheet->session(), &BatchSession::rowsChanged, [&] { arrived = Clock::now(); });
+        QObject::connect(&sheet->session(), &BatchSession::pageChanged,
                          [&] { rowsShown = std::max(rowsShown, 1000 * seconds(Clock::now() - arrived)); });
         const Clock::time_point start = Clock::now();
         ticker.start();
-        sheet->makePreview();
-        while (sheet->working()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        sheet->session().makePreview();
+        while (sheet->session().working()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         const Clock::time_point painting = Clock::now();
         layoutAndPaint();
         paint = std::max(paint, 1000 * seconds(Clock::now() - painting));
         state.SetIterationTime(seconds(Clock::now() - start));
         ticker.stop();
-        state.counters["rows"] = double(sheet->rows().size());
-        state.counters["changing"] = double(sheet->changingCount());
+        state.counters["rows"] = double(sheet->session().rows().size());
+        state.counters["changing"] = double(sheet->session().changingCount());
     }
     state.counters["longest_stall_ms"] = longestStall;
     // The main thread's own share: taking the rows onto the page, and the first layout and paint.
@@ -185,9 +185,9 @@ BENCHMARK(PreviewOf2000MP3s)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 void ScrollPreview(benchmark::State& state) {
     Catalogue& c = catalogue();
     auto sheet = c.open();
-    sheet->setPreset(genreEverywhere(QStringLiteral("Scrolled")));
-    sheet->makePreview();
-    while (sheet->working()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    sheet->session().setPreset(genreEverywhere(QStringLiteral("Scrolled")));
+    sheet->session().makePreview();
+    while (sheet->session().working()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     layoutAndPaint();
     QListView* list = sheet->previewPage()->list();
     QScrollBar* bar = list->verticalScrollBar();
@@ -211,7 +211,7 @@ void ScrollLog(benchmark::State& state) {
         record.log << (i % 7 == 0 ? QStringLiteral("✗ File · song %1.mp3: the file could not be read").arg(i)
                                   : QStringLiteral("✓ Catalog · Song %1: Genre “Pop” → “Synthwave”").arg(i));
     const Clock::time_point shown = Clock::now();
-    sheet->showLog(record);
+    sheet->session().showLog(record);
     layoutAndPaint();
     state.counters["show_ms"] = 1000 * seconds(Clock::now() - shown);
     QPlainTextEdit* log = sheet->resultPage()->logView();

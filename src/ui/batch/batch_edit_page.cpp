@@ -5,10 +5,10 @@
 #include "ui/batch/field_editor.h"
 #include "ui/batch/scope_panel.h"
 
-BatchEditPage::BatchEditPage(BatchEditSheet& sheet, QWidget* parent)
+BatchEditPage::BatchEditPage(BatchSession& session, QWidget* parent)
     : QWidget(parent),
-      scope_(new ScopePanel(sheet, this)),
-      fields_(new FieldEditor(sheet, this)),
+      scope_(new ScopePanel(session, this)),
+      fields_(new FieldEditor(session, this)),
       themed_(this, [this] { applyMetrics(); }) {
     auto* row = new QHBoxLayout(this);
     row->addWidget(scope_);

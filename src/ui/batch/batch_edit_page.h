@@ -4,7 +4,7 @@
 
 #include "ui/kit/themed.h"
 
-class BatchEditSheet;
+class BatchSession;
 class FieldEditor;
 class ScopePanel;
 
@@ -14,7 +14,7 @@ class BatchEditPage : public QWidget {
     Q_OBJECT
 
 public:
-    BatchEditPage(BatchEditSheet& sheet, QWidget* parent = nullptr);
+    BatchEditPage(BatchSession& session, QWidget* parent = nullptr);
 
     ScopePanel* scopePanel() const { return scope_; }
     FieldEditor* fieldEditor() const { return fields_; }

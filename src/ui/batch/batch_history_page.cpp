@@ -4,29 +4,25 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/batch/batch_edit_sheet.h"
+#include "ui/batch/batch_session.h"
+#include "ui/batch/column_scroll.h"
+#include "ui/batch/elided_note.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/panels.h"
 
-BatchHistoryPage::BatchHistoryPage(BatchEditSheet& sheet, QWidget* parent)
+BatchHistoryPage::BatchHistoryPage(BatchSession& session, QWidget* parent)
     : QScrollArea(parent),
-      sheet_(sheet),
+      session_(session),
       content_(new QWidget),
       column_(new QVBoxLayout(content_)),
       empty_(new NoteLabel(QStringLiteral("No batches yet."), 12, content_)),
       themed_(this, [this] { applyMetrics(); }) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    viewport()->setAutoFillBackground(false);
     column_->addWidget(empty_);
     column_->addStretch(1);
-    setWidget(content_);
-    content_->setAutoFillBackground(false);
-    connect(&sheet_, &BatchEditSheet::historyChanged, this, &BatchHistoryPage::rebuild);
-    connect(&sheet_, &BatchEditSheet::workingChanged, this, &BatchHistoryPage::followWorking);
+    ColumnScroll::setUp(this, content_, Qt::ScrollBarAlwaysOn);
+    connect(&session_, &BatchSession::historyChanged, this, &BatchHistoryPage::rebuild);
+    connect(&session_, &BatchSession::runChanged, this, &BatchHistoryPage::followWorking);
     rebuild();
     applyMetrics();
 }
@@ -43,21 +39,24 @@ void BatchHistoryPage::rebuild() {
         column_->removeWidget(card);
         card->deleteLater();
     }
-    const QList<BatchRecord>& history = sheet_.history();
+    const QList<BatchRecord>& history = session_.history();
     empty_->setVisible(history.isEmpty());
     int at = 1;
-    for (const BatchRecord& record : history) {
+    for (size_t i = 0; i < size_t(history.size()); ++i) {
+        const BatchRecord& record = history[qsizetype(i)];
         auto* card = new GlassPanel(content_, 12);
         card->setObjectName(record.id);
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(themed_.ui().pad(10));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(
-            new NoteLabel(record.name, 13, card, kit::Weight::semibold, [](const Theme& t) { return t.text; }));
-        texts->addWidget(new NoteLabel(BatchSheetText::historyDetail(record), 10.5, card));
-        row->addLayout(texts);
-        row->addStretch(1);
+        auto* name = new ElidedNote(13, card, kit::Weight::semibold, [](const Theme& t) { return t.text; });
+        name->setFullText(record.name);
+        texts->addWidget(name);
+        auto* detail = new ElidedNote(10.5, card);
+        detail->setFullText(BatchSheetText::historyDetail(record));
+        texts->addWidget(detail);
+        row->addLayout(texts, 1);
         auto* log = new QPushButton(QStringLiteral("Log"), card);
         log->setObjectName(QStringLiteral("log"));
         log->setFlat(true);
@@ -67,13 +66,17 @@ void BatchHistoryPage::rebuild() {
         palette.setColor(QPalette::ButtonText, themed_.theme().accent2);
         log->setPalette(palette);
         row->addWidget(log);
-        connect(log, &QAbstractButton::clicked, this, [this, record] { sheet_.showLog(record); });
+        // By place: a record can hold a whole catalogue's songs, and the cards are made again
+        // whenever the history is.
+        connect(log, &QAbstractButton::clicked, this,
+                [this, i] { session_.showLog(session_.history()[qsizetype(i)]); });
         if (!record.undoneAt) {
             auto* undo = new NeonButton(QStringLiteral("Undo"), card, false);
             undo->setObjectName(QStringLiteral("undo"));
-            undo->setEnabled(!sheet_.working());
+            undo->setEnabled(!session_.working());
             row->addWidget(undo);
-            connect(undo, &QAbstractButton::clicked, this, [this, record] { sheet_.undo(record); });
+            connect(undo, &QAbstractButton::clicked, this,
+                    [this, i] { session_.undo(session_.history()[qsizetype(i)]); });
         }
         column_->insertWidget(at++, card);
     }
@@ -81,7 +84,7 @@ void BatchHistoryPage::rebuild() {
 
 void BatchHistoryPage::followWorking() {
     for (QWidget* card : cards())
-        if (auto* undo = card->findChild<NeonButton*>(QStringLiteral("undo"))) undo->setEnabled(!sheet_.working());
+        if (auto* undo = card->findChild<NeonButton*>(QStringLiteral("undo"))) undo->setEnabled(!session_.working());
 }
 
 void BatchHistoryPage::applyMetrics() {

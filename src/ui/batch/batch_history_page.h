@@ -4,7 +4,7 @@
 
 #include "ui/kit/themed.h"
 
-class BatchEditSheet;
+class BatchSession;
 class NoteLabel;
 class QVBoxLayout;
 
@@ -14,7 +14,7 @@ class BatchHistoryPage : public QScrollArea {
     Q_OBJECT
 
 public:
-    BatchHistoryPage(BatchEditSheet& sheet, QWidget* parent = nullptr);
+    BatchHistoryPage(BatchSession& session, QWidget* parent = nullptr);
 
     NoteLabel* emptyLine() const { return empty_; }
     // The cards in list order (object name: the record's id).
@@ -25,7 +25,7 @@ private:
     void followWorking();
     void applyMetrics();
 
-    BatchEditSheet& sheet_;
+    BatchSession& session_;
     QWidget* content_;
     QVBoxLayout* column_;
     NoteLabel* empty_;

@@ -6,7 +6,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/batch/batch_edit_sheet.h"
+#include "ui/batch/batch_session.h"
+#include "ui/batch/column_scroll.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/ui_state.h"
@@ -36,6 +37,7 @@ void PreviewModel::setRows(const std::vector<BatchRow>* rows) {
     beginResetModel();
     rows_ = rows;
     listed_.clear();
+    listed_.shrink_to_fit();
     if (rows_)
         for (size_t i = 0; i < rows_->size(); ++i)
             if ((*rows_)[i].hasChanges() || (*rows_)[i].fileNote) listed_.push_back(i);
@@ -49,11 +51,13 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
     return row(index.row()).song.displayTitle();
 }
 
-QSize PreviewDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const UIState& ui = UIState::shared();
-    const int lines = lineCount(model_.row(index.row()));
+int PreviewDelegate::entryHeight(int lines) {
     const double height = 2 * kPad + kHeader + lines * (kLine + kLineGap) + kGap;
-    return QSize(option.rect.width(), int(std::ceil(ui.z(height))));
+    return int(std::ceil(UIState::shared().z(height)));
+}
+
+QSize PreviewDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    return QSize(option.rect.width(), entryHeight(lineCount(model_.row(index.row()))));
 }
 
 void PreviewDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -148,19 +152,24 @@ void PreviewDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     p->restore();
 }
 
-BatchPreviewPage::BatchPreviewPage(BatchEditSheet& sheet, QWidget* parent)
-    : QWidget(parent), sheet_(sheet), list_(new QListView(this)), model_(new PreviewModel(this)), themed_(this, [this] {
-          applyMetrics();
-      }) {
-    auto* column = new QVBoxLayout(this);
+BatchPreviewPage::BatchPreviewPage(BatchSession& session, QWidget* parent)
+    : QWidget(parent),
+      session_(session),
+      content_(new QWidget),
+      list_(new QListView(content_)),
+      model_(new PreviewModel(this)),
+      themed_(this, [this] { applyMetrics(); }) {
+    // The page scrolls only when the sheet is too short for the tiles and two entries.
+    ColumnScroll::wrap(this, content_);
+    auto* column = new QVBoxLayout(content_);
     auto* tiles = new QHBoxLayout;
-    tiles_[0] = new StatTile(QStringLiteral("Songs changing"), QStringLiteral("0"), this, {},
+    tiles_[0] = new StatTile(QStringLiteral("Songs changing"), QStringLiteral("0"), content_, {},
                              QStringLiteral("music.note.list"));
-    tiles_[1] = new StatTile(QStringLiteral("Catalog records"), QStringLiteral("0"), this,
+    tiles_[1] = new StatTile(QStringLiteral("Catalog records"), QStringLiteral("0"), content_,
                              QStringLiteral("database changes"), QStringLiteral("cylinder.split.1x2"));
-    tiles_[2] = new StatTile(QStringLiteral("Files"), QStringLiteral("0"), this,
+    tiles_[2] = new StatTile(QStringLiteral("Files"), QStringLiteral("0"), content_,
                              QStringLiteral("tag writes (backed up)"), QStringLiteral("waveform"));
-    tiles_[3] = new StatTile(QStringLiteral("Skipped files"), QStringLiteral("0"), this,
+    tiles_[3] = new StatTile(QStringLiteral("Skipped files"), QStringLiteral("0"), content_,
                              QStringLiteral("no file / read-only"), QStringLiteral("exclamationmark.triangle"));
     for (StatTile* tile : tiles_) tiles->addWidget(tile, 1);
     tiles->setObjectName(QStringLiteral("tiles"));
@@ -181,12 +190,12 @@ BatchPreviewPage::BatchPreviewPage(BatchEditSheet& sheet, QWidget* parent)
     list_->setAutoFillBackground(false);
     column->addWidget(list_, 1);
 
-    connect(&sheet_, &BatchEditSheet::rowsChanged, this, &BatchPreviewPage::showRows);
+    connect(&session_, &BatchSession::rowsChanged, this, &BatchPreviewPage::showRows);
     applyMetrics();
 }
 
 void BatchPreviewPage::showRows() {
-    const std::vector<BatchRow>& rows = sheet_.rows();
+    const std::vector<BatchRow>& rows = session_.rows();
     size_t catalog = 0;
     size_t files = 0;
     size_t skipped = 0;
@@ -195,7 +204,7 @@ void BatchPreviewPage::showRows() {
         if (row.hasChanges() && !row.tags.isEmpty()) ++files;
         if (row.fileNote) ++skipped;
     }
-    tiles_[0]->setValue(QString::number(sheet_.changingCount()));
+    tiles_[0]->setValue(QString::number(session_.changingCount()));
     tiles_[0]->setDetail(QStringLiteral("of ") + QString::number(rows.size()) + QStringLiteral(" checked"));
     tiles_[1]->setValue(QString::number(catalog));
     tiles_[2]->setValue(QString::number(files));
@@ -204,9 +213,11 @@ void BatchPreviewPage::showRows() {
 }
 
 void BatchPreviewPage::applyMetrics() {
-    layout()->setContentsMargins(themed_.ui().pad(14));
-    layout()->setSpacing(themed_.zi(10));
-    static_cast<QBoxLayout*>(layout()->itemAt(0)->layout())->setSpacing(themed_.zi(10));
+    QLayout* column = content_->layout();
+    column->setContentsMargins(themed_.ui().pad(14));
+    column->setSpacing(themed_.zi(10));
+    static_cast<QBoxLayout*>(column->itemAt(0)->layout())->setSpacing(themed_.zi(10));
+    list_->setMinimumHeight(2 * PreviewDelegate::entryHeight(1));
     // The entries' heights follow the zoom.
     model_->layoutChanged();
 }

@@ -9,7 +9,7 @@
 #include "batch/batch_row.h"
 #include "ui/kit/themed.h"
 
-class BatchEditSheet;
+class BatchSession;
 class QListView;
 class StatTile;
 
@@ -42,6 +42,8 @@ public:
     PreviewDelegate(const PreviewModel& model, QObject* parent = nullptr)
         : QStyledItemDelegate(parent), model_(model) {}
 
+    // The height of an entry with this many lines at the current zoom.
+    static int entryHeight(int lines);
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -49,12 +51,13 @@ private:
     const PreviewModel& model_;
 };
 
-// The batch sheet's second page: the counts in four tiles and the list of changes.
+// The batch sheet's second page: the counts in four tiles and the list of changes, which keeps
+// room for two entries (the page scrolls when the sheet is shorter than that).
 class BatchPreviewPage : public QWidget {
     Q_OBJECT
 
 public:
-    BatchPreviewPage(BatchEditSheet& sheet, QWidget* parent = nullptr);
+    BatchPreviewPage(BatchSession& session, QWidget* parent = nullptr);
 
     StatTile* tile(int i) const { return tiles_[size_t(i)]; }
     QListView* list() const { return list_; }
@@ -64,7 +67,8 @@ private:
     void showRows();
     void applyMetrics();
 
-    BatchEditSheet& sheet_;
+    BatchSession& session_;
+    QWidget* content_;
     std::array<StatTile*, 4> tiles_{};
     QListView* list_;
     PreviewModel* model_;

@@ -4,7 +4,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "ui/batch/batch_edit_sheet.h"
+#include "ui/batch/batch_session.h"
+#include "ui/batch/elided_note.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_parts.h"
@@ -20,15 +21,15 @@ void LogHighlighter::highlightBlock(const QString& text) {
     setFormat(0, int(text.size()), colorOf(text, UIState::shared().theme()));
 }
 
-BatchResultPage::BatchResultPage(BatchEditSheet& sheet, QWidget* parent)
+BatchResultPage::BatchResultPage(BatchSession& session, QWidget* parent)
     : QWidget(parent),
-      sheet_(sheet),
+      session_(session),
       progress_(new QWidget(this)),
       bar_(new QProgressBar(progress_)),
-      label_(new NoteLabel(QString(), 12, progress_, kit::Weight::regular, [](const Theme& t) { return t.text; })),
+      label_(new ElidedNote(12, progress_, kit::Weight::regular, [](const Theme& t) { return t.text; })),
       stop_(new NeonButton(QStringLiteral("Stop"), progress_, false)),
       record_(new QWidget(this)),
-      name_(new NoteLabel(QString(), 15, record_, kit::Weight::bold, [](const Theme& t) { return t.text; })),
+      name_(new ElidedNote(15, record_, kit::Weight::bold, [](const Theme& t) { return t.text; })),
       showLog_(new NeonButton(QStringLiteral("Show Log File"), record_, false)),
       undo_(new NeonButton(QStringLiteral("Undo This Batch"), record_, true)),
       undone_(new Pill(QStringLiteral("Undone"), record_, Theme::warn(), false)),
@@ -52,8 +53,7 @@ BatchResultPage::BatchResultPage(BatchEditSheet& sheet, QWidget* parent)
     auto* recordColumn = new QVBoxLayout(record_);
     recordColumn->setContentsMargins(0, 0, 0, 0);
     auto* headerRow = new QHBoxLayout;
-    headerRow->addWidget(name_);
-    headerRow->addStretch(1);
+    headerRow->addWidget(name_, 1);
     showLog_->setSymbol(QStringLiteral("doc.text.magnifyingglass"));
     headerRow->addWidget(showLog_);
     headerRow->addWidget(undone_);
@@ -76,45 +76,47 @@ BatchResultPage::BatchResultPage(BatchEditSheet& sheet, QWidget* parent)
     column->addWidget(record_, 1);
     column->addStretch(0);
 
-    connect(stop_, &QAbstractButton::clicked, &sheet_, &BatchEditSheet::stop);
+    connect(stop_, &QAbstractButton::clicked, &session_, &BatchSession::stop);
     connect(showLog_, &QAbstractButton::clicked, this, [this] {
-        if (sheet_.result()) sheet_.revealLog(*sheet_.result());
+        if (session_.result()) session_.revealLog(*session_.result());
     });
     connect(undo_, &QAbstractButton::clicked, this, [this] {
-        if (sheet_.result()) sheet_.undo(*sheet_.result());
+        if (session_.result()) session_.undo(*session_.result());
     });
-    connect(&sheet_, &BatchEditSheet::resultChanged, this, &BatchResultPage::showRecord);
-    connect(&sheet_, &BatchEditSheet::progressChanged, this, &BatchResultPage::showProgress);
-    connect(&sheet_, &BatchEditSheet::workingChanged, this, &BatchResultPage::followWorking);
-    connect(&sheet_, &BatchEditSheet::pageChanged, this, &BatchResultPage::followWorking);
+    connect(&session_, &BatchSession::resultChanged, this, &BatchResultPage::showRecord);
+    connect(&session_, &BatchSession::progressChanged, this, &BatchResultPage::showProgress);
+    connect(&session_, &BatchSession::runChanged, this, &BatchResultPage::followWorking);
+    connect(&session_, &BatchSession::pageChanged, this, &BatchResultPage::followWorking);
     showRecord();
     followWorking();
     applyMetrics();
 }
 
-void BatchResultPage::showProgress(const QString& label, double fraction) {
-    label_->setText(label);
-    bar_->setValue(int(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000)));
+void BatchResultPage::showProgress() {
+    label_->setFullText(session_.progressLabel());
+    bar_->setValue(int(std::lround(std::clamp(session_.progressFraction(), 0.0, 1.0) * 1000)));
 }
 
 void BatchResultPage::followWorking() {
+    using Run = BatchSession::Run;
     // The bar shows while a batch is applied or undone (a plan shows its progress in the footer).
-    progress_->setVisible(sheet_.working() && sheet_.page() != BatchEditSheet::Page::edit);
-    if (!sheet_.working()) {
-        bar_->setValue(0);
-        label_->clear();
-    }
-    undo_->setEnabled(!sheet_.working());
+    const Run run = session_.run();
+    progress_->setVisible(run == Run::applying || run == Run::undoing);
+    stop_->setText(session_.stopping() ? QStringLiteral("Stopping…") : QStringLiteral("Stop"));
+    stop_->setEnabled(!session_.stopping());
+    undo_->setText(run == Run::undoing ? QStringLiteral("Undoing…") : QStringLiteral("Undo This Batch"));
+    undo_->setEnabled(!session_.working());
+    showProgress();
 }
 
 void BatchResultPage::showRecord() {
-    const std::optional<BatchRecord>& record = sheet_.result();
+    const std::optional<BatchRecord>& record = session_.result();
     record_->setVisible(record.has_value());
     if (!record) {
         log_->clear();
         return;
     }
-    name_->setText(record->name);
+    name_->setFullText(record->name);
     const bool undone = record->undoneAt.has_value();
     undone_->setVisible(undone);
     undo_->setVisible(!undone);

@@ -6,9 +6,9 @@
 
 #include "ui/kit/themed.h"
 
-class BatchEditSheet;
+class BatchSession;
 class NeonButton;
-class NoteLabel;
+class ElidedNote;
 class Pill;
 class QProgressBar;
 struct BatchRecord;
@@ -32,12 +32,12 @@ class BatchResultPage : public QWidget {
     Q_OBJECT
 
 public:
-    BatchResultPage(BatchEditSheet& sheet, QWidget* parent = nullptr);
+    BatchResultPage(BatchSession& session, QWidget* parent = nullptr);
 
     QProgressBar* progressBar() const { return bar_; }
-    NoteLabel* progressLabel() const { return label_; }
+    ElidedNote* progressLabel() const { return label_; }
     NeonButton* stopButton() const { return stop_; }
-    NoteLabel* recordName() const { return name_; }
+    ElidedNote* recordName() const { return name_; }
     NeonButton* showLogButton() const { return showLog_; }
     NeonButton* undoButton() const { return undo_; }
     Pill* undonePill() const { return undone_; }
@@ -45,17 +45,17 @@ public:
 
 private:
     void showRecord();
-    void showProgress(const QString& label, double fraction);
+    void showProgress();
     void followWorking();
     void applyMetrics();
 
-    BatchEditSheet& sheet_;
+    BatchSession& session_;
     QWidget* progress_;
     QProgressBar* bar_;
-    NoteLabel* label_;
+    ElidedNote* label_;
     NeonButton* stop_;
     QWidget* record_;
-    NoteLabel* name_;
+    ElidedNote* name_;
     NeonButton* showLog_;
     NeonButton* undo_;
     Pill* undone_;

@@ -43,70 +43,42 @@ QString formatOf(const CatalogReader& catalog, const QString& songId) {
     return extension;
 }
 
-void Facts::refresh(const CatalogReader& catalog) {
-    const RecordList<Song>& songs = catalog.songs();
-    if (revision == catalog.revision() && years.size() == songs.size()) return;
-    revision = catalog.revision();
-    years.assign(songs.size(), 0);
-    formats.assign(songs.size(), QString());
-    size_t i = 0;
-    for (const Song& song : songs) {
-        years[i] = song.releaseYear().value_or(0);
-        formats[i] = formatOf(catalog, song.id);
-        ++i;
-    }
-}
-
-namespace {
-
-// The tests in the cheapest order: the result is the same in any order.
-bool passes(const CatalogReader& catalog, const Song& song, const Filter& filter, const Facts* facts, size_t at) {
+bool passes(const CatalogReader& catalog, const Song& song, const Filter& filter, std::optional<int> year,
+            const QString* format) {
+    // The tests in the cheapest order: the result is the same in any order.
     if (!filter.genre.isEmpty() && song.genre != filter.genre) return false;
     if (!filter.releaseID.isEmpty() && !catalog.index().releaseIDsOf(song.id).contains(filter.releaseID)) return false;
     if (filter.year != 0) {
-        const int year = facts ? facts->years[at] : song.releaseYear().value_or(0);
-        if (year == 0 || year != filter.year) return false;
+        const int known = year ? *year : song.releaseYear().value_or(0);
+        if (known == 0 || known != filter.year) return false;
     }
-    if (filter.format != Filter::any()) {
-        const QString format = facts ? facts->formats[at] : formatOf(catalog, song.id);
-        if (format != filter.format) return false;
-    }
+    if (filter.format != Filter::any() && (format ? *format : formatOf(catalog, song.id)) != filter.format)
+        return false;
     return true;
 }
 
-}  // namespace
-
-std::vector<qsizetype> targets(const CatalogReader& catalog, Kind kind, const QSet<QString>& handed,
-                               const Filter& filter, Facts* facts) {
+std::vector<RecordSlot> targets(const CatalogReader& catalog, Kind kind, const QSet<QString>& handed,
+                                const Filter& filter) {
     const RecordList<Song>& songs = catalog.songs();
-    std::vector<qsizetype> out;
+    std::vector<RecordSlot> out;
     if (kind == Kind::selection) {
         if (handed.isEmpty()) return out;
         // By the index when few were handed, so a small selection costs no pass.
         if (handed.size() * 8 < qsizetype(songs.size())) {
             for (const QString& id : handed)
                 if (const auto slot = catalog.index().songPosition(id); slot && songs.contains(*slot))
-                    out.push_back(qsizetype(songs.indexOf(*slot)));
+                    out.push_back(*slot);
             std::sort(out.begin(), out.end());
             return out;
         }
-        qsizetype i = 0;
-        for (const Song& song : songs) {
-            if (handed.contains(song.id)) out.push_back(i);
-            ++i;
-        }
+        for (auto it = songs.begin(); it != songs.end(); ++it)
+            if (handed.contains(it->id)) out.push_back(it.slot());
         return out;
     }
     out.reserve(songs.size());
     const bool everything = kind == Kind::all || filter == Filter();
-    const bool needsFacts = filter.year != 0 || filter.format != Filter::any();
-    if (facts && !everything && needsFacts) facts->refresh(catalog);
-    const Facts* known = facts && !everything && needsFacts ? facts : nullptr;
-    qsizetype i = 0;
-    for (const Song& song : songs) {
-        if (everything || passes(catalog, song, filter, known, size_t(i))) out.push_back(i);
-        ++i;
-    }
+    for (auto it = songs.begin(); it != songs.end(); ++it)
+        if (everything || passes(catalog, *it, filter)) out.push_back(it.slot());
     return out;
 }
 
@@ -114,12 +86,6 @@ QList<int> years(const CatalogReader& catalog) {
     std::set<int, std::greater<>> found;
     for (const Song& song : catalog.songs())
         if (const std::optional<int> year = song.releaseYear()) found.insert(*year);
-    return QList<int>(found.begin(), found.end());
-}
-
-QList<int> years(const Facts& facts) {
-    std::set<int, std::greater<>> found(facts.years.begin(), facts.years.end());
-    found.erase(0);
     return QList<int>(found.begin(), found.end());
 }
 

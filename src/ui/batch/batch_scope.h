@@ -4,13 +4,16 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
+#include "model/record_list.h"
 #include "store/catalog_reader.h"
 
 // Which songs a batch covers: the songs handed to the sheet, every song, or the songs that
-// pass up to four filters. Read from the catalogue each time it is asked (nothing is kept),
-// as positions into its song list in catalogue order, so a count costs no copies.
+// pass up to four filters, as slots in the catalogue's song list, so a count costs no
+// copies. These are the rules, worked out from the whole catalogue; ScopeTargets keeps a
+// sheet's songs in step with the catalogue's changes.
 namespace BatchScope {
 
 enum class Kind { selection, all, filter };
@@ -38,26 +41,17 @@ QString formatLabel(const QString& format);
 // the song has no linked audio. Only the linked path counts; the file is not opened.
 QString formatOf(const CatalogReader& catalog, const QString& songId);
 
-// Each song's year and master format, in song order, made in one pass over the catalogue and
-// kept while its revision stays, so that a filter change is one cheap pass.
-struct Facts {
-    qint64 revision = -1;
-    std::vector<int> years;  // 0: none
-    std::vector<QString> formats;
-
-    // Brings the facts up to the catalogue's revision.
-    void refresh(const CatalogReader& catalog);
-};
-
-// Positions in catalog.songs() of the songs covered, in catalogue order. Handed ids that
-// match no song are passed over. With `facts`, the filters read the years and formats there
-// (refreshed first) instead of working them out per song.
-std::vector<qsizetype> targets(const CatalogReader& catalog, Kind kind, const QSet<QString>& handed,
-                               const Filter& filter, Facts* facts = nullptr);
+// Slots in catalog.songs() of the songs covered, in catalogue order, worked out from every
+// song (ScopeTargets keeps them in step with changes). Handed ids that match no song are
+// passed over.
+std::vector<RecordSlot> targets(const CatalogReader& catalog, Kind kind, const QSet<QString>& handed,
+                                const Filter& filter);
+// Whether one song passes the filters. Its year (0: none) and master format are worked out
+// here unless they are handed in (`format` null: not known).
+bool passes(const CatalogReader& catalog, const Song& song, const Filter& filter,
+            std::optional<int> year = std::nullopt, const QString* format = nullptr);
 // Every year a song has, newest first, without repeats.
 QList<int> years(const CatalogReader& catalog);
-// The same from facts already worked out.
-QList<int> years(const Facts& facts);
 // Every non-empty genre, without repeats, in code-point order.
 QStringList genres(const CatalogReader& catalog);
 

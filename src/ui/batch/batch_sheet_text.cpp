@@ -14,7 +14,11 @@ QString quoted(const QString& name) { return QStringLiteral("“") + name + QStr
 
 }  // namespace
 
-QString subtitle(Page page) {
+QString subtitle(Page page, Run run) {
+    if (page != Page::edit && run == Run::applying)
+        return QStringLiteral("Applying the batch. Every change goes into the log as it is made.");
+    if (page != Page::edit && run == Run::undoing)
+        return QStringLiteral("Undoing the batch. Catalog values and file tags go back as they were.");
     switch (page) {
         case Page::edit:
             return QStringLiteral("1 · Choose songs and fields  ·  2 · Preview  ·  3 · Apply (undoable)");
@@ -99,6 +103,33 @@ QString savedPreset(const QString& name) { return QStringLiteral("Saved preset "
 QString fieldsHint() {
     return QStringLiteral("Fill only the fields you want to change. Empty fields are left alone. Tokens: ") +
            BatchEngine::tokens().join(QLatin1Char(' '));
+}
+
+QString toggleText(Toggle toggle) {
+    switch (toggle) {
+        case Toggle::toCatalog:
+            return QStringLiteral("Update the catalog (Cadenzo's database)");
+        case Toggle::toFiles:
+            return QStringLiteral(
+                "Write tags into each song's master audio file (backed up first, audio never re-encoded)");
+        case Toggle::addWriter:
+            return QStringLiteral("Add the composer as a 100% writer on songs that have no writers yet");
+        case Toggle::syncCodes:
+            return QStringLiteral(
+                "Also write each song's own title, ISRC, BPM, key and UPC from the catalog into its file");
+    }
+    return {};
+}
+
+QString standardTagRefusal(const QString& name, const StandardTag& tag) {
+    const QString start = quoted(name) + QStringLiteral(" is the standard ") + TagKeys::label(tag.key) +
+                          QStringLiteral(" tag, not a custom one: ");
+    if (tag.batchField)
+        return start + QStringLiteral("fill in ") + quoted(BatchFields::label(*tag.batchField)) +
+               QStringLiteral(" above.");
+    if (tag.syncCode)
+        return start + QStringLiteral("tick ") + quoted(toggleText(Toggle::syncCodes)) + QStringLiteral(" below.");
+    return start + QStringLiteral("a batch does not write it.");
 }
 
 }  // namespace BatchSheetText

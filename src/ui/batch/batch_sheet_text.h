@@ -4,14 +4,19 @@
 #include <QStringList>
 
 #include "batch/batch_record.h"
+#include "batch/standard_tag.h"
 
 // The batch sheet's own sentences: the line under its title per page, its button titles,
 // progress labels, notices and the undo question.
 namespace BatchSheetText {
 
 enum class Page { edit, preview, result, history };
+// What the sheet is doing: nothing, planning the preview, applying or undoing a batch.
+enum class Run { none, planning, applying, undoing };
 
-QString subtitle(Page page);
+// The line under the title: the page's, or while a batch is applied or undone, what is
+// happening.
+QString subtitle(Page page, Run run = Run::none);
 // "Apply n Change(s)", the singular for exactly one.
 QString applyTitle(size_t changing);
 // "Planning i of n", "Applying i of n: title", "Undoing i of n": the item being worked on,
@@ -41,5 +46,10 @@ QString historyDetail(const BatchRecord& record);
 QString savedPreset(const QString& name);
 // "Fill only the fields you want to change. … Tokens: {title} …"
 QString fieldsHint();
+// The switches of "Where to apply", in the order shown.
+enum class Toggle { toCatalog, toFiles, addWriter, syncCodes };
+QString toggleText(Toggle toggle);
+// Why a custom tag may not have the name of a standard tag, and which field to use.
+QString standardTagRefusal(const QString& name, const StandardTag& tag);
 
 }  // namespace BatchSheetText

@@ -3,12 +3,14 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "batch/batch_tokens.h"
-#include "ui/batch/batch_edit_sheet.h"
+#include "ui/batch/batch_session.h"
+#include "ui/batch/check_line.h"
+#include "ui/batch/column_scroll.h"
+#include "ui/batch/elided_note.h"
 #include "ui/batch/preset_bar.h"
-#include "ui/batch/preset_edits.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_fields.h"
 #include "ui/kit/form_parts.h"
@@ -19,32 +21,35 @@ NoteLabel::Color text2() {
     return [](const Theme& t) { return t.text2; };
 }
 
+// Two columns of fields need this much room (design points); below it they stand in one.
+constexpr double kTwoColumnsWidth = 520;
+
+using Toggle = BatchSheetText::Toggle;
+constexpr std::array<Toggle, 4> kToggles = {Toggle::toCatalog, Toggle::toFiles, Toggle::addWriter, Toggle::syncCodes};
+constexpr std::array<bool BatchPreset::*, 4> kSwitches = {&BatchPreset::toCatalog, &BatchPreset::toFiles,
+                                                          &BatchPreset::addWriterIfMissing, &BatchPreset::syncCodes};
+
 }  // namespace
 
-FieldEditor::FieldEditor(BatchEditSheet& sheet, QWidget* parent)
+FieldEditor::FieldEditor(BatchSession& session, QWidget* parent)
     : QScrollArea(parent),
-      sheet_(sheet),
+      session_(session),
       content_(new QWidget),
-      bar_(new PresetBar(sheet, content_)),
+      bar_(new PresetBar(session, content_)),
+      grid_(new QGridLayout),
       custom_(new QWidget(content_)),
       customRows_(new QVBoxLayout(custom_)),
       newName_(new CadenzoTextField(QStringLiteral("New custom field name (e.g. LABELCODE)"), content_)),
       add_(new NeonButton(QStringLiteral("Add Field"), content_, false)),
+      refusal_(
+          new NoteLabel(QString(), 11, content_, kit::Weight::regular, [](const Theme&) { return Theme::danger(); })),
       themed_(this, [this] { applyMetrics(); }) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    viewport()->setAutoFillBackground(false);
-
     auto* column = new QVBoxLayout(content_);
     column->addWidget(bar_);
     auto* hint = new NoteLabel(BatchSheetText::fieldsHint(), 10.5, content_, kit::Weight::regular, text2());
     hint->setWordWrap(true);
     column->addWidget(hint);
 
-    auto* grid = new QGridLayout;
-    grid->setObjectName(QStringLiteral("fieldGrid"));
     for (size_t i = 0; i < kAllBatchFields.size(); ++i) {
         const BatchField batchField = kAllBatchFields[i];
         auto* cell = new QWidget(content_);
@@ -58,16 +63,14 @@ FieldEditor::FieldEditor(BatchEditSheet& sheet, QWidget* parent)
         auto* where = new NoteLabel(BatchFields::where(batchField), 9, cell, kit::Weight::regular, text2());
         where->setWordWrap(true);
         cellColumn->addWidget(where);
-        grid->addWidget(cell, int(i / 2), int(i % 2), Qt::AlignTop);
+        cells_[i] = cell;
         connect(input, &QLineEdit::textEdited, this, [this, batchField](const QString& text) {
-            BatchPreset preset = sheet_.preset();
+            BatchPreset preset = session_.preset();
             preset.values[BatchFields::rawValue(batchField)] = text;
-            sheet_.editPreset(preset);
+            session_.editPreset(preset);
         });
     }
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    column->addLayout(grid);
+    column->addLayout(grid_);
 
     column->addWidget(new GroupTitle(QStringLiteral("Custom file tags"), content_));
     customRows_->setContentsMargins(0, 0, 0, 0);
@@ -77,56 +80,84 @@ FieldEditor::FieldEditor(BatchEditSheet& sheet, QWidget* parent)
     addRow->addWidget(add_);
     addRow->addStretch(1);
     column->addLayout(addRow);
+    refusal_->setWordWrap(true);
+    refusal_->hide();
+    column->addWidget(refusal_);
 
     column->addWidget(new GroupTitle(QStringLiteral("Where to apply"), content_));
-    const QString texts[] = {
-        QStringLiteral("Update the catalog (Cadenzo's database)"),
-        QStringLiteral("Write tags into each song's master audio file (backed up first, audio never re-encoded)"),
-        QStringLiteral("Add the composer as a 100% writer on songs that have no writers yet"),
-        QStringLiteral("Also write each song's own title, ISRC, BPM, key and UPC from the catalog into its file")};
-    bool BatchPreset::*switches[] = {&BatchPreset::toCatalog, &BatchPreset::toFiles, &BatchPreset::addWriterIfMissing,
-                                     &BatchPreset::syncCodes};
     for (size_t i = 0; i < toggles_.size(); ++i) {
-        toggles_[i] = new QCheckBox(texts[i], content_);
+        toggles_[i] = new CheckLine(BatchSheetText::toggleText(kToggles[i]), content_);
         column->addWidget(toggles_[i]);
-        bool BatchPreset::*member = switches[i];
-        connect(toggles_[i], &QCheckBox::toggled, this, [this, member](bool on) {
-            BatchPreset preset = sheet_.preset();
+        bool BatchPreset::*member = kSwitches[i];
+        connect(toggles_[i]->box(), &QCheckBox::toggled, this, [this, member](bool on) {
+            BatchPreset preset = session_.preset();
             if (preset.*member == on) return;
             preset.*member = on;
-            sheet_.editPreset(preset);
+            session_.editPreset(preset);
             refreshToggles();
         });
     }
     column->addStretch(1);
-    setWidget(content_);
-    content_->setAutoFillBackground(false);
+    ColumnScroll::setUp(this, content_, Qt::ScrollBarAlwaysOn);
 
+    // Return in the name box adds the tag (the sheet would otherwise take it as "Preview").
+    newName_->installEventFilter(this);
     connect(add_, &QAbstractButton::clicked, this, &FieldEditor::addCustom);
-    connect(&sheet_, &BatchEditSheet::presetChanged, this, &FieldEditor::showPreset);
+    connect(newName_, &QLineEdit::textEdited, refusal_, &QWidget::hide);
+    connect(&session_, &BatchSession::presetChanged, this, &FieldEditor::showPreset);
     showPreset();
     applyMetrics();
 }
+
+QCheckBox* FieldEditor::toCatalog() const { return toggles_[0]->box(); }
+QCheckBox* FieldEditor::toFiles() const { return toggles_[1]->box(); }
+QCheckBox* FieldEditor::addWriter() const { return toggles_[2]->box(); }
+QCheckBox* FieldEditor::syncCodes() const { return toggles_[3]->box(); }
 
 QList<CadenzoTextField*> FieldEditor::customFields() const {
     return custom_->findChildren<CadenzoTextField*>(QString(), Qt::FindChildrenRecursively);
 }
 
+bool FieldEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == newName_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            addCustom();
+            return true;
+        }
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void FieldEditor::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    placeFields();
+}
+
+void FieldEditor::placeFields() {
+    const int columns = viewport()->width() >= themed_.zi(kTwoColumnsWidth) ? 2 : 1;
+    if (columns == columns_) return;
+    columns_ = columns;
+    for (QWidget* cell : cells_) grid_->removeWidget(cell);
+    for (size_t i = 0; i < cells_.size(); ++i)
+        grid_->addWidget(cells_[i], int(i) / columns, int(i) % columns, Qt::AlignTop);
+    grid_->setColumnStretch(0, 1);
+    grid_->setColumnStretch(1, columns == 2 ? 1 : 0);
+}
+
 void FieldEditor::showPreset() {
-    const BatchPreset& preset = sheet_.preset();
+    const BatchPreset& preset = session_.preset();
     for (size_t i = 0; i < kAllBatchFields.size(); ++i) fields_[i]->setValue(preset.value(kAllBatchFields[i]));
-    bool BatchPreset::*switches[] = {&BatchPreset::toCatalog, &BatchPreset::toFiles, &BatchPreset::addWriterIfMissing,
-                                     &BatchPreset::syncCodes};
     for (size_t i = 0; i < toggles_.size(); ++i) {
-        const QSignalBlocker block(toggles_[i]);
-        toggles_[i]->setChecked(preset.*switches[i]);
+        const QSignalBlocker block(toggles_[i]->box());
+        toggles_[i]->box()->setChecked(preset.*kSwitches[i]);
     }
     refreshToggles();
     rebuildCustom();
 }
 
 void FieldEditor::refreshToggles() {
-    const BatchPreset& preset = sheet_.preset();
+    const BatchPreset& preset = session_.preset();
     // A greyed-out option keeps its tick; planning counts it as off.
     addWriter()->setEnabled(preset.toCatalog);
     syncCodes()->setEnabled(preset.toFiles);
@@ -138,11 +169,12 @@ void FieldEditor::rebuildCustom() {
         delete item;
     }
     // std::map keeps the names in plain code-point order, upper case before lower case.
-    for (const auto& [name, value] : sheet_.preset().custom) {
+    for (const auto& [name, value] : session_.preset().custom) {
         auto* row = new QWidget(custom_);
         auto* box = new QHBoxLayout(row);
         box->setContentsMargins(0, 0, 0, 0);
-        auto* label = new NoteLabel(name, 11, row, kit::Weight::semibold, [](const Theme& t) { return t.text; });
+        auto* label = new ElidedNote(11, row, kit::Weight::semibold, [](const Theme& t) { return t.text; });
+        label->setFullText(name);
         label->setFixedWidth(themed_.zi(150));
         box->addWidget(label);
         auto* input = new CadenzoTextField(QStringLiteral("Value or token"), row);
@@ -153,27 +185,30 @@ void FieldEditor::rebuildCustom() {
         customRows_->addWidget(row);
         const QString key = name;
         connect(input, &QLineEdit::textEdited, this, [this, key](const QString& text) {
-            BatchPreset preset = sheet_.preset();
+            BatchPreset preset = session_.preset();
             preset.custom[key] = text;
-            sheet_.editPreset(preset);
+            session_.editPreset(preset);
         });
         connect(remove, &QAbstractButton::clicked, this, [this, key] {
-            BatchPreset preset = sheet_.preset();
+            BatchPreset preset = session_.preset();
             preset.custom.erase(key);
-            sheet_.editPreset(preset);
+            session_.editPreset(preset);
             rebuildCustom();
         });
     }
 }
 
 void FieldEditor::addCustom() {
-    const QString name = PresetEdits::trimSpacesAndTabs(newName_->text());
-    if (name.isEmpty()) return;
-    BatchPreset preset = sheet_.preset();
-    preset.custom[name] = QString();
-    sheet_.editPreset(preset);
-    newName_->clear();
-    rebuildCustom();
+    QString refusal;
+    if (session_.addCustomTag(newName_->text(), &refusal)) {
+        newName_->clear();
+        refusal_->hide();
+        rebuildCustom();
+        return;
+    }
+    // An empty name changes nothing; a refused one keeps the text to be corrected.
+    refusal_->setText(refusal);
+    refusal_->setVisible(!refusal.isEmpty());
 }
 
 void FieldEditor::applyMetrics() {
@@ -181,11 +216,11 @@ void FieldEditor::applyMetrics() {
     auto* column = static_cast<QVBoxLayout*>(content_->layout());
     column->setContentsMargins(ui.pad(4));
     column->setSpacing(themed_.zi(12));
-    if (auto* grid = content_->findChild<QGridLayout*>(QStringLiteral("fieldGrid"))) {
-        grid->setHorizontalSpacing(themed_.zi(12));
-        grid->setVerticalSpacing(themed_.zi(10));
-    }
+    grid_->setHorizontalSpacing(themed_.zi(12));
+    grid_->setVerticalSpacing(themed_.zi(10));
     newName_->setMaximumWidth(themed_.zi(280));
     newName_->setMinimumWidth(themed_.zi(120));
-    for (QCheckBox* toggle : toggles_) toggle->setFont(ui.font(12));
+    for (ElidedNote* name : custom_->findChildren<ElidedNote*>()) name->setFixedWidth(themed_.zi(150));
+    columns_ = 0;
+    placeFields();
 }

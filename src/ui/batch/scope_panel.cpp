@@ -9,14 +9,16 @@
 
 #include "app/core/app_context.h"
 #include "store/catalog_store.h"
-#include "ui/batch/batch_edit_sheet.h"
+#include "ui/batch/batch_session.h"
+#include "ui/batch/column_scroll.h"
+#include "ui/batch/eliding_combo.h"
 #include "ui/kit/form_fields.h"
 #include "ui/kit/form_parts.h"
 
 namespace {
 
 QComboBox* picker(LabeledField*& field, const QString& label, QWidget* parent) {
-    auto* combo = new QComboBox;
+    auto* combo = new ElidingCombo;
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(8);
     field = new LabeledField(label, combo, parent);
@@ -33,29 +35,32 @@ void fill(QComboBox* combo, const QList<std::pair<QString, QVariant>>& entries, 
 
 }  // namespace
 
-ScopePanel::ScopePanel(BatchEditSheet& sheet, QWidget* parent)
+ScopePanel::ScopePanel(BatchSession& session, QWidget* parent)
     : GlassPanel(parent, 14),
-      sheet_(sheet),
+      session_(session),
+      content_(new QWidget),
       group_(new QButtonGroup(this)),
-      filters_(new QWidget(this)),
-      count_(new NoteLabel(QString(), 12, this, kit::Weight::semibold, [](const Theme& t) { return t.accent2; })),
-      list_(new QListView(this)),
+      filters_(new QWidget(content_)),
+      count_(new NoteLabel(QString(), 12, content_, kit::Weight::semibold, [](const Theme& t) { return t.accent2; })),
+      list_(new QListView(content_)),
       model_(new QStringListModel(this)),
-      heading_(
-          new NoteLabel(QStringLiteral("Songs"), 14, this, kit::Weight::bold, [](const Theme& t) { return t.text; })),
+      heading_(new NoteLabel(QStringLiteral("Songs"), 14, content_, kit::Weight::bold,
+                             [](const Theme& t) { return t.text; })),
       themed_(
           this, [this] { applyMetrics(); }, [this] { applyMetrics(); }) {
-    auto* column = new QVBoxLayout(this);
+    scroll_ = ColumnScroll::wrap(this, content_);
+
+    auto* column = new QVBoxLayout(content_);
     column->addWidget(heading_);
     for (BatchScope::Kind kind : BatchScope::kAllKinds) {
         QString text = BatchScope::label(kind);
         if (kind == BatchScope::Kind::selection)
-            text += QStringLiteral(" (") + QString::number(sheet_.handedIDs().size()) + QLatin1Char(')');
-        auto* button = new QRadioButton(text, this);
+            text += QStringLiteral(" (") + QString::number(session_.handedIDs().size()) + QLatin1Char(')');
+        auto* button = new QRadioButton(text, content_);
         group_->addButton(button, int(kind));
         column->addWidget(button);
     }
-    group_->button(int(sheet_.scope()))->setChecked(true);
+    group_->button(int(session_.scope()))->setChecked(true);
 
     auto* filterColumn = new QVBoxLayout(filters_);
     filterColumn->setContentsMargins(0, 0, 0, 0);
@@ -69,6 +74,7 @@ ScopePanel::ScopePanel(BatchEditSheet& sheet, QWidget* parent)
     genre_ = picker(field, QStringLiteral("Genre"), filters_);
     filterColumn->addWidget(field);
     column->addWidget(filters_);
+    count_->setWordWrap(true);
     column->addWidget(count_);
 
     list_->setModel(model_);
@@ -83,37 +89,40 @@ ScopePanel::ScopePanel(BatchEditSheet& sheet, QWidget* parent)
     list_->setAutoFillBackground(false);
     column->addWidget(list_, 1);
 
-    connect(group_, &QButtonGroup::idClicked, this, [this](int kind) { sheet_.setScope(BatchScope::Kind(kind)); });
+    connect(group_, &QButtonGroup::idClicked, this, [this](int kind) { session_.setScope(BatchScope::Kind(kind)); });
     for (QComboBox* combo : {year_, release_, format_, genre_})
         connect(combo, &QComboBox::activated, this, &ScopePanel::pickFilter);
-    connect(&sheet_, &BatchEditSheet::targetsChanged, this, [this] {
-        group_->button(int(sheet_.scope()))->setChecked(true);
-        filters_->setVisible(sheet_.scope() == BatchScope::Kind::filter);
+    connect(&session_, &BatchSession::targetsChanged, this, &ScopePanel::followScope);
+    connect(&session_, &BatchSession::choicesChanged, this, [this] {
+        choicesStale_ = true;
         refreshChoices();
-        refreshList();
     });
-    filters_->setVisible(sheet_.scope() == BatchScope::Kind::filter);
-    refreshChoices();
-    refreshList();
+    followScope();
     applyMetrics();
 }
 
 QRadioButton* ScopePanel::choice(int kind) const { return static_cast<QRadioButton*>(group_->button(kind)); }
 
+void ScopePanel::followScope() {
+    group_->button(int(session_.scope()))->setChecked(true);
+    filters_->setVisible(session_.scope() == BatchScope::Kind::filter);
+    refreshChoices();
+    refreshList();
+}
+
 void ScopePanel::refreshChoices() {
-    // The pickers' lists are read only while they show and when the catalogue moved.
-    if (sheet_.scope() != BatchScope::Kind::filter) return;
-    const CatalogStore& store = sheet_.app().store();
-    if (choicesRevision_ == store.revision()) return;
-    choicesRevision_ = store.revision();
-    const BatchScope::Filter& filter = sheet_.filter();
+    // The pickers' lists are made only while they show, and again only after they changed.
+    if (session_.scope() != BatchScope::Kind::filter || !choicesStale_) return;
+    choicesStale_ = false;
+    const BatchScope::Filter& filter = session_.filter();
 
     QList<std::pair<QString, QVariant>> years{{QStringLiteral("Any year"), 0}};
-    for (int year : BatchScope::years(sheet_.facts())) years.append({QString::number(year), year});
+    for (int year : session_.years()) years.append({QString::number(year), year});
     fill(year_, years, filter.year);
 
     QList<std::pair<QString, QVariant>> releases{{QStringLiteral("Any release"), QString()}};
-    for (const Release& release : store.releases()) releases.append({release.title, release.id.toQString()});
+    for (const Release& release : session_.app().store().releases())
+        releases.append({release.title, release.id.toQString()});
     fill(release_, releases, filter.releaseID);
 
     QList<std::pair<QString, QVariant>> formats;
@@ -121,7 +130,7 @@ void ScopePanel::refreshChoices() {
     fill(format_, formats, filter.format);
 
     QList<std::pair<QString, QVariant>> genres{{QStringLiteral("Any genre"), QString()}};
-    for (const QString& genre : BatchScope::genres(store)) genres.append({genre, genre});
+    for (const QString& genre : session_.genres()) genres.append({genre, genre});
     fill(genre_, genres, filter.genre);
 }
 
@@ -131,28 +140,31 @@ void ScopePanel::pickFilter() {
     filter.releaseID = release_->currentData().toString();
     filter.format = format_->currentData().toString();
     filter.genre = genre_->currentData().toString();
-    sheet_.setFilter(filter);
+    session_.setFilter(filter);
 }
 
 void ScopePanel::refreshList() {
-    const std::vector<qsizetype>& targets = sheet_.targets();
+    const std::vector<RecordSlot>& targets = session_.targets();
     count_->setText(BatchScope::countLine(targets.size()));
-    const RecordList<Song>& songs = sheet_.app().store().songs();
+    const RecordList<Song>& songs = session_.app().store().songs();
     QStringList lines;
     const size_t shown = std::min<size_t>(targets.size(), BatchScope::kListedSongs);
     lines.reserve(qsizetype(shown));
-    for (size_t i = 0; i < shown; ++i) lines.append(BatchScope::listLine(songs[size_t(targets[i])]));
-    model_->setStringList(lines);
+    for (size_t i = 0; i < shown; ++i) lines.append(BatchScope::listLine(songs[targets[i]]));
+    // Most notices change none of the songs listed.
+    if (lines != model_->stringList()) model_->setStringList(lines);
 }
 
 void ScopePanel::applyMetrics() {
     const UIState& ui = themed_.ui();
-    layout()->setContentsMargins(ui.pad(14));
-    layout()->setSpacing(themed_.zi(10));
+    content_->layout()->setContentsMargins(ui.pad(14));
+    content_->layout()->setSpacing(themed_.zi(10));
     filters_->layout()->setSpacing(themed_.zi(8));
     setFixedWidth(themed_.zi(250) + themed_.zi(28));
     QFont font = ui.font(10.5);
     list_->setFont(font);
+    // Room for a few songs however little height the sheet leaves; the panel scrolls then.
+    list_->setMinimumHeight(QFontMetrics(font).lineSpacing() * 4 + 2 * list_->frameWidth());
     QPalette palette = list_->palette();
     palette.setColor(QPalette::Text, themed_.theme().text2);
     list_->setPalette(palette);

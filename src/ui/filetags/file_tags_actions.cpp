@@ -1,6 +1,5 @@
 // The File & Tags tab's actions that reach beyond its own state: writing and restoring the
 // file, its checksums, the copies between file and catalogue, and the cover taken from a file.
-#include <QDir>
 #include <QPointer>
 
 #include "app/core/app_context.h"
@@ -207,10 +206,9 @@ void FileTagsSession::importToCatalog() {
     if (!stored || InspectorDraft::differs(*stored, import.after)) return;
     // The copy's undo record is written to disk off the main thread.
     const BatchRecord record = CatalogCopy::importRecord(*before, import.lines, app_.services().now());
-    const QString batchLogs = QDir(store.folder()).filePath(QStringLiteral("Batch Logs"));
     app_.jobs().run(
         {QStringLiteral("Recording the copy…"), {}, {}},
-        [batchLogs, record](const JobContext&) { BatchLog(batchLogs).save(record); }, [] {});
+        [log = BatchLog::inDataFolder(store.folder()), record](const JobContext&) { log.save(record); }, [] {});
     app_.toasts().notify(QStringLiteral("Copied ") + CatalogCopy::valueCount(int(import.lines.size())) +
                          QStringLiteral(" into the catalog."));
 }

@@ -1,6 +1,5 @@
 #include "ui/health/health_runs.h"
 
-#include <QDir>
 #include <algorithm>
 #include <mutex>
 
@@ -144,8 +143,7 @@ void HealthRuns::runFix(HealthAutoFix fix, const std::vector<Song>& songs) {
             } else {
                 const HealthGuide::FixAlert question = HealthGuide::confirmation(plan);
                 if (services.confirm(Alert{question.message, question.informative, QStringLiteral("Apply")}))
-                    HealthGuide::applyFix(*held, store, app_.toasts(),
-                                          BatchLog(QDir(store.folder()).filePath("Batch Logs")), plan);
+                    HealthGuide::applyFix(*held, store, app_.toasts(), BatchLog::inDataFolder(store.folder()), plan);
             }
             settle();
         },

@@ -270,8 +270,11 @@ int CadenzoStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, co
             return ui_.zi(16);
         case PM_IndicatorWidth:
         case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
             return ui_.zi(14);
         case PM_CheckBoxLabelSpacing:
+        case PM_RadioButtonLabelSpacing:
             return ui_.zi(6);
         default:
             return QProxyStyle::pixelMetric(metric, option, widget);

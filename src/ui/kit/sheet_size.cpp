@@ -14,7 +14,8 @@ QSize fit(const QSize& zoomedDesign, const QSize& available) {
 
 QSize fit(const QSize& zoomedDesign, const QWidget* anchor) {
     const QScreen* screen = anchor && anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return zoomedDesign;
+    // Without a screen (a headless start), against the area of a common laptop screen.
+    if (!screen) return fit(zoomedDesign, noScreen);
     return fit(zoomedDesign, screen->availableGeometry().size());
 }
 

@@ -9,6 +9,8 @@ class QWidget;
 namespace SheetSize {
 
 constexpr double screenShare = 0.94;
+// The available area taken when there is no screen at all.
+constexpr QSize noScreen{1440, 900};
 
 QSize fit(const QSize& zoomedDesign, const QWidget* anchor);
 // The same against a given available area (for tests).

@@ -60,7 +60,7 @@ TEST_F(ApplyTest, PreviewApplyAndUndoGiveTheFileBack) {
     const QString digest = batchtest::audioDigest(path);
 
     BatchEditSheet& s = open({song.id});
-    s.setPreset(artistEverywhere("Neon Ghost"));
+    s.session().setPreset(artistEverywhere("Neon Ghost"));
     preview();
     BatchPreviewPage* page = s.previewPage();
     EXPECT_EQ(page->tile(0)->value(), "1");
@@ -69,12 +69,12 @@ TEST_F(ApplyTest, PreviewApplyAndUndoGiveTheFileBack) {
     EXPECT_EQ(page->tile(2)->value(), "1");
     EXPECT_EQ(page->tile(3)->value(), "0");
     ASSERT_EQ(page->model()->rowCount(), 1);
-    EXPECT_FALSE(s.rows()[0].tags.isEmpty());
+    EXPECT_FALSE(s.session().rows()[0].tags.isEmpty());
     EXPECT_TRUE(batchtest::sameBytes(path, original)) << "previewing writes nothing";
 
-    s.apply();
+    s.session().apply();
     settle();
-    ASSERT_TRUE(s.result());
+    ASSERT_TRUE(s.session().result());
     EXPECT_EQ(toast(), "Batch “Batch edit” applied — 1 catalog record(s), 1 file(s). Undo any time.");
     EXPECT_EQ(batchtest::mutagenTags(path)["artist"], "Neon Ghost");
     EXPECT_EQ(batchtest::audioDigest(path), digest);
@@ -85,9 +85,9 @@ TEST_F(ApplyTest, PreviewApplyAndUndoGiveTheFileBack) {
     EXPECT_TRUE(result->logView()->toPlainText().contains(QStringLiteral("✓ File")));
 
     // The log file is revealed in the file manager.
-    s.revealLog(*s.result());
+    s.session().revealLog(*s.session().result());
     ASSERT_EQ(services().reveals.size(), 1);
-    EXPECT_TRUE(services().reveals[0].endsWith(s.result()->id + QStringLiteral(".txt")));
+    EXPECT_TRUE(services().reveals[0].endsWith(s.session().result()->id + QStringLiteral(".txt")));
 
     services().expectConfirm("Undo “Batch edit”?", true);
     result->undoButton()->click();
@@ -98,7 +98,7 @@ TEST_F(ApplyTest, PreviewApplyAndUndoGiveTheFileBack) {
     EXPECT_EQ(toast(), "Undid “Batch edit”.");
     EXPECT_TRUE(batchtest::sameBytes(path, original));
     EXPECT_EQ(store().song(song.id)->artist, "Someone");
-    EXPECT_EQ(s.page(), Page::result);
+    EXPECT_EQ(s.session().page(), Page::result);
     EXPECT_TRUE(result->undonePill()->isVisible());
     EXPECT_FALSE(result->undoButton()->isVisible());
 
@@ -108,7 +108,7 @@ TEST_F(ApplyTest, PreviewApplyAndUndoGiveTheFileBack) {
     QWidget* card = s.historyPage()->cards()[0];
     EXPECT_FALSE(card->findChild<NeonButton*>(QStringLiteral("undo")));
     card->findChild<QPushButton*>(QStringLiteral("log"))->click();
-    EXPECT_EQ(s.page(), Page::result);
+    EXPECT_EQ(s.session().page(), Page::result);
 }
 
 TEST_F(ApplyTest, AFileThatCannotBeWrittenIsAnErrorNotASuccess) {
@@ -116,17 +116,17 @@ TEST_F(ApplyTest, AFileThatCannotBeWrittenIsAnErrorNotASuccess) {
     const Song bad = songWithMaster("Bad");
     if (good.id.isEmpty()) GTEST_SKIP() << "sox or lame missing";
     BatchEditSheet& s = open({good.id, bad.id});
-    s.setPreset(artistEverywhere("Neon Ghost"));
+    s.session().setPreset(artistEverywhere("Neon Ghost"));
     preview();
-    ASSERT_EQ(s.changingCount(), 2u);
+    ASSERT_EQ(s.session().changingCount(), 2u);
     // The file goes away between the preview and the apply (the tests run as any user,
     // so taking away write permission would not stop root).
     ASSERT_TRUE(QFile::remove(store().masterAudio(bad.id)->path));
 
-    s.apply();
+    s.session().apply();
     settle();
-    ASSERT_TRUE(s.result());
-    EXPECT_EQ(BatchSheetText::failedLines(s.result()->log), 1);
+    ASSERT_TRUE(s.session().result());
+    EXPECT_EQ(BatchSheetText::failedLines(s.session().result()->log), 1);
     EXPECT_TRUE(toast().contains(QStringLiteral("with 1 error — see the log"))) << toast().toStdString();
     EXPECT_FALSE(toast().contains(QStringLiteral("Undo any time")));
     EXPECT_EQ(batchtest::mutagenTags(store().masterAudio(good.id)->path)["artist"], "Neon Ghost");
@@ -142,13 +142,13 @@ TEST_F(ApplyTest, ACustomTagNameTheContainerCannotHoldIsAnErrorForThatFile) {
     BatchPreset preset = artistEverywhere("Neon Ghost");
     preset.toCatalog = false;
     preset.custom[QStringLiteral("BAD\u0001NAME")] = QStringLiteral("x");
-    s.setPreset(preset);
+    s.session().setPreset(preset);
     preview();
-    s.apply();
+    s.session().apply();
     settle();
-    ASSERT_TRUE(s.result());
-    EXPECT_EQ(BatchSheetText::failedLines(s.result()->log), 1);
-    EXPECT_TRUE(s.result()->filesWritten.isEmpty());
+    ASSERT_TRUE(s.session().result());
+    EXPECT_EQ(BatchSheetText::failedLines(s.session().result()->log), 1);
+    EXPECT_TRUE(s.session().result()->filesWritten.isEmpty());
     EXPECT_TRUE(batchtest::sameBytes(path, original)) << "nothing of the edit is written";
     EXPECT_TRUE(toast().endsWith(QStringLiteral("with 1 error — see the log."))) << toast().toStdString();
 }
@@ -159,19 +159,19 @@ TEST_F(ApplyTest, UndoOfAnOlderBatchKeepsANewerEdit) {
     BatchPreset preset = artistEverywhere("Batch Artist");
     preset.values["genre"] = "Batch Genre";
     preset.toFiles = false;
-    s.setPreset(preset);
+    s.session().setPreset(preset);
     preview();
-    s.apply();
+    s.session().apply();
     settle();
-    ASSERT_TRUE(s.result());
-    const BatchRecord applied = *s.result();
+    ASSERT_TRUE(s.session().result());
+    const BatchRecord applied = *s.session().result();
 
     // The user changes the artist afterwards; undo puts back only the genre.
     Song later = *store().song(song.id);
     later.artist = "Later Artist";
     store().save(later);
     services().expectConfirm("Undo “Batch edit”?", true);
-    s.undo(applied);
+    s.session().undo(applied);
     settle();
     EXPECT_EQ(store().song(song.id)->artist, "Later Artist");
     EXPECT_EQ(store().song(song.id)->genre, song.genre);
@@ -180,24 +180,24 @@ TEST_F(ApplyTest, UndoOfAnOlderBatchKeepsANewerEdit) {
 
     // A cancelled question changes nothing.
     services().expectConfirm("Undo “Batch edit”?", false);
-    s.undo(*s.result());
-    EXPECT_FALSE(s.working());
+    s.session().undo(*s.session().result());
+    EXPECT_FALSE(s.session().working());
 }
 
 TEST_F(ApplyTest, HistoryStartsEmptyAndLogFilesAreFoundOnlyByTheirId) {
     BatchEditSheet& s = open();
-    s.showHistory();
+    s.session().showHistory();
     EXPECT_TRUE(s.historyPage()->emptyLine()->isVisible());
     EXPECT_TRUE(s.historyPage()->cards().isEmpty());
-    EXPECT_EQ(s.page(), Page::history);
+    EXPECT_EQ(s.session().page(), Page::history);
     EXPECT_TRUE(s.backButton()->isVisible());
     EXPECT_FALSE(s.primaryButton()->isVisible());
 
     BatchRecord forged;
     forged.id = QStringLiteral("../../etc/passwd");
-    s.revealLog(forged);
+    s.session().revealLog(forged);
     forged.id = QStringLiteral("batch-1700000000-ABCDEF");  // well formed, no file
-    s.revealLog(forged);
+    s.session().revealLog(forged);
     EXPECT_EQ(services().beeps, 2);
     EXPECT_TRUE(services().reveals.isEmpty());
 }

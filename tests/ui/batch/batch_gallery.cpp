@@ -1,6 +1,7 @@
 // Development program: the batch edit sheet on the sample catalogue, one picture per page
 // (songs and fields, the filter scope, the preview, the result with its log, the history)
-// at zoom 1 and 2 in two themes. `make screenshots` runs it.
+// at zoom 1 and 2 in two themes, on a 1920 × 1080 and a 1280 × 800 screen. `make
+// screenshots` runs it.
 //
 //     batch-gallery [output folder]    (default: screenshots)
 #include <QApplication>
@@ -46,39 +47,48 @@ int main(int argc, char** argv) {
     preset.toCatalog = true;
     preset.toFiles = true;
 
-    // Each round sets another genre, so every round has changes to apply.
+    // A long tag name, cut with "…" in its row.
+    preset.custom[QStringLiteral("DISTRIBUTOR_CATALOGUE_REFERENCE_NUMBER")] = QStringLiteral("{isrc}");
+
+    // Each round sets another genre, so every round has changes to apply. The sheet on a
+    // 1920 × 1080 screen, and in a 1280 × 800 one (the smallest the program is made for).
     const QStringList genres = {"Synthwave", "Darkwave", "Chillwave", "Outrun"};
+    const QList<std::pair<QSize, QString>> screens = {{QSize(1920, 1080), QString()},
+                                                      {QSize(1280, 800), QStringLiteral("-1280x800")}};
     int round = 0;
     for (const char* theme : {"neon", "aurora"}) {
         app->ui().setThemeID(QString::fromLatin1(theme));
         for (double zoom : {1.0, 2.0}) {
             app->ui().setZoom(zoom);
-            preset.values["genre"] = genres[round++ % genres.size()];
-            const QString suffix = QStringLiteral("-%1-zoom%2").arg(QString::fromLatin1(theme)).arg(int(zoom));
-            app->state().openBatchEdit(handed);
-            app->state().setShowBatchEdit(false);
-            BatchEditSheet sheet(*app, nullptr, QSize(1920, 1080));
-            sheet.setPreset(preset);
-            sheet.show();
-            settle(*app);
-            gallery.save(sheet, QStringLiteral("edit") + suffix);
+            for (const auto& [screen, size] : screens) {
+                preset.values["genre"] = genres[round++ % genres.size()];
+                const QString suffix =
+                    QStringLiteral("-%1-zoom%2").arg(QString::fromLatin1(theme)).arg(int(zoom)) + size;
+                app->state().openBatchEdit(handed);
+                app->state().setShowBatchEdit(false);
+                BatchEditSheet sheet(*app, nullptr, screen);
+                sheet.session().setPreset(preset);
+                sheet.show();
+                settle(*app);
+                gallery.save(sheet, QStringLiteral("edit") + suffix);
 
-            sheet.setScope(BatchScope::Kind::filter);
-            settle(*app);
-            gallery.save(sheet, QStringLiteral("filter") + suffix);
-            sheet.setScope(BatchScope::Kind::selection);
+                sheet.session().setScope(BatchScope::Kind::filter);
+                settle(*app);
+                gallery.save(sheet, QStringLiteral("filter") + suffix);
+                sheet.session().setScope(BatchScope::Kind::selection);
 
-            sheet.makePreview();
-            settle(*app);
-            gallery.save(sheet, QStringLiteral("preview") + suffix);
+                sheet.session().makePreview();
+                settle(*app);
+                gallery.save(sheet, QStringLiteral("preview") + suffix);
 
-            sheet.apply();
-            settle(*app);
-            gallery.save(sheet, QStringLiteral("result") + suffix);
+                sheet.session().apply();
+                settle(*app);
+                gallery.save(sheet, QStringLiteral("result") + suffix);
 
-            sheet.showHistory();
-            settle(*app);
-            gallery.save(sheet, QStringLiteral("history") + suffix);
+                sheet.session().showHistory();
+                settle(*app);
+                gallery.save(sheet, QStringLiteral("history") + suffix);
+            }
         }
     }
     gallery.report("batch edit");

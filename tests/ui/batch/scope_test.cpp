@@ -3,11 +3,15 @@
 #include <QListView>
 #include <QRadioButton>
 #include <QStringListModel>
+#include <random>
 
 #include "platform/date.h"
 #include "store/catalog_store.h"
+#include "store/record_bundles.h"
+#include "store/store_change.h"
 #include "ui/batch/batch_edit_page.h"
 #include "ui/batch/scope_panel.h"
+#include "ui/batch/scope_targets.h"
 #include "ui/batch/sheet_fixture.h"
 #include "ui/kit/form_parts.h"
 
@@ -39,8 +43,7 @@ protected:
 
     QStringList titles(BatchScope::Kind kind, const BatchScope::Filter& filter, const QSet<QString>& handed = {}) {
         QStringList out;
-        for (qsizetype pos : BatchScope::targets(store(), kind, handed, filter))
-            out << store().songs()[size_t(pos)].title;
+        for (RecordSlot slot : BatchScope::targets(store(), kind, handed, filter)) out << store().songs()[slot].title;
         return out;
     }
 };
@@ -79,8 +82,7 @@ TEST_F(ScopeTest, FiltersPickTheSongsTheyName) {
     for (const QString& format : BatchScope::formats()) {
         if (format == QLatin1String("Any")) continue;
         for (const QString& title : titles(BatchScope::Kind::filter, with([&](auto& f) { f.format = format; }))) {
-            EXPECT_TRUE(title != "Ogg" && title != "Aifc")
-                << title.toStdString() << " under " << format.toStdString();
+            EXPECT_TRUE(title != "Ogg" && title != "Aifc") << title.toStdString() << " under " << format.toStdString();
         }
     }
 }
@@ -114,7 +116,7 @@ TEST_F(ScopeTest, HandedIdsThatVanishedAreSkippedButCounted) {
 
     BatchEditSheet& s = open(handed);
     ScopePanel* panel = s.editPage()->scopePanel();
-    EXPECT_EQ(s.scope(), BatchScope::Kind::selection);
+    EXPECT_EQ(s.session().scope(), BatchScope::Kind::selection);
     EXPECT_EQ(panel->choice(int(BatchScope::Kind::selection))->text(), "Selected songs (5)");
     EXPECT_EQ(panel->countLine()->text(), "2 songs will be checked");
     EXPECT_FALSE(panel->filters()->isVisible());
@@ -126,6 +128,81 @@ TEST_F(ScopeTest, HandedIdsThatVanishedAreSkippedButCounted) {
     store().deleteSongs({kept});
     EXPECT_EQ(panel->countLine()->text(), "5 songs will be checked");
     EXPECT_EQ(panel->listModel()->stringList().size(), 5);
+}
+
+// The covered songs and the year and genre choices, kept in step notice by notice, equal what
+// the whole catalogue gives after every one of many random changes, in every scope.
+TEST_F(ScopeTest, FollowingChangesEqualsWorkingItAllOut) {
+    std::mt19937 random(7);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const QStringList genres = {"Pop", "pop", "", "Ambient"};
+    const QStringList masters = {"/m/x.mp3", "/m/y.aif", "/m/z.flac", "/m/w.pdf"};
+    std::optional<Release> release = store().newRelease();
+    ASSERT_TRUE(release);
+    QSet<QString> handed;
+    for (int i = 0; i < int(store().songs().size()); i += 2) handed << store().songs()[size_t(i)].id;
+
+    struct Scope {
+        BatchScope::Kind kind;
+        BatchScope::Filter filter;
+    };
+    BatchScope::Filter byYearAndFormat;
+    byYearAndFormat.year = 2024;
+    byYearAndFormat.format = "MP3";
+    BatchScope::Filter byGenreAndRelease;
+    byGenreAndRelease.genre = "Pop";
+    byGenreAndRelease.releaseID = release->id;
+    const Scope scopes[] = {{BatchScope::Kind::all, {}},
+                            {BatchScope::Kind::selection, {}},
+                            {BatchScope::Kind::filter, byYearAndFormat},
+                            {BatchScope::Kind::filter, byGenreAndRelease}};
+    for (const Scope& scope : scopes) {
+        ScopeTargets followed;
+        followed.reset(store(), scope.kind, handed, scope.filter);
+        followed.years(store());  // the choices are kept from here on
+        const QMetaObject::Connection following = QObject::connect(
+            &store(), &CatalogStore::changed, [&](const StoreChange& c) { followed.follow(store(), c); });
+        for (int step = 0; step < 60; ++step) {
+            const RecordList<Song>& songs = store().songs();
+            const Song& some = songs[size_t(pick(int(songs.size())))];
+            switch (pick(6)) {
+                case 0:  // a new song
+                    addSong(QStringLiteral("New %1").arg(step), masters[pick(4)], [&](Song& s) {
+                        s.genre = genres[pick(4)];
+                        s.dateCreated = inYear(2022 + pick(4));
+                    });
+                    break;
+                case 1: {  // new year and genre
+                    Song song = some;
+                    song.genre = genres[pick(4)];
+                    song.dateReleased = pick(3) == 0 ? std::nullopt : std::optional<Date>(inYear(2022 + pick(4)));
+                    store().save(song);
+                    break;
+                }
+                case 2:  // another master format
+                    if (const auto master = store().masterAudio(some.id)) {
+                        FileLink link = *master;
+                        link.path = masters[pick(4)];
+                        store().save(link);
+                    }
+                    break;
+                case 3:
+                    store().addTrack(some.id, release->id);
+                    break;
+                case 4:
+                    if (songs.size() > 3) store().deleteSongs({some.id});
+                    break;
+                case 5:  // the deleted songs come back
+                    store().bundles().undoLastDelete();
+                    break;
+            }
+            ASSERT_EQ(followed.covered(), BatchScope::targets(store(), scope.kind, handed, scope.filter))
+                << "step " << step;
+            ASSERT_EQ(followed.years(store()), BatchScope::years(store())) << "step " << step;
+            ASSERT_EQ(followed.genres(store()), BatchScope::genres(store())) << "step " << step;
+        }
+        QObject::disconnect(following);
+    }
 }
 
 TEST(ScopeText, CountAndListLines) {

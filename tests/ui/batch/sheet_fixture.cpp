@@ -1,5 +1,7 @@
 #include "ui/batch/sheet_fixture.h"
 
+#include <QApplication>
+
 #include "app/core/app_state.h"
 #include "app/core/job_runner.h"
 #include "app/core/toast_board.h"
@@ -32,26 +34,32 @@ Song SheetTest::addSong(const QString& title, const std::optional<QString>& mast
     return *store().song(song.id);
 }
 
-BatchEditSheet& SheetTest::open(const QSet<QString>& handed) {
+BatchEditSheet& SheetTest::open(const QSet<QString>& handed, QSize screen) {
     if (sheet) {
         app().jobs().waitForAll();
         delete sheet;
     }
     if (!handed.isEmpty()) app().state().openBatchEdit(handed);
-    sheet = new BatchEditSheet(app(), nullptr, QSize(1920, 1080));
+    sheet = new BatchEditSheet(app(), nullptr, screen);
     app().state().setShowBatchEdit(false);
     sheet->show();
+    QApplication::setActiveWindow(sheet);
     return *sheet;
 }
 
 void SheetTest::settle() {
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !sheet->working(); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !sheet->session().working(); }, 60000));
 }
 
 void SheetTest::preview() {
-    sheet->makePreview();
+    sheet->session().makePreview();
     settle();
-    ASSERT_EQ(sheet->page(), BatchEditSheet::Page::preview);
+    ASSERT_EQ(sheet->session().page(), BatchEditSheet::Page::preview);
+}
+
+void SheetTest::press(Qt::Key key) {
+    QWidget* focused = sheet->focusWidget();
+    QTest::keyClick(focused && sheet->isAncestorOf(focused) ? focused : static_cast<QWidget*>(sheet), key);
 }
 
 QString SheetTest::toast() { return toasts().toast() ? toasts().toast()->message : QString(); }

@@ -10,7 +10,7 @@
 
 namespace batchui {
 
-// A fresh application with the batch sheet on a 1920 × 1080 screen.
+// A fresh application with the batch sheet (on a 1920 × 1080 screen unless told).
 class SheetTest : public AppTest {
 protected:
     void TearDown() override;
@@ -18,12 +18,16 @@ protected:
     // A saved song; `edit` may change it before it is saved. With `master`, a link to it.
     Song addSong(const QString& title, const std::optional<QString>& master = std::nullopt,
                  const std::function<void(Song&)>& edit = {});
-    // Opens a new sheet as the main window does, for these handed songs.
-    BatchEditSheet& open(const QSet<QString>& handed = {});
+    // Opens a new sheet as the main window does, for these handed songs, on a screen whose
+    // available area is `screen`.
+    BatchEditSheet& open(const QSet<QString>& handed = {}, QSize screen = QSize(1920, 1080));
     // Waits until the sheet's run (plan, apply, undo) has ended.
     void settle();
     // Plans and waits for the preview.
     void preview();
+    // A key pressed and released where the keyboard is: the sheet's focused control, else
+    // the sheet.
+    void press(Qt::Key key);
     // The current notice's text ("" without one) and whether it is an error.
     QString toast();
     bool toastIsError();

@@ -11,6 +11,8 @@
 #include "batch/batch_preset.h"
 #include "store/catalog_store.h"
 #include "ui/batch/batch_edit_page.h"
+#include "ui/batch/batch_result_page.h"
+#include "ui/batch/elided_note.h"
 #include "ui/batch/field_editor.h"
 #include "ui/batch/preset_bar.h"
 #include "ui/batch/sheet_fixture.h"
@@ -33,28 +35,41 @@ BatchPreset artistPreset(const QString& artist) {
 
 TEST_F(SheetTest, OpeningChoosesScopeAndStartingPreset) {
     const Song song = addSong("One");
-    // Without handed songs: all songs, the first saved preset (the starting ones).
+    // Without handed songs: all songs. While the only presets are the starting ones, the
+    // blank preset: their example values are never filled in unasked.
     BatchEditSheet& s = open();
-    EXPECT_EQ(s.scope(), BatchScope::Kind::all);
-    EXPECT_EQ(s.preset().id, s.presets().first().id);
-    EXPECT_EQ(s.presets().size(), 2);
+    EXPECT_EQ(s.session().scope(), BatchScope::Kind::all);
+    EXPECT_EQ(s.session().presets().size(), 2);
+    EXPECT_EQ(s.session().preset().name, "Untitled");
+    EXPECT_TRUE(s.session().preset().values.empty());
+    EXPECT_TRUE(s.session().preset().toCatalog && s.session().preset().toFiles);
+    EXPECT_FALSE(s.editPage()->fieldEditor()->presetBar()->deleteButton()->isVisible());
+    EXPECT_TRUE(s.editPage()->fieldEditor()->field(BatchField::artist)->text().isEmpty());
 
     // A seed is used by one opening only.
     auto seed = std::make_shared<BatchPreset>(artistPreset("Seeded"));
     app().state().setBatchSeed(seed);
     open({song.id});
-    EXPECT_EQ(sheet->scope(), BatchScope::Kind::selection);
-    EXPECT_EQ(sheet->preset().id, seed->id);
+    EXPECT_EQ(sheet->session().scope(), BatchScope::Kind::selection);
+    EXPECT_EQ(sheet->session().preset().id, seed->id);
     EXPECT_FALSE(app().state().batchSeed());
+
+    // The first preset the user saved, even after the starting ones.
+    QList<BatchPreset> saved = BatchPresets::seeds();
+    saved.append(artistPreset("Mine"));
+    ASSERT_TRUE(BatchPresets::save(saved));
     open();
-    EXPECT_EQ(sheet->preset().name, sheet->presets().first().name);
+    EXPECT_EQ(sheet->session().preset().id, saved[2].id);
+    // A starting preset the user changed and saved counts as the user's.
+    saved[1].values["genre"] = "Ambient";
+    ASSERT_TRUE(BatchPresets::save(saved));
+    open();
+    EXPECT_EQ(sheet->session().preset().id, saved[1].id);
 
     // An empty saved list: the blank preset.
     ASSERT_TRUE(BatchPresets::save({}));
     open();
-    EXPECT_EQ(sheet->preset().name, "Untitled");
-    EXPECT_TRUE(sheet->preset().toCatalog && sheet->preset().toFiles);
-    EXPECT_FALSE(sheet->editPage()->fieldEditor()->presetBar()->deleteButton()->isVisible());
+    EXPECT_EQ(sheet->session().preset().name, "Untitled");
 }
 
 TEST_F(SheetTest, TheShellsSheetRegistryMakesTheBatchSheet) {
@@ -77,8 +92,8 @@ TEST_F(SheetTest, TheHelpButtonOpensTheHelpWindow) {
 TEST_F(SheetTest, CorruptStoredPresetsGiveTheStartingOnes) {
     QSettings().setValue(BatchPresets::key(), QByteArray("[{\"id\": 3}"));
     BatchEditSheet& s = open();
-    ASSERT_EQ(s.presets().size(), BatchPresets::seeds().size());
-    EXPECT_EQ(s.presets()[0].name, BatchPresets::seeds()[0].name);
+    ASSERT_EQ(s.session().presets().size(), BatchPresets::seeds().size());
+    EXPECT_EQ(s.session().presets()[0].name, BatchPresets::seeds()[0].name);
 }
 
 TEST_F(SheetTest, PreviewIsEnabledOnlyWithSongsAndATarget) {
@@ -113,7 +128,7 @@ TEST_F(SheetTest, ApplyButtonCountsChangingRows) {
                        if (i >= c.changing) song.artist = artist;
                    }).id;
         BatchEditSheet& s = open(ids);
-        s.setPreset(artistPreset(artist));
+        s.session().setPreset(artistPreset(artist));
         preview();
         EXPECT_EQ(s.primaryButton()->text(), c.title);
         EXPECT_EQ(s.primaryButton()->isEnabled(), c.enabled) << c.title;
@@ -124,35 +139,59 @@ TEST_F(SheetTest, ApplyButtonCountsChangingRows) {
 TEST_F(SheetTest, KeyboardAndCloseFollowThePageAndTheRun) {
     addSong("One");
     BatchEditSheet& s = open();
-    s.setPreset(artistPreset("New"));
+    s.session().setPreset(artistPreset("New"));
 
     // Return previews; while planning, Escape and closing are ignored and nothing restarts.
-    QTest::keyClick(&s, Qt::Key_Return);
-    ASSERT_TRUE(s.working());
+    press(Qt::Key_Return);
+    ASSERT_TRUE(s.session().working());
     EXPECT_FALSE(s.primaryButton()->isEnabled());
     EXPECT_FALSE(s.closeButton()->isEnabled());
-    QTest::keyClick(&s, Qt::Key_Escape);
+    press(Qt::Key_Escape);
     EXPECT_FALSE(s.close());
     EXPECT_TRUE(s.isVisible());
     settle();
-    EXPECT_EQ(s.page(), Page::preview);
+    EXPECT_EQ(s.session().page(), Page::preview);
 
-    // Return on the preview applies; Back stays disabled until the batch is done.
-    QTest::keyClick(&s, Qt::Key_Return);
-    EXPECT_EQ(s.page(), Page::result);
+    // Return on the preview does not apply: the apply button does. Back stays disabled until
+    // the batch is done.
+    press(Qt::Key_Return);
+    press(Qt::Key_Enter);
+    EXPECT_EQ(s.session().page(), Page::preview);
+    EXPECT_FALSE(s.session().working());
+    s.primaryButton()->click();
+    EXPECT_EQ(s.session().page(), Page::result);
     EXPECT_FALSE(s.backButton()->isEnabled());
-    QTest::keyClick(&s, Qt::Key_Escape);
+    press(Qt::Key_Escape);
     EXPECT_TRUE(s.isVisible());
     settle();
     EXPECT_TRUE(s.backButton()->isEnabled());
-    ASSERT_TRUE(s.result());
+    ASSERT_TRUE(s.session().result());
     EXPECT_EQ(toast(), "Batch “Artist” applied — 1 catalog record(s), 0 file(s). Undo any time.");
 
     // Return does nothing on the result page; Escape closes once idle.
-    QTest::keyClick(&s, Qt::Key_Return);
-    EXPECT_EQ(s.page(), Page::result);
-    QTest::keyClick(&s, Qt::Key_Escape);
+    press(Qt::Key_Return);
+    EXPECT_EQ(s.session().page(), Page::result);
+    press(Qt::Key_Escape);
     EXPECT_FALSE(s.isVisible());
+}
+
+// The shortcut, then Return twice, as a hurried user types it: nothing is written, whether the
+// sheet opens on the starting presets or on a preset the user saved.
+TEST_F(SheetTest, ReturnTwiceAfterOpeningWritesNothing) {
+    const Song song = addSong("One");
+    for (const bool userPreset : {false, true}) {
+        if (userPreset) ASSERT_TRUE(BatchPresets::save({artistPreset("Written by Return")}));
+        BatchEditSheet& s = open({song.id});
+        press(Qt::Key_Return);
+        settle();
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_EQ(s.session().page(), Page::preview) << userPreset;
+        EXPECT_EQ(s.session().changingCount(), userPreset ? 1u : 0u);
+        EXPECT_FALSE(s.session().result());
+        EXPECT_EQ(store().song(song.id)->artist, "Someone");
+        EXPECT_TRUE(s.session().batchLog().history().isEmpty());
+    }
 }
 
 TEST_F(SheetTest, PresetBarSavesOverwritesAndDeletes) {
@@ -162,49 +201,49 @@ TEST_F(SheetTest, PresetBarSavesOverwritesAndDeletes) {
 
     // An empty name saves under the preset's own name; a typed one is trimmed.
     bar->saveButton()->click();
-    ASSERT_EQ(s.presets().size(), 1);
-    EXPECT_EQ(s.presets()[0].name, "Untitled");
+    ASSERT_EQ(s.session().presets().size(), 1);
+    EXPECT_EQ(s.session().presets()[0].name, "Untitled");
     bar->nameField()->setText("  Summer singles ");
     bar->saveButton()->click();
-    ASSERT_EQ(s.presets().size(), 2);
-    EXPECT_EQ(s.preset().name, "Summer singles");
+    ASSERT_EQ(s.session().presets().size(), 2);
+    EXPECT_EQ(s.session().preset().name, "Summer singles");
     EXPECT_EQ(toast(), "Saved preset “Summer singles”.");
     EXPECT_TRUE(bar->nameField()->text().isEmpty());
     EXPECT_EQ(bar->menuButton()->text(), "Summer singles");
 
     // Saving under another saved name overwrites that preset in place (its id, its place).
-    const QString untitledId = s.presets()[0].id;
+    const QString untitledId = s.session().presets()[0].id;
     QTest::keyClicks(s.editPage()->fieldEditor()->field(BatchField::genre), "Synthwave");
     bar->nameField()->setText("Untitled");
     bar->saveButton()->click();
-    ASSERT_EQ(s.presets().size(), 2);
-    EXPECT_EQ(s.presets()[0].id, untitledId);
-    EXPECT_EQ(s.presets()[0].value(BatchField::genre), "Synthwave");
-    EXPECT_EQ(s.preset().id, untitledId);
-    EXPECT_EQ(BatchPresets::load(), s.presets());
+    ASSERT_EQ(s.session().presets().size(), 2);
+    EXPECT_EQ(s.session().presets()[0].id, untitledId);
+    EXPECT_EQ(s.session().presets()[0].value(BatchField::genre), "Synthwave");
+    EXPECT_EQ(s.session().preset().id, untitledId);
+    EXPECT_EQ(BatchPresets::load(), s.session().presets());
 
     // Delete drops it from the list and the settings; the values stay on screen.
     EXPECT_TRUE(bar->deleteButton()->isVisible());
     bar->deleteButton()->click();
-    EXPECT_EQ(s.presets().size(), 1);
+    EXPECT_EQ(s.session().presets().size(), 1);
     EXPECT_EQ(BatchPresets::load().size(), 1);
     EXPECT_FALSE(bar->deleteButton()->isVisible());
     EXPECT_EQ(s.editPage()->fieldEditor()->field(BatchField::genre)->text(), "Synthwave");
     // Saving again appends it with a new id.
     bar->saveButton()->click();
-    ASSERT_EQ(s.presets().size(), 2);
-    EXPECT_NE(s.presets()[1].id, untitledId);
+    ASSERT_EQ(s.session().presets().size(), 2);
+    EXPECT_NE(s.session().presets()[1].id, untitledId);
 }
 
 TEST_F(SheetTest, FieldsAndCustomTagsGoIntoThePresetAsTyped) {
     BatchEditSheet& s = open();
-    s.setPreset(BatchPreset{});
+    s.session().setPreset(BatchPreset{});
     FieldEditor* fields = s.editPage()->fieldEditor();
     QTest::keyClicks(fields->field(BatchField::album), "{title} (Live)");
-    EXPECT_EQ(s.preset().values.at("album"), "{title} (Live)");
+    EXPECT_EQ(s.session().preset().values.at("album"), "{title} (Live)");
     fields->field(BatchField::album)->selectAll();
     QTest::keyClick(fields->field(BatchField::album), Qt::Key_Delete);
-    EXPECT_EQ(s.preset().values.at("album"), "");
+    EXPECT_EQ(s.session().preset().values.at("album"), "");
 
     const auto addTag = [&](const QString& name) {
         fields->newCustomName()->setText(name);
@@ -215,9 +254,89 @@ TEST_F(SheetTest, FieldsAndCustomTagsGoIntoThePresetAsTyped) {
     addTag("LABELCODE");
     addTag("   ");
     EXPECT_EQ(fields->newCustomName()->text(), "   ");
-    ASSERT_EQ(s.preset().custom.size(), 2);
-    EXPECT_TRUE(s.preset().custom.count("labelcode"));
-    EXPECT_TRUE(s.preset().custom.count("LABELCODE"));
+    ASSERT_EQ(s.session().preset().custom.size(), 2);
+    EXPECT_TRUE(s.session().preset().custom.count("labelcode"));
+    EXPECT_TRUE(s.session().preset().custom.count("LABELCODE"));
+}
+
+TEST_F(SheetTest, StandardTagNamesAreRefusedSayingWhichFieldToUse) {
+    BatchEditSheet& s = open();
+    FieldEditor* fields = s.editPage()->fieldEditor();
+    CadenzoTextField* name = fields->newCustomName();
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"TITLE",
+         "“TITLE” is the standard Title tag, not a custom one: tick “Also write each song's own title, ISRC, BPM, key "
+         "and UPC from the catalog into its file” below."},
+        {"tpe1", "“tpe1” is the standard Artist tag, not a custom one: fill in “Artist” above."},
+        {"TRACKNUMBER", "“TRACKNUMBER” is the standard Track number tag, not a custom one: a batch does not write it."},
+    };
+    for (const Case& c : cases) {
+        name->setText(c.name);
+        fields->addFieldButton()->click();
+        EXPECT_TRUE(fields->customNameNote()->isVisibleTo(&s)) << c.name;
+        EXPECT_EQ(fields->customNameNote()->text(), c.says);
+        EXPECT_EQ(name->text(), c.name) << "kept, to be corrected";
+        EXPECT_TRUE(s.session().preset().custom.empty());
+    }
+    // Typing hides the sentence again.
+    name->clear();
+    QTest::keyClicks(name, "LABELCODE");
+    EXPECT_FALSE(fields->customNameNote()->isVisibleTo(&s));
+}
+
+TEST_F(SheetTest, ReturnInTheNewTagNameAddsTheTagAndDoesNotPreview) {
+    addSong("One");
+    BatchEditSheet& s = open();
+    FieldEditor* fields = s.editPage()->fieldEditor();
+    fields->newCustomName()->setFocus();
+    QTest::keyClicks(fields->newCustomName(), "LABELCODE");
+    press(Qt::Key_Return);
+    EXPECT_EQ(s.session().preset().custom, (std::map<QString, QString>{{"LABELCODE", ""}}));
+    EXPECT_TRUE(fields->newCustomName()->text().isEmpty());
+    ASSERT_EQ(fields->customFields().size(), 1);
+    EXPECT_EQ(s.session().page(), Page::edit);
+    EXPECT_FALSE(s.session().working());
+    // A refused name stays on the page too, with its sentence.
+    QTest::keyClicks(fields->newCustomName(), "ISRC");
+    press(Qt::Key_Enter);
+    EXPECT_TRUE(fields->customNameNote()->isVisibleTo(&s));
+    EXPECT_EQ(s.session().page(), Page::edit);
+    EXPECT_FALSE(s.session().working());
+}
+
+TEST_F(SheetTest, WhileABatchRunsTheSheetSaysWhatItDoes) {
+    addSong("One");
+    BatchEditSheet& s = open();
+    s.session().setPreset(artistPreset("New"));
+    preview();
+    BatchResultPage* result = s.resultPage();
+
+    // The apply is under way until its job ends (nothing has run the event loop yet).
+    s.primaryButton()->click();
+    ASSERT_EQ(s.session().run(), BatchSession::Run::applying);
+    EXPECT_EQ(s.subtitleLabel()->text(), "Applying the batch. Every change goes into the log as it is made.");
+    EXPECT_TRUE(result->progressLabel()->fullText().startsWith("Applying 1 of 1"))
+        << result->progressLabel()->fullText().toStdString();
+    result->stopButton()->click();
+    EXPECT_EQ(result->stopButton()->text(), "Stopping…");
+    EXPECT_FALSE(result->stopButton()->isEnabled());
+    settle();
+    EXPECT_EQ(s.subtitleLabel()->text(), "Done. Every change is in the log, and the whole batch can be undone.");
+
+    // The same while it is undone.
+    ASSERT_TRUE(s.session().result());
+    services().expectConfirm("Undo “Artist”?", true);
+    result->undoButton()->click();
+    ASSERT_EQ(s.session().run(), BatchSession::Run::undoing);
+    EXPECT_EQ(s.subtitleLabel()->text(), "Undoing the batch. Catalog values and file tags go back as they were.");
+    EXPECT_EQ(result->undoButton()->text(), "Undoing…");
+    EXPECT_FALSE(result->undoButton()->isEnabled());
+    settle();
+    EXPECT_EQ(s.subtitleLabel()->text(), "Done. Every change is in the log, and the whole batch can be undone.");
 }
 
 TEST_F(SheetTest, GreyedOutSwitchKeepsItsTickButPlansAsOff) {
@@ -228,19 +347,19 @@ TEST_F(SheetTest, GreyedOutSwitchKeepsItsTickButPlansAsOff) {
     preset.values["genre"] = "Ambient";
     preset.toCatalog = true;
     preset.addWriterIfMissing = true;
-    s.setPreset(preset);
+    s.session().setPreset(preset);
     FieldEditor* fields = s.editPage()->fieldEditor();
     EXPECT_TRUE(fields->addWriter()->isEnabled());
     fields->toCatalog()->setChecked(false);
     EXPECT_FALSE(fields->addWriter()->isEnabled());
     EXPECT_TRUE(fields->addWriter()->isChecked());
-    EXPECT_TRUE(s.preset().addWriterIfMissing);
+    EXPECT_TRUE(s.session().preset().addWriterIfMissing);
     fields->toFiles()->setChecked(true);
     preview();
-    ASSERT_EQ(s.rows().size(), 1u);
-    EXPECT_FALSE(s.rows()[0].addWriter);
-    EXPECT_EQ(s.rows()[0].fileNote, "No master audio linked");
-    EXPECT_EQ(s.changingCount(), 0u);
+    ASSERT_EQ(s.session().rows().size(), 1u);
+    EXPECT_FALSE(s.session().rows()[0].addWriter);
+    EXPECT_EQ(s.session().rows()[0].fileNote, "No master audio linked");
+    EXPECT_EQ(s.session().changingCount(), 0u);
 }
 
 TEST(SheetText, NoticesNameFailures) {

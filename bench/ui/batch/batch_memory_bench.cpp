@@ -1,0 +1,149 @@
+// The process's memory around one batch over a whole catalogue of 100,000 songs (5 credits,
+// 2 royalty lines and a file link each, most files missing), in a process of its own as the
+// user's program is: the sheet opened on "All songs", a preview of a new genre for the
+// catalogue and the files, the apply, its undo, and the sheet closed and deleted.
+//
+// Counters, in MB (10^6 bytes): resident and heap in use before the sheet opens, the peak
+// while it was open, resident and heap in use after the apply, after the undo, and once the
+// sheet is closed; `closed_heap_in_use_MB` is what the allocator still hands out, so the distance to
+// `closed_resident_MB` is memory freed but not given back; `closed_untrimmed_resident_MB` is
+// the resident size once the sheet is deleted, before the trim it asks for has run; `close_ms`
+// is the time from "Close" until the sheet is deleted, and `close_longest_stall_ms` the
+// longest the main thread's event loop then went without turning while the memory was
+// handed back (5 s watched).
+// `load_average` is the machine's one-minute load when the run ended.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+
+#include "app/app_shell.h"
+#include "app/core/job_runner.h"
+#include "app/core/silent_services.h"
+#include "store/catalog_bench_data.h"
+#include "store/catalog_store.h"
+#include "ui/batch/batch_edit_sheet.h"
+#include "ui/kit/audio_output.h"
+
+namespace {
+
+constexpr int kSongs = 100'000;
+
+// Says yes to the undo question; nothing else is asked.
+class YesServices : public SilentServices {
+public:
+    bool confirm(const Alert&) override { return true; }
+};
+
+double megabytes(long long bytes) { return double(bytes) / 1e6; }
+
+long long statusBytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+// Starts the peak over from the resident size now.
+void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+double loadAverage() {
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (!load.open(QIODevice::ReadOnly)) return -1;
+    return load.readAll().split(' ').value(0).toDouble();
+}
+
+void waitWhileWorking(const BatchEditSheet& sheet) {
+    while (sheet.session().working()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();
+}
+
+// Runs the deferred deletes and queued calls a closed sheet leaves behind.
+void settleEvents() {
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+void BatchOverWholeCatalogue(benchmark::State& state) {
+    FakeClock clock;
+    AppShell::Options options;
+    options.services = std::make_unique<YesServices>();
+    options.dataFolder = benchdata::catalogueOnDisk(kSongs);
+    options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
+    AppShell app(std::move(options));
+    app.store().index();
+    settleEvents();
+
+    BatchPreset preset;
+    preset.name = QStringLiteral("Whole catalogue");
+    preset.values["genre"] = QStringLiteral("Memory Genre");
+    preset.toCatalog = true;
+    preset.toFiles = true;
+
+    for (auto _ : state) {
+        const long long before = statusBytes("VmRSS:");
+        state.counters["before_heap_in_use_MB"] = megabytes(benchdata::heapInUse());
+        resetPeak();
+        auto* sheet = new BatchEditSheet(app, nullptr, QSize(1920, 1080));
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->show();
+        sheet->session().setPreset(preset);
+        sheet->session().makePreview();
+        waitWhileWorking(*sheet);
+        state.counters["rows"] = double(sheet->session().rows().size());
+        sheet->session().apply();
+        waitWhileWorking(*sheet);
+        state.counters["applied_resident_MB"] = megabytes(statusBytes("VmRSS:"));
+        state.counters["applied_heap_in_use_MB"] = megabytes(benchdata::heapInUse());
+        if (sheet->session().result()) sheet->session().undo(*sheet->session().result());
+        waitWhileWorking(*sheet);
+        state.counters["undone_resident_MB"] = megabytes(statusBytes("VmRSS:"));
+        state.counters["songs_back"] =
+            double(sheet->session().result() ? sheet->session().result()->songsBefore.size() : 0);
+        const auto closing = std::chrono::steady_clock::now();
+        sheet->close();
+        // Deleted, before the trim the sheet leaves queued: what the allocator keeps.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.counters["close_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closing).count();
+        state.counters["closed_untrimmed_resident_MB"] = megabytes(statusBytes("VmRSS:"));
+        // The memory goes back on the pool: the main thread keeps turning meanwhile (a 1 ms
+        // timer, as long as the trim may take under load).
+        double longestStall = 0;
+        auto last = std::chrono::steady_clock::now();
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const auto now = std::chrono::steady_clock::now();
+            longestStall = std::max(longestStall, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+        });
+        ticker.start();
+        QEventLoop idle;
+        QTimer::singleShot(5000, &idle, &QEventLoop::quit);
+        idle.exec();
+        ticker.stop();
+        state.counters["close_longest_stall_ms"] = longestStall;
+        app.jobs().waitForAll();
+        settleEvents();
+        state.counters["before_resident_MB"] = megabytes(before);
+        state.counters["peak_resident_MB"] = megabytes(statusBytes("VmHWM:"));
+        state.counters["closed_resident_MB"] = megabytes(statusBytes("VmRSS:"));
+        state.counters["closed_heap_in_use_MB"] = megabytes(benchdata::heapInUse());
+    }
+    state.counters["load_average"] = loadAverage();
+}
+BENCHMARK(BatchOverWholeCatalogue)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,349 @@
+#include "ui/batch/batch_session.h"
+
+#include <malloc.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/app_context.h"
+#include "app/core/app_state.h"
+#include "app/core/services.h"
+#include "app/core/toast_board.h"
+#include "batch/batch_apply.h"
+#include "batch/batch_plan.h"
+#include "batch/batch_undo.h"
+#include "batch/standard_tag.h"
+#include "platform/error.h"
+#include "platform/parallel.h"
+#include "store/catalog_store.h"
+#include "ui/batch/preset_edits.h"
+
+BatchSession::BatchSession(AppContext& app, QObject* parent)
+    : QObject(parent), app_(app), presets_(BatchPresets::load()), preset_(PresetEdits::blank()) {
+    comeOnScreen();
+    connect(&app_.store(), &CatalogStore::changed, this, &BatchSession::followStore);
+    connect(&app_.jobs(), &JobRunner::progressed, this, [this](JobRunner::JobId id, double fraction) {
+        if (id != job_ || run_ != Run::planning) return;
+        const size_t total = targets().size();
+        const auto done = size_t(std::floor(fraction * double(total)));
+        reportProgress(BatchSheetText::progressLabel(QStringLiteral("Planning"), done, total), fraction);
+    });
+}
+
+BatchSession::~BatchSession() {
+    if (applying_) applying_->cancel();
+    undoStop_.request_stop();
+    if (run_ == Run::planning) app_.jobs().cancel(job_);
+    // A batch over a large catalogue leaves much freed memory in the allocator's pools: hand
+    // it back once the sheet and everything it held are gone (the next turn of the event
+    // loop), on the pool. Only then: the walk covers the whole heap, takes a while, and holds
+    // up allocations of other threads meanwhile.
+    if (heldMost_ >= kSongsWorthATrim)
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { Parallel::detach([] { malloc_trim(0); }); });
+}
+
+BatchLog BatchSession::batchLog() const { return BatchLog::inDataFolder(app_.store().folder()); }
+
+const CatalogReader& BatchSession::catalog() const { return app_.store(); }
+
+void BatchSession::comeOnScreen() {
+    AppState& state = app_.state();
+    const QSet<QString>& handed = state.batchSongIDs();
+    const auto kind = handed.isEmpty() ? BatchScope::Kind::all : BatchScope::Kind::selection;
+    scope_.reset(catalog(), kind, handed, {});
+    if (const auto seed = state.batchSeed()) {
+        preset_ = *seed;
+        state.setBatchSeed(nullptr);
+        return;
+    }
+    // The first preset the user saved; the starting presets' values are only examples, and
+    // a sheet that opened on them would write them on a hurried Preview and Apply.
+    const auto saved = std::find_if(presets_.cbegin(), presets_.cend(),
+                                    [](const BatchPreset& preset) { return !BatchPresets::isSeed(preset); });
+    if (saved != presets_.cend()) preset_ = *saved;
+}
+
+void BatchSession::followStore(const StoreChange& change) {
+    const ScopeTargets::Followed followed = scope_.follow(catalog(), change);
+    if (followed.choices) emit choicesChanged();
+    if (followed.targets) emit targetsChanged();
+}
+
+// ---- Page and run ----
+
+void BatchSession::setPage(Page page) {
+    if (page_ == page) return;
+    page_ = page;
+    emit pageChanged();
+}
+
+void BatchSession::setRun(Run run) {
+    run_ = run;
+    stopping_ = false;
+    if (run == Run::none) {
+        progressLabel_.clear();
+        progressFraction_ = 0;
+        emit progressChanged();
+    }
+    emit runChanged();
+}
+
+void BatchSession::goBack() {
+    if (!working()) setPage(Page::edit);
+}
+
+void BatchSession::showHistory() {
+    history_ = batchLog().history();
+    size_t songs = 0;
+    for (const BatchRecord& record : history_) songs += record.songsBefore.size();
+    noteHeld(songs);
+    emit historyChanged();
+    setPage(Page::history);
+}
+
+void BatchSession::showLog(const BatchRecord& record) {
+    result_ = record;
+    noteHeld(record.songsBefore.size());
+    emit resultChanged();
+    setPage(Page::result);
+}
+
+void BatchSession::reportProgress(const QString& label, double fraction) {
+    progressLabel_ = label;
+    progressFraction_ = fraction;
+    emit progressChanged();
+}
+
+// ---- Scope ----
+
+void BatchSession::setScope(BatchScope::Kind kind) {
+    if (kind == scope()) return;
+    scope_.reset(catalog(), kind, handedIDs(), filter());
+    emit targetsChanged();
+}
+
+void BatchSession::setFilter(const BatchScope::Filter& filter) {
+    if (filter == this->filter()) return;
+    scope_.reset(catalog(), scope(), handedIDs(), filter);
+    emit targetsChanged();
+}
+
+// ---- Presets ----
+
+void BatchSession::setPreset(const BatchPreset& preset) {
+    preset_ = preset;
+    emit presetChanged();
+}
+
+void BatchSession::editPreset(const BatchPreset& preset) {
+    preset_ = preset;
+    emit presetEdited();
+}
+
+void BatchSession::savePreset(const QString& typedName) {
+    PresetEdits::Saved saved = PresetEdits::save(presets_, preset_, typedName);
+    presets_ = std::move(saved.presets);
+    emit presetsChanged();
+    setPreset(saved.preset);
+    if (BatchPresets::save(presets_))
+        app_.toasts().notify(BatchSheetText::savedPreset(saved.preset.name));
+    else
+        app_.toasts().report(AppError(AppError::Domain::data,
+                                      QStringLiteral("Couldn't store the presets in the settings. The preset “") +
+                                          saved.preset.name +
+                                          QStringLiteral("” is kept only while this sheet is open.")));
+}
+
+void BatchSession::deletePreset() {
+    presets_ = PresetEdits::remove(presets_, preset_);
+    emit presetsChanged();
+    if (!BatchPresets::save(presets_))
+        app_.toasts().report(
+            AppError(AppError::Domain::data, QStringLiteral("Couldn't store the presets in the settings.")));
+    emit presetChanged();
+}
+
+bool BatchSession::addCustomTag(const QString& typedName, QString* refusal) {
+    const QString name = PresetEdits::trimSpacesAndTabs(typedName);
+    if (name.isEmpty()) return false;
+    if (const std::optional<StandardTag> standard = StandardTags::named(name)) {
+        if (refusal) *refusal = BatchSheetText::standardTagRefusal(name, *standard);
+        return false;
+    }
+    BatchPreset preset = preset_;
+    preset.custom[name] = QString();
+    editPreset(preset);
+    return true;
+}
+
+// ---- Preview ----
+
+void BatchSession::noteHeld(size_t songs) { heldMost_ = std::max(heldMost_, songs); }
+
+void BatchSession::setRows(std::vector<BatchRow> rows) {
+    rows_ = std::move(rows);
+    noteHeld(rows_.size());
+    changing_ = size_t(std::count_if(rows_.begin(), rows_.end(), [](const BatchRow& r) { return r.hasChanges(); }));
+    emit rowsChanged();
+}
+
+void BatchSession::makePreview() {
+    if (working() || targets().empty() || !(preset_.toCatalog || preset_.toFiles)) return;
+    // A ticked option whose target is switched off is off.
+    BatchPreset preset = preset_;
+    if (!preset.toCatalog) preset.addWriterIfMissing = false;
+    if (!preset.toFiles) preset.syncCodes = false;
+    const CatalogSnapshotPtr snapshot = app_.store().snapshot();
+    const std::vector<RecordSlot> covered = targets();
+    setRun(Run::planning);
+    reportProgress(BatchSheetText::progressLabel(QStringLiteral("Planning"), 0, covered.size()), 0);
+    job_ = app_.jobs().run(
+        {QStringLiteral("Planning the batch…"), QStringLiteral("batch-plan"), this},
+        [snapshot, covered, preset](const JobContext& job) {
+            std::vector<Song> songs;
+            songs.reserve(covered.size());
+            for (RecordSlot slot : covered)
+                if (snapshot->songs().contains(slot)) songs.push_back(snapshot->songs()[slot]);
+            return BatchEngine::plan(songs, preset, *snapshot, job);
+        },
+        [this](std::vector<BatchRow> rows) {
+            setRows(std::move(rows));
+            setRun(Run::none);
+            setPage(Page::preview);
+        },
+        [this](const QString& error) {
+            setRun(Run::none);
+            app_.toasts().report(AppError(AppError::Domain::file, error));
+        });
+}
+
+// ---- Apply ----
+
+void BatchSession::apply() {
+    if (working() || changing_ == 0) return;
+    result_.reset();
+    emit resultChanged();
+    const QString name = BatchSheetText::batchName(preset_.name);
+    std::shared_ptr<BatchApply> batch;
+    try {
+        QPointer<BatchSession> self(this);
+        // The rows go with the batch: the preview is left behind and would only be planned
+        // anew, so a batch over a large catalogue does not hold them twice.
+        batch = BatchApply::start(
+            app_.store(), app_.tagBackups(), batchLog(), std::move(rows_), name,
+            [self](size_t done, size_t total, const QString& text) {
+                if (!self) return;
+                self->reportProgress(BatchSheetText::progressLabel(QStringLiteral("Applying"), done, total, text),
+                                     double(done) / double(std::max<size_t>(total, 1)));
+            },
+            &app_.toasts());
+    } catch (const std::exception& error) {
+        setRows({});
+        app_.toasts().report(error);
+        return;
+    }
+    setRows({});
+    applying_ = batch;
+    setRun(Run::applying);
+    setPage(Page::result);
+    reportProgress(BatchSheetText::progressLabel(QStringLiteral("Applying"), 0, batch->count()), 0);
+    job_ = app_.jobs().run(
+        {QStringLiteral("Applying “") + name + QStringLiteral("”…"), {}, this},
+        [batch](const JobContext& job) {
+            batch->writeFiles(job, [&job](std::function<void()> step) { job.post(std::move(step)); });
+        },
+        [this, batch] { finishApply(batch->takeRecord()); },
+        [this, batch](const QString& error) {
+            app_.toasts().report(AppError(AppError::Domain::tagWrite, error));
+            finishApply(batch->takeRecord());
+        });
+}
+
+void BatchSession::finishApply(BatchRecord record) {
+    applying_.reset();
+    result_ = std::move(record);
+    noteHeld(result_->songsBefore.size());
+    setRun(Run::none);
+    emit resultChanged();
+    app_.toasts().notify(BatchSheetText::appliedNotice(*result_, BatchSheetText::failedLines(result_->log)));
+}
+
+void BatchSession::stop() {
+    if (run_ != Run::applying && run_ != Run::undoing) return;
+    if (applying_) applying_->cancel();
+    undoStop_.request_stop();
+    stopping_ = true;
+    emit runChanged();
+}
+
+void BatchSession::revealLog(const BatchRecord& record) {
+    // Only a well-formed id names a file, and only inside the log folder.
+    const QString path = batchLog().textFile(record.id);
+    if (path.isEmpty()) {
+        app_.services().beep();
+        return;
+    }
+    app_.services().revealInFiles(path);
+}
+
+// ---- Undo ----
+
+void BatchSession::undo(const BatchRecord& record) {
+    if (working()) return;
+    Alert alert;
+    alert.message = BatchSheetText::undoQuestion(record);
+    alert.informative = BatchSheetText::undoDetails(record);
+    alert.acceptText = QStringLiteral("Undo");
+    if (!app_.services().confirm(alert)) return;
+    std::shared_ptr<BatchUndo> undo;
+    try {
+        undo = BatchUndo::start(app_.store(), app_.tagBackups(), batchLog(), record, &app_.toasts());
+    } catch (const std::exception& error) {
+        app_.toasts().report(error);
+        return;
+    }
+    undoStop_ = std::stop_source();
+    const std::stop_token stop = undoStop_.get_token();
+    setRun(Run::undoing);
+    const QString label = QStringLiteral("Undoing “") + record.name + QStringLiteral("”");
+    reportProgress(label, 0);
+    QPointer<BatchSession> self(this);
+    job_ = app_.jobs().run(
+        {label + QStringLiteral("…"), {}, this},
+        [undo, stop, self, label](const JobContext& job) {
+            Work work;
+            work.stop = stop;
+            work.progress = [&job, self, label](double fraction) {
+                job.report(fraction);
+                job.post([self, label, fraction] {
+                    if (self) self->reportProgress(label, fraction);
+                });
+            };
+            undo->restoreFiles(work);
+        },
+        [this, undo] { finishUndo(undo->finish()); });
+}
+
+void BatchSession::finishUndo(BatchRecord undone) {
+    result_ = std::move(undone);
+    const BatchRecord& record = *result_;
+    noteHeld(record.songsBefore.size());
+    setRun(Run::none);
+    emit resultChanged();
+    setPage(Page::result);
+    // The history is read again when it is shown next; the records held meanwhile would only
+    // be stale copies (a batch can hold a whole catalogue's songs twice).
+    history_.clear();
+    emit historyChanged();
+    // The undo's own lines follow its header, the last one of the log.
+    qsizetype from = 0;
+    for (qsizetype i = record.log.size() - 1; i >= 0; --i)
+        if (record.log[i].startsWith(QStringLiteral("Undo of "))) {
+            from = i;
+            break;
+        }
+    app_.toasts().notify(BatchSheetText::undidNotice(record.name, BatchSheetText::failedLines(record.log, from)));
+}

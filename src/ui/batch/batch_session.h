@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+#include "app/core/job_runner.h"
+#include "batch/batch_log.h"
+#include "batch/batch_preset.h"
+#include "batch/batch_record.h"
+#include "batch/batch_row.h"
+#include "ui/batch/batch_scope.h"
+#include "ui/batch/batch_sheet_text.h"
+#include "ui/batch/scope_targets.h"
+
+class AppContext;
+class BatchApply;
+struct StoreChange;
+
+// Everything the batch sheet knows and does, apart from drawing it: the page shown, the
+// songs covered (scope and filters), the presets and the preset being edited, the preview's
+// rows, the run under way with its progress, the batch shown with its log, and the history;
+// and the actions on them. The sheet's widgets observe the signals and call the actions.
+// It lives as long as the sheet, so every opening starts afresh. Main thread only.
+//
+// The songs covered follow the catalogue's change notices song by song (ScopeTargets).
+// Planning, applying and undoing run as jobs off the main thread; while one runs
+// (working()), nothing starts a second one and the sheet cannot be closed. An apply takes
+// the preview's rows with it, and everything the session held is handed back to the system
+// when it ends.
+class BatchSession : public QObject {
+    Q_OBJECT
+
+public:
+    using Page = BatchSheetText::Page;
+    using Run = BatchSheetText::Run;
+
+    // Takes what the main window handed over (the songs, a seed preset) and chooses the
+    // scope and the starting preset.
+    explicit BatchSession(AppContext& app, QObject* parent = nullptr);
+    ~BatchSession() override;
+
+    AppContext& app() const { return app_; }
+    BatchLog batchLog() const;
+
+    // ---- Page and run ----
+    Page page() const { return page_; }
+    Run run() const { return run_; }
+    bool working() const { return run_ != Run::none; }
+    // Stop was asked for the apply or undo under way.
+    bool stopping() const { return stopping_; }
+    void goBack();
+    // Reads the batch log and shows the history.
+    void showHistory();
+    // Shows a batch and its log.
+    void showLog(const BatchRecord& record);
+
+    // ---- Scope ----
+    BatchScope::Kind scope() const { return scope_.kind(); }
+    void setScope(BatchScope::Kind kind);
+    const BatchScope::Filter& filter() const { return scope_.filter(); }
+    void setFilter(const BatchScope::Filter& filter);
+    // The ids handed to the sheet when it opened.
+    const QSet<QString>& handedIDs() const { return scope_.handed(); }
+    // The songs the batch covers: their slots in the store's song list, in catalogue order.
+    const std::vector<RecordSlot>& targets() const { return scope_.covered(); }
+    // The year and genre choices of the filters.
+    QList<int> years() { return scope_.years(catalog()); }
+    QStringList genres() { return scope_.genres(catalog()); }
+
+    // ---- Presets ----
+    const QList<BatchPreset>& presets() const { return presets_; }
+    const BatchPreset& preset() const { return preset_; }
+    // A new current preset (chosen, blank, saved): the editor shows its values.
+    void setPreset(const BatchPreset& preset);
+    // An edit of the current preset from the editor's own inputs (shown already).
+    void editPreset(const BatchPreset& preset);
+    // Saves the current preset under the typed name, or deletes it, storing the list.
+    void savePreset(const QString& typedName);
+    void deletePreset();
+    // "Add Field": a custom tag of the typed name (spaces and tabs trimmed from its ends)
+    // with an empty value. An empty name does nothing; the name of a standard tag is
+    // refused, and `refusal` says which field to use. True when the tag was added.
+    bool addCustomTag(const QString& typedName, QString* refusal = nullptr);
+
+    // ---- Preview ----
+    const std::vector<BatchRow>& rows() const { return rows_; }
+    size_t changingCount() const { return changing_; }
+    // Plans the songs covered with the current preset, then shows the preview.
+    void makePreview();
+
+    // ---- Apply, result and undo ----
+    // Applies the previewed rows; the result page shows the progress, then the batch.
+    void apply();
+    // Asks, then undoes the batch.
+    void undo(const BatchRecord& record);
+    // Asks the apply or undo under way to stop at the next row.
+    void stop();
+    void revealLog(const BatchRecord& record);
+    const std::optional<BatchRecord>& result() const { return result_; }
+    const QList<BatchRecord>& history() const { return history_; }
+    // The progress of the run under way: "Applying 3 of 12: Title" and its share done.
+    const QString& progressLabel() const { return progressLabel_; }
+    double progressFraction() const { return progressFraction_; }
+
+signals:
+    void pageChanged();
+    void runChanged();
+    void targetsChanged();
+    // The year, release or genre choices may differ.
+    void choicesChanged();
+    // A new current preset, to show.
+    void presetChanged();
+    // The current preset as edited (shown already).
+    void presetEdited();
+    void presetsChanged();
+    void rowsChanged();
+    void progressChanged();
+    void resultChanged();
+    void historyChanged();
+
+private:
+    const CatalogReader& catalog() const;
+    void comeOnScreen();
+    void followStore(const StoreChange& change);
+    void setPage(Page page);
+    void setRun(Run run);
+    void setRows(std::vector<BatchRow> rows);
+    // Notes how many songs' rows or records the session held at once.
+    void noteHeld(size_t songs);
+    void reportProgress(const QString& label, double fraction);
+    void finishApply(BatchRecord record);
+    void finishUndo(BatchRecord undone);
+
+    AppContext& app_;
+    ScopeTargets scope_;
+    QList<BatchPreset> presets_;
+    BatchPreset preset_;
+    Page page_ = Page::edit;
+    Run run_ = Run::none;
+    bool stopping_ = false;
+    std::vector<BatchRow> rows_;
+    size_t changing_ = 0;
+    std::optional<BatchRecord> result_;
+    QList<BatchRecord> history_;
+    QString progressLabel_;
+    double progressFraction_ = 0;
+
+    // From this many songs' rows or records held, the memory they leave is handed back to the
+    // system when the session ends.
+    static constexpr size_t kSongsWorthATrim = 10'000;
+    size_t heldMost_ = 0;
+
+    JobRunner::JobId job_ = 0;
+    std::shared_ptr<BatchApply> applying_;
+    std::stop_source undoStop_;
+};
