@@ -69,6 +69,12 @@ const QStringList& Song::indexed() {
 
 QString Song::displayTitle() const { return title.isEmpty() ? QStringLiteral("Untitled") : title; }
 
+bool Song::hasShownVersion() const { return !version.isEmpty() && version != QLatin1String("Original Mix"); }
+
+QString Song::titleWithVersion() const {
+    return hasShownVersion() ? displayTitle() + QStringLiteral(" (") + version + QLatin1Char(')') : displayTitle();
+}
+
 QString Song::artistLine() const {
     return featuring.isEmpty() ? artist : artist + QStringLiteral(" feat. ") + featuring;
 }

@@ -72,6 +72,10 @@ struct Song {
 
     // `title`, or "Untitled" when it is empty (blanks are kept).
     QString displayTitle() const;
+    // Whether the version is worth showing beside the title: set, and not "Original Mix".
+    bool hasShownVersion() const;
+    // displayTitle() followed by " (version)" when hasShownVersion().
+    QString titleWithVersion() const;
     // `artist`, followed by " feat. " and `featuring` when there is a featured artist.
     QString artistLine() const;
     // Year (local calendar) of the release date, else of the creation date.

@@ -17,7 +17,6 @@ namespace SongTags {
 
 namespace {
 
-const QString kOriginalMix = QStringLiteral("Original Mix");
 
 QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
 
@@ -47,7 +46,7 @@ QString fillText(const Song& song, const CatalogReader&) {
 
 // The title with its version in parentheses, unless that is the original mix.
 QString titleWithVersion(const Song& song, const CatalogReader&) {
-    if (song.version.isEmpty() || song.version == kOriginalMix) return song.title;
+    if (!song.hasShownVersion()) return song.title;
     return song.title + QStringLiteral(" (") + song.version + QStringLiteral(")");
 }
 

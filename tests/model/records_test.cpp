@@ -231,6 +231,21 @@ TEST(SongDerived, DisplayTitleAndArtistLine) {
     EXPECT_EQ(s.artistLine(), " feat. Y");
 }
 
+TEST(SongDerived, TitleWithVersionLeavesOutAnEmptyOrOriginalVersion) {
+    struct Case {
+        const char* title;
+        const char* version;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"Neon", "Original Mix", "Neon"}, Case{"Neon", "", "Neon"},
+                          Case{"Neon", "Radio Edit", "Neon (Radio Edit)"}, Case{"", "Dub Mix", "Untitled (Dub Mix)"}}) {
+        Song s;
+        s.title = QString::fromUtf8(c.title);
+        s.version = QString::fromUtf8(c.version);
+        EXPECT_EQ(s.titleWithVersion(), QString::fromUtf8(c.shown)) << c.title << " / " << c.version;
+    }
+}
+
 TEST(SongDerived, ReleaseYearPrefersTheReleaseDate) {
     qputenv("TZ", "America/New_York");
     tzset();

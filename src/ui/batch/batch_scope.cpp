@@ -102,9 +102,7 @@ QString countLine(size_t count) {
 }
 
 QString listLine(const Song& song) {
-    QString line = QStringLiteral("• ") + song.displayTitle();
-    if (song.version != QLatin1String("Original Mix")) line += QStringLiteral(" (") + song.version + QLatin1Char(')');
-    return line;
+    return QStringLiteral("• ") + song.titleWithVersion();
 }
 
 }  // namespace BatchScope

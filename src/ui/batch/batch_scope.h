@@ -57,7 +57,7 @@ QStringList genres(const CatalogReader& catalog);
 
 // "n song(s) will be checked" with the singular for one.
 QString countLine(size_t count);
-// "• Title (Version)", the version left out when it is "Original Mix".
+// "• Title (Version)", the version left out when it is empty or "Original Mix".
 QString listLine(const Song& song);
 // How many songs the list under the count shows at most.
 inline constexpr int kListedSongs = 300;

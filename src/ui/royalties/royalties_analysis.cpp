@@ -83,8 +83,7 @@ const Song* songAt(const CatalogReader& catalog, const QString& songId) {
 
 QString nameOf(const Song* song) {
     if (!song) return unknownSong;
-    if (song->version == QLatin1String("Original Mix")) return song->displayTitle();
-    return song->displayTitle() + QStringLiteral(" (") + song->version + QLatin1Char(')');
+    return song->titleWithVersion();
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ QStringList sourceChoices();
 std::optional<Date> startDate(const QString& period, const RoyaltyClock& clock);
 
 // How the screen names a song: "Unknown" when it does not exist; the display title, with
-// " (version)" unless the version is exactly "Original Mix".
+// " (version)" unless the version is empty or "Original Mix".
 QString songName(const CatalogReader& catalog, const QString& songId);
 // The ledger's song column: "Unassigned" for a line without a song, else songName.
 QString ledgerSongTitle(const CatalogReader& catalog, const QString& songId);

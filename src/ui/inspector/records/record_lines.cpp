@@ -53,8 +53,7 @@ QString dealLicensee(const SyncDeal& deal) {
 QString dealTerms(const SyncDeal& deal) { return deal.territory + dot + deal.term + dot + deal.rights; }
 
 QString songWithVersion(const Song& song) {
-    if (song.version == QLatin1String("Original Mix")) return song.displayTitle();
-    return song.displayTitle() + QStringLiteral(" (") + song.version + QStringLiteral(")");
+    return song.titleWithVersion();
 }
 
 QString royaltySource(const RoyaltyEntry& line) { return line.source + dot + line.payer; }

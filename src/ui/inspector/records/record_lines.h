@@ -32,7 +32,7 @@ QString dealProject(const SyncDeal& deal);   // "Untitled project" when empty
 QString dealLicensee(const SyncDeal& deal);  // "Licensee TBD" when empty
 // Territory, term and rights joined by " · ".
 QString dealTerms(const SyncDeal& deal);
-// The song's display title, with " (version)" unless the version is exactly "Original Mix".
+// The song's display title, with " (version)" unless the version is empty or "Original Mix".
 QString songWithVersion(const Song& song);
 
 // ---- Royalty lines ----

@@ -44,8 +44,7 @@ std::vector<qint32> SongPickerModel::order(const RecordList<Song>& list) {
 }
 
 QString SongPickerModel::entryText(const Song& song) {
-    if (song.version == QLatin1String("Original Mix")) return song.displayTitle();
-    return song.displayTitle() + QStringLiteral(" (") + song.version + QStringLiteral(")");
+    return song.titleWithVersion();
 }
 
 QString SongPickerModel::noneText(bool allowNone) {
