@@ -15,6 +15,7 @@
 #include "model/file_status.h"
 #include "platform/data_folder.h"
 #include "platform/parallel.h"
+#include "store/backup_files.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_load.h"
 #include "store/catalog_store_operation.h"
@@ -54,6 +55,8 @@ void CatalogStore::open(const QString& folder, const QString& fileName, const Un
     untrusted_ = untrusted != nullptr;
     forEachRecordType([&]<class R>() { lists_.get<R>() = std::make_shared<RecordList<R>>(); });
     if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
+    // What backups and restores killed in an earlier run left behind.
+    if (!untrusted) BackupFiles::removeLeftovers(folder, backups_->backupsFolder());
     db_ = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
     if (untrusted) CatalogBackups::guardUntrusted(*db_, untrusted->name);
     try {

@@ -24,6 +24,7 @@
 
 class CatalogBackups;
 class SQLiteDB;
+struct StoreCheckpoints;
 class StoreEdit;
 
 // The single in-memory catalogue over the database. It loads every record into one
@@ -198,7 +199,7 @@ public:
     // thread: prepareImport() (main) notes where to write and, for a large bundle, the
     // catalogue as it is now; writeImport() (any thread) writes every record by
     // insert-or-replace in one transaction through a connection of its own, throwing
-    // DBError with nothing written, and merges a large bundle into the lists noted;
+    // StoreError with nothing written, and merges a large bundle into the lists noted;
     // adoptImport() (main) puts the records in memory like any edit, with one notice
     // naming the records written (a large bundle swaps in the merged catalogue, with a
     // notice for the whole catalogue that still names them).
@@ -208,6 +209,7 @@ public:
         CatalogSnapshotPtr base;  // large bundles only
         QString currency;
         std::array<qint64, CatalogRecordTypes::size> rows{};  // per list, as the import began
+        const StoreCheckpoints* checkpoints = nullptr;        // tests only
     };
     struct WrittenImport {
         DeletedBundle bundle;

@@ -7,8 +7,10 @@
 #include "store/catalog_store.h"
 #include "store/catalog_store_operation.h"
 #include "store/earnings.h"
+#include "store/failure_text.h"
 #include "store/prefs.h"
 #include "store/sqlite_db.h"
+#include "store/store_checkpoints.h"
 
 namespace {
 
@@ -56,8 +58,9 @@ CatalogStore::ImportTicket CatalogStore::prepareImport(DeletedBundle bundle) con
 
 CatalogStore::WrittenImport CatalogStore::writeImport(ImportTicket ticket) {
     WrittenImport written;
-    {
+    try {
         SQLiteDB db(ticket.database);
+        if (ticket.checkpoints && !ticket.checkpoints->onOpen.empty()) db.exec(ticket.checkpoints->onOpen);
         if (ticket.base) {
             bulkTransaction(db, [&] { writeBundle(db, ticket.bundle, ticket.rows); });
             // The journal is copied into the database file here, not on the next save.
@@ -68,6 +71,8 @@ CatalogStore::WrittenImport CatalogStore::writeImport(ImportTicket ticket) {
         } else {
             db.transaction([&] { writeBundle(db, ticket.bundle, ticket.rows); });
         }
+    } catch (const std::exception& error) {
+        throw FailureText::failed(QStringLiteral("The import couldn't be saved. Nothing was changed."), error);
     }
     forEachRecordType([&]<class R>() {
         const std::vector<R>& records = ticket.bundle.list<R>();

@@ -29,8 +29,10 @@ SQLiteDB::SQLiteDB(const QString& path, Use use) : path_(path) {
     const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("unknown error");
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        const int systemError = db ? sqlite3_system_errno(db) : 0;
         sqlite3_close(db);
-        throw DBError::open(message);
+        throw DBError::open(message, code, systemError);
     }
     handle_ = db;
     // The store reads and checkpoints on short-lived connections of its own beside the
@@ -58,7 +60,12 @@ QString SQLiteDB::errorMessage() const {
     return QString::fromUtf8(sqlite3_errmsg(handle_));
 }
 
-void SQLiteDB::fail(const std::string& statement) const { throw DBError::sql(errorMessage(), fromUtf8(statement)); }
+void SQLiteDB::fail(const std::string& statement) const { throw failure(errorMessage(), statement); }
+
+DBError SQLiteDB::failure(const QString& message, const std::string& statement) const {
+    if (!handle_) return DBError::sql(message, fromUtf8(statement));
+    return DBError::sql(message, fromUtf8(statement), sqlite3_extended_errcode(handle_), sqlite3_system_errno(handle_));
+}
 
 void SQLiteDB::exec(const std::string& sql) {
     if (!handle_) fail(sql);
@@ -67,7 +74,7 @@ void SQLiteDB::exec(const std::string& sql) {
     if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : errorMessage();
         sqlite3_free(error);
-        throw DBError::sql(message, fromUtf8(sql));
+        throw failure(message, sql);
     }
 }
 
@@ -193,7 +200,7 @@ void SQLiteDB::stepSave(Statement& st, const std::string& table) {
     if (st.step() != SQLITE_DONE) fail("save " + table);
 }
 
-void SQLiteDB::backup(const QString& destination) {
+void SQLiteDB::backup(const QString& destination, const StoreCheckpoints* checkpoints) {
     if (!handle_) fail("backup");
-    DatabaseCopy::write(handle_, destination);
+    DatabaseCopy::write(handle_, destination, checkpoints);
 }

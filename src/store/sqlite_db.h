@@ -18,6 +18,8 @@
 // every record type. Tables are derived from the record's column list and widened
 // with missing columns when created; rows are read over a default record, so old
 // rows and unknown columns load. Every failure throws DBError.
+struct StoreCheckpoints;
+
 class SQLiteDB {
 public:
     // How a connection is used. `shared`: any thread may call it (serialized mode);
@@ -64,7 +66,7 @@ public:
     // returns (DatabaseCopy::write: the pages, or compacted when the file is mostly free
     // space). The copy goes to a temporary name beside it and replaces an existing file
     // only once complete. Throws DBError, also inside a transaction.
-    void backup(const QString& destination);
+    void backup(const QString& destination, const StoreCheckpoints* checkpoints = nullptr);
 
     template <Record R>
     void createTable();
@@ -143,6 +145,8 @@ private:
     void deleteWhere(const TableSql& sql, const QString& column, const QString& value);
     void stepSave(Statement& st, const std::string& table);
     [[noreturn]] void fail(const std::string& statement) const;
+    // The error of the statement that just failed, with SQLite's code and the system's.
+    DBError failure(const QString& message, const std::string& statement) const;
     template <Record R>
     static void requireFinite(const R& record);
     template <Record R, class Take>
