@@ -235,6 +235,7 @@ void CatalogStore::swapIn(Replacement&& replacement) {
     old->health = health_.forget();
     old->earnings = earnings_.replace(std::move(replacement.earnings));
     Parallel::detach([old = std::move(old)]() mutable { old.reset(); });
+    noteChangedWhole();
     changedWhole();
 }
 

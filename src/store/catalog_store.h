@@ -195,6 +195,12 @@ public:
         std::shared_ptr<CatalogIndex> index;  // none: built on its next read
         QHash<QString, double> earnings;
     };
+    // What the store changed in memory while an import was written: the ids of the
+    // records per type, or everything (a reload, a restore, another large import).
+    struct ChangedSince {
+        std::array<QSet<QString>, CatalogRecordTypes::size> ids;
+        bool whole = false;
+    };
     // An import in three steps, so that only the patching of memory runs on the main
     // thread: prepareImport() (main) notes where to write and, for a large bundle, the
     // catalogue as it is now; writeImport() (any thread) writes every record by
@@ -202,7 +208,9 @@ public:
     // StoreError with nothing written, and merges a large bundle into the lists noted;
     // adoptImport() (main) puts the records in memory like any edit, with one notice
     // naming the records written (a large bundle swaps in the merged catalogue, with a
-    // notice for the whole catalogue that still names them).
+    // notice for the whole catalogue that still names them). A record the store changed
+    // meanwhile (a save, a delete) is taken from the database as it stands after both,
+    // so memory and database agree on whichever came last.
     struct ImportTicket {
         QString database;
         DeletedBundle bundle;
@@ -210,10 +218,11 @@ public:
         QString currency;
         std::array<qint64, CatalogRecordTypes::size> rows{};  // per list, as the import began
         const StoreCheckpoints* checkpoints = nullptr;        // tests only
+        std::shared_ptr<const ChangedSince> changed;          // kept up to date by the store
     };
     struct WrittenImport {
         DeletedBundle bundle;
-        qint64 baseRevision = -1;
+        std::shared_ptr<const ChangedSince> changed;
         std::optional<Replacement> merged;
         StoreChange notice;  // the kinds and ids of the records written
     };
@@ -296,6 +305,14 @@ private:
     static Replacement merged(const CatalogSnapshot& base, const DeletedBundle& bundle, const QString& currency);
     // Puts records already written into memory, one by one, like an edit.
     void patch(const DeletedBundle& bundle);
+    // Puts the records with these ids into memory as the database holds them now (or
+    // takes them out when it holds none).
+    template <class R>
+    void refreshFromDatabase(const QSet<QString>& ids);
+    // Notes changes in every ChangedSince an import under way holds.
+    template <class R>
+    void noteChanged(const QSet<QString>& ids);
+    void noteChangedWhole();
     // Inside an operation: the notice will name the whole catalogue.
     void changedWhole();
     void sendNotice();
@@ -329,6 +346,8 @@ private:
 
     RecordTuple<OwnedList> lists_;
     mutable RecordTuple<RecordPositions> positions_;
+    // Of the imports being written; one no import holds any more is dropped.
+    mutable std::vector<std::weak_ptr<ChangedSince>> changedSince_;
     qint64 revision_ = 0;
 
     mutable std::shared_ptr<CatalogIndex> index_;
