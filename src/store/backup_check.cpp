@@ -2,8 +2,10 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
+#include <optional>
 
 #include "store/catalog_backups.h"
+#include "store/schema_version.h"
 #include "store/sqlite_db.h"
 #include "store/store_error.h"
 
@@ -40,6 +42,28 @@ QString objectType(SQLiteDB& db, const QString& name) {
     return {};
 }
 
+// The text of the meta table's "schema_version", when it has one (older catalogues may not).
+std::optional<QString> schemaVersion(SQLiteDB& db) {
+    Statement st = db.prepare("SELECT value FROM meta WHERE key = 'schema_version';");
+    const int rc = st.step();
+    if (rc == SQLITE_ROW) return st.columnText(0);
+    if (rc != SQLITE_DONE) throw DBError::sql(db.errorMessage(), QStringLiteral("meta"));
+    return std::nullopt;
+}
+
+// A version text is shown cut to this many characters.
+constexpr int kShownVersionLength = 20;
+
+// Whether SQLite's full integrity check finds nothing wrong.
+bool wholeByIntegrityCheck(SQLiteDB& db) {
+    Statement check = db.prepare("PRAGMA integrity_check(1);");
+    QStringList problems;
+    int rc;
+    while ((rc = check.step()) == SQLITE_ROW) problems << check.columnText(0);
+    if (rc != SQLITE_DONE) throw DBError::sql(db.errorMessage(), QStringLiteral("integrity_check"));
+    return problems == QStringList{QStringLiteral("ok")};
+}
+
 }  // namespace
 
 void CatalogBackups::guardUntrusted(SQLiteDB& db, const QString& fileName) {
@@ -73,12 +97,25 @@ void CatalogBackups::guardUntrusted(SQLiteDB& db, const QString& fileName) {
     if (!anyTable) refuse(QStringLiteral("it holds none of the catalog's tables"));
     if (meta.isEmpty()) refuse(QStringLiteral("it has no meta table"));
 
-    QStringList problems;
-    Statement check = db.prepare("PRAGMA quick_check;");
-    int rc;
-    while ((rc = check.step()) == SQLITE_ROW) problems << check.columnText(0);
-    if (rc != SQLITE_DONE) throw DBError::sql(db.errorMessage(), QStringLiteral("PRAGMA quick_check;"));
-    if (problems != QStringList{QStringLiteral("ok")})
-        throw StoreError(QStringLiteral("The backup “%1” is damaged (%2).")
-                             .arg(fileName, problems.mid(0, 3).join(QStringLiteral("; "))));
+    // A newer version's catalogue holds tables and columns this one does not know: read
+    // here, they would be left out without a word.
+    const std::optional<QString> version = schemaVersion(db);
+    if (version) {
+        bool isNumber = false;
+        const qint64 number = version->trimmed().toLongLong(&isNumber);
+        if (!isNumber)
+            refuse(QStringLiteral("its catalog version “%1” is not a number").arg(version->left(kShownVersionLength)));
+        if (number > kCatalogSchemaVersion)
+            throw StoreError(QStringLiteral("“%1” was made by a newer version of Cadenzo, and this version would "
+                                            "leave out what it doesn't know. Nothing was changed. Update Cadenzo "
+                                            "to restore it.")
+                                 .arg(fileName));
+    }
+
+    // The full check: the quick one reads the pages but not whether the records and
+    // their indexes agree, so a changed byte inside a record would restore unseen.
+    if (!wholeByIntegrityCheck(db))
+        throw StoreError(QStringLiteral("The backup “%1” is damaged: its contents fail the database's own check. "
+                                        "Nothing was changed.")
+                             .arg(fileName));
 }

@@ -21,6 +21,7 @@
 #include "store/catalog_store_operation.h"
 #include "store/earnings.h"
 #include "store/prefs.h"
+#include "store/schema_version.h"
 #include "store/sqlite_db.h"
 #include "store/store_error.h"
 
@@ -65,7 +66,8 @@ void CatalogStore::open(const QString& folder, const QString& fileName, const Un
         db_->exec("PRAGMA threads=4;");
         forEachRecordType([&]<class R>() { db_->createTable<R>(); });
         db_->exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);");
-        db_->exec("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', '1');");
+        db_->exec("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', '" +
+                  std::to_string(kCatalogSchemaVersion) + "');");
         Operation operation(*this);
         if (untrusted) {
             loadAll();  // a backup that does not load must not be restored

@@ -198,3 +198,51 @@ TEST_F(BackupRefusalTest, FailuresSayWhatFailedThatNothingChangedAndWhy) {
         expectUnchanged(c.name);
     }
 }
+
+TEST_F(BackupRefusalTest, ABackupOfANewerCatalogVersionIsRefusedAnOlderOneRestored) {
+    struct Case {
+        const char* name;
+        std::optional<QString> version;  // none: no schema_version row
+        std::vector<std::string> sql;    // what the version added
+        std::optional<QString> refusal;  // none: restored
+    };
+    const QString newer =
+        "“case.sqlite” was made by a newer version of Cadenzo, and this version would leave out what it doesn't "
+        "know. Nothing was changed. Update Cadenzo to restore it.";
+    // Refusals first: they leave the catalogue as it is for the next case.
+    const std::vector<Case> cases = {
+        {"a newer version with a column and a table more",
+         "2",
+         {"ALTER TABLE songs ADD COLUMN mood TEXT;", "CREATE TABLE playlists (id TEXT PRIMARY KEY);"},
+         newer},
+        {"version 99", "99", {}, newer},
+        {"a version that is no number",
+         "two",
+         {},
+         "“case.sqlite” is not a catalog backup: its catalog version “two” is not a number."},
+        {"this version", "1", {}, std::nullopt},
+        {"an older version", "0", {}, std::nullopt},
+        {"from before versions were kept", std::nullopt, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const QString path = folder + "/case.sqlite";
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(backup, path));
+        {
+            SQLiteDB db(path);
+            db.exec("DELETE FROM meta WHERE key = 'schema_version';");
+            if (c.version) db.exec("INSERT INTO meta VALUES ('schema_version', '" + c.version->toStdString() + "');");
+            for (const std::string& statement : c.sql) db.exec(statement);
+            db.exec("PRAGMA journal_mode=DELETE;");
+        }
+        try {
+            store->backups().restore(path);
+            EXPECT_FALSE(c.refusal) << c.name << ": restored";
+            ASSERT_EQ(store->songs().size(), 1u) << c.name;
+            EXPECT_EQ(store->songs()[0].title, "In the backup") << c.name;
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.text(), c.refusal.value_or("(restored)")) << c.name;
+            expectUnchanged(c.name);
+        }
+    }
+}

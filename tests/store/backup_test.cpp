@@ -172,6 +172,15 @@ TEST_F(StoreTest, ADamagedBackupIsRefusedAndChangesNothing) {
              for (qsizetype i = 4096; i < damaged.size(); ++i) damaged[i] = char(0xA5);  // every page after the first
              return damaged;
          }},
+        {"8 bytes of a song's id changed inside its record",
+         [](const QByteArray& good) {
+             // Every page still reads as one: only the full check sees the record and its
+             // index entry disagree.
+             QByteArray damaged = good;
+             const auto id = QRegularExpression("[0-9A-F]{8}-[0-9A-F]{4}-").match(QString::fromLatin1(good));
+             if (id.hasMatch()) damaged.replace(id.capturedStart(), 8, "00000000");
+             return damaged;
+         }},
     };
     for (const Case& c : cases) {
         QSettings().clear();
