@@ -17,6 +17,7 @@
 #include "model/sample_clearance.h"
 #include "model/song.h"
 #include "model/sync_deal.h"
+#include "store/store_error.h"
 #include "support/temp_env.h"
 
 namespace {
@@ -320,23 +321,31 @@ TEST_F(SQLiteDBTest, ClosedConnectionFailsEveryOperation) {
     EXPECT_THROW(db->exec("SELECT 1;"), DBError);
 }
 
-TEST_F(SQLiteDBTest, BackupReplacesTheOldCopyAndHandlesQuotes) {
+TEST_F(SQLiteDBTest, BackupHandlesQuotesAndNeverReplacesAFile) {
     db->createTable<Song>();
     Song s;
     s.title = "kept";
     db->save(s);
     const QString target = dir + "/it's a backup.sqlite";
-    {
-        QFile old(target);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("previous backup");
-    }
     db->backup(target);
     SQLiteDB copy(target);
     const auto songs = copy.all<Song>();
     ASSERT_EQ(songs.size(), 1u);
     EXPECT_EQ(songs[0].title, "kept");
     // No temporary file is left beside it.
+    EXPECT_EQ(QDir(dir).entryList(QStringList{"*partial*"}, QDir::Files | QDir::Hidden).size(), 0);
+
+    // A file of the name is kept, and the copy refused.
+    const QString taken = dir + "/taken.sqlite";
+    {
+        QFile old(taken);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("previous backup");
+    }
+    EXPECT_THROW(db->backup(taken), StoreError);
+    QFile old(taken);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "previous backup");
     EXPECT_EQ(QDir(dir).entryList(QStringList{"*partial*"}, QDir::Files | QDir::Hidden).size(), 0);
 }
 
