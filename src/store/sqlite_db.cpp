@@ -51,6 +51,11 @@ SQLiteDB::SQLiteDB(const QString& path, Use use) : path_(path) {
 SQLiteDB::~SQLiteDB() { close(); }
 
 void SQLiteDB::close() {
+    {
+        std::lock_guard lock(keptMutex_);
+        for (auto& [sql, kept] : kept_) sqlite3_finalize(kept->stmt);
+        kept_.clear();
+    }
     if (handle_) sqlite3_close(handle_);
     handle_ = nullptr;
 }
@@ -88,18 +93,40 @@ Statement SQLiteDB::prepare(const std::string& sql) {
     return Statement(stmt);
 }
 
+Statement SQLiteDB::prepareKept(const std::string& sql) {
+    if (!handle_) fail(sql);
+    Kept* kept = nullptr;
+    {
+        std::lock_guard lock(keptMutex_);
+        std::unique_ptr<Kept>& slot = kept_[sql];
+        if (!slot) {
+            auto made = std::make_unique<Kept>();
+            made->stmt = prepare(sql).release();
+            slot = std::move(made);
+        }
+        kept = slot.get();
+    }
+    if (kept->lent.test_and_set(std::memory_order_acquire)) return prepare(sql);
+    return Statement(kept->stmt, &kept->lent);
+}
+
+void SQLiteDB::runKept(const std::string& sql) {
+    Statement st = prepareKept(sql);
+    if (st.step() != SQLITE_DONE) fail(sql);
+}
+
 void SQLiteDB::transaction(const std::function<void()>& block) {
-    exec("BEGIN IMMEDIATE TRANSACTION;");
+    runKept("BEGIN IMMEDIATE TRANSACTION;");
     std::exception_ptr failure;
     try {
         block();
-        exec("COMMIT;");
+        runKept("COMMIT;");
         return;
     } catch (...) {
         failure = std::current_exception();
     }
     try {
-        exec("ROLLBACK;");
+        runKept("ROLLBACK;");
     } catch (...) {
         // The block's own error is what the caller needs to see.
     }
@@ -191,7 +218,7 @@ void SQLiteDB::deleteWhere(const TableSql& sql, const QString& column, const QSt
     const bool byId = column == u"id";
     const std::string statement =
         "DELETE FROM " + sql.table + " WHERE " + (byId ? std::string("id") : quotedColumn(sql, column)) + " = ?;";
-    Statement st = prepare(statement);
+    Statement st = prepareKept(statement);
     st.bindText(1, value);
     if (st.step() != SQLITE_DONE) fail((byId ? "delete " : "delete where ") + sql.table);
 }
