@@ -185,26 +185,31 @@ void CatalogStore::reloadAll() {
 
 void CatalogStore::loadAll() { assign(readLists(untrusted_ ? db_.get() : nullptr, db_->path())); }
 
-RecordTuple<RecordList> CatalogStore::readLists(SQLiteDB* guarded, const QString& path) {
+CatalogLoad::Loaded CatalogStore::readLists(SQLiteDB* guarded, const QString& path) {
     // A backup being restored is read only through the guarded connection. Otherwise
     // the lists load on read connections of their own, side by side: the write-ahead
     // journal lets readers work together, and nothing writes meanwhile (the store is
     // the only writer, and it waits here).
-    return guarded ? CatalogLoad::readAll(*guarded) : CatalogLoad::readAll(path);
+    if (guarded) return CatalogLoad::Loaded{CatalogLoad::readAll(*guarded), {}};
+    return CatalogLoad::readAll(path);
 }
 
-void CatalogStore::assign(RecordTuple<RecordList>&& loaded) {
+void CatalogStore::assign(CatalogLoad::Loaded&& loaded) {
     Replacement replacement;
-    forEachRecordType(
-        [&]<class R>() { replacement.lists.get<R>() = std::make_shared<RecordList<R>>(std::move(loaded.get<R>())); });
+    forEachRecordType([&]<class R>() {
+        replacement.lists.get<R>() = std::make_shared<RecordList<R>>(std::move(loaded.lists.get<R>()));
+        replacement.positions.get<R>() = std::move(loaded.positions.get<R>());
+    });
     replacement.earnings = Earnings::of(*replacement.lists.get<RoyaltyEntry>(), Prefs::currency());
     swapIn(std::move(replacement));
 }
 
-CatalogStore::Replacement CatalogStore::replacement(RecordTuple<RecordList>&& lists, const QString& currency) {
+CatalogStore::Replacement CatalogStore::replacement(CatalogLoad::Loaded&& loaded, const QString& currency) {
     Replacement made;
-    forEachRecordType(
-        [&]<class R>() { made.lists.get<R>() = std::make_shared<RecordList<R>>(std::move(lists.get<R>())); });
+    forEachRecordType([&]<class R>() {
+        made.lists.get<R>() = std::make_shared<RecordList<R>>(std::move(loaded.lists.get<R>()));
+        made.positions.get<R>() = std::move(loaded.positions.get<R>());
+    });
     made.earnings = Earnings::of(*made.lists.get<RoyaltyEntry>(), currency);
     indexed(made);
     return made;
@@ -230,7 +235,7 @@ void CatalogStore::swapIn(Replacement&& replacement) {
     auto old = std::make_shared<Old>();
     forEachRecordType([&]<class R>() {
         old->lists.get<R>() = std::exchange(lists_.get<R>(), std::move(replacement.lists.get<R>()));
-        positions_.get<R>().clear();
+        positions_.get<R>() = std::move(replacement.positions.get<R>());
         ++revision_;
     });
     old->index = std::exchange(index_, std::move(replacement.index));

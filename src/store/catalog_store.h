@@ -13,6 +13,7 @@
 
 #include "model/catalog_index.h"
 #include "model/record_set.h"
+#include "store/catalog_load.h"
 #include "store/catalog_reader.h"
 #include "store/catalog_snapshot.h"
 #include "store/deleted_bundle.h"
@@ -194,6 +195,8 @@ public:
         RecordTuple<OwnedList> lists;
         std::shared_ptr<CatalogIndex> index;  // none: built on its next read
         QHash<QString, double> earnings;
+        // Where each record stands, made with the lists (one not made: on the first change).
+        RecordTuple<RecordPositions> positions;
     };
     // What the store changed in memory while an import was written: the ids of the
     // records per type, or everything (a reload, a restore, another large import).
@@ -289,15 +292,15 @@ private:
     template <class R>
     void changedList(const QSet<QString>& songs, const QSet<QString>& ids);
     // After a load: every list replaced, every derived value dropped or recomputed.
-    void assign(RecordTuple<RecordList>&& loaded);
+    void assign(CatalogLoad::Loaded&& loaded);
     // The same with the index and earnings made already; the old lists are let go of
     // off the main thread.
     void swapIn(Replacement&& replacement);
     // Every list of the catalogue at `path`, in the order memory keeps them; read
     // through `guarded` when given (a backup being restored), else each on a read
     // connection of its own, side by side. Any thread.
-    static RecordTuple<RecordList> readLists(SQLiteDB* guarded, const QString& path);
-    static Replacement replacement(RecordTuple<RecordList>&& lists, const QString& currency);
+    static CatalogLoad::Loaded readLists(SQLiteDB* guarded, const QString& path);
+    static Replacement replacement(CatalogLoad::Loaded&& loaded, const QString& currency);
     // Builds the replacement's index from its lists.
     static void indexed(Replacement& made);
     // The lists of `base` with the bundle's records in them, as a load would order them,
