@@ -57,7 +57,9 @@ WorkingCopyFolder::WorkingCopyFolder(const QString& dataFolder) {
     const QString parent = workingFolder(dataFolder);
     const auto refuse = [&](int error) {
         throw FailureText::failed(
-            QStringLiteral("A working folder couldn't be made in “%1”.").arg(QDir::toNativeSeparators(dataFolder)),
+            QStringLiteral(
+                "The backup was not restored: its working folder couldn't be made in “%1”. Nothing was changed.")
+                .arg(QDir::toNativeSeparators(dataFolder)),
             error);
     };
     if (const int error = makeFolder(parent); error != 0) refuse(error);

@@ -30,6 +30,13 @@ bool codePointsGreater(const QString& a, const QString& b) {
 
 QString shownPath(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// "The backup couldn't be saved in “…”." with the likely cause.
+StoreError notSaved(const QString& backupPath, const std::exception& error) {
+    return FailureText::failed(
+        QStringLiteral("The backup couldn't be saved in “%1”.").arg(shownPath(QFileInfo(backupPath).absolutePath())),
+        error);
+}
+
 // Copies the backup to `copy` (the working copy of a restore); throws StoreError.
 void copyForRestore(const QString& backupPath, const QString& copy, const QString& name) {
     if (!QFileInfo(backupPath).isFile())
@@ -56,9 +63,7 @@ std::optional<QString> CatalogBackups::backupNow(const QString& reason) {
     try {
         store_.db().backup(ticket->path);
     } catch (const std::exception& error) {
-        store_.report(FailureText::failed(QStringLiteral("The backup couldn't be saved in “%1”.")
-                                              .arg(shownPath(QFileInfo(ticket->path).absolutePath())),
-                                          error));
+        store_.report(notSaved(ticket->path, error));
         return std::nullopt;
     }
     Prefs::setLastBackup(ticket->at);
@@ -93,9 +98,7 @@ void CatalogBackups::writeBackup(const BackupTicket& ticket) {
     try {
         copyBackup(ticket);
     } catch (const std::exception& error) {
-        throw FailureText::failed(QStringLiteral("The backup couldn't be saved in “%1”.")
-                                      .arg(shownPath(QFileInfo(ticket.path).absolutePath())),
-                                  error);
+        throw notSaved(ticket.path, error);
     }
     // The settings file is written to disk: here, beside the copying, not on the main thread.
     Prefs::setLastBackup(ticket.at);
@@ -195,16 +198,14 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
     try {
         copyBackup(*ticket.safety);
     } catch (const std::exception& error) {
-        throw FailureText::failed(notBackedUp + QStringLiteral(" The backup couldn't be saved in “%1”.")
-                                                    .arg(shownPath(QFileInfo(ticket.safety->path).absolutePath())),
-                                  error);
+        throw StoreError(notBackedUp + QLatin1Char(' ') + notSaved(ticket.safety->path, error).text());
     }
     Prefs::setLastBackup(ticket.safety->at);
 
     // Erase and insert in one transaction: a failed insert leaves the catalogue as it was.
     try {
         SQLiteDB db(ticket.database);
-        if (ticket.checkpoints && !ticket.checkpoints->onOpen.empty()) db.exec(ticket.checkpoints->onOpen);
+        StoreCheckpoints::opened(ticket.checkpoints, db);
         CatalogStore::bulkTransaction(db, [&] {
             forEachRecordType([&]<class R>() { db.deleteAll<R>(); });
             CatalogStore::writeBundle(db, bundle, {});

@@ -63,7 +63,7 @@ CatalogStore::WrittenImport CatalogStore::writeImport(ImportTicket ticket) {
     WrittenImport written;
     try {
         SQLiteDB db(ticket.database);
-        if (ticket.checkpoints && !ticket.checkpoints->onOpen.empty()) db.exec(ticket.checkpoints->onOpen);
+        StoreCheckpoints::opened(ticket.checkpoints, db);
         if (ticket.base) {
             bulkTransaction(db, [&] { writeBundle(db, ticket.bundle, ticket.rows); });
             // The journal is copied into the database file here, not on the next save.

@@ -19,4 +19,9 @@ struct StoreCheckpoints {
     static void reachCopying(const StoreCheckpoints* checkpoints, const QString& file) {
         if (checkpoints && checkpoints->copying) checkpoints->copying(file);
     }
+    // Runs onOpen on a connection (anything with exec(std::string), SQLiteDB).
+    template <class Connection>
+    static void opened(const StoreCheckpoints* checkpoints, Connection& connection) {
+        if (checkpoints && !checkpoints->onOpen.empty()) connection.exec(checkpoints->onOpen);
+    }
 };
