@@ -125,11 +125,16 @@ static void BM_OpenAndLoad(benchmark::State& state) {
     double loadSeconds = 0;
     double resident = 0;
     double opened = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto timeSqliteRead = [&] {
         const Clock::time_point readStart = Clock::now();
         benchmark::DoNotOptimize(sqliteFullRead(folder));
         sqliteSeconds += secondsSince(readStart);
+    };
+    // The two take turns at going first, so neither always finds the other's pages cached.
+    bool sqliteFirst = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (sqliteFirst) timeSqliteRead();
         malloc_trim(0);
         const double residentBefore = double(benchdata::residentBytes()) / (1 << 20);
         state.ResumeTiming();
@@ -143,6 +148,8 @@ static void BM_OpenAndLoad(benchmark::State& state) {
         resident = std::max(resident, residentOpen);
         opened = std::max(opened, residentOpen - residentBefore);
         store.reset();
+        if (!sqliteFirst) timeSqliteRead();
+        sqliteFirst = !sqliteFirst;
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
