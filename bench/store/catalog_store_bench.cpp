@@ -5,11 +5,13 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QProcess>
 #include <atomic>
 #include <chrono>
 
 #include "catalog_bench_data.h"
 #include "platform/parallel.h"
+#include "store/catalog_load.h"
 #include "store/catalog_store.h"
 #include "store/sqlite_db.h"
 #include "store/store_edit.h"
@@ -20,36 +22,63 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// SQLite's own read of every row of the eight tables: the store's columns of each row
-// taken as SQLite hands them (texts as UTF-8 bytes, numbers as numbers), one read
-// connection per table side by side, as the store loads. What any load has to pay.
+// SQLite's own read of every row of the eight tables, read as the store reads them: the
+// store's columns of each row taken as SQLite hands them (texts as UTF-8 bytes, numbers
+// as numbers), every table cut into the same rowid ranges the store's load cuts it
+// into, each range on a connection of its own without SQLite's connection lock, all on
+// the pool side by side. What any load has to pay.
 std::uint64_t sqliteFullRead(const QString& folder) {
     const QByteArray path = QDir(folder).filePath(QStringLiteral("Cadenzo.sqlite")).toUtf8();
-    std::vector<std::string> selects;
-    forEachRecordType([&]<class R>() {
-        std::string columns = "\"id\"";
-        for (const Column& c : R::columns()) columns += ", \"" + c.name.toStdString() + "\"";
-        selects.push_back("SELECT " + columns + " FROM " + R::table + ";");
-    });
-    std::atomic<std::uint64_t> total = 0;
-    Parallel::forEach(selects.size(), [&](size_t t) {
+    struct Part {
+        std::string select;
+        std::int64_t first;
+        std::int64_t last;
+    };
+    std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> tables;  // select, rowid span
+    std::vector<std::size_t> columns;
+    std::size_t total = 0;
+    {
+        SQLiteDB db(QString::fromUtf8(path), SQLiteDB::Use::oneThread);
+        forEachRecordType([&]<class R>() {
+            std::string names = "\"id\"";
+            for (const Column& c : R::columns()) names += ", \"" + c.name.toStdString() + "\"";
+            const auto span = db.rowidSpan<R>();
+            tables.push_back({"SELECT " + names + " FROM " + R::table + " WHERE rowid BETWEEN ? AND ?;", span});
+            columns.push_back(R::columns().size() + 1);
+            total += std::size_t(std::max<std::int64_t>(0, span.second - span.first + 1)) * columns.back();
+        });
+    }
+    std::vector<Part> parts;
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        const auto [first, last] = tables[t].second;
+        if (first > last) continue;
+        const std::size_t rows = std::size_t(last - first + 1);
+        const std::size_t count = CatalogLoad::partsFor(rows, columns[t], total);
+        for (std::size_t k = 0; k < count; ++k)
+            parts.push_back({tables[t].first, first + std::int64_t(rows * k / count),
+                             first + std::int64_t(rows * (k + 1) / count) - 1});
+    }
+    std::atomic<std::uint64_t> sum = 0;
+    Parallel::forEach(parts.size(), [&](size_t p) {
         sqlite3* db = nullptr;
-        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, selects[t].c_str(), -1, &st, nullptr);
-        std::uint64_t sum = 0;
-        const int columns = sqlite3_column_count(st);
+        sqlite3_prepare_v2(db, parts[p].select.c_str(), -1, &st, nullptr);
+        sqlite3_bind_int64(st, 1, parts[p].first);
+        sqlite3_bind_int64(st, 2, parts[p].last);
+        std::uint64_t values = 0;
+        const int count = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c) {
+            for (int c = 0; c < count; ++c) {
                 switch (sqlite3_column_type(st, c)) {
                     case SQLITE_TEXT:
-                        sum += std::uint64_t(sqlite3_column_bytes(st, c)) + *sqlite3_column_text(st, c);
+                        values += std::uint64_t(sqlite3_column_bytes(st, c)) + *sqlite3_column_text(st, c);
                         break;
                     case SQLITE_FLOAT:
-                        sum += std::uint64_t(sqlite3_column_double(st, c));
+                        values += std::uint64_t(sqlite3_column_double(st, c));
                         break;
                     case SQLITE_INTEGER:
-                        sum += std::uint64_t(sqlite3_column_int64(st, c));
+                        values += std::uint64_t(sqlite3_column_int64(st, c));
                         break;
                     default:
                         break;
@@ -58,9 +87,9 @@ std::uint64_t sqliteFullRead(const QString& folder) {
         }
         sqlite3_finalize(st);
         sqlite3_close(db);
-        total += sum;
+        sum += values;
     });
-    return total;
+    return sum;
 }
 
 using benchdata::storedCatalogue;
@@ -96,11 +125,16 @@ static void BM_OpenAndLoad(benchmark::State& state) {
     double loadSeconds = 0;
     double resident = 0;
     double opened = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto timeSqliteRead = [&] {
         const Clock::time_point readStart = Clock::now();
         benchmark::DoNotOptimize(sqliteFullRead(folder));
         sqliteSeconds += secondsSince(readStart);
+    };
+    // The two take turns at going first, so neither always finds the other's pages cached.
+    bool sqliteFirst = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (sqliteFirst) timeSqliteRead();
         malloc_trim(0);
         const double residentBefore = double(benchdata::residentBytes()) / (1 << 20);
         state.ResumeTiming();
@@ -114,6 +148,8 @@ static void BM_OpenAndLoad(benchmark::State& state) {
         resident = std::max(resident, residentOpen);
         opened = std::max(opened, residentOpen - residentBefore);
         store.reset();
+        if (!sqliteFirst) timeSqliteRead();
+        sqliteFirst = !sqliteFirst;
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
@@ -125,7 +161,11 @@ static void BM_OpenAndLoad(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * songs);
 }
 
-// Heap memory of a loaded catalogue with its index (SQLite's page cache included).
+// Heap memory of a loaded catalogue with its index (SQLite's page cache included),
+// measured in this process, which has made and freed a lot before; beside it the same
+// catalogue opened and indexed by a fresh process (store_memory_probe): its resident
+// memory in all (fresh_resident_MiB), what opening and indexing added to it
+// (fresh_opened_resident_MiB), and its heap in use (fresh_heap_MiB).
 static void BM_MemoryLoadedWithIndex(benchmark::State& state) {
     const int songs = int(state.range(0));
     const QString folder = storedCatalogue(songs).folder;
@@ -140,6 +180,19 @@ static void BM_MemoryLoadedWithIndex(benchmark::State& state) {
         state.counters["index_MiB"] = double(indexed - loaded) / (1 << 20);
         state.PauseTiming();
         store.reset();
+        QProcess probe;
+        probe.start(QStringLiteral(STORE_MEMORY_PROBE), {folder});
+        const QList<QByteArray> figures = probe.waitForFinished(600'000) && probe.exitCode() == 0
+                                              ? probe.readAllStandardOutput().split(' ')
+                                              : QList<QByteArray>();
+        if (figures.size() != 4) {
+            state.SkipWithError("the fresh process did not report its memory");
+            break;
+        }
+        const auto mib = [&](int i) { return figures[i].trimmed().toDouble() / (1 << 20); };
+        state.counters["fresh_resident_MiB"] = mib(2);
+        state.counters["fresh_opened_resident_MiB"] = mib(2) - mib(0);
+        state.counters["fresh_heap_MiB"] = mib(3);
         state.ResumeTiming();
     }
 }
@@ -171,6 +224,25 @@ static void BM_SaveOneSong(benchmark::State& state) {
         store.save(song);
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+// The first save after opening the catalogue, as the first edit of a session makes it
+// once the window has shown the catalogue (its index built): the row, and the song found
+// among all the others to be replaced in memory.
+static void BM_FirstSaveAfterOpening(benchmark::State& state) {
+    const QString folder = storedCatalogue(int(state.range(0))).folder;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<CatalogStore>(folder);
+        store->index();
+        Song song = store->songs()[store->songs().size() / 2];
+        song.bpm = song.bpm + 1;
+        state.ResumeTiming();
+        store->save(song);
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
 }
 
 // The first read of the index and of the song's credits after a save.
@@ -273,6 +345,10 @@ const bool kRegistered = [] {
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(2);
         RegisterBenchmark("BM_SaveOneSong", BM_SaveOneSong)->Arg(n)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+        RegisterBenchmark("BM_FirstSaveAfterOpening", BM_FirstSaveAfterOpening)
+            ->Arg(n)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(5);
         RegisterBenchmark("BM_FirstIndexReadAfterASave", BM_FirstIndexReadAfterASave)
             ->Arg(n)
             ->Unit(benchmark::kMicrosecond)

@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "catalog_bench_data.h"
+#include "store/catalog_backups.h"
 #include "store/database_copy.h"
 #include "store/db_error.h"
+#include "store/sqlite_db.h"
 
 namespace {
 
@@ -112,3 +114,47 @@ static void BM_BackupCopy_100kCatalogue(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BackupCopy_100kCatalogue)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
+
+// The checks a restore runs on the backup before it reads it, on a backup of the same
+// catalogue: all of them as the restore runs them (check_before_restore_ms: the schema,
+// the catalogue version and SQLite's full integrity check), and beside them SQLite's
+// full integrity check alone (integrity_check_ms) and the quick check that reads the
+// pages without comparing records and indexes (quick_check_ms), in a rotating order.
+static void BM_CheckBeforeRestore_100kCatalogue(benchmark::State& state) {
+    benchdata::StoredCatalogue& catalogue = benchdata::storedCatalogue(100'000);
+    const QString backup = catalogue.dir.filePath(QStringLiteral("backup.sqlite"));
+    QFile::remove(backup);
+    catalogue.store->db().backup(backup);
+    const auto timed = [&](int kind) {
+        const Clock::time_point start = Clock::now();
+        SQLiteDB db(backup, SQLiteDB::Use::oneThread);
+        if (kind == 0)
+            CatalogBackups::guardUntrusted(db, QStringLiteral("backup.sqlite"));
+        else
+            benchmark::DoNotOptimize(db.scalarInt(kind == 1 ? "PRAGMA integrity_check;" : "PRAGMA quick_check;"));
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    std::vector<double> times[3];
+    int round = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k) {
+            const int kind = (round + k) % 3;
+            try {
+                times[kind].push_back(timed(kind));
+            } catch (const std::exception& error) {
+                state.SkipWithError(error.what());
+                return;
+            }
+        }
+        ++round;
+    }
+    QFile::remove(backup);
+    const char* names[] = {"check_before_restore_ms", "integrity_check_ms", "quick_check_ms"};
+    for (int k = 0; k < 3; ++k) {
+        std::sort(times[k].begin(), times[k].end());
+        state.counters[names[k]] = times[k][times[k].size() / 2];
+    }
+    state.counters["backup_mb"] = double(QFileInfo(catalogue.store->dbPath()).size()) / 1e6;
+}
+
+BENCHMARK(BM_CheckBeforeRestore_100kCatalogue)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -1,60 +1,56 @@
 // Database backups with pruning, the automatic backup at launch, restore and erase.
 #include "store/catalog_backups.h"
 
-#include <sqlite3.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
+#include "store/backup_files.h"
 #include "store/catalog_store.h"
+#include "store/failure_text.h"
 #include "store/prefs.h"
 #include "store/sqlite_db.h"
+#include "store/store_checkpoints.h"
 #include "store/store_error.h"
 
 namespace {
 
 constexpr qint64 kFewestBackupsKept = 3;
 
-// The work a backup may take to be checked and read, in SQLite virtual-machine steps:
-// a hundred times what a catalogue of its size needs (checking and reading one takes
-// about 0.2 steps per byte of its file), yet finite for a file whose schema would make
-// the reading endless.
-constexpr std::int64_t kWorkPerByte = 20;
-constexpr std::int64_t kWorkBase = 50'000'000;
-
-// Whether the database holds an object of this type and name (names of SQL objects
-// compare without regard to ASCII case).
-QStringList schemaObjects(SQLiteDB& db, const char* type, const QString& name = {}) {
-    Statement st =
-        db.prepare(name.isEmpty() ? "SELECT name FROM sqlite_master WHERE type = ?;"
-                                  : "SELECT name FROM sqlite_master WHERE type = ? AND name = ? COLLATE NOCASE;");
-    st.bindText(1, QString::fromLatin1(type));
-    if (!name.isEmpty()) st.bindText(2, name);
-    QStringList names;
-    int rc;
-    while ((rc = st.step()) == SQLITE_ROW) names << st.columnText(0);
-    if (rc != SQLITE_DONE) throw DBError::sql(db.errorMessage(), QStringLiteral("sqlite_master"));
-    return names;
-}
-
-QString objectType(SQLiteDB& db, const QString& name) {
-    Statement st = db.prepare("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE;");
-    st.bindText(1, name);
-    const int rc = st.step();
-    if (rc == SQLITE_ROW) return st.columnText(0);
-    if (rc != SQLITE_DONE) throw DBError::sql(db.errorMessage(), QStringLiteral("sqlite_master"));
-    return {};
-}
-
 // File names compared by Unicode code points (not UTF-16 units), as the backup list sorts them.
 bool codePointsGreater(const QString& a, const QString& b) {
     const QList<uint> x = a.toUcs4();
     const QList<uint> y = b.toUcs4();
     return std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end());
+}
+
+QString shownPath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// "The backup couldn't be saved in “…”." with the likely cause.
+StoreError notSaved(const QString& backupPath, const std::exception& error) {
+    return FailureText::failed(
+        QStringLiteral("The backup couldn't be saved in “%1”.").arg(shownPath(QFileInfo(backupPath).absolutePath())),
+        error);
+}
+
+// Copies the backup to `copy` (the working copy of a restore); throws StoreError.
+void copyForRestore(const QString& backupPath, const QString& copy, const QString& name) {
+    if (!QFileInfo(backupPath).isFile())
+        throw StoreError(QStringLiteral("The backup “%1” could not be read.").arg(name));
+    std::error_code error;
+    std::filesystem::copy_file(QFile::encodeName(backupPath).toStdString(), QFile::encodeName(copy).toStdString(),
+                               error);
+    if (error)
+        throw FailureText::failed(
+            QStringLiteral("“%1” was not restored: it couldn't be copied into the working folder “%2”. Nothing was "
+                           "changed.")
+                .arg(name, shownPath(QFileInfo(copy).absolutePath())),
+            error.value());
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 }  // namespace
@@ -67,7 +63,7 @@ std::optional<QString> CatalogBackups::backupNow(const QString& reason) {
     try {
         store_.db().backup(ticket->path);
     } catch (const std::exception& error) {
-        store_.report(error);
+        store_.report(notSaved(ticket->path, error));
         return std::nullopt;
     }
     Prefs::setLastBackup(ticket->at);
@@ -75,22 +71,35 @@ std::optional<QString> CatalogBackups::backupNow(const QString& reason) {
 }
 
 std::optional<CatalogBackups::BackupTicket> CatalogBackups::prepareBackup(const QString& reason) {
-    const QString folder = backupsFolder();
-    if (!QDir().mkpath(folder)) {
-        store_.report(StoreError(QStringLiteral("The backup folder “%1” could not be created.").arg(folder)));
+    try {
+        return ticketFor(reason);
+    } catch (const StoreError& error) {
+        store_.report(error);
         return std::nullopt;
     }
+}
+
+CatalogBackups::BackupTicket CatalogBackups::ticketFor(const QString& reason) {
+    const QString folder = backupsFolder();
+    if (const int error = BackupFiles::makeFolder(folder); error != 0)
+        throw FailureText::failed(QStringLiteral("The backup folder “%1” couldn't be created.").arg(shownPath(folder)),
+                                  error);
     const Date at = store_.now();
     const QString stamp = QLocale::c().toString(at.toQDateTime(), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
-    return BackupTicket{store_.dbPath(),
-                        QDir(folder).filePath(QStringLiteral("Cadenzo_") + stamp + QLatin1Char('_') + reason +
-                                              QStringLiteral(".sqlite")),
-                        at.secondsSince1970};
+    return BackupTicket{store_.dbPath(), BackupFiles::uniquePath(folder, stamp, reason), at.secondsSince1970};
+}
+
+void CatalogBackups::copyBackup(const BackupTicket& ticket) {
+    SQLiteDB source(ticket.database);
+    source.backup(ticket.path, ticket.checkpoints);
 }
 
 void CatalogBackups::writeBackup(const BackupTicket& ticket) {
-    SQLiteDB source(ticket.database);
-    source.backup(ticket.path);
+    try {
+        copyBackup(ticket);
+    } catch (const std::exception& error) {
+        throw notSaved(ticket.path, error);
+    }
     // The settings file is written to disk: here, beside the copying, not on the main thread.
     Prefs::setLastBackup(ticket.at);
 }
@@ -101,6 +110,7 @@ QString CatalogBackups::finishBackup(const BackupTicket& ticket) {
 }
 
 void CatalogBackups::pruneBackups() {
+    BackupFiles::removeLeftovers(store_.folder(), backupsFolder());
     const qint64 keep = std::max(kFewestBackupsKept, Prefs::backupsToKeep());
     const QStringList list = backupList();
     for (qsizetype i = 0; i < list.size(); ++i)
@@ -144,114 +154,103 @@ void CatalogBackups::deleteAllRows() {
     forEachRecordType([&]<class R>() { store_.db().deleteAll<R>(); });
 }
 
-void CatalogBackups::guardUntrusted(SQLiteDB& db, const QString& fileName) {
-    const QString path = db.path();
-    db.limitWork(kWorkBase + kWorkPerByte * std::int64_t(QFileInfo(path).size()));
-    {
-        Statement probe = db.prepare("SELECT 1;");
-        sqlite3* handle = sqlite3_db_handle(probe.get());
-        sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    }
-    db.exec("PRAGMA trusted_schema=OFF;");
-
-    // A catalogue backup: a meta table and real tables under the catalogue's names. An
-    // empty file or another program's database opens as well, and would restore as an
-    // empty catalogue once the missing tables were made; a view or trigger could run
-    // any query while the copy is read.
-    const auto refuse = [&](const QString& why) {
-        throw StoreError(QStringLiteral("“%1” is not a catalog backup: %2.").arg(fileName, why));
-    };
-    if (!schemaObjects(db, "trigger").isEmpty()) refuse(QStringLiteral("it contains triggers"));
-    bool anyTable = false;
-    forEachRecordType([&]<class R>() {
-        const QString type = objectType(db, QString::fromLatin1(R::table));
-        if (!type.isEmpty() && type != QLatin1String("table"))
-            refuse(QStringLiteral("“%1” is not a table").arg(QString::fromLatin1(R::table)));
-        anyTable = anyTable || !type.isEmpty();
-    });
-    const QString meta = objectType(db, QStringLiteral("meta"));
-    if (!meta.isEmpty() && meta != QLatin1String("table")) refuse(QStringLiteral("“meta” is not a table"));
-    if (!anyTable) refuse(QStringLiteral("it holds none of the catalog's tables"));
-    if (meta.isEmpty()) refuse(QStringLiteral("it has no meta table"));
-
-    QStringList problems;
-    Statement check = db.prepare("PRAGMA quick_check;");
-    int rc;
-    while ((rc = check.step()) == SQLITE_ROW) problems << check.columnText(0);
-    if (rc != SQLITE_DONE) throw DBError::sql(db.errorMessage(), QStringLiteral("PRAGMA quick_check;"));
-    if (problems != QStringList{QStringLiteral("ok")})
-        throw StoreError(QStringLiteral("The backup “%1” is damaged (%2).")
-                             .arg(fileName, problems.mid(0, 3).join(QStringLiteral("; "))));
-}
-
 void CatalogBackups::restore(const QString& backupPath) { adoptRestore(readRestore(prepareRestore(backupPath))); }
 
 CatalogBackups::RestoreTicket CatalogBackups::prepareRestore(const QString& backupPath) {
-    return RestoreTicket{backupPath, store_.dbPath(), prepareBackup(QStringLiteral("before-restore")),
-                         Prefs::currency()};
+    RestoreTicket ticket{backupPath, store_.dbPath(), store_.folder(), std::nullopt, {}, Prefs::currency()};
+    try {
+        ticket.safety = ticketFor(QStringLiteral("before-restore"));
+    } catch (const StoreError& error) {
+        ticket.noSafety = error.text();  // the restore is refused with it
+    }
+    return ticket;
 }
 
 CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket& ticket) {
     const QString name = QFileInfo(ticket.backupPath).fileName();
+    // The catalogue is never replaced without a copy of it as it was.
+    const QString notBackedUp =
+        QStringLiteral(
+            "“%1” was not restored, because the current catalog couldn't be backed up first. Nothing was "
+            "changed.")
+            .arg(name);
+    if (!ticket.safety) throw StoreError(notBackedUp + QLatin1Char(' ') + ticket.noSafety);
 
-    // A private copy first: the safety backup below prunes the folder and could
-    // otherwise remove the very file being restored.
-    QTemporaryDir temp;
-    if (!temp.isValid()) throw StoreError(QStringLiteral("A temporary folder for the restore could not be created."));
-    const QString copy = temp.filePath(QStringLiteral("restore.sqlite"));
-    if (!QFile::copy(ticket.backupPath, copy))
-        throw StoreError(QStringLiteral("The backup “%1” could not be read.").arg(name));
-    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A private copy first, in the data folder's own working folder: the safety backup
+    // below prunes the folder and could otherwise remove the very file being restored.
+    const BackupFiles::WorkingCopyFolder working(ticket.dataFolder);
+    const QString copy = QDir(working.path()).filePath(QStringLiteral("restore.sqlite"));
+    copyForRestore(ticket.backupPath, copy, name);
+    StoreCheckpoints::reachCopying(ticket.checkpoints, copy);
 
     // The backup is untrusted input: checked and loaded before anything here changes.
     DeletedBundle bundle;
     try {
         const std::unique_ptr<CatalogStore> source(
-            new CatalogStore(temp.path(), QStringLiteral("restore.sqlite"), CatalogStore::Untrusted{name}));
+            new CatalogStore(working.path(), QStringLiteral("restore.sqlite"), CatalogStore::Untrusted{name}));
         bundle = source->everything();
     } catch (const StoreError&) {
         throw;
     } catch (const std::exception& error) {
-        throw StoreError(QStringLiteral("The backup “%1” is not a usable catalog (%2).").arg(name, errorText(error)));
+        throw FailureText::failed(QStringLiteral("The backup “%1” is not a usable catalog.").arg(name), error);
     }
 
-    RestoredCatalog restored;
-    restored.name = name;
-    if (ticket.safety) {
-        try {
-            writeBackup(*ticket.safety);
-            restored.safety = ticket.safety;
-        } catch (const std::exception&) {
-            // The restore goes on without it, as when its folder could not be made.
-        }
+    try {
+        copyBackup(*ticket.safety);
+    } catch (const std::exception& error) {
+        throw StoreError(notBackedUp + QLatin1Char(' ') + notSaved(ticket.safety->path, error).text());
     }
+    Prefs::setLastBackup(ticket.safety->at);
 
     // Erase and insert in one transaction: a failed insert leaves the catalogue as it was.
-    SQLiteDB db(ticket.database);
-    CatalogStore::bulkTransaction(db, [&] {
-        forEachRecordType([&]<class R>() { db.deleteAll<R>(); });
-        CatalogStore::writeBundle(db, bundle, {});
-    });
-    { const DeletedBundle written = std::move(bundle); }
-    // The journal is copied into the database file here, not on the next save.
     try {
-        db.exec("PRAGMA wal_checkpoint(PASSIVE);");
-    } catch (...) {
+        SQLiteDB db(ticket.database);
+        StoreCheckpoints::opened(ticket.checkpoints, db);
+        CatalogStore::bulkTransaction(db, [&] {
+            forEachRecordType([&]<class R>() { db.deleteAll<R>(); });
+            CatalogStore::writeBundle(db, bundle, {});
+        });
+        { const DeletedBundle written = std::move(bundle); }
+        // The journal is copied into the database file here, not on the next save.
+        try {
+            db.exec("PRAGMA wal_checkpoint(PASSIVE);");
+        } catch (...) {
+        }
+    } catch (const std::exception& error) {
+        throw FailureText::failed(
+            QStringLiteral("“%1” couldn't be restored. Nothing was changed; a backup of the catalog as it is was saved "
+                           "as “%2”.")
+                .arg(name, QFileInfo(ticket.safety->path).fileName()),
+            error);
     }
-    restored.catalogue = CatalogStore::replacement(CatalogStore::readLists(nullptr, ticket.database), ticket.currency);
+    RestoredCatalog restored;
+    restored.name = name;
+    restored.safety = *ticket.safety;
+    try {
+        restored.catalogue =
+            CatalogStore::replacement(CatalogStore::readLists(nullptr, ticket.database), ticket.currency);
+    } catch (const std::exception& error) {
+        throw FailureText::failed(
+            QStringLiteral("“%1” was restored, but the catalog couldn't be read back. Open Cadenzo again to see it.")
+                .arg(name),
+            error);
+    }
     return restored;
 }
 
 void CatalogBackups::adoptRestore(RestoredCatalog restored) {
-    if (restored.safety) finishBackup(*restored.safety);
+    finishBackup(restored.safety);
     store_.bundles_.clearUndo();
     store_.swapIn(std::move(restored.catalogue));
     store_.notify(QStringLiteral("Restored catalog from ") + restored.name);
 }
 
 void CatalogBackups::eraseEverything() {
-    store_.db().transaction([&] { deleteAllRows(); });
+    try {
+        store_.db().transaction([&] { deleteAllRows(); });
+    } catch (const std::exception& error) {
+        throw FailureText::failed(QStringLiteral("The catalog couldn't be erased. Nothing was changed."), error);
+    }
     store_.bundles_.clearUndo();
     store_.reloadAll();
 }

@@ -74,6 +74,8 @@ struct TableLoad {
     RecordList<R> list;
     std::atomic<bool> moved = false;  // a part met other rows than the plan counted
     std::vector<RecordList<R>> pieces;
+    std::atomic<std::size_t> partsLeft = 0;
+    RecordPositions<R> positions;
 
     static constexpr std::size_t columns() { return RecordFields::columnFields<R>().size() + 1; }
     // Reads the keys of the order (and, with `withRowids`, the rowids) and makes room
@@ -87,6 +89,24 @@ struct TableLoad {
         list.reserveSlots(rows);
     }
     RecordSlot slotOfRow(std::size_t row) const { return RecordSlot{std::int32_t(slotOf.empty() ? row : slotOf[row])}; }
+    // Once every part is read: the list made whole, and where each song stands.
+    void finish() {
+        if constexpr (LoadOrder<R>::sorted) {
+            list.recount();
+        } else {
+            for (RecordList<R>& piece : pieces) list.appendChunks(std::move(piece));
+            pieces.clear();
+        }
+        // The songs' only: a session's first edit is a song's, and it should not wait for
+        // them. The others' are built on their first change (at 100,000 songs they would
+        // take 14 MiB more from the start, credits 8 of them).
+        if constexpr (std::is_same_v<R, Song>)
+            if (!moved) positions.build(list);
+    }
+    // Called by each part when it is done: the last one finishes the table.
+    void partDone() {
+        if (partsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) finish();
+    }
 };
 
 // One table read as a whole through one connection, inside one read transaction.
@@ -175,7 +195,7 @@ std::pair<std::int64_t, std::int64_t> rowidRange(std::pair<std::int64_t, std::in
     return {at(k), k + 1 == count ? span.second : at(k + 1) - 1};
 }
 
-RecordTuple<RecordList> readInParts(const QString& path);
+CatalogLoad::Loaded readInParts(const QString& path);
 
 }  // namespace
 
@@ -187,22 +207,28 @@ RecordTuple<RecordList> readAll(SQLiteDB& db) {
     return loaded;
 }
 
-RecordTuple<RecordList> readAll(const QString& path) {
+Loaded readAll(const QString& path) {
     try {
         return readInParts(path);
     } catch (const DBError&) {
         // Tables the parts cannot cut by rowid (none the program makes) still load, the
         // plain way; a database that cannot be read fails there as well.
         SQLiteDB db(path, SQLiteDB::Use::oneThread);
-        return readAll(db);
+        return Loaded{readAll(db), {}};
     }
+}
+
+std::size_t partsFor(std::size_t rows, std::size_t columns, std::size_t totalValues) {
+    const std::size_t partWeight =
+        std::max(kSmallestPart, totalValues / (kPartsPerThread * std::size_t(Parallel::poolSize())) + 1);
+    return std::clamp<std::size_t>(rows * columns / partWeight, 1, 1024);
 }
 
 }  // namespace CatalogLoad
 
 namespace {
 
-RecordTuple<RecordList> readInParts(const QString& path) {
+CatalogLoad::Loaded readInParts(const QString& path) {
     const auto connect = [&path] { return SQLiteDB(path, SQLiteDB::Use::oneThread); };
     RecordTuple<TableLoad> tables;
 
@@ -219,11 +245,6 @@ RecordTuple<RecordList> readInParts(const QString& path) {
             total += std::min<std::size_t>(rows, std::numeric_limits<std::uint32_t>::max()) * TableLoad<R>::columns();
         });
     }
-    const std::size_t partWeight =
-        std::max(kSmallestPart, total / (kPartsPerThread * std::size_t(Parallel::poolSize())) + 1);
-    const auto partsFor = [&](std::size_t rows, std::size_t columns) {
-        return std::clamp<std::size_t>(rows * columns / partWeight, 1, 1024);
-    };
 
     LoadQueue queue;
     std::size_t table = 0;
@@ -232,14 +253,16 @@ RecordTuple<RecordList> readInParts(const QString& path) {
         if (span.first > span.second) return;  // no rows
         if constexpr (LoadOrder<R>::sorted) {
             queue.push(
-                [&, connect] {
+                [&, connect, total] {
                     {
                         SQLiteDB db = connect();
                         t.plan(db, true);
                     }
                     t.list.makeChunks();
                     const std::size_t rows = t.rowids.size();
-                    const std::size_t count = partsFor(rows, TableLoad<R>::columns());
+                    const std::size_t count = CatalogLoad::partsFor(rows, TableLoad<R>::columns(), total);
+                    t.partsLeft = rows > 0 ? count : 0;
+                    if (rows == 0) t.finish();
                     for (std::size_t k = 0; k < count && rows > 0; ++k) {
                         const std::size_t begin = rows * k / count;
                         const std::size_t end = rows * (k + 1) / count;
@@ -252,20 +275,24 @@ RecordTuple<RecordList> readInParts(const QString& path) {
                                             t.list.putConcurrently(t.slotOfRow(begin + row), std::move(record));
                                     });
                                 if (read != end - begin) t.moved = true;
+                                t.partDone();
                             },
                             true);
                     }
                 },
                 true);
         } else {
-            const std::size_t count = partsFor(std::size_t(span.second - span.first + 1), TableLoad<R>::columns());
+            const std::size_t count =
+                CatalogLoad::partsFor(std::size_t(span.second - span.first + 1), TableLoad<R>::columns(), total);
             t.pieces.resize(count);
+            t.partsLeft = count;
             for (std::size_t k = 0; k < count; ++k)
                 queue.push(
                     [&, connect, range = rowidRange(span, k, count), k] {
                         SQLiteDB db = connect();
                         db.eachRowBetween<R>(t.defaults, range.first, range.second,
                                              [&](std::size_t, R&& record) { t.pieces[k].append(std::move(record)); });
+                        t.partDone();
                     },
                     false);
         }
@@ -273,19 +300,17 @@ RecordTuple<RecordList> readInParts(const QString& path) {
     Parallel::forEach(std::size_t(Parallel::poolSize()), [&](std::size_t) { queue.run(); });
     queue.rethrowFailure();
 
-    RecordTuple<RecordList> loaded;
+    CatalogLoad::Loaded loaded;
     tables.forEach([&]<class R>(TableLoad<R>& t) {
-        RecordList<R>& list = loaded.get<R>();
+        RecordList<R>& list = loaded.lists.get<R>();
         if (t.moved) {
             // Rows came or went between the plan and the parts (nothing should write
             // meanwhile): the table is read again as a whole, in one transaction.
             SQLiteDB db = connect();
             list = readTable<R>(db);
-        } else if constexpr (LoadOrder<R>::sorted) {
-            t.list.recount();
-            list = std::move(t.list);
         } else {
-            for (RecordList<R>& piece : t.pieces) list.appendChunks(std::move(piece));
+            list = std::move(t.list);
+            loaded.positions.get<R>() = std::move(t.positions);
         }
     });
     return loaded;

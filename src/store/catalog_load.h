@@ -4,6 +4,7 @@
 
 #include "model/record_list.h"
 #include "model/record_set.h"
+#include "store/record_positions.h"
 
 class SQLiteDB;
 
@@ -16,9 +17,21 @@ namespace CatalogLoad {
 // connection).
 RecordTuple<RecordList> readAll(SQLiteDB& db);
 
+// Every list, with where each song stands (built as soon as the songs are read, beside
+// the reading of the others; the other tables are built by the store on their first
+// change).
+struct Loaded {
+    RecordTuple<RecordList> lists;
+    RecordTuple<RecordPositions> positions;
+};
+
 // Through connections of its own on the thread pool, the large tables in parts side by
 // side. Nothing may write to the database meanwhile. The connections, and the pages
 // they cached, are gone before it returns.
-RecordTuple<RecordList> readAll(const QString& path);
+Loaded readAll(const QString& path);
+
+// How many parts of about equal size a table of `rows` rows of `columns` values each is
+// read in, when the tables to read hold `totalValues` values in all.
+std::size_t partsFor(std::size_t rows, std::size_t columns, std::size_t totalValues);
 
 }  // namespace CatalogLoad

@@ -15,11 +15,13 @@
 #include "model/file_status.h"
 #include "platform/data_folder.h"
 #include "platform/parallel.h"
+#include "store/backup_files.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_load.h"
 #include "store/catalog_store_operation.h"
 #include "store/earnings.h"
 #include "store/prefs.h"
+#include "store/schema_version.h"
 #include "store/sqlite_db.h"
 #include "store/store_error.h"
 
@@ -54,6 +56,8 @@ void CatalogStore::open(const QString& folder, const QString& fileName, const Un
     untrusted_ = untrusted != nullptr;
     forEachRecordType([&]<class R>() { lists_.get<R>() = std::make_shared<RecordList<R>>(); });
     if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
+    // What backups and restores killed in an earlier run left behind.
+    if (!untrusted) BackupFiles::removeLeftovers(folder, backups_->backupsFolder());
     db_ = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
     if (untrusted) CatalogBackups::guardUntrusted(*db_, untrusted->name);
     try {
@@ -62,7 +66,8 @@ void CatalogStore::open(const QString& folder, const QString& fileName, const Un
         db_->exec("PRAGMA threads=4;");
         forEachRecordType([&]<class R>() { db_->createTable<R>(); });
         db_->exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);");
-        db_->exec("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', '1');");
+        db_->exec("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', '" +
+                  std::to_string(kCatalogSchemaVersion) + "');");
         Operation operation(*this);
         if (untrusted) {
             loadAll();  // a backup that does not load must not be restored
@@ -180,26 +185,31 @@ void CatalogStore::reloadAll() {
 
 void CatalogStore::loadAll() { assign(readLists(untrusted_ ? db_.get() : nullptr, db_->path())); }
 
-RecordTuple<RecordList> CatalogStore::readLists(SQLiteDB* guarded, const QString& path) {
+CatalogLoad::Loaded CatalogStore::readLists(SQLiteDB* guarded, const QString& path) {
     // A backup being restored is read only through the guarded connection. Otherwise
     // the lists load on read connections of their own, side by side: the write-ahead
     // journal lets readers work together, and nothing writes meanwhile (the store is
     // the only writer, and it waits here).
-    return guarded ? CatalogLoad::readAll(*guarded) : CatalogLoad::readAll(path);
+    if (guarded) return CatalogLoad::Loaded{CatalogLoad::readAll(*guarded), {}};
+    return CatalogLoad::readAll(path);
 }
 
-void CatalogStore::assign(RecordTuple<RecordList>&& loaded) {
+void CatalogStore::assign(CatalogLoad::Loaded&& loaded) {
     Replacement replacement;
-    forEachRecordType(
-        [&]<class R>() { replacement.lists.get<R>() = std::make_shared<RecordList<R>>(std::move(loaded.get<R>())); });
+    forEachRecordType([&]<class R>() {
+        replacement.lists.get<R>() = std::make_shared<RecordList<R>>(std::move(loaded.lists.get<R>()));
+        replacement.positions.get<R>() = std::move(loaded.positions.get<R>());
+    });
     replacement.earnings = Earnings::of(*replacement.lists.get<RoyaltyEntry>(), Prefs::currency());
     swapIn(std::move(replacement));
 }
 
-CatalogStore::Replacement CatalogStore::replacement(RecordTuple<RecordList>&& lists, const QString& currency) {
+CatalogStore::Replacement CatalogStore::replacement(CatalogLoad::Loaded&& loaded, const QString& currency) {
     Replacement made;
-    forEachRecordType(
-        [&]<class R>() { made.lists.get<R>() = std::make_shared<RecordList<R>>(std::move(lists.get<R>())); });
+    forEachRecordType([&]<class R>() {
+        made.lists.get<R>() = std::make_shared<RecordList<R>>(std::move(loaded.lists.get<R>()));
+        made.positions.get<R>() = std::move(loaded.positions.get<R>());
+    });
     made.earnings = Earnings::of(*made.lists.get<RoyaltyEntry>(), currency);
     indexed(made);
     return made;
@@ -225,13 +235,14 @@ void CatalogStore::swapIn(Replacement&& replacement) {
     auto old = std::make_shared<Old>();
     forEachRecordType([&]<class R>() {
         old->lists.get<R>() = std::exchange(lists_.get<R>(), std::move(replacement.lists.get<R>()));
-        positions_.get<R>().clear();
+        positions_.get<R>() = std::move(replacement.positions.get<R>());
         ++revision_;
     });
     old->index = std::exchange(index_, std::move(replacement.index));
     old->health = health_.forget();
     old->earnings = earnings_.replace(std::move(replacement.earnings));
     Parallel::detach([old = std::move(old)]() mutable { old.reset(); });
+    noteChangedWhole();
     changedWhole();
 }
 

@@ -13,6 +13,7 @@
 
 #include "model/catalog_index.h"
 #include "model/record_set.h"
+#include "store/catalog_load.h"
 #include "store/catalog_reader.h"
 #include "store/catalog_snapshot.h"
 #include "store/deleted_bundle.h"
@@ -24,6 +25,7 @@
 
 class CatalogBackups;
 class SQLiteDB;
+struct StoreCheckpoints;
 class StoreEdit;
 
 // The single in-memory catalogue over the database. It loads every record into one
@@ -193,25 +195,37 @@ public:
         RecordTuple<OwnedList> lists;
         std::shared_ptr<CatalogIndex> index;  // none: built on its next read
         QHash<QString, double> earnings;
+        // Where each record stands, made with the lists (one not made: on the first change).
+        RecordTuple<RecordPositions> positions;
+    };
+    // What the store changed in memory while an import was written: the ids of the
+    // records per type, or everything (a reload, a restore, another large import).
+    struct ChangedSince {
+        std::array<QSet<QString>, CatalogRecordTypes::size> ids;
+        bool whole = false;
     };
     // An import in three steps, so that only the patching of memory runs on the main
     // thread: prepareImport() (main) notes where to write and, for a large bundle, the
     // catalogue as it is now; writeImport() (any thread) writes every record by
     // insert-or-replace in one transaction through a connection of its own, throwing
-    // DBError with nothing written, and merges a large bundle into the lists noted;
+    // StoreError with nothing written, and merges a large bundle into the lists noted;
     // adoptImport() (main) puts the records in memory like any edit, with one notice
     // naming the records written (a large bundle swaps in the merged catalogue, with a
-    // notice for the whole catalogue that still names them).
+    // notice for the whole catalogue that still names them). A record the store changed
+    // meanwhile (a save, a delete) is taken from the database as it stands after both,
+    // so memory and database agree on whichever came last.
     struct ImportTicket {
         QString database;
         DeletedBundle bundle;
         CatalogSnapshotPtr base;  // large bundles only
         QString currency;
         std::array<qint64, CatalogRecordTypes::size> rows{};  // per list, as the import began
+        const StoreCheckpoints* checkpoints = nullptr;        // tests only
+        std::shared_ptr<const ChangedSince> changed;          // kept up to date by the store
     };
     struct WrittenImport {
         DeletedBundle bundle;
-        qint64 baseRevision = -1;
+        std::shared_ptr<const ChangedSince> changed;
         std::optional<Replacement> merged;
         StoreChange notice;  // the kinds and ids of the records written
     };
@@ -278,15 +292,15 @@ private:
     template <class R>
     void changedList(const QSet<QString>& songs, const QSet<QString>& ids);
     // After a load: every list replaced, every derived value dropped or recomputed.
-    void assign(RecordTuple<RecordList>&& loaded);
+    void assign(CatalogLoad::Loaded&& loaded);
     // The same with the index and earnings made already; the old lists are let go of
     // off the main thread.
     void swapIn(Replacement&& replacement);
     // Every list of the catalogue at `path`, in the order memory keeps them; read
     // through `guarded` when given (a backup being restored), else each on a read
     // connection of its own, side by side. Any thread.
-    static RecordTuple<RecordList> readLists(SQLiteDB* guarded, const QString& path);
-    static Replacement replacement(RecordTuple<RecordList>&& lists, const QString& currency);
+    static CatalogLoad::Loaded readLists(SQLiteDB* guarded, const QString& path);
+    static Replacement replacement(CatalogLoad::Loaded&& loaded, const QString& currency);
     // Builds the replacement's index from its lists.
     static void indexed(Replacement& made);
     // The lists of `base` with the bundle's records in them, as a load would order them,
@@ -294,6 +308,14 @@ private:
     static Replacement merged(const CatalogSnapshot& base, const DeletedBundle& bundle, const QString& currency);
     // Puts records already written into memory, one by one, like an edit.
     void patch(const DeletedBundle& bundle);
+    // Puts the records with these ids into memory as the database holds them now (or
+    // takes them out when it holds none).
+    template <class R>
+    void refreshFromDatabase(const QSet<QString>& ids);
+    // Notes changes in every ChangedSince an import under way holds.
+    template <class R>
+    void noteChanged(const QSet<QString>& ids);
+    void noteChangedWhole();
     // Inside an operation: the notice will name the whole catalogue.
     void changedWhole();
     void sendNotice();
@@ -327,6 +349,8 @@ private:
 
     RecordTuple<OwnedList> lists_;
     mutable RecordTuple<RecordPositions> positions_;
+    // Of the imports being written; one no import holds any more is dropped.
+    mutable std::vector<std::weak_ptr<ChangedSince>> changedSince_;
     qint64 revision_ = 0;
 
     mutable std::shared_ptr<CatalogIndex> index_;

@@ -7,8 +7,10 @@
 #include "store/catalog_store.h"
 #include "store/catalog_store_operation.h"
 #include "store/earnings.h"
+#include "store/failure_text.h"
 #include "store/prefs.h"
 #include "store/sqlite_db.h"
+#include "store/store_checkpoints.h"
 
 namespace {
 
@@ -51,13 +53,17 @@ CatalogStore::ImportTicket CatalogStore::prepareImport(DeletedBundle bundle) con
     forEachRecordType([&]<class R>() { ticket.rows[CatalogRecordTypes::indexOf<R>()] = qint64(list<R>().size()); });
     if (recordCount(bundle) > patchLimit) ticket.base = snapshot();
     ticket.bundle = std::move(bundle);
+    auto changed = std::make_shared<ChangedSince>();
+    changedSince_.push_back(changed);
+    ticket.changed = std::move(changed);
     return ticket;
 }
 
 CatalogStore::WrittenImport CatalogStore::writeImport(ImportTicket ticket) {
     WrittenImport written;
-    {
+    try {
         SQLiteDB db(ticket.database);
+        StoreCheckpoints::opened(ticket.checkpoints, db);
         if (ticket.base) {
             bulkTransaction(db, [&] { writeBundle(db, ticket.bundle, ticket.rows); });
             // The journal is copied into the database file here, not on the next save.
@@ -68,6 +74,8 @@ CatalogStore::WrittenImport CatalogStore::writeImport(ImportTicket ticket) {
         } else {
             db.transaction([&] { writeBundle(db, ticket.bundle, ticket.rows); });
         }
+    } catch (const std::exception& error) {
+        throw FailureText::failed(QStringLiteral("The import couldn't be saved. Nothing was changed."), error);
     }
     forEachRecordType([&]<class R>() {
         const std::vector<R>& records = ticket.bundle.list<R>();
@@ -77,11 +85,9 @@ CatalogStore::WrittenImport CatalogStore::writeImport(ImportTicket ticket) {
         ids.reserve(qsizetype(records.size()));
         for (const R& record : records) ids.insert(record.id);
     });
-    if (ticket.base) {
-        written.baseRevision = ticket.base->revision();
-        written.merged = merged(*ticket.base, ticket.bundle, ticket.currency);
-    }
+    if (ticket.base) written.merged = merged(*ticket.base, ticket.bundle, ticket.currency);
     written.bundle = std::move(ticket.bundle);
+    written.changed = std::move(ticket.changed);
     return written;
 }
 
@@ -125,11 +131,28 @@ void CatalogStore::patch(const DeletedBundle& bundle) {
     });
 }
 
+template <class R>
+void CatalogStore::refreshFromDatabase(const QSet<QString>& ids) {
+    std::vector<RecordSlot> gone;
+    for (const QString& id : ids) {
+        std::vector<R> stored = db_->allWhere<R>(QStringLiteral("id"), id);
+        if (!stored.empty())
+            place(std::move(stored.front()));
+        else if (const auto slot = positions<R>().find(list<R>(), id))
+            gone.push_back(*slot);
+    }
+    if (!gone.empty()) eraseAt<R>(gone);
+}
+
 void CatalogStore::adoptImport(WrittenImport written) {
     Operation operation(*this);
-    if (written.merged && written.baseRevision == revision_) {
-        swapIn(std::move(*written.merged));
-        // Still named, for views that follow records rather than the whole catalogue.
+    // From here on the import's own changes are made: no longer noted for it.
+    const std::shared_ptr<const ChangedSince> meanwhile = std::move(written.changed);
+    std::erase_if(changedSince_, [&](const std::weak_ptr<ChangedSince>& watcher) {
+        return watcher.expired() || watcher.lock() == meanwhile;
+    });
+    // Still named in a notice for the whole catalogue, for views that follow records.
+    const auto nameWritten = [&] {
         pending_.kinds |= written.notice.kinds;
         forEachRecordType([&]<class R>() {
             QSet<QString>& ids = pending_.ids(recordKind<R>());
@@ -138,9 +161,29 @@ void CatalogStore::adoptImport(WrittenImport written) {
             else
                 ids.unite(written.notice.ids(recordKind<R>()));
         });
+    };
+    if (meanwhile && meanwhile->whole) {
+        // The catalogue was replaced meanwhile (a reload, a restore): the database
+        // alone knows which came last.
+        reloadAll();
+        nameWritten();
     } else {
-        // Small, or the catalogue changed while the import was written: record by record.
-        patch(written.bundle);
+        if (written.merged && meanwhile) {
+            swapIn(std::move(*written.merged));
+            nameWritten();
+        } else {
+            patch(written.bundle);
+        }
+        // Records saved or deleted while the import was written were written before or
+        // after it: the database holds whichever came last, and so does memory now.
+        if (meanwhile) {
+            try {
+                forEachRecordType(
+                    [&]<class R>() { refreshFromDatabase<R>(meanwhile->ids[CatalogRecordTypes::indexOf<R>()]); });
+            } catch (const std::exception&) {
+                reloadAll();
+            }
+        }
     }
     // Let go of what the import held off the main thread.
     Parallel::detach([held = std::make_shared<WrittenImport>(std::move(written))]() mutable { held.reset(); });

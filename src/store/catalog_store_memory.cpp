@@ -144,8 +144,26 @@ void CatalogStore::changedList(const QSet<QString>& songs, const QSet<QString>& 
     pending_.songIds.unite(songs);
     pending_.ids(recordKind<R>()).unite(ids);
     pendingAny_ = true;
+    noteChanged<R>(ids);
     health_.songsChanged(songs);
     if constexpr (std::is_same_v<R, RoyaltyEntry>) earnings_.refresh(songs);
+}
+
+template <class R>
+void CatalogStore::noteChanged(const QSet<QString>& ids) {
+    std::erase_if(changedSince_, [&](const std::weak_ptr<ChangedSince>& watcher) {
+        const std::shared_ptr<ChangedSince> changed = watcher.lock();
+        if (changed) changed->ids[CatalogRecordTypes::indexOf<R>()].unite(ids);
+        return !changed;
+    });
+}
+
+void CatalogStore::noteChangedWhole() {
+    std::erase_if(changedSince_, [](const std::weak_ptr<ChangedSince>& watcher) {
+        const std::shared_ptr<ChangedSince> changed = watcher.lock();
+        if (changed) changed->whole = true;
+        return !changed;
+    });
 }
 
 #define CADENZO_STORE_MEMORY(R)                                                     \

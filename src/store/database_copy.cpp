@@ -3,10 +3,12 @@
 #include "store/database_copy.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 #include <cerrno>
 #include <cstdint>
@@ -17,10 +19,39 @@
 
 #include "platform/folder_sync.h"
 #include "store/db_error.h"
+#include "store/store_checkpoints.h"
+#include "store/store_error.h"
 
 namespace {
 
 const QString kCopyStatement = QStringLiteral("backup");
+const QString kPartialMark = QStringLiteral(".partial-");
+
+// ".Cadenzo_….sqlite.partial-<32 hex digits>", and the journal SQLite may put beside it.
+const QRegularExpression& temporaryNamePattern() {
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.partial-[0-9a-f]{32}(-journal)?$"));
+    return pattern;
+}
+
+// Renames `from` to `to` unless `to` exists: 0, or the error (EEXIST when it exists).
+// Where the file system cannot rename without replacing, a hard link does the same
+// (it fails on an existing name), and where it has no hard links either, the name is
+// checked first (only another program writing the same name at that moment could
+// slip in between).
+int renameNoReplace(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
+    struct stat existing {};
+    if (::lstat(target.constData(), &existing) == 0) return EEXIST;
+    return std::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
+}
 
 // A file system underneath SQLite's own that gathers the writes to a database file into
 // runs of kRunBytes before handing them on. The backup interface writes a copy one page
@@ -190,7 +221,14 @@ struct CopyConnection {
 };
 
 [[noreturn]] void failCopy(sqlite3* db, const char* statement) {
-    throw DBError::sql(QString::fromUtf8(sqlite3_errmsg(db)), QString::fromUtf8(statement));
+    throw DBError::sql(QString::fromUtf8(sqlite3_errmsg(db)), QString::fromUtf8(statement),
+                       sqlite3_extended_errcode(db), sqlite3_system_errno(db));
+}
+
+// A failed system call on the copy's files, as the database layer reports its own.
+[[noreturn]] void failSystemCall(const QString& what, int error) {
+    throw DBError::sql(what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)), kCopyStatement,
+                       SQLITE_IOERR, error);
 }
 
 void execOnCopy(sqlite3* db, const char* sql) {
@@ -209,25 +247,32 @@ std::int64_t pragmaNumber(sqlite3* db, const char* sql) {
 // The pages of `source` into a new file at `path`: in one step, so in one read
 // transaction; the new file without a journal (it is not a database anyone uses until
 // it is complete and renamed) and synced once, when its last page is written.
-void copyPages(sqlite3* source, const QString& path) {
+void copyPages(sqlite3* source, const QString& path, const StoreCheckpoints* checkpoints) {
     CopyConnection copy;
     const QByteArray file = path.toUtf8();
     if (sqlite3_open_v2(file.constData(), &copy.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         GatheringVfs::name()) != SQLITE_OK) {
-        if (!copy.handle) throw DBError::sql(QStringLiteral("out of memory"), kCopyStatement);
+        if (!copy.handle) throw DBError::sql(QStringLiteral("out of memory"), kCopyStatement, SQLITE_NOMEM);
         failCopy(copy.handle, "backup");
     }
     execOnCopy(copy.handle, "PRAGMA journal_mode=OFF;");
     execOnCopy(copy.handle, "PRAGMA synchronous=FULL;");
+    if (checkpoints && !checkpoints->onOpen.empty()) execOnCopy(copy.handle, checkpoints->onOpen.c_str());
     sqlite3_backup* backup = sqlite3_backup_init(copy.handle, "main", source, "main");
     if (!backup) failCopy(copy.handle, "backup");
-    const int stepped = sqlite3_backup_step(backup, -1);
+    // A test that steps in while the copy is written has it begun with one page first.
+    int stepped = sqlite3_backup_step(backup, checkpoints && checkpoints->copying ? 1 : -1);
+    if (stepped == SQLITE_OK) {
+        StoreCheckpoints::reachCopying(checkpoints, path);
+        stepped = sqlite3_backup_step(backup, -1);
+    }
     const int finished = sqlite3_backup_finish(backup);
     if (stepped != SQLITE_DONE) {
         // The failure is on the source's side when the copy's own has none.
         const bool copySide = finished != SQLITE_OK;
-        throw DBError::sql(QString::fromUtf8(copySide ? sqlite3_errmsg(copy.handle) : sqlite3_errstr(stepped)),
-                           kCopyStatement);
+        if (copySide) failCopy(copy.handle, "backup");
+        throw DBError::sql(QString::fromUtf8(sqlite3_errstr(stepped)), kCopyStatement, stepped,
+                           sqlite3_system_errno(source));
     }
     if (finished != SQLITE_OK) failCopy(copy.handle, "backup");
     if (sqlite3_close(copy.handle) != SQLITE_OK) failCopy(copy.handle, "backup");
@@ -239,10 +284,7 @@ void syncFileAt(const QString& path) {
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
     const int error = errno;
     if (fd >= 0) ::close(fd);
-    if (!synced)
-        throw DBError::sql(QStringLiteral("Could not write “%1” to disk: %2")
-                               .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(error))),
-                           kCopyStatement);
+    if (!synced) failSystemCall(QStringLiteral("Could not write “%1” to disk").arg(QFileInfo(path).fileName()), error);
 }
 
 void compactInto(sqlite3* source, const QString& path) {
@@ -269,36 +311,43 @@ Method methodFor(sqlite3* source) {
     return double(freePages) > kMostFreeShareCopied * double(pages) ? Method::compacted : Method::pages;
 }
 
-void write(sqlite3* source, const QString& destination) { write(source, destination, methodFor(source)); }
+void write(sqlite3* source, const QString& destination, const StoreCheckpoints* checkpoints) {
+    write(source, destination, methodFor(source), checkpoints);
+}
 
-void write(sqlite3* source, const QString& destination, Method method) {
+void write(sqlite3* source, const QString& destination, Method method, const StoreCheckpoints* checkpoints) {
     if (!sqlite3_get_autocommit(source))
         throw DBError::sql(QStringLiteral("A backup cannot be made inside a transaction."), kCopyStatement);
     const QFileInfo target(destination);
-    const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                              QStringLiteral(".partial-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString temporary = target.absolutePath() + QLatin1Char('/') + temporaryName(target.fileName());
     const auto removeTemporary = [&] {
         QFile::remove(temporary);
         QFile::remove(temporary + QStringLiteral("-journal"));
     };
     try {
         if (method == Method::pages)
-            copyPages(source, temporary);
+            copyPages(source, temporary, checkpoints);
         else
             compactInto(source, temporary);
     } catch (...) {
         removeTemporary();
         throw;
     }
-    // rename(2) replaces an existing copy in one step, so a failure never loses it.
-    const QByteArray from = QFile::encodeName(temporary);
-    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    if (std::rename(from.constData(), to.constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    const int renamed = renameNoReplace(temporary, target.absoluteFilePath());
+    if (renamed != 0) {
         removeTemporary();
-        throw DBError::sql(QStringLiteral("Could not replace “%1”: %2").arg(target.fileName(), reason), kCopyStatement);
+        if (renamed == EEXIST)
+            throw StoreError(
+                QStringLiteral("A file named “%1” is there already, and was kept.").arg(target.fileName()));
+        failSystemCall(QStringLiteral("Could not name the copy “%1”").arg(target.fileName()), renamed);
     }
     syncFolder(target.absolutePath());
 }
+
+QString temporaryName(const QString& fileName) {
+    return QLatin1Char('.') + fileName + kPartialMark + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+bool isTemporaryName(const QString& fileName) { return temporaryNamePattern().match(fileName).hasMatch(); }
 
 }  // namespace DatabaseCopy

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+struct StoreCheckpoints;
+
 // A copy of a database file, as backups need it: complete, consistent with what was
 // committed, and on disk before it is named.
 namespace DatabaseCopy {
@@ -28,13 +30,21 @@ Method methodFor(sqlite3* source);
 // Writes a copy of the main database open on `source` to `destination`: the database as
 // committed when the copy began, read in one read transaction, so a transaction another
 // connection commits meanwhile is wholly in it or not at all. The copy is written under
-// a hidden temporary name beside `destination`, flushed to disk, renamed over it and
-// the folder flushed: once this returns, the copy survives a power cut; on a failure
-// an earlier file of that name is untouched and no temporary file is left. The copy
-// uses the rollback journal, like any new database, whatever journal `source` uses.
-// Throws DBError, also when `source` is inside a transaction (its uncommitted changes
-// would be copied). `source` must not be used on another thread meanwhile.
-void write(sqlite3* source, const QString& destination);
-void write(sqlite3* source, const QString& destination, Method method);
+// a hidden temporary name beside `destination` (temporaryName()), flushed to disk,
+// given its name and the folder flushed: once this returns, the copy survives a power
+// cut. It never replaces a file: when `destination` exists, that file stays and this
+// throws StoreError. On a failure no temporary file is left, unless the process is
+// killed meanwhile (isTemporaryName() tells such leftovers). The copy uses the
+// rollback journal, like any new database, whatever journal `source` uses. Throws
+// DBError, also when `source` is inside a transaction (its uncommitted changes would
+// be copied). `source` must not be used on another thread meanwhile.
+void write(sqlite3* source, const QString& destination, const StoreCheckpoints* checkpoints = nullptr);
+void write(sqlite3* source, const QString& destination, Method method, const StoreCheckpoints* checkpoints = nullptr);
+
+// The hidden name a copy to `fileName` is written under: "." + the name + ".partial-" + a
+// fresh UUID's 32 hex digits.
+QString temporaryName(const QString& fileName);
+// Whether a file name is one temporaryName() makes, or the journal SQLite keeps beside one.
+bool isTemporaryName(const QString& fileName);
 
 }  // namespace DatabaseCopy

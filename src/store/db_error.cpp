@@ -24,14 +24,18 @@ QString describe(DBError::Kind kind, const QString& message, const QString& stat
 
 }  // namespace
 
-DBError::DBError(Kind kind, QString message, QString statement)
+DBError::DBError(Kind kind, QString message, QString statement, int code, int systemError)
     : AppError(Domain::database, describe(kind, message, statement)),
       kind_(kind),
+      code_(code),
+      systemError_(systemError),
       message_(std::move(message)),
       statement_(std::move(statement)) {}
 
-DBError DBError::open(const QString& message) { return DBError(Kind::open, message, {}); }
+DBError DBError::open(const QString& message, int code, int systemError) {
+    return DBError(Kind::open, message, {}, code, systemError);
+}
 
-DBError DBError::sql(const QString& message, const QString& statement) {
-    return DBError(Kind::sql, message, statement);
+DBError DBError::sql(const QString& message, const QString& statement, int code, int systemError) {
+    return DBError(Kind::sql, message, statement, code, systemError);
 }

@@ -10,19 +10,25 @@ class DBError : public AppError {
 public:
     enum class Kind { open, sql };
 
-    static DBError open(const QString& message);
-    static DBError sql(const QString& message, const QString& statement);
+    // `code` is SQLite's extended result code and `systemError` the errno of the system
+    // call that failed under it (0 when not known): what the likely cause is read from.
+    static DBError open(const QString& message, int code = 0, int systemError = 0);
+    static DBError sql(const QString& message, const QString& statement, int code = 0, int systemError = 0);
 
     Kind kind() const { return kind_; }
+    int code() const { return code_; }
+    int systemError() const { return systemError_; }
     const QString& message() const { return message_; }
     const QString& statement() const { return statement_; }
     // Same text as what(), as QString.
     const QString& description() const { return text(); }
 
 private:
-    DBError(Kind kind, QString message, QString statement);
+    DBError(Kind kind, QString message, QString statement, int code, int systemError);
 
     Kind kind_;
+    int code_;
+    int systemError_;
     QString message_;
     QString statement_;
 };

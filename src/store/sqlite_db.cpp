@@ -29,8 +29,10 @@ SQLiteDB::SQLiteDB(const QString& path, Use use) : path_(path) {
     const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("unknown error");
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        const int systemError = db ? sqlite3_system_errno(db) : 0;
         sqlite3_close(db);
-        throw DBError::open(message);
+        throw DBError::open(message, code, systemError);
     }
     handle_ = db;
     // The store reads and checkpoints on short-lived connections of its own beside the
@@ -49,6 +51,11 @@ SQLiteDB::SQLiteDB(const QString& path, Use use) : path_(path) {
 SQLiteDB::~SQLiteDB() { close(); }
 
 void SQLiteDB::close() {
+    {
+        std::lock_guard lock(keptMutex_);
+        for (auto& [sql, kept] : kept_) sqlite3_finalize(kept->stmt);
+        kept_.clear();
+    }
     if (handle_) sqlite3_close(handle_);
     handle_ = nullptr;
 }
@@ -58,7 +65,12 @@ QString SQLiteDB::errorMessage() const {
     return QString::fromUtf8(sqlite3_errmsg(handle_));
 }
 
-void SQLiteDB::fail(const std::string& statement) const { throw DBError::sql(errorMessage(), fromUtf8(statement)); }
+void SQLiteDB::fail(const std::string& statement) const { throw failure(errorMessage(), statement); }
+
+DBError SQLiteDB::failure(const QString& message, const std::string& statement) const {
+    if (!handle_) return DBError::sql(message, fromUtf8(statement));
+    return DBError::sql(message, fromUtf8(statement), sqlite3_extended_errcode(handle_), sqlite3_system_errno(handle_));
+}
 
 void SQLiteDB::exec(const std::string& sql) {
     if (!handle_) fail(sql);
@@ -67,7 +79,7 @@ void SQLiteDB::exec(const std::string& sql) {
     if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : errorMessage();
         sqlite3_free(error);
-        throw DBError::sql(message, fromUtf8(sql));
+        throw failure(message, sql);
     }
 }
 
@@ -81,18 +93,40 @@ Statement SQLiteDB::prepare(const std::string& sql) {
     return Statement(stmt);
 }
 
+Statement SQLiteDB::prepareKept(const std::string& sql) {
+    if (!handle_) fail(sql);
+    Kept* kept = nullptr;
+    {
+        std::lock_guard lock(keptMutex_);
+        std::unique_ptr<Kept>& slot = kept_[sql];
+        if (!slot) {
+            auto made = std::make_unique<Kept>();
+            made->stmt = prepare(sql).release();
+            slot = std::move(made);
+        }
+        kept = slot.get();
+    }
+    if (kept->lent.test_and_set(std::memory_order_acquire)) return prepare(sql);
+    return Statement(kept->stmt, &kept->lent);
+}
+
+void SQLiteDB::runKept(const std::string& sql) {
+    Statement st = prepareKept(sql);
+    if (st.step() != SQLITE_DONE) fail(sql);
+}
+
 void SQLiteDB::transaction(const std::function<void()>& block) {
-    exec("BEGIN IMMEDIATE TRANSACTION;");
+    runKept("BEGIN IMMEDIATE TRANSACTION;");
     std::exception_ptr failure;
     try {
         block();
-        exec("COMMIT;");
+        runKept("COMMIT;");
         return;
     } catch (...) {
         failure = std::current_exception();
     }
     try {
-        exec("ROLLBACK;");
+        runKept("ROLLBACK;");
     } catch (...) {
         // The block's own error is what the caller needs to see.
     }
@@ -184,7 +218,7 @@ void SQLiteDB::deleteWhere(const TableSql& sql, const QString& column, const QSt
     const bool byId = column == u"id";
     const std::string statement =
         "DELETE FROM " + sql.table + " WHERE " + (byId ? std::string("id") : quotedColumn(sql, column)) + " = ?;";
-    Statement st = prepare(statement);
+    Statement st = prepareKept(statement);
     st.bindText(1, value);
     if (st.step() != SQLITE_DONE) fail((byId ? "delete " : "delete where ") + sql.table);
 }
@@ -193,7 +227,7 @@ void SQLiteDB::stepSave(Statement& st, const std::string& table) {
     if (st.step() != SQLITE_DONE) fail("save " + table);
 }
 
-void SQLiteDB::backup(const QString& destination) {
+void SQLiteDB::backup(const QString& destination, const StoreCheckpoints* checkpoints) {
     if (!handle_) fail("backup");
-    DatabaseCopy::write(handle_, destination);
+    DatabaseCopy::write(handle_, destination, checkpoints);
 }

@@ -6,7 +6,10 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/record.h"
@@ -18,6 +21,8 @@
 // every record type. Tables are derived from the record's column list and widened
 // with missing columns when created; rows are read over a default record, so old
 // rows and unknown columns load. Every failure throws DBError.
+struct StoreCheckpoints;
+
 class SQLiteDB {
 public:
     // How a connection is used. `shared`: any thread may call it (serialized mode);
@@ -39,6 +44,10 @@ public:
     // Runs the program's own SQL text (no results).
     void exec(const std::string& sql);
     Statement prepare(const std::string& sql);
+    // The same for a statement run again and again (a save, a delete, a transaction's
+    // begin and end): prepared once and kept until the connection closes. One already
+    // lent out (on another thread of a shared connection) is prepared anew.
+    Statement prepareKept(const std::string& sql);
     // SQLite's last message, or "closed" without a connection.
     QString errorMessage() const;
     void close();
@@ -64,7 +73,7 @@ public:
     // returns (DatabaseCopy::write: the pages, or compacted when the file is mostly free
     // space). The copy goes to a temporary name beside it and replaces an existing file
     // only once complete. Throws DBError, also inside a transaction.
-    void backup(const QString& destination);
+    void backup(const QString& destination, const StoreCheckpoints* checkpoints = nullptr);
 
     template <Record R>
     void createTable();
@@ -143,12 +152,23 @@ private:
     void deleteWhere(const TableSql& sql, const QString& column, const QString& value);
     void stepSave(Statement& st, const std::string& table);
     [[noreturn]] void fail(const std::string& statement) const;
+    // Runs one kept statement that returns no rows.
+    void runKept(const std::string& sql);
+    // The error of the statement that just failed, with SQLite's code and the system's.
+    DBError failure(const QString& message, const std::string& statement) const;
     template <Record R>
     static void requireFinite(const R& record);
     template <Record R, class Take>
     std::size_t load(Statement& st, const std::string& statement, const R& defaults, Take&& take);
 
     static int countWork(void* db);
+
+    struct Kept {
+        sqlite3_stmt* stmt = nullptr;
+        std::atomic_flag lent;
+    };
+    std::mutex keptMutex_;
+    std::unordered_map<std::string, std::unique_ptr<Kept>> kept_;
 
     sqlite3* handle_ = nullptr;
     QString path_;
@@ -172,7 +192,7 @@ template <Record R>
 void SQLiteDB::save(const R& record) {
     requireFinite(record);
     const TableSql& sql = sqlFor<R>();
-    Statement st = prepare(sql.insert);
+    Statement st = prepareKept(sql.insert);
     RecordRow::RowText text;
     ConnectionLock lock(handle_);
     RecordRow::bind(st, record, text);
@@ -183,7 +203,7 @@ void SQLiteDB::save(const R& record) {
 template <Record R>
 void SQLiteDB::saveAll(const std::vector<R>& records) {
     const TableSql& sql = sqlFor<R>();
-    Statement st = prepare(sql.insert);
+    Statement st = prepareKept(sql.insert);
     RecordRow::RowText text;
     ConnectionLock lock(handle_);
     // Every row binds every parameter, so the bindings are replaced, not cleared.

@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // Holds the connection's own mutex for a run of calls. In serialized mode every
 // sqlite3_column_* and bind call takes that (recursive) mutex; holding it across a
@@ -20,17 +22,32 @@ private:
     sqlite3_mutex* mutex_;
 };
 
-// A prepared statement, finalized when it goes out of scope.
+// A prepared statement, finalized when it goes out of scope; or one its connection keeps
+// prepared and lends out (SQLiteDB::prepareKept()), reset with its bindings cleared and
+// handed back instead.
 class Statement {
 public:
     explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
+    Statement(sqlite3_stmt* stmt, std::atomic_flag* lent) : stmt_(stmt), lent_(lent) {}
+    ~Statement() {
+        if (!lent_) {
+            sqlite3_finalize(stmt_);
+            return;
+        }
+        reset();
+        lent_->clear(std::memory_order_release);
+    }
+    Statement(Statement&& other) noexcept : stmt_(other.stmt_), lent_(other.lent_) {
+        other.stmt_ = nullptr;
+        other.lent_ = nullptr;
+    }
     Statement& operator=(Statement&&) = delete;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
     sqlite3_stmt* get() const { return stmt_; }
+    // Gives up ownership of a statement of its own (for a connection to keep).
+    sqlite3_stmt* release() { return std::exchange(stmt_, nullptr); }
 
     // Texts are bound as UTF-8 copies with their full length, so a NUL inside survives.
     void bindText(int position, const QString& text) {
@@ -68,4 +85,5 @@ public:
 
 private:
     sqlite3_stmt* stmt_;
+    std::atomic_flag* lent_ = nullptr;
 };

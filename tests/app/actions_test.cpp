@@ -399,9 +399,12 @@ TEST_F(ActionsTest, EraseBacksUpFirstOrErasesNothing) {
 
 TEST_F(ActionsTest, ABackupThatFailsInItsJobStopsTheEraseButNotTheSampleLoad) {
     store().newSong("Survivor");
-    // A folder where the backup file would go: the copy is made, but cannot take the name.
+    // A link to nothing under the backup's name: no file there when the backup is given
+    // its name, so the copy is made, but the name is taken when the copy would take it.
     const auto blockBackup = [&](const QString& reason) {
-        ASSERT_TRUE(QDir().mkpath(store().backups().backupsFolder() + "/Cadenzo_2026-03-07_10-00-00_" + reason + ".sqlite/x"));
+        const QString folder = store().backups().backupsFolder();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::link(folder + "/nowhere", folder + "/Cadenzo_2026-03-07_10-00-00_" + reason + ".sqlite"));
     };
     blockBackup("before-erase");
     services().expectConfirm("Erase the entire catalog?", true);

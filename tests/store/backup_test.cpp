@@ -11,12 +11,6 @@
 
 namespace {
 
-QStringList names(const QStringList& paths) {
-    QStringList out;
-    for (const QString& p : paths) out << QFileInfo(p).fileName();
-    return out;
-}
-
 void touch(const QString& path) {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -55,7 +49,7 @@ TEST_F(StoreTest, PruningKeepsTheNewestBackupsNeverFewerThanThree) {
             clock = clock.addingSeconds(1);
             made.prepend(QFileInfo(*store->backups().backupNow()).fileName());
         }
-        EXPECT_EQ(names(store->backups().backupList()), made.mid(0, c.kept)) << c.kept;
+        EXPECT_EQ(fileNames(store->backups().backupList()), made.mid(0, c.kept)) << c.kept;
     }
 }
 
@@ -69,7 +63,7 @@ TEST_F(StoreTest, BackupListCountsEveryLowerCaseSqliteFile) {
         clock = clock.addingSeconds(1);
         store->backups().backupNow();
     }
-    const QStringList list = names(store->backups().backupList());
+    const QStringList list = fileNames(store->backups().backupList());
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0], "other.sqlite") << "a lower-case o sorts above C";
     EXPECT_TRUE(QFile::exists(store->backups().backupsFolder() + "/upper.SQLITE"));
@@ -178,6 +172,15 @@ TEST_F(StoreTest, ADamagedBackupIsRefusedAndChangesNothing) {
              for (qsizetype i = 4096; i < damaged.size(); ++i) damaged[i] = char(0xA5);  // every page after the first
              return damaged;
          }},
+        {"8 bytes of a song's id changed inside its record",
+         [](const QByteArray& good) {
+             // Every page still reads as one: only the full check sees the record and its
+             // index entry disagree.
+             QByteArray damaged = good;
+             const auto id = QRegularExpression("[0-9A-F]{8}-[0-9A-F]{4}-").match(QString::fromLatin1(good));
+             if (id.hasMatch()) damaged.replace(id.capturedStart(), 8, "00000000");
+             return damaged;
+         }},
     };
     for (const Case& c : cases) {
         QSettings().clear();
@@ -265,7 +268,7 @@ TEST_F(StoreTest, AFailedRestoreInsertLeavesTheCatalogueAsItWas) {
     const QString backup = *store->backups().backupNow();
     store->save(songNamed("Current"));
     injectFailure(*store, "songs", "INSERT");
-    EXPECT_THROW(store->backups().restore(backup), DBError);
+    EXPECT_THROW(store->backups().restore(backup), StoreError);
     EXPECT_EQ(store->db().count<Song>(), 2);
     EXPECT_EQ(store->songs().size(), 2u);
 }
@@ -305,7 +308,7 @@ TEST_F(StoreTest, AFailedEraseThrowsAndChangesNothing) {
     store->save(link);
     store->deleteSongs({Text::newId()});
     injectFailure(*store, "files", "DELETE");
-    EXPECT_THROW(store->backups().eraseEverything(), DBError);
+    EXPECT_THROW(store->backups().eraseEverything(), StoreError);
     EXPECT_EQ(store->db().count<Song>(), 1);
     EXPECT_EQ(store->songs().size(), 1u);
     EXPECT_TRUE(store->bundles().canUndoDelete());

@@ -329,6 +329,21 @@ TEST_F(StoreTest, LoadingLargeTablesInPartsGivesTheListsOfOneRead) {
     EXPECT_TRUE(store->credits() == expected.get<Credit>());
     EXPECT_TRUE(store->royalties() == expected.get<RoyaltyEntry>());
     EXPECT_GT(store->royalties().size(), 10000u);
+
+    // Where each record stands was worked out with the load: a save replaces its
+    // record in place, also after the gaps the skipped rows left.
+    const auto resaved = [&]<class R>(const RecordList<R>& list) {
+        RecordSlot lastSlot{};
+        for (auto it = list.begin(); it != list.end(); ++it) lastSlot = it.slot();
+        const R last = list[lastSlot];
+        const size_t before = list.size();
+        store->save(last);
+        EXPECT_EQ(list.size(), before) << R::table;
+        EXPECT_EQ(list[lastSlot].id, last.id) << R::table;
+    };
+    resaved(store->songs());
+    resaved(store->credits());
+    resaved(store->royalties());
 }
 
 TEST_F(StoreTest, EachOperationSendsOneNoticeWithItsSongs) {

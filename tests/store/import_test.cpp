@@ -112,6 +112,68 @@ TEST_F(ImportTest, AnEditWhileALargeImportIsWrittenIsKept) {
     EXPECT_EQ(store->song(edited.id)->title, "Typed meanwhile");
 }
 
+// A save or a delete of a song the import also writes, made while the import is written:
+// before its transaction (the import's row wins) or after it (the edit wins). Either
+// way memory ends as the database does, for every record.
+TEST_F(ImportTest, AnEditWhileAnImportIsWrittenEndsInMemoryAsInTheDatabase) {
+    enum class Edit { save, remove };
+    struct Case {
+        const char* name;
+        bool large;  // merged off the main thread
+        Edit edit;
+        bool editFirst;                    // the edit's write comes before the import's
+        std::optional<std::string> title;  // of the song afterwards; none: gone
+    };
+    const std::vector<Case> cases = {
+        {"saved after the import's write", false, Edit::save, false, "Typed meanwhile"},
+        {"saved before the import's write", false, Edit::save, true, "From the import"},
+        {"deleted after the import's write", false, Edit::remove, false, std::nullopt},
+        {"deleted before the import's write", false, Edit::remove, true, "From the import"},
+        {"saved after a large import's write", true, Edit::save, false, "Typed meanwhile"},
+        {"deleted after a large import's write", true, Edit::remove, false, std::nullopt},
+        {"saved before a large import's write", true, Edit::save, true, "From the import"},
+    };
+    for (const Case& c : cases) {
+        folder = testsupport::makeTempDir("meanwhile");
+        store = open();
+        Song song = songNamed("Before");
+        store->save(song);
+        store->save(songNamed("Untouched"));
+        DeletedBundle bundle;
+        Song imported = *store->song(song.id);
+        imported.title = "From the import";
+        bundle.songs.push_back(imported);
+        if (c.large)
+            for (size_t i = 0; i < CatalogStore::patchLimit; ++i) bundle.songs.push_back(songNamed("New"));
+
+        CatalogStore::ImportTicket ticket = store->prepareImport(bundle);
+        const auto edit = [&] {
+            if (c.edit == Edit::remove) {
+                store->deleteSongs({song.id});
+                return;
+            }
+            Song typed = *store->song(song.id);
+            typed.title = "Typed meanwhile";
+            store->save(typed);
+        };
+        if (c.editFirst) edit();
+        CatalogStore::WrittenImport written = writeElsewhere(std::move(ticket));
+        if (!c.editFirst) edit();
+        store->adoptImport(std::move(written));
+
+        const std::optional<Song> now = store->song(song.id);
+        EXPECT_EQ(now ? std::optional(now->title.toStdString()) : std::nullopt, c.title) << c.name;
+        const CatalogStore disk(folder);
+        ASSERT_EQ(store->songs().size(), disk.songs().size()) << c.name;
+        for (const Song& onDisk : disk.songs()) {
+            const std::optional<Song> inMemory = store->song(onDisk.id);
+            ASSERT_TRUE(inMemory) << c.name;
+            EXPECT_EQ(inMemory->title.toStdString(), onDisk.title.toStdString()) << c.name;
+            EXPECT_EQ(inMemory->updatedAt, onDisk.updatedAt) << c.name;
+        }
+    }
+}
+
 TEST_F(ImportTest, ARestoreIsReadElsewhereAndSwappedInWhole) {
     store->save(songNamed("Backed up"));
     const QString backup = *store->backups().backupNow();

@@ -17,6 +17,7 @@
 #include "model/sample_clearance.h"
 #include "model/song.h"
 #include "model/sync_deal.h"
+#include "store/store_error.h"
 #include "support/temp_env.h"
 
 namespace {
@@ -320,23 +321,31 @@ TEST_F(SQLiteDBTest, ClosedConnectionFailsEveryOperation) {
     EXPECT_THROW(db->exec("SELECT 1;"), DBError);
 }
 
-TEST_F(SQLiteDBTest, BackupReplacesTheOldCopyAndHandlesQuotes) {
+TEST_F(SQLiteDBTest, BackupHandlesQuotesAndNeverReplacesAFile) {
     db->createTable<Song>();
     Song s;
     s.title = "kept";
     db->save(s);
     const QString target = dir + "/it's a backup.sqlite";
-    {
-        QFile old(target);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("previous backup");
-    }
     db->backup(target);
     SQLiteDB copy(target);
     const auto songs = copy.all<Song>();
     ASSERT_EQ(songs.size(), 1u);
     EXPECT_EQ(songs[0].title, "kept");
     // No temporary file is left beside it.
+    EXPECT_EQ(QDir(dir).entryList(QStringList{"*partial*"}, QDir::Files | QDir::Hidden).size(), 0);
+
+    // A file of the name is kept, and the copy refused.
+    const QString taken = dir + "/taken.sqlite";
+    {
+        QFile old(taken);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("previous backup");
+    }
+    EXPECT_THROW(db->backup(taken), StoreError);
+    QFile old(taken);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "previous backup");
     EXPECT_EQ(QDir(dir).entryList(QStringList{"*partial*"}, QDir::Files | QDir::Hidden).size(), 0);
 }
 
@@ -356,6 +365,50 @@ TEST_F(SQLiteDBTest, FailedBackupKeepsThePreviousOne) {
     EXPECT_EQ(QDir(dir).entryList(QStringList{"*partial*"}, QDir::Files | QDir::Hidden).size(), 0);
 
     EXPECT_THROW(db->backup(dir + "/missing/folder/x.sqlite"), DBError);
+}
+
+// Saves, deletes and transactions run statements the connection keeps prepared: they
+// keep working across a widened table, a failed save, a statement in use twice at once,
+// and are let go of when the connection closes.
+TEST_F(SQLiteDBTest, KeptStatementsServeEverySaveAndDelete) {
+    db->createTable<Song>();
+    Song song;
+    song.title = "First";
+    db->save(song);
+    raw("ALTER TABLE songs ADD COLUMN extra TEXT;");  // the kept insert is prepared again by SQLite
+    song.title = "After the table changed";
+    db->save(song);
+    EXPECT_EQ(db->all<Song>().front().title, "After the table changed");
+
+    raw("CREATE TRIGGER refuse BEFORE INSERT ON songs WHEN NEW.title = 'Refused' BEGIN SELECT RAISE(ABORT, 'no'); "
+        "END;");
+    Song refused;
+    refused.title = "Refused";
+    EXPECT_THROW(db->transaction([&] { db->save(refused); }), DBError);
+    Song other;
+    other.title = "Saved after a failure";
+    db->transaction([&] { db->save(other); });
+    EXPECT_EQ(db->count<Song>(), 2);
+
+    {
+        Statement lent = db->prepareKept("SELECT count(*) FROM songs;");
+        Statement second = db->prepareKept("SELECT count(*) FROM songs;");  // lent already: one of its own
+        EXPECT_NE(lent.get(), second.get());
+        ASSERT_EQ(lent.step(), SQLITE_ROW);
+        ASSERT_EQ(second.step(), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int64(lent.get(), 0), sqlite3_column_int64(second.get(), 0));
+    }
+    db->deleteById<Song>(song.id);
+    db->deleteById<Song>(other.id);
+    EXPECT_EQ(db->count<Song>(), 0);
+
+    sqlite3* handle = sqlite3_db_handle(db->prepare("SELECT 1;").get());
+    EXPECT_NE(sqlite3_next_stmt(handle, nullptr), nullptr) << "kept while the connection is open";
+    // The last connection of a write-ahead database removes its journal only when it
+    // really closes, which it does not while a statement is left.
+    ASSERT_TRUE(QFile::exists(dir + "/Cadenzo.sqlite-wal"));
+    db->close();
+    EXPECT_FALSE(QFile::exists(dir + "/Cadenzo.sqlite-wal"));
 }
 
 TEST_F(SQLiteDBTest, AWriteWaitsForAnotherConnectionsBriefLock) {

@@ -4,7 +4,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +52,13 @@ protected:
         song.title = title;
         song.addedAt = Date{addedAt};
         return song;
+    }
+
+    // The last parts of the paths (a backup list's file names).
+    static QStringList fileNames(const QStringList& paths) {
+        QStringList out;
+        for (const QString& path : paths) out << QFileInfo(path).fileName();
+        return out;
     }
 
     // The newest failure or report of a store, as its toast shows it.

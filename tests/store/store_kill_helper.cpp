@@ -1,0 +1,57 @@
+// A second program on a catalogue, for the tests that kill a backup or a restore half-way
+// and then start again.
+//
+//   store_kill_helper backup <data folder>
+//   store_kill_helper restore <data folder> <backup file>
+// opens the catalogue, starts a backup (or a restore of the file) and, once the copy is
+// being written, prints "copying" and waits there to be killed.
+//
+//   store_kill_helper open <data folder>
+// opens the catalogue, as a start of the program does, and prints its number of songs.
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "store/catalog_backups.h"
+#include "store/catalog_store.h"
+#include "store/store_checkpoints.h"
+
+namespace {
+
+[[noreturn]] void waitToBeKilled(const QString&) {
+    std::puts("copying");
+    std::fflush(stdout);
+    for (;;) ::pause();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
+    QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
+    const QStringList args = app.arguments();
+    if (args.size() < 3) return 2;
+    CatalogStore store(args[2]);
+    StoreCheckpoints checkpoints;
+    checkpoints.copying = waitToBeKilled;
+    if (args[1] == QStringLiteral("backup")) {
+        std::optional<CatalogBackups::BackupTicket> ticket = store.backups().prepareBackup();
+        if (!ticket) return 3;
+        ticket->checkpoints = &checkpoints;
+        CatalogBackups::writeBackup(*ticket);
+        return 4;  // not killed
+    }
+    if (args[1] == QStringLiteral("restore") && args.size() == 4) {
+        CatalogBackups::RestoreTicket ticket = store.backups().prepareRestore(args[3]);
+        ticket.checkpoints = &checkpoints;
+        CatalogBackups::readRestore(ticket);
+        return 4;
+    }
+    if (args[1] == QStringLiteral("open")) {
+        std::printf("%zu\n", store.songs().size());
+        return 0;
+    }
+    return 2;
+}
