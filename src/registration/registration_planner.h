@@ -70,8 +70,9 @@ std::optional<std::uint64_t> estimatedWavBytes(const QString& path);
 
 // ---- Title list ----
 
-// Every work of every application, one row each, with the application and both fees:
-// every field quoted, lines ending with a line feed.
-QString titleListCSV(const std::vector<RegBatch>& batches);
+// Every work of every application, one row each, with the application and its fee at
+// `today`, and the new fee beside it while the new-fee day is ahead: every field quoted,
+// lines ending with a line feed.
+QString titleListCSV(const std::vector<RegBatch>& batches, const Date& today);
 
 }  // namespace RegistrationPlanner

@@ -84,8 +84,7 @@ RegistrationScreen::RegistrationScreen(AppContext& app, QWidget* parent)
                      QStringLiteral("Pick one, or let Cadenzo pick the cheapest valid mix."), chooser_),
         new StepCard(2, QStringLiteral("Pick the songs"), {}, picker_),
         new StepCard(3, QStringLiteral("Check for problems"), {}, validation_),
-        new StepCard(4, QStringLiteral("Fee estimate"),
-                     QStringLiteral("Fees change on November 11, 2026 (expected, after the 120-day review)."), fees_),
+        new StepCard(4, QStringLiteral("Fee estimate"), PrepTexts::feeSubtitle(session_->now()), fees_),
         new StepCard(5, QStringLiteral("Export the deposit files and title list"),
                      QStringLiteral("Copies of your masters, named the way the Copyright Office wants. Your masters "
                                     "are never changed."),
@@ -108,6 +107,8 @@ RegistrationScreen::RegistrationScreen(AppContext& app, QWidget* parent)
     connect(session_.get(), &PrepSession::pickedChanged, this, &RegistrationScreen::followPicked);
     connect(&session_->store(), &CatalogStore::changed, this, &RegistrationScreen::followPicked);
     connect(session_.get(), &PrepSession::planChanged, this, &RegistrationScreen::followPlan);
+    connect(session_.get(), &PrepSession::dayChanged, this,
+            [this] { steps_[3]->setSubtitle(PrepTexts::feeSubtitle(session_->now())); });
     applyMetrics();
     followPicked();
     followPlan();

@@ -5,7 +5,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 #include "app/core/song_selection.h"
 #include "registration/print_text.h"
@@ -21,6 +23,7 @@
 #include "ui/registration/pick_step.h"
 #include "ui/registration/prep_widgets.h"
 #include "ui/registration/registration_fixture.h"
+#include "ui/registration/row_list.h"
 #include "ui/registration/step_card.h"
 #include "ui/registration/type_chooser.h"
 #include "ui/registration/validation_step.h"
@@ -183,6 +186,8 @@ TEST_F(RegistrationScreenTest, FeesFollowTheClockAcrossTheNewFeeInstant) {
     EXPECT_FALSE(screen->fees()->savingNote()->isHidden());
     ASSERT_EQ(screen->fees()->rows().size(), 1u);
     EXPECT_EQ(screen->fees()->rows()[0]->fees(), "$45 → $55");
+    EXPECT_EQ(screen->step(4)->subtitle(), "Fees change on November 11, 2026 (expected, after the 120-day review).");
+    EXPECT_EQ(screen->typeChooser()->cards()[1]->fees(), "$45 now · $55 from Nov 11, 2026");
 
     services().setNow(newFeesStart().addingSeconds(-1));
     screen->session().checkDay();
@@ -194,6 +199,14 @@ TEST_F(RegistrationScreenTest, FeesFollowTheClockAcrossTheNewFeeInstant) {
     EXPECT_EQ(tiles[1]->detail(), "now in effect");
     EXPECT_TRUE(screen->fees()->savingNote()->isHidden());
     EXPECT_TRUE(screen->validation()->cards()[0]->summary().endsWith("· $55"));
+    // No text calls the old fee the one of today, nor names the day once it is past.
+    EXPECT_EQ(screen->fees()->rows()[0]->fees(), "$55");
+    EXPECT_EQ(screen->step(4)->subtitle(), "New fees in effect since November 11, 2026.");
+    for (const ModeCard* card : screen->typeChooser()->cards()) {
+        EXPECT_FALSE(card->fees().contains("now")) << card->fees().toStdString();
+        EXPECT_FALSE(card->fees().contains("from")) << card->fees().toStdString();
+    }
+    EXPECT_EQ(screen->typeChooser()->cards()[1]->fees(), "$55");
 }
 
 TEST_F(RegistrationScreenTest, LinksOpenOnlyTheAgencysPagesThroughTheServices) {
@@ -225,12 +238,14 @@ TEST_F(RegistrationScreenTest, OpenShowsTheSongOnThePublishingTab) {
     EXPECT_EQ(state().detailTab(), DetailTab::publishing);
 }
 
-TEST_F(RegistrationScreenTest, LongPlansShowTheirCardsAPageAtATime) {
-    QSet<QString> ids;
+// Every application is listed, however many there are; only the cards in view are built,
+// and the list scrolls to the last one.
+TEST_F(RegistrationScreenTest, LongPlansListEveryApplication) {
+    constexpr int kSongs = 120;
     store().edit([&](StoreEdit& edit) {
-        for (int i = 0; i < 55; ++i) {
+        for (int i = 0; i < kSongs; ++i) {
             Song song;
-            song.title = QStringLiteral("Song %1").arg(i, 2, 10, QLatin1Char('0'));
+            song.title = QStringLiteral("Song %1").arg(i, 3, 10, QLatin1Char('0'));
             song.status = "Released";
             song = edit.save(song);
             Credit writer;
@@ -241,14 +256,41 @@ TEST_F(RegistrationScreenTest, LongPlansShowTheirCardsAPageAtATime) {
     });
     auto screen = showScreen();
     ValidationStep* step = screen->validation();
-    EXPECT_EQ(step->cards().size(), size_t(ValidationStep::pageSize));
-    EXPECT_EQ(screen->fees()->rows().size(), size_t(FeeStep::pageSize));
-    EXPECT_EQ(screen->fees()->tiles()[2]->value(), "55") << "the figures count every application";
-    EXPECT_EQ(step->cards().back()->number(), "50");
-    click(*screen, step->moreCards()->button());
-    EXPECT_EQ(step->cards().size(), 55u);
-    EXPECT_EQ(step->cards().back()->number(), "55");
-    EXPECT_TRUE(step->moreCards()->isHidden());
+    FeeStep* fees = screen->fees();
+    EXPECT_EQ(fees->tiles()[2]->value(), QString::number(kSongs)) << "the figures count every application";
+    for (RowList* list : {step->cardList(), fees->rowList()}) {
+        EXPECT_EQ(list->count(), kSongs);
+        EXPECT_TRUE(list->scrolls());
+        EXPECT_LT(list->shownWidgets().size(), size_t(kSongs) / 2) << "only the rows in view are built";
+        EXPECT_LE(list->height(), screen->viewport()->height());
+    }
+    ASSERT_FALSE(step->cards().empty());
+    EXPECT_EQ(step->cards().front()->number(), "01");
+
+    for (RowList* list : {step->cardList(), fees->rowList()}) {
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget* last = list->shownWidgets().back();
+        EXPECT_EQ(list->rowOf(last), kSongs - 1);
+        // The last row shows whole at the end of the list.
+        EXPECT_LE(last->geometry().bottom(), list->viewport()->height());
+    }
+    EXPECT_EQ(step->cards().back()->number(), QString::number(kSongs));
+    EXPECT_EQ(fees->rows().back()->number(), QString::number(kSongs));
+
+    // A wheel turn scrolls the list; at its end the list lets the turn go on to the page.
+    const auto turn = [&](RowList* list, int delta) {
+        QWheelEvent wheel(QPointF(10, 10), list->viewport()->mapToGlobal(QPointF(10, 10)), {}, {0, delta}, Qt::NoButton,
+                          {}, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(list->viewport(), &wheel);
+        return wheel.isAccepted();
+    };
+    RowList* cards = step->cardList();
+    EXPECT_FALSE(turn(cards, -120)) << "at the end";
+    EXPECT_TRUE(turn(cards, 120));
+    EXPECT_LT(cards->firstRow(), cards->verticalScrollBar()->maximum());
+    cards->scrollToRow(0);
+    EXPECT_FALSE(turn(cards, 120)) << "at the top";
 }
 
 }  // namespace
