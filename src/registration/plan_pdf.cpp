@@ -39,7 +39,7 @@ void section(PDFBuilder& pdf, int position, const RegBatch& batch, const RegSett
                  {.size = 9, .weight = PDFBuilder::Weight::semibold, .color = PDFBuilder::magenta()});
     for (const QString& note : batch.notes) pdf.text(QStringLiteral("• ") + note, {.size = 9});
     QList<QStringList> rows;
-    for (size_t i = 0; i < batch.works.size(); ++i) {
+    for (qsizetype i = 0; i < batch.works.size(); ++i) {
         const RegWork& w = batch.works[i];
         rows.append({
             QString::number(w.track ? *w.track : std::int64_t(i + 1)),

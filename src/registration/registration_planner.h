@@ -36,6 +36,11 @@ RegPlan plan(const std::vector<Song>& songs, const CatalogReader& catalog, const
 // Standard Application per plannable song.
 RegPlan plan(const std::vector<Song>& songs, RegMode mode, const CatalogReader& catalog, const RegSettings& settings);
 
+// The same for the catalogue's songs whose ids are picked, taken in the catalogue's order;
+// ids of songs that are not there are ignored. Reads each song in place, where the other
+// forms take copies.
+RegPlan plan(const QSet<QString>& picked, RegMode mode, const CatalogReader& catalog, const RegSettings& settings);
+
 // ---- Works and deposit files ----
 
 // The audio types the agency accepts as deposits, lower case ("flac" is not one).
@@ -45,6 +50,18 @@ inline constexpr std::uint64_t maxDepositBytes = 500'000'000;
 
 // One work of an application of `kind`, filled from the song and the catalogue.
 RegWork work(const Song& song, RegKind kind, const CatalogReader& catalog, const RegSettings& settings);
+
+// What work() looks up for a song in the catalogue's other records, looked up once for a
+// song the rules look at several times.
+struct WorkSources {
+    QStringList writers;            // the names of the song's writers, in credit order
+    std::optional<QString> master;  // the path of its master audio, when the file is there
+};
+WorkSources sourcesOf(const Song& song, const CatalogReader& catalog);
+// The sources of many songs: the masters' files are looked at side by side on the pool.
+std::vector<WorkSources> sourcesOf(const std::vector<const Song*>& songs, const CatalogReader& catalog);
+RegWork work(const Song& song, const WorkSources& sources, RegKind kind, const CatalogReader& catalog,
+             const RegSettings& settings);
 
 // The year of the date in the local calendar, in decimal digits; empty without a date.
 QString year(const std::optional<Date>& date);

@@ -317,7 +317,7 @@ TEST_P(PlannerScenarioTest, Plan) {
 TEST(PlannerTest, NothingPickedPlansNothingInAnyMode) {
     TestCatalog catalog;
     catalog.addSong("Not picked", {.writers = {"Mia"}});
-    for (RegMode mode : RegModes::allCases()) EXPECT_EQ(RP::plan({}, mode, catalog, {}), RegPlan{});
+    for (RegMode mode : RegModes::allCases()) EXPECT_EQ(RP::plan(std::vector<Song>{}, mode, catalog, {}), RegPlan{});
 }
 
 // A song marked released whose own date is missing is dated through its releases.

@@ -105,7 +105,9 @@ struct Window {
     }
     void waitForPlan() {
         screen()->session().flushPlan();
-        while (screen()->session().planning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // Sleeps until the next event (the plan's end is one); a timed processEvents()
+        // would spin and take a core from the plan job.
+        while (screen()->session().planning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         layoutAndPaint();
     }
 };

@@ -3,6 +3,7 @@
 #include "app/core/app_state.h"
 #include "app/core/job_runner.h"
 #include "model/fmt.h"
+#include "platform/parallel.h"
 #include "registration/reg_kind.h"
 #include "registration/registration_planner.h"
 #include "store/catalog_snapshot.h"
@@ -49,6 +50,7 @@ PrepSession::PrepSession(CatalogStore& store, AppState& state, JobRunner& jobs, 
 PrepSession::~PrepSession() {
     jobs_.cancel(jobKey_);
     jobs_.cancel(jobKey_ + QStringLiteral("-pick"));
+    Parallel::detach([plan = std::move(plan_)]() mutable { plan.reset(); });
 }
 
 void PrepSession::chooseMode(RegMode mode) {
@@ -159,18 +161,17 @@ void PrepSession::startPlan() {
     jobs_.run(
         JobRunner::Spec{QStringLiteral("Planning the registrations…"), jobKey_, this},
         [snapshot, picked = picked_, mode = mode_, settings = settings()](const JobContext&) {
-            // The picked songs in catalogue order; ids of songs that are gone are ignored.
-            std::vector<Song> songs;
-            if (!picked.isEmpty())
-                for (const Song& song : snapshot->songs())
-                    if (picked.contains(song.id)) songs.push_back(song);
-            return RegistrationPlanner::plan(songs, mode, *snapshot, settings);
+            return std::make_shared<const RegPlan>(RegistrationPlanner::plan(picked, mode, *snapshot, settings));
         },
-        [this, finished](RegPlan plan) {
+        [this, finished](std::shared_ptr<const RegPlan> plan) {
             // A plan of inputs changed meanwhile is not shown; the next one follows at once.
             if (!requested_) {
-                plan_ = std::make_shared<const RegPlan>(std::move(plan));
+                std::shared_ptr<const RegPlan> shown = std::exchange(plan_, std::move(plan));
                 emit planChanged();
+                // A plan of 100,000 applications takes a while to free: not on this thread.
+                Parallel::detach([shown = std::move(shown)]() mutable { shown.reset(); });
+            } else {
+                Parallel::detach([plan = std::move(plan)]() mutable { plan.reset(); });
             }
             finished();
         },

@@ -109,8 +109,11 @@ QString feeFootnote(const Date& now) {
 }
 
 QStringList filingSteps(const std::vector<RegBatch>& batches) {
-    std::set<QString> kinds;  // raw values, in plain text order
-    for (const RegBatch& batch : batches) kinds.insert(RegKinds::id(batch.kind));
+    // The kinds the plan holds, then their raw values in plain text order.
+    std::set<RegKind> held;
+    for (const RegBatch& batch : batches) held.insert(batch.kind);
+    std::set<QString> kinds;
+    for (const RegKind kind : held) kinds.insert(RegKinds::id(kind));
     QString second = QStringLiteral("Start the application named on each batch: ");
     if (kinds.empty()) {
         second += QStringLiteral("Single, Standard or “Register a Group of Works”.");

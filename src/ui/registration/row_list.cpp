@@ -128,9 +128,10 @@ int RowList::tallest() const {
 
 int RowList::rowHeight(QWidget* widget, int width) const {
     widget->ensurePolished();
+    // As a column layout would: the height for the width (the minimum size hint of a row
+    // that wraps is its height at its narrowest), within a minimum or maximum set on it.
     const int wanted = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
-    return std::clamp(std::max(wanted, widget->minimumSizeHint().height()), widget->minimumHeight(),
-                      widget->maximumHeight());
+    return std::clamp(wanted, widget->minimumHeight(), widget->maximumHeight());
 }
 
 QWidget* RowList::widgetFor(qsizetype row, std::map<qsizetype, Shown>& taken) {
