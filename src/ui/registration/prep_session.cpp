@@ -103,7 +103,7 @@ void PrepSession::applyPicked(const QSet<QString>& ids) {
 void PrepSession::toggle(const QString& songId) {
     ++pickGeneration_;
     if (!picked_.remove(songId)) picked_.insert(songId);
-    emit pickedChanged();
+    emit pickedChanged(songId);
     requestPlan();
 }
 

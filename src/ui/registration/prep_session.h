@@ -86,7 +86,9 @@ public:
     void checkDay();
 
 signals:
-    void pickedChanged();
+    // The picked songs changed: the one song picked or unpicked by hand, or any number of
+    // them (an empty id).
+    void pickedChanged(const QString& songId = QString());
     // The type, the scope or the switch changed.
     void choicesChanged();
     void expandedChanged();

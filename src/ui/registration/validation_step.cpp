@@ -68,8 +68,10 @@ ValidationStep::ValidationStep(PrepSession& session, QWidget* parent)
     column_->addWidget(cards_);
     column_->addWidget(skippedHeading_);
     column_->addWidget(skipped_);
-    for (const auto signal : {&PrepSession::planChanged, &PrepSession::pickedChanged, &PrepSession::choicesChanged,
-                              &PrepSession::expandedChanged, &PrepSession::dayChanged})
+    // A tick changes the message at most; the lists wait for the plan it leads to.
+    connect(&session_, &PrepSession::pickedChanged, this, &ValidationStep::showMessage);
+    connect(&session_, &PrepSession::choicesChanged, this, &ValidationStep::showMessage);
+    for (const auto signal : {&PrepSession::planChanged, &PrepSession::expandedChanged, &PrepSession::dayChanged})
         connect(&session_, signal, this, &ValidationStep::refresh);
     applyMetrics();
     refresh();
@@ -79,15 +81,19 @@ std::vector<ApplicationCard*> ValidationStep::cards() const { return cards_->sho
 
 std::vector<SkippedRow*> ValidationStep::skippedRows() const { return skipped_->shownAs<SkippedRow>(); }
 
-void ValidationStep::refresh() {
-    const RegPlan& plan = session_.plan();
+void ValidationStep::showMessage() {
     const std::optional<QString> message =
-        PrepTexts::checkMessage(session_.picked().isEmpty(), plan.batches.empty(), session_.mode());
+        PrepTexts::checkMessage(session_.picked().isEmpty(), session_.plan().batches.empty(), session_.mode());
     message_->setVisible(message.has_value());
     if (message) {
         message_->showText(*message);
         message_->setTone(session_.picked().isEmpty() ? Tone::text2 : Tone::warn);
     }
+}
+
+void ValidationStep::refresh() {
+    const RegPlan& plan = session_.plan();
+    showMessage();
     cards_->showRows(qsizetype(plan.batches.size()));
     cards_->setVisible(!plan.batches.empty());
     skipped_->showRows(qsizetype(plan.skipped.size()));

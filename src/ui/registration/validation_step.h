@@ -58,6 +58,7 @@ public:
     std::vector<SkippedRow*> skippedRows() const;
 
 private:
+    void showMessage();
     void refresh();
     void applyMetrics();
 

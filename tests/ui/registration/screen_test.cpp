@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QWheelEvent>
+#include <random>
 
 #include "app/core/song_selection.h"
 #include "registration/print_text.h"
@@ -120,7 +121,7 @@ TEST_F(RegistrationScreenTest, RowsToggleAndTheListFollowsEditsWithoutAReset) {
 
     const int row = model->rowOf(a.id);
     ASSERT_GE(row, 0);
-    EXPECT_TRUE(model->index(row).data(PickListModel::pickedRole).toBool());
+    EXPECT_TRUE(model->index(row, 0).data(PickListModel::pickedRole).toBool());
     clickRow(*screen, row);
     EXPECT_FALSE(screen->session().isPicked(a.id));
     clickRow(*screen, row);
@@ -132,14 +133,60 @@ TEST_F(RegistrationScreenTest, RowsToggleAndTheListFollowsEditsWithoutAReset) {
     edited.title = "Afterglow (Edit)";
     store().save(edited);
     EXPECT_EQ(resets.count(), 0);
-    EXPECT_EQ(model->index(model->rowOf(a.id)).data().toString(), "Afterglow (Edit)");
+    EXPECT_EQ(model->index(model->rowOf(a.id), 0).data().toString(), "Afterglow (Edit)");
 
     // The filter: trimmed, by title or else by artist; hidden songs keep their mark.
     QTest::keyClicks(screen->pickStep()->filterField(), "  drive ");
     ASSERT_EQ(model->rowCount(), 2);
-    EXPECT_EQ(model->index(0).data().toString(), "Night Drive");
-    EXPECT_EQ(model->index(1).data().toString(), "Nightfall") << "by its artist";
+    EXPECT_EQ(model->index(0, 0).data().toString(), "Night Drive");
+    EXPECT_EQ(model->index(1, 0).data().toString(), "Nightfall") << "by its artist";
     EXPECT_TRUE(screen->session().isPicked(a.id));
+}
+
+// The song list follows random single changes row by row (never a reset) and ends as a
+// list made afresh; a tick repaints the one row it changes.
+TEST_F(RegistrationScreenTest, TheSongListFollowsSingleChangesLikeAFreshList) {
+    std::vector<QString> ids;
+    for (int i = 0; i < 30; ++i) ids.push_back(addSong(QStringLiteral("Song %1").arg(i)).id);
+    auto screen = showScreen();
+    PickListModel* model = screen->pickStep()->model();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QTest::keyClicks(screen->pickStep()->filterField(), "1");
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy repainted(model, &QAbstractItemModel::dataChanged);
+
+    std::mt19937 random(46);
+    for (int step = 0; step < 60; ++step) {
+        const QString id = ids[random() % ids.size()];
+        switch (random() % 3) {
+            case 0: {  // retitle: in or out of the filter
+                Song song = *store().song(id);
+                song.title = QStringLiteral("Song %1").arg(random() % 100);
+                store().save(song);
+                break;
+            }
+            case 1:
+                store().deleteSongs({id});
+                std::erase(ids, id);
+                ids.push_back(addSong(QStringLiteral("New %1").arg(step)).id);
+                break;
+            default:
+                ids.push_back(addSong(QStringLiteral("Added %1").arg(step)).id);
+                break;
+        }
+    }
+    EXPECT_EQ(resets.count(), 0);
+    PickListModel fresh(screen->session());
+    fresh.setFilter("1");
+    ASSERT_EQ(model->rowCount(), fresh.rowCount());
+    for (int row = 0; row < fresh.rowCount(); ++row) EXPECT_EQ(model->songId(row), fresh.songId(row)) << row;
+
+    ASSERT_GT(model->rowCount(), 1);
+    repainted.clear();
+    screen->session().toggle(model->songId(1));
+    ASSERT_EQ(repainted.count(), 1);
+    EXPECT_EQ(repainted.front()[0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(repainted.front()[1].value<QModelIndex>().row(), 1);
 }
 
 TEST_F(RegistrationScreenTest, LibrarySelectionButtonFollowsTheSelection) {
