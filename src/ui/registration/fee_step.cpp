@@ -57,7 +57,8 @@ FeeStep::FeeStep(PrepSession& session, QWidget* parent)
                              static_cast<FeeRow*>(widget)->showFees(PrepTexts::twoDigits(row),
                                                                     RegKinds::title(batch.kind),
                                                                     RegKinds::feeStep(batch.kind, session_.now()));
-                         }})),
+                         },
+                         [](qsizetype) { return QString(); }})),  // one line each: all as tall
       footnote_(new TextLabel({}, {.size = 10, .tone = Tone::text2})),
       column_(new QVBoxLayout(this)),
       themed_(this, [this] { applyMetrics(); }) {

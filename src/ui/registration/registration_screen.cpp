@@ -100,6 +100,9 @@ RegistrationScreen::RegistrationScreen(AppContext& app, QWidget* parent)
     // wrapping text would be at its narrowest, which the layout would make its minimum.
     column_->setSizeConstraint(QLayout::SetNoConstraint);
     page_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    // A plan that grows or shrinks a list changes the page's height: only what comes into
+    // view is painted then (the steps that move repaint themselves), not the whole view.
+    page_->setAttribute(Qt::WA_StaticContents);
     setWidget(page_);
     page_->setAutoFillBackground(false);  // after setWidget(), which switches it on: the background shows through
 

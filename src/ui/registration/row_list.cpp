@@ -10,11 +10,16 @@ namespace {
 
 // Widgets kept aside for rows that scroll into view, beyond those in view.
 constexpr size_t kSpareWidgets = 4;
+// Widths whose row heights are kept: the layout asks at a few while it settles.
+constexpr size_t kWidthsKept = 4;
 
 }  // namespace
 
 RowList::RowList(Rows rows, QWidget* parent)
-    : QAbstractScrollArea(parent), rows_(std::move(rows)), themed_(this, [this] { measured_ = false; }) {
+    : QAbstractScrollArea(parent), rows_(std::move(rows)), themed_(this, [this] {
+          forgetHeights();
+          schedulePlace();
+      }) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -29,10 +34,12 @@ RowList::RowList(Rows rows, QWidget* parent)
 void RowList::showRows(qsizetype count) {
     count_ = std::max<qsizetype>(count, 0);
     ++generation_;
+    measures_.clear();
+    if (!rows_.shape) heights_.clear();  // rows are known by their place alone
     // The rows in view first, so measuring finds them shown; a shorter list then moves the
     // scroll bar back, which places the rows again.
     place();
-    measureAt(width() > 0 ? width() : measuredWidth_);
+    useMeasure(measureAt(width()));
     place();
     updateGeometry();
 }
@@ -40,13 +47,13 @@ void RowList::showRows(qsizetype count) {
 void RowList::setSpacing(int spacing) {
     if (spacing == spacing_) return;
     spacing_ = spacing;
-    measured_ = false;
+    measures_.clear();
     schedulePlace();
 }
 
 void RowList::scrollToRow(qsizetype row) {
-    if (!measured_) measureAt(width() > 0 ? width() : measuredWidth_);
-    verticalScrollBar()->setValue(int(std::clamp<qsizetype>(row, 0, fitsAll_ ? 0 : lastFirst_)));
+    useMeasure(measureAt(width()));
+    verticalScrollBar()->setValue(int(std::clamp<qsizetype>(row, 0, current_.fitsAll ? 0 : current_.lastFirst)));
 }
 
 std::vector<QWidget*> RowList::shownWidgets() const {
@@ -62,10 +69,7 @@ qsizetype RowList::rowOf(const QWidget* widget) const {
     return -1;
 }
 
-int RowList::heightForWidth(int width) const {
-    if (!measured_ || width != measuredWidth_) const_cast<RowList*>(this)->measureAt(width);
-    return natural_;
-}
+int RowList::heightForWidth(int width) const { return const_cast<RowList*>(this)->measureAt(width).natural; }
 
 QSize RowList::sizeHint() const { return QSize(themed_.zi(300), heightForWidth(std::max(width(), 1))); }
 
@@ -74,7 +78,6 @@ QSize RowList::minimumSizeHint() const { return QSize(themed_.zi(120), 0); }
 
 void RowList::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    if (event->size().width() != event->oldSize().width()) measured_ = false;
     schedulePlace();
 }
 
@@ -90,9 +93,9 @@ void RowList::scrollContentsBy(int, int) {
 }
 
 bool RowList::viewportEvent(QEvent* event) {
-    // A row asks for another height (new text, another zoom): measure again.
+    // A row in view asks for another height (new text, a wrap): add the rows up again.
     if (event->type() == QEvent::LayoutRequest && !placing_) {
-        measured_ = false;
+        measures_.clear();
         schedulePlace();
         return true;
     }
@@ -101,7 +104,7 @@ bool RowList::viewportEvent(QEvent* event) {
 
 bool RowList::eventFilter(QObject* watched, QEvent* event) {
     if (page_ && watched == page_->viewport() && event->type() == QEvent::Resize) {
-        measured_ = false;
+        measures_.clear();  // tallest() follows the page's view
         updateGeometry();
     }
     return QAbstractScrollArea::eventFilter(watched, event);
@@ -113,7 +116,7 @@ void RowList::watchPage() {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
             page_ = area;
             area->viewport()->installEventFilter(this);
-            measured_ = false;
+            measures_.clear();
             updateGeometry();
             return;
         }
@@ -164,34 +167,38 @@ QWidget* RowList::probe() {
 }
 
 int RowList::measuredHeight(qsizetype row, int width) {
+    // A row in view is measured as it is shown; one out of view by its shape, or shown in
+    // the probe when its shape is new.
     if (const auto it = shown_.find(row); it != shown_.end() && it->second.generation == generation_)
         return rowHeight(it->second.widget, width);
-    QWidget* widget = probe();
-    rows_.show(widget, row);
-    return rowHeight(widget, width);
+    const QString shape = rows_.shape ? rows_.shape(row) : QString::number(row);
+    QHash<QString, int>& known = heights_[width];
+    if (const auto it = known.constFind(shape); it != known.constEnd()) return *it;
+    rows_.show(probe(), row);
+    return known[shape] = rowHeight(probe_, width);
 }
 
 // How tall the rows are from the top (do they all fit in tallest()?) and from the end
-// (which row is first in view when scrolled to the end), at the list's `width`. Rows out of
-// view are measured in a widget kept aside for it; at most a screen of rows is looked at
-// from either end.
-void RowList::measureAt(int width) {
-    measured_ = true;
-    measuredWidth_ = width;
+// (which row is first in view when scrolled to the end), at the list's `width`. Rows out
+// of view are measured in a widget kept aside for it, each once per content and width;
+// at most a screen of rows is looked at from either end.
+const RowList::Measure& RowList::measureAt(int width) {
     width = std::max(width, 1);
+    if (const auto it = measures_.find(width); it != measures_.end()) return it->second;
+    if (heights_.size() >= kWidthsKept && !heights_.contains(width)) heights_.clear();  // a few widths at most
+    if (measures_.size() >= kWidthsKept) measures_.clear();
     const int limit = tallest();
+    Measure measure;
     int sum = 0;
-    fitsAll_ = true;
     for (qsizetype row = 0; row < count_; ++row) {
         sum += measuredHeight(row, width) + (row > 0 ? spacing_ : 0);
         if (sum > limit) {
-            fitsAll_ = false;
+            measure.fitsAll = false;
             break;
         }
     }
-    natural_ = fitsAll_ ? sum : limit;
-    lastFirst_ = 0;
-    if (!fitsAll_) {
+    measure.natural = measure.fitsAll ? sum : limit;
+    if (!measure.fitsAll) {
         // Beside the scroll bar.
         const int rowWidth = std::max(1, width - verticalScrollBar()->sizeHint().width());
         int tail = 0;
@@ -201,9 +208,19 @@ void RowList::measureAt(int width) {
             if (tail + height > limit) break;
             tail += height;
         }
-        lastFirst_ = std::min(row, count_ - 1);
+        measure.lastFirst = std::min(row, count_ - 1);
     }
-    verticalScrollBar()->setRange(0, int(fitsAll_ ? 0 : lastFirst_));
+    return measures_[width] = measure;
+}
+
+void RowList::forgetHeights() {
+    heights_.clear();
+    measures_.clear();
+}
+
+void RowList::useMeasure(const Measure& measure) {
+    current_ = measure;
+    verticalScrollBar()->setRange(0, int(measure.fitsAll ? 0 : measure.lastFirst));
 }
 
 void RowList::place() {
@@ -239,9 +256,9 @@ void RowList::schedulePlace() {
     placeQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         placeQueued_ = false;
-        const int before = natural_;
-        if (!measured_) measureAt(width() > 0 ? width() : measuredWidth_);
+        const int before = current_.natural;
+        useMeasure(measureAt(width()));
         place();
-        if (natural_ != before) updateGeometry();
+        if (current_.natural != before) updateGeometry();
     });
 }

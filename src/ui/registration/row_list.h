@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QPointer>
 #include <functional>
 #include <map>
@@ -21,6 +22,10 @@ public:
     struct Rows {
         std::function<QWidget*()> make;                 // a new row widget, not yet shown
         std::function<void(QWidget*, qsizetype)> show;  // fills a widget made by `make` for a row
+        // What a row's height depends on: rows of equal shape are as tall at one width, in
+        // this content and the next. A row out of view is measured once per shape; without
+        // this, once per content.
+        std::function<QString(qsizetype)> shape;
     };
 
     explicit RowList(Rows rows, QWidget* parent = nullptr);
@@ -46,7 +51,7 @@ public:
     }
     qsizetype rowOf(const QWidget* widget) const;
     // Whether the list is shorter than its rows (and scrolls).
-    bool scrolls() const { return !fitsAll_; }
+    bool scrolls() const { return !current_.fitsAll; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -65,6 +70,12 @@ private:
         QWidget* widget = nullptr;
         quint64 generation = 0;  // of the content it shows
     };
+    // How the rows stand at one width of the list.
+    struct Measure {
+        bool fitsAll = true;
+        int natural = 0;          // the height of every row when they all fit, else tallest()
+        qsizetype lastFirst = 0;  // the first row in view when scrolled to the end
+    };
 
     // The tallest the list grows: most of the page's view, so the page around it stays
     // reachable.
@@ -73,8 +84,11 @@ private:
     QWidget* widgetFor(qsizetype row, std::map<qsizetype, Shown>& taken);
     QWidget* probe();
     int measuredHeight(qsizetype row, int width);
+    const Measure& measureAt(int width);
+    // Forgets the heights of every shape (another zoom).
+    void forgetHeights();
+    void useMeasure(const Measure& measure);
     void place();
-    void measureAt(int width);
     void schedulePlace();
     void watchPage();
 
@@ -86,11 +100,11 @@ private:
     std::map<qsizetype, Shown> shown_;  // rows in view
     std::vector<QWidget*> spare_;       // made, hidden, ready for a row
     QWidget* probe_ = nullptr;          // hidden, shows rows out of view to measure them
-    bool fitsAll_ = true;
-    int natural_ = 0;          // the height of every row when they all fit
-    qsizetype lastFirst_ = 0;  // the first row in view when scrolled to the end
-    int measuredWidth_ = -1;
-    bool measured_ = false;
+    // Row heights at a list width (the layout asks at several) by shape, and what they add
+    // up to for the content of generation_.
+    std::map<int, QHash<QString, int>> heights_;
+    std::map<int, Measure> measures_;
+    Measure current_;  // at the list's own width, as the scroll bar shows it
     bool placing_ = false;
     bool placeQueued_ = false;
     QPointer<QAbstractScrollArea> page_;

@@ -55,11 +55,23 @@ ValidationStep::ValidationStep(PrepSession& session, QWidget* parent)
                               const RegBatch& batch = session_.plan().batches[size_t(row)];
                               static_cast<ApplicationCard*>(widget)->showBatch(
                                   row, batch, session_.isExpanded(batch.id()), session_.now());
+                          },
+                          [this](qsizetype row) {
+                              // The lines a card shows: open with its works, or closed.
+                              const RegBatch& batch = session_.plan().batches[size_t(row)];
+                              const QString id = batch.id();
+                              return id + (session_.isExpanded(id) ? QStringLiteral("|open|") : QStringLiteral("|")) +
+                                     QString::number(batch.problems.size()) + u'|' +
+                                     QString::number(batch.works.size()) + u'|' + QString::number(batch.notes.size());
                           }})),
       skippedHeading_(new prep::GradientText({}, 13, kit::Weight::bold)),
       skipped_(new RowList({[this] { return new SkippedRow(session_); },
                             [this](QWidget* widget, qsizetype row) {
                                 static_cast<SkippedRow*>(widget)->showSkip(session_.plan().skipped[size_t(row)]);
+                            },
+                            [this](qsizetype row) {
+                                const RegSkip& skip = session_.plan().skipped[size_t(row)];
+                                return skip.song.id + u'|' + skip.song.displayTitle() + u'|' + skip.reason;
                             }})),
       column_(new QVBoxLayout(this)),
       themed_(this, [this] { applyMetrics(); }) {
