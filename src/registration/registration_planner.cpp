@@ -5,7 +5,9 @@
 #include <QCollator>
 #include <algorithm>
 #include <array>
+#include <chrono>
 
+#include "model/file_status.h"
 #include "model/fmt.h"
 #include "model/text.h"
 #include "registration/planner_modes.h"
@@ -55,20 +57,33 @@ int kindRank(RegKind kind) {
 }
 
 // Applications by kind id, then by label, in text order; equals keep their order. Each
-// label is brought to its canonical form once, not at every comparison.
+// label is brought to its canonical form once, not at every comparison, and labels
+// without surrogates (nearly all) compare as plain UTF-16, whose order is then the code
+// points' order.
 void sortByKindAndLabel(std::vector<RegBatch>& batches) {
     struct Key {
         int kind;
+        bool plain;  // no UTF-16 unit at or above U+D800
         QString label;
         size_t at;
     };
+    const auto plain = [](const QString& text) {
+        return std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0xD800; });
+    };
     std::vector<Key> keys;
     keys.reserve(batches.size());
-    for (size_t i = 0; i < batches.size(); ++i)
-        keys.push_back({kindRank(batches[i].kind), Text::canonical(batches[i].label), i});
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    for (size_t i = 0; i < batches.size(); ++i) {
+        QString label = Text::canonical(batches[i].label);
+        const bool isPlain = plain(label);
+        keys.push_back({kindRank(batches[i].kind), isPlain, std::move(label), i});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.kind != b.kind) return a.kind < b.kind;
-        return planner_text::canonicalLess(a.label, b.label);
+        const int order = a.plain && b.plain ? QString::compare(a.label, b.label, Qt::CaseSensitive)
+                          : planner_text::canonicalLess(a.label, b.label) ? -1
+                          : planner_text::canonicalLess(b.label, a.label) ? 1
+                                                                          : 0;
+        return order != 0 ? order < 0 : a.at < b.at;
     });
     std::vector<RegBatch> sorted;
     sorted.reserve(batches.size());
@@ -76,10 +91,39 @@ void sortByKindAndLabel(std::vector<RegBatch>& batches) {
     batches = std::move(sorted);
 }
 
+// The sources of the songs the memo does not hold an application for (the others need none).
+std::vector<WorkSources> sourcesBesides(const std::vector<const Song*>& songs, const std::vector<char>& remembered,
+                                        const CatalogReader& catalog) {
+    std::vector<const Song*> asked;
+    for (size_t i = 0; i < songs.size(); ++i)
+        if (!remembered[i]) asked.push_back(songs[i]);
+    std::vector<WorkSources> found = sourcesOf(asked, catalog);
+    std::vector<WorkSources> sources(songs.size());
+    for (size_t i = 0, k = 0; i < songs.size(); ++i)
+        if (!remembered[i]) sources[i] = std::move(found[k++]);
+    return sources;
+}
+
+std::vector<char> rememberedIn(const std::vector<const Song*>& songs, const PlanMemo* memo) {
+    std::vector<char> remembered(songs.size(), 0);
+    if (memo)
+        for (size_t i = 0; i < songs.size(); ++i) remembered[i] = memo->alone.contains(songs[i]->id) ? 1 : 0;
+    return remembered;
+}
+
 class Planner {
 public:
-    Planner(const std::vector<const Song*>& songs, const CatalogReader& catalog, const RegSettings& settings)
-        : songs_(songs), sources_(sourcesOf(songs, catalog)), catalog_(catalog), settings_(settings) {}
+    // `memo`, when given, is of the same catalogue and settings: the applications it holds
+    // are taken over. `next`, when given, receives the memo of this plan.
+    Planner(const std::vector<const Song*>& songs, const CatalogReader& catalog, const RegSettings& settings,
+            const PlanMemo* memo = nullptr, PlanMemo* next = nullptr)
+        : songs_(songs),
+          remembered_(rememberedIn(songs, memo)),
+          sources_(sourcesBesides(songs, remembered_, catalog)),
+          catalog_(catalog),
+          settings_(settings),
+          memo_(memo),
+          next_(next) {}
 
     RegPlan run() {
         result_.batches.reserve(songs_.size());
@@ -131,6 +175,8 @@ private:
     // unreleased groups.
     void sort(size_t pick) {
         const Song& song = *songs_[pick];
+        // Planned alone last time, with the same catalogue and settings: alone again.
+        if (remembered_[pick]) return plannedAlone(pick);
         const bool recordingOpen = recordings() && (settings_.includeRegistered || song.srNumber.isEmpty());
         const bool compositionOpen = compositions() && (settings_.includeRegistered || song.paNumber.isEmpty());
         if (!recordingOpen && !compositionOpen)
@@ -142,7 +188,14 @@ private:
             return skip(song, QStringLiteral("No writers credited — add the songwriters first"));
         if (!isPublished(song)) return unreleased_.add(writerKey(writers), pick);
         if (const std::optional<Release> album = albumOf(song)) return albums_.add(album->id, pick);
+        plannedAlone(pick);
+    }
+
+    // A released song on no album: one application of its own, which depends on nothing
+    // but the song, the catalogue and the settings (the next plan may take it over).
+    void plannedAlone(size_t pick) {
         released_.push_back(pick);
+        alone_[pick] = 1;
     }
 
     // The earliest dated release of two or more tracks that is not a single; undated
@@ -265,6 +318,7 @@ private:
     // Step 3: a published song without an album application files alone.
     void planReleased(size_t pick) {
         const Song& song = *songs_[pick];
+        if (remembered_[pick]) return keep(pick, *memo_->alone.constFind(song.id));
         RegBatch batch;
         batch.kind = singleOrStandard(pick);
         RegWork w = workOf(pick, batch.kind);
@@ -282,7 +336,15 @@ private:
                                "same claimant owns both (choose “Sound Recording” as the type of "
                                "work)."));
         batch.works.push_back(std::move(w));
-        add(std::move(batch));
+        finish(batch, batch.kind);
+        keep(pick, std::move(batch));
+    }
+
+    // A finished application of a song planned alone, in the plan and (when one is made)
+    // in the next memo.
+    void keep(size_t pick, RegBatch batch) {
+        if (next_ && alone_[pick] && !remembered_[pick]) next_->alone.insert(songs_[pick]->id, batch);
+        result_.batches.push_back(std::move(batch));
     }
 
     // Step 4: unpublished songs of the same writers in groups of up to 10.
@@ -328,12 +390,16 @@ private:
     }
 
     const std::vector<const Song*>& songs_;
-    const std::vector<WorkSources> sources_;  // of each song, by its position in songs_
+    const std::vector<char> remembered_;      // whether memo_ holds the song's application
+    const std::vector<WorkSources> sources_;  // of each song the memo does not hold
     const CatalogReader& catalog_;
     const RegSettings& settings_;
-    Groups albums_;                 // by release id
-    Groups unreleased_;             // by writer key
-    std::vector<size_t> released_;  // positions in songs_
+    Groups albums_;                                                  // by release id
+    Groups unreleased_;                                              // by writer key
+    std::vector<size_t> released_;                                   // positions in songs_
+    std::vector<char> alone_ = std::vector<char>(songs_.size(), 0);  // planned alone, not left from an album
+    const PlanMemo* memo_;
+    PlanMemo* next_;
     RegPlan result_;
 };
 
@@ -359,20 +425,23 @@ std::vector<const Song*> pickedSongs(const QSet<QString>& picked, const CatalogR
 }
 
 RegPlan planFor(const std::vector<const Song*>& songs, RegMode mode, const CatalogReader& catalog,
-                const RegSettings& settings) {
-    Planner planner(songs, catalog, settings);
-    RegPlan planned = planner.run();
-    switch (mode) {
-        case RegMode::automatic:
-            return planned;
-        case RegMode::standard:
-            return planner.standardOnly(std::move(planned));
-        case RegMode::single:
-        case RegMode::gruw:
-        case RegMode::gram:
-            return onlyKindsOf(mode, std::move(planned));
+                const RegSettings& settings, const PlanMemo* memo = nullptr, PlanMemo* next = nullptr) {
+    // One Standard Application for every song looks at each song itself: no memo there.
+    if (mode == RegMode::standard) {
+        Planner planner(songs, catalog, settings);
+        return planner.standardOnly(planner.run());
     }
-    return planned;
+    Planner planner(songs, catalog, settings, memo, next);
+    RegPlan planned = planner.run();
+    return mode == RegMode::automatic ? planned : onlyKindsOf(mode, std::move(planned));
+}
+
+// Whether a memo may stand in for looking again: the same catalogue and settings, and its
+// look at the masters' files no older than the file checks' own answers.
+bool stillHolds(const PlanMemo* memo, const CatalogReader& catalog, const RegSettings& settings) {
+    if (!memo || memo->revision != catalog.revision() || !(memo->settings == settings)) return false;
+    const std::chrono::duration<double> age = std::chrono::steady_clock::now() - memo->madeAt;
+    return age.count() < FileStatus::ttl;
 }
 
 }  // namespace
@@ -391,6 +460,17 @@ RegPlan plan(const std::vector<Song>& songs, RegMode mode, const CatalogReader& 
 
 RegPlan plan(const QSet<QString>& picked, RegMode mode, const CatalogReader& catalog, const RegSettings& settings) {
     return planFor(pickedSongs(picked, catalog), mode, catalog, settings);
+}
+
+RegPlan plan(const QSet<QString>& picked, RegMode mode, const CatalogReader& catalog, const RegSettings& settings,
+             const PlanMemo* previous, PlanMemo& next) {
+    const PlanMemo* taken = stillHolds(previous, catalog, settings) ? previous : nullptr;
+    // What the new memo takes over is as old as the look it came from. It keeps the
+    // applications of songs no longer picked too (they are as good when picked again), and
+    // shares them with the last memo until it adds one.
+    next = PlanMemo{catalog.revision(), settings, taken ? taken->madeAt : std::chrono::steady_clock::now(),
+                    taken ? taken->alone : QHash<RecordId, RegBatch>()};
+    return planFor(pickedSongs(picked, catalog), mode, catalog, settings, taken, &next);
 }
 
 }  // namespace RegistrationPlanner

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "model/record_id.h"
 #include "model/song.h"
 #include "registration/reg_batch.h"
 #include "registration/reg_kind.h"
@@ -40,6 +43,23 @@ RegPlan plan(const std::vector<Song>& songs, RegMode mode, const CatalogReader& 
 // ids of songs that are not there are ignored. Reads each song in place, where the other
 // forms take copies.
 RegPlan plan(const QSet<QString>& picked, RegMode mode, const CatalogReader& catalog, const RegSettings& settings);
+
+// What a plan leaves for the next one: the application of every song it (or a plan it took
+// over from) planned alone (a released song on no album), which depends on nothing but
+// that song, the catalogue and the settings. A plan of the same catalogue revision and settings takes those
+// applications over instead of making them again, as long as the look at the masters'
+// files they hold is younger than the file checks' own answers (FileStatus::ttl).
+struct PlanMemo {
+    qint64 revision = -1;  // of the catalogue planned
+    RegSettings settings;
+    std::chrono::steady_clock::time_point madeAt;  // when its oldest look at the files was
+    QHash<RecordId, RegBatch> alone;               // by song id
+};
+
+// The same, taking over what `previous` (the memo of the last plan, or none) still holds
+// good for, and leaving this plan's memo in `next`. The plan equals one made afresh.
+RegPlan plan(const QSet<QString>& picked, RegMode mode, const CatalogReader& catalog, const RegSettings& settings,
+             const PlanMemo* previous, PlanMemo& next);
 
 // ---- Works and deposit files ----
 

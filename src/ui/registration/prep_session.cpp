@@ -50,7 +50,10 @@ PrepSession::PrepSession(CatalogStore& store, AppState& state, JobRunner& jobs, 
 PrepSession::~PrepSession() {
     jobs_.cancel(jobKey_);
     jobs_.cancel(jobKey_ + QStringLiteral("-pick"));
-    Parallel::detach([plan = std::move(plan_)]() mutable { plan.reset(); });
+    Parallel::detach([plan = std::move(plan_), memo = std::move(memo_)]() mutable {
+        plan.reset();
+        memo.reset();
+    });
 }
 
 void PrepSession::chooseMode(RegMode mode) {
@@ -160,18 +163,29 @@ void PrepSession::startPlan() {
     };
     jobs_.run(
         JobRunner::Spec{QStringLiteral("Planning the registrations…"), jobKey_, this},
-        [snapshot, picked = picked_, mode = mode_, settings = settings()](const JobContext&) {
-            return std::make_shared<const RegPlan>(RegistrationPlanner::plan(picked, mode, *snapshot, settings));
+        [snapshot, picked = picked_, mode = mode_, settings = settings(), memo = memo_](const JobContext&) {
+            auto next = std::make_shared<RegistrationPlanner::PlanMemo>();
+            auto plan = std::make_shared<const RegPlan>(
+                RegistrationPlanner::plan(picked, mode, *snapshot, settings, memo.get(), *next));
+            return std::make_pair(std::move(plan), std::shared_ptr<const RegistrationPlanner::PlanMemo>(next));
         },
-        [this, finished](std::shared_ptr<const RegPlan> plan) {
+        [this, finished](
+            std::pair<std::shared_ptr<const RegPlan>, std::shared_ptr<const RegistrationPlanner::PlanMemo>> made) {
+            // A plan of 100,000 applications takes a while to free: not on this thread.
+            std::shared_ptr<const void> done = std::exchange(memo_, std::move(made.second));
             // A plan of inputs changed meanwhile is not shown; the next one follows at once.
             if (!requested_) {
-                std::shared_ptr<const RegPlan> shown = std::exchange(plan_, std::move(plan));
+                std::shared_ptr<const RegPlan> shown = std::exchange(plan_, std::move(made.first));
                 emit planChanged();
-                // A plan of 100,000 applications takes a while to free: not on this thread.
-                Parallel::detach([shown = std::move(shown)]() mutable { shown.reset(); });
+                Parallel::detach([shown = std::move(shown), done = std::move(done)]() mutable {
+                    shown.reset();
+                    done.reset();
+                });
             } else {
-                Parallel::detach([plan = std::move(plan)]() mutable { plan.reset(); });
+                Parallel::detach([made = std::move(made.first), done = std::move(done)]() mutable {
+                    made.reset();
+                    done.reset();
+                });
             }
             finished();
         },
