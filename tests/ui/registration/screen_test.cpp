@@ -12,6 +12,7 @@
 
 #include "app/core/song_selection.h"
 #include "registration/print_text.h"
+#include "registration/registration_planner.h"
 #include "store/prefs.h"
 #include "support/scripted_services.h"
 #include "ui/kit/buttons.h"
@@ -143,12 +144,17 @@ TEST_F(RegistrationScreenTest, RowsToggleAndTheListFollowsEditsWithoutAReset) {
     EXPECT_TRUE(screen->session().isPicked(a.id));
 }
 
-// The song list follows random single changes row by row (never a reset) and ends as a
-// list made afresh; a tick repaints the one row it changes.
+// The song list follows random single changes (retitles in and out of the filter, deletes,
+// additions, writers, registrations, ticks) row by row, never with a reset, and ends as a
+// list made afresh; the count of picked songs and the plan equal ones made afresh; a tick
+// repaints the one row it changes.
 TEST_F(RegistrationScreenTest, TheSongListFollowsSingleChangesLikeAFreshList) {
     std::vector<QString> ids;
-    for (int i = 0; i < 30; ++i) ids.push_back(addSong(QStringLiteral("Song %1").arg(i)).id);
+    for (int i = 0; i < 30; ++i) ids.push_back((i % 2 ? addSingle(QStringLiteral("Song %1").arg(i))
+                                                       : addSong(QStringLiteral("Song %1").arg(i)))
+                                                   .id);
     auto screen = showScreen();
+    PrepSession& session = screen->session();
     PickListModel* model = screen->pickStep()->model();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
     QTest::keyClicks(screen->pickStep()->filterField(), "1");
@@ -156,34 +162,55 @@ TEST_F(RegistrationScreenTest, TheSongListFollowsSingleChangesLikeAFreshList) {
     QSignalSpy repainted(model, &QAbstractItemModel::dataChanged);
 
     std::mt19937 random(46);
-    for (int step = 0; step < 60; ++step) {
+    for (int step = 0; step < 80; ++step) {
         const QString id = ids[random() % ids.size()];
-        switch (random() % 3) {
-            case 0: {  // retitle: in or out of the filter
-                Song song = *store().song(id);
+        Song song = *store().song(id);
+        switch (random() % 6) {
+            case 0:  // retitle: in or out of the filter
                 song.title = QStringLiteral("Song %1").arg(random() % 100);
                 store().save(song);
                 break;
-            }
             case 1:
                 store().deleteSongs({id});
                 std::erase(ids, id);
                 ids.push_back(addSong(QStringLiteral("New %1").arg(step)).id);
                 break;
+            case 2:
+                ids.push_back(addSingle(QStringLiteral("Added %1").arg(step)).id);
+                break;
+            case 3:
+                addWriter(id, QStringLiteral("Writer %1").arg(step));
+                break;
+            case 4:  // registered, or no longer
+                song.srNumber = song.srNumber.isEmpty() ? QStringLiteral("SR %1").arg(step) : QString();
+                store().save(song);
+                break;
             default:
-                ids.push_back(addSong(QStringLiteral("Added %1").arg(step)).id);
+                session.toggle(id);
                 break;
         }
     }
     EXPECT_EQ(resets.count(), 0);
-    PickListModel fresh(screen->session());
+    PickListModel fresh(session);
     fresh.setFilter("1");
     ASSERT_EQ(model->rowCount(), fresh.rowCount());
-    for (int row = 0; row < fresh.rowCount(); ++row) EXPECT_EQ(model->songId(row), fresh.songId(row)) << row;
+    for (int row = 0; row < fresh.rowCount(); ++row) {
+        for (const int role : {int(Qt::DisplayRole), int(PickListModel::songIdRole), int(PickListModel::pickedRole),
+                               int(PickListModel::markRole), int(PickListModel::writersRole)})
+            EXPECT_EQ(model->index(row, 0).data(role), fresh.index(row, 0).data(role)) << row << " role " << role;
+    }
+    // The ids of deleted songs stay picked (an undo brings them back picked); the plan ignores them.
+    qsizetype pickedIds = 0;
+    for (const QString& id : ids) pickedIds += session.isPicked(id) ? 1 : 0;
+    EXPECT_LT(pickedIds, session.picked().size()) << "some picked songs were deleted";
+    EXPECT_EQ(screen->step(2)->subtitle(),
+              QStringLiteral("%1 of %2 songs picked.").arg(session.picked().size()).arg(ids.size()));
+    waitForPlan(*screen);
+    EXPECT_EQ(session.plan(), RegistrationPlanner::plan(session.picked(), session.mode(), store(), session.settings()));
 
     ASSERT_GT(model->rowCount(), 1);
     repainted.clear();
-    screen->session().toggle(model->songId(1));
+    session.toggle(model->songId(1));
     ASSERT_EQ(repainted.count(), 1);
     EXPECT_EQ(repainted.front()[0].value<QModelIndex>().row(), 1);
     EXPECT_EQ(repainted.front()[1].value<QModelIndex>().row(), 1);
