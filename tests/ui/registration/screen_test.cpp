@@ -150,9 +150,9 @@ TEST_F(RegistrationScreenTest, RowsToggleAndTheListFollowsEditsWithoutAReset) {
 // repaints the one row it changes.
 TEST_F(RegistrationScreenTest, TheSongListFollowsSingleChangesLikeAFreshList) {
     std::vector<QString> ids;
-    for (int i = 0; i < 30; ++i) ids.push_back((i % 2 ? addSingle(QStringLiteral("Song %1").arg(i))
-                                                       : addSong(QStringLiteral("Song %1").arg(i)))
-                                                   .id);
+    for (int i = 0; i < 30; ++i)
+        ids.push_back(
+            (i % 2 ? addSingle(QStringLiteral("Song %1").arg(i)) : addSong(QStringLiteral("Song %1").arg(i))).id);
     auto screen = showScreen();
     PrepSession& session = screen->session();
     PickListModel* model = screen->pickStep()->model();
