@@ -19,12 +19,22 @@
 
 namespace {
 
-void PlanEverySong(benchmark::State& state) {
+// The benchmark catalogue, its masters on disk while it lives, with every song picked.
+struct EverySongPicked {
     QTemporaryDir dir;
-    const DeletedBundle bundle = benchdata::makeCatalogue(int(state.range(0)), dir.filePath(QStringLiteral("files")));
-    const CatalogSnapshotPtr snapshot = CatalogSnapshot::of(bundle);
+    CatalogSnapshotPtr snapshot;
     QSet<QString> picked;
-    for (const Song& song : snapshot->songs()) picked.insert(song.id);
+
+    explicit EverySongPicked(int songs)
+        : snapshot(CatalogSnapshot::of(benchdata::makeCatalogue(songs, dir.filePath(QStringLiteral("files"))))) {
+        for (const Song& song : snapshot->songs()) picked.insert(song.id);
+    }
+};
+
+void PlanEverySong(benchmark::State& state) {
+    EverySongPicked catalogue(int(state.range(0)));
+    const CatalogSnapshotPtr& snapshot = catalogue.snapshot;
+    QSet<QString>& picked = catalogue.picked;
     const RegSettings settings;
     size_t applications = 0;
     for (auto _ : state) {
@@ -37,11 +47,9 @@ void PlanEverySong(benchmark::State& state) {
 BENCHMARK(PlanEverySong)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void TickWithEverySongPicked(benchmark::State& state) {
-    QTemporaryDir dir;
-    const DeletedBundle bundle = benchdata::makeCatalogue(int(state.range(0)), dir.filePath(QStringLiteral("files")));
-    const CatalogSnapshotPtr snapshot = CatalogSnapshot::of(bundle);
-    QSet<QString> picked;
-    for (const Song& song : snapshot->songs()) picked.insert(song.id);
+    EverySongPicked catalogue(int(state.range(0)));
+    const CatalogSnapshotPtr& snapshot = catalogue.snapshot;
+    QSet<QString>& picked = catalogue.picked;
     const RegSettings settings;
     auto memo = std::make_shared<RegistrationPlanner::PlanMemo>();
     RegistrationPlanner::plan(picked, RegMode::automatic, *snapshot, settings, nullptr, *memo);
