@@ -134,21 +134,7 @@ void Actions::importRoyaltiesCSV() {
 }
 
 void Actions::royaltiesImported(const Importer::RoyaltyResult& result) {
-    QString text = QStringLiteral("Imported ") +
-                   Fmt::count(result.imported, QStringLiteral("statement line"), QStringLiteral("statement lines")) +
-                   QStringLiteral(" — ") + count(result.matched) + QStringLiteral(" matched to songs");
-    // Lines whose amount could not be read were left out, and lines whose units
-    // were no count took their digits: say so.
-    if (result.skipped > 0)
-        text +=
-            QStringLiteral("; %1 skipped (%2)")
-                .arg(Fmt::count(result.skipped, QStringLiteral("unreadable line"), QStringLiteral("unreadable lines")),
-                     Importer::RoyaltyResult::lineList(result.skippedLines));
-    if (result.unclearUnits > 0)
-        text += QStringLiteral("; units unclear on %1 (%2), read from their digits")
-                    .arg(Fmt::count(result.unclearUnits, QStringLiteral("line"), QStringLiteral("lines")),
-                         Importer::RoyaltyResult::lineList(result.unclearUnitLines));
-    notify(text);
+    notify(result.text());
     app_.state().setSection(AppSection::royalties);
 }
 

@@ -53,6 +53,10 @@ AppShell::AppShell(Options options, QObject* parent)
     InspectorTabState::setShared(tabs_.get());
     SongSelection::setShared(selection_.get());
     AppState::setShared(state_.get());
+    connect(state_.get(), &AppState::catalogPreferencesRequested, this, [this] {
+        openSettings();
+        settings_->setTab(1);
+    });
     screens_.setStandIn([](AppSection section, QWidget* parent) {
         return new EmptyState(SectionInfo::icon(section), appSectionTitle(section),
                               QStringLiteral("This part of Cadenzo is not built yet."), parent);

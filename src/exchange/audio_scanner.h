@@ -40,8 +40,9 @@ struct ScanPlan {
     DeletedBundle bundle;  // the new songs, their writer credits and file links
     int added = 0;
     int skipped = 0;         // files the catalogue already links
-    QStringList unreadable;  // files that could not be read (gone, empty, no permission: they
-                             // become no songs), and what the listing could not read
+    QStringList unreadable;  // files that could not be read (gone, empty, no permission, no
+                             // audio the reader recognises: they become no songs), and what
+                             // the listing could not read
 
     // "12 added, 3 skipped", with ", 2 couldn't be read: “a.mp3”, “b.wav”" when some could not.
     QString text() const;

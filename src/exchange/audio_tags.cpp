@@ -76,7 +76,11 @@ AudioTags readTags(const QString& path) { return tagsOf(TagReader::read(path), p
 std::optional<AudioTags> readTagsOfReadable(const QString& path) {
     const FileSource file = FileSource::open(path);
     if (!file.isOpen() || file.size() == 0) return std::nullopt;
-    return tagsOf(TagReader::read(file, path), path);
+    const FileMetadata meta = TagReader::read(file, path);
+    // Every container's reader learns the sample rate or the length from the audio's own
+    // header; bytes that only carry an audio name give neither, and are no master.
+    if (!(meta.tech.sampleRate > 0) && !(meta.tech.duration > 0)) return std::nullopt;
+    return tagsOf(meta, path);
 }
 
 QString titleFromFileName(const QString& path, QString& artist) {

@@ -17,7 +17,8 @@ namespace AudioScanner {
 AudioTags readTags(const QString& path);
 
 // The same for a file that could be read: none when it cannot be opened (gone, no
-// permission, not a regular file) or holds no bytes.
+// permission, not a regular file), holds no bytes, or is no audio the reader recognises
+// (random bytes named ".flac": neither a sample rate nor a length could be read).
 std::optional<AudioTags> readTagsOfReadable(const QString& path);
 
 // The title in a file name without its extension: "Artist Name - Song Title.wav" gives

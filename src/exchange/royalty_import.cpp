@@ -39,18 +39,21 @@ const RoyaltyAliases& royaltyAliases() {
 }
 
 // The royalty source a statement's own word names: the first source starting with the cell's
-// first five characters (lower-cased); "Other" when none does, "Streaming" for an empty cell.
-QString sourceOf(const QString& cell) {
+// first five characters (lower-cased), "Streaming" for an empty cell; none when no source
+// starts so (the line is then stored as "Other").
+std::optional<QString> sourceOf(const QString& cell) {
     if (cell.isEmpty()) return QStringLiteral("Streaming");
     const QString prefix = Text::graphemes(cell.toLower()).mid(0, 5).join(QString());
     for (const QString& source : Vocab::royaltySources())
         if (source.toLower().startsWith(prefix)) return source;
-    return QStringLiteral("Other");
+    return std::nullopt;
 }
 
 // The units of a cell that is no whole count: its digits read as one number, 0 when it has
-// none or they do not fit ("1.5" gives 15, "n/a" 0).
+// none, they do not fit, or the cell is a formula or another notation ("1.5" gives 15, "n/a"
+// and "=2*3" 0).
 std::int64_t unitsByDigits(const QString& cell) {
+    if (NumberText::otherNotation(cell)) return 0;
     QString digits;
     for (const QChar c : cell)
         if (c >= u'0' && c <= u'9') digits.append(c);
@@ -74,17 +77,25 @@ QString RoyaltyResult::lineList(const QList<int>& lines) {
 }
 
 QString RoyaltyResult::text() const {
-    QString out = QString::number(imported) + QStringLiteral(" imported, ") + QString::number(matched) +
-                  QStringLiteral(" matched");
-    const auto lines = [](const QList<int>& numbers) {
-        return (numbers.size() == 1 ? QStringLiteral(" (line ") : QStringLiteral(" (lines ")) + lineList(numbers) +
-               u')';
+    const auto lines = [](int count, const QList<int>& numbers) {
+        return Fmt::count(count, QStringLiteral("line"), QStringLiteral("lines")) + QStringLiteral(" (") +
+               lineList(numbers) + u')';
     };
+    QString out = QStringLiteral("Imported ") +
+                  Fmt::count(imported, QStringLiteral("statement line"), QStringLiteral("statement lines")) +
+                  QStringLiteral(" — ") + QString::number(matched) + QStringLiteral(" matched to songs");
+    // Lines whose amount could not be read were left out, lines whose units were no count took
+    // their digits, and lines of a source no one knows were filed under "Other": say so.
     if (skipped > 0)
-        out += QStringLiteral(", ") + QString::number(skipped) + QStringLiteral(" skipped") + lines(skippedLines);
+        out += QStringLiteral("; %1 skipped (%2)")
+                   .arg(Fmt::count(skipped, QStringLiteral("unreadable line"), QStringLiteral("unreadable lines")),
+                        lineList(skippedLines));
     if (unclearUnits > 0)
-        out += QStringLiteral(", ") + QString::number(unclearUnits) + QStringLiteral(" with unclear units") +
-               lines(unclearUnitLines);
+        out +=
+            QStringLiteral("; units unclear on %1, read from their digits").arg(lines(unclearUnits, unclearUnitLines));
+    if (unknownSources > 0)
+        out += QStringLiteral("; source not recognised on %1, filed under Other")
+                   .arg(lines(unknownSources, unknownSourceLines));
     return out;
 }
 
@@ -125,7 +136,12 @@ RoyaltyPlan planRoyalties(CSVSheet sheet, const CatalogReader& catalog, const Ro
         entry.amount = *amount;
         entry.units = *units;
         matcher.add(row.get(a.isrc), row.get(a.title));
-        entry.source = sourceOf(row.get(a.source));
+        const std::optional<QString> source = sourceOf(row.get(a.source));
+        entry.source = source.value_or(QStringLiteral("Other"));
+        if (!source) {
+            ++result.unknownSources;
+            result.unknownSourceLines.append(row.line());
+        }
         entry.payer = row.get(a.payer);
         entry.periodEnd = Fmt::parseDate(row.get(a.periodEnd)).value_or(options.now);
         entry.periodStart = Fmt::parseDate(row.get(a.periodStart)).value_or(monthBefore(entry.periodEnd));

@@ -18,7 +18,8 @@ class CatalogStore;
 // Amounts and unit counts are read as statements write them (NumberText). A line whose amount
 // cannot be read is skipped and counted, never taken as 0; a line whose units are no whole
 // count ("n/a", "—", "1.5") keeps its amount, takes the digits of its units cell as the count
-// (0 when it has none or they do not fit) and is counted apart.
+// (0 when it has none, they do not fit or the cell is a formula) and is counted apart; so is
+// a line whose source names none of the sources, stored as "Other".
 // Importing the same statement twice adds its lines twice.
 namespace Importer {
 
@@ -29,9 +30,13 @@ struct RoyaltyResult {
     QList<int> skippedLines;  // their line numbers in the file (from 1)
     int unclearUnits = 0;     // imported lines whose units cell is no whole count
     QList<int> unclearUnitLines;
+    int unknownSources = 0;  // imported lines whose source cell names none of the sources
+    QList<int> unknownSourceLines;
 
-    // "12 imported, 10 matched", with ", 2 skipped (lines 4, 9)" when lines were skipped and
-    // ", 3 with unclear units (lines 2, 5, 7)" when units were unclear.
+    // The notice after an import: "Imported 12 statement lines — 10 matched to songs", then
+    // "; 2 unreadable lines skipped (4, 9)", "; units unclear on 3 lines (2, 5, 7), read from
+    // their digits" and "; source not recognised on 1 line (8), filed under Other" for
+    // whichever happened.
     QString text() const;
 
     // "4, 9": the first five line numbers, then "…" when there are more.

@@ -1,5 +1,7 @@
 #include "model/credit.h"
 
+#include <algorithm>
+
 #include "model/vocab.h"
 
 const FieldList<Credit>& Credit::fields() {
@@ -26,4 +28,8 @@ const QStringList& Credit::indexed() {
     return list;
 }
 
-bool Credit::isWriter() const { return Vocab::writerRoles().contains(role, Qt::CaseSensitive); }
+bool Credit::isWriter() const {
+    // Compared as stored: no text is made for the role of each credit asked about.
+    const QStringList& roles = Vocab::writerRoles();
+    return std::any_of(roles.begin(), roles.end(), [this](const QString& writerRole) { return role == writerRole; });
+}

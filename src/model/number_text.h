@@ -21,12 +21,19 @@ std::optional<std::int64_t> integer(const QString& text);
 // a minus before or after the number, or parentheses around it ("(12.00)"), make it
 // negative. A single separator followed by exactly three digits groups thousands when it is
 // a comma ("1,234" is 1234) and marks decimals when it is a point ("1.234" is 1.234).
-// None when no number can be read for certain ("n/a", "1.2.3,4,5", "2025-03").
+// Scientific notation reads as the number it writes ("1.5E+03" is 1500). None when no
+// number can be read for certain ("n/a", "1.2.3,4,5", "2025-03"), when the text is another
+// notation (otherNotation) or when the number is not finite ("1e400").
 std::optional<double> amount(const QString& text);
 
 // A whole count as statements write it ("12,345 streams", "1.234", "1 234"): as amount(),
 // except that a separator followed by exactly three digits always groups thousands, and a
 // fraction other than zeros makes it unreadable ("1.5"). None when it does not fit.
 std::optional<std::int64_t> count(const QString& text);
+
+// Whether the text writes its digits in a form that is no number of a statement: a formula
+// ("=SUM(B2:B3)", "=1+1"), a fraction ("1/2"), a hexadecimal or otherwise coded number
+// ("0x1F"), letters between the digits. amount() and count() read nothing from it.
+bool otherNotation(const QString& text);
 
 }  // namespace NumberText

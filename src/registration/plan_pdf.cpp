@@ -9,19 +9,25 @@ namespace RegistrationExport {
 
 namespace {
 
-void section(PDFBuilder& pdf, int position, const RegBatch& batch, const RegSettings& settings) {
+// "$65 before Nov 11, 2026 · $130 from Nov 11, 2026 (expected)" while the change is ahead;
+// "$130" from that day on.
+QString feeField(RegKind kind, const Date& today) {
+    if (RegKinds::newFeesApply(today)) return RegKinds::dollars(RegKinds::feeNew(kind));
+    return QStringLiteral("$%1 before %2 · $%3 from %2 (expected)")
+        .arg(RegKinds::feeNow(kind))
+        .arg(RegKinds::newFeeDayShort())
+        .arg(RegKinds::feeNew(kind));
+}
+
+void section(PDFBuilder& pdf, int position, const RegBatch& batch, const RegSettings& settings, const Date& today) {
     const RegKind kind = batch.kind;
     pdf.heading(QStringLiteral("Batch %1 · ").arg(position, 2, 10, QLatin1Char('0')) + RegKinds::title(kind));
-    const QString feeDay = RegKinds::newFeeDayShort();
     pdf.fieldGrid(
         {
             {QStringLiteral("Group"), batch.label},
             {QStringLiteral("Works"),
              QString::number(batch.works.size()) + QStringLiteral(" of max ") + QString::number(RegKinds::limit(kind))},
-            {QStringLiteral("Fee"), QStringLiteral("$%1 before %2 · $%3 from %2 (expected)")
-                                        .arg(RegKinds::feeNow(kind))
-                                        .arg(feeDay)
-                                        .arg(RegKinds::feeNew(kind))},
+            {QStringLiteral("Fee"), feeField(kind, today)},
             {QStringLiteral("Where in eCO"), RegKinds::ecoName(kind)},
             {QStringLiteral("Claimant"), settings.claimant},
             {QStringLiteral("Status"),
@@ -33,7 +39,7 @@ void section(PDFBuilder& pdf, int position, const RegBatch& batch, const RegSett
                  {.size = 9, .weight = PDFBuilder::Weight::semibold, .color = PDFBuilder::magenta()});
     for (const QString& note : batch.notes) pdf.text(QStringLiteral("• ") + note, {.size = 9});
     QList<QStringList> rows;
-    for (size_t i = 0; i < batch.works.size(); ++i) {
+    for (qsizetype i = 0; i < batch.works.size(); ++i) {
         const RegWork& w = batch.works[i];
         rows.append({
             QString::number(w.track ? *w.track : std::int64_t(i + 1)),
@@ -60,7 +66,7 @@ QByteArray planPDF(const std::vector<RegBatch>& batches, const RegSettings& sett
                             "submits anything. File each application yourself at ") +
                  RegistrationLinks::ecoHostName() + u'.',
              {.size = 9, .color = PDFBuilder::grey()});
-    for (size_t i = 0; i < batches.size(); ++i) section(pdf, int(i + 1), batches[i], settings);
+    for (size_t i = 0; i < batches.size(); ++i) section(pdf, int(i + 1), batches[i], settings, today);
     return pdf.finish();
 }
 

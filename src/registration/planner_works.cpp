@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 
 #include "model/audio_formats.h"
+#include "model/file_status.h"
 #include "model/text.h"
 #include "platform/media/audio_decoder.h"
 #include "platform/media/media_error.h"
@@ -19,20 +21,27 @@ namespace {
 // Bytes of a 24-bit integer sample in the WAV deposit copy.
 constexpr std::uint64_t kWavBytesPerSample = 3;
 
-QString contributionFor(RegKind kind, bool coversRecordings, bool withLyrics) {
-    const QString music = withLyrics ? QStringLiteral("music, lyrics") : QStringLiteral("music");
+// The wording of the authors' contribution. The few wordings there are exist once: a plan
+// of many works shares them.
+const QString& contributionFor(RegKind kind, bool coversRecordings, bool withLyrics) {
+    static const QString music = QStringLiteral("music");
+    static const QString musicAndLyrics = QStringLiteral("music, lyrics");
+    static const QString recordingAndMusic = QStringLiteral("sound recording, music");
+    static const QString recordingMusicAndLyrics = QStringLiteral("sound recording, music, lyrics");
+    static const QString production = QStringLiteral("sound recording, performance, production");
     switch (kind) {
         case RegKind::gramSR:
-            return QStringLiteral("sound recording, performance, production");
+            return production;
         case RegKind::gramPA:
         case RegKind::gruwPA:
-            return music;
+            break;
         case RegKind::gruwSR:
         case RegKind::singleApp:
         case RegKind::standardApp:
-            return coversRecordings ? QStringLiteral("sound recording, ") + music : music;
+            if (coversRecordings) return withLyrics ? recordingMusicAndLyrics : recordingAndMusic;
+            break;
     }
-    return music;
+    return withLyrics ? musicAndLyrics : music;
 }
 
 bool addsRecordingAuthor(RegKind kind, RegScope scope) {
@@ -79,7 +88,16 @@ QString year(const std::optional<Date>& date) {
     if (!date) return {};
     const QDateTime local = date->toQDateTime();
     if (!local.isValid()) return {};
-    return QString::number(local.date().year());
+    // The years a catalogue holds are a few: each is written once and shared.
+    constexpr int kFirst = 1900, kCount = 300;
+    static const std::array<QString, kCount> common = [] {
+        std::array<QString, kCount> texts;
+        for (int i = 0; i < kCount; ++i) texts[size_t(i)] = QString::number(kFirst + i);
+        return texts;
+    }();
+    const int value = local.date().year();
+    if (value >= kFirst && value < kFirst + kCount) return common[size_t(value - kFirst)];
+    return QString::number(value);
 }
 
 std::optional<Date> publicationDate(const Song& song, const CatalogReader& catalog) {
@@ -90,13 +108,71 @@ std::optional<Date> publicationDate(const Song& song, const CatalogReader& catal
     return earliest;
 }
 
+namespace {
+
+// The names of the song's writers in credit order, read in place. With `texts`, each name
+// is made a QString once for all the songs that share it.
+QStringList writerNames(const Song& song, const CatalogReader& catalog, QHash<CompactText, QString>* texts = nullptr) {
+    const RecordList<Credit>& credits = catalog.credits();
+    const auto& positions = catalog.index().positionsOf<Credit>(song.id);
+    QStringList names;
+    names.reserve(qsizetype(positions.size()));
+    for (const RecordSlot slot : positions) {
+        const Credit& credit = credits[slot];
+        if (!credit.isWriter()) continue;
+        if (!texts) {
+            names.append(credit.name);
+            continue;
+        }
+        auto it = texts->find(credit.name);
+        if (it == texts->end()) it = texts->insert(credit.name, credit.name.toQString());
+        names.append(*it);
+    }
+    return names;
+}
+
+// The path of the song's master audio, whether or not the file is there.
+std::optional<QString> masterPath(const Song& song, const CatalogReader& catalog) {
+    const std::optional<FileLink> master = catalog.masterAudio(song.id);
+    return master ? std::optional<QString>(master->path) : std::nullopt;
+}
+
+}  // namespace
+
+WorkSources sourcesOf(const Song& song, const CatalogReader& catalog) {
+    WorkSources sources{writerNames(song, catalog), masterPath(song, catalog)};
+    if (sources.master && !FileStatus::shared().exists(*sources.master)) sources.master.reset();
+    return sources;
+}
+
+std::vector<WorkSources> sourcesOf(const std::vector<const Song*>& songs, const CatalogReader& catalog) {
+    std::vector<WorkSources> sources;
+    sources.reserve(songs.size());
+    QStringList masters;
+    masters.reserve(qsizetype(songs.size()));
+    QHash<CompactText, QString> names;
+    for (const Song* song : songs) {
+        sources.push_back({writerNames(*song, catalog, &names), masterPath(*song, catalog)});
+        masters.append(sources.back().master.value_or(QString()));
+    }
+    // Missing masters are the rule in a large catalogue: ask about them all at once.
+    const std::vector<char> there = FileStatus::shared().existsAll(masters);
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (!there[i]) sources[i].master.reset();
+    return sources;
+}
+
 RegWork work(const Song& song, RegKind kind, const CatalogReader& catalog, const RegSettings& settings) {
+    return work(song, sourcesOf(song, catalog), kind, catalog, settings);
+}
+
+RegWork work(const Song& song, const WorkSources& sources, RegKind kind, const CatalogReader& catalog,
+             const RegSettings& settings) {
     RegWork work;
     work.song = song;
     work.title = song.displayTitle();
 
-    QStringList authors;
-    for (const Credit& writer : catalog.writersFor(song.id)) authors.append(writer.name);
+    QStringList authors = sources.writers;
     if (addsRecordingAuthor(kind, settings.scope)) {
         const bool listed = std::any_of(authors.begin(), authors.end(), [&](const QString& name) {
             return planner_text::sameIgnoringCase(name, settings.authorForRecordings);
@@ -113,8 +189,7 @@ RegWork work(const Song& song, RegKind kind, const CatalogReader& catalog, const
     work.yearCompleted = year(completed);
     work.publicationDate = song.dateReleased;
 
-    if (const std::optional<FileLink> master = catalog.masterAudio(song.id); master && master->exists())
-        work.file = master->path;
+    work.file = sources.master;
 
     if (work.yearCompleted.isEmpty())
         work.notes.append(QStringLiteral("Year of completion unknown — add a Created or Mastered date."));
@@ -159,13 +234,14 @@ std::optional<std::uint64_t> estimatedWavBytes(const QString& path) {
 }
 
 void finish(RegBatch& batch, RegKind kind) {
-    const QString tooFew =
-        QStringLiteral("Needs at least ") + QString::number(RegKinds::minimum(kind)) + QStringLiteral(" works.");
+    const auto tooFew = [kind] {
+        return QStringLiteral("Needs at least ") + QString::number(RegKinds::minimum(kind)) + QStringLiteral(" works.");
+    };
     if (batch.works.empty()) {
-        batch.problems.append(tooFew);
+        batch.problems.append(tooFew());
         return;
     }
-    QSet<QString> taken;
+    QSet<QString> taken;  // deposit names of the batch; one work alone takes any
     for (RegWork& work : batch.works) {
         if (!work.file) {
             batch.problems.append(QStringLiteral("“") + work.title +
@@ -174,7 +250,8 @@ void finish(RegBatch& batch, RegKind kind) {
         }
         const QString ext = AudioFormats::pathExtension(*work.file).toLower();
         const QString depositExt = depositExtension(*work.file, ext);
-        work.depositName = FileNames::unique(depositName(work, kind, depositExt), taken);
+        work.depositName = batch.works.size() == 1 ? depositName(work, kind, depositExt)
+                                                   : FileNames::unique(depositName(work, kind, depositExt), taken);
         if (depositExt != ext) {
             const QString reason = acceptedExtensions().contains(ext)
                                        ? QStringLiteral("over 500 MB")
@@ -183,7 +260,7 @@ void finish(RegBatch& batch, RegKind kind) {
                               QStringLiteral(" (") + reason + QStringLiteral("). Your master is not changed."));
         }
     }
-    if (batch.works.size() < size_t(RegKinds::minimum(kind))) batch.problems.append(tooFew);
+    if (batch.works.size() < RegKinds::minimum(kind)) batch.problems.append(tooFew());
 }
 
 }  // namespace RegistrationPlanner

@@ -23,33 +23,49 @@ QString longDay(const Date& date) {
 
 QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-QString feeText(int fee) { return u'$' + QString::number(fee); }
+using RegKinds::dollars;
 
-void opening(QStringList& out, const RegSettings& settings, const Date& today) {
+// The fees of the opening: the current ones and the new schedule while its start is ahead,
+// the ones in force once it has started.
+void fees(QStringList& out, const Date& today) {
     using namespace RegKinds;
     const QString newDay = newFeeDayLong();
+    out << QStringLiteral("FEES (") + RegistrationLinks::hostName() +
+               QStringLiteral("/about/fees.html, checked 2026-10-23)");
+    if (newFeesApply(today)) {
+        out << QStringLiteral("  Single Application ") + dollars(feeNew(RegKind::singleApp)) +
+                   QStringLiteral(" · Standard Application ") + dollars(feeNew(RegKind::standardApp)) +
+                   QStringLiteral(" · Group of unpublished works (GRUW) ") + dollars(feeNew(RegKind::gruwSR))
+            << QStringLiteral("  Album (GRAM): musical works ") + dollars(feeNew(RegKind::gramPA)) +
+                   QStringLiteral(" · sound recordings ") + dollars(feeNew(RegKind::gramSR))
+            << QStringLiteral("  These fees took effect on ") + newDay + QStringLiteral(". Check ") +
+                   RegistrationLinks::fees() + QStringLiteral(" on the day you file.");
+        return;
+    }
+    out << QStringLiteral("  Single Application ") + dollars(feeNow(RegKind::singleApp)) +
+               QStringLiteral(" · Standard Application ") + dollars(feeNow(RegKind::standardApp)) +
+               QStringLiteral(" · Group of unpublished works (GRUW) ") + dollars(feeNow(RegKind::gruwSR)) +
+               QStringLiteral(" · Album (GRAM) ") + dollars(feeNow(RegKind::gramSR))
+        << QStringLiteral(
+               "  The Copyright Office sent Congress a new fee schedule in July 2026 and plans to start it in fall "
+               "2026")
+        << QStringLiteral("  (reported start: ") + newDay + QStringLiteral("): Single ") +
+               dollars(feeNew(RegKind::singleApp)) + QStringLiteral(" · Standard ") +
+               dollars(feeNew(RegKind::standardApp)) + QStringLiteral(" · GRUW ") + dollars(feeNew(RegKind::gruwSR)) +
+               QStringLiteral(" · GRAM musical works ") + dollars(feeNew(RegKind::gramPA)) + QStringLiteral(" ·")
+        << QStringLiteral("  GRAM sound recordings ") + dollars(feeNew(RegKind::gramSR)) + QStringLiteral(". Check ") +
+               RegistrationLinks::fees() + QStringLiteral(" on the day you file.");
+}
+
+void opening(QStringList& out, const RegSettings& settings, const Date& today) {
     out << QStringLiteral("Vorlix CADENZO — COPYRIGHT REGISTRATION PREP")
         << QStringLiteral("Made ") + longDay(today) + QStringLiteral(" for claimant: ") + settings.claimant << QString()
         << QStringLiteral("IMPORTANT: Cadenzo prepared these files. It did not log in, pay or submit anything.")
         << QStringLiteral("You file each application yourself at eCO: ") + RegistrationLinks::eco()
         << QStringLiteral("This is organizing help, not legal advice. Check every field before you submit.")
-        << QString()
-        << QStringLiteral("FEES (") + RegistrationLinks::hostName() +
-               QStringLiteral("/about/fees.html, checked 2026-10-23)")
-        << QStringLiteral("  Single Application ") + feeText(feeNow(RegKind::singleApp)) +
-               QStringLiteral(" · Standard Application ") + feeText(feeNow(RegKind::standardApp)) +
-               QStringLiteral(" · Group of unpublished works (GRUW) ") + feeText(feeNow(RegKind::gruwSR)) +
-               QStringLiteral(" · Album (GRAM) ") + feeText(feeNow(RegKind::gramSR))
-        << QStringLiteral(
-               "  The Copyright Office sent Congress a new fee schedule in July 2026 and plans to start it in fall "
-               "2026")
-        << QStringLiteral("  (reported start: ") + newDay + QStringLiteral("): Single ") +
-               feeText(feeNew(RegKind::singleApp)) + QStringLiteral(" · Standard ") +
-               feeText(feeNew(RegKind::standardApp)) + QStringLiteral(" · GRUW ") + feeText(feeNew(RegKind::gruwSR)) +
-               QStringLiteral(" · GRAM musical works ") + feeText(feeNew(RegKind::gramPA)) + QStringLiteral(" ·")
-        << QStringLiteral("  GRAM sound recordings ") + feeText(feeNew(RegKind::gramSR)) + QStringLiteral(". Check ") +
-               RegistrationLinks::fees() + QStringLiteral(" on the day you file.")
-        << QString() << QStringLiteral("HOW TO FILE EACH BATCH BELOW")
+        << QString();
+    fees(out, today);
+    out << QString() << QStringLiteral("HOW TO FILE EACH BATCH BELOW")
         << QStringLiteral("  1. Sign in at eCO and pick the application named for the batch.")
         << QStringLiteral(
                "  2. Type each title exactly as in the worksheet (one title per work; no collection title for GRUW).")
@@ -66,15 +82,23 @@ void opening(QStringList& out, const RegSettings& settings, const Date& today) {
         << QString();
 }
 
-void batchBlock(QStringList& out, int position, const RegBatch& batch) {
+// "fee $65 if paid before Nov 11, 2026 · $130 from Nov 11, 2026 (expected, after the 120-day
+// review)" while the change is ahead; "fee $130" from that day on.
+QString batchFee(RegKind kind, const Date& today) {
+    using namespace RegKinds;
+    if (newFeesApply(today)) return QStringLiteral("fee ") + dollars(feeNew(kind));
+    const QString newDay = newFeeDayShort();
+    return QStringLiteral("fee ") + dollars(feeNow(kind)) + QStringLiteral(" if paid before ") + newDay +
+           QStringLiteral(" · ") + dollars(feeNew(kind)) + QStringLiteral(" from ") + newDay +
+           QStringLiteral(" (expected, after the 120-day review)");
+}
+
+void batchBlock(QStringList& out, int position, const RegBatch& batch, const Date& today) {
     using namespace RegKinds;
     const RegKind kind = batch.kind;
-    const QString newDay = newFeeDayShort();
     out << QStringLiteral("BATCH ") + twoDigits(position) + QStringLiteral(" — ") + title(kind)
         << QStringLiteral("  ") + batch.label + QStringLiteral(" · ") + QString::number(batch.works.size()) +
-               QStringLiteral(" work(s) · fee ") + feeText(feeNow(kind)) + QStringLiteral(" if paid before ") + newDay +
-               QStringLiteral(" · ") + feeText(feeNew(kind)) + QStringLiteral(" from ") + newDay +
-               QStringLiteral(" (expected, after the 120-day review)")
+               QStringLiteral(" work(s) · ") + batchFee(kind, today)
         << QStringLiteral("  Where: ") + ecoName(kind);
     for (const QString& problem : batch.problems) out << QStringLiteral("  \u26A0\uFE0E FIX FIRST: ") + problem;
     for (const QString& note : batch.notes) out << QStringLiteral("  • ") + note;
@@ -115,7 +139,7 @@ QString checklist(const std::vector<RegBatch>& batches, const RegSettings& setti
                   const std::vector<RegSkip>& skipped, const Date& today) {
     QStringList lines;
     opening(lines, settings, today);
-    for (size_t i = 0; i < batches.size(); ++i) batchBlock(lines, int(i + 1), batches[i]);
+    for (size_t i = 0; i < batches.size(); ++i) batchBlock(lines, int(i + 1), batches[i], today);
     if (!skipped.empty()) {
         lines << QStringLiteral("NOT INCLUDED");
         for (const RegSkip& skip : skipped)

@@ -67,8 +67,8 @@ const QStringList& worksheetHeader() {
 std::vector<QStringList> worksheetRows(const RegBatch& batch, const RegSettings& settings) {
     const bool group = batch.kind == RegKind::gruwSR || batch.kind == RegKind::gruwPA;
     std::vector<QStringList> rows;
-    rows.reserve(batch.works.size());
-    for (size_t i = 0; i < batch.works.size(); ++i) {
+    rows.reserve(size_t(batch.works.size()));
+    for (qsizetype i = 0; i < batch.works.size(); ++i) {
         const RegWork& w = batch.works[i];
         const bool published = w.publicationDate.has_value();
         rows.push_back({

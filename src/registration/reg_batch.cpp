@@ -26,13 +26,13 @@ bool operator==(const RegWork& a, const RegWork& b) {
 }
 
 QString RegBatch::id() const {
-    return RegKinds::id(kind) + u'|' + label + u'|' + (works.empty() ? QString() : works.front().song.id);
+    return RegKinds::id(kind) + u'|' + label + u'|' + (works.isEmpty() ? QString() : works.front().song.id);
 }
 
 bool RegBatch::ready() const {
     if (!problems.isEmpty()) return false;
-    const auto count = works.size();
-    return count >= size_t(RegKinds::minimum(kind)) && count <= size_t(RegKinds::limit(kind));
+    const qsizetype count = works.size();
+    return count >= RegKinds::minimum(kind) && count <= RegKinds::limit(kind);
 }
 
 bool operator==(const RegBatch& a, const RegBatch& b) {

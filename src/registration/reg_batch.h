@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -27,11 +28,13 @@ struct RegWork {
 };
 
 // One application: its kind, its name, its works in filing order, the problems that
-// stop it from being filed and advice for the whole application.
+// stop it from being filed and advice for the whole application. Copies share their
+// works until one is changed, so a plan can take an application over from the last one
+// without copying it.
 struct RegBatch {
     RegKind kind = RegKind::standardApp;
     QString label;
-    std::vector<RegWork> works;
+    QList<RegWork> works;
     QStringList problems;
     QStringList notes;
 

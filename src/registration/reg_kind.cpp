@@ -109,6 +109,13 @@ bool newFeesApply(const Date& date) { return date >= newFeeDate(); }
 
 int fee(RegKind kind, const Date& date) { return newFeesApply(date) ? feeNew(kind) : feeNow(kind); }
 
+QString dollars(int amount) { return u'$' + QString::number(amount); }
+
+QString feeStep(RegKind kind, const Date& today) {
+    if (newFeesApply(today)) return dollars(feeNew(kind));
+    return dollars(feeNow(kind)) + QStringLiteral(" \u2192 ") + dollars(feeNew(kind));
+}
+
 QString newFeeDayShort() { return QLocale::c().toString(newFeeDay(), QStringLiteral("MMM d, yyyy")); }
 QString newFeeDayLong() { return QLocale::c().toString(newFeeDay(), QStringLiteral("MMMM d, yyyy")); }
 QString newFeeDayISO() { return QLocale::c().toString(newFeeDay(), QStringLiteral("yyyy-MM-dd")); }

@@ -43,6 +43,12 @@ bool newFeesApply(const Date& date);
 // feeNow before newFeeDate(), feeNew from it on.
 int fee(RegKind kind, const Date& date);
 
+// "$65": a fee as every text writes it, whole dollars without grouping.
+QString dollars(int amount);
+// The fee of one application at `today`: "$65 → $130" while the new fees are ahead, the fee
+// in force ("$130") once they apply.
+QString feeStep(RegKind kind, const Date& today);
+
 // The new-fee day as the documents write it: "Nov 11, 2026", "November 11, 2026",
 // "2026-11-11".
 QString newFeeDayShort();

@@ -40,12 +40,11 @@ const ModeRow& modeRow(RegMode mode) {
 
 QString modeText(const char16_t* s) { return QString::fromUtf16(s); }
 
-QString dollars(int fee) { return u'$' + QString::number(fee); }
-
-// "$45 now · $55 from Nov 11, 2026"
-QString nowAndNew(RegKind kind) {
-    return dollars(RegKinds::feeNow(kind)) + QStringLiteral(" now · ") + dollars(RegKinds::feeNew(kind)) +
-           QStringLiteral(" from ") + RegKinds::newFeeDayShort();
+// "$45 now · $55 from Nov 11, 2026" while the change is ahead, "$55" from that day on.
+QString feeAt(RegKind kind, const Date& today) {
+    if (RegKinds::newFeesApply(today)) return RegKinds::dollars(RegKinds::feeNew(kind));
+    return RegKinds::dollars(RegKinds::feeNow(kind)) + QStringLiteral(" now · ") +
+           RegKinds::dollars(RegKinds::feeNew(kind)) + QStringLiteral(" from ") + RegKinds::newFeeDayShort();
 }
 
 }  // namespace
@@ -67,22 +66,22 @@ QString symbol(RegMode mode) { return modeText(modeRow(mode).symbol); }
 QString headline(RegMode mode) { return modeText(modeRow(mode).headline); }
 QString limits(RegMode mode) { return modeText(modeRow(mode).limits); }
 
-QString feeText(RegMode mode) {
+QString feeText(RegMode mode, const Date& today) {
     switch (mode) {
         case RegMode::automatic:
             return QStringLiteral("Fee depends on the mix");
         case RegMode::single:
-            return nowAndNew(RegKind::singleApp);
+            return feeAt(RegKind::singleApp, today);
         case RegMode::standard:
-            return nowAndNew(RegKind::standardApp);
+            return feeAt(RegKind::standardApp, today);
         case RegMode::gruw:
-            return nowAndNew(RegKind::gruwSR);
-        case RegMode::gram:
-            return QStringLiteral("SR ") + dollars(RegKinds::feeNow(RegKind::gramSR)) + QStringLiteral(" → ") +
-                   dollars(RegKinds::feeNew(RegKind::gramSR)) + QStringLiteral(" · PA ") +
-                   dollars(RegKinds::feeNow(RegKind::gramPA)) + QStringLiteral(" → ") +
-                   dollars(RegKinds::feeNew(RegKind::gramPA)) + QStringLiteral(" (from ") + RegKinds::newFeeDayShort() +
-                   u')';
+            return feeAt(RegKind::gruwSR, today);
+        case RegMode::gram: {
+            const QString both = QStringLiteral("SR ") + RegKinds::feeStep(RegKind::gramSR, today) +
+                                 QStringLiteral(" · PA ") + RegKinds::feeStep(RegKind::gramPA, today);
+            if (RegKinds::newFeesApply(today)) return both;
+            return both + QStringLiteral(" (from ") + RegKinds::newFeeDayShort() + u')';
+        }
     }
     return {};
 }

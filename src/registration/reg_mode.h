@@ -22,7 +22,9 @@ QString id(RegMode mode);        // display name: "Recommended mix", "Single", â
 QString symbol(RegMode mode);    // symbol image of the card
 QString headline(RegMode mode);  // first line of the card
 QString limits(RegMode mode);    // what the mode allows
-QString feeText(RegMode mode);   // the fees now and from the new-fee day, from the fee table
+// The fees of the mode's card at `today`, from the fee table: "$45 now Â· $55 from Nov 11,
+// 2026" while the new fees are ahead, the fee in force ("$55") once they apply.
+QString feeText(RegMode mode, const Date& today);
 // The application kinds the mode keeps, in table order.
 std::vector<RegKind> kinds(RegMode mode);
 bool takes(RegMode mode, RegKind kind);

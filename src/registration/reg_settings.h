@@ -27,4 +27,6 @@ struct RegSettings {
     QString nation = QStringLiteral("United States");
     RegScope scope = RegScope::both;
     bool includeRegistered = false;
+
+    friend bool operator==(const RegSettings&, const RegSettings&) = default;
 };

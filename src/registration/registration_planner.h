@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "model/record_id.h"
 #include "model/song.h"
 #include "registration/reg_batch.h"
 #include "registration/reg_kind.h"
@@ -36,6 +39,28 @@ RegPlan plan(const std::vector<Song>& songs, const CatalogReader& catalog, const
 // Standard Application per plannable song.
 RegPlan plan(const std::vector<Song>& songs, RegMode mode, const CatalogReader& catalog, const RegSettings& settings);
 
+// The same for the catalogue's songs whose ids are picked, taken in the catalogue's order;
+// ids of songs that are not there are ignored. Reads each song in place, where the other
+// forms take copies.
+RegPlan plan(const QSet<QString>& picked, RegMode mode, const CatalogReader& catalog, const RegSettings& settings);
+
+// What a plan leaves for the next one: the application of every song it (or a plan it took
+// over from) planned alone (a released song on no album), which depends on nothing but
+// that song, the catalogue and the settings. A plan of the same catalogue revision and settings takes those
+// applications over instead of making them again, as long as the look at the masters'
+// files they hold is younger than the file checks' own answers (FileStatus::ttl).
+struct PlanMemo {
+    qint64 revision = -1;  // of the catalogue planned
+    RegSettings settings;
+    std::chrono::steady_clock::time_point madeAt;  // when its oldest look at the files was
+    QHash<RecordId, RegBatch> alone;               // by song id
+};
+
+// The same, taking over what `previous` (the memo of the last plan, or none) still holds
+// good for, and leaving this plan's memo in `next`. The plan equals one made afresh.
+RegPlan plan(const QSet<QString>& picked, RegMode mode, const CatalogReader& catalog, const RegSettings& settings,
+             const PlanMemo* previous, PlanMemo& next);
+
 // ---- Works and deposit files ----
 
 // The audio types the agency accepts as deposits, lower case ("flac" is not one).
@@ -45,6 +70,18 @@ inline constexpr std::uint64_t maxDepositBytes = 500'000'000;
 
 // One work of an application of `kind`, filled from the song and the catalogue.
 RegWork work(const Song& song, RegKind kind, const CatalogReader& catalog, const RegSettings& settings);
+
+// What work() looks up for a song in the catalogue's other records, looked up once for a
+// song the rules look at several times.
+struct WorkSources {
+    QStringList writers;            // the names of the song's writers, in credit order
+    std::optional<QString> master;  // the path of its master audio, when the file is there
+};
+WorkSources sourcesOf(const Song& song, const CatalogReader& catalog);
+// The sources of many songs: the masters' files are looked at side by side on the pool.
+std::vector<WorkSources> sourcesOf(const std::vector<const Song*>& songs, const CatalogReader& catalog);
+RegWork work(const Song& song, const WorkSources& sources, RegKind kind, const CatalogReader& catalog,
+             const RegSettings& settings);
 
 // The year of the date in the local calendar, in decimal digits; empty without a date.
 QString year(const std::optional<Date>& date);
@@ -70,8 +107,9 @@ std::optional<std::uint64_t> estimatedWavBytes(const QString& path);
 
 // ---- Title list ----
 
-// Every work of every application, one row each, with the application and both fees:
-// every field quoted, lines ending with a line feed.
-QString titleListCSV(const std::vector<RegBatch>& batches);
+// Every work of every application, one row each, with the application and its fee at
+// `today`, and the new fee beside it while the new-fee day is ahead: every field quoted,
+// lines ending with a line feed.
+QString titleListCSV(const std::vector<RegBatch>& batches, const Date& today);
 
 }  // namespace RegistrationPlanner

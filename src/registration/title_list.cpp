@@ -17,15 +17,18 @@ QString line(const QStringList& fields) {
 
 }  // namespace
 
-QString titleListCSV(const std::vector<RegBatch>& batches) {
-    QStringList lines = {
-        line({"Application #", "Application type", "Group / album", "Track", "Title", "Alternate titles", "Authors",
-              "Author contribution", "Year completed", "First publication date", "Deposit file name", "Fee today (USD)",
-              QStringLiteral("Fee from ") + RegKinds::newFeeDayISO() + QStringLiteral(" (USD)")})};
+QString titleListCSV(const std::vector<RegBatch>& batches, const Date& today) {
+    // Once the new fees apply there is one fee: the one in force.
+    const bool changeAhead = !RegKinds::newFeesApply(today);
+    QStringList header = {"Application #",  "Application type",       "Group / album",     "Track",
+                          "Title",          "Alternate titles",       "Authors",           "Author contribution",
+                          "Year completed", "First publication date", "Deposit file name", "Fee today (USD)"};
+    if (changeAhead) header.append(QStringLiteral("Fee from ") + RegKinds::newFeeDayISO() + QStringLiteral(" (USD)"));
+    QStringList lines = {line(header)};
     for (size_t i = 0; i < batches.size(); ++i) {
         const RegBatch& batch = batches[i];
         for (const RegWork& w : batch.works) {
-            lines.append(line({
+            QStringList fields = {
                 QString::number(i + 1),
                 RegKinds::title(batch.kind),
                 batch.label,
@@ -37,9 +40,10 @@ QString titleListCSV(const std::vector<RegBatch>& batches) {
                 w.yearCompleted,
                 w.publicationDate ? Fmt::day(w.publicationDate) : QStringLiteral("unpublished"),
                 w.depositName,
-                QString::number(RegKinds::feeNow(batch.kind)),
-                QString::number(RegKinds::feeNew(batch.kind)),
-            }));
+                QString::number(RegKinds::fee(batch.kind, today)),
+            };
+            if (changeAhead) fields.append(QString::number(RegKinds::feeNew(batch.kind)));
+            lines.append(line(fields));
         }
     }
     return lines.join(u'\n') + u'\n';

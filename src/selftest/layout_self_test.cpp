@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QLayoutItem>
 #include <QPixmap>
 #include <QSet>
 #include <QSplitter>
@@ -12,8 +13,8 @@
 
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
-#include "app/main_window.h"
 #include "app/core/silent_services.h"
+#include "app/main_window.h"
 #include "platform/error.h"
 #include "registration/registration_planner.h"
 #include "selftest/busy_time.h"
@@ -59,16 +60,13 @@ private:
 
 void registrationHeights(const SelfTestCheck& check, AppShell& app) {
     for (const double zoom : {1.0, 2.0}) {
-        const QString label = QStringLiteral("Copyright Prep at ") + percent(zoom) +
-                              QStringLiteral("%: no fixed height that can push the window chrome away");
         if (!app.screens().has(AppSection::registration)) {
-            check(label, false, absent);
+            check(registrationHeightLabel(zoom), false, absent);
             continue;
         }
         app.ui().setZoom(zoom);
         const std::unique_ptr<QWidget> screen(app.screens().make(app, AppSection::registration, nullptr));
-        const int height = fittingHeight(*screen, 900);
-        check(label, height < 60, QStringLiteral("minimum height ") + whole(height) + QStringLiteral(" pt"));
+        registrationHeight(check, *screen, zoom);
     }
 }
 
@@ -178,7 +176,26 @@ void settle(QWidget& window) {
 
 int fittingHeight(QWidget& screen, int width) {
     screen.ensurePolished();
-    return screen.hasHeightForWidth() ? screen.heightForWidth(width) : screen.minimumSizeHint().height();
+    // The screen as the main window's layout holds it. The layout item honours a minimum or
+    // fixed height set on the screen, its minimum size hint unless its size policy ignores
+    // it (or its preferred height when it may not shrink), and its height for the width. A
+    // screen not yet placed in a window counts as one: an item of a window is empty.
+    struct Held final : QWidgetItem {
+        using QWidgetItem::QWidgetItem;
+        bool isEmpty() const override { return false; }
+    } item(&screen);
+    return item.hasHeightForWidth() ? item.heightForWidth(width) : item.minimumSize().height();
+}
+
+QString registrationHeightLabel(double zoom) {
+    return QStringLiteral("Copyright Prep at ") + percent(zoom) +
+           QStringLiteral("%: no fixed height that can push the window chrome away");
+}
+
+void registrationHeight(const SelfTestCheck& check, QWidget& screen, double zoom) {
+    const int height = fittingHeight(screen, 900);
+    check(registrationHeightLabel(zoom), height < 60,
+          QStringLiteral("minimum height ") + whole(height) + QStringLiteral(" pt"));
 }
 
 void run(const SelfTestCheck& check, const CheckReport::Sink& print, const QString& folder,

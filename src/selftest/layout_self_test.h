@@ -47,8 +47,16 @@ int sidebarWidth(QWidget* root);
 // Lays the window out and paints it now (the posted layout requests, then a repaint).
 void settle(QWidget& window);
 
-// The height `screen` needs at `width`: its height for that width, else its minimum height.
+// The least height a layout gives `screen` at `width`, as the main window's layout would
+// hold it: its height for that width, else its minimum height, with a fixed or minimum
+// height set on it and its size policy taken into account.
 int fittingHeight(QWidget& screen, int width);
+
+// "Copyright Prep at 200%: no fixed height that can push the window chrome away".
+QString registrationHeightLabel(double zoom);
+// Reports that check for the screen made at `zoom`: it passes when the screen can be made
+// lower than 60 points at a width of 900.
+void registrationHeight(const SelfTestCheck& check, QWidget& screen, double zoom);
 
 // The speed check on the shown main window: song clicks with 3000 px covers, inspector
 // tab switches and the inspector's autosave, timed and checked against their limits.

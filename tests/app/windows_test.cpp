@@ -21,11 +21,13 @@
 #include "app/settings_parts.h"
 #include "app/single_instance.h"
 #include "app/website.h"
+#include "checks/isrc/isrc_prefix.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 #include "support/app_fixture.h"
 #include "support/temp_env.h"
+#include "ui/health/health_runs.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_fields.h"
 #include "ui/kit/theme.h"
@@ -147,6 +149,32 @@ TEST_F(SettingsTest, TheCatalogPaneStoresExactlyWhatIsTyped) {
     EXPECT_EQ(QSettings().value("regClaimant").toString(), "");
     const Song song = *store().newSong();
     EXPECT_EQ(song.artist, " The Artist ");
+}
+
+// The box that asks for an ISRC prefix names where it is set and opens the preferences there.
+TEST_F(SettingsTest, TheIsrcPrefixBoxOpensTheCatalogPane) {
+    const Song song = *store().newSong();
+    for (const char* prefix : {"", "12ABC"}) {
+        CatalogTools::setIsrcPrefix(QString::fromLatin1(prefix));
+        delete app().settingsWindow();
+        HealthRuns& runs = HealthRuns::of(app());
+        QSignalSpy finished(&runs, &HealthRuns::busyChanged);
+        services().expectConfirm(*prefix ? "The ISRC prefix \u201C12ABC\u201D must begin with the 2-letter country "
+                                           "code (such as US or GB), then the 3-character registrant code."
+                                         : "Set your ISRC registrant code first",
+                                 true);
+        runs.runFix(HealthAutoFix::assignISRC, {song});
+        while (runs.fixing()) ASSERT_TRUE(finished.wait(5000));
+        services().verify();
+        ASSERT_EQ(services().alerts.size(), 1);
+        EXPECT_TRUE(services().alerts.front().informative.contains("Edit \u25B8 Preferences\u2026 \u25B8 Catalog"));
+        EXPECT_EQ(services().alerts.front().acceptText, "Open Preferences\u2026");
+        services().alerts.clear();
+        ASSERT_TRUE(app().settingsWindow());
+        EXPECT_TRUE(app().settingsWindow()->isVisible());
+        EXPECT_EQ(app().settingsWindow()->tab(), 1);
+        EXPECT_TRUE(qobject_cast<CatalogPane*>(app().settingsWindow()->pane())) << prefix;
+    }
 }
 
 TEST_F(SettingsTest, TheDataPaneOnAFreshInstallationAndItsBounds) {

@@ -10,8 +10,10 @@
 #include <QSettings>
 #include <QtEndian>
 #include <cstring>
+#include <random>
 
 #include "exchange/tool_run.h"
+#include "model/audio_formats.h"
 #include "model/fmt.h"
 #include "store/catalog_backups.h"
 #include "store/store_fixture.h"
@@ -218,7 +220,7 @@ TEST_F(AudioScannerStore, ImportsEachFileOnceWithWritersAndLinks) {
     encode(one, "libmp3lame");
     tagMP3(one, {"-t", "Solo", "-a", "Solo Artist", "--TCOM", "Ann", "--TSRC", "usabc2500001", "--TKEY", "8A"});
     const QString plain = music + "/my_song.mp3";
-    writeFile(plain, "not audio at all");
+    encode(plain, "libmp3lame");
     QSettings().setValue("defaultArtist", "Default Artist");
     QSettings().setValue("defaultLabel", "Default Label");
 
@@ -292,20 +294,46 @@ TEST_F(AudioScannerStore, AFileThatCannotBeReadIsNamed) {
     EXPECT_TRUE(store->songs().empty());
 }
 
-TEST_F(AudioScannerStore, EmptyAndVanishedFilesAreNoSongs) {
-    const QString music = testsupport::makeTempDir(QStringLiteral("empty"));
-    writeFile(music + "/Empty.mp3", {});
-    encode(music + "/Real.mp3", "libmp3lame");
-    AudioScanner::Listing listing = AudioScanner::audioFiles(music);
-    ASSERT_EQ(listing.files.size(), 2);
-    listing.files.append(music + "/Vanished.mp3");  // listed, then deleted before it was read
+// Bytes from a fixed seed, so a failure repeats.
+QByteArray noise(qsizetype size) {
+    std::mt19937 random(43);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes) byte = char(random() & 0xFF);
+    return bytes;
+}
+
+// Files that give no song: nothing in them is audio the reader recognises, or there is
+// nothing to read. Each is named among the files that could not be read.
+TEST(AudioScannerRefusals, FilesWithoutReadableAudioAreNamedNotAdded) {
+    const struct {
+        const char* name;
+        QByteArray bytes;  // null: listed, then gone before it was read
+    } cases[] = {
+        {"Empty.mp3", QByteArray("")},          {"Noise.flac", noise(100'000)},
+        {"Noise.wav", noise(100'000)},          {"Noise.aiff", noise(100'000)},
+        {"Noise.mp3", noise(100'000)},          {"Noise.m4a", noise(100'000)},
+        {"Noise.ogg", noise(100'000)},          {"Text.flac", QByteArray("not audio at all")},
+        {"Head only.flac", QByteArray("fLaC")}, {"Vanished.mp3", QByteArray()},
+    };
+    const QString music = testsupport::makeTempDir(QStringLiteral("refusals"));
+    encode(music + "/Real.flac", "flac");
+    AudioScanner::Listing listing{{music + "/Real.flac"}, {}};
+    for (const auto& c : cases) {
+        const QString path = music + u'/' + QString::fromUtf8(c.name);
+        if (!c.bytes.isNull()) writeFile(path, c.bytes);
+        listing.files.append(path);
+    }
 
     const AudioScanner::ScanPlan plan = AudioScanner::scan(listing, {}, {});
-    EXPECT_EQ(plan.added, 1);
     ASSERT_EQ(plan.bundle.songs.size(), 1u);
     EXPECT_EQ(plan.bundle.songs.front().title, "Real");
     ASSERT_EQ(plan.bundle.files.size(), 1u);
-    EXPECT_EQ(plan.text(), "1 added, 0 skipped, 2 couldn't be read: “Empty.mp3”, “Vanished.mp3”");
+    QStringList refused;
+    for (const QString& path : plan.unreadable) refused.append(AudioFormats::lastPathComponent(path));
+    QStringList expected;
+    for (const auto& c : cases) expected.append(QString::fromUtf8(c.name));
+    EXPECT_EQ(refused, expected);
+    EXPECT_EQ(plan.text(), "1 added, 0 skipped, 10 couldn't be read: “Empty.mp3”, “Noise.flac”, “Noise.wav”, …");
 }
 
 }  // namespace

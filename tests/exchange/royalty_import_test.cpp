@@ -45,7 +45,7 @@ TEST_F(RoyaltyImport, TiesLinesToSongsByISRCThenTitle) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(result.bundle.royalties[size_t(i)].songId, expected[i]) << i;
     EXPECT_EQ(result.result.imported, 5);
     EXPECT_EQ(result.result.matched, 3);
-    EXPECT_EQ(result.result.text(), "5 imported, 3 matched");
+    EXPECT_EQ(result.result.text(), "Imported 5 statement lines — 3 matched to songs");
 }
 
 // The first song in the catalogue's order wins, among songs sharing an ISRC (also when an id
@@ -111,7 +111,49 @@ TEST_F(RoyaltyImport, ReadsAmountsAndUnitsAndSkipsOnlyLinesWithoutAnAmount) {
     EXPECT_EQ(result.result.unclearUnits, 3);
     EXPECT_EQ(result.result.unclearUnitLines, QList<int>({7, 9, 10}));
     EXPECT_EQ(result.result.text(),
-              "7 imported, 0 matched, 2 skipped (lines 5, 6), 3 with unclear units (lines 7, 9, 10)");
+              "Imported 7 statement lines — 0 matched to songs; 2 unreadable lines skipped (5, 6); units unclear "
+              "on 3 lines (7, 9, 10), read from their digits");
+}
+
+// Amounts in other notations: scientific notation is the number it writes; a formula, a
+// fraction or a coded number is no amount, and its line is named, never given a value.
+TEST_F(RoyaltyImport, AmountsInOtherNotations) {
+    const struct {
+        const char* cell;
+        std::optional<double> amount;  // none: unreadable, the line is skipped
+    } cases[] = {
+        {"1.5E+03", 1500},       {"1E3", 1000},
+        {"1e308", 1e308},        {"€1.234,56", 1234.56},
+        {"1 234,56", 1234.56},   {"12.50-", -12.5},
+        {"(12.00)", -12},        {"USD 12.50", 12.5},
+        {"1e400", std::nullopt}, {"=SUM(B2:B3)", std::nullopt},
+        {"=1+1", std::nullopt},  {"1/2", std::nullopt},
+        {"0x1F", std::nullopt},  {"NaN", std::nullopt},
+    };
+    QString statement = QStringLiteral("Title;Amount\n");
+    for (const auto& c : cases) statement += QStringLiteral("T;") + QString::fromUtf8(c.cell) + u'\n';
+    const auto result = plan(statement);
+
+    QList<int> unreadable;
+    std::vector<double> read;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        if (cases[i].amount)
+            read.push_back(*cases[i].amount);
+        else
+            unreadable.append(int(i) + 2);
+    }
+    ASSERT_EQ(result.bundle.royalties.size(), read.size());
+    for (size_t i = 0; i < read.size(); ++i) EXPECT_DOUBLE_EQ(result.bundle.royalties[i].amount, read[i]) << i;
+    EXPECT_EQ(result.result.skippedLines, unreadable);
+}
+
+// Units written as a formula or a fraction take no invented count: 0, and the line is named.
+TEST_F(RoyaltyImport, UnitsInOtherNotations) {
+    const auto result = plan("Amount;Units\n1;=2*3\n1;1/2\n1;1.5E+03\n1;0x1F\n");
+    ASSERT_EQ(result.bundle.royalties.size(), 4u);
+    const std::int64_t units[] = {0, 0, 1500, 0};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(result.bundle.royalties[i].units, units[i]) << i;
+    EXPECT_EQ(result.result.unclearUnitLines, QList<int>({2, 3, 5}));
 }
 
 TEST_F(RoyaltyImport, SourcesPeriodsAndCurrencies) {
@@ -126,6 +168,10 @@ TEST_F(RoyaltyImport, SourcesPeriodsAndCurrencies) {
     ASSERT_EQ(result.bundle.royalties.size(), 6u);
     const QStringList sources = {"Streaming", "PRO Performance", "Other", "YouTube Content ID", "Other", "Streaming"};
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(result.bundle.royalties[i].source, sources[qsizetype(i)]) << i;
+    // Filed under "Other", but named: neither "Sync licence" nor "Performance" is a source.
+    EXPECT_EQ(result.result.unknownSourceLines, QList<int>({4, 6}));
+    EXPECT_TRUE(result.result.text().endsWith("; source not recognised on 2 lines (4, 6), filed under Other"))
+        << result.result.text().toStdString();
     const RoyaltyEntry& first = result.bundle.royalties[0];
     EXPECT_EQ(first.periodEnd, localDay(2025, 3, 1));
     EXPECT_EQ(first.periodStart, localDay(2025, 2, 1));
@@ -184,7 +230,8 @@ class RoyaltyImportStore : public StoreTest {};
 
 TEST_F(RoyaltyImportStore, EveryImportAddsItsLinesAfterABackup) {
     auto store = open();
-    EXPECT_EQ(Importer::royaltiesCSV("Amount,Title\n", *store).text(), "0 imported, 0 matched");
+    EXPECT_EQ(Importer::royaltiesCSV("Amount,Title\n", *store).text(),
+              "Imported 0 statement lines — 0 matched to songs");
     EXPECT_EQ(store->backups().backupList().size(), 1);
     const QString statement = "Amount,Title\n1.50,A\n2.50,B\n";
     Importer::royaltiesCSV(statement, *store);

@@ -44,6 +44,34 @@ TEST(NumberText, StatementAmounts) {
         {"1,2345", 1.2345},
         {"12,34,5", std::nullopt},
         {"--5", std::nullopt},
+        {"€1.234,56", 1234.56},
+        {"1 234,56", 1234.56},
+        {"12.50-", -12.5},
+        {"USD 12.50", 12.5},
+        {"+12.50", 12.5},
+        // Scientific notation is the number it writes; anything not finite is unreadable.
+        {"1.5E+03", 1500},
+        {"1E3", 1000},
+        {"2.5e-2", 0.025},
+        {"-1.5E3", -1500},
+        {"1,5E3", 1500},
+        {"1.500E3", 1500},
+        {"1e308", 1e308},
+        {"1e400", std::nullopt},
+        {"-1e400", std::nullopt},
+        // Formulas, fractions and coded numbers are no amounts.
+        {"=SUM(B2:B3)", std::nullopt},
+        {"=1+1", std::nullopt},
+        {"1+1", std::nullopt},
+        {"12.50+", std::nullopt},
+        {"1/2", std::nullopt},
+        {"2025/03", std::nullopt},
+        {"0x1F", std::nullopt},
+        {"0x1E3", std::nullopt},
+        {"1e3e4", std::nullopt},
+        {"2*3", std::nullopt},
+        {"NaN", std::nullopt},
+        {"inf", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(NumberText::amount(QString::fromUtf8(c.text)), c.amount) << c.text;
 }
@@ -62,8 +90,22 @@ TEST(NumberText, StatementCounts) {
         {"abc", std::nullopt},
         {"", std::nullopt},
         {"99999999999999999999", std::nullopt},
+        {"1.5E+03", 1500},
+        {"1.500E3", 1500},
+        {"1E3 plays", 1000},
+        {"1.5E0", std::nullopt},
+        {"1e19", std::nullopt},
+        {"=2*3", std::nullopt},
+        {"0x1F", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(NumberText::count(QString::fromUtf8(c.text)), c.count) << c.text;
+}
+
+TEST(NumberText, OtherNotations) {
+    for (const char* other : {"=SUM(B2:B3)", "=2*3", "1/2", "0x1F", "4 \u00f7 2"})
+        EXPECT_TRUE(NumberText::otherNotation(QString::fromUtf8(other))) << other;
+    for (const char* plain : {"1.5E+03", "USD 12.50", "(12.00)", "12,345 streams", "n/a", ""})
+        EXPECT_FALSE(NumberText::otherNotation(QString::fromUtf8(plain))) << plain;
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <ctime>
 
+#include "model/fmt.h"
 #include "registration/plan_fixture.h"
 #include "registration/registration_export.h"
+#include "registration/registration_planner.h"
 
 namespace {
 
@@ -28,10 +31,14 @@ protected:
     }
 };
 
+// The last second before the new fees and the first one of them (00:00 in New York).
+const Date kJustBefore{1'794'373'199};
+const Date kNewFees{1'794'373'200};
+
 TEST_F(DocumentsTest, TitleList) {
     const PlanFixture fixture(emptyMaster);
-    expectSameBytes(RegistrationPlanner::titleListCSV(fixture.plan.batches).toUtf8(), "title_list.csv");
-    EXPECT_EQ(RegistrationPlanner::titleListCSV({}),
+    expectSameBytes(RegistrationPlanner::titleListCSV(fixture.plan.batches, kJustBefore).toUtf8(), "title_list.csv");
+    EXPECT_EQ(RegistrationPlanner::titleListCSV({}, kJustBefore),
               "\"Application #\",\"Application type\",\"Group / album\",\"Track\",\"Title\",\"Alternate titles\","
               "\"Authors\",\"Author contribution\",\"Year completed\",\"First publication date\",\"Deposit file name\","
               "\"Fee today (USD)\",\"Fee from 2026-11-11 (USD)\"\n");
@@ -47,6 +54,55 @@ TEST_F(DocumentsTest, Checklist) {
     EXPECT_TRUE(empty.contains("there too.\n\nRULES USED (www.copyright.gov, checked 2026-10-23)\n"));
     EXPECT_FALSE(empty.contains("NOT INCLUDED"));
     EXPECT_TRUE(empty.endsWith("Quorvane — https://quorvane.com"));
+}
+
+// The fee today is the one in force on the day of the export; the new fee and its day are
+// named only while that day is ahead.
+TEST_F(DocumentsTest, FeesOfTheExportDay) {
+    const PlanFixture fixture(emptyMaster);
+    const std::vector<RegBatch>& batches = fixture.plan.batches;
+    ASSERT_EQ(batches[1].kind, RegKind::gramSR);
+    const struct {
+        Date day;
+        const char* titleHeaderEnd;
+        const char* gramRecordingFees;  // the fee fields of a title list line of the GRAM SR batch
+        QStringList checklistHas;
+        QStringList checklistHasNot;
+    } cases[] = {
+        {kJustBefore,
+         "\"Fee today (USD)\",\"Fee from 2026-11-11 (USD)\"\n",
+         ",\"65\",\"130\"\n",
+         {"  Single Application $45 · Standard Application $65 · Group of unpublished works (GRUW) $85 · Album "
+          "(GRAM) $65\n",
+          "(reported start: November 11, 2026)",
+          "  Night Drive · 3 work(s) · fee $65 if paid before Nov 11, 2026 · $130 from Nov 11, 2026 (expected, after "
+          "the 120-day review)\n"},
+         {}},
+        {kNewFees,
+         "\"Deposit file name\",\"Fee today (USD)\"\n",
+         ".wav\",\"130\"\n",
+         {"  Single Application $55 · Standard Application $85 · Group of unpublished works (GRUW) $130\n"
+          "  Album (GRAM): musical works $85 · sound recordings $130\n"
+          "  These fees took effect on November 11, 2026. Check https://www.copyright.gov/about/fees.html on the day "
+          "you file.\n",
+          "  Night Drive · 3 work(s) · fee $130\n"},
+         {"from Nov", "before Nov", "reported start", "plans to start", "$65"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Fmt::day(c.day).toStdString());
+        const QString titles = RegistrationPlanner::titleListCSV(batches, c.day);
+        EXPECT_TRUE(titles.section(u'\n', 0, 0).append(u'\n').endsWith(QString::fromUtf8(c.titleHeaderEnd)));
+        const QStringList lines = titles.split(u'\n');
+        const auto recording = std::find_if(lines.begin(), lines.end(), [](const QString& l) {
+            return l.startsWith("\"2\",\"GRAM — Sound recordings from an album\"");
+        });
+        ASSERT_NE(recording, lines.end());
+        EXPECT_TRUE((*recording + u'\n').endsWith(QString::fromUtf8(c.gramRecordingFees))) << recording->toStdString();
+
+        const QString checklist = RegistrationExport::checklist(batches, {}, fixture.plan.skipped, c.day);
+        for (const QString& piece : c.checklistHas) EXPECT_TRUE(checklist.contains(piece)) << piece.toStdString();
+        for (const QString& piece : c.checklistHasNot) EXPECT_FALSE(checklist.contains(piece)) << piece.toStdString();
+    }
 }
 
 }  // namespace

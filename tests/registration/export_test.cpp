@@ -239,7 +239,7 @@ TEST_F(ExportTest, StoppingLeavesOnlyCountedCopies) {
     audioMaster(master);
     // More works than run at once: those after the stop are never started, whatever the machine.
     const int count = Parallel::poolSize() + 4;
-    std::vector<RegWork> works;
+    QList<RegWork> works;
     for (int i = 0; i < count; ++i) {
         RegWork w;
         w.title = QStringLiteral("Song %1").arg(i);

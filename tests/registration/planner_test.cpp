@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <random>
 #include <string>
 
 #include "registration/registration_planner.h"
@@ -317,7 +319,7 @@ TEST_P(PlannerScenarioTest, Plan) {
 TEST(PlannerTest, NothingPickedPlansNothingInAnyMode) {
     TestCatalog catalog;
     catalog.addSong("Not picked", {.writers = {"Mia"}});
-    for (RegMode mode : RegModes::allCases()) EXPECT_EQ(RP::plan({}, mode, catalog, {}), RegPlan{});
+    for (RegMode mode : RegModes::allCases()) EXPECT_EQ(RP::plan(std::vector<Song>{}, mode, catalog, {}), RegPlan{});
 }
 
 // A song marked released whose own date is missing is dated through its releases.
@@ -341,6 +343,52 @@ TEST(PlannerTest, PublicationDateThroughTheRelease) {
     undated.addRelease("Lost", "Single", std::nullopt, ids(lost));
     EXPECT_EQ(RP::plan(lost, RegMode::standard, undated, {}).batches[0].problems,
               QStringList({"Released but there is no release date (the first publication date is required)."}));
+}
+
+// A plan that takes over what the last one left equals a plan made afresh, whatever the
+// picks do in between; the memo stands in only for the same catalogue and settings.
+TEST(PlannerMemo, TakenOverPlansEqualFreshOnes) {
+    TestCatalog catalog;
+    std::vector<Song> all =
+        join(join(album(catalog, 3), songs(catalog, "Single", 6, {"Ardenholt"}, day(2024, 1, 2))),
+             join(songs(catalog, "Demo", 5), songs(catalog, "Duet", 3, {"Mia", "Jo"}, day(2024, 2, 3))));
+    all.push_back(catalog.addSong("No writers", {.status = "Released"}));
+    std::mt19937 random(46);
+    QSet<QString> picked;
+    std::shared_ptr<const RP::PlanMemo> memo;
+    int takenOver = 0;
+    for (int step = 0; step < 40; ++step) {
+        const QString id = all[random() % all.size()].id;
+        if (!picked.remove(id)) picked.insert(id);
+        for (const RegMode mode : {RegMode::automatic, RegMode::gram}) {
+            auto next = std::make_shared<RP::PlanMemo>();
+            const RegPlan taken = RP::plan(picked, mode, catalog, {}, memo.get(), *next);
+            EXPECT_EQ(taken, RP::plan(picked, mode, catalog, {})) << "step " << step;
+            if (memo) takenOver += int(memo->alone.size());
+            memo = next;
+        }
+    }
+    EXPECT_GT(takenOver, 0) << "the memos held applications";
+
+    // A memo holding a marked application: taken over for the same catalogue and settings only.
+    const QSet<QString> one = {all[3].id};  // "Single 01", planned alone
+    RP::PlanMemo planted;
+    const RegPlan fresh = RP::plan(one, RegMode::automatic, catalog, {}, nullptr, planted);
+    ASSERT_EQ(planted.alone.size(), 1);
+    planted.alone.begin()->label = "Marked";
+    RP::PlanMemo ignored;
+    EXPECT_EQ(RP::plan(one, RegMode::automatic, catalog, {}, &planted, ignored).batches[0].label, "Marked");
+    EXPECT_EQ(fresh.batches[0].label, "Single 01");
+    EXPECT_EQ(RP::plan(one, RegMode::automatic, catalog, {.claimant = "Mia"}, &planted, ignored).batches[0].label,
+              "Single 01")
+        << "other settings";
+    RP::PlanMemo old = planted;
+    old.madeAt -= std::chrono::seconds(int(FileStatus::ttl) + 1);
+    EXPECT_EQ(RP::plan(one, RegMode::automatic, catalog, {}, &old, ignored).batches[0].label, "Single 01")
+        << "files looked at too long ago";
+    catalog.addSong("Another");
+    EXPECT_EQ(RP::plan(one, RegMode::automatic, catalog, {}, &planted, ignored).batches[0].label, "Single 01")
+        << "another catalogue";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, PlannerScenarioTest, ::testing::ValuesIn(kScenarios),

@@ -59,12 +59,27 @@ TEST(RegModeTest, CardsAndKinds) {
     EXPECT_EQ(RegModes::fromId("GRAM (SR + PA)"), RegMode::gram);
     EXPECT_EQ(RegModes::fromId("Recommended"), std::nullopt);
     EXPECT_EQ(RegModes::id(RegModes::allCases().front()), "Recommended mix");
-    // The fee texts come from the fee table and read as the cards always did.
-    EXPECT_EQ(RegModes::feeText(RegMode::automatic), "Fee depends on the mix");
-    EXPECT_EQ(RegModes::feeText(RegMode::single), "$45 now · $55 from Nov 11, 2026");
-    EXPECT_EQ(RegModes::feeText(RegMode::standard), "$65 now · $85 from Nov 11, 2026");
-    EXPECT_EQ(RegModes::feeText(RegMode::gruw), "$85 now · $130 from Nov 11, 2026");
-    EXPECT_EQ(RegModes::feeText(RegMode::gram), "SR $65 → $130 · PA $65 → $85 (from Nov 11, 2026)");
+    // The fee texts come from the fee table: the fee now and the new one while the change is
+    // ahead, the fee in force from its first second on.
+    const Date before{1'794'373'199};
+    const Date at{1'794'373'200};
+    const struct {
+        RegMode mode;
+        const char* before;
+        const char* at;
+    } fees[] = {
+        {RegMode::automatic, "Fee depends on the mix", "Fee depends on the mix"},
+        {RegMode::single, "$45 now · $55 from Nov 11, 2026", "$55"},
+        {RegMode::standard, "$65 now · $85 from Nov 11, 2026", "$85"},
+        {RegMode::gruw, "$85 now · $130 from Nov 11, 2026", "$130"},
+        {RegMode::gram, "SR $65 → $130 · PA $65 → $85 (from Nov 11, 2026)", "SR $130 · PA $85"},
+    };
+    for (const auto& f : fees) {
+        EXPECT_EQ(RegModes::feeText(f.mode, before), QString::fromUtf8(f.before));
+        EXPECT_EQ(RegModes::feeText(f.mode, at), QString::fromUtf8(f.at));
+    }
+    EXPECT_EQ(RegKinds::feeStep(RegKind::gramPA, before), "$65 → $85");
+    EXPECT_EQ(RegKinds::feeStep(RegKind::gramPA, at), "$85");
     EXPECT_EQ(RegModes::kinds(RegMode::automatic).size(), 6u);
     EXPECT_TRUE(RegModes::takes(RegMode::gruw, RegKind::gruwPA));
     EXPECT_FALSE(RegModes::takes(RegMode::gram, RegKind::singleApp));

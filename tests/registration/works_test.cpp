@@ -246,11 +246,11 @@ TEST_F(WorksTest, ReadyByProblemsAndCounts) {
     EXPECT_TRUE(single.ready());
     single.problems = {"Broken."};
     EXPECT_FALSE(single.ready());
-    RegBatch gram{RegKind::gramSR, "Album", std::vector<RegWork>(21, w), {}, {}};
+    RegBatch gram{RegKind::gramSR, "Album", QList<RegWork>(21, w), {}, {}};
     EXPECT_FALSE(gram.ready());
     gram.works.resize(20);
     EXPECT_TRUE(gram.ready());
-    RegBatch gruw{RegKind::gruwSR, "G", std::vector<RegWork>(10, w), {}, {}};
+    RegBatch gruw{RegKind::gruwSR, "G", QList<RegWork>(10, w), {}, {}};
     EXPECT_TRUE(gruw.ready());
     gruw.works.push_back(w);
     EXPECT_FALSE(gruw.ready());

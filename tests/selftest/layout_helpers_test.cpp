@@ -4,8 +4,11 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "selftest/layout_self_test.h"
+#include "support/app_fixture.h"
+#include "ui/registration/registration_screen.h"
 
 namespace {
 
@@ -53,6 +56,39 @@ TEST(LayoutFittingHeight, IsTheHeightForTheWidth) {
     ASSERT_TRUE(wrapping.hasHeightForWidth());
     EXPECT_EQ(LayoutSelfTest::fittingHeight(wrapping, 900), wrapping.heightForWidth(900));
     EXPECT_GT(LayoutSelfTest::fittingHeight(wrapping, 200), LayoutSelfTest::fittingHeight(wrapping, 900));
+}
+
+// The Copyright Prep screen scrolls: it asks for no height of its own. A fixed or minimum
+// height planted on it, or a size policy that keeps it from shrinking, makes the check fail.
+class RegistrationHeightCheck : public AppTest {};
+
+TEST_F(RegistrationHeightCheck, FailsOnAnyHeightTheScreenHolds) {
+    const struct {
+        const char* plant;
+        std::function<void(QWidget&)> apply;
+        bool passes;
+    } cases[] = {
+        {"nothing", [](QWidget&) {}, true},
+        {"a fixed height", [](QWidget& w) { w.setFixedHeight(700); }, false},
+        {"a minimum height", [](QWidget& w) { w.setMinimumHeight(300); }, false},
+        {"a size policy that never shrinks",
+         [](QWidget& w) { w.setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); }, false},
+    };
+    for (const auto& c : cases) {
+        RegistrationScreen screen(app());
+        c.apply(screen);
+        QStringList details;
+        bool passed = false;
+        LayoutSelfTest::registrationHeight(
+            [&](const QString& label, bool pass, const QString& detail) {
+                EXPECT_EQ(label, "Copyright Prep at 200%: no fixed height that can push the window chrome away");
+                passed = pass;
+                details << detail;
+            },
+            screen, 2.0);
+        ASSERT_EQ(details.size(), 1) << c.plant;
+        EXPECT_EQ(passed, c.passes) << c.plant << ": " << details.front().toStdString();
+    }
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 //
 // - SwitchToCopyrightPrep: the section chosen, the screen built (every song picked) and
 //   painted. The plan of 100,000 songs is then made as a job; `plan_ms` is how long
-//   that took after the switch, off the main thread.
+//   that took after the switch, off the main thread. `first_ms` is the process's first
+//   switch, which also builds the store's catalogue index; `again_ms` the mean of the others.
 // - FilterKeystroke: one character typed into the song filter, over a phrase.
 // - TickSong/{20,100000}: a song's row clicked, until the new plan's cards and fees are
 //   painted, with 20 songs picked and with every song picked; `click_ms` is the click's
@@ -26,6 +27,9 @@
 #include <QTimer>
 #include <chrono>
 #include <memory>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
@@ -105,7 +109,9 @@ struct Window {
     }
     void waitForPlan() {
         screen()->session().flushPlan();
-        while (screen()->session().planning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // Sleeps until the next event (the plan's end is one); a timed processEvents()
+        // would spin and take a core from the plan job.
+        while (screen()->session().planning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         layoutAndPaint();
     }
 };
@@ -125,6 +131,7 @@ std::unique_ptr<Window>& large() {
 void SwitchToCopyrightPrep(benchmark::State& state) {
     Window& w = *large();
     double planMs = 0;
+    std::vector<double> switchMs;
     for (auto _ : state) {
         state.PauseTiming();
         w.app->state().setSection(AppSection::releases);
@@ -136,6 +143,7 @@ void SwitchToCopyrightPrep(benchmark::State& state) {
         w.app->state().setSection(AppSection::registration);
         layoutAndPaint();
         state.SetIterationTime(seconds(Clock::now() - start));
+        switchMs.push_back(ms(Clock::now() - start));
         state.PauseTiming();
         w.waitForPlan();
         planMs += ms(Clock::now() - start);
@@ -144,6 +152,15 @@ void SwitchToCopyrightPrep(benchmark::State& state) {
     state.counters["picked"] = double(w.screen()->session().picked().size());
     state.counters["applications"] = double(w.screen()->session().plan().batches.size());
     state.counters["plan_ms"] = planMs / double(state.iterations());
+    // The first switch of a process also builds the store's catalogue index (once, for every
+    // reader of snapshots); the later ones show what each visit costs.
+    static bool firstOfProcess = true;
+    if (std::exchange(firstOfProcess, false)) {
+        state.counters["first_ms"] = switchMs.front();
+        switchMs.erase(switchMs.begin());
+    }
+    if (!switchMs.empty())
+        state.counters["again_ms"] = std::accumulate(switchMs.begin(), switchMs.end(), 0.0) / double(switchMs.size());
 }
 BENCHMARK(SwitchToCopyrightPrep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

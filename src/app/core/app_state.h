@@ -106,6 +106,8 @@ public:
     void revealRelease(const QString& releaseId);
     // Opens the batch-edit sheet for these songs, or for the selection when empty.
     void openBatchEdit(const QSet<QString>& songIds = {});
+    // Opens the preferences on their Catalog pane (where the ISRC prefix is set).
+    void openCatalogPreferences() { emit catalogPreferencesRequested(); }
 
     SongSelection& selection() const { return selection_; }
     InspectorTabState& tabs() const { return tabs_; }
@@ -121,6 +123,7 @@ signals:
     void busyCancelRequested();
     void batchEditChanged();
     void healthFocusChanged();
+    void catalogPreferencesRequested();
 
 private:
     SongSelection& selection_;

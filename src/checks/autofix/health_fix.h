@@ -33,6 +33,9 @@ namespace HealthGuide {
 struct FixAlert {
     QString message;
     QString informative;
+    // The box sends the user to the Catalog pane of the preferences, and offers a button
+    // that opens it there.
+    bool offersCatalogPreferences = false;
 
     friend bool operator==(const FixAlert&, const FixAlert&) = default;
 };

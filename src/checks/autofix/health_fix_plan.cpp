@@ -6,6 +6,7 @@
 #include "checks/autofix/health_fix.h"
 #include "checks/autofix/health_fix_fields.h"
 #include "checks/isrc/isrc_numbering.h"
+#include "checks/isrc/isrc_prefix.h"
 #include "model/file_status.h"
 #include "model/fmt.h"
 #include "platform/parallel.h"
@@ -90,8 +91,9 @@ QString summary(HealthAutoFix fix, const Song& song) {
 FixAlert missingPrefixAlert() {
     return {QStringLiteral("Set your ISRC registrant code first"),
             QStringLiteral("Cadenzo can number new ISRCs only when you own a registrant code (for example US-ZK8 from "
-                           "usisrc.org). Add it in Settings ▸ Catalog. If your distributor assigns ISRCs, copy theirs "
-                           "instead.")};
+                           "usisrc.org). Add it in %1. If your distributor assigns ISRCs, copy theirs instead.")
+                .arg(CatalogTools::isrcPrefixPlace()),
+            true};
 }
 
 FixPlan planFix(HealthAutoFix fix, const std::vector<Song>& songs, const CatalogReader& catalog,
@@ -108,7 +110,8 @@ FixPlan planFix(HealthAutoFix fix, const std::vector<Song>& songs, const Catalog
         // One numbering for the whole run: every code handed out counts as used from then on.
         numbering.emplace(catalog, isrcPrefix);
         if (!numbering->prefixProblem().isEmpty()) {
-            plan.stop = FixAlert{numbering->prefixProblem(), {}};
+            plan.stop = FixAlert{numbering->prefixProblem(),
+                                 QStringLiteral("Correct it in %1.").arg(CatalogTools::isrcPrefixPlace()), true};
             return plan;
         }
     }

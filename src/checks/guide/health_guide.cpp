@@ -27,7 +27,7 @@ constexpr Row kRows[] = {
      u"can lose royalties or be matched to the wrong song. It is Critical once the song is released.",
      {u"Ask your distributor for the ISRC it assigned, or use your own registrant code.",
       u"Type it in Overview ▸ Codes & distribution ▸ ISRC (format CC-XXX-YY-NNNNN).",
-      u"If you own an ISRC registrant code, set it in Settings ▸ Catalog and use “Assign Next ISRCs”."},
+      u"If you own an ISRC registrant code, set it in Edit ▸ Preferences… ▸ Catalog and use “Assign Next ISRCs”."},
      HealthAutoFix::assignISRC,
      std::nullopt},
     {HealthKind::invalidISRC,

@@ -1,6 +1,7 @@
 #include "checks/isrc/isrc_numbering.h"
 
 #include "model/code_check.h"
+#include "model/text.h"
 
 namespace {
 
@@ -14,8 +15,17 @@ bool isAsciiLetterOrDigit(char32_t c) {
 
 QString digits(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
 
+// The typed prefix as a message quotes it: a prefix is a few characters, so anything longer
+// is cut, lest a pasted page fill the message.
+QString quoted(const QString& typed) {
+    constexpr qsizetype kShown = 12;
+    const QStringList characters = Text::graphemes(typed.trimmed());
+    if (characters.size() <= kShown) return u'\u201C' + typed.trimmed() + u'\u201D';
+    return u'\u201C' + characters.mid(0, kShown).join(QString()) + QStringLiteral("\u2026\u201D");
+}
+
 // The letters and digits of the typed prefix, upper-cased. Sets `problem` when they are not
-// five characters of A–Z and 0–9.
+// five characters of A–Z and 0–9 of which the first two, the country code, are letters.
 QString cleanPrefix(const QString& typed, QString& problem) {
     QString kept;
     bool foreign = false;
@@ -26,18 +36,21 @@ QString cleanPrefix(const QString& typed, QString& problem) {
         else
             foreign = true;
     }
-    if (foreign)
-        problem =
-            QStringLiteral("The ISRC prefix \u201C%1\u201D can only use the letters A\u2013Z and the digits 0\u20139.")
-                .arg(typed);
-    else if (kept.isEmpty())
+    if (typed.trimmed().isEmpty())
         problem = QStringLiteral(
             "Set your ISRC prefix first: the 2-letter country code and your 3-character registrant code.");
+    else if (foreign)
+        problem = QStringLiteral("The ISRC prefix %1 can only use the letters A\u2013Z and the digits 0\u20139.")
+                      .arg(quoted(typed));
     else if (kept.size() != kPrefixLength)
         problem = QStringLiteral(
-                      "The ISRC prefix \u201C%1\u201D must have 5 letters or digits: 2 for the country and 3 for the "
-                      "registrant.")
-                      .arg(typed);
+                      "The ISRC prefix %1 must have 5 letters or digits: 2 for the country and 3 for the registrant.")
+                      .arg(quoted(typed));
+    else if (!kept[0].isLetter() || !kept[1].isLetter())
+        problem = QStringLiteral(
+                      "The ISRC prefix %1 must begin with the 2-letter country code (such as US or GB), then the "
+                      "3-character registrant code.")
+                      .arg(quoted(typed));
     return kept;
 }
 

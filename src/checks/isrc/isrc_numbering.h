@@ -24,8 +24,9 @@ public:
     // `prefix` as the user typed it; `skipping` adds codes to treat as used (clean form).
     IsrcNumbering(const CatalogReader& catalog, const QString& prefix, const QSet<QString>& skipping = {});
 
-    // Why no code can be given at all (a prefix that is not five letters or digits), or
-    // empty when the prefix is usable.
+    // Why no code can be given at all (no prefix; one that is not five letters or digits,
+    // or whose first two, the country code, are not letters), or empty when the prefix is
+    // usable. The typed prefix is quoted cut to a dozen characters.
     const QString& prefixProblem() const { return prefixProblem_; }
 
     // The next free code of `year`, now counted as used; or why there is none.

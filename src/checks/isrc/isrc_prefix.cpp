@@ -22,4 +22,6 @@ void setIsrcPrefix(const QString& value) {
     settings.sync();
 }
 
+QString isrcPrefixPlace() { return QStringLiteral("Edit \u25B8 Preferences\u2026 \u25B8 Catalog"); }
+
 }  // namespace CatalogTools

@@ -12,4 +12,7 @@ QString isrcPrefix();
 // Stores the value upper-cased and otherwise as typed.
 void setIsrcPrefix(const QString& value);
 
+// Where the user sets the prefix, as messages name it: "Edit ▸ Preferences… ▸ Catalog".
+QString isrcPrefixPlace();
+
 }  // namespace CatalogTools

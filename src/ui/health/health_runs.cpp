@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "app/core/app_context.h"
+#include "app/core/app_state.h"
 #include "app/core/services.h"
 #include "app/core/toast_board.h"
 #include "batch/batch_log.h"
@@ -135,7 +136,12 @@ void HealthRuns::runFix(HealthAutoFix fix, const std::vector<Song>& songs) {
         [this, held, settle](HealthGuide::FixPlan plan) {
             CatalogStore& store = app_.store();
             Services& services = app_.services();
-            if (plan.stop) {
+            if (plan.stop && plan.stop->offersCatalogPreferences) {
+                if (services.confirm(Alert{plan.stop->message, plan.stop->informative,
+                                           QStringLiteral("Open Preferences\u2026"), QStringLiteral("Not Now"),
+                                           Alert::Style::information}))
+                    app_.state().openCatalogPreferences();
+            } else if (plan.stop) {
                 services.confirm(Alert{plan.stop->message, plan.stop->informative, QStringLiteral("OK"), QString(),
                                        Alert::Style::information});
             } else if (plan.changes.empty()) {

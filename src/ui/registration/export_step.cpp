@@ -88,8 +88,9 @@ void ExportStep::exportAll() {
 void ExportStep::saveTitleList() {
     const std::shared_ptr<const RegPlan> plan = session_.sharedPlan();
     if (plan->batches.empty()) return;
-    host_.saveText([plan] { return RegistrationPlanner::titleListCSV(plan->batches); },
-                   QStringLiteral("Cadenzo Copyright Title List ") + Fmt::day(host_.now()) + QStringLiteral(".csv"));
+    const Date today = host_.now();
+    host_.saveText([plan, today] { return RegistrationPlanner::titleListCSV(plan->batches, today); },
+                   QStringLiteral("Cadenzo Copyright Title List ") + Fmt::day(today) + QStringLiteral(".csv"));
 }
 
 void ExportStep::attach(PrepExportTask* task) {

@@ -10,7 +10,7 @@
 #include "ui/registration/prep_session.h"
 #include "ui/registration/prep_texts.h"
 #include "ui/registration/prep_widgets.h"
-#include "ui/registration/validation_step.h"
+#include "ui/registration/row_list.h"
 
 using prep::TextLabel;
 using prep::Tone;
@@ -51,13 +51,15 @@ FeeStep::FeeStep(PrepSession& session, QWidget* parent)
       session_(session),
       tileRow_(new QWidget),
       saving_(new TextLabel({}, {.size = 11.5, .tone = Tone::ok})),
-      rowBox_(new QWidget),
-      more_(new ShowMoreRow(QStringLiteral("applications"),
-                            [this] {
-                                limit_ += pageSize;
-                                refresh();
-                            })),
-      footnote_(new TextLabel(PrepTexts::feeFootnote(), {.size = 10, .tone = Tone::text2})),
+      rows_(new RowList({[] { return new FeeRow; },
+                         [this](QWidget* widget, qsizetype row) {
+                             const RegBatch& batch = session_.plan().batches[size_t(row)];
+                             static_cast<FeeRow*>(widget)->showFees(PrepTexts::twoDigits(row),
+                                                                    RegKinds::title(batch.kind),
+                                                                    RegKinds::feeStep(batch.kind, session_.now()));
+                         },
+                         [](qsizetype) { return QString(); }})),  // one line each: all as tall
+      footnote_(new TextLabel({}, {.size = 10, .tone = Tone::text2})),
       column_(new QVBoxLayout(this)),
       themed_(this, [this] { applyMetrics(); }) {
     column_->setContentsMargins(0, 0, 0, 0);
@@ -71,12 +73,9 @@ FeeStep::FeeStep(PrepSession& session, QWidget* parent)
         new StatTile(QStringLiteral("Applications"), {}, nullptr, {}, QStringLiteral("doc.on.doc")),
     };
     for (StatTile* tile : tiles_) tiles->addWidget(tile);
-    auto* rows = new QVBoxLayout(rowBox_);
-    rows->setContentsMargins(0, 0, 0, 0);
     column_->addWidget(tileRow_);
     column_->addWidget(saving_);
-    column_->addWidget(rowBox_);
-    column_->addWidget(more_);
+    column_->addWidget(rows_);
     column_->addWidget(footnote_);
     connect(&session_, &PrepSession::planChanged, this, &FeeStep::refresh);
     connect(&session_, &PrepSession::dayChanged, this, &FeeStep::refresh);
@@ -88,38 +87,26 @@ void FeeStep::refresh() {
     const std::vector<RegBatch>& batches = session_.plan().batches;
     const Date now = session_.now();
     const PrepTexts::FeeEstimate fees = PrepTexts::feeEstimate(batches, now);
-    tiles_[0]->setValue(PrepTexts::dollars(fees.today()));
+    tiles_[0]->setValue(RegKinds::dollars(fees.today()));
     tiles_[0]->setDetail(Fmt::day(now));
-    tiles_[1]->setValue(PrepTexts::dollars(fees.totalNew));
+    tiles_[1]->setValue(RegKinds::dollars(fees.totalNew));
     tiles_[1]->setDetail(fees.newFeesInEffect ? QStringLiteral("now in effect") : QStringLiteral("expected new fees"));
     tiles_[2]->setValue(QString::number(fees.applications));
     tiles_[2]->setDetail(QString::number(fees.works) + QStringLiteral(" works"));
+    footnote_->showText(PrepTexts::feeFootnote(now));
     const std::optional<QString> note = fees.savingNote();
     saving_->setVisible(note.has_value());
     if (note) saving_->showText(*note);
 
-    const qsizetype shown = std::min<qsizetype>(limit_, qsizetype(batches.size()));
-    while (qsizetype(rows_.size()) > shown) {
-        delete rows_.back();
-        rows_.pop_back();
-    }
-    while (qsizetype(rows_.size()) < shown) {
-        auto* row = new FeeRow(rowBox_);
-        rowBox_->layout()->addWidget(row);
-        rows_.push_back(row);
-    }
-    for (qsizetype i = 0; i < shown; ++i) {
-        const RegBatch& batch = batches[size_t(i)];
-        rows_[size_t(i)]->showFees(PrepTexts::twoDigits(i), RegKinds::title(batch.kind),
-                                   PrepTexts::feePair(batch.kind));
-    }
-    rowBox_->setVisible(shown > 0);
-    more_->setCounts(shown, qsizetype(batches.size()));
+    rows_->showRows(qsizetype(batches.size()));
+    rows_->setVisible(!batches.empty());
 }
+
+std::vector<FeeRow*> FeeStep::rows() const { return rows_->shownAs<FeeRow>(); }
 
 void FeeStep::applyMetrics() {
     column_->setSpacing(themed_.zi(8));
     static_cast<FlowLayout*>(tileRow_->layout())->setFlowSpacing(themed_.zi(10));
     for (StatTile* tile : tiles_) tile->setFixedWidth(themed_.zi(200));
-    rowBox_->layout()->setSpacing(themed_.zi(8));
+    rows_->setSpacing(themed_.zi(8));
 }

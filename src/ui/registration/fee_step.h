@@ -7,7 +7,7 @@
 
 class PrepSession;
 class QVBoxLayout;
-class ShowMoreRow;
+class RowList;
 class StatTile;
 
 namespace prep {
@@ -35,19 +35,19 @@ private:
 };
 
 // Step 4: what filing the plan costs today and under the new fee schedule, the saving
-// of filing before the change, and both fees of every application.
+// of filing before the change, and the fees of every application (a long list scrolls).
 class FeeStep : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr qsizetype pageSize = 50;
-
     explicit FeeStep(PrepSession& session, QWidget* parent = nullptr);
 
     // "If paid today", "On or after Nov 11, 2026", "Applications".
     const std::vector<StatTile*>& tiles() const { return tiles_; }
     prep::TextLabel* savingNote() const { return saving_; }
-    const std::vector<FeeRow*>& rows() const { return rows_; }
+    RowList* rowList() const { return rows_; }
+    // The rows in view, in plan order.
+    std::vector<FeeRow*> rows() const;
     prep::TextLabel* footnote() const { return footnote_; }
 
 private:
@@ -58,10 +58,7 @@ private:
     std::vector<StatTile*> tiles_;
     QWidget* tileRow_;
     prep::TextLabel* saving_;
-    QWidget* rowBox_;
-    std::vector<FeeRow*> rows_;
-    ShowMoreRow* more_;
-    qsizetype limit_ = pageSize;
+    RowList* rows_;
     prep::TextLabel* footnote_;
     QVBoxLayout* column_;
     kit::Themed themed_;

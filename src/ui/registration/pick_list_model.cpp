@@ -8,27 +8,20 @@
 #include "ui/registration/prep_picks.h"
 #include "ui/registration/prep_session.h"
 
-namespace {
-
-// Above this share of the rows, a change is shown by listing the rows again.
-constexpr double kResetShare = 0.01;
-
-}  // namespace
-
-PickListModel::PickListModel(PrepSession& session, QObject* parent) : QAbstractListModel(parent), session_(session) {
+PickListModel::PickListModel(PrepSession& session, QObject* parent) : OrderedRowsModel(parent), session_(session) {
     refilter(nullptr);
     connect(&session_.store(), &CatalogStore::changed, this, &PickListModel::followStore);
-    connect(&session_, &PrepSession::pickedChanged, this, [this] {
-        if (!rows_.empty()) emit dataChanged(index(0), index(int(rows_.size()) - 1), {pickedRole});
-    });
+    connect(&session_, &PrepSession::pickedChanged, this, &PickListModel::followPicked);
 }
 
 int PickListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
+int PickListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
+
 QVariant PickListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || size_t(index.row()) >= rows_.size()) return {};
+    if (!index.isValid() || index.row() >= rows_.size()) return {};
     const RecordList<Song>& songs = session_.store().songs();
-    const RecordSlot slot{rows_[size_t(index.row())]};
+    const RecordSlot slot{rows_[index.row()]};
     if (!songs.contains(slot)) return {};
     const Song& song = songs[slot];
     switch (role) {
@@ -54,15 +47,15 @@ QVariant PickListModel::data(const QModelIndex& index, int role) const {
 }
 
 QString PickListModel::songId(int row) const {
-    if (row < 0 || size_t(row) >= rows_.size()) return {};
-    return session_.store().songs()[RecordSlot{rows_[size_t(row)]}].id;
+    if (row < 0 || row >= rows_.size()) return {};
+    return session_.store().songs()[RecordSlot{rows_[row]}].id;
 }
 
 int PickListModel::rowOf(const QString& songId) const {
     const auto pos = session_.store().index().songPosition(songId);
     if (!pos) return -1;
-    const auto it = std::lower_bound(rows_.begin(), rows_.end(), pos->value);
-    return it != rows_.end() && *it == pos->value ? int(it - rows_.begin()) : -1;
+    const qsizetype at = rows_.insertionPoint(pos->value);
+    return at < rows_.size() && rows_[at] == pos->value ? int(at) : -1;
 }
 
 void PickListModel::setFilter(const QString& typed) {
@@ -71,7 +64,7 @@ void PickListModel::setFilter(const QString& typed) {
     // A longer filter containing the last one can only narrow what is listed.
     const bool narrows = !filter_.isEmpty() && filter.contains(filter_, Qt::CaseInsensitive);
     filter_ = filter;
-    const std::vector<qint32> listed = narrows ? rows_ : std::vector<qint32>{};
+    const std::vector<qint32> listed = narrows ? rows_.keys() : std::vector<qint32>{};
     refilter(narrows ? &listed : nullptr);
 }
 
@@ -87,38 +80,43 @@ void PickListModel::refilter(const std::vector<qint32>* within) {
         for (auto it = songs.begin(); it != songs.end(); ++it)
             if (filter_.isEmpty() || PrepPicks::matches(*it, filter_)) rows.push_back(it.slot().value);
     }
-    beginResetModel();
-    rows_ = std::move(rows);
-    songCount_ = qsizetype(songs.size());
-    endResetModel();
+    reset([&] { rows_.assign(std::move(rows)); });
 }
 
 void PickListModel::followStore(const StoreChange& change) {
     if (!change.touches(RecordKind::songs) && !change.touches(RecordKind::credits)) return;
-    const RecordList<Song>& songs = session_.store().songs();
-    // Songs added or removed change the list: list again.
-    if (change.all || qsizetype(songs.size()) != songCount_ ||
-        double(change.songIds.size()) > kResetShare * double(std::max<size_t>(rows_.size(), 100))) {
+    if (change.all || OrderedRows<qint32>::prefersReload(qsizetype(change.songIds.size()), rows_.size())) {
         refilter(nullptr);
         return;
     }
+    const RecordList<Song>& songs = session_.store().songs();
+    bool gone = false;
     for (const QString& id : change.songIds) {
         const auto pos = session_.store().index().songPosition(id);
-        if (!pos) continue;
-        const bool listed = PrepPicks::matches(songs[*pos], filter_);
-        const auto it = std::lower_bound(rows_.begin(), rows_.end(), pos->value);
-        const int row = int(it - rows_.begin());
-        const bool present = it != rows_.end() && *it == pos->value;
-        if (present && listed) {
-            emit dataChanged(index(row), index(row));
-        } else if (present) {
-            beginRemoveRows({}, row, row);
-            rows_.erase(it);
-            endRemoveRows();
-        } else if (listed) {
-            beginInsertRows({}, row, row);
-            rows_.insert(it, pos->value);
-            endInsertRows();
+        if (!pos) {
+            gone = true;  // removed: its slot is no longer known by its id
+            continue;
         }
+        // A song keeps its slot: only whether it is listed can change, or its texts.
+        const qsizetype at = rows_.insertionPoint(pos->value);
+        const bool listed = at < rows_.size() && rows_[at] == pos->value;
+        rows_.place(pos->value, listed ? std::optional<qsizetype>(at) : std::nullopt,
+                    PrepPicks::matches(songs[*pos], filter_), *this);
     }
+    if (gone) dropGoneRows();
+}
+
+void PickListModel::dropGoneRows() {
+    const RecordList<Song>& songs = session_.store().songs();
+    for (qsizetype row = rows_.size() - 1; row >= 0; --row)
+        if (!songs.contains(RecordSlot{rows_[row]})) rows_.place(rows_[row], row, false, *this);
+}
+
+void PickListModel::followPicked(const QString& songId) {
+    if (rows_.isEmpty()) return;
+    if (songId.isEmpty()) {
+        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, 0), {pickedRole});
+        return;
+    }
+    if (const int row = rowOf(songId); row >= 0) emit dataChanged(index(row, 0), index(row, 0), {pickedRole});
 }

@@ -1,18 +1,20 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QString>
-#include <vector>
+
+#include "app/core/ordered_rows.h"
+#include "ui/kit/ordered_rows_model.h"
 
 class PrepSession;
 struct StoreChange;
 
 // The songs of the Copyright Prep song list: every song of the catalogue in its stored
-// order, narrowed by the filter, each row telling whether the song is picked. A new
-// filter resets the rows (a filter that only grows looks at the rows already listed);
-// a change to a few songs updates, adds or removes just their rows; a change of the
-// picked songs repaints rows without touching them. Main thread only.
-class PickListModel : public QAbstractListModel {
+// order, narrowed by the filter, each row telling whether the song is picked. Rows are
+// the songs' slots in the catalogue's list (which ascend in its order) in the shared
+// ordered rows: a new filter lists them again (a filter that only grows looks at the
+// rows already listed); a change to a few songs adds, removes or updates just their
+// rows; a song picked or unpicked repaints its row. Main thread only.
+class PickListModel : public OrderedRowsModel {
     Q_OBJECT
 
 public:
@@ -27,6 +29,7 @@ public:
     explicit PickListModel(PrepSession& session, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     // The filter as typed; blanks and tabs around it do not count.
@@ -39,9 +42,11 @@ public:
 private:
     void refilter(const std::vector<qint32>* within);
     void followStore(const StoreChange& change);
+    void followPicked(const QString& songId);
+    // Takes out the rows of songs that are no longer in the catalogue.
+    void dropGoneRows();
 
     PrepSession& session_;
-    QString filter_;            // effective (trimmed)
-    std::vector<qint32> rows_;  // slots of the catalogue's song list, ascending (its order)
-    qsizetype songCount_ = 0;   // songs in the catalogue when the rows were made
+    QString filter_;  // effective (trimmed)
+    OrderedRows<qint32> rows_{[](qint32 a, qint32 b) { return a < b; }};
 };

@@ -35,7 +35,8 @@ PrepTexts::ExportOutcome exportAll(const PrepExportTask::Request& request, const
     }
     if (outcome.summary.cancelled) return outcome;
     try {
-        ExchangeFiles::write(folder.filePath(kTitleList), RegistrationPlanner::titleListCSV(batches).toUtf8());
+        ExchangeFiles::write(folder.filePath(kTitleList),
+                             RegistrationPlanner::titleListCSV(batches, request.now).toUtf8());
     } catch (const std::exception&) {
         outcome.notWritten.append(kTitleList);
     }

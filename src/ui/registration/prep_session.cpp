@@ -3,6 +3,7 @@
 #include "app/core/app_state.h"
 #include "app/core/job_runner.h"
 #include "model/fmt.h"
+#include "platform/parallel.h"
 #include "registration/reg_kind.h"
 #include "registration/registration_planner.h"
 #include "store/catalog_snapshot.h"
@@ -49,6 +50,10 @@ PrepSession::PrepSession(CatalogStore& store, AppState& state, JobRunner& jobs, 
 PrepSession::~PrepSession() {
     jobs_.cancel(jobKey_);
     jobs_.cancel(jobKey_ + QStringLiteral("-pick"));
+    Parallel::detach([plan = std::move(plan_), memo = std::move(memo_)]() mutable {
+        plan.reset();
+        memo.reset();
+    });
 }
 
 void PrepSession::chooseMode(RegMode mode) {
@@ -101,7 +106,7 @@ void PrepSession::applyPicked(const QSet<QString>& ids) {
 void PrepSession::toggle(const QString& songId) {
     ++pickGeneration_;
     if (!picked_.remove(songId)) picked_.insert(songId);
-    emit pickedChanged();
+    emit pickedChanged(songId);
     requestPlan();
 }
 
@@ -158,19 +163,29 @@ void PrepSession::startPlan() {
     };
     jobs_.run(
         JobRunner::Spec{QStringLiteral("Planning the registrations…"), jobKey_, this},
-        [snapshot, picked = picked_, mode = mode_, settings = settings()](const JobContext&) {
-            // The picked songs in catalogue order; ids of songs that are gone are ignored.
-            std::vector<Song> songs;
-            if (!picked.isEmpty())
-                for (const Song& song : snapshot->songs())
-                    if (picked.contains(song.id)) songs.push_back(song);
-            return RegistrationPlanner::plan(songs, mode, *snapshot, settings);
+        [snapshot, picked = picked_, mode = mode_, settings = settings(), memo = memo_](const JobContext&) {
+            auto next = std::make_shared<RegistrationPlanner::PlanMemo>();
+            auto plan = std::make_shared<const RegPlan>(
+                RegistrationPlanner::plan(picked, mode, *snapshot, settings, memo.get(), *next));
+            return std::make_pair(std::move(plan), std::shared_ptr<const RegistrationPlanner::PlanMemo>(next));
         },
-        [this, finished](RegPlan plan) {
+        [this, finished](
+            std::pair<std::shared_ptr<const RegPlan>, std::shared_ptr<const RegistrationPlanner::PlanMemo>> made) {
+            // A plan of 100,000 applications takes a while to free: not on this thread.
+            std::shared_ptr<const void> done = std::exchange(memo_, std::move(made.second));
             // A plan of inputs changed meanwhile is not shown; the next one follows at once.
             if (!requested_) {
-                plan_ = std::make_shared<const RegPlan>(std::move(plan));
+                std::shared_ptr<const RegPlan> shown = std::exchange(plan_, std::move(made.first));
                 emit planChanged();
+                Parallel::detach([shown = std::move(shown), done = std::move(done)]() mutable {
+                    shown.reset();
+                    done.reset();
+                });
+            } else {
+                Parallel::detach([made = std::move(made.first), done = std::move(done)]() mutable {
+                    made.reset();
+                    done.reset();
+                });
             }
             finished();
         },

@@ -12,6 +12,7 @@
 #include "registration/reg_batch.h"
 #include "registration/reg_mode.h"
 #include "registration/reg_settings.h"
+#include "registration/registration_planner.h"
 #include "ui/registration/prep_picks.h"
 
 class AppState;
@@ -86,7 +87,9 @@ public:
     void checkDay();
 
 signals:
-    void pickedChanged();
+    // The picked songs changed: the one song picked or unpicked by hand, or any number of
+    // them (an empty id).
+    void pickedChanged(const QString& songId = QString());
     // The type, the scope or the switch changed.
     void choicesChanged();
     void expandedChanged();
@@ -117,6 +120,8 @@ private:
     QSet<QString> expanded_;
 
     std::shared_ptr<const RegPlan> plan_;
+    // What the last plan leaves for the next: a tick among many songs then plans one anew.
+    std::shared_ptr<const RegistrationPlanner::PlanMemo> memo_;
     bool requested_ = false;   // inputs changed since the last plan was started
     bool jobRunning_ = false;  // a plan is being made
     QString jobKey_;

@@ -38,7 +38,7 @@ QString twoDigits(qsizetype positionFromZero) {
 
 QString summaryLine(const RegBatch& batch, const Date& now) {
     return batch.label + kDot + QString::number(batch.works.size()) + QStringLiteral(" of max ") +
-           QString::number(RegKinds::limit(batch.kind)) + kDot + u'$' + QString::number(RegKinds::fee(batch.kind, now));
+           QString::number(RegKinds::limit(batch.kind)) + kDot + RegKinds::dollars(RegKinds::fee(batch.kind, now));
 }
 
 Readiness readiness(const RegBatch& batch) {
@@ -93,22 +93,27 @@ FeeEstimate feeEstimate(const std::vector<RegBatch>& batches, const Date& now) {
     return estimate;
 }
 
-QString dollars(int amount) { return u'$' + QString::number(amount); }
-
-QString feePair(RegKind kind) {
-    return dollars(RegKinds::feeNow(kind)) + QStringLiteral(" → ") + dollars(RegKinds::feeNew(kind));
+QString feeSubtitle(const Date& now) {
+    if (RegKinds::newFeesApply(now))
+        return QStringLiteral("New fees in effect since ") + RegKinds::newFeeDayLong() + u'.';
+    return QStringLiteral("Fees change on ") + RegKinds::newFeeDayLong() +
+           QStringLiteral(" (expected, after the 120-day review).");
 }
 
-QString feeFootnote() {
+QString feeFootnote(const Date& now) {
     return QStringLiteral("Fees today: ") + RegistrationLinks::hostName() +
-           QStringLiteral(
-               "/about/fees.html. New fees: the schedule the Office sent to Congress on July 14, 2026, "
-               "expected Nov 11, 2026, after the 120-day review.");
+           QStringLiteral("/about/fees.html. New fees: the schedule the Office sent to Congress on July 14, 2026, ") +
+           (RegKinds::newFeesApply(now) ? QStringLiteral("in effect since ") + RegKinds::newFeeDayShort() + u'.'
+                                        : QStringLiteral("expected ") + RegKinds::newFeeDayShort() +
+                                              QStringLiteral(", after the 120-day review."));
 }
 
 QStringList filingSteps(const std::vector<RegBatch>& batches) {
-    std::set<QString> kinds;  // raw values, in plain text order
-    for (const RegBatch& batch : batches) kinds.insert(RegKinds::id(batch.kind));
+    // The kinds the plan holds, then their raw values in plain text order.
+    std::set<RegKind> held;
+    for (const RegBatch& batch : batches) held.insert(batch.kind);
+    std::set<QString> kinds;
+    for (const RegKind kind : held) kinds.insert(RegKinds::id(kind));
     QString second = QStringLiteral("Start the application named on each batch: ");
     if (kinds.empty()) {
         second += QStringLiteral("Single, Standard or “Register a Group of Works”.");

@@ -64,12 +64,10 @@ struct FeeEstimate {
 };
 FeeEstimate feeEstimate(const std::vector<RegBatch>& batches, const Date& now);
 
-// "$65 → $130": both fees of an application's kind.
-QString feePair(RegKind kind);
-// "$185"
-QString dollars(int amount);
-// The footnote under the fee rows, naming the agency's fee page.
-QString feeFootnote();
+// The fee step's subtitle at `now`: when the fees change, or since when the new ones apply.
+QString feeSubtitle(const Date& now);
+// The footnote under the fee rows at `now`, naming the agency's fee page.
+QString feeFootnote(const Date& now);
 
 // ---- Filing ----
 

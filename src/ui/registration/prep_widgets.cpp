@@ -66,6 +66,19 @@ void TextLabel::showText(const QString& text) {
     if (text != this->text()) setText(text);
 }
 
+// Laying a wrapping text out is the costly part of a layout pass, and a pass asks for
+// the same width several times (for the height and again for the minimum height): an
+// answer is kept while the text, the font, the margins and the width stay.
+int TextLabel::heightForWidth(int width) const {
+    const QString shown = text();
+    for (const Fit& fit : fits_)
+        if (fit.width == width && fit.text == shown && fit.font == font() && fit.margins == contentsMargins())
+            return fit.height;
+    const int height = QLabel::heightForWidth(width);
+    fits_[nextFit_++ % fits_.size()] = Fit{width, shown, font(), contentsMargins(), height};
+    return height;
+}
+
 void TextLabel::setTone(Tone tone) {
     if (tone == style_.tone) return;
     style_.tone = tone;

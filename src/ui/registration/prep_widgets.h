@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QLabel>
+#include <QMargins>
 #include <QWidget>
+#include <array>
 #include <optional>
 
 #include "ui/kit/fonts.h"
@@ -37,11 +40,24 @@ public:
     void setTone(Tone tone);
     Tone tone() const { return style_.tone; }
 
+    int heightForWidth(int width) const override;
+
 private:
     void applyMetrics();
     void applyTheme();
 
+    // A height the label worked out, with what it depends on.
+    struct Fit {
+        int width = -1;
+        QString text;
+        QFont font;
+        QMargins margins;
+        int height = 0;
+    };
+
     Style style_;
+    mutable std::array<Fit, 4> fits_;  // a list asks at its width and beside its scroll bar
+    mutable size_t nextFit_ = 0;
     kit::Themed themed_;
 };
 

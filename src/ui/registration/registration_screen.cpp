@@ -84,8 +84,7 @@ RegistrationScreen::RegistrationScreen(AppContext& app, QWidget* parent)
                      QStringLiteral("Pick one, or let Cadenzo pick the cheapest valid mix."), chooser_),
         new StepCard(2, QStringLiteral("Pick the songs"), {}, picker_),
         new StepCard(3, QStringLiteral("Check for problems"), {}, validation_),
-        new StepCard(4, QStringLiteral("Fee estimate"),
-                     QStringLiteral("Fees change on November 11, 2026 (expected, after the 120-day review)."), fees_),
+        new StepCard(4, QStringLiteral("Fee estimate"), PrepTexts::feeSubtitle(session_->now()), fees_),
         new StepCard(5, QStringLiteral("Export the deposit files and title list"),
                      QStringLiteral("Copies of your masters, named the way the Copyright Office wants. Your masters "
                                     "are never changed."),
@@ -101,6 +100,9 @@ RegistrationScreen::RegistrationScreen(AppContext& app, QWidget* parent)
     // wrapping text would be at its narrowest, which the layout would make its minimum.
     column_->setSizeConstraint(QLayout::SetNoConstraint);
     page_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    // A plan that grows or shrinks a list changes the page's height: only what comes into
+    // view is painted then (the steps that move repaint themselves), not the whole view.
+    page_->setAttribute(Qt::WA_StaticContents);
     setWidget(page_);
     page_->setAutoFillBackground(false);  // after setWidget(), which switches it on: the background shows through
 
@@ -108,6 +110,8 @@ RegistrationScreen::RegistrationScreen(AppContext& app, QWidget* parent)
     connect(session_.get(), &PrepSession::pickedChanged, this, &RegistrationScreen::followPicked);
     connect(&session_->store(), &CatalogStore::changed, this, &RegistrationScreen::followPicked);
     connect(session_.get(), &PrepSession::planChanged, this, &RegistrationScreen::followPlan);
+    connect(session_.get(), &PrepSession::dayChanged, this,
+            [this] { steps_[3]->setSubtitle(PrepTexts::feeSubtitle(session_->now())); });
     applyMetrics();
     followPicked();
     followPlan();

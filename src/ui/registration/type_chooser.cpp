@@ -27,6 +27,7 @@ ModeCard::ModeCard(RegMode mode, QWidget* parent)
     : QAbstractButton(parent),
       mode_(mode),
       mark_(new prep::Symbol(kUnselected, 14, Tone::text2)),
+      fees_(new TextLabel({}, {.size = 10.5, .weight = kit::Weight::semibold, .tone = Tone::accent2, .wrap = false})),
       row_(new QHBoxLayout(this)),
       text_(new QVBoxLayout),
       nameRow_(new QHBoxLayout),
@@ -39,9 +40,7 @@ ModeCard::ModeCard(RegMode mode, QWidget* parent)
     nameRow_->setContentsMargins(0, 0, 0, 0);
     nameRow_->addWidget(new TextLabel(RegModes::id(mode), {.size = 13, .weight = kit::Weight::bold, .wrap = false}));
     if (mode == RegMode::automatic) nameRow_->addWidget(new Pill(QStringLiteral("Recommended"), nullptr, Theme::ok()));
-    nameRow_->addWidget(
-        new TextLabel(RegModes::feeText(mode),
-                      {.size = 10.5, .weight = kit::Weight::semibold, .tone = Tone::accent2, .wrap = false}));
+    nameRow_->addWidget(fees_);
     nameRow_->addStretch(1);
     text_->setContentsMargins(0, 0, 0, 0);
     text_->addLayout(nameRow_);
@@ -62,6 +61,10 @@ void ModeCard::setSelected(bool selected) {
     mark_->set(selected ? kSelected : kUnselected, selected ? Tone::accent : Tone::text2);
     update();
 }
+
+void ModeCard::showFees(const Date& today) { fees_->showText(RegModes::feeText(mode_, today)); }
+
+QString ModeCard::fees() const { return fees_->text(); }
 
 void ModeCard::applyMetrics() {
     row_->setContentsMargins(themed_.ui().pad(10));
@@ -129,8 +132,15 @@ TypeChooser::TypeChooser(PrepSession& session, QWidget* parent)
             [this](int index) { session_.setScope(RegScopes::allCases()[size_t(index)]); });
     connect(include_, &QCheckBox::toggled, this, [this](bool on) { session_.setIncludeRegistered(on); });
     connect(&session_, &PrepSession::choicesChanged, this, &TypeChooser::follow);
+    connect(&session_, &PrepSession::dayChanged, this, &TypeChooser::followDay);
     applyMetrics();
     follow();
+    followDay();
+}
+
+void TypeChooser::followDay() {
+    const Date today = session_.now();
+    for (ModeCard* card : cards_) card->showFees(today);
 }
 
 void TypeChooser::follow() {

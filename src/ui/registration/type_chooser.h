@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "platform/date.h"
 #include "registration/reg_mode.h"
 #include "ui/kit/themed.h"
 
@@ -15,7 +16,8 @@ class QVBoxLayout;
 
 namespace prep {
 class Symbol;
-}
+class TextLabel;
+}  // namespace prep
 
 // One registration type as a card: its selection mark, symbol, name, fee line, headline
 // and limits. A click anywhere on it chooses the type.
@@ -28,6 +30,9 @@ public:
     RegMode mode() const { return mode_; }
     bool selected() const { return selected_; }
     void setSelected(bool selected);
+    // The fee line for the day it is: the fees change once, on the new-fee day.
+    void showFees(const Date& today);
+    QString fees() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,6 +43,7 @@ private:
     RegMode mode_;
     bool selected_ = false;
     prep::Symbol* mark_;
+    prep::TextLabel* fees_;
     QHBoxLayout* row_;
     QVBoxLayout* text_;
     QHBoxLayout* nameRow_;
@@ -58,6 +64,7 @@ public:
 
 private:
     void follow();
+    void followDay();
     void applyMetrics();
 
     PrepSession& session_;

@@ -4,38 +4,14 @@
 #include <QVBoxLayout>
 
 #include "app/core/app_state.h"
-#include "ui/kit/buttons.h"
 #include "ui/registration/application_card.h"
 #include "ui/registration/prep_session.h"
 #include "ui/registration/prep_texts.h"
 #include "ui/registration/prep_widgets.h"
+#include "ui/registration/row_list.h"
 
 using prep::TextLabel;
 using prep::Tone;
-
-// ---- ShowMoreRow -----------------------------------------------------------------------
-
-ShowMoreRow::ShowMoreRow(const QString& noun, std::function<void()> more, QWidget* parent)
-    : QWidget(parent),
-      noun_(noun),
-      text_(new TextLabel({}, {.size = 11, .tone = Tone::text2, .wrap = false})),
-      button_(NeonButton::make(QStringLiteral("Show More"), false)),
-      themed_(this) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(text_);
-    row->addWidget(button_);
-    row->addStretch(1);
-    connect(button_, &QAbstractButton::clicked, this, std::move(more));
-    hide();
-}
-
-void ShowMoreRow::setCounts(qsizetype shown, qsizetype total) {
-    setVisible(shown < total);
-    if (shown >= total) return;
-    text_->showText(QStringLiteral("Showing ") + QString::number(shown) + QStringLiteral(" of ") +
-                    QString::number(total) + u' ' + noun_ + u'.');
-}
 
 // ---- SkippedRow ------------------------------------------------------------------------
 
@@ -74,109 +50,73 @@ ValidationStep::ValidationStep(PrepSession& session, QWidget* parent)
     : QWidget(parent),
       session_(session),
       message_(new TextLabel({}, {.size = 12, .tone = Tone::text2})),
-      cardBox_(new QWidget),
-      moreCards_(new ShowMoreRow(QStringLiteral("applications"),
-                                 [this] {
-                                     cardLimit_ += pageSize;
-                                     showCards();
-                                 })),
+      cards_(new RowList({[this] { return new ApplicationCard(session_); },
+                          [this](QWidget* widget, qsizetype row) {
+                              const RegBatch& batch = session_.plan().batches[size_t(row)];
+                              static_cast<ApplicationCard*>(widget)->showBatch(
+                                  row, batch, session_.isExpanded(batch.id()), session_.now());
+                          },
+                          [this](qsizetype row) {
+                              // The lines a card shows: open with its works, or closed.
+                              const RegBatch& batch = session_.plan().batches[size_t(row)];
+                              const QString id = batch.id();
+                              return id + (session_.isExpanded(id) ? QStringLiteral("|open|") : QStringLiteral("|")) +
+                                     QString::number(batch.problems.size()) + u'|' +
+                                     QString::number(batch.works.size()) + u'|' + QString::number(batch.notes.size());
+                          }})),
       skippedHeading_(new prep::GradientText({}, 13, kit::Weight::bold)),
-      skippedBox_(new QWidget),
-      moreSkipped_(new ShowMoreRow(QStringLiteral("songs"),
-                                   [this] {
-                                       skippedLimit_ += pageSize;
-                                       showSkipped();
-                                   })),
+      skipped_(new RowList({[this] { return new SkippedRow(session_); },
+                            [this](QWidget* widget, qsizetype row) {
+                                static_cast<SkippedRow*>(widget)->showSkip(session_.plan().skipped[size_t(row)]);
+                            },
+                            [this](qsizetype row) {
+                                const RegSkip& skip = session_.plan().skipped[size_t(row)];
+                                return skip.song.id + u'|' + skip.song.displayTitle() + u'|' + skip.reason;
+                            }})),
       column_(new QVBoxLayout(this)),
       themed_(this, [this] { applyMetrics(); }) {
     column_->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* box : {cardBox_, skippedBox_}) {
-        auto* lines = new QVBoxLayout(box);
-        lines->setContentsMargins(0, 0, 0, 0);
-    }
     column_->addWidget(message_);
-    column_->addWidget(cardBox_);
-    column_->addWidget(moreCards_);
+    column_->addWidget(cards_);
     column_->addWidget(skippedHeading_);
-    column_->addWidget(skippedBox_);
-    column_->addWidget(moreSkipped_);
-    for (const auto signal : {&PrepSession::planChanged, &PrepSession::pickedChanged, &PrepSession::choicesChanged,
-                              &PrepSession::expandedChanged, &PrepSession::dayChanged})
+    column_->addWidget(skipped_);
+    // A tick changes the message at most; the lists wait for the plan it leads to.
+    connect(&session_, &PrepSession::pickedChanged, this, &ValidationStep::showMessage);
+    connect(&session_, &PrepSession::choicesChanged, this, &ValidationStep::showMessage);
+    for (const auto signal : {&PrepSession::planChanged, &PrepSession::expandedChanged, &PrepSession::dayChanged})
         connect(&session_, signal, this, &ValidationStep::refresh);
     applyMetrics();
     refresh();
 }
 
-void ValidationStep::refresh() {
-    const RegPlan& plan = session_.plan();
+std::vector<ApplicationCard*> ValidationStep::cards() const { return cards_->shownAs<ApplicationCard>(); }
+
+std::vector<SkippedRow*> ValidationStep::skippedRows() const { return skipped_->shownAs<SkippedRow>(); }
+
+void ValidationStep::showMessage() {
     const std::optional<QString> message =
-        PrepTexts::checkMessage(session_.picked().isEmpty(), plan.batches.empty(), session_.mode());
+        PrepTexts::checkMessage(session_.picked().isEmpty(), session_.plan().batches.empty(), session_.mode());
     message_->setVisible(message.has_value());
     if (message) {
         message_->showText(*message);
         message_->setTone(session_.picked().isEmpty() ? Tone::text2 : Tone::warn);
     }
-    showCards();
-    showSkipped();
 }
 
-void ValidationStep::showCards() {
-    const std::vector<RegBatch>& batches = session_.plan().batches;
-    const qsizetype shown = std::min<qsizetype>(cardLimit_, qsizetype(batches.size()));
-    // Cards are kept by application id, so an application keeps its card (and the
-    // widgets inside it) when the plan around it changes.
-    QHash<QString, ApplicationCard*> byId;
-    for (ApplicationCard* card : cards_) byId.insert(card->batchId(), card);
-    std::vector<ApplicationCard*> cards;
-    cards.reserve(size_t(shown));
-    auto* box = static_cast<QVBoxLayout*>(cardBox_->layout());
-    const Date now = session_.now();
-    for (qsizetype i = 0; i < shown; ++i) {
-        const RegBatch& batch = batches[size_t(i)];
-        ApplicationCard* card = byId.take(batch.id());
-        if (!card) card = new ApplicationCard(session_, cardBox_);
-        card->showBatch(i, batch, session_.isExpanded(batch.id()), now);
-        cards.push_back(card);
-    }
-    for (ApplicationCard* gone : byId) delete gone;
-    // Only cards out of place move, so the layout keeps what it knows of the others.
-    for (qsizetype i = 0; i < qsizetype(cards.size()); ++i) {
-        ApplicationCard* card = cards[size_t(i)];
-        QLayoutItem* item = box->itemAt(int(i));
-        if (item && item->widget() == card) continue;
-        box->removeWidget(card);
-        box->insertWidget(int(i), card);
-        card->show();
-    }
-    cards_ = std::move(cards);
-    cardBox_->setVisible(!cards_.empty());
-    moreCards_->setCounts(shown, qsizetype(batches.size()));
-}
-
-void ValidationStep::showSkipped() {
-    const std::vector<RegSkip>& skipped = session_.plan().skipped;
-    const qsizetype shown = std::min<qsizetype>(skippedLimit_, qsizetype(skipped.size()));
-    while (qsizetype(skippedRows_.size()) > shown) {
-        delete skippedRows_.back();
-        skippedRows_.pop_back();
-    }
-    while (qsizetype(skippedRows_.size()) < shown) {
-        auto* row = new SkippedRow(session_, skippedBox_);
-        skippedBox_->layout()->addWidget(row);
-        skippedRows_.push_back(row);
-    }
-    for (qsizetype i = 0; i < shown; ++i) skippedRows_[size_t(i)]->showSkip(skipped[size_t(i)]);
-    skippedHeading_->setText(QStringLiteral("Not included (") + QString::number(skipped.size()) + u')');
-    skippedHeading_->setVisible(!skipped.empty());
-    skippedBox_->setVisible(!skipped.empty());
-    moreSkipped_->setCounts(shown, qsizetype(skipped.size()));
+void ValidationStep::refresh() {
+    const RegPlan& plan = session_.plan();
+    showMessage();
+    cards_->showRows(qsizetype(plan.batches.size()));
+    cards_->setVisible(!plan.batches.empty());
+    skipped_->showRows(qsizetype(plan.skipped.size()));
+    skippedHeading_->setText(QStringLiteral("Not included (") + QString::number(plan.skipped.size()) + u')');
+    skippedHeading_->setVisible(!plan.skipped.empty());
+    skipped_->setVisible(!plan.skipped.empty());
 }
 
 void ValidationStep::applyMetrics() {
     column_->setSpacing(themed_.zi(8));
-    for (QWidget* box : {cardBox_, skippedBox_}) box->layout()->setSpacing(themed_.zi(8));
+    for (RowList* list : {cards_, skipped_}) list->setSpacing(themed_.zi(8));
     // The heading stands a little apart from what is above it.
     skippedHeading_->setContentsMargins(0, themed_.zi(4), 0, 0);
-    moreCards_->layout()->setSpacing(themed_.zi(10));
-    moreSkipped_->layout()->setSpacing(themed_.zi(10));
 }

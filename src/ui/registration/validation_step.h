@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QHash>
 #include <QWidget>
-#include <functional>
 #include <vector>
 
 #include "registration/reg_batch.h"
 #include "ui/kit/themed.h"
 
 class ApplicationCard;
-class NeonButton;
 class PrepSession;
 class QVBoxLayout;
+class RowList;
 
 namespace prep {
 class ElidedLine;
@@ -19,23 +17,6 @@ class GradientText;
 class LinkButton;
 class TextLabel;
 }  // namespace prep
-
-// Under a long list: how many of how many are shown, and a button that shows more.
-class ShowMoreRow : public QWidget {
-    Q_OBJECT
-
-public:
-    ShowMoreRow(const QString& noun, std::function<void()> more, QWidget* parent = nullptr);
-    // Hidden when everything is shown.
-    void setCounts(qsizetype shown, qsizetype total);
-    NeonButton* button() const { return button_; }
-
-private:
-    QString noun_;
-    prep::TextLabel* text_;
-    NeonButton* button_;
-    kit::Themed themed_;
-};
 
 // A picked song the plan leaves out: its title, the reason and "Open".
 class SkippedRow : public QWidget {
@@ -59,41 +40,33 @@ private:
 };
 
 // Step 3: the message when nothing can be planned, one card per planned application
-// and the picked songs left out with their reasons. Long plans show their first
-// applications and songs, and more on request.
+// and the picked songs left out with their reasons. Every application and every song
+// left out is listed; long lists scroll, and only the cards in view are built.
 class ValidationStep : public QWidget {
     Q_OBJECT
 
 public:
-    // How many cards or left-out songs are added at a time.
-    static constexpr qsizetype pageSize = 50;
-
     explicit ValidationStep(PrepSession& session, QWidget* parent = nullptr);
 
     prep::TextLabel* message() const { return message_; }
-    const std::vector<ApplicationCard*>& cards() const { return cards_; }
+    RowList* cardList() const { return cards_; }
+    // The cards in view, in plan order.
+    std::vector<ApplicationCard*> cards() const;
     prep::GradientText* skippedHeading() const { return skippedHeading_; }
-    const std::vector<SkippedRow*>& skippedRows() const { return skippedRows_; }
-    ShowMoreRow* moreCards() const { return moreCards_; }
-    ShowMoreRow* moreSkipped() const { return moreSkipped_; }
+    RowList* skippedList() const { return skipped_; }
+    // The rows of left-out songs in view, in order.
+    std::vector<SkippedRow*> skippedRows() const;
 
 private:
+    void showMessage();
     void refresh();
-    void showCards();
-    void showSkipped();
     void applyMetrics();
 
     PrepSession& session_;
     prep::TextLabel* message_;
-    QWidget* cardBox_;
-    std::vector<ApplicationCard*> cards_;
-    ShowMoreRow* moreCards_;
+    RowList* cards_;
     prep::GradientText* skippedHeading_;
-    QWidget* skippedBox_;
-    std::vector<SkippedRow*> skippedRows_;
-    ShowMoreRow* moreSkipped_;
-    qsizetype cardLimit_ = pageSize;
-    qsizetype skippedLimit_ = pageSize;
+    RowList* skipped_;
     QVBoxLayout* column_;
     kit::Themed themed_;
 };

@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include "checks/support/memory_catalog.h"
+#include "model/code_check.h"
 
 using CatalogTools::IsrcNumbering;
 
@@ -96,4 +97,39 @@ TEST(IsrcNumbering, SaysWhyThereIsNoCode) {
     EXPECT_EQ(IsrcNumbering(catalog, "\u00C9BXYZ").prefixProblem(),
               "The ISRC prefix \u201C\u00C9BXYZ\u201D can only use the letters A\u2013Z and the digits 0\u20139.");
     EXPECT_FALSE(IsrcNumbering(catalog, " - ").prefixProblem().isEmpty());
+}
+
+// Each way a prefix can be wrong has its own message, which quotes what was typed (cut
+// short) and never asks for a prefix that is there. A usable prefix numbers codes that the
+// ISRC check accepts.
+TEST(IsrcNumbering, PrefixMessages) {
+    const MemoryCatalog catalog = catalogWith({});
+    const QString setFirst =
+        "Set your ISRC prefix first: the 2-letter country code and your 3-character registrant code.";
+    const QString country =
+        "must begin with the 2-letter country code (such as US or GB), then the 3-character registrant code.";
+    const struct {
+        QString typed;
+        QString problem;  // empty: usable
+    } cases[] = {
+        {"", setFirst},
+        {" \t", setFirst},
+        {"../..",
+         "The ISRC prefix \u201C../..\u201D must have 5 letters or digits: 2 for the country and 3 for the "
+         "registrant."},
+        {"12ABC", "The ISRC prefix \u201C12ABC\u201D " + country},
+        {"G1-ABC", "The ISRC prefix \u201CG1-ABC\u201D " + country},
+        {QString(10'000, u'A'),
+         "The ISRC prefix \u201CAAAAAAAAAAAA\u2026\u201D must have 5 letters or digits: 2 for "
+         "the country and 3 for the registrant."},
+        {"us-zk8", {}},
+        {"GB123", {}},
+    };
+    for (const auto& c : cases) {
+        IsrcNumbering numbering(catalog, c.typed);
+        EXPECT_EQ(numbering.prefixProblem(), c.problem) << c.typed.left(20).toStdString();
+        const auto first = numbering.next(2026);
+        EXPECT_EQ(first.code.has_value(), c.problem.isEmpty());
+        if (first.code) EXPECT_TRUE(CodeCheck::isrc(*first.code).isValid()) << first.code->toStdString();
+    }
 }

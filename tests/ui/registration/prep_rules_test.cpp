@@ -205,7 +205,11 @@ TEST(PrepTextsTest, FeesSwitchAtTheNewFeeInstant) {
     EXPECT_EQ(at.savingNote(), std::nullopt);
     EXPECT_EQ(PrepTexts::summaryLine(plan[1], kNewFees), "Night Drive · 2 of max 20 · $130");
 
-    EXPECT_EQ(PrepTexts::feePair(RegKind::gramSR), "$65 → $130");
+    EXPECT_EQ(PrepTexts::feeSubtitle(kJustBefore),
+              "Fees change on November 11, 2026 (expected, after the 120-day review).");
+    EXPECT_EQ(PrepTexts::feeSubtitle(kNewFees), "New fees in effect since November 11, 2026.");
+    EXPECT_TRUE(PrepTexts::feeFootnote(kJustBefore).endsWith("expected Nov 11, 2026, after the 120-day review."));
+    EXPECT_TRUE(PrepTexts::feeFootnote(kNewFees).endsWith("in effect since Nov 11, 2026."));
     EXPECT_EQ(PrepTexts::feeEstimate({}, kJustBefore).savingNote(), std::nullopt);
 }
 

@@ -5,10 +5,14 @@
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
+#include <random>
 
 #include "app/core/song_selection.h"
 #include "registration/print_text.h"
+#include "registration/registration_planner.h"
 #include "store/prefs.h"
 #include "support/scripted_services.h"
 #include "ui/kit/buttons.h"
@@ -21,6 +25,7 @@
 #include "ui/registration/pick_step.h"
 #include "ui/registration/prep_widgets.h"
 #include "ui/registration/registration_fixture.h"
+#include "ui/registration/row_list.h"
 #include "ui/registration/step_card.h"
 #include "ui/registration/type_chooser.h"
 #include "ui/registration/validation_step.h"
@@ -117,7 +122,7 @@ TEST_F(RegistrationScreenTest, RowsToggleAndTheListFollowsEditsWithoutAReset) {
 
     const int row = model->rowOf(a.id);
     ASSERT_GE(row, 0);
-    EXPECT_TRUE(model->index(row).data(PickListModel::pickedRole).toBool());
+    EXPECT_TRUE(model->index(row, 0).data(PickListModel::pickedRole).toBool());
     clickRow(*screen, row);
     EXPECT_FALSE(screen->session().isPicked(a.id));
     clickRow(*screen, row);
@@ -129,14 +134,86 @@ TEST_F(RegistrationScreenTest, RowsToggleAndTheListFollowsEditsWithoutAReset) {
     edited.title = "Afterglow (Edit)";
     store().save(edited);
     EXPECT_EQ(resets.count(), 0);
-    EXPECT_EQ(model->index(model->rowOf(a.id)).data().toString(), "Afterglow (Edit)");
+    EXPECT_EQ(model->index(model->rowOf(a.id), 0).data().toString(), "Afterglow (Edit)");
 
     // The filter: trimmed, by title or else by artist; hidden songs keep their mark.
     QTest::keyClicks(screen->pickStep()->filterField(), "  drive ");
     ASSERT_EQ(model->rowCount(), 2);
-    EXPECT_EQ(model->index(0).data().toString(), "Night Drive");
-    EXPECT_EQ(model->index(1).data().toString(), "Nightfall") << "by its artist";
+    EXPECT_EQ(model->index(0, 0).data().toString(), "Night Drive");
+    EXPECT_EQ(model->index(1, 0).data().toString(), "Nightfall") << "by its artist";
     EXPECT_TRUE(screen->session().isPicked(a.id));
+}
+
+// The song list follows random single changes (retitles in and out of the filter, deletes,
+// additions, writers, registrations, ticks) row by row, never with a reset, and ends as a
+// list made afresh; the count of picked songs and the plan equal ones made afresh; a tick
+// repaints the one row it changes.
+TEST_F(RegistrationScreenTest, TheSongListFollowsSingleChangesLikeAFreshList) {
+    std::vector<QString> ids;
+    for (int i = 0; i < 30; ++i)
+        ids.push_back(
+            (i % 2 ? addSingle(QStringLiteral("Song %1").arg(i)) : addSong(QStringLiteral("Song %1").arg(i))).id);
+    auto screen = showScreen();
+    PrepSession& session = screen->session();
+    PickListModel* model = screen->pickStep()->model();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QTest::keyClicks(screen->pickStep()->filterField(), "1");
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy repainted(model, &QAbstractItemModel::dataChanged);
+
+    std::mt19937 random(46);
+    for (int step = 0; step < 80; ++step) {
+        const QString id = ids[random() % ids.size()];
+        Song song = *store().song(id);
+        switch (random() % 6) {
+            case 0:  // retitle: in or out of the filter
+                song.title = QStringLiteral("Song %1").arg(random() % 100);
+                store().save(song);
+                break;
+            case 1:
+                store().deleteSongs({id});
+                std::erase(ids, id);
+                ids.push_back(addSong(QStringLiteral("New %1").arg(step)).id);
+                break;
+            case 2:
+                ids.push_back(addSingle(QStringLiteral("Added %1").arg(step)).id);
+                break;
+            case 3:
+                addWriter(id, QStringLiteral("Writer %1").arg(step));
+                break;
+            case 4:  // registered, or no longer
+                song.srNumber = song.srNumber.isEmpty() ? QStringLiteral("SR %1").arg(step) : QString();
+                store().save(song);
+                break;
+            default:
+                session.toggle(id);
+                break;
+        }
+    }
+    EXPECT_EQ(resets.count(), 0);
+    PickListModel fresh(session);
+    fresh.setFilter("1");
+    ASSERT_EQ(model->rowCount(), fresh.rowCount());
+    for (int row = 0; row < fresh.rowCount(); ++row) {
+        for (const int role : {int(Qt::DisplayRole), int(PickListModel::songIdRole), int(PickListModel::pickedRole),
+                               int(PickListModel::markRole), int(PickListModel::writersRole)})
+            EXPECT_EQ(model->index(row, 0).data(role), fresh.index(row, 0).data(role)) << row << " role " << role;
+    }
+    // The ids of deleted songs stay picked (an undo brings them back picked); the plan ignores them.
+    qsizetype pickedIds = 0;
+    for (const QString& id : ids) pickedIds += session.isPicked(id) ? 1 : 0;
+    EXPECT_LT(pickedIds, session.picked().size()) << "some picked songs were deleted";
+    EXPECT_EQ(screen->step(2)->subtitle(),
+              QStringLiteral("%1 of %2 songs picked.").arg(session.picked().size()).arg(ids.size()));
+    waitForPlan(*screen);
+    EXPECT_EQ(session.plan(), RegistrationPlanner::plan(session.picked(), session.mode(), store(), session.settings()));
+
+    ASSERT_GT(model->rowCount(), 1);
+    repainted.clear();
+    session.toggle(model->songId(1));
+    ASSERT_EQ(repainted.count(), 1);
+    EXPECT_EQ(repainted.front()[0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(repainted.front()[1].value<QModelIndex>().row(), 1);
 }
 
 TEST_F(RegistrationScreenTest, LibrarySelectionButtonFollowsTheSelection) {
@@ -183,6 +260,8 @@ TEST_F(RegistrationScreenTest, FeesFollowTheClockAcrossTheNewFeeInstant) {
     EXPECT_FALSE(screen->fees()->savingNote()->isHidden());
     ASSERT_EQ(screen->fees()->rows().size(), 1u);
     EXPECT_EQ(screen->fees()->rows()[0]->fees(), "$45 → $55");
+    EXPECT_EQ(screen->step(4)->subtitle(), "Fees change on November 11, 2026 (expected, after the 120-day review).");
+    EXPECT_EQ(screen->typeChooser()->cards()[1]->fees(), "$45 now · $55 from Nov 11, 2026");
 
     services().setNow(newFeesStart().addingSeconds(-1));
     screen->session().checkDay();
@@ -194,6 +273,14 @@ TEST_F(RegistrationScreenTest, FeesFollowTheClockAcrossTheNewFeeInstant) {
     EXPECT_EQ(tiles[1]->detail(), "now in effect");
     EXPECT_TRUE(screen->fees()->savingNote()->isHidden());
     EXPECT_TRUE(screen->validation()->cards()[0]->summary().endsWith("· $55"));
+    // No text calls the old fee the one of today, nor names the day once it is past.
+    EXPECT_EQ(screen->fees()->rows()[0]->fees(), "$55");
+    EXPECT_EQ(screen->step(4)->subtitle(), "New fees in effect since November 11, 2026.");
+    for (const ModeCard* card : screen->typeChooser()->cards()) {
+        EXPECT_FALSE(card->fees().contains("now")) << card->fees().toStdString();
+        EXPECT_FALSE(card->fees().contains("from")) << card->fees().toStdString();
+    }
+    EXPECT_EQ(screen->typeChooser()->cards()[1]->fees(), "$55");
 }
 
 TEST_F(RegistrationScreenTest, LinksOpenOnlyTheAgencysPagesThroughTheServices) {
@@ -225,12 +312,14 @@ TEST_F(RegistrationScreenTest, OpenShowsTheSongOnThePublishingTab) {
     EXPECT_EQ(state().detailTab(), DetailTab::publishing);
 }
 
-TEST_F(RegistrationScreenTest, LongPlansShowTheirCardsAPageAtATime) {
-    QSet<QString> ids;
+// Every application is listed, however many there are; only the cards in view are built,
+// and the list scrolls to the last one.
+TEST_F(RegistrationScreenTest, LongPlansListEveryApplication) {
+    constexpr int kSongs = 120;
     store().edit([&](StoreEdit& edit) {
-        for (int i = 0; i < 55; ++i) {
+        for (int i = 0; i < kSongs; ++i) {
             Song song;
-            song.title = QStringLiteral("Song %1").arg(i, 2, 10, QLatin1Char('0'));
+            song.title = QStringLiteral("Song %1").arg(i, 3, 10, QLatin1Char('0'));
             song.status = "Released";
             song = edit.save(song);
             Credit writer;
@@ -241,14 +330,41 @@ TEST_F(RegistrationScreenTest, LongPlansShowTheirCardsAPageAtATime) {
     });
     auto screen = showScreen();
     ValidationStep* step = screen->validation();
-    EXPECT_EQ(step->cards().size(), size_t(ValidationStep::pageSize));
-    EXPECT_EQ(screen->fees()->rows().size(), size_t(FeeStep::pageSize));
-    EXPECT_EQ(screen->fees()->tiles()[2]->value(), "55") << "the figures count every application";
-    EXPECT_EQ(step->cards().back()->number(), "50");
-    click(*screen, step->moreCards()->button());
-    EXPECT_EQ(step->cards().size(), 55u);
-    EXPECT_EQ(step->cards().back()->number(), "55");
-    EXPECT_TRUE(step->moreCards()->isHidden());
+    FeeStep* fees = screen->fees();
+    EXPECT_EQ(fees->tiles()[2]->value(), QString::number(kSongs)) << "the figures count every application";
+    for (RowList* list : {step->cardList(), fees->rowList()}) {
+        EXPECT_EQ(list->count(), kSongs);
+        EXPECT_TRUE(list->scrolls());
+        EXPECT_LT(list->shownWidgets().size(), size_t(kSongs) / 2) << "only the rows in view are built";
+        EXPECT_LE(list->height(), screen->viewport()->height());
+    }
+    ASSERT_FALSE(step->cards().empty());
+    EXPECT_EQ(step->cards().front()->number(), "01");
+
+    for (RowList* list : {step->cardList(), fees->rowList()}) {
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget* last = list->shownWidgets().back();
+        EXPECT_EQ(list->rowOf(last), kSongs - 1);
+        // The last row shows whole at the end of the list.
+        EXPECT_LE(last->geometry().bottom(), list->viewport()->height());
+    }
+    EXPECT_EQ(step->cards().back()->number(), QString::number(kSongs));
+    EXPECT_EQ(fees->rows().back()->number(), QString::number(kSongs));
+
+    // A wheel turn scrolls the list; at its end the list lets the turn go on to the page.
+    const auto turn = [&](RowList* list, int delta) {
+        QWheelEvent wheel(QPointF(10, 10), list->viewport()->mapToGlobal(QPointF(10, 10)), {}, {0, delta}, Qt::NoButton,
+                          {}, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(list->viewport(), &wheel);
+        return wheel.isAccepted();
+    };
+    RowList* cards = step->cardList();
+    EXPECT_FALSE(turn(cards, -120)) << "at the end";
+    EXPECT_TRUE(turn(cards, 120));
+    EXPECT_LT(cards->firstRow(), cards->verticalScrollBar()->maximum());
+    cards->scrollToRow(0);
+    EXPECT_FALSE(turn(cards, 120)) << "at the top";
 }
 
 }  // namespace

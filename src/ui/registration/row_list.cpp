@@ -1,0 +1,264 @@
+#include "ui/registration/row_list.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+// Widgets kept aside for rows that scroll into view, beyond those in view.
+constexpr size_t kSpareWidgets = 4;
+// Widths whose row heights are kept: the layout asks at a few while it settles.
+constexpr size_t kWidthsKept = 4;
+
+}  // namespace
+
+RowList::RowList(Rows rows, QWidget* parent)
+    : QAbstractScrollArea(parent), rows_(std::move(rows)), themed_(this, [this] {
+          forgetHeights();
+          schedulePlace();
+      }) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setRange(0, 0);
+}
+
+void RowList::showRows(qsizetype count) {
+    count_ = std::max<qsizetype>(count, 0);
+    ++generation_;
+    measures_.clear();
+    if (!rows_.shape) heights_.clear();  // rows are known by their place alone
+    // The rows in view first, so measuring finds them shown; a shorter list then moves the
+    // scroll bar back, which places the rows again.
+    place();
+    useMeasure(measureAt(width()));
+    place();
+    updateGeometry();
+}
+
+void RowList::setSpacing(int spacing) {
+    if (spacing == spacing_) return;
+    spacing_ = spacing;
+    measures_.clear();
+    schedulePlace();
+}
+
+void RowList::scrollToRow(qsizetype row) {
+    useMeasure(measureAt(width()));
+    verticalScrollBar()->setValue(int(std::clamp<qsizetype>(row, 0, current_.fitsAll ? 0 : current_.lastFirst)));
+}
+
+std::vector<QWidget*> RowList::shownWidgets() const {
+    std::vector<QWidget*> widgets;
+    widgets.reserve(shown_.size());
+    for (const auto& [row, shown] : shown_) widgets.push_back(shown.widget);
+    return widgets;
+}
+
+qsizetype RowList::rowOf(const QWidget* widget) const {
+    for (const auto& [row, shown] : shown_)
+        if (shown.widget == widget) return row;
+    return -1;
+}
+
+int RowList::heightForWidth(int width) const { return const_cast<RowList*>(this)->measureAt(width).natural; }
+
+QSize RowList::sizeHint() const { return QSize(themed_.zi(300), heightForWidth(std::max(width(), 1))); }
+
+// The list gives way to the page: it scrolls when there is less room than its rows need.
+QSize RowList::minimumSizeHint() const { return QSize(themed_.zi(120), 0); }
+
+void RowList::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    schedulePlace();
+}
+
+void RowList::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    watchPage();
+    schedulePlace();
+}
+
+void RowList::scrollContentsBy(int, int) {
+    first_ = verticalScrollBar()->value();
+    place();
+}
+
+bool RowList::viewportEvent(QEvent* event) {
+    // A row in view asks for another height (new text, a wrap): add the rows up again.
+    if (event->type() == QEvent::LayoutRequest && !placing_) {
+        measures_.clear();
+        schedulePlace();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+bool RowList::eventFilter(QObject* watched, QEvent* event) {
+    if (page_ && watched == page_->viewport() && event->type() == QEvent::Resize) {
+        measures_.clear();  // tallest() follows the page's view
+        updateGeometry();
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void RowList::watchPage() {
+    if (page_) return;
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+            page_ = area;
+            area->viewport()->installEventFilter(this);
+            measures_.clear();
+            updateGeometry();
+            return;
+        }
+    }
+}
+
+int RowList::tallest() const {
+    const int least = themed_.zi(240);
+    if (!page_) return std::max(least, themed_.zi(600));
+    return std::max(least, page_->viewport()->height() * 17 / 20);
+}
+
+int RowList::rowHeight(QWidget* widget, int width) const {
+    widget->ensurePolished();
+    // As a column layout would: the height for the width (the minimum size hint of a row
+    // that wraps is its height at its narrowest), within a minimum or maximum set on it.
+    const int wanted = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+    return std::clamp(wanted, widget->minimumHeight(), widget->maximumHeight());
+}
+
+QWidget* RowList::widgetFor(qsizetype row, std::map<qsizetype, Shown>& taken) {
+    Shown shown;
+    if (const auto it = taken.find(row); it != taken.end()) {
+        shown = it->second;
+        taken.erase(it);
+    } else if (!spare_.empty()) {
+        shown.widget = spare_.back();
+        spare_.pop_back();
+    } else {
+        shown.widget = rows_.make();
+        shown.widget->setParent(viewport());
+    }
+    if (shown.generation != generation_) {
+        rows_.show(shown.widget, row);
+        shown.generation = generation_;
+    }
+    shown_[row] = shown;
+    return shown.widget;
+}
+
+QWidget* RowList::probe() {
+    if (!probe_) {
+        probe_ = rows_.make();
+        probe_->setParent(viewport());
+        probe_->hide();
+    }
+    return probe_;
+}
+
+int RowList::measuredHeight(qsizetype row, int width) {
+    // A row in view is measured as it is shown; one out of view by its shape, or shown in
+    // the probe when its shape is new.
+    if (const auto it = shown_.find(row); it != shown_.end() && it->second.generation == generation_)
+        return rowHeight(it->second.widget, width);
+    const QString shape = rows_.shape ? rows_.shape(row) : QString::number(row);
+    QHash<QString, int>& known = heights_[width];
+    if (const auto it = known.constFind(shape); it != known.constEnd()) return *it;
+    rows_.show(probe(), row);
+    return known[shape] = rowHeight(probe_, width);
+}
+
+// How tall the rows are from the top (do they all fit in tallest()?) and from the end
+// (which row is first in view when scrolled to the end), at the list's `width`. Rows out
+// of view are measured in a widget kept aside for it, each once per content and width;
+// at most a screen of rows is looked at from either end.
+const RowList::Measure& RowList::measureAt(int width) {
+    width = std::max(width, 1);
+    if (const auto it = measures_.find(width); it != measures_.end()) return it->second;
+    if (heights_.size() >= kWidthsKept && !heights_.contains(width)) heights_.clear();  // a few widths at most
+    if (measures_.size() >= kWidthsKept) measures_.clear();
+    const int limit = tallest();
+    Measure measure;
+    int sum = 0;
+    for (qsizetype row = 0; row < count_; ++row) {
+        sum += measuredHeight(row, width) + (row > 0 ? spacing_ : 0);
+        if (sum > limit) {
+            measure.fitsAll = false;
+            break;
+        }
+    }
+    measure.natural = measure.fitsAll ? sum : limit;
+    if (!measure.fitsAll) {
+        // Beside the scroll bar.
+        const int rowWidth = std::max(1, width - verticalScrollBar()->sizeHint().width());
+        int tail = 0;
+        qsizetype row = count_;
+        for (; row > 0; --row) {
+            const int height = measuredHeight(row - 1, rowWidth) + (row < count_ ? spacing_ : 0);
+            if (tail + height > limit) break;
+            tail += height;
+        }
+        measure.lastFirst = std::min(row, count_ - 1);
+    }
+    return measures_[width] = measure;
+}
+
+void RowList::forgetHeights() {
+    heights_.clear();
+    measures_.clear();
+}
+
+void RowList::useMeasure(const Measure& measure) {
+    current_ = measure;
+    verticalScrollBar()->setRange(0, int(measure.fitsAll ? 0 : measure.lastFirst));
+}
+
+void RowList::place() {
+    if (placing_) return;
+    placing_ = true;
+    first_ = std::clamp<qsizetype>(verticalScrollBar()->value(), 0, std::max<qsizetype>(count_ - 1, 0));
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    std::map<qsizetype, Shown> taken;
+    taken.swap(shown_);
+    int y = 0;
+    for (qsizetype row = first_; row < count_ && y < height; ++row) {
+        QWidget* widget = widgetFor(row, taken);
+        const int rowHeight = this->rowHeight(widget, width);
+        widget->setGeometry(0, y, width, rowHeight);
+        widget->show();
+        y += rowHeight + spacing_;
+    }
+    for (auto& [row, shown] : taken) {
+        shown.widget->hide();
+        spare_.push_back(shown.widget);
+    }
+    while (spare_.size() > kSpareWidgets) {
+        delete spare_.back();
+        spare_.pop_back();
+    }
+    verticalScrollBar()->setPageStep(std::max(1, int(shown_.size())));
+    placing_ = false;
+}
+
+void RowList::schedulePlace() {
+    if (placeQueued_) return;
+    placeQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        placeQueued_ = false;
+        const int before = current_.natural;
+        useMeasure(measureAt(width()));
+        place();
+        if (current_.natural != before) updateGeometry();
+    });
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "ui/kit/themed.h"
+
+// A list of rows of one kind of widget, any number of them, on a scrolling page. Only the
+// rows in view exist as widgets: a plan of 100,000 applications builds the dozen that
+// show. When every row fits in about a screen the list is as tall as its rows and does not
+// scroll; otherwise it is a screen tall and scrolls a row at a time, and a wheel turn at
+// either end scrolls the page around it. A row keeps its widget while it stays in view;
+// showRows() shows the rows in view again, for new content.
+class RowList : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    struct Rows {
+        std::function<QWidget*()> make;                 // a new row widget, not yet shown
+        std::function<void(QWidget*, qsizetype)> show;  // fills a widget made by `make` for a row
+        // What a row's height depends on: rows of equal shape are as tall at one width, in
+        // this content and the next. A row out of view is measured once per shape; without
+        // this, once per content.
+        std::function<QString(qsizetype)> shape;
+    };
+
+    explicit RowList(Rows rows, QWidget* parent = nullptr);
+
+    // The list now has `count` rows; those in view are shown again. The first row in view
+    // stays where it is when it still exists.
+    void showRows(qsizetype count);
+    qsizetype count() const { return count_; }
+    void setSpacing(int spacing);
+
+    // The first row in view, and scrolling so that `row` is the first (or as near as the
+    // end of the list allows).
+    qsizetype firstRow() const { return first_; }
+    void scrollToRow(qsizetype row);
+    // The widgets of the rows in view, in row order, and the row each shows.
+    std::vector<QWidget*> shownWidgets() const;
+    // The same, as the type `make` makes.
+    template <class Row>
+    std::vector<Row*> shownAs() const {
+        std::vector<Row*> rows;
+        for (QWidget* widget : shownWidgets()) rows.push_back(static_cast<Row*>(widget));
+        return rows;
+    }
+    qsizetype rowOf(const QWidget* widget) const;
+    // Whether the list is shorter than its rows (and scrolls).
+    bool scrolls() const { return !current_.fitsAll; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Shown {
+        QWidget* widget = nullptr;
+        quint64 generation = 0;  // of the content it shows
+    };
+    // How the rows stand at one width of the list.
+    struct Measure {
+        bool fitsAll = true;
+        int natural = 0;          // the height of every row when they all fit, else tallest()
+        qsizetype lastFirst = 0;  // the first row in view when scrolled to the end
+    };
+
+    // The tallest the list grows: most of the page's view, so the page around it stays
+    // reachable.
+    int tallest() const;
+    int rowHeight(QWidget* widget, int width) const;
+    QWidget* widgetFor(qsizetype row, std::map<qsizetype, Shown>& taken);
+    QWidget* probe();
+    int measuredHeight(qsizetype row, int width);
+    const Measure& measureAt(int width);
+    // Forgets the heights of every shape (another zoom).
+    void forgetHeights();
+    void useMeasure(const Measure& measure);
+    void place();
+    void schedulePlace();
+    void watchPage();
+
+    Rows rows_;
+    qsizetype count_ = 0;
+    qsizetype first_ = 0;
+    int spacing_ = 0;
+    quint64 generation_ = 1;
+    std::map<qsizetype, Shown> shown_;  // rows in view
+    std::vector<QWidget*> spare_;       // made, hidden, ready for a row
+    QWidget* probe_ = nullptr;          // hidden, shows rows out of view to measure them
+    // Row heights at a list width (the layout asks at several) by shape, and what they add
+    // up to for the content of generation_.
+    std::map<int, QHash<QString, int>> heights_;
+    std::map<int, Measure> measures_;
+    Measure current_;  // at the list's own width, as the scroll bar shows it
+    bool placing_ = false;
+    bool placeQueued_ = false;
+    QPointer<QAbstractScrollArea> page_;
+    kit::Themed themed_;
+};
