@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QActionGroup>
+#include <QCursor>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/actions.h"
@@ -286,6 +288,7 @@ TEST_F(WindowTest, SwitchingSectionsBuildsOnlyTheShownScreen) {
 }
 
 TEST_F(WindowTest, BatchEditOpensItsSheetEvenWithoutASelection) {
+    app().sheets().set(Sheets::batchEdit, [](AppContext&, QWidget* parent) { return new QDialog(parent); });
     press(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(app().state().showBatchEdit());
     EXPECT_TRUE(app().state().batchSongIDs().isEmpty());
@@ -393,6 +396,50 @@ TEST_F(WindowTest, TheStatusBarCountsAndShowsTheSelectionOnlyInTheLibrary) {
     const int height = bar->sizeHint().height();
     app().ui().setZoom(2.0);
     EXPECT_EQ(bar->sizeHint().height(), height);
+}
+
+TEST_F(WindowTest, TheBackupTimeIsSaidAgainWhileTheBarShowsAndWhenItShowsAgain) {
+    StatusBar* bar = window().detail()->statusBar();
+    const auto backup = [&] { return bar->trailingItems().isEmpty() ? QString() : bar->trailingItems().last().text; };
+    const Date start = Date::fromSeconds(1'780'000'000);
+    services().setNow(start);
+    store().backups().backupNow();
+    EXPECT_EQ(backup(), "Backed up now");
+    services().mutableTiming().relativeTimes = 20ms;
+    bar->hide();
+    bar->show();  // the bar's clock runs while it shows
+    services().setNow(Date::fromSeconds(start.secondsSince1970 + 5 * 60));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backup() == "Backed up 5 minutes ago"; }, 2000)) << backup().toStdString();
+
+    bar->hide();
+    services().mutableTiming().relativeTimes = 1h;  // no help from the clock from here on
+    services().setNow(Date::fromSeconds(start.secondsSince1970 + 3 * 3600));
+    bar->show();
+    EXPECT_EQ(backup(), "Backed up 3 hours ago");  // said again as it shows
+}
+
+TEST_F(WindowTest, ImportAndExportLoseTheirHighlightWhenTheirMenuClosesAway) {
+    for (const char* title : {"Import", "Export", "Theme"}) {
+        SCOPED_TRACE(title);
+        QToolButton* button = window().toolbar()->button(title);
+        ASSERT_TRUE(button && button->menu());
+        const QPoint centre = button->rect().center();
+        QTest::mouseMove(button, centre);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->underMouse(); }));
+        // The press opens the menu in a loop of its own; the pointer goes down to an entry
+        // and the menu closes. On X11 the button hears nothing of this: leave and enter
+        // events are not delivered while the menu holds the pointer, and an entry that opens
+        // a file panel takes the next ones. The offscreen platform does deliver them, so the
+        // test puts back the state X11 leaves.
+        QTimer::singleShot(0, button->menu(), [&] {
+            QCursor::setPos(window().mapToGlobal(QPoint(window().width() / 2, window().height() - 20)));
+            button->setAttribute(Qt::WA_UnderMouse, true);
+            button->menu()->hide();
+        });
+        QTest::mousePress(button, Qt::LeftButton, {}, centre);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !button->underMouse(); }, 1000));
+        QTest::mouseRelease(&window(), Qt::LeftButton);  // the release the menu took
+    }
 }
 
 TEST_F(WindowTest, AnnouncesItsFirstPaintOnce) {

@@ -185,10 +185,9 @@ TEST_F(InspectorTest, TabsSwitchAtOnceAndStayWithTheNextSong) {
     EXPECT_FALSE(credits);  // built anew for the new song
     EXPECT_TRUE(inspector().currentTab());
 
-    strip.button(DetailTab::tags)->click();  // another part of the program: not built here
-    const QList<QLabel*> labels = inspector().currentTab()->findChildren<QLabel*>();
-    EXPECT_TRUE(
-        std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "This tab is not built yet."; }));
+    strip.button(DetailTab::tags)->click();  // a tab of another folder, not installed by this test
+    ASSERT_TRUE(inspector().currentTab());
+    EXPECT_TRUE(inspector().currentTab()->children().isEmpty());
 
     strip.button(DetailTab::overview)->click();
     QPointer<QWidget> again = inspector().currentTab();
