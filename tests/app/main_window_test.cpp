@@ -10,14 +10,17 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/actions.h"
 #include "app/busy_overlay.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_figures.h"
 #include "app/core/inspector_draft.h"
+#include "app/core/section_info.h"
 #include "app/core/song_selection.h"
 #include "app/core/toast_board.h"
 #include "app/detail_area.h"
@@ -31,6 +34,7 @@
 #include "store/catalog_store.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/support/painted_text.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/toast_view.h"
 #include "ui/kit/ui_state.h"
@@ -363,6 +367,41 @@ TEST(SidebarFooter, VerdictsByScore) {
     EXPECT_EQ(SidebarFooter::verdict(60), "A few gaps to fill");
     EXPECT_EQ(SidebarFooter::verdict(59), "Needs attention");
     EXPECT_EQ(SidebarFooter::verdict(0), "Needs attention");
+}
+
+TEST_F(WindowTest, ALongBadgeLeavesTheSubtitleItsWholeLine) {
+    // Rows as wide as the sidebar's ideal width, each with a six-digit badge.
+    QStandardItemModel rows;
+    for (AppSection section : kAllAppSections) {
+        auto* row = new QStandardItem(appSectionTitle(section));
+        row->setData(SectionInfo::subtitle(section), SidebarModel::SubtitleRole);
+        row->setData(SectionInfo::icon(section), SidebarModel::SymbolRole);
+        row->setData(QStringLiteral("100000"), SidebarModel::BadgeRole);
+        rows.appendRow(row);
+    }
+    SidebarDelegate delegate(app().ui());
+    for (double zoom : {1.0, 2.0}) {
+        app().ui().setZoom(zoom);
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const QModelIndex index = rows.index(r, 0);
+            SCOPED_TRACE(testing::Message() << index.data().toString().toStdString() << " at zoom " << zoom);
+            QStyleOptionViewItem option;
+            option.rect =
+                QRect(QPoint(0, 0), QSize(Sidebar::idealWidthAt(zoom), delegate.sizeHint({}, index).height()));
+            const std::vector<painted::Text> texts =
+                painted::of([&](QPainter& p) { delegate.paint(&p, option, index); }, option.rect.size());
+            const auto painted = [&](const QString& text) {
+                return std::find_if(texts.begin(), texts.end(), [&](const painted::Text& t) { return t.text == text; });
+            };
+            EXPECT_NE(painted(index.data(SidebarModel::SubtitleRole).toString()), texts.end())
+                << painted::joined(texts);
+            const auto title = painted(index.data().toString());
+            const auto badge = painted(QStringLiteral("100000"));
+            ASSERT_NE(title, texts.end()) << painted::joined(texts);
+            ASSERT_NE(badge, texts.end());
+            EXPECT_LE(title->box.right(), badge->box.left());
+        }
+    }
 }
 
 TEST_F(WindowTest, TheStatusBarCountsAndShowsTheSelectionOnlyInTheLibrary) {

@@ -232,6 +232,27 @@ TEST_F(InspectorTest, TheHeaderShowsTheSongAsEdited) {
     EXPECT_EQ(header().playButton()->toolTip(), "Link a master audio file in the Files tab to preview it");
 }
 
+TEST_F(InspectorTest, TheHeaderShowsTheMarksAboveCapitalLetters) {
+    // A mark cut off leaves the letter without it: the pictures of both spellings agree.
+    selection().setIds({first.id});
+    for (double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        app().ui().setZoom(zoom);
+        const auto pictures = [&](const QString& title, const QString& artist) {
+            draft().edit([&](Song& s) {
+                s.title = title;
+                s.artist = artist;
+            });
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return std::pair(header().titleField()->grab().toImage(), header().artistLabel()->grab().toImage());
+        };
+        const auto [plainTitle, plainArtist] = pictures("O Unal", "Unal Ozdemir");
+        const auto [markedTitle, markedArtist] = pictures("Ö Ünal", "Ünal Özdemir");
+        EXPECT_NE(plainTitle, markedTitle);
+        EXPECT_NE(plainArtist, markedArtist);
+    }
+}
+
 TEST_F(InspectorTest, TheMultiSelectionPanelActsOnTheStoredSongs) {
     selection().setIds({first.id, second.id});
     auto* panel = qobject_cast<MultiSelectionPanel*>(pane->multiPanel());
