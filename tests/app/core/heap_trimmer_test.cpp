@@ -35,6 +35,24 @@ TEST(HeapTrimmer, TrimsOnceAfterTheLastDeferredDeleteOfABurst) {
     EXPECT_EQ(trims, 1);  // the burst is trimmed once
 }
 
+TEST(HeapTrimmer, TheUsersInputMovesAWaitingTrimAfterIt) {
+    int trims = 0;
+    HeapTrimmer trimmer(10s, [&] { ++trims; });
+    auto* gone = new QObject;
+    trimmer.trimAfter(gone);
+    delete gone;
+    ASSERT_TRUE(trimmer.pending());
+    QTest::qWait(200);
+    const auto before = trimmer.untilTrim();
+    QObject target;
+    QEvent key(QEvent::KeyPress);  // only its kind counts
+    QCoreApplication::sendEvent(&target, &key);
+    EXPECT_GT(trimmer.untilTrim(), before);  // the quiet time starts again
+    QEvent other(QEvent::User);
+    QCoreApplication::sendEvent(&target, &other);
+    EXPECT_EQ(trims, 0);
+}
+
 TEST(HeapTrimmer, NoTrimForAnObjectThatLivesOnAndNoneAfterTheTrimmerGoes) {
     int trims = 0;
     QObject lives;

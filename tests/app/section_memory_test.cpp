@@ -1,0 +1,110 @@
+// Leaving and re-entering every section gives back what the screens held: after the first
+// tour of the eight sections (caches filled, the catalogue's derived data made once), two
+// more tours leave the heap in use where it was.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <malloc.h>
+#include <memory>
+
+#include "app/core/app_state.h"
+#include "app/core/job_runner.h"
+#include "app/main_window.h"
+#include "program/program_interface.h"
+#include "store/catalog_store.h"
+#include "store/deleted_bundle.h"
+#include "store/sample_data.h"
+#include "support/app_fixture.h"
+
+namespace {
+
+// The sample catalogue (releases, deals, royalties) and a few thousand more songs with a
+// writer, a royalty line and a master link each.
+DeletedBundle catalogue(int songs) {
+    DeletedBundle bundle = SampleData::build();
+    for (int i = 0; i < songs; ++i) {
+        Song song;
+        song.title = QStringLiteral("Song %1").arg(i);
+        song.artist = QStringLiteral("Artist %1").arg(i % 300);
+        song.genre = i % 3 ? QStringLiteral("House") : QStringLiteral("Techno");
+        Credit writer;
+        writer.songId = song.id;
+        writer.name = QStringLiteral("Writer %1").arg(i % 500);
+        writer.split = 100;
+        RoyaltyEntry line;
+        line.songId = song.id;
+        line.amount = 12.5;
+        FileLink master;
+        master.songId = song.id;
+        master.path = QStringLiteral("/nonexistent/masters/%1.wav").arg(i);
+        bundle.songs.push_back(std::move(song));
+        bundle.credits.push_back(std::move(writer));
+        bundle.royalties.push_back(std::move(line));
+        bundle.files.push_back(std::move(master));
+    }
+    return bundle;
+}
+
+size_t heapInUse() { return mallinfo2().uordblks; }
+
+class SectionMemoryTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ProgramInterface::install(app());
+        store().bundles().insert(catalogue(3000));
+        window_ = std::make_unique<MainWindow>(app());
+        window_->resize(1520, 900);
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void TearDown() override {
+        window_.reset();
+        AppTest::TearDown();
+    }
+    // Until the screen is laid out and painted, its jobs have ended and the screen left
+    // before it is deleted.
+    void settle() {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            window_->repaint();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        } while (!app().jobs().jobs().empty() && waited.elapsed() < 10'000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void tour() {
+        for (AppSection section : kAllAppSections) {
+            app().state().setSection(section);
+            settle();
+        }
+        app().state().setSection(AppSection::library);
+        settle();
+    }
+
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(SectionMemoryTest, ThreeToursOfTheSectionsLeaveTheHeapWhereTheFirstLeftIt) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory on purpose";
+#else
+    tour();
+    const size_t afterFirst = heapInUse();
+    tour();
+    tour();
+    const size_t afterThird = heapInUse();
+    const double grown = double(afterThird) - double(afterFirst);
+    RecordProperty("heapAfterFirstTour", std::to_string(afterFirst));
+    RecordProperty("heapAfterThirdTour", std::to_string(afterThird));
+    // Two percent of the heap (caches that settle, allocator bookkeeping) and one
+    // megabyte; one screen kept alive per visit would be far more.
+    EXPECT_LT(grown, 0.02 * double(afterFirst) + 1'000'000)
+        << "after the first tour " << afterFirst << " bytes, after the third " << afterThird;
+#endif
+}
+
+}  // namespace
