@@ -2,50 +2,24 @@
 // tour of the eight sections (caches filled, the catalogue's derived data made once), two
 // more tours leave the heap in use where it was.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
-#include <malloc.h>
 #include <memory>
 
 #include "app/core/app_state.h"
 #include "app/core/job_runner.h"
 #include "app/main_window.h"
 #include "program/program_interface.h"
+#include "song_bundles.h"
 #include "store/catalog_store.h"
 #include "store/deleted_bundle.h"
 #include "store/sample_data.h"
 #include "support/app_fixture.h"
 
 namespace {
-
-// The sample catalogue (releases, deals, royalties) and a few thousand more songs with a
-// writer, a royalty line and a master link each.
-DeletedBundle catalogue(int songs) {
-    DeletedBundle bundle = SampleData::build();
-    for (int i = 0; i < songs; ++i) {
-        Song song;
-        song.title = QStringLiteral("Song %1").arg(i);
-        song.artist = QStringLiteral("Artist %1").arg(i % 300);
-        song.genre = i % 3 ? QStringLiteral("House") : QStringLiteral("Techno");
-        Credit writer;
-        writer.songId = song.id;
-        writer.name = QStringLiteral("Writer %1").arg(i % 500);
-        writer.split = 100;
-        RoyaltyEntry line;
-        line.songId = song.id;
-        line.amount = 12.5;
-        FileLink master;
-        master.songId = song.id;
-        master.path = QStringLiteral("/nonexistent/masters/%1.wav").arg(i);
-        bundle.songs.push_back(std::move(song));
-        bundle.credits.push_back(std::move(writer));
-        bundle.royalties.push_back(std::move(line));
-        bundle.files.push_back(std::move(master));
-    }
-    return bundle;
-}
 
 size_t heapInUse() { return mallinfo2().uordblks; }
 
@@ -54,7 +28,9 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         ProgramInterface::install(app());
-        store().bundles().insert(catalogue(3000));
+        // The sample catalogue (releases, deals, royalties) and a few thousand more songs.
+        store().bundles().insert(SampleData::build());
+        store().bundles().insert(songsWithWriters(3000, true));
         window_ = std::make_unique<MainWindow>(app());
         window_->resize(1520, 900);
         window_->show();

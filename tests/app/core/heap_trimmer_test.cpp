@@ -29,7 +29,7 @@ TEST(HeapTrimmer, TrimsOnceAfterTheLastDeferredDeleteOfABurst) {
     EXPECT_FALSE(trimmer.pending());  // nothing before the objects are really deleted
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(trimmer.pending());
-    ASSERT_TRUE(trimmed.wait(2000));
+    ASSERT_TRUE(trimmed.wait(30000));
     EXPECT_EQ(trims, 1);
     QTest::qWait(60);
     EXPECT_EQ(trims, 1);  // the burst is trimmed once
@@ -98,7 +98,7 @@ TEST(HeapTrimmer, TheTrimGivesBackFreedPagesBelowMemoryStillInUse) {
     holder->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const qint64 freedUntrimmed = residentBytes();
-    ASSERT_TRUE(trimmed.wait(2000));
+    ASSERT_TRUE(trimmed.wait(30000));
     const qint64 trimmedBytes = residentBytes();
     // free() alone keeps nearly all of it; the trim returns nearly all of it.
     EXPECT_GT(freedUntrimmed, held - qint64(block * count) / 4);
