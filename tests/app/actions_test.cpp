@@ -401,7 +401,8 @@ TEST_F(ActionsTest, ABackupThatFailsInItsJobStopsTheEraseButNotTheSampleLoad) {
     store().newSong("Survivor");
     // A folder where the backup file would go: the copy is made, but cannot take the name.
     const auto blockBackup = [&](const QString& reason) {
-        ASSERT_TRUE(QDir().mkpath(store().backups().backupsFolder() + "/Cadenzo_2026-03-07_10-00-00_" + reason + ".sqlite/x"));
+        ASSERT_TRUE(
+            QDir().mkpath(store().backups().backupsFolder() + "/Cadenzo_2026-03-07_10-00-00_" + reason + ".sqlite/x"));
     };
     blockBackup("before-erase");
     services().expectConfirm("Erase the entire catalog?", true);

@@ -11,34 +11,22 @@
 
 #include "app/core/app_state.h"
 #include "app/core/job_runner.h"
-#include "app/main_window.h"
-#include "program/program_interface.h"
+#include "program_window_fixture.h"
 #include "song_bundles.h"
 #include "store/catalog_store.h"
 #include "store/deleted_bundle.h"
 #include "store/sample_data.h"
-#include "support/app_fixture.h"
 
 namespace {
 
 size_t heapInUse() { return mallinfo2().uordblks; }
 
-class SectionMemoryTest : public AppTest {
+class SectionMemoryTest : public ProgramWindowTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        ProgramInterface::install(app());
+    void beforeWindow() override {
         // The sample catalogue (releases, deals, royalties) and a few thousand more songs.
         store().bundles().insert(SampleData::build());
         store().bundles().insert(songsWithWriters(3000, true));
-        window_ = std::make_unique<MainWindow>(app());
-        window_->resize(1520, 900);
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    }
-    void TearDown() override {
-        window_.reset();
-        AppTest::TearDown();
     }
     // Until the screen is laid out and painted, its jobs have ended and the screen left
     // before it is deleted.
@@ -47,7 +35,7 @@ protected:
         waited.start();
         do {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            window_->repaint();
+            window().repaint();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         } while (!app().jobs().jobs().empty() && waited.elapsed() < 10'000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -60,8 +48,6 @@ protected:
         app().state().setSection(AppSection::library);
         settle();
     }
-
-    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(SectionMemoryTest, ThreeToursOfTheSectionsLeaveTheHeapWhereTheFirstLeftIt) {

@@ -2,40 +2,22 @@
 // search, so a confirmation names how many of the selected songs the library does not show.
 #include <gtest/gtest.h>
 
-#include <QTest>
-#include <memory>
-
 #include "app/actions.h"
 #include "app/core/app_state.h"
 #include "app/core/song_selection.h"
-#include "app/main_window.h"
-#include "program/program_interface.h"
+#include "program_window_fixture.h"
 #include "store/catalog_store.h"
-#include "support/app_fixture.h"
 
 namespace {
 
-class SelectionCommandsTest : public AppTest {
+class SelectionCommandsTest : public ProgramWindowTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        ProgramInterface::install(app());
-        window_ = std::make_unique<MainWindow>(app());
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    }
-    void TearDown() override {
-        window_.reset();
-        AppTest::TearDown();
-    }
     QString add(const QString& title, const QString& genre = {}) {
         Song song = *store().newSong(title);
         song.genre = genre;
         store().save(song);
         return song.id;
     }
-
-    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(SelectionCommandsTest, TheDeleteQuestionNamesTheSelectedSongsTheSearchAndFiltersHide) {
