@@ -17,7 +17,7 @@ HeapTrimmer::HeapTrimmer(std::chrono::milliseconds quiet, std::function<void()> 
 }
 
 HeapTrimmer::~HeapTrimmer() {
-    if (watching_) QCoreApplication::instance()->removeEventFilter(this);
+    if (watching_ && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
     work_.stopAndWait();
 }
 
@@ -59,10 +59,8 @@ bool HeapTrimmer::trimNow() {
 }
 
 void HeapTrimmer::start() {
-    if (watching_) {
-        QCoreApplication::instance()->removeEventFilter(this);
-        watching_ = false;
-    }
+    if (watching_ && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+    watching_ = false;
     if (running_) {
         again_ = true;
         return;
