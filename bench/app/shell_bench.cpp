@@ -9,12 +9,23 @@
 // - ToastShownAndDismissed: a toast appearing (view, layout, paint) and being closed.
 // - BadgesAfterOneSave: the sidebar's figures recounted after one song's save (its
 //   health recomputed, the badges and footer updated); the save itself is not timed.
+// - TourFootprint/trim:0|1: a fresh window toured over the eight sections three times,
+//   back in Library after each tour; the resident memory and the heap in use after each,
+//   the longest trim and the longest the main thread was held up while the trim ran.
+//   With trim:1 the shell gives the freed pages back once a screen has gone (as the
+//   program does), with trim:0 it does not. Run each in a process of its own, as a user
+//   starts the program: --benchmark_filter='TourFootprint/trim:0' (then 1).
+//
+// The sections are the program's own (program/program_interface).
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -22,12 +33,15 @@
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_figures.h"
+#include "app/core/heap_trimmer.h"
+#include "app/core/job_runner.h"
 #include "app/core/silent_services.h"
 #include "app/core/toast_board.h"
 #include "app/main_window.h"
+#include "program/program_interface.h"
 #include "store/catalog_bench_data.h"
-#include "support/bench_teardown.h"
 #include "store/catalog_store.h"
+#include "support/bench_teardown.h"
 #include "ui/kit/audio_output.h"
 
 namespace {
@@ -40,7 +54,9 @@ std::unique_ptr<AppShell> makeApp() {
     options.services = std::make_unique<SilentServices>();
     options.dataFolder = benchdata::catalogueOnDisk(kSongs);
     options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
-    return std::make_unique<AppShell>(std::move(options));
+    auto app = std::make_unique<AppShell>(std::move(options));
+    ProgramInterface::install(*app);
+    return app;
 }
 
 void layoutAndPaint(QWidget& window) {
@@ -156,5 +172,73 @@ void BadgesAfterOneSave(benchmark::State& state) {
     state.counters["critical"] = figures.criticalIssues();
 }
 BENCHMARK(BadgesAfterOneSave)->Unit(benchmark::kMicrosecond);
+
+// Shows the chosen section until it is laid out and painted and its jobs have ended; the
+// screen left is deleted.
+void showSection(AppShell& app, MainWindow& window, AppSection section) {
+    app.state().setSection(section);
+    do {
+        layoutAndPaint(window);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    } while (!app.jobs().jobs().empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TourFootprint(benchmark::State& state) {
+    const bool trim = state.range(0) != 0;
+    benchdata::catalogueOnDisk(kSongs);
+    for (auto _ : state) {
+        std::unique_ptr<AppShell> app = makeApp();
+        // The trim's own time on the main thread, the longest of the tours.
+        double longestTrimMs = 0, longestTrimCpuMs = 0, longestGapMs = 0;
+        if (trim)
+            app->heapTrimmer().setTrim([&] {
+                QElapsedTimer took;
+                timespec cpuBefore{}, cpuAfter{};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
+                took.start();
+                HeapTrimmer::trimNow();
+                longestTrimMs = std::max(longestTrimMs, double(took.nsecsElapsed()) / 1e6);
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
+                longestTrimCpuMs = std::max(longestTrimCpuMs, (cpuAfter.tv_sec - cpuBefore.tv_sec) * 1e3 +
+                                                                  (cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e6);
+            });
+        else
+            app->heapTrimmer().setTrim([] {});
+        auto window = std::make_unique<MainWindow>(*app);
+        bool painted = false;
+        QObject::connect(window.get(), &MainWindow::firstPainted, [&] { painted = true; });
+        window->show();
+        pumpUntil([&] { return painted; });
+        state.counters["start_rss_mb"] = double(benchdata::residentBytes()) / 1e6;
+        for (int tour = 1; tour <= 3; ++tour) {
+            for (AppSection section : kAllAppSections) showSection(*app, *window, section);
+            showSection(*app, *window, AppSection::library);
+            // The trimmer waits for a quiet moment after the last screen went, then trims on
+            // the pool; both variants wait as long. Meanwhile a timer on the main thread
+            // ticks every 5 ms: its longest gap is how long the main thread was held up.
+            QElapsedTimer quiet, sinceTick;
+            quiet.start();
+            sinceTick.start();
+            QTimer ticks;
+            QObject::connect(&ticks, &QTimer::timeout, [&] {
+                longestGapMs = std::max(longestGapMs, double(sinceTick.nsecsElapsed()) / 1e6);
+                sinceTick.restart();
+            });
+            ticks.start(5);
+            while (quiet.elapsed() < 3000 || app->heapTrimmer().pending())
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+            const std::string n = std::to_string(tour);
+            state.counters["tour" + n + "_rss_mb"] = double(benchdata::residentBytes()) / 1e6;
+            state.counters["tour" + n + "_heap_mb"] = double(benchdata::heapInUse()) / 1e6;
+        }
+        state.counters["longest_trim_ms"] = longestTrimMs;
+        state.counters["longest_trim_cpu_ms"] = longestTrimCpuMs;
+        state.counters["longest_main_gap_ms"] = longestGapMs;
+        window.reset();
+        app.reset();
+    }
+}
+BENCHMARK(TourFootprint)->ArgName("trim")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "app/core/data_dir.h"
 #include "app/core/inspector_draft.h"
 #include "app/core/job_runner.h"
-#include "app/core/section_info.h"
 #include "app/core/song_selection.h"
 #include "app/core/toast_board.h"
 #include "app/help_window.h"
@@ -22,7 +21,6 @@
 #include "ui/kit/application_look.h"
 #include "ui/kit/audio_output.h"
 #include "ui/kit/audio_preview.h"
-#include "ui/kit/display_views.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/ui_state.h"
 #include "ui/kit/waveform_cache.h"
@@ -56,14 +54,6 @@ AppShell::AppShell(Options options, QObject* parent)
     connect(state_.get(), &AppState::catalogPreferencesRequested, this, [this] {
         openSettings();
         settings_->setTab(1);
-    });
-    screens_.setStandIn([](AppSection section, QWidget* parent) {
-        return new EmptyState(SectionInfo::icon(section), appSectionTitle(section),
-                              QStringLiteral("This part of Cadenzo is not built yet."), parent);
-    });
-    inspectorTabs_.setStandIn([](DetailTab tab, QWidget* parent) {
-        return new EmptyState(SectionInfo::icon(tab), detailTabTitle(tab), QStringLiteral("This tab is not built yet."),
-                              parent);
     });
     // The style, palette and base font follow this context's theme and zoom.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -8,6 +8,7 @@
 
 #include "app/actions.h"
 #include "app/core/app_context.h"
+#include "app/core/heap_trimmer.h"
 #include "app/core/registries.h"
 #include "app/core/services.h"
 
@@ -39,8 +40,8 @@ class WaveformCache;
 // fresh one (own settings, temporary data folder, scripted services). On construction
 // it installs its objects as the shared instances (UIState::shared(),
 // AppState::shared(), SongSelection::shared(), …), so AppContext::current() and the
-// classes' shared() reach the same objects. It also sets the stand-ins of the registries:
-// the kit's empty state for a section or tab that no feature provides.
+// classes' shared() reach the same objects. Its registries start empty: the program fills
+// them (program/program_interface), tests with the features they need.
 //
 // The catalogue is opened on the first call of store() (also through draft(),
 // tagBackups() or a selection write): in the data folder (setDataDirOverride(), else
@@ -107,11 +108,15 @@ public:
     SettingsDialog* settingsWindow() const;
     AboutDialog* aboutWindow() const;
 
+    // Gives the allocator's free pages back after a section's screen or a sheet has gone.
+    HeapTrimmer& heapTrimmer() { return heapTrimmer_; }
+
     SectionScreens& screens() override { return screens_; }
     InspectorTabs& inspectorTabs() override { return inspectorTabs_; }
     PaneFactories& panes() override { return panes_; }
     SheetFactories& sheets() override { return sheets_; }
     RecordSheets& recordSheets() override { return recordSheets_; }
+    LibraryView& libraryView() override { return libraryView_; }
 
 signals:
     // Once, when the catalogue has been opened (the fallback included).
@@ -144,9 +149,11 @@ private:
     QPointer<SettingsDialog> settings_;
     QPointer<AboutDialog> about_;
 
+    HeapTrimmer heapTrimmer_;
     SectionScreens screens_;
     InspectorTabs inspectorTabs_;
     PaneFactories panes_;
     SheetFactories sheets_;
     RecordSheets recordSheets_;
+    LibraryView libraryView_;
 };

@@ -25,9 +25,12 @@ void DetailArea::showSection() {
         // Later: the old screen may be the sender of the change (a button on it).
         screen_->hide();
         column->removeWidget(screen_);
+        app_.heapTrimmer().trimAfter(screen_);
         screen_->deleteLater();
     }
     screen_ = app_.screens().make(app_, app_.state().section(), this);
+    // Only a test that installs some features meets a section without a screen.
+    if (!screen_) screen_ = new QWidget(this);
     screen_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     column->insertWidget(0, screen_, 1);
     screen_->show();

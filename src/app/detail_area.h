@@ -12,7 +12,8 @@ class ToastHost;
 // The right column of the main window: the screen of the current section over the
 // status bar, on the themed background, with the toasts above both. The screen is
 // built anew (through the registry) whenever the section changes, so each screen's own
-// state starts afresh; only the shown section's screen exists.
+// state starts afresh; only the shown section's screen exists, and once the old one is
+// deleted the memory it held is given back (HeapTrimmer).
 class DetailArea : public BackgroundWidget {
     Q_OBJECT
 

@@ -1,8 +1,10 @@
 #include "app/main_toolbar.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/actions.h"
@@ -18,6 +20,20 @@ namespace {
 QString withKeys(const QString& text, const QAction* command) {
     const QString keys = command ? command->shortcut().toString(QKeySequence::NativeText) : QString();
     return keys.isEmpty() ? text : text + QStringLiteral(" (") + keys + QLatin1Char(')');
+}
+
+// While a button's menu is open the menu has the pointer, so the button never hears it
+// leave and would keep its pointer-over highlight after the menu closes. Once the menu is
+// gone the button takes its highlight from where the pointer really is.
+void settleHoverAfterMenu(QToolButton* button, QMenu* menu) {
+    QObject::connect(menu, &QMenu::aboutToHide, button, [button] {
+        QTimer::singleShot(0, button, [button] {
+            const bool over = button->isVisible() && button->rect().contains(button->mapFromGlobal(QCursor::pos()));
+            if (button->testAttribute(Qt::WA_UnderMouse) == over) return;
+            button->setAttribute(Qt::WA_UnderMouse, over);
+            button->update();
+        });
+    });
 }
 
 }  // namespace
@@ -47,17 +63,15 @@ MainToolbar::MainToolbar(AppShell& app, Commands& commands, QWidget* parent)
 
     QToolButton* importButton = addButton(QStringLiteral("Import"), QStringLiteral("square.and.arrow.down.on.square"),
                                           QStringLiteral("Import audio, CSV or JSON"));
-    import_ = new QMenu(importButton);
+    import_ = attachMenu(importButton);
     import_->addAction(QStringLiteral("Scan Audio Folder…"), &actions, &Actions::importAudioFolder);
     import_->addAction(QStringLiteral("Songs from CSV…"), &actions, &Actions::importSongsCSV);
     import_->addAction(QStringLiteral("Royalty Statement CSV…"), &actions, &Actions::importRoyaltiesCSV);
     import_->addAction(QStringLiteral("Catalog JSON…"), &actions, &Actions::importCatalogJSON);
-    importButton->setMenu(import_);
-    importButton->setPopupMode(QToolButton::InstantPopup);
 
     QToolButton* exportButton = addButton(QStringLiteral("Export"), QStringLiteral("square.and.arrow.up.on.square"),
                                           QStringLiteral("Export CSV, JSON or PDF"));
-    export_ = new QMenu(exportButton);
+    export_ = attachMenu(exportButton);
     export_->addAction(QStringLiteral("Songs CSV…"), &actions, &Actions::exportSongsCSV);
     export_->addAction(QStringLiteral("Full Catalog JSON…"), &actions, &Actions::exportJSON);
     export_->addAction(QStringLiteral("Royalty Ledger CSV…"), &actions, &Actions::exportRoyaltiesCSV);
@@ -66,16 +80,12 @@ MainToolbar::MainToolbar(AppShell& app, Commands& commands, QWidget* parent)
     export_->addAction(QStringLiteral("Split Sheet PDF for Selected Song…"), &actions,
                        [&actions] { actions.exportSplitSheet(); });
     export_->addAction(QStringLiteral("Catalog Report PDF…"), &actions, &Actions::exportCatalogReport);
-    exportButton->setMenu(export_);
-    exportButton->setPopupMode(QToolButton::InstantPopup);
 
     QToolButton* themeButton =
         addButton(QStringLiteral("Theme"), QStringLiteral("paintpalette.fill"), QStringLiteral("Color theme"));
     // The same items as the View menu's, so exactly one check mark shows in both.
-    theme_ = new QMenu(themeButton);
+    theme_ = attachMenu(themeButton);
     theme_->addActions(commands.themeActions());
-    themeButton->setMenu(theme_);
-    themeButton->setPopupMode(QToolButton::InstantPopup);
 
     zoom_ = new ZoomControl(this);
     addWidget(zoom_);
@@ -113,6 +123,14 @@ QToolButton* MainToolbar::addButton(const QString& title, const QString& symbol,
     addWidget(button);
     buttons_.append(button);
     return button;
+}
+
+QMenu* MainToolbar::attachMenu(QToolButton* button) {
+    auto* menu = new QMenu(button);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    settleHoverAfterMenu(button, menu);
+    return menu;
 }
 
 QToolButton* MainToolbar::button(const QString& title) const {

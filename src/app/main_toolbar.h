@@ -29,6 +29,8 @@ public:
 
 private:
     QToolButton* addButton(const QString& title, const QString& symbol, const QString& tooltip);
+    // A menu the button opens at a press.
+    QMenu* attachMenu(QToolButton* button);
     void applyMetrics();
 
     AppShell& app_;

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "app/actions.h"
 #include "app/app_shell.h"
@@ -17,29 +16,9 @@
 #include "app/detail_area.h"
 #include "app/main_toolbar.h"
 #include "app/sidebar.h"
+#include "model/fmt.h"
 #include "store/catalog_store.h"
-#include "ui/kit/display_views.h"
-#include "ui/kit/sheet_size.h"
 #include "ui/kit/ui_state.h"
-
-namespace {
-
-// Stands in for a sheet whose screen is not part of this build.
-QDialog* placeholderSheet(const QString& symbol, const QString& title, const UIState& ui, QWidget* parent) {
-    auto* dialog = new QDialog(parent);
-    dialog->setWindowTitle(title);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* background = new BackgroundWidget(dialog);
-    auto* inner = new QVBoxLayout(background);
-    inner->addWidget(new EmptyState(symbol, title, QStringLiteral("This part of Cadenzo is not built yet."), background,
-                                    {{QStringLiteral("Close"), [dialog] { dialog->reject(); }}}));
-    layout->addWidget(background);
-    dialog->resize(SheetSize::fit(QSize(ui.zi(560), ui.zi(380)), parent));
-    return dialog;
-}
-
-}  // namespace
 
 MainWindow::MainWindow(AppShell& app, QWidget* parent) : QMainWindow(parent), app_(app) {
     setWindowTitle(QStringLiteral("Cadenzo · Vorlix"));
@@ -100,10 +79,16 @@ void MainWindow::fitSidebar() {
 
 QString MainWindow::deleteTitle() const {
     const QSet<QString>& ids = app_.selection().ids();
+    // The selection outlives a search: the question names the selected songs it hides.
+    const LibraryView& library = app_.libraryView();
+    const qsizetype hidden = library.hiddenCount ? library.hiddenCount(app_, ids) : 0;
     if (ids.size() == 1)
         if (const std::optional<Song> song = app_.store().song(*ids.cbegin()))
-            return QStringLiteral("Delete “") + song->displayTitle() + QStringLiteral("”?");
-    return QStringLiteral("Delete ") + QString::number(ids.size()) + QStringLiteral(" songs?");
+            return QStringLiteral("Delete “") + song->displayTitle() +
+                   (hidden > 0 ? QStringLiteral("”, which is not shown?") : QStringLiteral("”?"));
+    if (hidden == 0) return QStringLiteral("Delete ") + QString::number(ids.size()) + QStringLiteral(" songs?");
+    return QStringLiteral("Delete ") + Fmt::number(ids.size()) + QStringLiteral(" songs, ") + Fmt::number(hidden) +
+           QStringLiteral(" of them not shown?");
 }
 
 void MainWindow::confirmDelete() {
@@ -130,10 +115,13 @@ void MainWindow::followBatchEdit() {
     }
     if (sheet_) return;
     const SheetFactory* factory = app_.sheets().find(Sheets::batchEdit);
-    sheet_ = factory ? (*factory)(app_, this)
-                     : placeholderSheet(QStringLiteral("square.stack.3d.down.right.fill"), QStringLiteral("Batch Edit"),
-                                        app_.ui(), this);
+    if (!factory) {  // only in a test that installs other features
+        app_.state().setShowBatchEdit(false);
+        return;
+    }
+    sheet_ = (*factory)(app_, this);
     sheet_->setAttribute(Qt::WA_DeleteOnClose);
+    app_.heapTrimmer().trimAfter(sheet_);
     connect(sheet_, &QDialog::finished, this, [this] { app_.state().setShowBatchEdit(false); });
     sheet_->open();
 }

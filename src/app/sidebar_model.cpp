@@ -6,6 +6,7 @@
 #include "app/core/catalog_figures.h"
 #include "app/core/section_info.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/paint.h"
 #include "ui/kit/ui_state.h"
 
 SidebarModel::SidebarModel(CatalogFigures& figures, QObject* parent) : QAbstractListModel(parent), figures_(figures) {
@@ -112,13 +113,20 @@ void SidebarDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     }
     content.setLeft(iconFrame.right() + ui_.z(10));
 
-    // The badge at the right edge.
+    // Title over subtitle, centred as a pair; the badge sits at the right end of the title
+    // line, so a long count takes no room from the subtitle.
+    const QFont titleFont = ui_.font(13, selected ? kit::Weight::semibold : kit::Weight::regular);
+    const QFont subtitleFont = ui_.font(9.5);
+    const QFontMetricsF titleMetrics(titleFont);
+    const QFontMetricsF subtitleMetrics(subtitleFont);
+    const double top = content.center().y() - (titleMetrics.height() + subtitleMetrics.height()) / 2;
+    QRectF titleRect(content.left(), top, content.width(), titleMetrics.height());
     const QString badge = index.data(SidebarModel::BadgeRole).toString();
     if (!badge.isEmpty() && badge != QLatin1String("0")) {
         const QFont font = ui_.font(10, kit::Weight::bold, kit::Design::rounded);
         const QFontMetricsF metrics(font);
         const QSizeF size(metrics.horizontalAdvance(badge) + ui_.z(12), metrics.height() + ui_.z(2));
-        const QRectF capsule(content.right() - size.width(), content.center().y() - size.height() / 2, size.width(),
+        const QRectF capsule(content.right() - size.width(), titleRect.center().y() - size.height() / 2, size.width(),
                              size.height());
         QColor fill = selected ? theme.accent : QColor(Qt::white);
         fill.setAlphaF(selected ? 0.35 : 0.08);
@@ -128,25 +136,14 @@ void SidebarDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
         p->setFont(font);
         p->setPen(theme.text);
         p->drawText(capsule, Qt::AlignCenter, badge);
-        content.setRight(capsule.left() - ui_.z(10));
+        titleRect.setRight(capsule.left() - ui_.z(8));
     }
-
-    // Title over subtitle, centred as a pair.
-    const QFont titleFont = ui_.font(13, selected ? kit::Weight::semibold : kit::Weight::regular);
-    const QFont subtitleFont = ui_.font(9.5);
-    const QFontMetricsF titleMetrics(titleFont);
-    const QFontMetricsF subtitleMetrics(subtitleFont);
-    const double top = content.center().y() - (titleMetrics.height() + subtitleMetrics.height()) / 2;
     p->setFont(titleFont);
     p->setPen(theme.text);
-    const QRectF titleRect(content.left(), top, content.width(), titleMetrics.height());
-    p->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                titleMetrics.elidedText(index.data().toString(), Qt::ElideRight, content.width()));
+    kit::paint::fittedText(*p, titleRect, Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
     p->setFont(subtitleFont);
     p->setPen(theme.text2);
-    const QRectF subtitleRect(content.left(), titleRect.bottom(), content.width(), subtitleMetrics.height());
-    p->drawText(
-        subtitleRect, Qt::AlignLeft | Qt::AlignVCenter,
-        subtitleMetrics.elidedText(index.data(SidebarModel::SubtitleRole).toString(), Qt::ElideRight, content.width()));
+    kit::paint::fittedText(*p, QRectF(content.left(), titleRect.bottom(), content.width(), subtitleMetrics.height()),
+                           Qt::AlignLeft | Qt::AlignVCenter, index.data(SidebarModel::SubtitleRole).toString());
     p->restore();
 }

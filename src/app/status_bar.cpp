@@ -36,7 +36,19 @@ StatusBar::StatusBar(AppShell& app, CatalogFigures& figures, QWidget* parent)
     connect(&Prefs::shared(), &Prefs::changed, this, [this](const QString& key) {
         if (key == QLatin1String(Prefs::lastBackupKey)) refresh();
     });
+    connect(&clock_, &QTimer::timeout, this, &StatusBar::refresh);
     refresh();
+}
+
+void StatusBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();  // the time may have moved on while hidden
+    clock_.start(app_.services().timing().relativeTimes);
+}
+
+void StatusBar::hideEvent(QHideEvent* event) {
+    clock_.stop();
+    QWidget::hideEvent(event);
 }
 
 void StatusBar::refresh() {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "ui/kit/themed.h"
@@ -13,7 +14,8 @@ class ZoomControl;
 // The thin bar under the section screen: song, release and deal counts, the number of
 // selected songs while the library is shown, when the catalogue was last backed up, and
 // the zoom buttons. Its text is 11 pixels at every zoom. Redrawn when the figures, the
-// selection, the section or the last backup change; the relative time is worked out then.
+// selection, the section or the last backup change, and while shown on a slow timer
+// (Timing::relativeTimes), so "Backed up 5 minutes ago" stays true.
 class StatusBar : public QWidget {
     Q_OBJECT
 
@@ -36,6 +38,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();
@@ -45,5 +49,6 @@ private:
     CatalogFigures& figures_;
     QList<Item> leading_, trailing_;
     ZoomControl* zoom_;
+    QTimer clock_;
     kit::Themed themed_;
 };

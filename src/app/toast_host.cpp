@@ -34,7 +34,8 @@ void ToastHost::follow() {
     });
     const Timing& timing = app_.services().timing();
     const QUuid id = toast->id;
-    QTimer::singleShot(toast->canUndo ? timing.undoToast : timing.toast, view_, [this, id] {
+    // Timed on this host, whose members the call reads; a later toast has an id of its own.
+    QTimer::singleShot(toast->canUndo ? timing.undoToast : timing.toast, this, [this, id] {
         const std::optional<Toast>& current = app_.toasts().toast();
         if (current && current->id == id) app_.toasts().clear();
     });

@@ -1,9 +1,12 @@
 // Development program: pictures of the application's windows for looking at the design.
-// The main window on the sample catalogue in two themes at zoom 1 and 2, the settings
+// The main window on the sample catalogue in two themes at zoom 1 and 2 (with the inspector
+// on a song with accented names, and a drop-down list open), the settings
 // window with each pane, the about window and the help window. `make screenshots` runs it.
 //
 //     app-gallery [output folder]    (default: screenshots)
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -14,10 +17,12 @@
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_figures.h"
+#include "app/core/song_selection.h"
 #include "app/core/toast_board.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/settings_dialog.h"
+#include "program/program_interface.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
 #include "support/gallery_app.h"
@@ -47,6 +52,7 @@ int main(int argc, char** argv) {
 
     GalleryApp galleryApp(gallery);
     AppShell& app = *galleryApp;
+    ProgramInterface::install(app);
 
     {
         MainWindow window(app);
@@ -61,6 +67,27 @@ int main(int argc, char** argv) {
                 save(window, QStringLiteral("main-%1-zoom%2").arg(QLatin1String(theme)).arg(int(zoom)));
             }
         }
+        // A song whose names carry marks above capitals, in the inspector; and a drop-down
+        // list open over the window.
+        Song marked = app.store().songs().front();
+        marked.title = QStringLiteral("Ö Ünal");
+        marked.artist = QStringLiteral("Ünal Özdemir");
+        app.store().save(marked);
+        app.selection().setIds({marked.id});
+        for (const char* theme : {"neon", "aurora"}) {
+            app.ui().setThemeID(QString::fromLatin1(theme));
+            for (double zoom : {1.0, 2.0}) {
+                app.ui().setZoom(zoom);
+                const QString suffix = QStringLiteral("-%1-zoom%2").arg(QLatin1String(theme)).arg(int(zoom));
+                save(window, QStringLiteral("main-inspector") + suffix);
+                if (QComboBox* menu = window.findChild<QComboBox*>()) {
+                    menu->showPopup();
+                    save(*menu->view()->window(), QStringLiteral("main-drop-down") + suffix);
+                    menu->hidePopup();
+                }
+            }
+        }
+        app.selection().clear();
         app.ui().setZoom(1.0);
         app.ui().setThemeID(QStringLiteral("neon"));
         app.toasts().notify(QStringLiteral("Backup saved: Cadenzo_2026-03-07_10-00-00_manual.sqlite"));

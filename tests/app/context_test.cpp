@@ -1,11 +1,11 @@
 // The application context: opening the catalogue (or its fallback), the data folder it
-// chooses, and the stand-ins for screens that are not registered.
+// chooses, and its registries of screens and tabs.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QStandardPaths>
+#include <QWidget>
 
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
@@ -16,7 +16,6 @@
 #include "store/catalog_store.h"
 #include "support/app_fixture.h"
 #include "support/temp_env.h"
-#include "ui/kit/display_views.h"
 #include "ui/kit/ui_state.h"
 
 namespace {
@@ -106,16 +105,12 @@ TEST(DataDir, TheEnvironmentCountsOnlyAsANonEmptyAbsolutePath) {
     EXPECT_EQ(DataDir::choose(QString("/given")), "/given");
 }
 
-TEST_F(ContextTest, UnregisteredScreensAreTheEmptyStateWithTheirTitle) {
-    for (AppSection section : kAllAppSections) {
-        std::unique_ptr<QWidget> screen(app().screens().make(app(), section, nullptr));
-        auto* empty = qobject_cast<EmptyState*>(screen.get());
-        ASSERT_TRUE(empty) << appSectionTitle(section).toStdString();
-        bool titled = false;
-        for (QLabel* label : empty->findChildren<QLabel*>())
-            titled = titled || label->text() == appSectionTitle(section);
-        EXPECT_TRUE(titled) << appSectionTitle(section).toStdString();
-    }
+TEST_F(ContextTest, ScreensAndTabsComeOnlyFromWhatIsRegistered) {
+    // The shell has no stand-ins: the program registers every screen (program_interface_test).
+    for (AppSection section : kAllAppSections)
+        EXPECT_FALSE(app().screens().make(app(), section, nullptr)) << appSectionTitle(section).toStdString();
+    for (DetailTab tab : kAllDetailTabs)
+        EXPECT_FALSE(app().inspectorTabs().make(app(), tab, {}, nullptr)) << detailTabTitle(tab).toStdString();
     QWidget* built = nullptr;
     app().screens().set(AppSection::tools, [&](AppContext&, QWidget* parent) { return built = new QWidget(parent); });
     std::unique_ptr<QWidget> screen(app().screens().make(app(), AppSection::tools, nullptr));

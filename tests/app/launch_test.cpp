@@ -9,6 +9,7 @@
 #include "app/app_shell.h"
 #include "app/launcher.h"
 #include "app/main_window.h"
+#include "song_bundles.h"
 #include "store/catalog_store.h"
 #include "support/temp_env.h"
 #include "ui/filetags/file_tags_tab.h"
@@ -18,27 +19,8 @@
 
 namespace {
 
-// Songs with a writer and a master file each (the files are missing, so the health
-// pass has something to report on every song).
 void storeLargeCatalogue(const QString& folder, int songs) {
-    DeletedBundle bundle;
-    for (int i = 0; i < songs; ++i) {
-        Song song;
-        song.title = QStringLiteral("Song %1").arg(i);
-        song.artist = QStringLiteral("Artist %1").arg(i % 300);
-        Credit writer;
-        writer.songId = song.id;
-        writer.name = QStringLiteral("Writer %1").arg(i % 500);
-        writer.role = QStringLiteral("Writer");
-        writer.split = 100;
-        FileLink master;
-        master.songId = song.id;
-        master.path = QStringLiteral("/nonexistent/masters/%1.wav").arg(i);
-        bundle.songs.push_back(std::move(song));
-        bundle.credits.push_back(std::move(writer));
-        bundle.files.push_back(std::move(master));
-    }
-    CatalogStore(folder, QStringLiteral("Cadenzo.sqlite")).bundles().insert(bundle);
+    CatalogStore(folder, QStringLiteral("Cadenzo.sqlite")).bundles().insert(songsWithWriters(songs));
 }
 
 QAction* quitAction(MainWindow& window) {

@@ -3,19 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <QActionGroup>
+#include <QCursor>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStandardItemModel>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/actions.h"
 #include "app/busy_overlay.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_figures.h"
 #include "app/core/inspector_draft.h"
+#include "app/core/section_info.h"
 #include "app/core/song_selection.h"
 #include "app/core/toast_board.h"
 #include "app/detail_area.h"
@@ -29,6 +34,7 @@
 #include "store/catalog_store.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/support/painted_text.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/toast_view.h"
 #include "ui/kit/ui_state.h"
@@ -286,6 +292,7 @@ TEST_F(WindowTest, SwitchingSectionsBuildsOnlyTheShownScreen) {
 }
 
 TEST_F(WindowTest, BatchEditOpensItsSheetEvenWithoutASelection) {
+    app().sheets().set(Sheets::batchEdit, [](AppContext&, QWidget* parent) { return new QDialog(parent); });
     press(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(app().state().showBatchEdit());
     EXPECT_TRUE(app().state().batchSongIDs().isEmpty());
@@ -362,6 +369,41 @@ TEST(SidebarFooter, VerdictsByScore) {
     EXPECT_EQ(SidebarFooter::verdict(0), "Needs attention");
 }
 
+TEST_F(WindowTest, ALongBadgeLeavesTheSubtitleItsWholeLine) {
+    // Rows as wide as the sidebar's ideal width, each with a six-digit badge.
+    QStandardItemModel rows;
+    for (AppSection section : kAllAppSections) {
+        auto* row = new QStandardItem(appSectionTitle(section));
+        row->setData(SectionInfo::subtitle(section), SidebarModel::SubtitleRole);
+        row->setData(SectionInfo::icon(section), SidebarModel::SymbolRole);
+        row->setData(QStringLiteral("100000"), SidebarModel::BadgeRole);
+        rows.appendRow(row);
+    }
+    SidebarDelegate delegate(app().ui());
+    for (double zoom : {1.0, 2.0}) {
+        app().ui().setZoom(zoom);
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const QModelIndex index = rows.index(r, 0);
+            SCOPED_TRACE(testing::Message() << index.data().toString().toStdString() << " at zoom " << zoom);
+            QStyleOptionViewItem option;
+            option.rect =
+                QRect(QPoint(0, 0), QSize(Sidebar::idealWidthAt(zoom), delegate.sizeHint({}, index).height()));
+            const std::vector<painted::Text> texts =
+                painted::of([&](QPainter& p) { delegate.paint(&p, option, index); }, option.rect.size());
+            const auto painted = [&](const QString& text) {
+                return std::find_if(texts.begin(), texts.end(), [&](const painted::Text& t) { return t.text == text; });
+            };
+            EXPECT_NE(painted(index.data(SidebarModel::SubtitleRole).toString()), texts.end())
+                << painted::joined(texts);
+            const auto title = painted(index.data().toString());
+            const auto badge = painted(QStringLiteral("100000"));
+            ASSERT_NE(title, texts.end()) << painted::joined(texts);
+            ASSERT_NE(badge, texts.end());
+            EXPECT_LE(title->box.right(), badge->box.left());
+        }
+    }
+}
+
 TEST_F(WindowTest, TheStatusBarCountsAndShowsTheSelectionOnlyInTheLibrary) {
     StatusBar* bar = window().detail()->statusBar();
     const auto texts = [&] {
@@ -393,6 +435,50 @@ TEST_F(WindowTest, TheStatusBarCountsAndShowsTheSelectionOnlyInTheLibrary) {
     const int height = bar->sizeHint().height();
     app().ui().setZoom(2.0);
     EXPECT_EQ(bar->sizeHint().height(), height);
+}
+
+TEST_F(WindowTest, TheBackupTimeIsSaidAgainWhileTheBarShowsAndWhenItShowsAgain) {
+    StatusBar* bar = window().detail()->statusBar();
+    const auto backup = [&] { return bar->trailingItems().isEmpty() ? QString() : bar->trailingItems().last().text; };
+    const Date start = Date::fromSeconds(1'780'000'000);
+    services().setNow(start);
+    store().backups().backupNow();
+    EXPECT_EQ(backup(), "Backed up now");
+    services().mutableTiming().relativeTimes = 20ms;
+    bar->hide();
+    bar->show();  // the bar's clock runs while it shows
+    services().setNow(Date::fromSeconds(start.secondsSince1970 + 5 * 60));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backup() == "Backed up 5 minutes ago"; }, 2000)) << backup().toStdString();
+
+    bar->hide();
+    services().mutableTiming().relativeTimes = 1h;  // no help from the clock from here on
+    services().setNow(Date::fromSeconds(start.secondsSince1970 + 3 * 3600));
+    bar->show();
+    EXPECT_EQ(backup(), "Backed up 3 hours ago");  // said again as it shows
+}
+
+TEST_F(WindowTest, ImportAndExportLoseTheirHighlightWhenTheirMenuClosesAway) {
+    for (const char* title : {"Import", "Export", "Theme"}) {
+        SCOPED_TRACE(title);
+        QToolButton* button = window().toolbar()->button(title);
+        ASSERT_TRUE(button && button->menu());
+        const QPoint centre = button->rect().center();
+        QTest::mouseMove(button, centre);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->underMouse(); }));
+        // The press opens the menu in a loop of its own; the pointer goes down to an entry
+        // and the menu closes. On X11 the button hears nothing of this: leave and enter
+        // events are not delivered while the menu holds the pointer, and an entry that opens
+        // a file panel takes the next ones. The offscreen platform does deliver them, so the
+        // test puts back the state X11 leaves.
+        QTimer::singleShot(0, button->menu(), [&] {
+            QCursor::setPos(window().mapToGlobal(QPoint(window().width() / 2, window().height() - 20)));
+            button->setAttribute(Qt::WA_UnderMouse, true);
+            button->menu()->hide();
+        });
+        QTest::mousePress(button, Qt::LeftButton, {}, centre);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !button->underMouse(); }, 1000));
+        QTest::mouseRelease(&window(), Qt::LeftButton);  // the release the menu took
+    }
 }
 
 TEST_F(WindowTest, AnnouncesItsFirstPaintOnce) {

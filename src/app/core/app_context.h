@@ -62,6 +62,7 @@ public:
     virtual PaneFactories& panes() = 0;
     virtual SheetFactories& sheets() = 0;
     virtual RecordSheets& recordSheets() = 0;
+    virtual LibraryView& libraryView() = 0;
 
 protected:
     // Becomes the current context.

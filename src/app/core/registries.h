@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <map>
@@ -17,9 +18,10 @@ struct RoyaltyEntry;
 struct SyncDeal;
 struct Theme;
 
-// Factories by key, filled by the program's main() (and by tests) with what the feature
-// folders provide. The shell and the features build through them, so none of them depends on
-// another; a key without a factory gets the stand-in the shell sets (see the users).
+// Factories by key, filled by the program (program/program_interface) and by tests with what
+// the feature folders provide. The shell and the features build through them, so none of them
+// depends on another. The program registers a builder for every section and inspector tab (a
+// test checks it); a test that installs only some features gets no widget for the others.
 template <class Key, class Factory>
 class FactoryRegistry {
 public:
@@ -51,24 +53,14 @@ using SheetFactory = std::function<QDialog*(AppContext& app, QWidget* parent)>;
 
 class SectionScreens : public FactoryRegistry<AppSection, SectionScreenFactory> {
 public:
-    using StandIn = std::function<QWidget*(AppSection section, QWidget* parent)>;
-    // The registered screen, else the stand-in's widget (null without one).
+    // The registered screen; null when none is registered.
     QWidget* make(AppContext& app, AppSection section, QWidget* parent) const;
-    void setStandIn(StandIn standIn) { standIn_ = std::move(standIn); }
-
-private:
-    StandIn standIn_;
 };
 
 class InspectorTabs : public FactoryRegistry<DetailTab, InspectorTabFactory> {
 public:
-    using StandIn = std::function<QWidget*(DetailTab tab, QWidget* parent)>;
-    // The registered tab, else the stand-in's widget (null without one).
+    // The registered tab; null when none is registered.
     QWidget* make(AppContext& app, DetailTab tab, const QString& songId, QWidget* parent) const;
-    void setStandIn(StandIn standIn) { standIn_ = std::move(standIn); }
-
-private:
-    StandIn standIn_;
 };
 
 // A pane that one screen shows beside its own content (the inspector beside the song
@@ -91,6 +83,13 @@ namespace Sheets {
 inline const QString batchEdit = QStringLiteral("batchEdit");
 }
 using SheetFactories = FactoryRegistry<QString, SheetFactory>;
+
+// What the library feature tells the rest of the program about the songs it shows.
+struct LibraryView {
+    // How many of the songs `ids` names the library's search and filters hide right now;
+    // null: nothing is hidden.
+    std::function<qsizetype(AppContext& app, const QSet<QString>& ids)> hiddenCount;
+};
 
 // The editor sheets of single records that one feature provides and other screens open (the
 // inspector's royalty line and sync deal editors, opened from the royalties screen and the

@@ -43,6 +43,9 @@ struct Timing {
     std::chrono::milliseconds autosave{350};    // the inspector draft's delayed save
     std::chrono::milliseconds toast{4500};      // a notice on screen
     std::chrono::milliseconds undoToast{8000};  // a notice that offers "Undo"
+    // How often a time on screen said relative to now ("Backed up 5 minutes ago") is said
+    // again while it shows: often enough for the minutes, with no work every second.
+    std::chrono::milliseconds relativeTimes{30000};
 };
 
 // Everything the application asks of the desktop and the user outside its own windows:

@@ -88,7 +88,8 @@ TagFieldCell::TagFieldCell(FileTagsSession& session, TagKey key, QWidget* parent
     labelRow->setContentsMargins(0, 0, 0, 0);
     labelRow->setSpacing(4);
     labelRow->addWidget(label_, 0, Qt::AlignVCenter);
-    badge_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    // A narrow cell elides the caption; the state word stays whole.
+    badge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     labelRow->addWidget(badge_, 0, Qt::AlignVCenter);
     labelRow->addStretch(1);
     // The button keeps its room when hidden, so the cells of a row line up.

@@ -50,6 +50,7 @@ public:
     // is set only when it differs, so the cursor of a field being typed in stays.
     void refresh();
 
+    FieldLabel* label() const { return label_; }
     ValueText* badge() const { return badge_; }
     ValueText* valueText() const { return value_; }
     IconButton* removeButton() const { return remove_; }

@@ -24,6 +24,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/fonts.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/waveform_cache.h"
@@ -246,6 +247,9 @@ void InspectorHeader::applyMetrics() {
     const UIState& ui = themed_.ui();
     title_->setFont(ui.font(22, kit::Weight::heavy));
     artist_->setFont(ui.font(13));
+    // Names carry marks above capitals ("Ö Ünal") that reach past the font's ascent.
+    title_->setTextMargins(0, int(std::ceil(kit::fonts::markRoom(title_->font()))), 0, 0);
+    artist_->setContentsMargins(0, int(std::ceil(kit::fonts::markRoom(artist_->font()))), 0, 0);
     QFont caption = ui.font(8, kit::Weight::bold);
     caption.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     healthCaption_->setFont(caption);

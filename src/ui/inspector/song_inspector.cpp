@@ -127,6 +127,8 @@ void SongInspector::buildTab() {
         delete tab_;
     }
     tab_ = app_.inspectorTabs().make(app_, tab, songId_, host_);
+    // Only a test that installs some features meets a tab without a builder.
+    if (!tab_) tab_ = new QWidget(host_);
     builtTab_ = tab;
     builtFor_ = songId_;
     auto* box = static_cast<QVBoxLayout*>(host_->layout());

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ui/kit/fonts.h"
+#include "ui/kit/paint.h"
 
 namespace kit::chart {
 
@@ -115,9 +116,11 @@ void barChart(QPainter& p, const QRectF& rect, const std::vector<BarChartColumn>
         p.setPen(theme.text2);
         for (size_t i = 0; i < columns.size(); i += size_t(every)) {
             const double centre = plot.left() + columnW * (double(i) + 0.5);
-            const double w = metrics.horizontalAdvance(columns[i].label) + 2;
+            // A label wider than the whole chart is elided rather than cut.
+            const double w = std::min(metrics.horizontalAdvance(columns[i].label) + 2, rect.width());
             const double left = std::clamp(centre - w / 2, rect.left(), rect.right() - w);
-            p.drawText(QRectF(left, plot.bottom() + 4 * zoom, w, metrics.height()), Qt::AlignCenter, columns[i].label);
+            kit::paint::fittedText(p, QRectF(left, plot.bottom() + 4 * zoom, w, metrics.height()), Qt::AlignCenter,
+                                   columns[i].label);
         }
     }
     p.restore();

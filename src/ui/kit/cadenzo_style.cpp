@@ -9,6 +9,7 @@
 #include <QStyleOption>
 #include <QWheelEvent>
 
+#include "ui/kit/combo_popup.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/ui_state.h"
@@ -30,6 +31,11 @@ bool standaloneLineEdit(const QWidget* widget) {
     return !(widget && widget->parentWidget() &&
              (qobject_cast<const QComboBox*>(widget->parentWidget()) ||
               widget->parentWidget()->inherits("QAbstractSpinBox")));
+}
+
+// The drop-down list window of a combo box.
+bool isComboPopup(const QWidget* widget) {
+    return widget && widget->isWindow() && qobject_cast<const QComboBox*>(widget->parentWidget());
 }
 
 // Controls whose value the wheel changes. Scroll bars are there to be wheeled.
@@ -97,16 +103,18 @@ void CadenzoStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
             return;
         }
         case PE_PanelMenu:
-        case PE_FrameMenu: {
-            QColor fill = t.bgMid;
-            fill.setAlpha(250);
-            painter->save();
-            painter->setPen(element == PE_FrameMenu ? QPen(t.stroke, 1) : Qt::NoPen);
-            painter->setBrush(element == PE_FrameMenu ? Qt::NoBrush : QBrush(fill));
-            painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
-            painter->restore();
+            kit::paint::menuFill(*painter, QRectF(option->rect), t);
             return;
-        }
+        case PE_FrameMenu:
+            kit::paint::menuFrame(*painter, QRectF(option->rect), t);
+            return;
+        case PE_Frame:
+            // A combo box's drop-down list is framed like a menu.
+            if (isComboPopup(widget)) {
+                kit::paint::menuFrame(*painter, QRectF(option->rect), t);
+                return;
+            }
+            break;
         case PE_FrameFocusRect:
             return;
         case PE_IndicatorCheckBox: {
@@ -149,12 +157,7 @@ void CadenzoStyle::drawControl(ControlElement element, const QStyleOption* optio
             const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
             if (item && item->menuItemType != QStyleOptionMenuItem::Separator && (item->state & State_Selected) &&
                 (item->state & State_Enabled)) {
-                painter->save();
-                painter->setRenderHint(QPainter::Antialiasing);
-                painter->setPen(Qt::NoPen);
-                painter->setBrush(styleAlpha(t.accent, 0.3));
-                painter->drawRoundedRect(QRectF(option->rect).adjusted(3, 1, -3, -1), 4, 4);
-                painter->restore();
+                kit::paint::menuHighlight(*painter, QRectF(option->rect), t);
                 QStyleOptionMenuItem copy = *item;
                 copy.state &= ~State_Selected;
                 QProxyStyle::drawControl(element, &copy, painter, widget);
@@ -176,7 +179,7 @@ void CadenzoStyle::drawControl(ControlElement element, const QStyleOption* optio
                 QFont f = ui_.font(10.5, kit::Weight::semibold);
                 painter->setFont(f);
                 painter->setPen(t.text2);
-                painter->drawText(option->rect, int(header->textAlignment) | Qt::AlignVCenter, header->text);
+                kit::paint::fittedText(*painter, option->rect, header->textAlignment | Qt::AlignVCenter, header->text);
                 painter->restore();
                 return;
             }
@@ -335,6 +338,9 @@ int CadenzoStyle::styleHint(StyleHint hint, const QStyleOption* option, const QW
 
 void CadenzoStyle::polish(QWidget* widget) {
     QProxyStyle::polish(widget);
+    if (auto* combo = qobject_cast<QComboBox*>(widget);
+        combo && !qobject_cast<ComboPopupDelegate*>(combo->itemDelegate()))
+        combo->setItemDelegate(new ComboPopupDelegate(ui_, combo));
     if (!wheelChangesValue(widget)) return;
     // A wheel over the control must not give it focus either, or the next turn would change it.
     if (widget->focusPolicy() == Qt::WheelFocus) widget->setFocusPolicy(Qt::StrongFocus);

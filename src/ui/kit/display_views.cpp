@@ -150,28 +150,24 @@ void StatTile::paintEvent(QPaintEvent* event) {
     kit::icons::draw(p, QRectF(content.left(), y + (header - icon) / 2, icon, icon), symbol_, t.accent);
     p.setFont(titleFont);
     p.setPen(t.text2);
-    p.drawText(QRectF(content.left() + icon + 6 * z, y, content.width() - icon - 6 * z, header),
-               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
+    kit::paint::fittedText(p, QRectF(content.left() + icon + 6 * z, y, content.width() - icon - 6 * z, header),
+                           Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
     y += header + 6 * z;
-    // Value: 24 bold in the accent gradient, shrunk to fit down to half.
+    // Value: 24 bold in the accent gradient, shrunk to fit down to half, then elided.
     double px = 24 * z;
     const double fullHeight = QFontMetricsF(tileValueFont(px)).height();
     const double width = QFontMetricsF(tileValueFont(px)).horizontalAdvance(value_);
     if (width > content.width() && width > 0) px = std::max(px * content.width() / width, px / 2);
     const QRectF valueRect(content.left(), y, content.width(), fullHeight);
-    p.save();
-    p.setClipRect(valueRect.adjusted(0, -2, 0, 2));
     kit::paint::gradientText(p, valueRect, value_, tileValueFont(px), QBrush(t.accentGradient(valueRect)));
-    p.restore();
     y += fullHeight;
     if (!detail_.isEmpty()) {
         y += 6 * z;
         const QFont detailFont = tileDetailFont(z);
         p.setFont(detailFont);
         p.setPen(t.text2);
-        const QString shown = QFontMetricsF(detailFont).elidedText(detail_, Qt::ElideRight, content.width());
-        p.drawText(QRectF(content.left(), y, content.width(), QFontMetricsF(detailFont).height()),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        kit::paint::fittedText(p, QRectF(content.left(), y, content.width(), QFontMetricsF(detailFont).height()),
+                               Qt::AlignLeft | Qt::AlignVCenter, detail_);
     }
 }
 
@@ -228,14 +224,13 @@ void SectionTitle::paintEvent(QPaintEvent*) {
     QLinearGradient g(0, 0, std::max(tw, 1.0), 0);
     g.setColorAt(0, t.text);
     g.setColorAt(1, viewAlpha(t.accent, 0.9));
-    kit::paint::gradientText(p, titleRect, hm.elidedText(title_, Qt::ElideRight, width()), heading, QBrush(g));
+    kit::paint::gradientText(p, titleRect, title_, heading, QBrush(g));
     if (!subtitle_.isEmpty()) {
         const QFont sub = subtitleFont(z);
         p.setFont(sub);
         p.setPen(t.text2);
-        p.drawText(QRectF(0, hm.height() + 2 * z, width(), QFontMetricsF(sub).height()),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QFontMetricsF(sub).elidedText(subtitle_, Qt::ElideRight, width()));
+        kit::paint::fittedText(p, QRectF(0, hm.height() + 2 * z, width(), QFontMetricsF(sub).height()),
+                               Qt::AlignLeft | Qt::AlignVCenter, subtitle_);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "ui/kit/fonts.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
+#include <algorithm>
 
 namespace kit::fonts {
 
@@ -76,6 +78,12 @@ QFont mono(double px, Weight weight) {
     f.setWeight(qtWeight(weight));
     f.setStyleHint(QFont::Monospace);
     return f;
+}
+
+double markRoom(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const QRectF marks = metrics.tightBoundingRect(QStringLiteral("ÅÉÖÜ"));
+    return std::max(0.0, -marks.top() - metrics.ascent());
 }
 
 }  // namespace kit::fonts

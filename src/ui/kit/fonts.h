@@ -26,5 +26,10 @@ QFont font(double px, Weight weight = Weight::regular, Design design = Design::s
 // The monospaced face for paths and checksums.
 QFont mono(double px, Weight weight = Weight::regular);
 
+// How far marks above capitals (Ö, Ü, Å, É) reach above the font's ascent, in pixels; 0
+// when they fit. Lato's ascent leaves them out, so a line exactly one font height tall
+// cuts them off: a text that may carry them needs this much room above its line.
+double markRoom(const QFont& font);
+
 }  // namespace fonts
 }  // namespace kit

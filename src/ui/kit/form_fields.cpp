@@ -20,7 +20,7 @@
 // ---- FieldLabel ----------------------------------------------------------------------
 
 FieldLabel::FieldLabel(const QString& text, QWidget* parent) : QWidget(parent), text_(text), themed_(this) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 void FieldLabel::setText(const QString& text) {
@@ -33,6 +33,11 @@ void FieldLabel::setText(const QString& text) {
 QSize FieldLabel::sizeHint() const {
     const QSizeF s = kit::paint::fieldLabelSize(text_, themed_.zoom());
     return QSize(int(std::ceil(s.width())) + 1, int(std::ceil(s.height())));
+}
+
+QSize FieldLabel::minimumSizeHint() const {
+    const QSize whole = sizeHint();
+    return QSize(std::min(whole.width(), themed_.zi(28)), whole.height());
 }
 
 void FieldLabel::paintEvent(QPaintEvent*) {
@@ -173,7 +178,8 @@ protected:
                          t.accent2);
         p.setFont(themed_.ui().font(12));
         p.setPen(isDown() ? t.accent : t.accent2);
-        p.drawText(QRectF(icon + themed_.z(5), 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        const double x = icon + themed_.z(5);
+        kit::paint::fittedText(p, QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     }
 
 private:

@@ -28,7 +28,8 @@ public:
     QString shownText() const { return text_.toUpper(); }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Squeezed below its text's width, the caption is elided.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

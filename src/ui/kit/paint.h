@@ -22,15 +22,26 @@ class QPainter;
 // pixmaps per text, look, theme, zoom and device pixel ratio.
 namespace kit::paint {
 
+// ---- Text ----------------------------------------------------------------------------
+
+// `text` whole when it fits in `width` with `font`, else cut at the end with "…". Every
+// text the kit draws into a rectangle of a given size goes through it, so no text is ever
+// cut mid-glyph by the rectangle's edge.
+QString fitted(const QString& text, const QFont& font, double width);
+// Draws `text` on one line into `rect` in the painter's font and pen, fitted to the width.
+void fittedText(QPainter& p, const QRectF& rect, Qt::Alignment alignment, const QString& text);
+
 // ---- Buttons -------------------------------------------------------------------------
 
 struct ButtonLook {
     bool prominent = true;  // accent gradient and glow; false: faint glass capsule
     double hover = 0;       // 0 (resting) to 1 (pointer over it); animated by the widget
     double scale = 1;       // 0.96 pressed, 1.03 hovered, 1 resting; animated by the widget
-    bool enabled = true;    // disabled draws at opacity 0.4
+    bool enabled = true;    // see neonButton()
 };
-// Label in 12.5 semibold, margins 14 × 7, optional leading symbol.
+// Label in 12.5 semibold, margins 14 × 7, optional leading symbol. A disabled button is
+// faded, its label kept readable: a prominent one loses its glow and takes the theme's
+// text colour on a dimmed accent fill.
 QSizeF neonButtonSize(const QString& label, double zoom, const QString& symbol = {});
 void neonButton(QPainter& p, const QRectF& rect, const QString& label, const ButtonLook& look, const Theme& theme,
                 double zoom, const QString& symbol = {});
@@ -124,9 +135,15 @@ void glassShadow(QPainter& p, const QRectF& rect, double radius, bool glow, cons
 // How far that shadow reaches beyond the panel on each side.
 QMarginsF glassShadowReach(bool glow);
 
+// Pop-up menus and drop-down lists: the panel's fill (bgMid, nearly opaque), its frame in
+// the theme's stroke, and the rounded accent capsule under the row the pointer is on.
+void menuFill(QPainter& p, const QRectF& rect, const Theme& theme);
+void menuFrame(QPainter& p, const QRectF& rect, const Theme& theme);
+void menuHighlight(QPainter& p, const QRectF& row, const Theme& theme);
+
 // ---- Form pieces ---------------------------------------------------------------------
 
-// A caption in upper case, 9.5 semibold, letter spacing 0.7, text2.
+// A caption in upper case, 9.5 semibold, letter spacing 0.7, text2; fitted to the rect.
 QSizeF fieldLabelSize(const QString& text, double zoom);
 void fieldLabel(QPainter& p, const QRectF& rect, const QString& text, const Theme& theme, double zoom);
 // The text field's well: black 0.28 in a radius-8 rectangle with a 1-pixel stroke border.
@@ -136,7 +153,8 @@ void fieldFrame(QPainter& p, const QRectF& rect, const Theme& theme, double zoom
 QSizeF chipSize(const QString& text, double zoom);
 void chip(QPainter& p, const QRectF& rect, const QString& text, bool hovered, const Theme& theme, double zoom);
 
-// Text filled with a brush (a gradient), left-aligned and vertically centred in rect.
+// Text filled with a brush (a gradient), left-aligned and vertically centred in rect,
+// fitted to its width.
 void gradientText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QBrush& brush);
 
 }  // namespace kit::paint

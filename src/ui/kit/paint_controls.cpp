@@ -58,6 +58,25 @@ constexpr double starSide = 12;  // the star symbol at an 11-point font
 
 }  // namespace
 
+// ---- Text ----------------------------------------------------------------------------
+
+QString fitted(const QString& text, const QFont& font, double width) {
+    const QFontMetricsF metrics(font);
+    double room = std::max(0.0, width);
+    QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+    // Qt measures the ellipsis without the font's letter spacing, so a spaced caption can
+    // come back a little too wide: ask again with less room until it fits.
+    while (room > 0 && shown != text && metrics.horizontalAdvance(shown) > width) {
+        room -= 1;
+        shown = metrics.elidedText(text, Qt::ElideRight, room);
+    }
+    return shown;
+}
+
+void fittedText(QPainter& p, const QRectF& rect, Qt::Alignment alignment, const QString& text) {
+    p.drawText(rect, int(alignment) | Qt::TextSingleLine, fitted(text, p.font(), rect.width()));
+}
+
 // ---- Buttons -------------------------------------------------------------------------
 
 QSizeF neonButtonSize(const QString& label, double zoom, const QString& symbol) {
@@ -73,26 +92,34 @@ void neonButton(QPainter& p, const QRectF& rect, const QString& label, const But
                 double zoom, const QString& symbol) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    if (!look.enabled) p.setOpacity(p.opacity() * 0.4);
+    // Fading the whole prominent button would leave dark text on a dark, dimmed accent: a
+    // disabled one keeps a faint accent fill under the theme's own (light) text instead.
+    const bool dimmedProminent = look.prominent && !look.enabled;
+    if (!look.enabled && !look.prominent) p.setOpacity(p.opacity() * 0.4);
     const QPointF c = rect.center();
     p.translate(c);
     p.scale(look.scale, look.scale);
     p.translate(-c);
     const double h = std::clamp(look.hover, 0.0, 1.0);
     const double radius = rect.height() / 2;
-    if (look.prominent) {
+    if (dimmedProminent) {
+        QLinearGradient fill = theme.accentGradient(rect);
+        fill.setStops({{0, withAlpha(theme.accent, 0.2)}, {1, withAlpha(theme.accent2, 0.2)}});
+        capsule(p, rect, QBrush(fill), QColor::fromRgbF(1, 1, 1, 0.18f), 1);
+    } else if (look.prominent) {
         blur::roundedShadow(p, rect, radius, {withAlpha(theme.glow, 0.4 + 0.3 * h), 8 + 6 * h, {}});
         capsule(p, rect, QBrush(theme.accentGradient(rect)), QColor::fromRgbF(1, 1, 1, 0.35f), 1);
     } else {
         capsule(p, rect, QBrush(QColor::fromRgbF(1, 1, 1, float(0.07 + 0.05 * h))),
                 withAlpha(theme.accent, 0.35 + 0.35 * h), 1);
     }
-    const QColor textColor = look.prominent ? darkText() : theme.text;
+    const QColor textColor = dimmedProminent ? withAlpha(theme.text, 0.85) : (look.prominent ? darkText() : theme.text);
     const QFont font = buttonFont(zoom);
     QRectF content = rect.adjusted(14 * zoom, 0, -14 * zoom, 0);
+    const QString shown = fitted(label, font, content.width() - (symbol.isEmpty() ? 0 : 19 * zoom));
     if (!symbol.isEmpty()) {
         const double side = 13 * zoom;
-        const double total = side + 6 * zoom + textWidth(font, label);
+        const double total = side + 6 * zoom + textWidth(font, shown);
         const double x = content.center().x() - total / 2;
         icons::draw(p, QRectF(x, c.y() - side / 2, side, side), symbol, textColor);
         content.setLeft(x + side + 6 * zoom);
@@ -100,7 +127,7 @@ void neonButton(QPainter& p, const QRectF& rect, const QString& label, const But
     }
     p.setFont(font);
     p.setPen(textColor);
-    p.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, label);
+    p.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, shown);
     p.restore();
 }
 
@@ -142,7 +169,7 @@ void pill(QPainter& p, const QRectF& rect, const QString& text, const PillLook& 
         capsule(sp, r, look.filled ? QBrush(c) : QBrush(withAlpha(c, 0.14)), withAlpha(c, 0.45), 0.8);
         sp.setFont(pillFont(zoom));
         sp.setPen(look.filled ? darkText() : c);
-        sp.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text);
+        fittedText(sp, r.adjusted(6 * zoom, 0, -6 * zoom, 0), Qt::AlignCenter, text);
     });
 }
 
@@ -265,7 +292,7 @@ void fieldLabel(QPainter& p, const QRectF& rect, const QString& text, const Them
     p.save();
     p.setFont(labelFont(zoom));
     p.setPen(theme.text2);
-    p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text.toUpper());
+    fittedText(p, rect, Qt::AlignLeft | Qt::AlignVCenter, text.toUpper());
     p.restore();
 }
 
@@ -296,9 +323,12 @@ void chip(QPainter& p, const QRectF& rect, const QString& text, bool hovered, co
     const QRectF content = rect.adjusted(8 * zoom, 0, -8 * zoom, 0);
     p.setFont(font);
     p.setPen(theme.text);
-    const double tw = textWidth(font, text);
-    p.drawText(QRectF(content.left(), content.top(), tw + 1, content.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
     const double xs = 8 * zoom;
+    // The mark keeps its place at the end; a chip squeezed narrower than its text elides it.
+    const QString shown = fitted(text, font, content.width() - 3 - xs);
+    const double tw = textWidth(font, shown);
+    p.drawText(QRectF(content.left(), content.top(), tw + 1, content.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               shown);
     icons::draw(p, QRectF(content.left() + tw + 3, content.center().y() - xs / 2, xs, xs), QStringLiteral("xmark"),
                 theme.text);
     p.restore();
@@ -308,7 +338,7 @@ void gradientText(QPainter& p, const QRectF& rect, const QString& text, const QF
     p.save();
     p.setFont(font);
     p.setPen(QPen(brush, 1));
-    p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    fittedText(p, rect, Qt::AlignLeft | Qt::AlignVCenter, text);
     p.restore();
 }
 

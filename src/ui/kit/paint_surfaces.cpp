@@ -116,4 +116,27 @@ void glassShadow(QPainter& p, const QRectF& rect, double radius, bool glow, cons
 
 QMarginsF glassShadowReach(bool glow) { return blur::shadowReach(glassShadowOf(glow, Theme::all().front())); }
 
+void menuFill(QPainter& p, const QRectF& rect, const Theme& theme) {
+    QColor fill = theme.bgMid;
+    fill.setAlpha(250);
+    p.fillRect(rect, fill);
+}
+
+void menuFrame(QPainter& p, const QRectF& rect, const Theme& theme) {
+    p.save();
+    p.setPen(QPen(theme.stroke, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+    p.restore();
+}
+
+void menuHighlight(QPainter& p, const QRectF& row, const Theme& theme) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(surfaceAlpha(theme.accent, 0.3));
+    p.drawRoundedRect(row.adjusted(3, 1, -3, -1), 4, 4);
+    p.restore();
+}
+
 }  // namespace kit::paint

@@ -20,6 +20,16 @@ public:
                std::atomic<qint64>& processed)
         : device_(std::move(device)), format_(format), source_(std::move(source)), processed_(processed) {}
 
+    // The sink is a child, deleted only after this worker's own members (the source it
+    // pulls from among them), and a sink announces its stop as it goes: it is stopped and
+    // deleted here, its announcements no longer heard, while the worker is still whole.
+    ~SinkWorker() override {
+        if (!sink_) return;
+        sink_->disconnect(this);
+        sink_->stop();
+        delete sink_;
+    }
+
     void begin() {
         sink_ = new QAudioSink(device_, format_, this);
         connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State state) {

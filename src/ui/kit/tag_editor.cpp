@@ -73,7 +73,8 @@ protected:
         kit::icons::draw(p, QRectF(0, (height() - icon) / 2, icon, icon), QStringLiteral("plus"), c);
         p.setFont(themed_.ui().font(12));
         p.setPen(c);
-        p.drawText(QRectF(icon + themed_.z(4), 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        const double x = icon + themed_.z(4);
+        kit::paint::fittedText(p, QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     }
 
 private:

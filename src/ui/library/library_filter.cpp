@@ -8,6 +8,7 @@
 #include "model/fmt.h"
 #include "model/song.h"
 #include "model/text.h"
+#include "store/catalog_reader.h"
 
 LibraryFilter LibraryFilter::make(const QString& search, const QString& genreFilter, const QString& versionFilter,
                                   const QString& statusFilter, bool favoritesOnly) {
@@ -124,6 +125,33 @@ QString searchText(const Song& song, const QString& creditNames, const QString& 
         text += part;
     }
     return text.toLower();
+}
+
+QString creditNames(const CatalogReader& catalog, const RecordId& songId) {
+    QString names;
+    const RecordList<Credit>& credits = catalog.credits();
+    for (const RecordSlot at : catalog.index().positionsOf<Credit>(songId)) {
+        names += u' ';
+        names += credits[at].name;
+    }
+    return names;
+}
+
+qsizetype hiddenCount(const CatalogReader& catalog, const LibraryFilter& filter, const QSet<QString>& ids) {
+    if (!filter.hasQuery() && !filter.hasFieldFilters()) return 0;
+    const TokenMatcher matcher(filter.tokens);
+    const RecordList<Song>& songs = catalog.songs();
+    qsizetype hidden = 0;
+    for (const QString& id : ids) {
+        const std::optional<RecordSlot> position = catalog.index().songPosition(id);
+        if (!position || !songs.contains(*position)) continue;
+        const Song& song = songs[*position];
+        const bool shown =
+            filter.passesFields(song.genre, song.version, song.status, song.favorite) &&
+            (!filter.hasQuery() || matcher.matches(searchText(song, creditNames(catalog, RecordId(id)))));
+        if (!shown) ++hidden;
+    }
+    return hidden;
 }
 
 QString subtitle(qsizetype shown, qsizetype total) {

@@ -2,14 +2,17 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 #include "model/compact_text.h"
+#include "model/record_id.h"
 
 struct Song;
 class AppState;
+class CatalogReader;
 
 // The library's search and its four filters, ready to test songs with. A song passes
 // when it is a favourite (if asked), has exactly the chosen genre, version and status
@@ -71,6 +74,12 @@ namespace LibrarySearch {
 // `camelot` is the song's Camelot code (callers that know it save working it out).
 QString searchText(const Song& song, const QString& creditNames, const QString& camelot);
 QString searchText(const Song& song, const QString& creditNames);
+
+// The names of the song's credits, each preceded by a space (the last part of its search text).
+QString creditNames(const CatalogReader& catalog, const RecordId& songId);
+
+// How many of the songs `ids` names `filter` hides (ids of no song are not counted).
+qsizetype hiddenCount(const CatalogReader& catalog, const LibraryFilter& filter, const QSet<QString>& ids);
 
 // The heading's second line: "12 songs in your catalog", "1 song in your catalog" when
 // every song shows, else "Showing 3 of 40 songs".

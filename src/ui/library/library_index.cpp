@@ -360,13 +360,8 @@ void LibraryIndex::makeSearchText(const CatalogReader& catalog, int slot) {
     const RecordList<Song>& songs = catalog.songs();
     const std::optional<RecordSlot> position = catalog.index().songPosition(row.id);
     if (!position || !songs.contains(*position)) return;
-    QString names;
-    const RecordList<Credit>& credits = catalog.credits();
-    for (const RecordSlot at : catalog.index().positionsOf<Credit>(row.id)) {
-        names += u' ';
-        names += credits[at].name;
-    }
-    const QString text = LibrarySearch::searchText(songs[*position], names, row.camelot());
+    const QString text =
+        LibrarySearch::searchText(songs[*position], LibrarySearch::creditNames(catalog, row.id), row.camelot());
     forgetSearchText(slot);
     // Texts of changed rows pile up as waste; past half the buffer it is packed again.
     if (searchWaste_ > 1024 && searchWaste_ > searchBuffer_.size() / 2) {

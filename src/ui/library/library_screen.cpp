@@ -6,6 +6,7 @@
 #include "app/core/app_context.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_actions.h"
+#include "store/catalog_store.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/panels.h"
 #include "ui/library/adaptive_split.h"
@@ -116,6 +117,9 @@ void install(AppContext& app) {
     app.panes().set(
         Panes::multiSelection,
         {[](AppContext& context, QWidget* parent) { return new MultiSelectionPanel(context, parent); }, {}});
+    app.libraryView().hiddenCount = [](AppContext& context, const QSet<QString>& ids) {
+        return LibrarySearch::hiddenCount(context.store(), LibraryFilter::of(context.state()), ids);
+    };
 }
 
 }  // namespace LibraryUI

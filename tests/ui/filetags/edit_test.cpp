@@ -105,6 +105,28 @@ TEST_F(FileTagsTest, FieldCellsShowAndKeepPendingValues) {
     EXPECT_EQ(comment->badge()->text(), QStringLiteral("EMPTY"));
 }
 
+TEST_F(FileTagsTest, ANarrowCellElidesItsCaptionAndKeepsTheStateWordWhole) {
+    FIXTURE(master, mp3("master.mp3"));  // no composer
+    const Song song = addSong(QStringLiteral("Rain"));
+    link(song.id, master);
+    auto tab = openTab(song.id);
+    for (double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        app().ui().setZoom(zoom);
+        TagFieldCell composer(tab->session(), TagKey::composer);
+        ASSERT_EQ(composer.badge()->text(), QStringLiteral("EMPTY"));
+        // Narrower than caption, state word and button side by side.
+        composer.resize(composer.label()->sizeHint().width(), composer.sizeHint().height());
+        composer.show();
+        settle();
+        EXPECT_FALSE(composer.badge()->isCut());
+        EXPECT_GE(composer.badge()->width(), composer.badge()->sizeHint().width());
+        EXPECT_LT(composer.label()->width(), composer.label()->sizeHint().width());  // elided
+        EXPECT_LE(composer.label()->geometry().right(), composer.badge()->geometry().left());
+        EXPECT_LE(composer.removeButton()->geometry().right(), composer.width());
+    }
+}
+
 TEST_F(FileTagsTest, ToolbarEnabledStates) {
     FIXTURE(master, flac("master.flac"));
     const Song song = addSong(QStringLiteral("Rain"));

@@ -185,10 +185,9 @@ TEST_F(InspectorTest, TabsSwitchAtOnceAndStayWithTheNextSong) {
     EXPECT_FALSE(credits);  // built anew for the new song
     EXPECT_TRUE(inspector().currentTab());
 
-    strip.button(DetailTab::tags)->click();  // another part of the program: not built here
-    const QList<QLabel*> labels = inspector().currentTab()->findChildren<QLabel*>();
-    EXPECT_TRUE(
-        std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "This tab is not built yet."; }));
+    strip.button(DetailTab::tags)->click();  // a tab of another folder, not installed by this test
+    ASSERT_TRUE(inspector().currentTab());
+    EXPECT_TRUE(inspector().currentTab()->children().isEmpty());
 
     strip.button(DetailTab::overview)->click();
     QPointer<QWidget> again = inspector().currentTab();
@@ -231,6 +230,27 @@ TEST_F(InspectorTest, TheHeaderShowsTheSongAsEdited) {
 
     EXPECT_FALSE(header().playButton()->isEnabled());
     EXPECT_EQ(header().playButton()->toolTip(), "Link a master audio file in the Files tab to preview it");
+}
+
+TEST_F(InspectorTest, TheHeaderShowsTheMarksAboveCapitalLetters) {
+    // A mark cut off leaves the letter without it: the pictures of both spellings agree.
+    selection().setIds({first.id});
+    for (double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        app().ui().setZoom(zoom);
+        const auto pictures = [&](const QString& title, const QString& artist) {
+            draft().edit([&](Song& s) {
+                s.title = title;
+                s.artist = artist;
+            });
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return std::pair(header().titleField()->grab().toImage(), header().artistLabel()->grab().toImage());
+        };
+        const auto [plainTitle, plainArtist] = pictures("O Unal", "Unal Ozdemir");
+        const auto [markedTitle, markedArtist] = pictures("Ö Ünal", "Ünal Özdemir");
+        EXPECT_NE(plainTitle, markedTitle);
+        EXPECT_NE(plainArtist, markedArtist);
+    }
 }
 
 TEST_F(InspectorTest, TheMultiSelectionPanelActsOnTheStoredSongs) {

@@ -1,0 +1,132 @@
+// Texts the kit paints into a rectangle of a given size fit it: whole, or elided with "…",
+// never cut mid-glyph by the rectangle's edge (at zoom 1 and 2).
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <map>
+
+#include "support/kit_fixture.h"
+#include "support/painted_text.h"
+#include "ui/kit/display_views.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/paint.h"
+#include "ui/kit/theme.h"
+
+namespace {
+
+using TextFitTest = KitTest;
+
+const QString ellipsis = QStringLiteral("…");
+
+// The painted runs of text joined per line (runs in one line share a baseline), top to bottom.
+std::vector<QString> lines(const std::vector<painted::Text>& texts) {
+    std::map<long, QString> byBaseline;
+    for (const painted::Text& t : texts)
+        byBaseline[std::lround(t.box.top() + QFontMetricsF(t.font).ascent())] += t.text;
+    std::vector<QString> out;
+    for (const auto& [baseline, text] : byBaseline) out.push_back(text);
+    return out;
+}
+
+// Every run lies between `left` and `right` (half a pixel of rounding either side).
+void expectInside(const std::vector<painted::Text>& texts, double left, double right) {
+    for (const painted::Text& t : texts) {
+        EXPECT_GE(t.box.left(), left - 0.5) << t.text.toStdString();
+        EXPECT_LE(t.box.right(), right + 0.5) << t.text.toStdString() << " in " << painted::joined(texts);
+    }
+}
+
+TEST_F(TextFitTest, StatTileTitlesValuesAndDetailsFitTheirTileOrEndInAnEllipsis) {
+    const struct {
+        const char* title;
+        const char* value;
+        const char* detail;
+    } tiles[] = {
+        {"Splits at 100%", "1,204", "of 1,310 songs"},
+        {"ISWC assigned", "97%", ""},
+        {"In negotiation", "$1,234,567,890.12", "12 deals waiting for an answer from the other side"},
+        {"Songs", "12", ""},
+    };
+    for (double zoom : {1.0, 2.0}) {
+        ui().setZoom(zoom);
+        for (const auto& c : tiles) {
+            StatTile tile(c.title, c.value, nullptr, c.detail);
+            // From the narrowest a row may squeeze it to up to its natural width.
+            for (int width : {tile.minimumSizeHint().width(), int(110 * zoom), tile.sizeHint().width()}) {
+                SCOPED_TRACE(testing::Message() << c.title << " at zoom " << zoom << ", " << width << " px");
+                tile.resize(width, tile.sizeHint().height());
+                const std::vector<painted::Text> texts = painted::of(tile);
+                const double pad = 14 * zoom;
+                expectInside(texts, pad, width - pad);
+                const std::vector<QString> shown = lines(texts);
+                ASSERT_EQ(shown.size(), QString(c.detail).isEmpty() ? 2u : 3u) << painted::joined(texts);
+                const QString title = QString(c.title).toUpper();
+                if (shown[0] != title) {
+                    EXPECT_TRUE(shown[0].endsWith(ellipsis)) << shown[0].toStdString();
+                    EXPECT_TRUE(title.startsWith(shown[0].chopped(1))) << shown[0].toStdString();
+                }
+                if (shown[1] != c.value) {
+                    EXPECT_TRUE(shown[1].endsWith(ellipsis)) << shown[1].toStdString();
+                }
+                if (shown.size() == 3 && shown[2] != c.detail) {
+                    EXPECT_TRUE(shown[2].endsWith(ellipsis)) << shown[2].toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST_F(TextFitTest, KitPaintersElideTextsWiderThanTheirRectangle) {
+    const Theme& theme = Theme::all().front();
+    const QString longText = QStringLiteral("Composer / songwriter and every other role of the credit");
+    struct Case {
+        const char* name;
+        std::function<void(QPainter&, const QRectF&, double zoom)> paint;
+        double inset;  // design points of padding inside the rectangle on each side
+    };
+    const Case cases[] = {
+        {"button",
+         [&](QPainter& p, const QRectF& r, double z) { kit::paint::neonButton(p, r, longText, {}, theme, z); }, 14},
+        {"button with symbol",
+         [&](QPainter& p, const QRectF& r, double z) {
+             kit::paint::neonButton(p, r, longText, {}, theme, z, QStringLiteral("plus"));
+         },
+         14},
+        {"field label",
+         [&](QPainter& p, const QRectF& r, double z) { kit::paint::fieldLabel(p, r, longText, theme, z); }, 0},
+        {"chip", [&](QPainter& p, const QRectF& r, double z) { kit::paint::chip(p, r, longText, false, theme, z); }, 8},
+        {"gradient text",
+         [&](QPainter& p, const QRectF& r, double z) {
+             kit::paint::gradientText(p, r, longText, kit::fonts::font(16 * z), theme.accentGradient(r));
+         },
+         0},
+    };
+    for (double zoom : {1.0, 2.0}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at zoom " << zoom);
+            const QRectF rect(10, 4, 150 * zoom, 30 * zoom);
+            const std::vector<painted::Text> texts =
+                painted::of([&](QPainter& p) { c.paint(p, rect, zoom); }, QSize(400 * int(zoom), 60 * int(zoom)));
+            ASSERT_FALSE(texts.empty());
+            expectInside(texts, rect.left() + c.inset * zoom, rect.right() - c.inset * zoom);
+            const std::vector<QString> shown = lines(texts);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_TRUE(shown[0].endsWith(ellipsis)) << shown[0].toStdString();
+            EXPECT_GT(shown[0].size(), 3) << "the room shows more than the ellipsis";
+        }
+    }
+}
+
+TEST_F(TextFitTest, SectionTitleElidesHeadingAndSubtitleToItsWidth) {
+    for (double zoom : {1.0, 2.0}) {
+        ui().setZoom(zoom);
+        SectionTitle title(QStringLiteral("Copyright Registration Preparation"), nullptr,
+                           QStringLiteral("Problems and how to fix them, song by song, across the catalog"));
+        title.resize(int(180 * zoom), title.sizeHint().height());
+        const std::vector<painted::Text> texts = painted::of(title);
+        expectInside(texts, 0, title.width());
+        for (const QString& line : lines(texts)) EXPECT_TRUE(line.endsWith(ellipsis)) << line.toStdString();
+    }
+}
+
+}  // namespace
