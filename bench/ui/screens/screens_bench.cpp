@@ -8,10 +8,13 @@
 // - OpenReleaseEditor: another card chosen; its editor built and shown.
 // - TrackMove: "Move down" on a track, stored and redrawn.
 // - PickerFilterKeystroke: one character typed into the song picker's filter.
-// - SwitchToRights: the rights screen built (every row, the tiles) and shown.
+// - SwitchToRights: the rights screen built and shown; at 100,000 songs its rows are read
+//   on the pool meanwhile (rows_ms: from the switch until they are in and painted).
 // - CreditToRights: a credit saved elsewhere reaching its row and the tiles; with the
-//   writers table shown, that table too (WithWriters).
+//   writers table shown, that table too (WithWriters; writers_switch_ms: the switch to the
+//   writers the first time, writers_ms: until they are grouped on the pool and shown).
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -45,6 +48,13 @@ constexpr int kTracksEach = 10;
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The processor time of the calling (main) thread, in seconds.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 void layoutAndPaint() {
     for (int pass = 0; pass < 2; ++pass) {
@@ -205,25 +215,47 @@ void PickerFilterKeystroke(benchmark::State& state) {
 }
 BENCHMARK(PickerFilterKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(28);
 
+// Processes events until the rights screen's rows are in, then paints them.
+void awaitRights(Shown& s) {
+    while (s.rights().loading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    s.rights().flush();
+    layoutAndPaint();
+}
+
 void SwitchToRights(benchmark::State& state) {
     Shown& s = shown();
+    double rows = 0, mainThread = 0;
     for (auto _ : state) {
         s.show(AppSection::library);
         const Clock::time_point start = Clock::now();
+        const double startCpu = threadSeconds();
         s.app->state().setSection(AppSection::rights);
         layoutAndPaint();
         s.rights().flush();
         layoutAndPaint();
         state.SetIterationTime(seconds(Clock::now() - start));
+        mainThread += threadSeconds() - startCpu;
+        awaitRights(s);
+        rows += seconds(Clock::now() - start);
     }
+    state.counters["main_cpu_ms"] = 1000 * mainThread / double(state.iterations());
+    state.counters["rows_ms"] = 1000 * rows / double(state.iterations());
 }
 BENCHMARK(SwitchToRights)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void CreditToRights(benchmark::State& state) {
     Shown& s = shown();
     s.show(AppSection::rights);
-    if (state.range(0)) s.rights().setMode(1);
-    layoutAndPaint();
+    awaitRights(s);
+    if (state.range(0)) {
+        // The writers grouped over every credit (on the pool), the first time they show.
+        const Clock::time_point start = Clock::now();
+        s.rights().setMode(1);
+        layoutAndPaint();
+        state.counters["writers_switch_ms"] = 1000 * seconds(Clock::now() - start);
+        awaitRights(s);
+        state.counters["writers_ms"] = 1000 * seconds(Clock::now() - start);
+    }
     Credit credit = s.app->store().credits()[123];
     for (auto _ : state) {
         credit.split = credit.split == 20 ? 25 : 20;
