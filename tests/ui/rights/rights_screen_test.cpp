@@ -208,6 +208,33 @@ TEST_F(RightsScreenTest, RowsReadInTheBackgroundCatchUpWithTheChangesOfTheMeanti
     EXPECT_EQ(resets.count(), 1);
 }
 
+// At zoom 2 the empty panel is shorter than the glowing symbol would like: the glow fades
+// out inside its widget rather than ending at a hard edge.
+TEST_F(RightsScreenTest, TheEmptyStateGlowFitsItsRoomAtZoomTwo) {
+    app().ui().setZoom(2.0);
+    RightsScreen screen(app());
+    screen.resize(1100, 800);
+    screen.show();
+    settle();
+    ASSERT_EQ(screen.showing(), QStringLiteral("empty"));
+    QWidget* icon = nullptr;
+    for (EmptyState* state : screen.findChildren<EmptyState*>())
+        if (state->isVisible()) icon = state->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).value(0);
+    ASSERT_TRUE(icon);
+    EXPECT_LT(icon->height(), icon->sizeHint().height());  // the room is short indeed
+    QImage image(icon->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    icon->render(&image, {}, {}, QWidget::RenderFlags());
+    int edge = 0;
+    for (int x = 0; x < image.width(); ++x)
+        edge = std::max({edge, qAlpha(image.pixel(x, 0)), qAlpha(image.pixel(x, image.height() - 1))});
+    for (int y = 0; y < image.height(); ++y)
+        edge = std::max({edge, qAlpha(image.pixel(0, y)), qAlpha(image.pixel(image.width() - 1, y))});
+    EXPECT_LE(edge, 2);
+    EXPECT_GT(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 0);
+    app().ui().setZoom(1.0);
+}
+
 TEST_F(RightsScreenTest, DoubleClickOpensTheSongsCredits) {
     const Song song = addSong(QStringLiteral("Song"));
     auto screen = shown();
