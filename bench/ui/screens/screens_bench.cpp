@@ -1,7 +1,7 @@
 // The releases and rights screens' main-thread work on a catalogue of 100,000 songs (5
 // credits each) and 10,000 releases of 10 tracks, in the main window under the offscreen
-// platform on a 1920 × 1080 screen. Each timed step includes the layout passes and the
-// repaint that follow it.
+// platform on a 1920 × 1080 screen. Each timed step includes what the event loop does
+// after it: zero-time timers, the layout passes and the repaint.
 //
 // - SwitchToReleases: the releases screen built (cards and the first release's editor) and shown.
 // - ReleasesSearchKeystroke: one character typed into the window's search.
@@ -56,8 +56,26 @@ double threadSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// Times one step: its wall time as the iteration's, and the main thread's processor time
+// summed into `mainThread` (seconds).
+template <class Step>
+void timeStep(benchmark::State& state, double& mainThread, Step step) {
+    const Clock::time_point start = Clock::now();
+    const double startCpu = threadSeconds();
+    step();
+    state.SetIterationTime(seconds(Clock::now() - start));
+    mainThread += threadSeconds() - startCpu;
+}
+
+void reportMainThread(benchmark::State& state, double mainThread) {
+    state.counters["main_cpu_ms"] = 1000 * mainThread / double(state.iterations());
+}
+
+// What the event loop does after a step before it is idle: the zero-time timers (item
+// views lay out their items on one after a reset, coalesced work), layouts and repaints.
 void layoutAndPaint() {
     for (int pass = 0; pass < 2; ++pass) {
+        QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
@@ -135,13 +153,15 @@ Shown& shown() {
 
 void SwitchToReleases(benchmark::State& state) {
     Shown& s = shown();
+    double mainThread = 0;
     for (auto _ : state) {
         s.show(AppSection::library);
-        const Clock::time_point start = Clock::now();
-        s.app->state().setSection(AppSection::releases);
-        layoutAndPaint();
-        state.SetIterationTime(seconds(Clock::now() - start));
+        timeStep(state, mainThread, [&] {
+            s.app->state().setSection(AppSection::releases);
+            layoutAndPaint();
+        });
     }
+    reportMainThread(state, mainThread);
 }
 BENCHMARK(SwitchToReleases)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -150,13 +170,16 @@ void ReleasesSearchKeystroke(benchmark::State& state) {
     s.show(AppSection::releases);
     const QString phrase = QStringLiteral("release 12");
     int at = 0;
+    double mainThread = 0;
     for (auto _ : state) {
         at = at % phrase.size() + 1;
-        const Clock::time_point start = Clock::now();
-        s.app->state().setSearch(phrase.left(at));
-        layoutAndPaint();
-        state.SetIterationTime(seconds(Clock::now() - start));
+        timeStep(state, mainThread, [&] {
+            s.app->state().setSearch(phrase.left(at));
+            s.releases().flush();
+            layoutAndPaint();
+        });
     }
+    reportMainThread(state, mainThread);
     s.app->state().setSearch({});
 }
 BENCHMARK(ReleasesSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
@@ -165,14 +188,16 @@ void OpenReleaseEditor(benchmark::State& state) {
     Shown& s = shown();
     s.show(AppSection::releases);
     int row = 0;
+    double mainThread = 0;
     for (auto _ : state) {
-        const QString id = s.releases().cards()->cards()[size_t(++row % 50)].id;
-        const Clock::time_point start = Clock::now();
-        s.app->state().setSelectedReleaseID(id);
-        layoutAndPaint();
-        state.SetIterationTime(seconds(Clock::now() - start));
+        const QString id = s.releases().cards()->idAt(++row % 50);
+        timeStep(state, mainThread, [&] {
+            s.app->state().setSelectedReleaseID(id);
+            layoutAndPaint();
+        });
         deleteReplaced();
     }
+    reportMainThread(state, mainThread);
 }
 BENCHMARK(OpenReleaseEditor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -180,14 +205,17 @@ void TrackMove(benchmark::State& state) {
     Shown& s = shown();
     s.show(AppSection::releases);
     int move = 0;
+    double mainThread = 0;
     for (auto _ : state) {
         const auto& rows = s.releases().editor()->tracks()->rows();
         QAbstractButton* button = move++ % 2 ? rows[4]->upButton() : rows[3]->downButton();
-        const Clock::time_point start = Clock::now();
-        button->click();
-        layoutAndPaint();
-        state.SetIterationTime(seconds(Clock::now() - start));
+        timeStep(state, mainThread, [&] {
+            button->click();
+            s.releases().flush();  // the cards follow once per turn of the event loop
+            layoutAndPaint();
+        });
     }
+    reportMainThread(state, mainThread);
 }
 BENCHMARK(TrackMove)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -228,17 +256,16 @@ void SwitchToRights(benchmark::State& state) {
     for (auto _ : state) {
         s.show(AppSection::library);
         const Clock::time_point start = Clock::now();
-        const double startCpu = threadSeconds();
-        s.app->state().setSection(AppSection::rights);
-        layoutAndPaint();
-        s.rights().flush();
-        layoutAndPaint();
-        state.SetIterationTime(seconds(Clock::now() - start));
-        mainThread += threadSeconds() - startCpu;
+        timeStep(state, mainThread, [&] {
+            s.app->state().setSection(AppSection::rights);
+            layoutAndPaint();
+            s.rights().flush();
+            layoutAndPaint();
+        });
         awaitRights(s);
         rows += seconds(Clock::now() - start);
     }
-    state.counters["main_cpu_ms"] = 1000 * mainThread / double(state.iterations());
+    reportMainThread(state, mainThread);
     state.counters["rows_ms"] = 1000 * rows / double(state.iterations());
 }
 BENCHMARK(SwitchToRights)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -257,14 +284,16 @@ void CreditToRights(benchmark::State& state) {
         state.counters["writers_ms"] = 1000 * seconds(Clock::now() - start);
     }
     Credit credit = s.app->store().credits()[123];
+    double mainThread = 0;
     for (auto _ : state) {
         credit.split = credit.split == 20 ? 25 : 20;
-        const Clock::time_point start = Clock::now();
-        s.app->store().save(credit);
-        s.rights().flush();
-        layoutAndPaint();
-        state.SetIterationTime(seconds(Clock::now() - start));
+        timeStep(state, mainThread, [&] {
+            s.app->store().save(credit);
+            s.rights().flush();
+            layoutAndPaint();
+        });
     }
+    reportMainThread(state, mainThread);
     s.rights().setMode(0);
 }
 BENCHMARK(CreditToRights)
