@@ -286,7 +286,9 @@ void RightsScreen::refreshFigures() {
 void RightsScreen::refreshContent() {
     QWidget* page = app_.store().songs().empty() ? emptyPanel_ : mode_ == 0 ? songsPage_ : writersPanel_;
     if (content_->currentWidget() != page) content_->setCurrentWidget(page);
-    QWidget* writers = writers_->rowCount() == 0 ? static_cast<QWidget*>(noWriters_) : writersTable_;
+    // "No writers yet" only once the writers are grouped: while they are, the table waits.
+    const bool none = writers_->rowCount() == 0 && !writersRead_.reading;
+    QWidget* writers = none ? static_cast<QWidget*>(noWriters_) : writersTable_;
     if (writersStack_->currentWidget() != writers) writersStack_->setCurrentWidget(writers);
 }
 

@@ -199,6 +199,15 @@ TEST_F(RightsScreenTest, RowsReadInTheBackgroundCatchUpWithTheChangesOfTheMeanti
     screen.flush();
     EXPECT_EQ(tileValues(screen)[0], QStringLiteral("1/2"));
 
+    // The writers, grouped in the background too: their table waits meanwhile, rather than
+    // saying there are none.
+    screen.setMode(1);
+    ASSERT_TRUE(screen.loading());
+    EXPECT_EQ(screen.showing(), QStringLiteral("writers"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.loading(); }));
+    EXPECT_EQ(screen.writersModel()->rowCount(), 2);
+    screen.setMode(0);
+
     // Afterwards, notices are followed row by row again.
     Song retitled = *store().song(b.id);
     retitled.title = QStringLiteral("D");
