@@ -1,7 +1,9 @@
 // The releases and rights screens' main-thread work on a catalogue of 100,000 songs (5
 // credits each) and 10,000 releases of 10 tracks, in the main window under the offscreen
 // platform on a 1920 × 1080 screen. Each timed step includes what the event loop does
-// after it: zero-time timers, the layout passes and the repaint.
+// after it: zero-time timers, the layout passes and the repaint. Beside the wall time each
+// step prints the main thread's processor time (main_cpu_ms) and context switches
+// (main_waits: it waited for something; main_preempted: another process took its core).
 //
 // - SwitchToReleases: the releases screen built (cards and the first release's editor) and shown.
 // - ReleasesSearchKeystroke: one character typed into the window's search.
@@ -14,6 +16,7 @@
 //   writers table shown, that table too (WithWriters; writers_switch_ms: the switch to the
 //   writers the first time, writers_ms: until they are grouped on the pool and shown).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <QAbstractButton>
@@ -56,19 +59,45 @@ double threadSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// Times one step: its wall time as the iteration's, and the main thread's processor time
-// summed into `mainThread` (seconds).
-template <class Step>
-void timeStep(benchmark::State& state, double& mainThread, Step step) {
-    const Clock::time_point start = Clock::now();
-    const double startCpu = threadSeconds();
-    step();
-    state.SetIterationTime(seconds(Clock::now() - start));
-    mainThread += threadSeconds() - startCpu;
+// The calling (main) thread's context switches: those where it waited for something
+// (voluntary) and those where another process took its core (involuntary).
+struct Switches {
+    long waited = 0;
+    long preempted = 0;
+};
+Switches threadSwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_nvcsw, usage.ru_nivcsw};
 }
 
-void reportMainThread(benchmark::State& state, double mainThread) {
-    state.counters["main_cpu_ms"] = 1000 * mainThread / double(state.iterations());
+// What the main thread did during the timed steps: processor time (seconds) and context
+// switches, so a wall time far above the processor time tells a wait from a busy machine.
+struct MainThread {
+    double cpu = 0;
+    Switches switches;
+};
+
+// Times one step: its wall time as the iteration's, and the main thread's part summed
+// into `mainThread`.
+template <class Step>
+void timeStep(benchmark::State& state, MainThread& mainThread, Step step) {
+    const Clock::time_point start = Clock::now();
+    const double startCpu = threadSeconds();
+    const Switches startSwitches = threadSwitches();
+    step();
+    state.SetIterationTime(seconds(Clock::now() - start));
+    mainThread.cpu += threadSeconds() - startCpu;
+    const Switches now = threadSwitches();
+    mainThread.switches.waited += now.waited - startSwitches.waited;
+    mainThread.switches.preempted += now.preempted - startSwitches.preempted;
+}
+
+void reportMainThread(benchmark::State& state, const MainThread& mainThread) {
+    const double steps = double(state.iterations());
+    state.counters["main_cpu_ms"] = 1000 * mainThread.cpu / steps;
+    state.counters["main_waits"] = double(mainThread.switches.waited) / steps;
+    state.counters["main_preempted"] = double(mainThread.switches.preempted) / steps;
 }
 
 // What the event loop does after a step before it is idle: the zero-time timers (item
@@ -153,7 +182,7 @@ Shown& shown() {
 
 void SwitchToReleases(benchmark::State& state) {
     Shown& s = shown();
-    double mainThread = 0;
+    MainThread mainThread;
     for (auto _ : state) {
         s.show(AppSection::library);
         timeStep(state, mainThread, [&] {
@@ -170,7 +199,7 @@ void ReleasesSearchKeystroke(benchmark::State& state) {
     s.show(AppSection::releases);
     const QString phrase = QStringLiteral("release 12");
     int at = 0;
-    double mainThread = 0;
+    MainThread mainThread;
     for (auto _ : state) {
         at = at % phrase.size() + 1;
         timeStep(state, mainThread, [&] {
@@ -188,7 +217,7 @@ void OpenReleaseEditor(benchmark::State& state) {
     Shown& s = shown();
     s.show(AppSection::releases);
     int row = 0;
-    double mainThread = 0;
+    MainThread mainThread;
     for (auto _ : state) {
         const QString id = s.releases().cards()->idAt(++row % 50);
         timeStep(state, mainThread, [&] {
@@ -205,7 +234,7 @@ void TrackMove(benchmark::State& state) {
     Shown& s = shown();
     s.show(AppSection::releases);
     int move = 0;
-    double mainThread = 0;
+    MainThread mainThread;
     for (auto _ : state) {
         const auto& rows = s.releases().editor()->tracks()->rows();
         QAbstractButton* button = move++ % 2 ? rows[4]->upButton() : rows[3]->downButton();
@@ -252,7 +281,8 @@ void awaitRights(Shown& s) {
 
 void SwitchToRights(benchmark::State& state) {
     Shown& s = shown();
-    double rows = 0, mainThread = 0;
+    double rows = 0;
+    MainThread mainThread;
     for (auto _ : state) {
         s.show(AppSection::library);
         const Clock::time_point start = Clock::now();
@@ -284,7 +314,7 @@ void CreditToRights(benchmark::State& state) {
         state.counters["writers_ms"] = 1000 * seconds(Clock::now() - start);
     }
     Credit credit = s.app->store().credits()[123];
-    double mainThread = 0;
+    MainThread mainThread;
     for (auto _ : state) {
         credit.split = credit.split == 20 ? 25 : 20;
         timeStep(state, mainThread, [&] {
