@@ -1,17 +1,23 @@
 // The releases and rights screens' main-thread work on a catalogue of 100,000 songs (5
 // credits each) and 10,000 releases of 10 tracks, in the main window under the offscreen
-// platform on a 1920 × 1080 screen. Each timed step includes the layout passes and the
-// repaint that follow it.
+// platform on a 1920 × 1080 screen. Each timed step includes what the event loop does
+// after it: zero-time timers, the layout passes and the repaint. Beside the wall time each
+// step prints the main thread's processor time (main_cpu_ms) and context switches
+// (main_waits: it waited for something; main_preempted: another process took its core).
 //
 // - SwitchToReleases: the releases screen built (cards and the first release's editor) and shown.
 // - ReleasesSearchKeystroke: one character typed into the window's search.
 // - OpenReleaseEditor: another card chosen; its editor built and shown.
 // - TrackMove: "Move down" on a track, stored and redrawn.
 // - PickerFilterKeystroke: one character typed into the song picker's filter.
-// - SwitchToRights: the rights screen built (every row, the tiles) and shown.
+// - SwitchToRights: the rights screen built and shown; at 100,000 songs its rows are read
+//   on the pool meanwhile (rows_ms: from the switch until they are in and painted).
 // - CreditToRights: a credit saved elsewhere reaching its row and the tiles; with the
-//   writers table shown, that table too (WithWriters).
+//   writers table shown, that table too (WithWriters; writers_switch_ms: the switch to the
+//   writers the first time, writers_ms: until they are grouped on the pool and shown).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -46,8 +52,59 @@ using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The processor time of the calling (main) thread, in seconds.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The calling (main) thread's context switches: those where it waited for something
+// (voluntary) and those where another process took its core (involuntary).
+struct Switches {
+    long waited = 0;
+    long preempted = 0;
+};
+Switches threadSwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_nvcsw, usage.ru_nivcsw};
+}
+
+// What the main thread did during the timed steps: processor time (seconds) and context
+// switches, so a wall time far above the processor time tells a wait from a busy machine.
+struct MainThread {
+    double cpu = 0;
+    Switches switches;
+};
+
+// Times one step: its wall time as the iteration's, and the main thread's part summed
+// into `mainThread`.
+template <class Step>
+void timeStep(benchmark::State& state, MainThread& mainThread, Step step) {
+    const Clock::time_point start = Clock::now();
+    const double startCpu = threadSeconds();
+    const Switches startSwitches = threadSwitches();
+    step();
+    state.SetIterationTime(seconds(Clock::now() - start));
+    mainThread.cpu += threadSeconds() - startCpu;
+    const Switches now = threadSwitches();
+    mainThread.switches.waited += now.waited - startSwitches.waited;
+    mainThread.switches.preempted += now.preempted - startSwitches.preempted;
+}
+
+void reportMainThread(benchmark::State& state, const MainThread& mainThread) {
+    const double steps = double(state.iterations());
+    state.counters["main_cpu_ms"] = 1000 * mainThread.cpu / steps;
+    state.counters["main_waits"] = double(mainThread.switches.waited) / steps;
+    state.counters["main_preempted"] = double(mainThread.switches.preempted) / steps;
+}
+
+// What the event loop does after a step before it is idle: the zero-time timers (item
+// views lay out their items on one after a reset, coalesced work), layouts and repaints.
 void layoutAndPaint() {
     for (int pass = 0; pass < 2; ++pass) {
+        QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
@@ -125,13 +182,15 @@ Shown& shown() {
 
 void SwitchToReleases(benchmark::State& state) {
     Shown& s = shown();
+    MainThread mainThread;
     for (auto _ : state) {
         s.show(AppSection::library);
-        const Clock::time_point start = Clock::now();
-        s.app->state().setSection(AppSection::releases);
-        layoutAndPaint();
-        state.SetIterationTime(seconds(Clock::now() - start));
+        timeStep(state, mainThread, [&] {
+            s.app->state().setSection(AppSection::releases);
+            layoutAndPaint();
+        });
     }
+    reportMainThread(state, mainThread);
 }
 BENCHMARK(SwitchToReleases)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -140,13 +199,16 @@ void ReleasesSearchKeystroke(benchmark::State& state) {
     s.show(AppSection::releases);
     const QString phrase = QStringLiteral("release 12");
     int at = 0;
+    MainThread mainThread;
     for (auto _ : state) {
         at = at % phrase.size() + 1;
-        const Clock::time_point start = Clock::now();
-        s.app->state().setSearch(phrase.left(at));
-        layoutAndPaint();
-        state.SetIterationTime(seconds(Clock::now() - start));
+        timeStep(state, mainThread, [&] {
+            s.app->state().setSearch(phrase.left(at));
+            s.releases().flush();
+            layoutAndPaint();
+        });
     }
+    reportMainThread(state, mainThread);
     s.app->state().setSearch({});
 }
 BENCHMARK(ReleasesSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
@@ -155,14 +217,16 @@ void OpenReleaseEditor(benchmark::State& state) {
     Shown& s = shown();
     s.show(AppSection::releases);
     int row = 0;
+    MainThread mainThread;
     for (auto _ : state) {
-        const QString id = s.releases().cards()->cards()[size_t(++row % 50)].id;
-        const Clock::time_point start = Clock::now();
-        s.app->state().setSelectedReleaseID(id);
-        layoutAndPaint();
-        state.SetIterationTime(seconds(Clock::now() - start));
+        const QString id = s.releases().cards()->idAt(++row % 50);
+        timeStep(state, mainThread, [&] {
+            s.app->state().setSelectedReleaseID(id);
+            layoutAndPaint();
+        });
         deleteReplaced();
     }
+    reportMainThread(state, mainThread);
 }
 BENCHMARK(OpenReleaseEditor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -170,14 +234,17 @@ void TrackMove(benchmark::State& state) {
     Shown& s = shown();
     s.show(AppSection::releases);
     int move = 0;
+    MainThread mainThread;
     for (auto _ : state) {
         const auto& rows = s.releases().editor()->tracks()->rows();
         QAbstractButton* button = move++ % 2 ? rows[4]->upButton() : rows[3]->downButton();
-        const Clock::time_point start = Clock::now();
-        button->click();
-        layoutAndPaint();
-        state.SetIterationTime(seconds(Clock::now() - start));
+        timeStep(state, mainThread, [&] {
+            button->click();
+            s.releases().flush();  // the cards follow once per turn of the event loop
+            layoutAndPaint();
+        });
     }
+    reportMainThread(state, mainThread);
 }
 BENCHMARK(TrackMove)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -205,34 +272,58 @@ void PickerFilterKeystroke(benchmark::State& state) {
 }
 BENCHMARK(PickerFilterKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(28);
 
+// Processes events until the rights screen's rows are in, then paints them.
+void awaitRights(Shown& s) {
+    while (s.rights().loading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    s.rights().flush();
+    layoutAndPaint();
+}
+
 void SwitchToRights(benchmark::State& state) {
     Shown& s = shown();
+    double rows = 0;
+    MainThread mainThread;
     for (auto _ : state) {
         s.show(AppSection::library);
         const Clock::time_point start = Clock::now();
-        s.app->state().setSection(AppSection::rights);
-        layoutAndPaint();
-        s.rights().flush();
-        layoutAndPaint();
-        state.SetIterationTime(seconds(Clock::now() - start));
+        timeStep(state, mainThread, [&] {
+            s.app->state().setSection(AppSection::rights);
+            layoutAndPaint();
+            s.rights().flush();
+            layoutAndPaint();
+        });
+        awaitRights(s);
+        rows += seconds(Clock::now() - start);
     }
+    reportMainThread(state, mainThread);
+    state.counters["rows_ms"] = 1000 * rows / double(state.iterations());
 }
 BENCHMARK(SwitchToRights)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void CreditToRights(benchmark::State& state) {
     Shown& s = shown();
     s.show(AppSection::rights);
-    if (state.range(0)) s.rights().setMode(1);
-    layoutAndPaint();
+    awaitRights(s);
+    if (state.range(0)) {
+        // The writers grouped over every credit (on the pool), the first time they show.
+        const Clock::time_point start = Clock::now();
+        s.rights().setMode(1);
+        layoutAndPaint();
+        state.counters["writers_switch_ms"] = 1000 * seconds(Clock::now() - start);
+        awaitRights(s);
+        state.counters["writers_ms"] = 1000 * seconds(Clock::now() - start);
+    }
     Credit credit = s.app->store().credits()[123];
+    MainThread mainThread;
     for (auto _ : state) {
         credit.split = credit.split == 20 ? 25 : 20;
-        const Clock::time_point start = Clock::now();
-        s.app->store().save(credit);
-        s.rights().flush();
-        layoutAndPaint();
-        state.SetIterationTime(seconds(Clock::now() - start));
+        timeStep(state, mainThread, [&] {
+            s.app->store().save(credit);
+            s.rights().flush();
+            layoutAndPaint();
+        });
     }
+    reportMainThread(state, mainThread);
     s.rights().setMode(0);
 }
 BENCHMARK(CreditToRights)

@@ -85,8 +85,11 @@ void CadenzoStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     const Theme& t = ui_.theme();
     switch (element) {
         case PE_PanelLineEdit:
-            // A line edit inside a spin box or combo box is drawn by its owner.
+            // A line edit inside a spin box or combo box is drawn by its owner; one without a
+            // frame (QLineEdit::setFrame(false)) is plain text.
             if (!standaloneLineEdit(widget)) return;
+            if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option); frame && frame->lineWidth == 0)
+                return;
             kit::paint::fieldFrame(*painter, QRectF(option->rect), t, ui_.zoom(), option->state & State_HasFocus);
             return;
         case PE_FrameLineEdit:

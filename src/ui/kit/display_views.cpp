@@ -244,7 +244,7 @@ public:
     EmptyIcon(const QString& symbol, QWidget* parent) : QWidget(parent), symbol_(symbol), themed_(this) {}
     QSize sizeHint() const override {
         // The blur reaches past the 110-point circle; the widget keeps room for it.
-        const int side = themed_.zi(110) + 2 * 24;
+        const int side = themed_.zi(110) + 2 * kGlow;
         return QSize(side, side);
     }
 
@@ -253,10 +253,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const Theme& t = themed_.theme();
-        const double d = themed_.z(110);
+        // A layout short of room gets a smaller circle, never a glow cut off at the edges.
+        const double d = std::min(themed_.z(110), std::min(width(), height()) - 2.0 * kGlow);
+        if (d <= 0) return;
         const QRectF circle(width() / 2.0 - d / 2, height() / 2.0 - d / 2, d, d);
-        kit::blur::roundedShadow(p, circle, d / 2, {viewAlpha(t.glow, 0.25), 24, {}});
-        const double glyph = themed_.z(50);
+        kit::blur::roundedShadow(p, circle, d / 2, {viewAlpha(t.glow, 0.25), kGlow, {}});
+        const double glyph = std::min(themed_.z(50), d * 0.7);
         const QRectF g(circle.center().x() - glyph / 2, circle.center().y() - glyph / 2, glyph, glyph);
         QLinearGradient gradient(0, 0, 1, 1);
         gradient.setColorAt(0, t.accent);
@@ -265,6 +267,7 @@ protected:
     }
 
 private:
+    static constexpr int kGlow = 24;  // how far the blur reaches past the circle
     QString symbol_;
     kit::Themed themed_;
 };

@@ -84,6 +84,8 @@ void EditorSheet::applyMetrics() {
     fitSize();
 }
 
+void EditorSheet::setFormScrollsItself() { scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); }
+
 void EditorSheet::fitSize() {
     const QSize zoomed(int(std::lround(themed_.z(designSize_.width()))),
                        int(std::lround(themed_.z(designSize_.height()))));

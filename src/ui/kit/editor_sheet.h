@@ -28,6 +28,9 @@ public:
 
     // Where the editor puts its fields (14 points apart).
     FormColumn* form() const { return form_; }
+    // For an editor whose form holds a list that scrolls itself: the form fills the sheet
+    // and the sheet's own scroll bar goes, so only one bar shows.
+    void setFormScrollsItself();
     void setCanSave(bool canSave);
     bool canSave() const;
     NeonButton* saveButton() const { return save_; }

@@ -3,47 +3,72 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "store/catalog_reader.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/ui_state.h"
 
 // ---- Model ----
 
-void ReleaseCardsModel::setCards(std::vector<ReleaseCardData> cards) {
-    const bool sameList =
-        cards.size() == cards_.size() && std::equal(cards.begin(), cards.end(), cards_.begin(),
-                                                    [](const auto& a, const auto& b) { return a.id == b.id; });
-    if (!sameList) {
-        beginResetModel();
-        cards_ = std::move(cards);
-        endResetModel();
-        return;
-    }
-    for (size_t i = 0; i < cards.size(); ++i) {
-        if (cards[i] == cards_[i]) continue;
-        cards_[i] = std::move(cards[i]);
-        emit dataChanged(index(int(i)), index(int(i)));
+ReleaseCardsModel::ReleaseCardsModel(const ReleaseRows& rows, const CatalogReader& catalog, QObject* parent)
+    : OrderedRowsModel(parent), rows_(rows), catalog_(catalog) {}
+
+namespace {
+
+// Cards kept for painting before the store of them starts afresh.
+constexpr qsizetype kMostKept = 256;
+
+}  // namespace
+
+ReleaseCardData ReleaseCardsModel::make(const QString& releaseId) const {
+    if (const std::optional<RecordSlot> at = catalog_.index().releasePosition(releaseId);
+        at && catalog_.releases().contains(*at))
+        return ReleasesList::card(catalog_, catalog_.releases()[*at]);
+    ReleaseCardData gone;
+    gone.id = releaseId;
+    return gone;
+}
+
+ReleaseCardData ReleaseCardsModel::card(int row) const {
+    const QString id = idAt(row);
+    if (const auto found = kept_.constFind(id); found != kept_.cend()) return *found;
+    if (kept_.size() >= kMostKept) kept_.clear();
+    return *kept_.insert(id, make(id));
+}
+
+QString ReleaseCardsModel::idAt(int row) const {
+    return row >= 0 && row < rows_.rowCount() ? rows_.idAt(row) : QString();
+}
+
+int ReleaseCardsModel::rowOf(const QString& releaseId) const { return int(rows_.rowOf(releaseId).value_or(-1)); }
+
+void ReleaseCardsModel::forget(const QSet<QString>& releaseIds) {
+    for (const QString& id : releaseIds) kept_.remove(id);
+}
+
+void ReleaseCardsModel::refreshKept() {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        ReleaseCardData now = make(it.key());
+        if (now == *it) continue;
+        *it = std::move(now);
+        if (const int row = rowOf(it.key()); row >= 0) rowChanged(row);
     }
 }
 
-int ReleaseCardsModel::rowOf(const QString& releaseId) const {
-    for (size_t i = 0; i < cards_.size(); ++i)
-        if (cards_[i].id == releaseId) return int(i);
-    return -1;
+int ReleaseCardsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.rowCount());
 }
 
-int ReleaseCardsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(cards_.size()); }
+int ReleaseCardsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
 
 QVariant ReleaseCardsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(cards_.size())) return {};
-    const ReleaseCardData& card = cards_[size_t(index.row())];
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     switch (role) {
         case Qt::DisplayRole:
-            return card.title;
-        case Qt::UserRole:
-            return card.id;
         case Qt::ToolTipRole:
-            return card.title;
+            return card(index.row()).title;
+        case Qt::UserRole:
+            return idAt(index.row());
         default:
             return {};
     }
@@ -63,8 +88,9 @@ QSize ReleaseCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 }
 
 void ReleaseCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (index.row() >= int(model_.cards().size())) return;
-    const ReleaseCardData& card = model_.cards()[size_t(index.row())];
+    if (index.row() >= model_.rowCount()) return;
+    const ReleaseCardData card = model_.card(index.row());
+    if (card.title.isEmpty()) return;  // gone since: the list follows at the end of this turn
     const Theme& theme = ui_.theme();
     const double zoom = ui_.zoom();
     QPainter& p = *painter;

@@ -2,7 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/core/app_context.h"
 #include "app/core/app_state.h"
@@ -12,27 +14,45 @@
 #include "model/vocab.h"
 #include "store/catalog_store.h"
 #include "ui/kit/artwork_view.h"
+#include "ui/kit/blur.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_fields.h"
 #include "ui/kit/form_parts.h"
+#include "ui/kit/ui_state.h"
 #include "ui/releases/releases_picker.h"
 #include "ui/releases/releases_tracklist.h"
 
 namespace {
 
-// The artwork as a button (the view inside takes no clicks of its own).
+// The artwork as a button (the view inside takes no clicks of its own), over a glow in
+// the theme's glow colour at half its opacity. The glow's reach is fixed, like the
+// artwork's size; the button keeps room for it around the artwork.
 class ArtworkButton : public QAbstractButton {
 public:
-    explicit ArtworkButton(ArtworkView* view) {
+    static constexpr double kGlow = 14;
+
+    ArtworkButton(ArtworkView* view, UIState& ui) : view_(view), ui_(ui) {
         auto* box = new QVBoxLayout(this);
-        box->setContentsMargins(0, 0, 0, 0);
+        const int reach = int(std::ceil(kGlow));
+        box->setContentsMargins(reach, reach, reach, reach);
         box->addWidget(view);
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Click to choose artwork"));
+        connect(&ui_, &UIState::themeChanged, this, qOverload<>(&QWidget::update));
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {}
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QColor glow = ui_.theme().glow;
+        glow.setAlphaF(glow.alphaF() * 0.5);
+        const QRectF art = QRectF(view_->geometry());
+        kit::blur::roundedShadow(p, art, art.width() * 0.18, {glow, kGlow, {}});
+    }
+
+private:
+    ArtworkView* view_;
+    UIState& ui_;
 };
 
 // A row of widgets, top-aligned, 10 points apart, each taking an equal share.
@@ -58,18 +78,21 @@ ReleaseEditor::ReleaseEditor(AppContext& app, const QString& releaseId, QWidget*
 }
 
 void ReleaseEditor::build() {
+    // On the screen's glass panel: nothing here paints a background of its own. A window
+    // too narrow for the fields (at zoom 2, say) scrolls sideways rather than cutting them.
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
+    setCornerWidget(new QWidget);  // where the two bars meet: clear, not a filled square
     column_ = new QWidget;
-    column_->setAutoFillBackground(false);
     auto* form = new QVBoxLayout(column_);
     setWidget(column_);
+    column_->setAutoFillBackground(false);  // after setWidget(), which turns it on
 
     // Header: artwork, then title, type and status, and the summary.
     artwork_ = new ArtworkView({}, {}, 120);
-    artworkButton_ = new ArtworkButton(artwork_);
+    artworkButton_ = new ArtworkButton(artwork_, app_.ui());
     connect(artworkButton_, &QAbstractButton::clicked, this, &ReleaseEditor::chooseArtwork);
     title_ = new CadenzoTextField(QStringLiteral("Release title"));
     title_->setFrame(false);
@@ -236,7 +259,6 @@ void ReleaseEditor::openPicker() {
         // In pick order, so the first ticked song gets the next number.
         for (const QString& id : ids) app_.store().addTrack(id, releaseId_);
     });
-    connect(picker_, &QObject::destroyed, this, [this] { picker_ = nullptr; });
     picker_->open();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QScrollArea>
 #include <vector>
 
@@ -35,7 +36,7 @@ public:
     const Release& draft() const { return draft_; }
 
     // The picker sheet, while open (tests).
-    SongPickerSheet* picker() const { return picker_; }
+    SongPickerSheet* picker() const { return picker_.data(); }
     void openPicker();
     void chooseArtwork();
     void confirmDelete();
@@ -87,6 +88,8 @@ private:
     ReleaseTrackList* tracks_ = nullptr;
     NeonButton* add_ = nullptr;
     NeonButton* delete_ = nullptr;
-    SongPickerSheet* picker_ = nullptr;
+    // The sheet is a child of the editor: held so that it reads null once gone, whichever
+    // of the two goes first.
+    QPointer<SongPickerSheet> picker_;
     kit::Themed themed_;
 };

@@ -1,5 +1,6 @@
 #include "ui/releases/releases_picker.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -11,8 +12,8 @@
 #include "ui/kit/form_fields.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/icons.h"
-#include "ui/kit/ui_state.h"
 #include "ui/kit/title_order.h"
+#include "ui/kit/ui_state.h"
 
 // ---- Model ----
 
@@ -85,13 +86,16 @@ QVariant ReleasePickerModel::data(const QModelIndex& index, int role) const {
 
 namespace {
 
+// A row's height in design points: margins of 6 around a line of 20.
+constexpr int kRowHeight = 6 + 20 + 6;
+
 class PickerDelegate : public QStyledItemDelegate {
 public:
     PickerDelegate(const ReleasePickerModel& model, UIState& ui, QObject* parent)
         : QStyledItemDelegate(parent), model_(model), ui_(ui) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return {option.rect.width(), ui_.zi(6 + 20 + 6)};
+        return {option.rect.width(), ui_.zi(kRowHeight)};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -160,14 +164,22 @@ SongPickerSheet::SongPickerSheet(const CatalogReader& catalog, const QSet<QStrin
     list_->setUniformItemSizes(true);
     list_->setMouseTracking(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
+    // Rows take the list's width and elide their texts: nothing to scroll sideways.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setResizeMode(QListView::Adjust);
     list_->viewport()->setAutoFillBackground(false);
     list_->setAttribute(Qt::WA_TranslucentBackground);
     QPalette clear = list_->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     list_->setPalette(clear);
+    // The list scrolls itself and takes the sheet's height.
+    setFormScrollsItself();
     form()->add(filter_);
     form()->add(empty_);
     form()->add(list_);
+    QBoxLayout* box = form()->box();
+    box->setStretch(box->count() - 1, 0);  // the form's closing stretch gives way to the list
+    box->setStretchFactor(list_, 1);
     connect(filter_, &QLineEdit::textEdited, this, [this](const QString& text) {
         model_->setQuery(text);
         refresh();
@@ -199,8 +211,14 @@ void SongPickerSheet::refresh() {
     list_->setVisible(!none);
 }
 
+void SongPickerSheet::showEvent(QShowEvent* event) {
+    EditorSheet::showEvent(event);
+    filter_->setFocus(Qt::OtherFocusReason);
+}
+
 void SongPickerSheet::applyMetrics() {
-    list_->setMinimumHeight(themed_.zi(300));
+    // A few rows at least; the sheet's height gives the rest.
+    list_->setMinimumHeight(themed_.zi(3 * kRowHeight));
     empty_->setFont(themed_.ui().font(13));
     kit::setTextColor(empty_, themed_.theme().text2);
 }

@@ -69,6 +69,10 @@ public:
 signals:
     void picked(const QStringList& songIds);
 
+protected:
+    // The filter takes the keys at once.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
     void applyMetrics();

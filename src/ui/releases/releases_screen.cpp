@@ -13,15 +13,15 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/panels.h"
+#include "ui/kit/screen_glass.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/releases/releases_cards.h"
 #include "ui/releases/releases_editor.h"
-#include "ui/kit/screen_glass.h"
 
 ReleasesScreen::ReleasesScreen(AppContext& app, QWidget* parent)
     : QWidget(parent),
       app_(app),
-      cards_(new ReleaseCardsModel(this)),
+      cards_(new ReleaseCardsModel(rows_, app.store(), this)),
       title_(new SectionTitle(QStringLiteral("Releases"))),
       new_(NeonButton::make(QStringLiteral("New Release"), true, QStringLiteral("plus"))),
       list_(new QListView),
@@ -30,6 +30,7 @@ ReleasesScreen::ReleasesScreen(AppContext& app, QWidget* parent)
                              QStringLiteral("Choose a release to edit its details and tracklist."))),
       split_(new QSplitter(Qt::Horizontal)),
       content_(new QStackedWidget),
+      follow_([this] { followPending(); }),
       themed_(this, [this] { applyMetrics(); }) {
     delegate_ = new ReleaseCardDelegate(*cards_, app.ui(), app.thumbnails(), list_);
     auto* header = new QHBoxLayout;
@@ -81,9 +82,14 @@ ReleasesScreen::ReleasesScreen(AppContext& app, QWidget* parent)
     column->addWidget(content_, 1);
 
     connect(&app.store(), &CatalogStore::changed, this, &ReleasesScreen::followStore);
-    connect(&app.state(), &AppState::searchChanged, this, &ReleasesScreen::refreshCards);
+    connect(&app.state(), &AppState::searchChanged, this, &ReleasesScreen::followSearch);
     connect(&app.state(), &AppState::selectedReleaseChanged, this, &ReleasesScreen::followSelection);
-    refreshCards();
+    cards_->reset([this] {
+        rows_.setSearch(app_.state().search());
+        rows_.rebuild(app_.store());
+    });
+    showPage();
+    followSelection();
     applyMetrics();
 }
 
@@ -103,30 +109,57 @@ void ReleasesScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Choose the first listed release when none is chosen.
     AppState& state = app_.state();
-    if (!state.selectedReleaseID() && !cards_->cards().empty()) state.setSelectedReleaseID(cards_->cards().front().id);
+    if (!state.selectedReleaseID() && cards_->rowCount() > 0) state.setSelectedReleaseID(cards_->idAt(0));
     followSelection();
 }
 
 void ReleasesScreen::followStore(const StoreChange& change) {
-    if (change.all || change.touches(RecordKind::releases) || change.touches(RecordKind::tracks) ||
-        change.touches(RecordKind::songs))
-        refreshCards();
+    if (change.all) {
+        pendingAll_ = true;
+    } else {
+        pendingReleases_.unite(change.releaseIds());
+        if (change.touches(RecordKind::tracks) || change.touches(RecordKind::songs)) pendingCards_ = true;
+    }
+    if (pendingAll_ || pendingCards_ || !pendingReleases_.isEmpty()) follow_.request();
 }
 
-void ReleasesScreen::refreshCards() {
+void ReleasesScreen::followPending() {
     const CatalogStore& store = app_.store();
-    cards_->setCards(ReleasesList::cards(store, app_.state().search()));
+    if (pendingAll_ || rows_.wantsRebuild(pendingReleases_.size())) {
+        cards_->reset([&] {
+            cards_->forgetAll();
+            rows_.rebuild(store);
+        });
+    } else if (!pendingReleases_.isEmpty()) {
+        cards_->forget(pendingReleases_);
+        rows_.follow(store, pendingReleases_, *cards_);
+    }
+    if (pendingCards_) cards_->refreshKept();
+    pendingReleases_.clear();
+    pendingAll_ = pendingCards_ = false;
+    showPage();
+    followSelection();
+}
+
+void ReleasesScreen::followSearch() {
+    cards_->reset([this] { rows_.setSearch(app_.state().search()); });
+}
+
+void ReleasesScreen::showPage() {
+    const CatalogStore& store = app_.store();
     title_->setSubtitle(ReleasesList::subtitle(qsizetype(store.releases().size())));
     QWidget* page = store.releases().empty() ? emptyPanel_ : static_cast<QWidget*>(split_);
     if (content_->currentWidget() != page) content_->setCurrentWidget(page);
-    followSelection();
 }
 
 void ReleasesScreen::followSelection() {
     const std::optional<QString>& id = app_.state().selectedReleaseID();
     const bool exists = id && app_.store().release(*id).has_value();
-    delegate_->setSelectedId(exists ? *id : QString());
-    list_->viewport()->update();
+    // The cards repaint only when another one is chosen.
+    if (const QString chosen = exists ? *id : QString(); chosen != delegate_->selectedId()) {
+        delegate_->setSelectedId(chosen);
+        list_->viewport()->update();
+    }
     if (!exists) {
         if (editor_) {
             editorStack_->removeWidget(editor_);
@@ -145,7 +178,7 @@ void ReleasesScreen::followSelection() {
     editor_ = new ReleaseEditor(app_, *id);
     editorStack_->addWidget(editor_);
     editorStack_->setCurrentWidget(editor_);
-    if (const int row = cards_->rowOf(*id); row >= 0) list_->scrollTo(cards_->index(row));
+    if (const int row = cards_->rowOf(*id); row >= 0) list_->scrollTo(cards_->index(row, 0));
 }
 
 QString ReleasesScreen::showing() const {

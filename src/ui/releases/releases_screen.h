@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QSet>
 #include <QWidget>
 
+#include "app/core/coalescer.h"
 #include "ui/kit/themed.h"
+#include "ui/releases/releases_list.h"
 
 class AppContext;
 class EmptyState;
@@ -19,8 +22,12 @@ struct StoreChange;
 // The "Releases" section: release cards (following the window's search, newest date
 // first) beside the editor of the chosen release, or a panel that offers the first
 // release when there are none. The chosen release is the application state's, so the
-// "New Release" command and reveals open it here. The cards follow the store's change
-// notices; a notice that touches no release, track or song costs nothing.
+// "New Release" command and reveals open it here.
+//
+// The cards follow the store's notices by release id, once per turn of the event loop
+// (the Coalescer): each release named is re-placed in the list, a change of tracks or
+// songs repaints the cards in view (their texts are made as they are painted), and only
+// a new search or a change of the whole catalogue resets the list.
 class ReleasesScreen : public QWidget {
     Q_OBJECT
 
@@ -28,6 +35,9 @@ public:
     explicit ReleasesScreen(AppContext& app, QWidget* parent = nullptr);
 
     ReleaseCardsModel* cards() const { return cards_; }
+    const ReleaseRows& rows() const { return rows_; }
+    // Follows the notices waiting for the end of this turn now (tests, benchmarks).
+    void flush() { follow_.flush(); }
     QListView* list() const { return list_; }
     SectionTitle* title() const { return title_; }
     NeonButton* newButton() const { return new_; }
@@ -41,11 +51,14 @@ protected:
 
 private:
     void followStore(const StoreChange& change);
-    void refreshCards();
+    void followPending();
+    void followSearch();
+    void showPage();
     void followSelection();
     void applyMetrics();
 
     AppContext& app_;
+    ReleaseRows rows_;
     ReleaseCardsModel* cards_;
     ReleaseCardDelegate* delegate_;
     SectionTitle* title_;
@@ -58,6 +71,12 @@ private:
     QSplitter* split_;
     QWidget* emptyPanel_;
     QStackedWidget* content_;
+    // Notices waiting for the end of the turn: the releases they name, and whether the
+    // whole catalogue or the tracks and songs the cards show changed.
+    QSet<QString> pendingReleases_;
+    bool pendingAll_ = false;
+    bool pendingCards_ = false;
+    Coalescer follow_;
     kit::Themed themed_;
 };
 

@@ -153,8 +153,12 @@ void ReleaseTrackList::setTracks(const CatalogReader& catalog, const QList<Relea
         rows_.push_back(row);
     }
     while (int(rows_.size()) > count) {
-        delete rows_.back();
+        // Later, not now: the row may be the one whose button is removing its track.
+        ReleaseTrackRow* row = rows_.back();
         rows_.pop_back();
+        column_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
     }
     for (int i = 0; i < count; ++i) rows_[size_t(i)]->setTrack(tracks[i], catalog.song(tracks[i].songId), i, count);
     empty_->setVisible(count == 0);

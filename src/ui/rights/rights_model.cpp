@@ -1,205 +1,228 @@
 #include "ui/rights/rights_model.h"
 
-#include <QSet>
 #include <algorithm>
-#include <cmath>
 
-#include "model/code_check.h"
+#include "model/split_rules.h"
+#include "platform/parallel.h"
 #include "store/catalog_reader.h"
 #include "store/store_change.h"
 #include "ui/kit/title_order.h"
-
-namespace {
-
-QStringList sortedDistinct(const QSet<QString>& values) {
-    QStringList list(values.begin(), values.end());
-    std::sort(list.begin(), list.end());  // by character code, case-sensitive
-    return list;
-}
-
-}  // namespace
+#include "ui/rights/rights_load.h"
 
 // ---- RightsRow ----
 
-RightsSong RightsSong::of(const Song& song) {
-    return {song.id, song.title, song.version, song.iswc, song.srNumber, song.paNumber, song.displayTitle()};
-}
-
 int RightsRow::splitStatus() const {
-    if (writers.isEmpty()) return 0;
-    return std::abs(total - 100.0) < 0.001 ? 2 : 1;  // NaN compares false: 1
+    if (writers == 0) return 0;
+    return SplitRules::balanced(total) ? 2 : 1;
 }
 
 bool RightsRow::needsAttention() const { return splitStatus() != 2 || openSamples > 0 || !validIswc; }
 
-bool RightsRow::matches(const QString& query) const {
-    if (query.isEmpty() || haystack.contains(query)) return true;
-    return std::any_of(writerNames.begin(), writerNames.end(),
-                       [&](const QString& name) { return name.contains(query); });
+QString RightsRow::displayTitle() const { return title.isEmpty() ? QStringLiteral("Untitled") : QString(title); }
+
+namespace {
+
+const Song* songOf(const CatalogReader& catalog, const QString& id, std::int32_t* position = nullptr) {
+    const std::optional<RecordSlot> at = catalog.index().songPosition(id);
+    if (!at || !catalog.songs().contains(*at)) return nullptr;
+    if (position) *position = at->value;
+    return &catalog.songs()[*at];
 }
+
+}  // namespace
 
 // ---- RightsModel ----
 
+RightsModel::RightsModel()
+    : collator_(ScreenSort::collator()),
+      sorted_([this](int a, int b) { return before(a, b); }),
+      shown_([this](int a, int b) { return before(a, b); }) {}
+
 RightsRow RightsModel::makeRow(const CatalogReader& catalog, const Song& song) {
     RightsRow row;
-    row.song = RightsSong::of(song);
-    row.writers = catalog.writersFor(song.id);
-    for (const Credit& credit : row.writers) {
-        row.total += credit.split;
-        row.writerNames.append(credit.name.toLower());
-    }
-    for (const SampleClearance& sample : catalog.samplesFor(song.id))
-        if (!sample.isResolved()) ++row.openSamples;
-    row.validIswc = CodeCheck::iswc(song.iswc).isValid();
-    row.haystack = (song.title + u' ' + song.artist + u' ' + song.iswc + u' ' + song.isrc).toLower();
+    std::int32_t position = 0;
+    songOf(catalog, song.id, &position);
+    WriterRoles roles;
+    RightsLoad::fill(row, RightsLoad::Sources(catalog), song, position, roles);
     return row;
 }
 
-void RightsModel::setSearch(const QString& search) {
+bool RightsModel::before(int a, int b) const {
+    const RightsRow& u = rows_[size_t(a)];
+    const RightsRow& v = rows_[size_t(b)];
+    if (u.title != v.title) {
+        if (const int order = collator_.compare(QString(u.title), QString(v.title)); order != 0) return order < 0;
+    }
+    return u.position < v.position;
+}
+
+void RightsModel::rebuild(const CatalogReader& catalog) { adopt(load(catalog, query_), catalog); }
+
+void RightsModel::adopt(Loaded loaded, const CatalogReader& catalog) {
+    rows_ = std::move(loaded.rows);
+    alive_ = std::move(loaded.alive);
+    slotOf_ = std::move(loaded.slotOf);
+    searchTexts_ = std::move(loaded.searchTexts);
+    searchTextsMade_ = loaded.searched;
+    openSamples_ = std::move(loaded.openSamples);
+    freeSlots_.clear();
+    for (size_t slot = 0; slot < alive_.size(); ++slot)
+        if (!alive_[slot]) freeSlots_.push_back(int(slot));
+    sorted_.assign(std::move(loaded.order));
+    counts_ = loaded.counts;
+    // A search typed while the rows were read.
+    if (!query_.isEmpty()) ensureSearchTexts(catalog);
+    refilter();
+}
+
+bool RightsModel::wantsRebuild(const StoreChange& change) const {
+    return change.all || OrderedRows<int>::prefersReload(change.songIds.size(), qsizetype(slotOf_.size()));
+}
+
+void RightsModel::apply(const CatalogReader& catalog, const StoreChange& change, RowListener& listener) {
+    const RecordKinds relevant = RecordKind::songs | RecordKind::credits | RecordKind::samples;
+    if (!(change.kinds & relevant)) return;
+    if (change.kinds.testFlag(RecordKind::samples)) {
+        for (const QString& id : change.sampleIds()) openSamples_.remove(RecordId(id));
+        const RecordList<SampleClearance>& samples = catalog.samples();
+        for (const QString& songId : change.songIds)
+            for (const RecordSlot at : catalog.index().positionsOf<SampleClearance>(songId))
+                if (change.sampleIds().contains(samples[at].id) && !samples[at].isResolved())
+                    openSamples_.insert(samples[at].id);
+        counts_.openClearances = int(openSamples_.size());
+    }
+    for (const QString& id : change.songIds) followSong(catalog, id, listener);
+    counts_.songs = int(catalog.songs().size());
+}
+
+void RightsModel::followSong(const CatalogReader& catalog, const QString& id, RowListener& listener) {
+    std::int32_t position = 0;
+    const Song* song = songOf(catalog, id, &position);
+    const auto found = slotOf_.constFind(RecordId(id));
+    if (!song && found == slotOf_.cend()) return;
+
+    // Where the row stands under its old values, and its old part of the counts.
+    int slot = -1;
+    std::optional<qsizetype> shownAt, sortedAt;
+    if (found != slotOf_.cend()) {
+        slot = *found;
+        shownAt = shows(slot) ? shown_.find(slot) : std::nullopt;
+        sortedAt = sorted_.find(slot);
+        count(slot, -1);
+    }
+    if (!song) {
+        shown_.place(slot, shownAt, false, listener);
+        sorted_.place(slot, sortedAt, false, RowListener::none());
+        slotOf_.remove(rows_[size_t(slot)].id);
+        rows_[size_t(slot)] = RightsRow{};
+        alive_[size_t(slot)] = false;
+        if (searchTextsMade_) searchTexts_[size_t(slot)] = SearchText{};
+        freeSlots_.push_back(slot);
+        return;
+    }
+    if (slot < 0) {
+        slot = addSlot();
+        slotOf_.insert(song->id, slot);
+    }
+    WriterRoles roles;
+    const RightsLoad::Sources from(catalog);
+    RightsLoad::fill(rows_[size_t(slot)], from, *song, position, roles);
+    if (searchTextsMade_) searchTexts_[size_t(slot)] = RightsLoad::searchText(from, *song);
+    count(slot, +1);
+    sorted_.place(slot, sortedAt, true, RowListener::none());
+    shown_.place(slot, shownAt, shows(slot), listener);
+}
+
+int RightsModel::addSlot() {
+    if (!freeSlots_.empty()) {
+        const int slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        alive_[size_t(slot)] = true;
+        return slot;
+    }
+    rows_.emplace_back();
+    alive_.push_back(true);
+    if (searchTextsMade_) searchTexts_.emplace_back();
+    return int(rows_.size() - 1);
+}
+
+void RightsModel::count(int slot, int sign) {
+    const RightsRow& row = rows_[size_t(slot)];
+    if (row.validIswc) counts_.validIswc += sign;
+    if (row.registered()) counts_.registered += sign;
+    if (row.balanced() && matches(slot)) counts_.balanced += sign;
+}
+
+// ---- Search and problems ----
+
+void RightsModel::setSearch(const CatalogReader& catalog, const QString& search) {
     const QString query = search.toLower();
     if (query == query_) return;
     query_ = query;
-    filter();
-    counts_.balanced = int(std::count_if(visible_.begin(), visible_.end(), [](auto* r) { return r->balanced(); }));
+    if (!query_.isEmpty()) ensureSearchTexts(catalog);
+    refilter();
 }
 
-void RightsModel::rebuild(const CatalogReader& catalog) {
-    all_.clear();
-    all_.reserve(catalog.songs().size());
-    for (const Song& song : catalog.songs()) all_.push_back(makeRow(catalog, song));
-    sortAll();
-    filter();
-    recount(catalog);
+void RightsModel::setProblemsOnly(bool on) {
+    if (on == problemsOnly_) return;
+    problemsOnly_ = on;
+    refilter();
 }
 
-bool RightsModel::apply(const CatalogReader& catalog, const StoreChange& change, std::vector<int>* changedRows) {
-    const RecordKinds relevant = RecordKind::songs | RecordKind::credits | RecordKind::samples;
-    if (change.all) {
-        rebuild(catalog);
-        return false;
-    }
-    if (!(change.kinds & relevant)) return true;
-    // A song added, removed or retitled moves rows: read everything again.
-    if (change.kinds.testFlag(RecordKind::songs)) {
-        if (catalog.songs().size() != all_.size()) {
-            rebuild(catalog);
-            return false;
-        }
-        for (const QString& id : change.songIds) {
-            const auto at = positionOf_.find(id);
-            const std::optional<Song> song = catalog.song(id);
-            if (at == positionOf_.end() || !song || song->title != all_[size_t(*at)].song.title) {
-                rebuild(catalog);
-                return false;
-            }
-        }
-    }
-    const std::vector<const RightsRow*> before = visible_;
-    std::vector<int> touched;
-    for (const QString& id : change.songIds) {
-        const auto at = positionOf_.find(id);
-        if (at == positionOf_.end()) continue;
-        const std::optional<Song> song = catalog.song(id);
-        if (!song) continue;
-        all_[size_t(*at)] = makeRow(catalog, *song);
-        touched.push_back(*at);
-    }
-    if (!query_.isEmpty()) filter();
-    recount(catalog);
-    if (visible_ != before) return false;
-    if (changedRows) {
-        // Positions in the visible list: all rows are visible without a search.
-        changedRows->clear();
-        for (int index : touched) {
-            const RightsRow* row = &all_[size_t(index)];
-            const auto found = std::lower_bound(visible_.begin(), visible_.end(), row);
-            if (found != visible_.end() && *found == row) changedRows->push_back(int(found - visible_.begin()));
-        }
-    }
-    return true;
+bool RightsModel::matches(int slot) const {
+    if (query_.isEmpty()) return true;
+    const SearchText& text = searchTexts_[size_t(slot)];
+    if (text.fields.contains(query_)) return true;
+    return std::any_of(text.writers.begin(), text.writers.end(),
+                       [&](const QString& name) { return name.contains(query_); });
 }
 
-std::vector<const RightsRow*> RightsModel::problemRows() const {
-    std::vector<const RightsRow*> out;
-    std::copy_if(visible_.begin(), visible_.end(), std::back_inserter(out),
-                 [](const RightsRow* row) { return row->needsAttention(); });
-    return out;
+bool RightsModel::shows(int slot) const {
+    return matches(slot) && (!problemsOnly_ || rows_[size_t(slot)].needsAttention());
 }
 
-void RightsModel::sortAll() {
-    std::vector<QString> titles;
-    titles.reserve(all_.size());
-    for (const RightsRow& row : all_) titles.push_back(row.song.title);
-    const std::vector<int> order = ScreenSort::byTitle(titles);
-    std::vector<RightsRow> sorted;
-    sorted.reserve(all_.size());
-    for (int index : order) sorted.push_back(std::move(all_[size_t(index)]));
-    all_ = std::move(sorted);
-    positionOf_.clear();
-    positionOf_.reserve(qsizetype(all_.size()));
-    for (size_t i = 0; i < all_.size(); ++i) positionOf_.insert(all_[i].song.id, int(i));
-}
-
-void RightsModel::filter() {
-    // Pointers into all_ in ascending address order, which is title order.
-    visible_.clear();
-    visible_.reserve(all_.size());
-    for (const RightsRow& row : all_)
-        if (row.matches(query_)) visible_.push_back(&row);
-}
-
-void RightsModel::recount(const CatalogReader& catalog) {
-    RightsCounts counts;
-    counts.songs = int(catalog.songs().size());
-    for (const RightsRow& row : all_) {
-        if (row.validIswc) ++counts.validIswc;
-        if (row.registered()) ++counts.registered;
+void RightsModel::refilter() {
+    std::vector<int> shown;
+    shown.reserve(size_t(sorted_.size()));
+    counts_.balanced = 0;
+    for (const int slot : sorted_.keys()) {
+        if (!matches(slot)) continue;
+        if (rows_[size_t(slot)].balanced()) ++counts_.balanced;
+        if (!problemsOnly_ || rows_[size_t(slot)].needsAttention()) shown.push_back(slot);
     }
-    counts.balanced = int(std::count_if(visible_.begin(), visible_.end(), [](auto* r) { return r->balanced(); }));
-    for (const SampleClearance& sample : catalog.samples())
-        if (!sample.isResolved()) ++counts.openClearances;
-    counts_ = counts;
+    shown_.assign(std::move(shown));
 }
 
-std::vector<WriterSummary> RightsModel::writers(const CatalogReader& catalog, const QString& query) {
-    struct Group {
-        QSet<QString> pros, ipis, publishers, songs;
-        double sum = 0;
-        int credits = 0;
-    };
-    QHash<QString, Group> groups;
-    QStringList order;  // names in the order first met
-    for (const Credit& credit : catalog.credits()) {
-        if (!credit.isWriter() || credit.name.isEmpty()) continue;
-        auto found = groups.find(credit.name);
-        if (found == groups.end()) {
-            found = groups.insert(credit.name, Group{});
-            order.append(credit.name);
-        }
-        Group& group = *found;
-        if (!credit.pro.isEmpty()) group.pros.insert(credit.pro);
-        if (!credit.ipi.isEmpty()) group.ipis.insert(credit.ipi);
-        if (!credit.publisher.isEmpty()) group.publishers.insert(credit.publisher);
-        group.songs.insert(credit.songId);
-        group.sum += credit.split;
-        ++group.credits;
-    }
-    std::vector<WriterSummary> out;
-    for (const QString& name : order) {
-        if (!query.isEmpty() && !name.toLower().contains(query)) continue;
-        const Group& group = groups[name];
-        WriterSummary summary;
-        summary.name = name;
-        summary.pros = sortedDistinct(group.pros);
-        summary.ipis = sortedDistinct(group.ipis);
-        summary.publishers = sortedDistinct(group.publishers);
-        summary.songs = int(group.songs.size());
-        summary.avgShare = group.sum / std::max(1, group.credits);
-        out.push_back(std::move(summary));
-    }
-    // Most songs first; equal counts by name, so the order never depends on hashing.
-    std::stable_sort(out.begin(), out.end(), [](const WriterSummary& a, const WriterSummary& b) {
-        return a.songs != b.songs ? a.songs > b.songs : a.name < b.name;
-    });
-    return out;
+void RightsModel::ensureSearchTexts(const CatalogReader& catalog) {
+    if (searchTextsMade_) return;
+    searchTextsMade_ = true;
+    searchTexts_.assign(rows_.size(), SearchText{});
+    // On the pool, reading only the lists and index taken here.
+    const RightsLoad::Sources from(catalog);
+    const RecordList<Song>& songs = catalog.songs();
+    Parallel::forRanges(rows_.size(),
+                        [&](size_t begin, size_t end) {
+                            for (size_t slot = begin; slot < end; ++slot) {
+                                if (!alive_[slot]) continue;
+                                const std::optional<RecordSlot> at = from.index.songPosition(rows_[slot].id);
+                                if (at && songs.contains(*at))
+                                    searchTexts_[slot] = RightsLoad::searchText(from, songs[*at]);
+                            }
+                        },
+                        {.minChunk = 1024});
+}
+
+// ---- Reading ----
+
+std::optional<qsizetype> RightsModel::rowOf(const QString& songId) const {
+    const auto found = slotOf_.constFind(RecordId(songId));
+    if (found == slotOf_.cend() || !shows(*found)) return std::nullopt;
+    return shown_.find(*found);
+}
+
+QStringList RightsModel::shownIds() const {
+    QStringList ids;
+    ids.reserve(shown_.size());
+    for (const int slot : shown_.keys()) ids.append(rows_[size_t(slot)].id);
+    return ids;
 }

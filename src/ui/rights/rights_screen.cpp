@@ -12,13 +12,14 @@
 #include "app/core/app_context.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_actions.h"
+#include "app/core/job_runner.h"
 #include "store/catalog_store.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/panels.h"
-#include "ui/rights/rights_tables.h"
 #include "ui/kit/screen_glass.h"
 #include "ui/kit/screen_table.h"
+#include "ui/rights/rights_tables.h"
 
 namespace {
 
@@ -35,11 +36,12 @@ void setWidths(QTableView* table, const kit::Themed& themed, const std::vector<i
 
 }  // namespace
 
-RightsScreen::RightsScreen(AppContext& app, QWidget* parent)
+RightsScreen::RightsScreen(AppContext& app, QWidget* parent, Options options)
     : QWidget(parent),
       app_(app),
-      songs_(new RightsSongsModel(app.ui(), this)),
-      writers_(new RightsWritersModel(app.ui(), this)),
+      options_(options),
+      songs_(new RightsSongsModel(model_, app.store(), app.ui(), this)),
+      writers_(new RightsWritersModel(writerGroups_, app.ui(), this)),
       songsButton_(NeonButton::make(QStringLiteral("Songs"), true)),
       writersButton_(NeonButton::make(QStringLiteral("Writers"), false)),
       problems_(new QCheckBox(QStringLiteral("Show only songs that need attention"))),
@@ -125,9 +127,8 @@ RightsScreen::RightsScreen(AppContext& app, QWidget* parent)
     CatalogStore& store = app_.store();
     connect(&store, &CatalogStore::changed, this, &RightsScreen::followStore);
     connect(&app_.state(), &AppState::searchChanged, this, &RightsScreen::followSearch);
-    model_.setSearch(app_.state().search());
-    model_.rebuild(store);
-    showRows(nullptr);
+    model_.setSearch(store, app_.state().search());
+    loadRows();
     refreshFigures();
     applyMetrics();
 }
@@ -156,41 +157,111 @@ void RightsScreen::setMode(int mode) {
     mode_ = mode == 1 ? 1 : 0;
     songsButton_->setProminent(mode_ == 0);
     writersButton_->setProminent(mode_ == 1);
+    if (mode_ == 1 && !writersGrouped_) {
+        // Grouped the first time the writers show, then kept by the notices.
+        writersGrouped_ = true;
+        writerGroups_.setSearch(model_.query());
+        loadWriters();
+    }
     refreshFigures();
 }
 
 void RightsScreen::setProblemsOnly(bool on) {
     if (problems_->isChecked() != on) problems_->setChecked(on);  // comes back here through toggled
-    if (problemsOnly_ == on) return;
-    problemsOnly_ = on;
-    showRows(nullptr);
+    if (model_.problemsOnly() == on) return;
+    keepingSelection([&] { model_.setProblemsOnly(on); });
 }
 
 void RightsScreen::followStore(const StoreChange& change) {
-    // At once: the table holds rows of the model, which this may replace.
-    std::vector<int> changed;
-    const bool inPlace = model_.apply(app_.store(), change, &changed);
-    if (!inPlace || problemsOnly_) {
-        showRows(nullptr);
-    } else if (!changed.empty()) {
-        showRows(&changed);
-    }
+    // At once, before anything reads the rows again: each table hears of every row that
+    // changes, and a whole-catalogue change replaces its rows inside a reset.
+    rowsRead_.follow(change, [this](const StoreChange& c) { followRows(c); });
+    if (writersGrouped_) writersRead_.follow(change, [this](const StoreChange& c) { followWriters(c); });
     figures_.request();
+}
+
+void RightsScreen::followRows(const StoreChange& change) {
+    if (model_.wantsRebuild(change))
+        loadRows();
+    else
+        model_.apply(app_.store(), change, *songs_);
+}
+
+void RightsScreen::followWriters(const StoreChange& change) {
+    if (model_.wantsRebuild(change))
+        loadWriters();
+    else
+        writerGroups_.apply(app_.store(), change, *writers_);
+}
+
+void RightsScreen::ListRead::follow(const StoreChange& change, const std::function<void(const StoreChange&)>& next) {
+    if (reading)
+        missed.push_back(change);
+    else
+        next(change);
+}
+
+void RightsScreen::ListRead::caughtUp(const std::function<void(const StoreChange&)>& next) {
+    reading = false;
+    // What changed since the snapshot, in order; a change that wants every row again
+    // starts another read, which takes in the rest.
+    for (const StoreChange& change : std::exchange(missed, {})) {
+        next(change);
+        if (reading) break;
+    }
+}
+
+template <class Read, class Adopt>
+void RightsScreen::read(ListRead& list, const QString& key, Read read, Adopt adopt) {
+    CatalogStore& store = app_.store();
+    list.missed.clear();
+    if (qsizetype(store.songs().size()) < options_.readInBackgroundFrom) {
+        adopt(read(store));
+        return;
+    }
+    // What shows stays until the new read is in; the notices of the meantime wait.
+    list.reading = true;
+    const CatalogSnapshotPtr snapshot = store.snapshot();
+    app_.jobs().run(
+        {QStringLiteral("Reading rights…"), key, this}, [snapshot, read](const JobContext&) { return read(*snapshot); },
+        [adopt](auto result) { adopt(std::move(result)); });
+}
+
+void RightsScreen::loadRows() {
+    const QString query = model_.query();
+    read(
+        rowsRead_, QStringLiteral("rights.rows"),
+        [query](const CatalogReader& catalog) { return RightsModel::load(catalog, query); },
+        [this](RightsModel::Loaded loaded) {
+            keepingSelection([&] { model_.adopt(std::move(loaded), app_.store()); });
+            if (rowsRead_.reading) rowsRead_.caughtUp([this](const StoreChange& c) { followRows(c); });
+            figures_.request();
+        });
+}
+
+void RightsScreen::loadWriters() {
+    read(
+        writersRead_, QStringLiteral("rights.writers"),
+        [](const CatalogReader& catalog) { return RightsWriters::group(catalog); },
+        [this](std::shared_ptr<RightsWriters::Groups> groups) {
+            writers_->reset([&] { writerGroups_.adopt(std::move(groups)); });
+            if (writersRead_.reading) writersRead_.caughtUp([this](const StoreChange& c) { followWriters(c); });
+            figures_.request();
+        });
 }
 
 void RightsScreen::followSearch() {
-    model_.setSearch(app_.state().search());
-    showRows(nullptr);
+    const QString search = app_.state().search();
+    keepingSelection([&] { model_.setSearch(app_.store(), search); });
+    if (writersGrouped_) writers_->reset([&] { writerGroups_.setSearch(model_.query()); });
     figures_.request();
 }
 
-void RightsScreen::showRows(const std::vector<int>* changed) {
-    std::vector<const RightsRow*> rows = problemsOnly_ ? model_.problemRows() : model_.rows();
-    const bool reset = rows != songs_->rows();
-    // The selection is kept by song id across a new list.
-    const QStringList selected = reset ? selectedSongIds() : QStringList();
-    songs_->setRows(std::move(rows), changed);
-    if (!reset || selected.isEmpty()) return;
+void RightsScreen::keepingSelection(const std::function<void()>& change) {
+    // Read while the rows are still those the selection names.
+    const QStringList selected = selectedSongIds();
+    songs_->reset(change);
+    if (selected.isEmpty()) return;
     QItemSelection selection;
     for (const QString& id : selected)
         if (const int row = songs_->rowOf(id); row >= 0)
@@ -200,20 +271,24 @@ void RightsScreen::showRows(const std::vector<int>* changed) {
 
 void RightsScreen::refreshFigures() {
     const RightsCounts& counts = model_.counts();
-    tiles_[0]->setValue(fraction(counts.balanced, counts.songs));
-    tiles_[1]->setValue(fraction(counts.validIswc, counts.songs));
-    tiles_[2]->setValue(QString::number(counts.registered));
-    tiles_[3]->setValue(QString::number(counts.openClearances));
-    tiles_[3]->setDetail(counts.openClearances == 0 ? QStringLiteral("All samples cleared")
-                                                    : QStringLiteral("Samples need clearing"));
-    if (mode_ == 1 && counts.songs > 0) writers_->setWriters(RightsModel::writers(app_.store(), model_.query()));
+    // Until the rows are in, the figures are not known: a dash, not a count of nothing.
+    const auto shown = [this](const QString& value) { return rowsRead_.reading ? QStringLiteral("—") : value; };
+    tiles_[0]->setValue(shown(fraction(counts.balanced, counts.songs)));
+    tiles_[1]->setValue(shown(fraction(counts.validIswc, counts.songs)));
+    tiles_[2]->setValue(shown(QString::number(counts.registered)));
+    tiles_[3]->setValue(shown(QString::number(counts.openClearances)));
+    tiles_[3]->setDetail(rowsRead_.reading            ? QString()
+                         : counts.openClearances == 0 ? QStringLiteral("All samples cleared")
+                                                      : QStringLiteral("Samples need clearing"));
     refreshContent();
 }
 
 void RightsScreen::refreshContent() {
-    QWidget* page = model_.counts().songs == 0 ? emptyPanel_ : mode_ == 0 ? songsPage_ : writersPanel_;
+    QWidget* page = app_.store().songs().empty() ? emptyPanel_ : mode_ == 0 ? songsPage_ : writersPanel_;
     if (content_->currentWidget() != page) content_->setCurrentWidget(page);
-    QWidget* writers = writers_->rowCount() == 0 ? static_cast<QWidget*>(noWriters_) : writersTable_;
+    // "No writers yet" only once the writers are grouped: while they are, the table waits.
+    const bool none = writers_->rowCount() == 0 && !writersRead_.reading;
+    QWidget* writers = none ? static_cast<QWidget*>(noWriters_) : writersTable_;
     if (writersStack_->currentWidget() != writers) writersStack_->setCurrentWidget(writers);
 }
 

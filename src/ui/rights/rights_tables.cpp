@@ -5,51 +5,34 @@
 
 #include "model/code_check.h"
 #include "model/fmt.h"
-#include "ui/kit/ui_state.h"
+#include "store/catalog_reader.h"
 #include "ui/kit/screen_table.h"
+#include "ui/kit/ui_state.h"
 
 // ---- Songs ----
 
-RightsSongsModel::RightsSongsModel(UIState& ui, QObject* parent) : QAbstractTableModel(parent), ui_(ui) {}
-
-void RightsSongsModel::setRows(std::vector<const RightsRow*> rows, const std::vector<int>* changed) {
-    if (rows != rows_) {
-        beginResetModel();
-        rows_ = std::move(rows);
-        endResetModel();
-        return;
-    }
-    if (rows_.empty()) return;
-    if (!changed) {
-        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, columns - 1));
-        return;
-    }
-    for (int row : *changed) emit dataChanged(index(row, 0), index(row, columns - 1));
-}
+RightsSongsModel::RightsSongsModel(const RightsModel& rows, const CatalogReader& catalog, UIState& ui, QObject* parent)
+    : OrderedRowsModel(parent), rows_(rows), catalog_(catalog), ui_(ui) {}
 
 QString RightsSongsModel::songIdAt(int row) const {
-    return row >= 0 && row < int(rows_.size()) ? rows_[size_t(row)]->id() : QString();
+    return row >= 0 && row < rows_.rowCount() ? QString(rows_.row(row).id) : QString();
 }
 
-int RightsSongsModel::rowOf(const QString& songId) const {
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i]->id() == songId) return int(i);
-    return -1;
-}
+int RightsSongsModel::rowOf(const QString& songId) const { return int(rows_.rowOf(songId).value_or(-1)); }
 
-int RightsSongsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int RightsSongsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.rowCount()); }
 int RightsSongsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns; }
 
-QString RightsSongsModel::writersText(const RightsRow& row) {
-    if (row.writers.isEmpty()) return QStringLiteral("None");
+QString RightsSongsModel::writersText(const QList<Credit>& writers) {
+    if (writers.isEmpty()) return QStringLiteral("None");
     QStringList parts;
-    for (const Credit& credit : row.writers) parts.append(credit.name + u' ' + Fmt::percent(credit.split));
+    for (const Credit& credit : writers) parts.append(credit.name + u' ' + Fmt::percent(credit.split));
     return parts.join(QStringLiteral(", "));
 }
 
-QString RightsSongsModel::prosText(const RightsRow& row) {
+QString RightsSongsModel::prosText(const QList<Credit>& writers) {
     QSet<QString> distinct;
-    for (const Credit& credit : row.writers) distinct.insert(credit.pro);
+    for (const Credit& credit : writers) distinct.insert(credit.pro);
     QStringList list(distinct.begin(), distinct.end());
     std::sort(list.begin(), list.end());
     return list.join(QStringLiteral(", "));
@@ -57,28 +40,28 @@ QString RightsSongsModel::prosText(const RightsRow& row) {
 
 QString RightsSongsModel::registrationText(const RightsRow& row) {
     QStringList parts;
-    if (!row.song.srNumber.isEmpty()) parts.append(QStringLiteral("SR"));
-    if (!row.song.paNumber.isEmpty()) parts.append(QStringLiteral("PA"));
+    if (row.srNumber) parts.append(QStringLiteral("SR"));
+    if (row.paNumber) parts.append(QStringLiteral("PA"));
     return parts.isEmpty() ? QStringLiteral("Not registered") : parts.join(QStringLiteral(" + "));
 }
 
 QVariant RightsSongsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(rows_.size())) return {};
-    const RightsRow& row = *rows_[size_t(index.row())];
+    if (!index.isValid() || index.row() >= rows_.rowCount()) return {};
+    const RightsRow row = rows_.row(index.row());
     const Theme& theme = ui_.theme();
     const auto column = Column(index.column());
     if (role == Qt::DisplayRole) {
         switch (column) {
             case song:
-                return row.song.displayTitle();
+                return row.displayTitle();
             case writers:
-                return writersText(row);
+                return writersText(catalog_.writersFor(row.id));
             case splits:
-                return row.writers.isEmpty() ? QStringLiteral("Missing") : Fmt::percent(row.total);
+                return row.writers == 0 ? QStringLiteral("Missing") : Fmt::percent(row.total);
             case pros:
-                return prosText(row);
+                return prosText(catalog_.writersFor(row.id));
             case iswc:
-                return row.song.iswc.isEmpty() ? QStringLiteral("—") : row.song.iswc;
+                return row.iswc.isEmpty() ? QStringLiteral("—") : QString(row.iswc);
             case registration:
                 return registrationText(row);
             case samples:
@@ -93,7 +76,7 @@ QVariant RightsSongsModel::data(const QModelIndex& index, int role) const {
         case ScreenTable::colorRole:
             switch (column) {
                 case writers:
-                    return row.writers.isEmpty() ? Theme::warn() : theme.text;
+                    return row.writers == 0 ? Theme::warn() : theme.text;
                 case splits: {
                     const int status = row.splitStatus();
                     return status == 0 ? Theme::warn() : status == 2 ? Theme::ok() : Theme::danger();
@@ -101,7 +84,7 @@ QVariant RightsSongsModel::data(const QModelIndex& index, int role) const {
                 case pros:
                     return theme.text2;
                 case iswc: {
-                    const CodeCheck::Result check = CodeCheck::iswc(row.song.iswc);
+                    const CodeCheck::Result check = CodeCheck::iswc(row.iswc);
                     return check.isValid() ? Theme::ok() : check.isProblem() ? Theme::danger() : theme.text2;
                 }
                 case registration:
@@ -114,14 +97,14 @@ QVariant RightsSongsModel::data(const QModelIndex& index, int role) const {
         case ScreenTable::pillRole:
             return column == splits || (column == samples && row.openSamples > 0);
         case ScreenTable::subtitleRole:
-            return column == song ? QVariant(row.song.version) : QVariant();
+            return column == song ? QVariant(QString(row.version)) : QVariant();
         case ScreenTable::boldRole:
             return column == song;
         case ScreenTable::linesRole:
             return column == writers ? 2 : 1;
         case Qt::ToolTipRole:
             if (column == iswc) {
-                const CodeCheck::Result check = CodeCheck::iswc(row.song.iswc);
+                const CodeCheck::Result check = CodeCheck::iswc(row.iswc);
                 if (check.isProblem()) return check.message();
             }
             return {};
@@ -141,23 +124,11 @@ QVariant RightsSongsModel::headerData(int section, Qt::Orientation orientation, 
 
 // ---- Writers ----
 
-RightsWritersModel::RightsWritersModel(UIState& ui, QObject* parent) : QAbstractTableModel(parent), ui_(ui) {}
-
-void RightsWritersModel::setWriters(std::vector<WriterSummary> writers) {
-    const bool sameShape =
-        writers.size() == writers_.size() && std::equal(writers.begin(), writers.end(), writers_.begin(),
-                                                        [](const auto& a, const auto& b) { return a.name == b.name; });
-    if (!sameShape) beginResetModel();
-    writers_ = std::move(writers);
-    if (!sameShape) {
-        endResetModel();
-    } else if (!writers_.empty()) {
-        emit dataChanged(index(0, 0), index(int(writers_.size()) - 1, columns - 1));
-    }
-}
+RightsWritersModel::RightsWritersModel(const RightsWriters& writers, UIState& ui, QObject* parent)
+    : OrderedRowsModel(parent), writers_(writers), ui_(ui) {}
 
 int RightsWritersModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(writers_.size());
+    return parent.isValid() ? 0 : int(writers_.rowCount());
 }
 int RightsWritersModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns; }
 
@@ -166,8 +137,8 @@ QString RightsWritersModel::shareText(double avgShare) {
 }
 
 QVariant RightsWritersModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(writers_.size())) return {};
-    const WriterSummary& w = writers_[size_t(index.row())];
+    if (!index.isValid() || index.row() >= writers_.rowCount()) return {};
+    const WriterSummary w = writers_.row(index.row());
     const Theme& theme = ui_.theme();
     const auto column = Column(index.column());
     if (role == Qt::DisplayRole) {

@@ -1,27 +1,28 @@
 #pragma once
 
-#include <QAbstractTableModel>
-#include <vector>
+#include <QList>
 
+#include "model/credit.h"
+#include "ui/kit/ordered_rows_model.h"
 #include "ui/rights/rights_model.h"
+#include "ui/rights/rights_writers.h"
 
+class CatalogReader;
 class UIState;
 
-// The songs table of the rights screen: one row per RightsRow (held by the RightsModel,
-// which outlives every row list handed in here). Every cell reads the row; nothing is
-// computed in data() beyond formatting.
-class RightsSongsModel : public QAbstractTableModel {
+// The songs table of the rights screen: the rows of a RightsModel, read through it at
+// each call (the screen passes this model to the RightsModel as its RowListener, so every
+// row that comes, goes, moves or changes is announced). A cell reads its row, and the
+// writers' cells the song's writer credits from the catalogue; nothing is kept here.
+class RightsSongsModel : public OrderedRowsModel {
     Q_OBJECT
 
 public:
     enum Column { song, writers, splits, pros, iswc, registration, samples, columns };
 
-    explicit RightsSongsModel(UIState& ui, QObject* parent = nullptr);
+    RightsSongsModel(const RightsModel& rows, const CatalogReader& catalog, UIState& ui, QObject* parent = nullptr);
 
-    // New rows: a reset only when the list differs from the one shown; otherwise the
-    // rows named (or all when none are) are announced as changed.
-    void setRows(std::vector<const RightsRow*> rows, const std::vector<int>* changed = nullptr);
-    const std::vector<const RightsRow*>& rows() const { return rows_; }
+    // The song id of a row; empty outside the rows.
     QString songIdAt(int row) const;
     int rowOf(const QString& songId) const;
 
@@ -30,26 +31,26 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // The texts of the cells (tests read them too).
-    static QString writersText(const RightsRow& row);
-    static QString prosText(const RightsRow& row);
+    // The texts of the cells (tests read them too); `writers` are the song's writer credits.
+    static QString writersText(const QList<Credit>& writers);
+    static QString prosText(const QList<Credit>& writers);
     static QString registrationText(const RightsRow& row);
 
 private:
+    const RightsModel& rows_;
+    const CatalogReader& catalog_;
     UIState& ui_;
-    std::vector<const RightsRow*> rows_;
 };
 
-// The writers table: one row per WriterSummary.
-class RightsWritersModel : public QAbstractTableModel {
+// The writers table: the lines of a RightsWriters, read through it at each call (it is
+// the RightsWriters' RowListener, as above).
+class RightsWritersModel : public OrderedRowsModel {
     Q_OBJECT
 
 public:
     enum Column { writer, songs, share, pro, ipi, publishers, columns };
 
-    explicit RightsWritersModel(UIState& ui, QObject* parent = nullptr);
-    void setWriters(std::vector<WriterSummary> writers);
-    const std::vector<WriterSummary>& writers() const { return writers_; }
+    RightsWritersModel(const RightsWriters& writers, UIState& ui, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -60,6 +61,6 @@ public:
     static QString shareText(double avgShare);
 
 private:
+    const RightsWriters& writers_;
     UIState& ui_;
-    std::vector<WriterSummary> writers_;
 };

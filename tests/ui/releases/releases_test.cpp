@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <memory>
 
 #include "model/code_check.h"
+#include "support/screens_fixture.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_fields.h"
 #include "ui/releases/releases_cards.h"
@@ -14,13 +17,16 @@
 #include "ui/releases/releases_picker.h"
 #include "ui/releases/releases_screen.h"
 #include "ui/releases/releases_tracklist.h"
-#include "support/screens_fixture.h"
 
 namespace {
 
-QStringList cardTitles(const std::vector<ReleaseCardData>& cards) {
+// The titles of the cards the list shows for a search, in order.
+QStringList cardTitles(const CatalogReader& catalog, const QString& search) {
+    ReleaseRows rows;
+    rows.setSearch(search);
+    rows.rebuild(catalog);
     QStringList out;
-    for (const ReleaseCardData& card : cards) out.append(card.title);
+    for (const QString& id : rows.shownIds()) out.append(ReleasesList::card(catalog, *catalog.release(id)).title);
     return out;
 }
 
@@ -56,11 +62,10 @@ TEST_F(ReleasesTest, ListSearchesItsFiveFieldsInAnyCase) {
     addRelease(QStringLiteral("other"));
     for (const QString& query : {QStringLiteral("NIGHT"), QStringLiteral("mara"), QStringLiteral("036000291452"),
                                  QStringLiteral("zkr021"), QStringLiteral(" mara"), QStringLiteral("ep")})
-        EXPECT_EQ(cardTitles(ReleasesList::cards(store(), query)), QStringList{QStringLiteral("Night Drive")})
-            << query.toStdString();
+        EXPECT_EQ(cardTitles(store(), query), QStringList{QStringLiteral("Night Drive")}) << query.toStdString();
     for (const QString& query : {QStringLiteral("labelonly"), QStringLiteral("notesonly"), QStringLiteral(" night")})
-        EXPECT_TRUE(ReleasesList::cards(store(), query).empty()) << query.toStdString();
-    EXPECT_EQ(ReleasesList::cards(store(), {}).size(), 2u);
+        EXPECT_TRUE(cardTitles(store(), query).empty()) << query.toStdString();
+    EXPECT_EQ(cardTitles(store(), {}).size(), 2);
 }
 
 TEST_F(ReleasesTest, UndatedFirstThenNewestStable) {
@@ -69,7 +74,7 @@ TEST_F(ReleasesTest, UndatedFirstThenNewestStable) {
     addRelease(QStringLiteral("New"), [](Release& r) { r.releaseDate = day(2024, 1, 1); });
     addRelease(QStringLiteral("Undated B"));
     addRelease(QStringLiteral("Old too"), [](Release& r) { r.releaseDate = day(2020, 1, 1); });
-    EXPECT_EQ(cardTitles(ReleasesList::cards(store(), {})),
+    EXPECT_EQ(cardTitles(store(), {}),
               (QStringList{QStringLiteral("Undated A"), QStringLiteral("Undated B"), QStringLiteral("New"),
                            QStringLiteral("Old"), QStringLiteral("Old too")}));
 }
@@ -253,6 +258,65 @@ TEST_F(ReleasesTest, CancellingThePickerAddsNothing) {
     EXPECT_TRUE(store().tracksFor(release.id).isEmpty());
 }
 
+// At zoom 2 the picker's list is the one thing that scrolls, up and down only, and the
+// filter has the keys from the start.
+TEST_F(ReleasesTest, ThePickerOpensWithItsFilterFocusedAndOneScrollBar) {
+    for (int i = 0; i < 40; ++i)
+        addSong(QStringLiteral("Song with a rather long title, number %1").arg(i),
+                [](Song& s) { s.version = QStringLiteral("Extended Club Mix"); });
+    const Release release = addRelease(QStringLiteral("R"));
+    for (double zoom : {1.0, 2.0}) {
+        app().ui().setZoom(zoom);
+        auto editor = editorFor(release.id);
+        editor->openPicker();
+        SongPickerSheet* sheet = editor->picker();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), sheet->filter()) << zoom;
+        QList<QScrollBar*> bars;
+        for (QScrollBar* bar : sheet->findChildren<QScrollBar*>())
+            if (bar->isVisible()) bars.append(bar);
+        ASSERT_EQ(bars.size(), 1) << zoom;
+        EXPECT_EQ(bars[0]->orientation(), Qt::Vertical);
+        EXPECT_EQ(bars[0]->parentWidget()->parentWidget(), sheet->list());
+        // The list takes the room the sheet has and shows several rows.
+        EXPECT_GE(sheet->list()->viewport()->height(), 3 * sheet->list()->sizeHintForRow(0)) << zoom;
+        sheet->close();
+        settle();
+    }
+    app().ui().setZoom(1.0);
+}
+
+// At zoom 2 in a narrow pane the fields scroll sideways instead of being cut, on the
+// screen's glass (nothing of the editor paints a background), with a plain title.
+TEST_F(ReleasesTest, TheEditorAtZoomTwoScrollsSidewaysOnGlassWithAPlainTitle) {
+    const Release release = addRelease(QStringLiteral("Title"));
+    app().ui().setZoom(2.0);
+    auto editor = editorFor(release.id);
+    editor->resize(600, 900);
+    settle();
+    EXPECT_NE(editor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_GT(editor->horizontalScrollBar()->maximum(), 0);
+    // Every field can be brought into view: the column is as wide as its fields need.
+    QWidget* column = editor->widget();
+    for (QLineEdit* field : column->findChildren<QLineEdit*>())
+        EXPECT_LE(field->mapTo(column, QPoint(field->width(), 0)).x(), column->width())
+            << field->placeholderText().toStdString();
+    EXPECT_FALSE(column->autoFillBackground());
+    EXPECT_FALSE(editor->viewport()->autoFillBackground());
+    // The title has no frame: its edges stay clear when it is drawn on nothing.
+    CadenzoTextField* title = editor->titleField();
+    QImage image(title->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    title->render(&image, {}, {}, QWidget::RenderFlags());
+    for (int y = 0; y < image.height(); ++y) {
+        EXPECT_EQ(qAlpha(image.pixel(0, y)), 0) << y;
+        EXPECT_EQ(qAlpha(image.pixel(image.width() - 1, y)), 0) << y;
+    }
+    app().ui().setZoom(1.0);
+}
+
 // ---- The screen ----
 
 TEST_F(ReleasesTest, ScreenChoosesTheFirstReleaseAndDeletesAfterAsking) {
@@ -291,13 +355,14 @@ TEST_F(ReleasesTest, ScreenChoosesTheFirstReleaseAndDeletesAfterAsking) {
     EXPECT_EQ(screen.showing(), QStringLiteral("select"));
     EXPECT_TRUE(store().bundles().canUndoDelete());
     store().bundles().undoLastDelete();
+    screen.flush();
     EXPECT_EQ(screen.cards()->rowCount(), 2);
     EXPECT_EQ(screen.showing(), QStringLiteral("select"));
 
     // Clicking a card chooses it.
     QListView* list = screen.list();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(screen.cards()->index(1)).center());
-    EXPECT_EQ(state().selectedReleaseID(), screen.cards()->cards()[1].id);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(screen.cards()->index(1, 0)).center());
+    EXPECT_EQ(state().selectedReleaseID(), screen.cards()->idAt(1));
     EXPECT_EQ(screen.showing(), QStringLiteral("editor"));
 }
 

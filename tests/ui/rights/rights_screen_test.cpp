@@ -8,11 +8,11 @@
 #include <QTableView>
 
 #include "app/core/song_selection.h"
+#include "support/screens_fixture.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
-#include "ui/rights/rights_tables.h"
 #include "ui/kit/screen_table.h"
-#include "support/screens_fixture.h"
+#include "ui/rights/rights_tables.h"
 
 namespace {
 
@@ -124,6 +124,126 @@ TEST_F(RightsScreenTest, ACreditSavedElsewhereUpdatesRowTilesAndWritersWithoutAR
     EXPECT_EQ(screen->writersModel()->rowCount(), 1);
 }
 
+// The table reads its rows through the model at every call, so new, deleted and retitled
+// songs (one by one, or so many that the rows are read again) keep the selection on the
+// same songs and leave nothing behind to read (a read of a freed row fails under
+// AddressSanitizer, `make sanitize`).
+TEST_F(RightsScreenTest, NewDeletedAndRetitledSongsKeepTheSelectionBySong) {
+    const Song b = addSong(QStringLiteral("B"));
+    const Song d = addSong(QStringLiteral("D"));
+    const Song f = addSong(QStringLiteral("F"));
+    auto screen = shown();
+    QSignalSpy resets(screen->songsModel(), &QAbstractItemModel::modelReset);
+    QTableView* table = screen->songsTable();
+    table->selectionModel()->select(QItemSelection(screen->songsModel()->index(0, 0),
+                                                   screen->songsModel()->index(1, RightsSongsModel::columns - 1)),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_EQ(screen->selectedSongIds(), (QStringList{b.id, d.id}));
+    const auto selected = [&] {
+        QStringList ids = screen->selectedSongIds();
+        ids.sort();
+        return ids;
+    };
+    const auto sorted = [](QStringList ids) {
+        ids.sort();
+        return ids;
+    };
+
+    const std::optional<Song> added = store().newSong(QStringLiteral("A"));  // Ctrl+N
+    ASSERT_TRUE(added);
+    EXPECT_EQ(selected(), sorted({b.id, d.id}));
+    Song retitled = *store().song(b.id);
+    retitled.title = QStringLiteral("Z");  // moves to the end
+    store().save(retitled);
+    EXPECT_EQ(screen->model().shownIds(), (QStringList{added->id, d.id, f.id, b.id}));
+    EXPECT_EQ(selected(), sorted({b.id, d.id}));
+    store().deleteSongs({d.id});
+    EXPECT_EQ(selected(), QStringList{b.id});
+    EXPECT_EQ(resets.count(), 0);
+
+    // So many new songs that the rows are read again: a reset, and the selection kept.
+    store().edit([&](StoreEdit& edit) {
+        for (int i = 0; i < 70; ++i) {
+            Song song;
+            song.title = QStringLiteral("New %1").arg(i);
+            edit.save(song);
+        }
+    });
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(screen->songsModel()->rowCount(), 73);
+    EXPECT_EQ(selected(), QStringList{b.id});
+    settle();
+    EXPECT_EQ(screen->songsModel()->songIdAt(screen->songsModel()->rowCount() - 1), b.id);
+}
+
+// A large catalogue is read in the background: the screen shows at once, and what changes
+// while the rows are read is followed once they are in.
+TEST_F(RightsScreenTest, RowsReadInTheBackgroundCatchUpWithTheChangesOfTheMeantime) {
+    const Song a = addSong(QStringLiteral("A"));
+    const Song b = addSong(QStringLiteral("B"));
+    addCredit(b.id, QStringLiteral("Ann"), 50);
+    RightsScreen screen(app(), nullptr, {.readInBackgroundFrom = 1});
+    screen.resize(1400, 900);
+    screen.show();
+    ASSERT_TRUE(screen.loading());
+    EXPECT_EQ(screen.songsModel()->rowCount(), 0);
+    // Meanwhile: a credit, a new song, a deleted song.
+    addCredit(b.id, QStringLiteral("Bo"), 50);
+    const std::optional<Song> c = store().newSong(QStringLiteral("C"));
+    store().deleteSongs({a.id});
+    QSignalSpy resets(screen.songsModel(), &QAbstractItemModel::modelReset);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.loading(); }));
+    EXPECT_EQ(resets.count(), 1);  // the rows taken in
+    EXPECT_EQ(screen.model().shownIds(), (QStringList{b.id, c->id}));
+    EXPECT_EQ(cell(screen, 0, RightsSongsModel::splits), QStringLiteral("100%"));
+    screen.flush();
+    EXPECT_EQ(tileValues(screen)[0], QStringLiteral("1/2"));
+
+    // The writers, grouped in the background too: their table waits meanwhile, rather than
+    // saying there are none.
+    screen.setMode(1);
+    ASSERT_TRUE(screen.loading());
+    EXPECT_EQ(screen.showing(), QStringLiteral("writers"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.loading(); }));
+    EXPECT_EQ(screen.writersModel()->rowCount(), 2);
+    screen.setMode(0);
+
+    // Afterwards, notices are followed row by row again.
+    Song retitled = *store().song(b.id);
+    retitled.title = QStringLiteral("D");
+    store().save(retitled);
+    EXPECT_FALSE(screen.loading());
+    EXPECT_EQ(screen.model().shownIds(), (QStringList{c->id, b.id}));
+    EXPECT_EQ(resets.count(), 1);
+}
+
+// At zoom 2 the empty panel is shorter than the glowing symbol would like: the glow fades
+// out inside its widget rather than ending at a hard edge.
+TEST_F(RightsScreenTest, TheEmptyStateGlowFitsItsRoomAtZoomTwo) {
+    app().ui().setZoom(2.0);
+    RightsScreen screen(app());
+    screen.resize(1100, 800);
+    screen.show();
+    settle();
+    ASSERT_EQ(screen.showing(), QStringLiteral("empty"));
+    QWidget* icon = nullptr;
+    for (EmptyState* state : screen.findChildren<EmptyState*>())
+        if (state->isVisible()) icon = state->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).value(0);
+    ASSERT_TRUE(icon);
+    EXPECT_LT(icon->height(), icon->sizeHint().height());  // the room is short indeed
+    QImage image(icon->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    icon->render(&image, {}, {}, QWidget::RenderFlags());
+    int edge = 0;
+    for (int x = 0; x < image.width(); ++x)
+        edge = std::max({edge, qAlpha(image.pixel(x, 0)), qAlpha(image.pixel(x, image.height() - 1))});
+    for (int y = 0; y < image.height(); ++y)
+        edge = std::max({edge, qAlpha(image.pixel(0, y)), qAlpha(image.pixel(image.width() - 1, y))});
+    EXPECT_LE(edge, 2);
+    EXPECT_GT(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 0);
+    app().ui().setZoom(1.0);
+}
+
 TEST_F(RightsScreenTest, DoubleClickOpensTheSongsCredits) {
     const Song song = addSong(QStringLiteral("Song"));
     auto screen = shown();
@@ -148,7 +268,7 @@ TEST_F(RightsScreenTest, ColumnsGrowWithTheZoomAndKeepTheUsersWidthsOnAThemeChan
     EXPECT_EQ(header->sectionSize(RightsSongsModel::splits), 2 * splits);
     header->resizeSection(RightsSongsModel::splits, 3 * splits);
     app().ui().setThemeID(app().ui().themeID() == QStringLiteral("neon") ? QStringLiteral("solar")
-                                                                          : QStringLiteral("neon"));
+                                                                         : QStringLiteral("neon"));
     settle();
     EXPECT_EQ(header->sectionSize(RightsSongsModel::splits), 3 * splits);
     app().ui().setZoom(1.0);
