@@ -141,6 +141,42 @@ INSTANTIATE_TEST_SUITE_P(Steps, TagWriteFaults, ::testing::ValuesIn(kFaults), []
     return name;
 });
 
+// A large file is copied and checked in parts on several threads: one changed byte of the new
+// file's audio, in its first, a middle or its last part, is caught and nothing is written.
+TEST(TagWriteFaults, AChangedByteAnywhereInALargeFileIsCaught) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("largefaults"));
+    const Fixture fixture = makeWav(folder, "large.wav", {.seconds = 70.0});  // about 12 MB
+    if (!fixture.skipReason.isEmpty()) GTEST_SKIP() << fixture.skipReason.toStdString();
+    const QByteArray before = readAll(fixture.path);
+    const FileMetadata meta = TagReader::read(fixture.path);
+    ASSERT_GT(meta.tech.audioLength, 9u * 1024 * 1024);
+    TagBackupStore store(folder + "/backups");
+    for (const std::uint64_t at : {std::uint64_t(0), meta.tech.audioLength / 2, meta.tech.audioLength - 1}) {
+        SCOPED_TRACE(at);
+        WriteCheckpoints checkpoints;
+        checkpoints.reached = [&](WriteStage stage, const QString& newFile) {
+            if (stage != WriteStage::Verify) return;
+            const FileMetadata rebuilt = TagReader::read(newFile);
+            QFile f(newFile);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.seek(static_cast<qint64>(rebuilt.tech.audioStart + at));
+            const char c = static_cast<char>(f.peek(1).at(0) ^ 0x01);
+            f.write(&c, 1);
+        };
+        TagEdit edit;
+        edit.set[TagKey::title] = QStringLiteral("Never written");
+        try {
+            TagWriter::write(fixture.path, edit, "Test", std::nullopt, store, &checkpoints);
+            ADD_FAILURE() << "the write succeeded";
+        } catch (const TagWriteError& e) {
+            EXPECT_EQ(e, TagWriteError::verify(QStringLiteral("the audio bytes are not identical.")));
+        }
+        EXPECT_EQ(readAll(fixture.path), before);
+    }
+    EXPECT_TRUE(store.all().isEmpty());
+    EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
+}
+
 TEST(TagWriteRefusals, ReadOnlyFormatsAndMissingAudio) {
     const QString folder = testsupport::makeTempDir(QStringLiteral("refusals"));
     TagBackupStore store(folder + "/backups");
