@@ -59,7 +59,7 @@ SAMPLE_INLINE int32_t int32Rounded24(int32_t v) {
 // Eight samples of one channel from interleaved stereo: every other word of the sixteen from
 // `in`. The last word read is the other channel's, so the caller stops a frame early.
 SAMPLE_INLINE Ints8 everyOther(const int32_t* in) {
-    return __builtin_shuffle(loadLanes<Ints8>(in), loadLanes<Ints8>(in + kLanes), Ints8{0, 2, 4, 6, 8, 10, 12, 14});
+    return __builtin_shufflevector(loadLanes<Ints8>(in), loadLanes<Ints8>(in + kLanes), 0, 2, 4, 6, 8, 10, 12, 14);
 }
 
 }  // namespace
