@@ -54,22 +54,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int fd = ::memfd_create("rebuilt", MFD_CLOEXEC);
         if (fd < 0) return 0;
         FileSource rebuilt = FileSource::adopt(fd);
-        TagWriter::OriginalDigests digests;
+        TagWriter::OriginalPass pass(original, audioOf(meta));
         try {
-            digests = TagWriter::assembleDigesting(pieces, original, audioOf(meta), rebuilt.fd());
+            pass.assemble(pieces, rebuilt.fd());
         } catch (const TagWriteError& e) {
             finding("the pieces reach outside the file:", e.text());
         }
-        if (digests.audioSHA != audio || digests.fileSHA != whole)
-            finding("the checksums of the pass are not the file's:",
-                    digests.fileSHA + QLatin1Char(' ') + digests.audioSHA);
         rebuilt = FileSource::adopt(::dup(rebuilt.fd()));  // sized as assembled
         const FileMetadata back = TagReader::read(rebuilt, name);
         try {
-            TagWriter::verifyRebuilt(meta, original, back, rebuilt, edit);
+            TagWriter::verifyRebuilt(meta, back, edit, [&] { return pass.sameAudio(rebuilt, back.tech.audioStart); });
         } catch (const TagWriteError&) {
             continue;  // refused before the file would be replaced
         }
+        const TagWriter::OriginalDigests& digests = pass.digests();
+        if (digests.audioSHA != audio || digests.fileSHA != whole)
+            finding("the checksums of the pass are not the file's:",
+                    digests.fileSHA + QLatin1Char(' ') + digests.audioSHA);
         if (back.tech.audioLength != meta.tech.audioLength || rebuilt.sha256(audioOf(back)) != audio)
             finding("the audio changed:", QStringLiteral("%1 bytes at %2 became %3 bytes at %4")
                                               .arg(meta.tech.audioLength)

@@ -50,11 +50,6 @@ public:
             const std::int64_t copied = kernelCopy_ ? copyInKernel(offset, n) : copyThroughMemory(offset, n);
             offset += static_cast<std::uint64_t>(copied);
             length -= static_cast<std::uint64_t>(copied);
-            unsent_ += static_cast<std::uint64_t>(copied);
-            if (unsent_ >= kWritebackStepBytes) {
-                ::sync_file_range(out_, 0, 0, SYNC_FILE_RANGE_WRITE);  // only a hint; the flush makes it durable
-                unsent_ = 0;
-            }
         }
     }
 
@@ -86,7 +81,6 @@ private:
     int out_;
     bool kernelCopy_;
     std::unique_ptr<char[]> buffer_;
-    std::uint64_t unsent_ = 0;  // bytes copied since the last were started on their way to the disk
 };
 
 }  // namespace

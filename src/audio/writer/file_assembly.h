@@ -10,10 +10,6 @@ namespace TagWriter {
 
 // Largest stretch of the old file held in memory while copying a range piece.
 inline constexpr std::int64_t kCopyPieceBytes = 4 * 1024 * 1024;
-// A file being written is started on its way to the disk every this many bytes, so that the
-// disk works while the rest is written and checked, and the flush before the rename finds
-// little left to do. Files smaller than this are left for the flush of their whole batch.
-inline constexpr std::uint64_t kWritebackStepBytes = 8 * 1024 * 1024;
 
 // The error of a copy from a file that holds fewer bytes than its pieces ask for (it shrank
 // since it was read, say): "the original file ended early.".
@@ -21,8 +17,7 @@ TagWriteError originalEndedEarly();
 
 // Writes the concatenation of `pieces` to the descriptor `out` (from its current position),
 // copying range pieces from `from` (in the kernel where the file system allows, else through
-// memory in pieces of at most 4 MiB). Does not flush, but starts what it wrote on its way to
-// the disk every kWritebackStepBytes. Throws TagWriteError (io): "the original
+// memory in pieces of at most 4 MiB). Does not flush. Throws TagWriteError (io): "the original
 // file ended early." when a range reaches past the end of `from`, else the failure's own text.
 void assemble(const FilePieces& pieces, const FileSource& from, int out);
 

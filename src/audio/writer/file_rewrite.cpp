@@ -102,8 +102,8 @@ NewFile FileRewrite::assemble(const FilePieces& pieces) const {
     return create([&](int fd) { TagWriter::assemble(pieces, original_, fd); });
 }
 
-NewFile FileRewrite::assemble(const FilePieces& pieces, ByteRange audio, TagWriter::OriginalDigests& digests) const {
-    return create([&](int fd) { digests = TagWriter::assembleDigesting(pieces, original_, audio, fd); });
+NewFile FileRewrite::assemble(const FilePieces& pieces, TagWriter::OriginalPass& pass) const {
+    return create([&](int fd) { pass.assemble(pieces, fd); });
 }
 
 NewFile FileRewrite::create(const std::function<void(int fd)>& write) const {

@@ -104,9 +104,9 @@ public:
     // Creates the new file beside the original and writes `pieces` into it (range pieces are
     // copied from the original). Not flushed yet. Throws TagWriteError (io).
     NewFile assemble(const FilePieces& pieces) const;
-    // The same on one pass over the original that also takes its checksums, of the whole file
-    // and of its `audio` range (TagWriter::assembleDigesting).
-    NewFile assemble(const FilePieces& pieces, ByteRange audio, TagWriter::OriginalDigests& digests) const;
+    // The same through `pass` (over this rewrite's original), which takes the original's
+    // checksums on the way where that costs least.
+    NewFile assemble(const FilePieces& pieces, TagWriter::OriginalPass& pass) const;
 
     // The steps before the last ones: checks that the original is unchanged, backs up its
     // present state (`backup` writes the backup file, not flushed), and gives the new file the

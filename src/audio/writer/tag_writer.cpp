@@ -56,11 +56,12 @@ PreparedWrite prepare(const QString& url, const TagEdit& edit, const QString& re
     WriteCheckpoints::pass(checkpoints, WriteStage::Build, QString());
     const ContainerWriter* writer = containerWriter(meta.container);
     if (!writer) throw TagWriteError::blocked(QStringLiteral("this format is read-only."));
-    // One pass over the original writes the new file and takes the original's checksums (of
-    // the whole file for the backup record, of the audio for the result and the record).
-    const ByteRange audio{meta.tech.audioStart, meta.tech.audioStart + meta.tech.audioLength};
-    OriginalDigests digests;
-    w.file.emplace(rewrite.assemble(writer->pieces(meta, edit), audio, digests));
+    // The original is read as few times as its size allows for the new file, its checksums (of
+    // the whole file for the backup record, of the audio for the result and the record) and the
+    // comparison of its audio with the new file's (OriginalPass).
+    OriginalPass pass(rewrite.original(),
+                      ByteRange{meta.tech.audioStart, meta.tech.audioStart + meta.tech.audioLength});
+    w.file.emplace(rewrite.assemble(writer->pieces(meta, edit), pass));
     // A large file is on its way to the disk while it is checked; small ones are left for the
     // flush of the whole group, which writes them out together.
     if (meta.tech.fileSize >= kEarlyWritebackBytes) w.file->startWriteback();
@@ -69,7 +70,9 @@ PreparedWrite prepare(const QString& url, const TagEdit& edit, const QString& re
     // (what the audio checksum stands for, without hashing it again), its values read back.
     WriteCheckpoints::pass(checkpoints, WriteStage::Verify, w.file->path());
     const FileSource readBack = w.file->readBack();
-    verifyRebuilt(meta, rewrite.original(), TagReader::read(readBack, url), readBack, edit);
+    const FileMetadata back = TagReader::read(readBack, url);
+    verifyRebuilt(meta, back, edit, [&] { return pass.sameAudio(readBack, back.tech.audioStart); });
+    const OriginalDigests& digests = pass.digests();
     w.audioSHA = digests.audioSHA;
 
     w.backup.emplace(rewrite.stage(*w.file, [&] {

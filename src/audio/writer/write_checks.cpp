@@ -68,9 +68,15 @@ void verifyTags(const FileMetadata& before, const FileMetadata& after, const Tag
 
 void verifyRebuilt(const FileMetadata& before, const FileSource& original, const FileMetadata& after,
                    const FileSource& rebuilt, const TagEdit& edit) {
+    verifyRebuilt(before, after, edit, [&] {
+        return sameBytes(original, before.tech.audioStart, rebuilt, after.tech.audioStart, before.tech.audioLength);
+    });
+}
+
+void verifyRebuilt(const FileMetadata& before, const FileMetadata& after, const TagEdit& edit,
+                   const std::function<bool()>& sameAudio) {
     verifyAudioLength(before, after);
-    verifyAudioBytes(
-        sameBytes(original, before.tech.audioStart, rebuilt, after.tech.audioStart, before.tech.audioLength));
+    verifyAudioBytes(sameAudio());
     verifyTags(before, after, edit);
 }
 

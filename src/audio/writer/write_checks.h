@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "audio/reader/core/file_metadata.h"
 #include "audio/reader/core/file_source.h"
 #include "audio/writer/tag_edit.h"
@@ -15,5 +17,8 @@ namespace TagWriter {
 // hashing it a second time). Throws TagWriteError (verify).
 void verifyRebuilt(const FileMetadata& before, const FileSource& original, const FileMetadata& after,
                    const FileSource& rebuilt, const TagEdit& edit);
+// The same with the audio bytes compared by `sameAudio`, called once the lengths agree.
+void verifyRebuilt(const FileMetadata& before, const FileMetadata& after, const TagEdit& edit,
+                   const std::function<bool()>& sameAudio);
 
 }  // namespace TagWriter

@@ -22,24 +22,30 @@ QByteArray patterned(qsizetype size) {
 
 QString sha(const QByteArray& bytes) { return Sha256::hex(bytes.constData(), static_cast<size_t>(bytes.size())); }
 
-// The new file a pass writes, and the checksums it gives, for the original `old` on disk.
+// What a pass over the original `old` on disk writes, whether it finds the audio of what it
+// wrote the original's, and the checksums it gives.
 struct PassResult {
     QByteArray written;
+    bool sameAudio = false;
     TagWriter::OriginalDigests digests;
 };
 
-PassResult runPass(const QString& dir, const QByteArray& old, ByteRange audio, const FilePieces& pieces) {
+PassResult runPass(const QString& dir, const QByteArray& old, ByteRange audio, const FilePieces& pieces,
+                   std::uint64_t newAudioStart = 0) {
     writeAll(dir + "/old", old);
     const FileSource original = FileSource::open(dir + "/old");
     PosixFile out(::open(PosixFile::native(dir + "/new"), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    TagWriter::OriginalPass pass(original, audio);
+    pass.assemble(pieces, out.fd());
     PassResult result;
-    result.digests = TagWriter::assembleDigesting(pieces, original, audio, out.fd());
     result.written = readAll(dir + "/new");
+    result.sameAudio = pass.sameAudio(FileSource::open(dir + "/new"), newAudioStart);
+    result.digests = pass.digests();
     return result;
 }
 
-// Both ways a pass goes (one reading on the calling thread below 8 MiB, three at once from
-// there on) write the pieces in their order, whatever order their ranges have in the original,
+// Both ways a pass goes (below 8 MiB and from there on) write the pieces in their order,
+// whatever order their ranges have in the original, find the audio written the original's,
 // and give the checksums of the whole original and of its audio.
 TEST(OriginalPass, WritesThePiecesAndGivesBothChecksums) {
     const QString dir = testsupport::makeTempDir(QStringLiteral("pass"));
@@ -52,10 +58,11 @@ TEST(OriginalPass, WritesThePiecesAndGivesBothChecksums) {
         const FilePieces pieces = {FilePiece::bytes("NEW HEADER"),
                                    FilePiece::range(audio.lower, audio.upper - audio.lower), FilePiece::range(10, 50),
                                    FilePiece::bytes("tail"), FilePiece::range(n - 100, 100)};
-        const PassResult result = runPass(dir, old, audio, pieces);
+        const PassResult result = runPass(dir, old, audio, pieces, 10);
         const qsizetype middle = static_cast<qsizetype>(audio.upper - audio.lower);
         EXPECT_EQ(result.written, "NEW HEADER" + old.mid(static_cast<qsizetype>(audio.lower), middle) +
                                       old.mid(10, 50) + "tail" + old.right(100));
+        EXPECT_TRUE(result.sameAudio);
         EXPECT_EQ(result.digests.fileSHA, sha(old));
         EXPECT_EQ(result.digests.audioSHA, sha(old.mid(static_cast<qsizetype>(audio.lower), middle)));
         EXPECT_EQ(TagWriter::digestOriginal(FileSource::open(dir + "/old"), audio)->fileSHA, sha(old));
