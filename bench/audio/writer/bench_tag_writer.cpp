@@ -217,16 +217,22 @@ std::string benchmarkName(const Set& set, const Contender& contender, int round)
     return set.name + "/" + contender.name + "/round:" + std::to_string(round);
 }
 
+// Round by round, each set's contenders one after another; every other round in the reverse
+// order, so that none always comes first (after the files were last written, say).
 void registerRounds(int rounds) {
     for (int round = 1; round <= rounds; ++round)
-        for (const Set& set : sets)
-            for (const Contender& contender : set.contenders)
+        for (const Set& set : sets) {
+            std::vector<const Contender*> order;
+            for (const Contender& contender : set.contenders) order.push_back(&contender);
+            if (round % 2 == 0) std::reverse(order.begin(), order.end());
+            for (const Contender* contender : order)
                 benchmark::RegisterBenchmark(
-                    benchmarkName(set, contender, round).c_str(),
-                    [&contender, round](benchmark::State& state) { runContender(state, contender, round); })
+                    benchmarkName(set, *contender, round).c_str(),
+                    [contender, round](benchmark::State& state) { runContender(state, *contender, round); })
                     ->Iterations(1)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
+        }
 }
 
 // ---- Where a single write's time goes ----
