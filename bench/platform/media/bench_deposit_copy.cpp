@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -211,12 +212,15 @@ int main(int argc, char** argv) {
         {"Cadenzo export, side by side", ourExport},
         {"Cadenzo conversions, one after another", ourOneByOne},
     };
+    // Every other round in the reverse order, so that none always comes first.
     for (int round = 1; round <= rounds; ++round)
-        for (const auto& [name, fn] : contenders)
+        for (size_t k = 0; k < std::size(contenders); ++k) {
+            const auto& [name, fn] = contenders[round % 2 ? k : std::size(contenders) - 1 - k];
             benchmark::RegisterBenchmark((std::string(name) + "/round:" + std::to_string(round)).c_str(), fn)
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
+        }
     RoundReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
