@@ -1,5 +1,7 @@
 #include "audio/writer/original_pass.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -151,6 +153,7 @@ void OriginalPass::hash(const FileSource* rebuilt, std::uint64_t rebuiltAudioSta
             char** next = pairs[(i + 1) % 2];
             Parallel::forEach(3, [&](size_t task) {
                 if (task == 0 && i + 1 < count) load(i + 1, next[0], next[1]);
+                if (task == 0 && i > 0 && rebuilt_) letGo(i - 1);
                 if (task == 1) fileSha_.update(now[0], lengthOf(i));
                 if (task == 2) hashAudio(i, now[0], now[1]);
             });
@@ -169,6 +172,15 @@ void OriginalPass::load(std::uint64_t piece, char* into, char* fresh) {
     if (rebuilt_ && same_ && from < to &&
         !rebuilt_->readExactly(fresh, static_cast<std::int64_t>(to - from), rebuiltAudioStart_ + (from - audio_.lower)))
         same_ = false;
+}
+
+// A write reads its original's audio for the last time here: a piece of it is dropped from the
+// cache once hashed, so that the close after the rename does not have to drop a large file's
+// pages on the way out (where a program that ends waits for it). Only a hint.
+void OriginalPass::letGo(std::uint64_t piece) const {
+    if (original_.fd() >= 0 && offsetOf(piece) >= audio_.lower && offsetOf(piece) + lengthOf(piece) <= audio_.upper)
+        ::posix_fadvise(original_.fd(), static_cast<off_t>(offsetOf(piece)), static_cast<off_t>(lengthOf(piece)),
+                        POSIX_FADV_DONTNEED);
 }
 
 // Hashes the part of a piece that is audio and, while comparing, compares it with `fresh`.

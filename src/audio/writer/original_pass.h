@@ -64,6 +64,7 @@ private:
     void hash(const FileSource* rebuilt, std::uint64_t rebuiltAudioStart);
     void load(std::uint64_t piece, char* into, char* fresh);
     void hashAudio(std::uint64_t piece, const char* bytes, const char* fresh);
+    void letGo(std::uint64_t piece) const;
     void write(std::uint64_t piece, const char* bytes, int out) const;
     void finish();
     std::uint64_t offsetOf(std::uint64_t piece) const;
