@@ -3,7 +3,7 @@
 // without any flush, all on the same files and alternated round by round in one run:
 // - real sizes: 2,000 MP3s of 4 to 8 MB, each with a 230 KB cover, as one batch (each write
 //   verified and backed up, durable at the end) against `cp -r` + `sync`, mutagen in eight
-//   processes and TagLib on eight threads; 100 FLACs of about 30 MB with the same picture,
+//   processes and TagLib on eight threads; 100 three-minute FLACs with the same picture,
 //   the same way; a 200 MB WAV as fresh processes (our write_title program, mutagen, a TagLib
 //   program, `cp` + `sync`), start and exit included;
 // - small files (labelled so): 2,000 MP3s of about 20 KB, as before.
@@ -14,7 +14,6 @@
 // commas), CADENZO_BENCH_MP3S and CADENZO_BENCH_ROUNDS make a quicker run (say so with its
 // figures).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,7 +34,9 @@
 #include "audio/writer/tag_writer.h"
 #include "audio/writer/write_anchors.h"
 #include "platform/parallel.h"
+#include "support/bench_rounds.h"
 
+using benchrounds::runProgram;
 using namespace writeanchors;
 
 namespace {
@@ -59,14 +60,6 @@ int fromEnvironment(const char* name, int fallback) {
     bool ok = false;
     const int n = value.toInt(&ok);
     return ok && n > 0 ? n : fallback;
-}
-
-std::string loadAverage() {
-    double load[3] = {0, 0, 0};
-    if (getloadavg(load, 3) != 3) return "unknown";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
-    return text;
 }
 
 struct Data {
@@ -297,55 +290,28 @@ void printSteps() {
 
 // ---- Reporting ----
 
-// Keeps every round's real time, so that medians and ratios can be printed after the run.
-class RoundReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::vector<double>> seconds;  // "set/contender" -> one per round
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string name = run.benchmark_name();
-            const auto round = name.find("/round:");
-            if (round != std::string::npos)
-                seconds[name.substr(0, round)].push_back(run.GetAdjustedRealTime() / 1e3);  // unit is ms
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double median(const std::string& key) const {
-        const auto it = seconds.find(key);
-        if (it == seconds.end() || it->second.empty()) return 0;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    }
-};
-
-void printSets(const RoundReporter& r) {
+void printSets(const benchrounds::RoundReporter& r) {
     for (const Set& set : sets) {
         double yardstick = 0;
         for (const Contender& c : set.contenders)
-            if (c.yardstick) yardstick = r.median(set.name + "/" + c.name);
+            if (c.yardstick) yardstick = r.medianOf(set.name + "/" + c.name) / 1e3;
         std::printf("\n%s: %lld files, %.1f MB in all\n", set.description.c_str(),
                     static_cast<long long>(set.files.size()), double(set.bytes) / 1e6);
         for (const Contender& c : set.contenders) {
             const std::string key = set.name + "/" + c.name;
-            const double s = r.median(key);
+            const double s = r.medianOf(key) / 1e3;  // the unit is ms
             if (s <= 0) continue;
             std::printf("  %-36s %9.3f s  %9.1f files/s  (%zu rounds)", c.name.c_str(), s, double(set.files.size()) / s,
-                        r.seconds.at(key).size());
+                        r.roundsOf(key));
             if (!c.yardstick && yardstick > 0) std::printf("   %.2f x the copy's time", s / yardstick);
             std::printf("\n");
         }
     }
     if (!d.batchFreeSeconds.empty()) {
-        std::vector<double> freed = d.batchFreeSeconds;
-        std::sort(freed.begin(), freed.end());
         std::printf(
             "\n(after each batch, the replaced files' blocks were freed in the background within a further %.0f ms, "
             "median; not timed)\n",
-            freed[freed.size() / 2] * 1e3);
+            benchrounds::median(d.batchFreeSeconds) * 1e3);
     }
 }
 
@@ -359,7 +325,8 @@ int main(int argc, char** argv) {
     d.folder = temp.path();
     const int realMP3s = fromEnvironment("CADENZO_BENCH_MP3S", 2000);
     const int rounds = fromEnvironment("CADENZO_BENCH_ROUNDS", 5);
-    std::printf("Files in %s; load average at the start %s\n", qPrintable(d.folder), loadAverage().c_str());
+    std::printf("Files in %s; load average at the start %s\n", qPrintable(d.folder),
+                benchrounds::loadAverage().c_str());
 
     const realsize::Sources real = realsize::makeSources(d.folder, kFLACSeconds);
     const benchfiles::Sources small = benchfiles::makeSources(d.folder);
@@ -379,7 +346,7 @@ int main(int argc, char** argv) {
     if (wanted("flac-real")) {
         const QStringList flacs = realsize::writeFLACs(flacFolder, real, kFLACs);
         if (flacs.isEmpty()) return 1;
-        sets.push_back(folderSet("flac-real", "FLACs of about 30 MB with a 230 KB picture, new title as one batch",
+        sets.push_back(folderSet("flac-real", "three-minute FLACs with a 230 KB picture, new title as one batch",
                                  flacFolder, flacs, false));
     }
     d.wav = d.folder + QStringLiteral("/large.wav");
@@ -405,11 +372,11 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 
-    RoundReporter reporter;
+    benchrounds::RoundReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printSets(reporter);
     printSteps();
-    std::printf("\nLoad average at the end: %s\n", loadAverage().c_str());
+    std::printf("\nLoad average at the end: %s\n", benchrounds::loadAverage().c_str());
     benchmark::Shutdown();
     return 0;
 }

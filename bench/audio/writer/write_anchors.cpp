@@ -1,21 +1,20 @@
 #include "audio/writer/write_anchors.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <QDir>
 #include <QFile>
 #include <atomic>
 #include <thread>
+
+#include "support/bench_rounds.h"
 
 #ifdef CADENZO_BENCH_TAGLIB
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 #endif
 
-extern char** environ;
-
 namespace writeanchors {
+
+using benchrounds::runProgram;
 
 namespace {
 
@@ -35,16 +34,6 @@ const char* const kMutagenScript =
     "    f.save()\n";
 
 }  // namespace
-
-bool runProgram(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 

@@ -11,9 +11,6 @@
 // it lies, which our writes never do).
 namespace writeanchors {
 
-// Runs a program to its end; true when it exited with 0.
-bool runProgram(std::vector<std::string> args);
-
 std::string native(const QString& path);
 
 // `cp -r` of `folder` to `copy` (which must not exist), then `sync`.

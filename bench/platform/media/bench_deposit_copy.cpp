@@ -1,142 +1,92 @@
 // The deposit copies of a Copyright Prep export: 10 two-minute FLAC masters (24-bit, 48 kHz,
-// stereo) converted to 24-bit WAV deposits. Alternated round by round in one run, over the
-// same masters and the same conversions:
+// stereo) converted to 24-bit WAV deposits. Alternated round by round in one run (every other
+// round in the reverse order), over the same masters and the same conversions:
 //  - the export (the copies side by side on the pool, then the worksheet, checklist and plan),
 //  - our conversions one after another (makeDeposit in a loop: the cost of one),
 //  - the ffmpeg program converting the masters one after another (the anchor).
 // Before the rounds, every deposit of the export is checked to hold the samples ffmpeg writes.
-// Prints the medians, the ratios, the pool's size and the load average.
+// After them: the medians, the ratios, the cores the export kept busy, the pool's size and
+// the load average.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/parallel.h"
 #include "registration/registration_export.h"
+#include "support/bench_rounds.h"
+#include "support/bench_teardown.h"
 
 namespace {
 
 constexpr int kMasters = 10;
 constexpr int kSeconds = 120;
-
-struct Masters {
-    QString folder;
-    std::vector<RegBatch> batches;
-    QStringList files;
-};
-Masters masters;
+constexpr int kRounds = 5;
 
 bool ffmpeg(const QStringList& args) {
-    QProcess p;
-    p.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
-    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    for (const QString& arg : args) argv.push_back(QFile::encodeName(arg).toStdString());
+    return benchrounds::runProgram(std::move(argv));
 }
 
-std::string loadAverage() {
-    double load[3] = {0, 0, 0};
-    if (getloadavg(load, 3) != 3) return "unknown";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
-    return text;
-}
+struct Masters {
+    std::unique_ptr<QTemporaryDir> dir;
+    std::vector<RegBatch> batches;
+    QStringList files;
+    bool ok = false;
+};
 
 // Music-like material: pink noise under two tones and a moving level, so FLAC works as hard
 // as on a master.
-bool makeMasters(const QString& folder) {
+Masters makeMasters() {
+    Masters made;
+    made.dir = std::make_unique<QTemporaryDir>();
     const QString d = QString::number(kSeconds);
     const QString graph = "anoisesrc=color=pink:sample_rate=48000:amplitude=0.25:duration=" + d + ":seed=11[n];" +
                           "sine=frequency=220:sample_rate=48000:duration=" + d + "[a];" +
                           "sine=frequency=277:sample_rate=48000:duration=" + d + "[b];" +
                           "[n][a][b]amix=inputs=3:normalize=0,volume='0.35+0.3*sin(2*PI*t/17)':eval=frame,"
                           "aeval='val(0)|val(0)*0.9+0.05*sin(2*PI*330*t)':c=stereo";
-    const QString source = folder + "/source.flac";
-    if (!ffmpeg({"-filter_complex", graph, "-c:a", "flac", "-sample_fmt", "s32", "-bits_per_raw_sample", "24", source}))
-        return false;
+    const QString source = made.dir->filePath("source.flac");
+    if (!made.dir->isValid() ||
+        !ffmpeg({"-filter_complex", graph, "-c:a", "flac", "-sample_fmt", "s32", "-bits_per_raw_sample", "24", source}))
+        return made;
     RegBatch batch{RegKind::gruwSR, "FLAC masters", {}, {}, {}};
     for (int i = 1; i <= kMasters; ++i) {
         const QString title = QStringLiteral("Master %1").arg(i, 2, 10, QChar('0'));
-        const QString file = folder + "/" + title + ".flac";
-        if (!QFile::copy(source, file)) return false;
+        const QString file = made.dir->filePath(title + ".flac");
+        if (!QFile::copy(source, file)) return made;
         RegWork work;
         work.title = title;
         work.file = file;
         work.depositName = title + ".wav";
         batch.works.push_back(work);
-        masters.files.append(file);
+        made.files.append(file);
     }
-    masters.batches = {batch};
-    return true;
+    made.batches = {batch};
+    made.ok = true;
+    return made;
 }
 
-// A fresh folder for each round's output, removed afterwards (outside the timing).
-QString outputFolder(const char* name) {
-    const QString path = masters.folder + "/" + name;
+// A fresh folder for a round's output.
+QString outputFolder(const Masters& masters, const char* name) {
+    const QString path = masters.dir->filePath(name);
     QDir(path).removeRecursively();
     QDir().mkpath(path);
     return path;
 }
 
-// The processor time of this process so far, every thread's, in seconds.
-double processorSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// How many cores the export kept busy on average, round by round.
-std::vector<double> exportCoresBusy;
-
-void ourExport(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString out = outputFolder("export");
-        state.ResumeTiming();
-        const double processor = processorSeconds();
-        const auto start = std::chrono::steady_clock::now();
-        const RegistrationExport::Summary summary = RegistrationExport::exportPlan(masters.batches, {}, {}, out);
-        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-        exportCoresBusy.push_back((processorSeconds() - processor) / wall.count());
-        if (summary.converted != kMasters) state.SkipWithError("a deposit was not converted");
-    }
-}
-
-void ourOneByOne(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString out = outputFolder("one-by-one");
-        state.ResumeTiming();
-        for (const QString& file : masters.files)
-            RegistrationExport::makeDeposit(file, out + "/" + QFileInfo(file).completeBaseName() + ".wav");
-    }
-}
-
-void ffmpegOneByOne(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString out = outputFolder("ffmpeg");
-        state.ResumeTiming();
-        for (const QString& file : masters.files)
-            if (!ffmpeg({"-i", file, "-c:a", "pcm_s24le", out + "/" + QFileInfo(file).completeBaseName() + ".wav"}))
-                state.SkipWithError("ffmpeg failed");
-    }
-}
+QString depositName(const QString& master) { return QFileInfo(master).completeBaseName() + ".wav"; }
 
 // The samples of a WAV file: what follows its "data" chunk header.
 QByteArray samplesOf(const QString& wav) {
@@ -148,100 +98,127 @@ QByteArray samplesOf(const QString& wav) {
 }
 
 // Whether the export's deposits hold the samples ffmpeg writes for the same masters.
-bool sameSamplesAsFfmpeg() {
-    const QString ours = outputFolder("check");
-    const QString theirs = outputFolder("check-ffmpeg");
-    const RegistrationExport::Summary summary = RegistrationExport::exportPlan(masters.batches, {}, {}, ours);
+bool sameSamplesAsFfmpeg(const Masters& masters) {
+    const QString theirs = outputFolder(masters, "check-ffmpeg");
+    const RegistrationExport::Summary summary =
+        RegistrationExport::exportPlan(masters.batches, {}, {}, outputFolder(masters, "check"));
     for (const QString& file : masters.files) {
-        const QString name = QFileInfo(file).completeBaseName() + ".wav";
-        if (!ffmpeg({"-i", file, "-c:a", "pcm_s24le", theirs + "/" + name})) return false;
-        QDirIterator deposit(summary.folder, {name}, QDir::Files, QDirIterator::Subdirectories);
-        const QByteArray a = deposit.hasNext() ? samplesOf(deposit.next()) : QByteArray();
-        if (a.isEmpty() || a != samplesOf(theirs + "/" + name)) return false;
+        if (!ffmpeg({"-i", file, "-c:a", "pcm_s24le", theirs + "/" + depositName(file)})) return false;
+        QDirIterator deposit(summary.folder, {depositName(file)}, QDir::Files, QDirIterator::Subdirectories);
+        const QByteArray ours = deposit.hasNext() ? samplesOf(deposit.next()) : QByteArray();
+        if (ours.isEmpty() || ours != samplesOf(theirs + "/" + depositName(file))) return false;
     }
     return true;
 }
 
-class RoundReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::vector<double>> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            if (!run.error_occurred) seconds[name.substr(0, name.find("/round:"))].push_back(run.GetAdjustedRealTime());
+// The masters, made and checked once, on first use.
+const Masters& masters() {
+    static const Masters made = [] {
+        std::printf("Load average at the start: %s\n", benchrounds::loadAverage().c_str());
+        Masters m = makeMasters();
+        if (m.ok && !sameSamplesAsFfmpeg(m)) {
+            std::fprintf(stderr, "The export's deposits do not hold the samples ffmpeg writes.\n");
+            m.ok = false;
         }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double median(const std::string& name) const {
-        const auto it = seconds.find(name);
-        if (it == seconds.end() || it->second.empty()) return 0;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    }
+        return m;
+    }();
+    return made;
+}
+
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Every round's seconds per contender, and the cores the export kept busy in each of its rounds.
+std::map<std::string, std::vector<double>> roundSeconds;
+std::vector<double> exportCoresBusy;
+
+bool ourExport(const QString& out) {
+    const double processor = processorSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    const RegistrationExport::Summary summary = RegistrationExport::exportPlan(masters().batches, {}, {}, out);
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    exportCoresBusy.push_back((processorSeconds() - processor) / wall.count());
+    return summary.converted == kMasters;
+}
+
+bool ourOneByOne(const QString& out) {
+    for (const QString& file : masters().files)
+        if (RegistrationExport::makeDeposit(file, out + "/" + depositName(file)) !=
+            RegistrationExport::DepositResult::converted)
+            return false;
+    return true;
+}
+
+bool ffmpegOneByOne(const QString& out) {
+    for (const QString& file : masters().files)
+        if (!ffmpeg({"-i", file, "-c:a", "pcm_s24le", out + "/" + depositName(file)})) return false;
+    return true;
+}
+
+struct Contender {
+    const char* name;
+    bool (*convert)(const QString& outputFolder);
+};
+constexpr Contender kContenders[] = {
+    {"ffmpeg program, one after another", ffmpegOneByOne},
+    {"Cadenzo export, side by side", ourExport},
+    {"Cadenzo conversions, one after another", ourOneByOne},
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // The plan document is drawn with fonts, which need a GUI application (no display).
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
-    QCoreApplication::setApplicationName(QStringLiteral("CadenzoBench"));
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir temp;
-    masters.folder = temp.path();
-    std::printf("Load average at the start: %s\n", loadAverage().c_str());
-    if (!temp.isValid() || !makeMasters(temp.path())) {
-        std::fprintf(stderr, "ffmpeg could not make the masters: nothing to measure.\n");
-        return 0;
+void runRound(benchmark::State& state, const Contender& contender) {
+    if (!masters().ok) {
+        state.SkipWithError("ffmpeg could not make the masters");
+        return;
     }
-    if (!sameSamplesAsFfmpeg()) {
-        std::fprintf(stderr, "The export's deposits do not hold the samples ffmpeg writes.\n");
-        return 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString out = outputFolder(masters(), "out");
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = contender.convert(out);
+        roundSeconds[contender.name].push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!ok) state.SkipWithError("a conversion failed");
     }
-    const int rounds = 5;
-    using Bench = void (*)(benchmark::State&);
-    const std::pair<const char*, Bench> contenders[] = {
-        {"ffmpeg program, one after another", ffmpegOneByOne},
-        {"Cadenzo export, side by side", ourExport},
-        {"Cadenzo conversions, one after another", ourOneByOne},
-    };
-    // Every other round in the reverse order, so that none always comes first.
-    for (int round = 1; round <= rounds; ++round)
-        for (size_t k = 0; k < std::size(contenders); ++k) {
-            const auto& [name, fn] = contenders[round % 2 ? k : std::size(contenders) - 1 - k];
-            benchmark::RegisterBenchmark((std::string(name) + "/round:" + std::to_string(round)).c_str(), fn)
+}
+
+void printSummary() {
+    const double cli = benchrounds::median(roundSeconds[kContenders[0].name]);
+    std::printf(
+        "\n%d FLAC masters of %d s (24-bit, 48 kHz, stereo) to 24-bit WAV deposits; pool of %d threads; medians "
+        "of %d rounds\n",
+        kMasters, kSeconds, Parallel::poolSize(), kRounds);
+    for (const Contender& c : kContenders) {
+        const double seconds = benchrounds::median(roundSeconds[c.name]);
+        if (seconds <= 0) continue;
+        std::printf("  %-42s %8.0f ms", c.name, seconds * 1e3);
+        if (cli > 0 && c.convert != kContenders[0].convert)
+            std::printf("   the ffmpeg program's time / this = %.2f", cli / seconds);
+        std::printf("\n");
+    }
+    if (!exportCoresBusy.empty())
+        std::printf("  the export kept %.1f cores busy on average (median)\n", benchrounds::median(exportCoresBusy));
+    std::printf("Load average at the end: %s\n", benchrounds::loadAverage().c_str());
+}
+
+// Every other round in the reverse order, so that none always comes first.
+[[maybe_unused]] const bool registered = [] {
+    const size_t count = std::size(kContenders);
+    for (int round = 1; round <= kRounds; ++round)
+        for (size_t k = 0; k < count; ++k) {
+            const Contender& c = kContenders[round % 2 ? k : count - 1 - k];
+            benchmark::RegisterBenchmark((std::string(c.name) + "/round:" + std::to_string(round)).c_str(),
+                                         [&c](benchmark::State& state) { runRound(state, c); })
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
-    RoundReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchsupport::atEnd(printSummary);
+    return true;
+}();
 
-    const double cli = reporter.median(contenders[0].first);
-    std::printf(
-        "\n%d FLAC masters of %d s (24-bit, 48 kHz, stereo) to 24-bit WAV deposits; pool of %d threads; "
-        "medians of %d rounds\n",
-        kMasters, kSeconds, Parallel::poolSize(), rounds);
-    for (const auto& [name, fn] : contenders) {
-        const double ms = reporter.median(name);
-        if (ms <= 0) continue;
-        std::printf("  %-42s %8.0f ms", name, ms);
-        if (cli > 0 && name != contenders[0].first) std::printf("   the ffmpeg program's time / this = %.2f", cli / ms);
-        std::printf("\n");
-    }
-    if (!exportCoresBusy.empty()) {
-        std::sort(exportCoresBusy.begin(), exportCoresBusy.end());
-        std::printf("  the export kept %.1f cores busy on average (median)\n",
-                    exportCoresBusy[exportCoresBusy.size() / 2]);
-    }
-    std::printf("Load average at the end: %s\n", loadAverage().c_str());
-    benchmark::Shutdown();
-    return 0;
-}
+}  // namespace

@@ -45,11 +45,7 @@ const Fault kFaults[] = {
      [](const QString& newFile, const QString&, const QString&) {
          // One byte in the middle of the new file's audio changes.
          const FileMetadata meta = TagReader::read(newFile);
-         QFile f(newFile);
-         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-         f.seek(static_cast<qint64>(meta.tech.audioStart + meta.tech.audioLength / 2));
-         const char c = static_cast<char>(f.peek(1).at(0) ^ 0x55);
-         f.write(&c, 1);
+         ASSERT_TRUE(flipBits(newFile, static_cast<qint64>(meta.tech.audioStart + meta.tech.audioLength / 2), 0x55));
      }},
     {"backup fails", WriteStage::Backup, TagWriteError::Kind::Io, false,
      [](const QString&, const QString&, const QString& backups) {
@@ -157,11 +153,7 @@ TEST(TagWriteFaults, AChangedByteAnywhereInALargeFileIsCaught) {
         checkpoints.reached = [&](WriteStage stage, const QString& newFile) {
             if (stage != WriteStage::Verify) return;
             const FileMetadata rebuilt = TagReader::read(newFile);
-            QFile f(newFile);
-            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-            f.seek(static_cast<qint64>(rebuilt.tech.audioStart + at));
-            const char c = static_cast<char>(f.peek(1).at(0) ^ 0x01);
-            f.write(&c, 1);
+            ASSERT_TRUE(flipBits(newFile, static_cast<qint64>(rebuilt.tech.audioStart + at), 0x01));
         };
         TagEdit edit;
         edit.set[TagKey::title] = QStringLiteral("Never written");
