@@ -120,7 +120,7 @@ struct Contender {
     std::string name;
     std::function<bool(int round)> timed;  // true when the work succeeded
     std::function<void()> untimed;         // what is put back afterwards, outside the timing
-    bool yardstick = false;                // the copy every other contender is held against
+    bool yardstick = false;                // a copy every other contender is held against
 };
 
 struct Set {
@@ -190,6 +190,12 @@ Set largeWAVSet() {
     const QString copy = wav + QStringLiteral(".copy");
     set.contenders.push_back(
         {"cp + sync", [wav, copy](int) { return copyFileAndSync(wav, copy); }, [copy] { removeCopy(copy); }, true});
+    // Like a rewrite, which frees the replaced file's blocks, a copy over an earlier one frees
+    // that one's (in the copy's open, where a rewrite frees them on the way out).
+    const QString earlier = wav + QStringLiteral(".earlier");
+    QFile::copy(wav, earlier);
+    set.contenders.push_back(
+        {"cp + sync over an earlier copy", [wav, earlier](int) { return copyFileAndSync(wav, earlier); }, {}, true});
     const QString backups = d.folder + QStringLiteral("/process-backups");
     set.contenders.push_back(
         {"Cadenzo (write_title)",
@@ -292,9 +298,9 @@ void printSteps() {
 
 void printSets(const benchrounds::RoundReporter& r) {
     for (const Set& set : sets) {
-        double yardstick = 0;
+        std::vector<std::pair<std::string, double>> yardsticks;
         for (const Contender& c : set.contenders)
-            if (c.yardstick) yardstick = r.medianOf(set.name + "/" + c.name) / 1e3;
+            if (c.yardstick) yardsticks.emplace_back(c.name, r.medianOf(set.name + "/" + c.name) / 1e3);
         std::printf("\n%s: %lld files, %.1f MB in all\n", set.description.c_str(),
                     static_cast<long long>(set.files.size()), double(set.bytes) / 1e6);
         for (const Contender& c : set.contenders) {
@@ -303,7 +309,9 @@ void printSets(const benchrounds::RoundReporter& r) {
             if (s <= 0) continue;
             std::printf("  %-36s %9.3f s  %9.1f files/s  (%zu rounds)", c.name.c_str(), s, double(set.files.size()) / s,
                         r.roundsOf(key));
-            if (!c.yardstick && yardstick > 0) std::printf("   %.2f x the copy's time", s / yardstick);
+            if (!c.yardstick)
+                for (const auto& [name, seconds] : yardsticks)
+                    if (seconds > 0) std::printf("   %.2f x %s", s / seconds, name.c_str());
             std::printf("\n");
         }
     }

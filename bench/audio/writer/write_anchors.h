@@ -15,7 +15,7 @@ std::string native(const QString& path);
 
 // `cp -r` of `folder` to `copy` (which must not exist), then `sync`.
 bool copyFolderAndSync(const QString& folder, const QString& copy);
-// `cp` of `file` to `copy` (which must not exist), then `sync` of the copy: both as processes.
+// `cp` of `file` to `copy`, then `sync` of the copy: both as processes.
 bool copyFileAndSync(const QString& file, const QString& copy);
 // Removes a copy made above and lets the file system settle (`sync`), outside any timing.
 void removeCopy(const QString& copy);
