@@ -241,6 +241,7 @@ constexpr std::array<const char*, 7> kSteps = {"read",   "build pieces", "assemb
 
 struct StepTimes {
     std::array<double, kSteps.size()> seconds{};
+    double processorSeconds = 0;  // of the whole process, every thread's, during the writes
     int writes = 0;
 };
 std::map<std::string, StepTimes> stepTimes;
@@ -249,6 +250,7 @@ std::map<std::string, StepTimes> stepTimes;
 // folders counts with the replace.
 void timedWrite(const QString& path, const TagEdit& edit, const TagBackupStore& store, StepTimes& times) {
     std::array<Clock::time_point, kSteps.size() + 1> marks{};
+    const double processor = benchrounds::processorSeconds();
     marks[0] = Clock::now();
     WriteCheckpoints checkpoints;
     checkpoints.reached = [&marks](WriteStage stage, const QString&) {
@@ -259,6 +261,7 @@ void timedWrite(const QString& path, const TagEdit& edit, const TagBackupStore& 
     marks.back() = Clock::now();
     for (size_t i = 0; i < kSteps.size(); ++i)
         times.seconds[i] += std::chrono::duration<double>(marks[i + 1] - marks[i]).count();
+    times.processorSeconds += benchrounds::processorSeconds() - processor;
     ++times.writes;
 }
 
@@ -279,9 +282,12 @@ void singleWrites(benchmark::State& state, const QString& path, const std::strin
 }
 
 void printSteps() {
-    std::printf("\nWhere a single write's time goes, in this process (milliseconds per write):\n%-22s", "");
+    std::printf(
+        "\nWhere a single write's time goes, in this process (milliseconds per write; processor: every thread's "
+        "time):\n%-22s",
+        "");
     for (const char* step : kSteps) std::printf("%13s", step);
-    std::printf("%13s\n", "total");
+    std::printf("%13s%13s\n", "total", "processor");
     for (const auto& [name, times] : stepTimes) {
         if (times.writes == 0) continue;
         std::printf("%-22s", name.c_str());
@@ -290,7 +296,7 @@ void printSteps() {
             std::printf("%13.3f", s * 1e3 / times.writes);
             total += s;
         }
-        std::printf("%13.3f\n", total * 1e3 / times.writes);
+        std::printf("%13.3f%13.3f\n", total * 1e3 / times.writes, times.processorSeconds * 1e3 / times.writes);
     }
 }
 

@@ -8,7 +8,6 @@
 // After them: the medians, the ratios, the cores the export kept busy, the pool's size and
 // the load average.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -125,23 +124,16 @@ const Masters& masters() {
     return made;
 }
 
-double processorSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // Every round's seconds per contender, and the cores the export kept busy in each of its rounds.
 std::map<std::string, std::vector<double>> roundSeconds;
 std::vector<double> exportCoresBusy;
 
 bool ourExport(const QString& out) {
-    const double processor = processorSeconds();
+    const double processor = benchrounds::processorSeconds();
     const auto start = std::chrono::steady_clock::now();
     const RegistrationExport::Summary summary = RegistrationExport::exportPlan(masters().batches, {}, {}, out);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    exportCoresBusy.push_back((processorSeconds() - processor) / wall.count());
+    exportCoresBusy.push_back((benchrounds::processorSeconds() - processor) / wall.count());
     return summary.converted == kMasters;
 }
 
