@@ -1,9 +1,10 @@
 // The writer on damaged files held in memory: each file is read, then for an empty edit and
 // for a title edit the pieces of the new file are built, assembled on the one pass over the
-// original that also takes its checksums, read again and checked as a write checks them. A refusal (by the builder or
-// by the checks) is fine; a new file that passes the checks while its audio differs from the old one's, or its common
-// values are not the old ones (the title as written), is a finding. The first byte picks the file name's extension,
-// which decides the container where the content does not.
+// original that also takes its checksums, read again and checked as a write checks them. A
+// refusal (by the builder or by the checks) is fine; a new file that passes the checks while
+// its audio differs from the old one's, or its common values are not the old ones (the title
+// as written), or checksums of the pass that are not the file's, is a finding. The first byte
+// picks the file name's extension, which decides the container where the content does not.
 #include <sys/mman.h>
 
 #include <cstddef>

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <optional>
 
 #include "audio/reader/core/file_bytes.h"
 #include "audio/reader/tag_reader.h"
@@ -64,6 +65,21 @@ const Fault kFaults[] = {
 
 void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.name; }
 
+// Writes a title that is never to arrive: the error the write was refused with (a write that
+// went through fails the test).
+std::optional<TagWriteError> refusal(const QString& path, const TagBackupStore& store,
+                                     const WriteCheckpoints& checkpoints) {
+    TagEdit edit;
+    edit.set[TagKey::title] = QStringLiteral("Never written");
+    try {
+        TagWriter::write(path, edit, "Test", std::nullopt, store, &checkpoints);
+    } catch (const TagWriteError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "the write succeeded";
+    return std::nullopt;
+}
+
 class TagWriteFaults : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(TagWriteFaults, OriginalUntouchedAndNothingLeft) {
@@ -83,13 +99,8 @@ TEST_P(TagWriteFaults, OriginalUntouchedAndNothingLeft) {
         checkpoints.reached = [&](WriteStage stage, const QString& newFile) {
             if (stage == fault.stage) fault.act(newFile, fixture.path, backups);
         };
-        TagEdit edit;
-        edit.set[TagKey::title] = QStringLiteral("Never written");
-        try {
-            TagWriter::write(fixture.path, edit, "Test", std::nullopt, store, &checkpoints);
-            ADD_FAILURE() << "the write succeeded";
-        } catch (const TagWriteError& e) {
-            EXPECT_EQ(e.kind(), fault.kind) << e.what();
+        if (const auto error = refusal(fixture.path, store, checkpoints)) {
+            EXPECT_EQ(error->kind(), fault.kind) << error->what();
         }
         if (fault.stage == WriteStage::Replace && QString(fault.name).startsWith("file changed")) {
             EXPECT_EQ(readAll(fixture.path), before + "x");
@@ -155,14 +166,8 @@ TEST(TagWriteFaults, AChangedByteAnywhereInALargeFileIsCaught) {
             const FileMetadata rebuilt = TagReader::read(newFile);
             ASSERT_TRUE(flipBits(newFile, static_cast<qint64>(rebuilt.tech.audioStart + at), 0x01));
         };
-        TagEdit edit;
-        edit.set[TagKey::title] = QStringLiteral("Never written");
-        try {
-            TagWriter::write(fixture.path, edit, "Test", std::nullopt, store, &checkpoints);
-            ADD_FAILURE() << "the write succeeded";
-        } catch (const TagWriteError& e) {
-            EXPECT_EQ(e, TagWriteError::verify(QStringLiteral("the audio bytes are not identical.")));
-        }
+        EXPECT_EQ(refusal(fixture.path, store, checkpoints),
+                  TagWriteError::verify(QStringLiteral("the audio bytes are not identical.")));
         EXPECT_EQ(readAll(fixture.path), before);
     }
     EXPECT_TRUE(store.all().isEmpty());
