@@ -3,10 +3,12 @@
 // round in the reverse order), over the same masters and the same conversions:
 //  - the export (the copies side by side on the pool, then the worksheet, checklist and plan),
 //  - our conversions one after another (makeDeposit in a loop: the cost of one),
-//  - the ffmpeg program converting the masters one after another (the anchor).
+//  - the ffmpeg program converting the masters one after another (the anchor),
+//  - the ffmpeg program converting them side by side, as many processes at once as the export
+//    has threads (the same work done the same way, for fairness).
 // Before the rounds, every deposit of the export is checked to hold the samples ffmpeg writes.
-// After them: the medians, the ratios, the cores the export kept busy, the pool's size and
-// the load average.
+// After them: the medians, the ratios to both ways of running ffmpeg, the cores the export
+// kept busy, the pool's size and the load average.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -14,11 +16,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/parallel.h"
@@ -151,6 +155,21 @@ bool ffmpegOneByOne(const QString& out) {
     return true;
 }
 
+// As many ffmpeg processes at once as the export has threads, each taking the next master.
+bool ffmpegSideBySide(const QString& out) {
+    const QStringList& files = masters().files;
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> ok{true};
+    std::vector<std::thread> runs;
+    for (int p = 0; p < Parallel::poolSize(); ++p)
+        runs.emplace_back([&] {
+            for (qsizetype i; (i = next++) < files.size();)
+                if (!ffmpeg({"-i", files[i], "-c:a", "pcm_s24le", out + "/" + depositName(files[i])})) ok = false;
+        });
+    for (std::thread& run : runs) run.join();
+    return ok;
+}
+
 struct Contender {
     const char* name;
     bool (*convert)(const QString& outputFolder);
@@ -159,6 +178,7 @@ constexpr Contender kContenders[] = {
     {"ffmpeg program, one after another", ffmpegOneByOne},
     {"Cadenzo export, side by side", ourExport},
     {"Cadenzo conversions, one after another", ourOneByOne},
+    {"ffmpeg program, side by side", ffmpegSideBySide},
 };
 
 void runRound(benchmark::State& state, const Contender& contender) {
@@ -179,17 +199,21 @@ void runRound(benchmark::State& state, const Contender& contender) {
 }
 
 void printSummary() {
-    const double cli = benchrounds::median(roundSeconds[kContenders[0].name]);
     std::printf(
         "\n%d FLAC masters of %d s (24-bit, 48 kHz, stereo) to 24-bit WAV deposits; pool of %d threads; medians "
         "of %d rounds\n",
         kMasters, kSeconds, Parallel::poolSize(), kRounds);
+    // Ours beside both ways of running the ffmpeg program: the ratio is its time / ours.
+    const double oneByOne = benchrounds::median(roundSeconds[kContenders[0].name]);
+    const double sideBySide = benchrounds::median(roundSeconds[kContenders[3].name]);
     for (const Contender& c : kContenders) {
         const double seconds = benchrounds::median(roundSeconds[c.name]);
         if (seconds <= 0) continue;
         std::printf("  %-42s %8.0f ms", c.name, seconds * 1e3);
-        if (cli > 0 && c.convert != kContenders[0].convert)
-            std::printf("   the ffmpeg program's time / this = %.2f", cli / seconds);
+        if (std::string(c.name).starts_with("Cadenzo")) {
+            if (oneByOne > 0) std::printf("   ffmpeg one after another %.2f x", oneByOne / seconds);
+            if (sideBySide > 0) std::printf("   ffmpeg side by side %.2f x", sideBySide / seconds);
+        }
         std::printf("\n");
     }
     if (!exportCoresBusy.empty())
