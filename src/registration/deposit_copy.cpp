@@ -4,20 +4,18 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cstdio>
-#include <vector>
 
 #include "model/audio_formats.h"
 #include "platform/error.h"
 #include "platform/media/audio_decoder.h"
 #include "platform/media/audio_encoder.h"
+#include "platform/media/audio_transfer.h"
 #include "registration/registration_export.h"
 
 namespace RegistrationExport {
 
 namespace {
 
-// Audio is converted in blocks of this many frames, so any length fits in memory.
-constexpr int64_t kConversionFrames = 65'536;
 // Plain copies move at most this many bytes at a time.
 constexpr qint64 kCopyPiece = 4 * 1024 * 1024;
 
@@ -52,13 +50,7 @@ DepositResult convertInto(const QString& source, const QString& target, bool toA
     AudioEncoder encoder(target, {.format = toAAC ? AudioEncoder::Format::aacM4A : AudioEncoder::Format::pcm24WAV,
                                   .sampleRate = format.sampleRate,
                                   .channels = format.channels});
-    std::vector<std::vector<float>> buffers(size_t(format.channels), std::vector<float>(size_t(kConversionFrames)));
-    std::vector<float*> planes;
-    for (auto& buffer : buffers) planes.push_back(buffer.data());
-    while (const int64_t frames = decoder.read(planes.data(), kConversionFrames)) {
-        if (stop.stop_requested()) return DepositResult::cancelled;
-        encoder.write(planes.data(), frames);
-    }
+    if (!transferAudio(decoder, encoder, stop)) return DepositResult::cancelled;
     encoder.finish();
     return DepositResult::converted;
 }

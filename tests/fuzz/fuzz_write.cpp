@@ -1,9 +1,10 @@
 // The writer on damaged files held in memory: each file is read, then for an empty edit and
-// for a title edit the pieces of the new file are built, assembled, read again and checked as
-// a write checks them. A refusal (by the builder or by the checks) is fine; a new file that
-// passes the checks while its audio differs from the old one's, or its common values are not
-// the old ones (the title as written), is a finding. The first byte picks the file name's
-// extension, which decides the container where the content does not.
+// for a title edit the pieces of the new file are built, assembled on the one pass over the
+// original that also takes its checksums, read again and checked as a write checks them. A
+// refusal (by the builder or by the checks) is fine; a new file that passes the checks while
+// its audio differs from the old one's, or its common values are not the old ones (the title
+// as written), or checksums of the pass that are not the file's, is a finding. The first byte
+// picks the file name's extension, which decides the container where the content does not.
 #include <sys/mman.h>
 
 #include <cstddef>
@@ -13,7 +14,7 @@
 
 #include "audio/reader/tag_reader.h"
 #include "audio/writer/container_writers.h"
-#include "audio/writer/file_assembly.h"
+#include "audio/writer/original_pass.h"
 #include "audio/writer/tag_write_error.h"
 #include "audio/writer/tag_writer.h"
 #include "audio/writer/write_checks.h"
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (meta.writeBlock || meta.tech.audioLength == 0 || !writer) return 0;
     const auto audio = original.sha256(audioOf(meta));
     if (!audio) finding("the audio range of a writable file lies outside it");
+    const auto whole = original.sha256();
 
     for (const bool withTitle : {false, true}) {
         TagEdit edit;
@@ -53,18 +55,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int fd = ::memfd_create("rebuilt", MFD_CLOEXEC);
         if (fd < 0) return 0;
         FileSource rebuilt = FileSource::adopt(fd);
+        TagWriter::OriginalPass pass(original, audioOf(meta));
         try {
-            TagWriter::assemble(pieces, original, rebuilt.fd());
+            pass.assemble(pieces, rebuilt.fd());
         } catch (const TagWriteError& e) {
             finding("the pieces reach outside the file:", e.text());
         }
         rebuilt = FileSource::adopt(::dup(rebuilt.fd()));  // sized as assembled
         const FileMetadata back = TagReader::read(rebuilt, name);
         try {
-            TagWriter::verifyRebuilt(meta, original, back, rebuilt, edit);
+            TagWriter::verifyRebuilt(meta, back, edit, [&] { return pass.sameAudio(rebuilt, back.tech.audioStart); });
         } catch (const TagWriteError&) {
             continue;  // refused before the file would be replaced
         }
+        const TagWriter::OriginalDigests& digests = pass.digests();
+        if (digests.audioSHA != audio || digests.fileSHA != whole)
+            finding("the checksums of the pass are not the file's:",
+                    digests.fileSHA + QLatin1Char(' ') + digests.audioSHA);
         if (back.tech.audioLength != meta.tech.audioLength || rebuilt.sha256(audioOf(back)) != audio)
             finding("the audio changed:", QStringLiteral("%1 bytes at %2 became %3 bytes at %4")
                                               .arg(meta.tech.audioLength)

@@ -15,8 +15,6 @@ namespace TagWriter {
 
 namespace {
 
-const QString kEndedEarly = QStringLiteral("the original file ended early.");
-
 [[noreturn]] void fail(int error) { throw TagWriteError::io(PosixFile::errnoSentence(error)); }
 
 // Writes a run of byte pieces with as few system calls as their count allows.
@@ -46,7 +44,7 @@ public:
 
     void copy(std::uint64_t offset, std::uint64_t length) {
         if (length == 0) return;
-        if (offset > from_.size() || length > from_.size() - offset) throw TagWriteError::io(kEndedEarly);
+        if (offset > from_.size() || length > from_.size() - offset) throw originalEndedEarly();
         while (length > 0) {
             const auto n = static_cast<std::int64_t>(std::min<std::uint64_t>(length, kCopyPieceBytes));
             const std::int64_t copied = kernelCopy_ ? copyInKernel(offset, n) : copyThroughMemory(offset, n);
@@ -62,7 +60,7 @@ private:
             auto from = static_cast<off_t>(offset);
             const ssize_t copied = ::copy_file_range(from_.fd(), &from, out_, nullptr, static_cast<size_t>(n), 0);
             if (copied > 0) return copied;
-            if (copied == 0) throw TagWriteError::io(kEndedEarly);  // the file shrank since it was opened
+            if (copied == 0) throw originalEndedEarly();  // the file shrank since it was opened
             if (errno == EINTR) continue;
             if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL && errno != EBADF)
                 fail(errno);
@@ -74,7 +72,7 @@ private:
     std::int64_t copyThroughMemory(std::uint64_t offset, std::int64_t n) {
         // Allocated once, and not zero-filled: every byte is read into before it is used.
         if (!buffer_) buffer_.reset(new char[kCopyPieceBytes]);
-        if (!from_.readExactly(buffer_.get(), n, offset)) throw TagWriteError::io(kEndedEarly);
+        if (!from_.readExactly(buffer_.get(), n, offset)) throw originalEndedEarly();
         if (const int error = PosixFile::writeAll(out_, buffer_.get(), n)) fail(error);
         return n;
     }
@@ -86,6 +84,8 @@ private:
 };
 
 }  // namespace
+
+TagWriteError originalEndedEarly() { return TagWriteError::io(QStringLiteral("the original file ended early.")); }
 
 void assemble(const FilePieces& pieces, const FileSource& from, int out) {
     RangeCopier copier(from, out);

@@ -4,11 +4,16 @@
 
 #include "audio/reader/core/file_source.h"
 #include "audio/writer/file_parts.h"
+#include "audio/writer/tag_write_error.h"
 
 namespace TagWriter {
 
 // Largest stretch of the old file held in memory while copying a range piece.
 inline constexpr std::int64_t kCopyPieceBytes = 4 * 1024 * 1024;
+
+// The error of a copy from a file that holds fewer bytes than its pieces ask for (it shrank
+// since it was read, say): "the original file ended early.".
+TagWriteError originalEndedEarly();
 
 // Writes the concatenation of `pieces` to the descriptor `out` (from its current position),
 // copying range pieces from `from` (in the kernel where the file system allows, else through

@@ -99,6 +99,14 @@ FileRewrite::~FileRewrite() {
 FileMetadata FileRewrite::read() const { return TagReader::read(original_, path_); }
 
 NewFile FileRewrite::assemble(const FilePieces& pieces) const {
+    return create([&](int fd) { TagWriter::assemble(pieces, original_, fd); });
+}
+
+NewFile FileRewrite::assemble(const FilePieces& pieces, TagWriter::OriginalPass& pass) const {
+    return create([&](int fd) { pass.assemble(pieces, fd); });
+}
+
+NewFile FileRewrite::create(const std::function<void(int fd)>& write) const {
     const QFileInfo info(resolved_);
     const QString name = QStringLiteral(".") + info.fileName() + kTemporaryMark +
                          QString::number(QRandomGenerator::global()->generate64(), 16);
@@ -108,7 +116,7 @@ NewFile FileRewrite::assemble(const FilePieces& pieces) const {
     if (!file) failGoneOr(TagWriteError::io(QStringLiteral("could not create the temporary file.")));
     NewFile result(path, std::move(file));
     try {
-        TagWriter::assemble(pieces, original_, result.fd());
+        write(result.fd());
     } catch (const TagWriteError& e) {
         failGoneOr(e);
     }

@@ -12,6 +12,7 @@
 #include "audio/reader/core/file_metadata.h"
 #include "audio/reader/core/file_source.h"
 #include "audio/writer/file_parts.h"
+#include "audio/writer/original_pass.h"
 #include "audio/writer/posix_file.h"
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_write_error.h"
@@ -103,6 +104,9 @@ public:
     // Creates the new file beside the original and writes `pieces` into it (range pieces are
     // copied from the original). Not flushed yet. Throws TagWriteError (io).
     NewFile assemble(const FilePieces& pieces) const;
+    // The same through `pass` (over this rewrite's original), which takes the original's
+    // checksums on the way where that costs least.
+    NewFile assemble(const FilePieces& pieces, TagWriter::OriginalPass& pass) const;
 
     // The steps before the last ones: checks that the original is unchanged, backs up its
     // present state (`backup` writes the backup file, not flushed), and gives the new file the
@@ -127,6 +131,9 @@ public:
     [[noreturn]] void failGoneOr(const TagWriteError& error) const;
 
 private:
+    // Creates the new file and has `write` fill it through its descriptor.
+    NewFile create(const std::function<void(int fd)>& write) const;
+
     QString path_;
     QString resolved_;
     const WriteCheckpoints* checkpoints_;

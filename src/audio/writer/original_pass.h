@@ -1,30 +1,97 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "audio/reader/core/file_source.h"
+#include "audio/writer/file_parts.h"
+#include "platform/sha256.h"
 
 namespace TagWriter {
 
-// What one pass over the file a write replaces finds.
+// The checksums of the file a write replaces.
 struct OriginalDigests {
-    QString fileSHA;        // SHA-256 of the whole file
-    QString audioSHA;       // SHA-256 of its audio bytes
-    bool audioSame = true;  // whether the new file holds those audio bytes (when one was given)
+    QString fileSHA;   // SHA-256 of the whole file
+    QString audioSHA;  // SHA-256 of its audio bytes
 };
 
-// Reads `original` once, in pieces, for the SHA-256 of the whole file and of its `audio`
-// range, and with `rebuilt` compares that range with the rebuilt file's audio from
-// `rebuiltAudioStart` (of the same length) on the way. The pieces go into buffers each thread
-// keeps for the next pass; a large file is hashed on two threads while the next pieces are
-// read. Absent when a read fails or a range lies outside its file.
-std::optional<OriginalDigests> digestOriginal(const FileSource& original, ByteRange audio,
-                                              const FileSource* rebuilt = nullptr, std::uint64_t rebuiltAudioStart = 0);
+// What a write reads of the file it replaces: the new file's bytes, the original's checksums
+// (of the whole file for the backup record, of the audio for the result and the record) and
+// the proof that the new file holds the same audio, each taken where it costs least.
+//
+// A file below 8 MiB is read once, in order, while the new file is written from it: each piece
+// is hashed for both checksums and written while it is at hand; the new file's audio is then
+// compared with the original's. A larger one is copied in the kernel; once it is written (and
+// on its way to the disk) the original is read once for both checksums, hashed on two threads
+// while the next piece is read, and its audio compared on the way with the new file's. The
+// pieces go into buffers each thread keeps for its next pass.
+class OriginalPass {
+public:
+    // `audio` is the range of the original's audio bytes.
+    OriginalPass(const FileSource& original, ByteRange audio);
+    OriginalPass(const OriginalPass&) = delete;
+    OriginalPass& operator=(const OriginalPass&) = delete;
+
+    // Writes the concatenation of `pieces` to the descriptor `out` from offset 0. Does not
+    // flush. Throws TagWriteError (io): "the original file ended early." when a range piece
+    // reaches past the end of the original or a read comes back short, "the file could not be
+    // read." when the audio lies outside the original, else the failing write's own text.
+    void assemble(const FilePieces& pieces, int out);
+
+    // Once the new file is written and read back as `rebuilt`: whether its bytes from
+    // `rebuiltAudioStart`, as many as the original's audio, are the original's audio. Throws
+    // TagWriteError (io), "the file could not be read.", when the original cannot be read whole.
+    bool sameAudio(const FileSource& rebuilt, std::uint64_t rebuiltAudioStart);
+
+    // The checksums (reading the original for them if neither step above did). Throws like
+    // sameAudio().
+    const OriginalDigests& digests();
+
+private:
+    // Where the bytes of a range piece come from in the original and go to in the new file.
+    struct Placement {
+        std::uint64_t from = 0;  // the first byte in the original
+        std::uint64_t to = 0;    // one past the last
+        std::uint64_t at = 0;    // where the first goes in the new file
+    };
+
+    bool hashed() const { return digests_.has_value(); }
+    void checkAudioRange() const;
+    void place(const FilePieces& pieces, int out);
+    void hash(const FileSource* rebuilt, std::uint64_t rebuiltAudioStart);
+    void load(std::uint64_t piece, char* into, char* fresh);
+    void hashAudio(std::uint64_t piece, const char* bytes, const char* fresh);
+    void letGo(std::uint64_t piece) const;
+    void write(std::uint64_t piece, const char* bytes, int out) const;
+    void finish();
+    std::uint64_t offsetOf(std::uint64_t piece) const;
+    std::uint64_t lengthOf(std::uint64_t piece) const;
+    std::uint64_t pieceCount() const;
+
+    const FileSource& original_;
+    const ByteRange audio_;
+    const bool large_;
+    std::vector<Placement> placements_;
+    Sha256 fileSha_;
+    Sha256 audioSha_;
+    // The rebuilt file being compared while the original is hashed, and whether it still agrees.
+    const FileSource* rebuilt_ = nullptr;
+    std::uint64_t rebuiltAudioStart_ = 0;
+    // Written by the reading and the comparing task of one step, read after the step.
+    std::atomic<bool> same_{true};
+    std::optional<OriginalDigests> digests_;
+};
+
+// The SHA-256 of the whole of `original` and of its `audio` range, on one reading of the file.
+// Absent when a read fails or the range lies outside the file.
+std::optional<OriginalDigests> digestOriginal(const FileSource& original, ByteRange audio);
 
 // Whether `length` bytes of `a` from `aStart` equal those of `b` from `bStart`; false when
-// either cannot be read whole. Reads into the calling thread's kept buffers.
+// either cannot be read whole. Reads into the calling thread's kept buffers; a long stretch is
+// compared in parts on several threads.
 bool sameBytes(const FileSource& a, std::uint64_t aStart, const FileSource& b, std::uint64_t bStart,
                std::uint64_t length);
 

@@ -59,6 +59,20 @@ int PosixFile::writeAll(int fd, const char* bytes, qsizetype size) {
     return 0;
 }
 
+int PosixFile::writeAllAt(int fd, const char* bytes, qsizetype size, std::uint64_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, bytes, static_cast<size_t>(size), static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes += n;
+        size -= n;
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return 0;
+}
+
 int PosixFile::copyExtendedAttributes(int from, int to) {
     std::vector<char> names;
     for (;;) {

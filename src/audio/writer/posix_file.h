@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
 
     // Writes all of `bytes` at the descriptor's position; an errno value, 0 on success.
     static int writeAll(int fd, const char* bytes, qsizetype size);
+    // Writes all of `bytes` at `offset`, leaving the descriptor's position; an errno value, 0 on success.
+    static int writeAllAt(int fd, const char* bytes, qsizetype size, std::uint64_t offset);
 
     // Copies every extended attribute of the open file `from` to the open file `to` (desktop
     // tags, comments, access lists). Those the system keeps for itself (the "security." and

@@ -165,7 +165,7 @@ TagBackupStore::Pending TagBackupStore::begin(const FileSource& file, const QStr
     } catch (const TagWriteError& e) {
         pending.discard();
         // The file ended before the bytes the reader found: they cannot be backed up.
-        if (e.detail() == QStringLiteral("the original file ended early.")) throw couldNotBackUp();
+        if (e == TagWriter::originalEndedEarly()) throw couldNotBackUp();
         throw backupNotSaved(e.detail());
     }
     return pending;

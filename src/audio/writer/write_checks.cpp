@@ -46,8 +46,6 @@ void verifyKeptValues(const FileMetadata& before, const FileMetadata& after, con
     }
 }
 
-}  // namespace
-
 void verifyAudioLength(const FileMetadata& before, const FileMetadata& after) {
     if (after.tech.audioLength != before.tech.audioLength)
         throw TagWriteError::verify(QStringLiteral("the audio length changed (") +
@@ -66,13 +64,19 @@ void verifyTags(const FileMetadata& before, const FileMetadata& after, const Tag
     verifyKeptValues(before, after, edit);
 }
 
+}  // namespace
+
 void verifyRebuilt(const FileMetadata& before, const FileSource& original, const FileMetadata& after,
                    const FileSource& rebuilt, const TagEdit& edit) {
+    verifyRebuilt(before, after, edit, [&] {
+        return sameBytes(original, before.tech.audioStart, rebuilt, after.tech.audioStart, before.tech.audioLength);
+    });
+}
+
+void verifyRebuilt(const FileMetadata& before, const FileMetadata& after, const TagEdit& edit,
+                   const std::function<bool()>& sameAudio) {
     verifyAudioLength(before, after);
-    // Byte for byte against the original's audio: what the audio checksum stands for, without
-    // hashing the audio a second time.
-    verifyAudioBytes(
-        sameBytes(original, before.tech.audioStart, rebuilt, after.tech.audioStart, before.tech.audioLength));
+    verifyAudioBytes(sameAudio());
     verifyTags(before, after, edit);
 }
 

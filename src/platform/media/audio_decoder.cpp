@@ -85,6 +85,47 @@ struct AudioDecoder::State {
         }
     }
 
+    // Up to maxFrames frames, each stretch of a decoded frame handed to
+    // convert(first frame in it, count, offset in the caller's planes).
+    template <typename Convert>
+    int64_t deliver(int64_t maxFrames, Convert convert) {
+        if (pendingError) {
+            ended = true;
+            std::rethrow_exception(std::exchange(pendingError, nullptr));
+        }
+        int64_t written = 0;
+        while (written < maxFrames && !ended) {
+            if (!frameValid) {
+                bool more = false;
+                try {
+                    more = nextFrame();
+                } catch (const MediaError&) {
+                    if (written == 0) {
+                        ended = true;
+                        throw;
+                    }
+                    pendingError = std::current_exception();
+                    break;
+                }
+                if (!more) {
+                    ended = true;
+                    break;
+                }
+                frameValid = true;
+                frameUsed = 0;
+            }
+            const int64_t take = std::min<int64_t>(frameEnd - frameUsed, maxFrames - written);
+            convert(frameUsed, take, written);
+            frameUsed += take;
+            written += take;
+            if (frameUsed >= frameEnd) {
+                ffmpeg().av_frame_unref(frame);
+                frameValid = false;
+            }
+        }
+        return written;
+    }
+
     void readPacketIntoDecoder() {
         while (true) {
             int rc = ffmpeg().av_read_frame(input.ctx, packet);
@@ -142,6 +183,7 @@ AudioDecoder::AudioDecoder(const QString& path) : state_(std::make_unique<State>
 
     s.format.sampleRate = s.codec->sample_rate;
     s.format.channels = s.codec->ch_layout.nb_channels;
+    s.format.integerBits = sample_conversion::integerBits(s.codec->sample_fmt, s.codec->bits_per_raw_sample);
     if (s.format.sampleRate <= 0 || s.format.channels <= 0)
         throw MediaError(MediaError::Kind::Open,
                          QStringLiteral("“%1” states no sample rate or channel count.").arg(s.fileName));
@@ -166,39 +208,16 @@ const AudioDecoder::Format& AudioDecoder::format() const { return state_->format
 
 int64_t AudioDecoder::read(float* const* planes, int64_t maxFrames) {
     State& s = *state_;
-    if (s.pendingError) {
-        s.ended = true;
-        std::rethrow_exception(std::exchange(s.pendingError, nullptr));
-    }
-    int64_t written = 0;
-    while (written < maxFrames && !s.ended) {
-        if (!s.frameValid) {
-            bool more = false;
-            try {
-                more = s.nextFrame();
-            } catch (const MediaError&) {
-                if (written == 0) {
-                    s.ended = true;
-                    throw;
-                }
-                s.pendingError = std::current_exception();
-                break;
-            }
-            if (!more) {
-                s.ended = true;
-                break;
-            }
-            s.frameValid = true;
-            s.frameUsed = 0;
-        }
-        const int64_t take = std::min<int64_t>(s.frameEnd - s.frameUsed, maxFrames - written);
-        sample_conversion::toPlanarFloat(*s.frame, s.format.channels, s.frameUsed, take, planes, written);
-        s.frameUsed += take;
-        written += take;
-        if (s.frameUsed >= s.frameEnd) {
-            ffmpeg().av_frame_unref(s.frame);
-            s.frameValid = false;
-        }
-    }
-    return written;
+    return s.deliver(maxFrames, [&](int64_t first, int64_t count, int64_t offset) {
+        sample_conversion::toPlanarFloat(*s.frame, s.format.channels, first, count, planes, offset);
+    });
+}
+
+int64_t AudioDecoder::readIntegers(int32_t* const* planes, int64_t maxFrames) {
+    State& s = *state_;
+    return s.deliver(maxFrames, [&](int64_t first, int64_t count, int64_t offset) {
+        if (!sample_conversion::isInteger(s.frame->format))
+            s.fail(QStringLiteral("the stream holds no integer samples"), AVERROR_INVALIDDATA);
+        sample_conversion::toPlanarInt32(*s.frame, s.format.channels, first, count, planes, offset);
+    });
 }

@@ -11,6 +11,7 @@
 #include "platform/media/ffmpeg_library.h"
 #include "platform/media/media_error.h"
 #include "platform/media/media_input.h"
+#include "platform/media/sample_kernels.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -231,6 +232,8 @@ struct AudioEncoder::Wav {
     uint32_t rate = 0;
     qint64 headerBytes = 0;
     uint64_t dataBytes = 0;
+    std::vector<std::vector<int32_t>> codes;  // one plane of 24-bit codes per channel
+    std::vector<int32_t*> codeRows;
     QByteArray buffer;
 
     [[noreturn]] void fail(const QString& what) const { throw failure(fileName, what); }
@@ -283,24 +286,37 @@ struct AudioEncoder::Wav {
         if (file.write(head) != head.size()) fail(file.errorString());
     }
 
+    // Room for the 24-bit codes of `frames` frames, one plane per channel.
+    int32_t* const* codePlanes(int64_t frames) {
+        codes.resize(size_t(channels));
+        codeRows.resize(size_t(channels));
+        for (int c = 0; c < channels; ++c) {
+            codes[size_t(c)].resize(size_t(frames));
+            codeRows[size_t(c)] = codes[size_t(c)].data();
+        }
+        return codeRows.data();
+    }
+
     void write(const float* const* planes, int64_t frames) {
+        int32_t* const* rows = codePlanes(frames);
+        for (int c = 0; c < channels; ++c) sample_kernels::floatTo24(planes[c], frames, rows[c]);
+        writeCodes(frames);
+    }
+
+    void write(const int32_t* const* planes, int64_t frames) {
+        int32_t* const* rows = codePlanes(frames);
+        for (int c = 0; c < channels; ++c) sample_kernels::int32To24(planes[c], frames, rows[c]);
+        writeCodes(frames);
+    }
+
+    // The codes of codePlanes(), interleaved as 3-byte samples, to the file.
+    void writeCodes(int64_t frames) {
         const uint64_t bytes = uint64_t(frames) * uint64_t(channels) * kBytesPerSample;
         if (dataBytes + bytes + uint64_t(headerBytes) + 1 > kMaxRiffBytes)
             fail(QStringLiteral("the audio is too long for a WAV file"));
-        buffer.resize(qsizetype(bytes));
-        auto* p = reinterpret_cast<unsigned char*>(buffer.data());
-        for (int64_t i = 0; i < frames; ++i)
-            for (int c = 0; c < channels; ++c) {
-                const float v = planes[c][i];
-                // Round to the nearest code and clip to full scale; NaN becomes silence.
-                const double scaled = std::isnan(v) ? 0.0 : std::round(double(v) * 8388608.0);
-                const auto code = int32_t(std::clamp(scaled, -8388608.0, 8388607.0));
-                const auto u = uint32_t(code);
-                *p++ = (unsigned char)(u & 0xff);
-                *p++ = (unsigned char)((u >> 8) & 0xff);
-                *p++ = (unsigned char)((u >> 16) & 0xff);
-            }
-        if (file.write(buffer) != buffer.size()) fail(file.errorString());
+        buffer.resize(qsizetype(bytes) + 1);  // pack24 stores whole words: one byte to spare
+        sample_kernels::pack24(codeRows.data(), channels, frames, reinterpret_cast<unsigned char*>(buffer.data()));
+        if (file.write(buffer.constData(), qint64(bytes)) != qint64(bytes)) fail(file.errorString());
         dataBytes += bytes;
     }
 
@@ -338,6 +354,21 @@ void AudioEncoder::write(const float* const* planes, int64_t frames) {
     if (frames <= 0) return;
     if (aac_) aac_->write(planes, frames);
     if (wav_) wav_->write(planes, frames);
+}
+
+void AudioEncoder::write(const int32_t* const* planes, int64_t frames) {
+    if (frames <= 0) return;
+    if (wav_) wav_->write(planes, frames);
+    if (aac_) {
+        // AAC encodes float: the integers are scaled to it here.
+        std::vector<std::vector<float>> floats(size_t(aac_->channels), std::vector<float>(size_t(frames)));
+        std::vector<const float*> rows;
+        for (int c = 0; c < aac_->channels; ++c) {
+            sample_kernels::int32ToFloat(planes[c], 1, frames, floats[size_t(c)].data());
+            rows.push_back(floats[size_t(c)].data());
+        }
+        aac_->write(rows.data(), frames);
+    }
 }
 
 void AudioEncoder::finish() {

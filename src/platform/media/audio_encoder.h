@@ -11,8 +11,9 @@
 //    rate; the sample rate is the input's, at most `maxAacSampleRate` (higher rates are
 //    resampled down); the encoder's priming is recorded so decoders remove it.
 //  - 24-bit little-endian integer PCM in a WAV file at the input's rate: samples are
-//    rounded and clipped to full scale; plain PCM up to two channels, the extensible
-//    format above. A 24-bit source decoded by AudioDecoder comes back bit for bit.
+//    rounded to the nearest code (halves away from zero) and clipped to full scale; plain
+//    PCM up to two channels, the extensible format above. A source of up to 24 bits decoded
+//    by AudioDecoder comes back bit for bit, as float or as integers.
 //
 //     AudioEncoder encoder(path, {.format = AudioEncoder::Format::aacM4A,
 //                                 .sampleRate = 48000, .channels = 2});  // throws MediaError{Open}
@@ -48,6 +49,9 @@ public:
     // Encodes `frames` frames, channel c from planes[c][0 ...]. Throws MediaError{Open}
     // when the file cannot be written (a full disk, say) or the encoder fails.
     void write(const float* const* planes, int64_t frames);
+    // The same for integers at full scale 2^31, as AudioDecoder::readIntegers gives them: the
+    // WAV's codes come from them without a detour through float.
+    void write(const int32_t* const* planes, int64_t frames);
 
     // Encodes what is still buffered, completes the file and closes it. Throws like write().
     void finish();

@@ -39,6 +39,7 @@ extern "C" {
     F(avutil, av_frame_free)                    \
     F(avutil, av_frame_get_buffer)              \
     F(avutil, av_frame_unref)                   \
+    F(avutil, av_get_bytes_per_sample)          \
     F(avutil, av_get_packed_sample_fmt)         \
     F(avutil, av_log_set_level)                 \
     F(avutil, av_rescale_q)                     \

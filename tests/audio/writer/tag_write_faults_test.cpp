@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <optional>
 
 #include "audio/reader/core/file_bytes.h"
 #include "audio/reader/tag_reader.h"
@@ -45,11 +46,7 @@ const Fault kFaults[] = {
      [](const QString& newFile, const QString&, const QString&) {
          // One byte in the middle of the new file's audio changes.
          const FileMetadata meta = TagReader::read(newFile);
-         QFile f(newFile);
-         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-         f.seek(static_cast<qint64>(meta.tech.audioStart + meta.tech.audioLength / 2));
-         const char c = static_cast<char>(f.peek(1).at(0) ^ 0x55);
-         f.write(&c, 1);
+         ASSERT_TRUE(flipBits(newFile, static_cast<qint64>(meta.tech.audioStart + meta.tech.audioLength / 2), 0x55));
      }},
     {"backup fails", WriteStage::Backup, TagWriteError::Kind::Io, false,
      [](const QString&, const QString&, const QString& backups) {
@@ -67,6 +64,21 @@ const Fault kFaults[] = {
 };
 
 void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.name; }
+
+// Writes a title that is never to arrive: the error the write was refused with (a write that
+// went through fails the test).
+std::optional<TagWriteError> refusal(const QString& path, const TagBackupStore& store,
+                                     const WriteCheckpoints& checkpoints) {
+    TagEdit edit;
+    edit.set[TagKey::title] = QStringLiteral("Never written");
+    try {
+        TagWriter::write(path, edit, "Test", std::nullopt, store, &checkpoints);
+    } catch (const TagWriteError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "the write succeeded";
+    return std::nullopt;
+}
 
 class TagWriteFaults : public ::testing::TestWithParam<Fault> {};
 
@@ -87,13 +99,8 @@ TEST_P(TagWriteFaults, OriginalUntouchedAndNothingLeft) {
         checkpoints.reached = [&](WriteStage stage, const QString& newFile) {
             if (stage == fault.stage) fault.act(newFile, fixture.path, backups);
         };
-        TagEdit edit;
-        edit.set[TagKey::title] = QStringLiteral("Never written");
-        try {
-            TagWriter::write(fixture.path, edit, "Test", std::nullopt, store, &checkpoints);
-            ADD_FAILURE() << "the write succeeded";
-        } catch (const TagWriteError& e) {
-            EXPECT_EQ(e.kind(), fault.kind) << e.what();
+        if (const auto error = refusal(fixture.path, store, checkpoints)) {
+            EXPECT_EQ(error->kind(), fault.kind) << error->what();
         }
         if (fault.stage == WriteStage::Replace && QString(fault.name).startsWith("file changed")) {
             EXPECT_EQ(readAll(fixture.path), before + "x");
@@ -140,6 +147,32 @@ INSTANTIATE_TEST_SUITE_P(Steps, TagWriteFaults, ::testing::ValuesIn(kFaults), []
         if (c == ' ') c = '_';
     return name;
 });
+
+// A large file is copied and checked in parts on several threads: one changed byte of the new
+// file's audio, in its first, a middle or its last part, is caught and nothing is written.
+TEST(TagWriteFaults, AChangedByteAnywhereInALargeFileIsCaught) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("largefaults"));
+    const Fixture fixture = makeWav(folder, "large.wav", {.seconds = 70.0});  // about 12 MB
+    if (!fixture.skipReason.isEmpty()) GTEST_SKIP() << fixture.skipReason.toStdString();
+    const QByteArray before = readAll(fixture.path);
+    const FileMetadata meta = TagReader::read(fixture.path);
+    ASSERT_GT(meta.tech.audioLength, 9u * 1024 * 1024);
+    TagBackupStore store(folder + "/backups");
+    for (const std::uint64_t at : {std::uint64_t(0), meta.tech.audioLength / 2, meta.tech.audioLength - 1}) {
+        SCOPED_TRACE(at);
+        WriteCheckpoints checkpoints;
+        checkpoints.reached = [&](WriteStage stage, const QString& newFile) {
+            if (stage != WriteStage::Verify) return;
+            const FileMetadata rebuilt = TagReader::read(newFile);
+            ASSERT_TRUE(flipBits(newFile, static_cast<qint64>(rebuilt.tech.audioStart + at), 0x01));
+        };
+        EXPECT_EQ(refusal(fixture.path, store, checkpoints),
+                  TagWriteError::verify(QStringLiteral("the audio bytes are not identical.")));
+        EXPECT_EQ(readAll(fixture.path), before);
+    }
+    EXPECT_TRUE(store.all().isEmpty());
+    EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
+}
 
 TEST(TagWriteRefusals, ReadOnlyFormatsAndMissingAudio) {
     const QString folder = testsupport::makeTempDir(QStringLiteral("refusals"));

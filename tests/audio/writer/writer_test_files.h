@@ -18,6 +18,16 @@ inline bool writeAll(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+// Flips the bits of `mask` in the byte at `at` of the file, in place; false when it cannot.
+inline bool flipBits(const QString& path, qint64 at, char mask) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(at)) return false;
+    const QByteArray byte = f.peek(1);
+    if (byte.size() != 1) return false;
+    const char changed = static_cast<char>(byte.at(0) ^ mask);
+    return f.write(&changed, 1) == 1;
+}
+
 // Hidden temporary files a write leaves in the file's folder (none after any write).
 QStringList leftoverTemporaryFiles(const QString& folder);
 
