@@ -12,7 +12,9 @@
 #include <memory>
 #include <optional>
 
+#include "app/core/app_context.h"
 #include "app/core/app_state.h"
+#include "app/core/job_runner.h"
 #include "app/main_window.h"
 #include "layout_faults.h"
 #include "store/catalog_store.h"
@@ -100,11 +102,16 @@ std::vector<Screen> screens() {
     return all;
 }
 
-void settle() {
-    for (int turn = 0; turn < 3; ++turn) {
+// Lets the window finish what the last change started: the jobs it ran (a screen's plan or
+// index) and what their results lay out, until a turn of the loop starts no new job.
+void settle(JobRunner& jobs) {
+    for (int quietTurns = 0, turns = 0; quietTurns < 3 && turns < 100; ++turns) {
+        const bool wasBusy = jobs.busy();
+        EXPECT_TRUE(QTest::qWaitFor([&jobs] { return !jobs.busy(); }, 20000)) << "a job of the window never ended";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        quietTurns = wasBusy || jobs.busy() ? 0 : quietTurns + 1;
     }
 }
 
@@ -130,7 +137,7 @@ protected:
         const QString firstSong = store().songs().front().id;
         state.setSection(c.screen.section.value_or(AppSection::library));
         state.setSelectedSongIDs({firstSong});
-        settle();
+        settle(app().jobs());
         QStringList faults;
         if (window_->size() != c.window)
             faults << QStringLiteral("the window could not be made ") + QString::number(c.window.width()) +
@@ -142,12 +149,12 @@ protected:
         for (const Song& song : store().songs())
             if (four.size() < 4) four.insert(song.id);
         state.openBatchEdit(four);
-        settle();
+        settle(app().jobs());
         QDialog* sheet = window_->batchSheet();
         if (!sheet || !sheet->isVisible()) return faults << QStringLiteral("the batch sheet did not open");
         faults += LayoutFaults::of(*sheet);
         state.setShowBatchEdit(false);
-        settle();
+        settle(app().jobs());
         return faults;
     }
 
