@@ -4,6 +4,8 @@
 #include <time.h>
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -34,10 +36,15 @@ double now() { return std::chrono::duration<double>(std::chrono::steady_clock::n
 
 void pump(double seconds) {
     if (!(seconds > 0)) return;
+    // A nested loop never runs the deletes its caller's level asked for (Qt keeps them for
+    // the loop they were asked in), so screens a change left would live on through every
+    // pump. The program's own loop runs them at once: so does this one, before and after.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QEventLoop loop;
     QTimer::singleShot(std::chrono::milliseconds(std::llround(seconds * 1000)), Qt::PreciseTimer, &loop,
                        &QEventLoop::quit);
     loop.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 namespace {

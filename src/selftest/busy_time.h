@@ -41,7 +41,9 @@ private:
 // Seconds on the clock every measurement uses (steady).
 double now();
 
-// Runs the main event loop for `seconds` (none for 0 or less). Main thread.
+// Runs the main event loop for `seconds` (none for 0 or less), and the deletes of objects
+// that asked to go later as the program's own loop would: those asked for before the call
+// go at its start. Main thread.
 void pump(double seconds);
 
 // Whether busy time comes from the event loop's own waits. It does under glib's event loop

@@ -62,16 +62,20 @@ Phase choosePhase(const QProcessEnvironment& environment, QStringList* notes) {
     return {};
 }
 
+bool writesIntoGivenFolder(AppShell& app, const QString& refusal) {
+    // The catalogue opened may be a temporary fallback when the given folder failed.
+    if (app.dataFolderGiven() && isInsideFolder(app.store().folder(), app.dataFolder())) return true;
+    note(refusal + QStringLiteral(" without a data folder given by CADENZO_DATA_DIR; nothing was written."));
+    QCoreApplication::exit(1);
+    return false;
+}
+
 void setupPhase(AppShell& app, qint64 songs) {
     BusyTime::pump(1.0);
-    // Only a data folder named for the run is written into, never the user's catalogue.
-    if (app.dataFolderGiven() && isInsideFolder(app.store().folder(), app.dataFolder())) {
-        const QString line = setup(app.store(), app.dataFolder(), songs);
-        std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-        std::fflush(stdout);
-    } else {
-        note(QStringLiteral("no synthetic catalogue is made without a data folder given by CADENZO_DATA_DIR."));
-    }
+    if (!writesIntoGivenFolder(app, QStringLiteral("no synthetic catalogue is made"))) return;
+    const QString line = setup(app.store(), app.dataFolder(), songs);
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
     QCoreApplication::quit();
 }
 

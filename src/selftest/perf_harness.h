@@ -15,7 +15,9 @@ class MainWindow;
 //   CADENZO_PERF_IDLE   a text file: processor time and memory while idle in a series of states;
 //   CADENZO_SHOTS       a folder: the screenshot set of the program's screens;
 //   CADENZO_PERF_OUT    a JSON file: busy times of section, song and tab changes.
-// Only data folders given by CADENZO_DATA_DIR are written into.
+// The phases that write into the catalogue (setup, shots) run only in a data folder given by
+// CADENZO_DATA_DIR (or the context's override), never in the user's own: without one they
+// say so on standard error and end the program with status 1.
 namespace PerfHarness {
 
 enum class PhaseKind { none, setup, idle, shots, report };
@@ -38,6 +40,11 @@ Phase choosePhase(const QProcessEnvironment& environment, QStringList* notes = n
 // Reads the environment and starts the phase it asks for on the main thread, once the
 // event loop runs; returns at once. Called once, when the main window was first painted.
 void startIfRequested(AppShell& app, MainWindow& window);
+
+// Whether the catalogue open now lies in a data folder given for the run. When not, writes
+// "cadenzo: <refusal> without a data folder given by CADENZO_DATA_DIR; nothing was written."
+// to standard error and asks the application to exit with status 1.
+bool writesIntoGivenFolder(AppShell& app, const QString& refusal);
 
 // The phases, each ending with a request to quit. Main thread; each turns the event loop
 // through its waits.

@@ -102,6 +102,8 @@ void prepareSampleCatalogue(CatalogStore& store) {
 }  // namespace
 
 void shotsPhase(AppShell& app, const QString& folder) {
+    // An empty catalogue gets sample songs and a master below: never the user's own.
+    if (!writesIntoGivenFolder(app, QStringLiteral("the screenshot tour does not run"))) return;
     const QDir out(folder);
     QDir().mkpath(folder);
     CatalogStore& store = app.store();
@@ -126,22 +128,26 @@ void shotsPhase(AppShell& app, const QString& folder) {
         }
     if (!shown && !store.songs().empty()) shown = store.songs().front().id;
     if (shown) {
-        stop([&] {
-            state.setSection(AppSection::library);
-            state.setSelectedSongIDs({*shown});
-            state.setDetailTab(DetailTab::overview);
-        }, 2.5, QStringLiteral("01 Library and song inspector"));
+        stop(
+            [&] {
+                state.setSection(AppSection::library);
+                state.setSelectedSongIDs({*shown});
+                state.setDetailTab(DetailTab::overview);
+            },
+            2.5, QStringLiteral("01 Library and song inspector"));
         stop([&] { state.setDetailTab(DetailTab::tags); }, 4.0, QStringLiteral("02 File & Tags - WAV tags"));
         stop([&] { state.setDetailTab(DetailTab::publishing); }, 2.5,
              QStringLiteral("03 Publishing - PRO, MLC, registration fields"));
-        stop([&] {
-            QSet<QString> firstFour;
-            for (const Song& song : store.songs()) {
-                if (firstFour.size() == 4) break;
-                firstFour.insert(song.id);
-            }
-            state.setSelectedSongIDs(firstFour);
-        }, 2.5, QStringLiteral("04 Multi-selection with Batch Edit"));
+        stop(
+            [&] {
+                QSet<QString> firstFour;
+                for (const Song& song : store.songs()) {
+                    if (firstFour.size() == 4) break;
+                    firstFour.insert(song.id);
+                }
+                state.setSelectedSongIDs(firstFour);
+            },
+            2.5, QStringLiteral("04 Multi-selection with Batch Edit"));
         state.openBatchEdit();
         QWidget* sheet = findSheet();
         BusyTime::pump(3.0);
@@ -149,16 +155,20 @@ void shotsPhase(AppShell& app, const QString& folder) {
         state.setShowBatchEdit(false);
         BusyTime::pump(1.0);
     }
-    stop([&] {
-        state.setSection(AppSection::health);
-        state.setHealthFocus(std::nullopt);
-    }, 2.5, QStringLiteral("06 Catalog Health - by problem"));
+    stop(
+        [&] {
+            state.setSection(AppSection::health);
+            state.setHealthFocus(std::nullopt);
+        },
+        2.5, QStringLiteral("06 Catalog Health - by problem"));
     stop([&] { state.setHealthFocus(HealthIssue::Severity::critical); }, 2.5,
          QStringLiteral("07 Catalog Health - Critical tile clicked"));
-    stop([&] {
-        state.setHealthFocus(std::nullopt);
-        state.setSection(AppSection::registration);
-    }, 2.5, QStringLiteral("08 Copyright Prep"));
+    stop(
+        [&] {
+            state.setHealthFocus(std::nullopt);
+            state.setSection(AppSection::registration);
+        },
+        2.5, QStringLiteral("08 Copyright Prep"));
     stop([&] { state.setSection(AppSection::tools); }, 2.5, QStringLiteral("09 Catalog Tools"));
 
     const std::pair<QString, QString> helpPages[] = {

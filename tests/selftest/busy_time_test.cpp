@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -54,6 +57,25 @@ TEST(BusyTimeMeasure, ALoopThatOnlyWaitsReadsFarBelowItsWindow) {
     const BusyTime::Result result = BusyTime::measure(0.5, [] {});
     EXPECT_LT(result.busyMs, 250.0);  // a loop counted as busy throughout would read 500
     EXPECT_LT(result.firstFrameMs, 500.0);
+}
+
+// The harness pumps from inside an event the program's loop handles, as here: a screen the
+// change left asked to go later, and must be gone once the pump returns, as it would be
+// in the program.
+TEST(BusyTimePump, RunsTheDeletesItsCallerAskedFor) {
+    QPointer<QObject> left = new QObject;
+    std::optional<bool> goneAfterPump;
+    QEventLoop program;
+    QTimer::singleShot(0, &program, [&] {
+        left->deleteLater();
+        BusyTime::pump(0.05);
+        goneAfterPump = left.isNull();  // looked at before the program's loop turns again
+        program.quit();
+    });
+    program.exec();
+    ASSERT_TRUE(goneAfterPump.has_value());
+    EXPECT_TRUE(*goneAfterPump);
+    delete left;
 }
 
 }  // namespace

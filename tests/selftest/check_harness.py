@@ -1,18 +1,21 @@
 #!/usr/bin/env python3
 """Runs the performance harness of `cadenzo` on three synthetic songs and checks what it writes.
 
-usage: check_harness.py <cadenzo> <screens.json>
+usage: check_harness.py <cadenzo> <screens.json> <picture checker>
 
 In a sandbox (fresh HOME, XDG folders, temporary and data folder, offscreen platform on the
 given screen): a setup launch (CADENZO_PERF_SETUP=3) must print its one line, write the covers
 and masters and quit; a report launch (CADENZO_PERF_OUT) on that catalogue must write the JSON
 report with its members in sorted order and every list of times summarised, and quit; a
 screenshot launch (CADENZO_SHOTS) on an empty data folder must fill it with the sample
-catalogue and its master, write the twelve pictures and the marker, and quit. The figures
-and pictures themselves are not judged.
+catalogue and its master, write the twelve pictures (none of them blank: the picture checker
+judges them) and the marker, and quit; and a screenshot launch without a data folder given for
+it must refuse with a message and status 1, leaving the user's catalogue without sample
+songs or files. The figures themselves are not judged.
 """
 import json
 import os
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -29,14 +32,50 @@ SHOTS = ["01 Library and song inspector", "02 File & Tags - WAV tags",
          "09 Catalog Tools", "10 Help - copyright guide", "11 Help - File & Tags", "12 Help - Catalog Health"]
 
 
-def launch(program, env, extra, problems, what):
+def launch(program, env, extra, problems, what, status=0):
     run = subprocess.run([program], env={**env, **extra}, capture_output=True, timeout=240)
-    if run.returncode != 0:
-        problems.append(f"{what}: exit status {run.returncode}")
+    if run.returncode != status:
+        problems.append(f"{what}: exit status {run.returncode}, expected {status}")
     sys.stdout.write(f"--- {what} ---\n" + run.stdout.decode("utf-8", "replace"))
     if run.stderr:
         sys.stdout.write(f"--- {what}: stderr ---\n" + run.stderr.decode("utf-8", "replace"))
-    return run.stdout.decode("utf-8", "replace")
+    return run.stdout.decode("utf-8", "replace"), run.stderr.decode("utf-8", "replace")
+
+
+def song_count(database):
+    """The songs in a catalogue file; 0 when there is no file."""
+    if not os.path.isfile(database):
+        return 0
+    with sqlite3.connect(f"file:{database}?mode=ro", uri=True) as connection:
+        return connection.execute("SELECT COUNT(*) FROM songs").fetchone()[0]
+
+
+def check_refusal(program, env, sandbox, problems):
+    """The tour without CADENZO_DATA_DIR: it must not touch the catalogue the program opens."""
+    shots = os.path.join(sandbox, "refused-shots")
+    user_env = {key: value for key, value in env.items() if key != "CADENZO_DATA_DIR"}
+    _, errors = launch(program, user_env, {"CADENZO_SHOTS": shots}, problems, "shots without a data folder", 1)
+    if "the screenshot tour does not run without a data folder given by CADENZO_DATA_DIR" not in errors:
+        problems.append("the refused tour did not say why")
+    if os.path.exists(os.path.join(shots, ".done")):
+        problems.append("the refused tour wrote its pictures")
+    user_data = os.path.join(env["XDG_DATA_HOME"], "Vorlix Cadenzo")
+    for name in ("media", "Tag Backups"):
+        if os.path.exists(os.path.join(user_data, name)):
+            problems.append(f"the refused tour wrote {name!r} into the user's data folder")
+    songs = song_count(os.path.join(user_data, "Cadenzo.sqlite"))
+    if songs:
+        problems.append(f"the refused tour put {songs} songs into the user's catalogue")
+
+
+def check_pictures(checker, folder, names, problems):
+    paths = [os.path.join(folder, name) for name in names if name.endswith(".png")]
+    if not paths:
+        return
+    judged = subprocess.run([checker] + paths, capture_output=True, text=True)
+    problems += [f"picture {line}" for line in judged.stdout.splitlines()]
+    if judged.returncode != 0 and not judged.stdout:
+        problems.append(f"the picture checker failed: {judged.stderr}")
 
 
 def check_stats(value, where, problems):
@@ -47,7 +86,7 @@ def check_stats(value, where, problems):
 
 
 def main():
-    program, screens = sys.argv[1], sys.argv[2]
+    program, screens, checker = sys.argv[1], sys.argv[2], sys.argv[3]
     problems = []
     with tempfile.TemporaryDirectory(prefix="cadenzo-harness-check-") as sandbox:
         folders = {name: os.path.join(sandbox, name) for name in ("home", "tmp", "data", "runtime")}
@@ -59,7 +98,7 @@ def main():
                    TMPDIR=folders["tmp"], CADENZO_DATA_DIR=folders["data"], LANG="C.UTF-8",
                    QT_QPA_PLATFORM="offscreen:configfile=" + screens, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
 
-        out = launch(program, env, {"CADENZO_PERF_SETUP": "3"}, problems, "setup")
+        out, _ = launch(program, env, {"CADENZO_PERF_SETUP": "3"}, problems, "setup")
         if f"PERF SETUP: 3 songs in {folders['data']}\n" not in out:
             problems.append("the setup did not print its line")
         media = os.path.join(folders["data"], "media")
@@ -116,8 +155,11 @@ def main():
                 start = file.read(8)
             if name.endswith(".png") and start != b"\x89PNG\r\n\x1a\n":
                 problems.append(f"{name} is no PNG")
+        check_pictures(checker, shots, made, problems)
         if not os.path.isfile(os.path.join(empty, "media", "Silver Static (Master).wav")):
             problems.append("the empty catalogue got no sample master")
+
+        check_refusal(program, env, sandbox, problems)
 
     for problem in problems:
         print("PROBLEM:", problem)

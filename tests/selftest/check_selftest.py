@@ -1,20 +1,18 @@
 #!/usr/bin/env python3
 """Runs `cadenzo --selftest` in a sandbox and checks its output line by line.
 
-usage: check_selftest.py <cadenzo> --passes N [--absent LABEL ...] [--layout-pictures] [--speed-slack K]
+usage: check_selftest.py <cadenzo> --passes N [--layout-pictures CHECKER]
 
 The run gets a fresh HOME, XDG folders, temporary folder and data folder, and no platform
 (the self-test picks the offscreen one itself). It must print the banner, then one
-"PASS  label" or "FAIL  label — detail" line per check (no trailing space), then the summary
-for the number of failures; pass exactly N checks; fail only the checks named with --absent
-(parts not built yet), each with the detail "not part of this build"; end with status 0
-exactly when nothing failed; and leave no scratch folder behind and nothing in the user's
-settings or data folders.
+"PASS  label" line per check (no trailing space) and no FAIL line, pass exactly N checks, end
+with "ALL TESTS PASSED" and status 0, and leave no scratch folder behind and nothing in the
+user's settings or data folders.
 
 With --layout-pictures the run gets CADENZO_LAYOUT_PNG and must write the twelve pictures of
-the layout self-test there. With --speed-slack K a timing check of the speed check may fail
-as long as its figures stay within K times its limit (a loaded or small machine): the run
-then still ends with its failure summary and status 1, which is accepted.
+the layout self-test there, none of them blank (the CHECKER program judges them). Every check
+counts, the speed check's timings included: the run is the one a user starts, judged as the
+user would judge it.
 """
 import argparse
 import os
@@ -28,24 +26,11 @@ SPEED_SUMMARY = "      speed: "
 LAYOUT_SECTIONS = ("Library", "Copyright Prep", "Catalog Tools", "Catalog Health")
 
 
-def speed_limit_and_figure(label, detail):
-    """The limit and the measured figure of a timing check of the speed check, else None."""
-    if label.startswith("Speed: clicks do not get slower"):
-        match = re.fullmatch(r"first clicks (\d+) ms, last clicks (\d+) ms", detail or "")
-        return (max(2.5 * int(match.group(1)), 120), int(match.group(2))) if match else None
-    if label.startswith("Speed: "):
-        match = re.fullmatch(r"median (\d+) ms over \d+ (?:clicks|switches)", detail or "")
-        return (200, int(match.group(1))) if match else None
-    return None
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
     parser.add_argument("--passes", type=int, required=True)
-    parser.add_argument("--absent", action="append", default=[])
-    parser.add_argument("--layout-pictures", action="store_true")
-    parser.add_argument("--speed-slack", type=float, default=0)
+    parser.add_argument("--layout-pictures", metavar="CHECKER")
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="cadenzo-selftest-check-") as sandbox:
@@ -82,23 +67,13 @@ def main():
                 passes += 1
             else:
                 failures.append((match.group(2), match.group(3)))
-        expected_summary = f"{len(failures)} TEST(S) FAILED" if failures else "ALL TESTS PASSED"
-        if not lines or lines[-1] != expected_summary:
-            problems.append(f"the last line is {lines[-1] if lines else None!r}, not {expected_summary!r}")
-        slow = []
-        for label, detail in failures:
-            figures = speed_limit_and_figure(label, detail)
-            if args.speed_slack and figures and figures[1] < args.speed_slack * figures[0]:
-                slow.append((label, detail))
-        for label, detail in slow:
-            print(f"NOTE: slow, within {args.speed_slack:g}x its limit: {label} \u2014 {detail}")
-        failures = [failure for failure in failures if failure not in slow]
-        if passes + len(slow) != args.passes:
-            problems.append(f"{passes} checks passed ({len(slow)} more slow), {args.passes} expected")
-        expected_failures = [(label, "not part of this build") for label in args.absent]
-        if failures != expected_failures:
-            problems.append(f"failed: {failures}, expected only {expected_failures}")
-        if run.returncode != (1 if failures or slow else 0):
+        if failures:
+            problems.append(f"failed: {failures}")
+        if not lines or lines[-1] != "ALL TESTS PASSED":
+            problems.append(f"the last line is {lines[-1] if lines else None!r}, not 'ALL TESTS PASSED'")
+        if passes != args.passes:
+            problems.append(f"{passes} checks passed, {args.passes} expected")
+        if run.returncode != 0:
             problems.append(f"exit status {run.returncode}")
         if args.layout_pictures:
             expected_pictures = sorted(f"{section} {zoom}.png" for zoom in (100, 150, 200) for section in LAYOUT_SECTIONS)
@@ -109,6 +84,12 @@ def main():
                 with open(os.path.join(pictures, name), "rb") as picture:
                     if picture.read(8) != b"\x89PNG\r\n\x1a\n":
                         problems.append(f"not a PNG picture: {name}")
+            if written:
+                judged = subprocess.run([args.layout_pictures] + [os.path.join(pictures, name) for name in written],
+                                        capture_output=True, text=True)
+                problems += [f"layout picture {line}" for line in judged.stdout.splitlines()]
+                if judged.returncode != 0 and not judged.stdout:
+                    problems.append(f"the picture checker failed: {judged.stderr}")
         if os.listdir(tmp):
             problems.append(f"left in the temporary folder: {os.listdir(tmp)}")
         if os.listdir(data):

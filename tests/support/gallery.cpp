@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QLocale>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,11 +40,29 @@ void Gallery::save(QWidget& widget, const QString& name) { save(widget.grab(), n
 
 void Gallery::save(const QPixmap& picture, const QString& name) {
     const QString file = QDir(folder_).filePath(prefix_ + QLatin1Char('-') + name + QStringLiteral(".png"));
+    require(!isBlank(picture.toImage()), file + QStringLiteral(" is not blank"));
     if (!picture.save(file)) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(file));
         std::exit(1);
     }
     ++written_;
+}
+
+void Gallery::require(bool holds, const QString& what) {
+    if (holds) return;
+    std::fprintf(stderr, "picture check failed: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+bool Gallery::isBlank(const QImage& picture) {
+    if (picture.isNull()) return true;
+    const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = pixels.pixel(0, 0);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        if (std::any_of(line, line + pixels.width(), [first](QRgb pixel) { return pixel != first; })) return false;
+    }
+    return true;
 }
 
 void Gallery::report(const char* what) const {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QImage;
 class QPixmap;
 class QWidget;
 
@@ -21,14 +22,21 @@ public:
     const QString& folder() const { return folder_; }
     int written() const { return written_; }
 
-    // Writes the widget as it looks now; a picture that cannot be written ends the program.
+    // Writes the widget as it looks now; a picture that is blank or cannot be written ends
+    // the program.
     void save(QWidget& widget, const QString& name);
     void save(const QPixmap& picture, const QString& name);
+    // Ends the program with a message when `holds` is false: what a picture about to be
+    // taken must show ("royalties-empty shows the Royalties screen").
+    static void require(bool holds, const QString& what);
     // Prints how many pictures were written and where.
     void report(const char* what) const;
 
     // A picture name made of a title: "Publishing & ©" → "publishing-".
     static QString fileName(const QString& title);
+
+    // Whether a picture shows nothing: no pixels, or one colour over its whole area.
+    static bool isBlank(const QImage& picture);
 
 private:
     QTemporaryDir home_;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QMenu>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -35,11 +36,15 @@ SyncBoardScreen::SyncBoardScreen(AppContext& app, QWidget* parent)
                              {QStringLiteral("Load Sample Data"), [&app] { app.actions().loadSampleData(); }}})),
       emptyPanel_(new GlassPanel(nullptr, 20, false)),
       board_widget_(new QWidget),
+      boardScroller_(new QScrollArea),
       columnRow_(new QHBoxLayout(board_widget_)),
       content_(new QStackedWidget),
       refresh_([this] { rebuild(); }),
       themed_(this, [this] { applyMetrics(); }) {
     media_->addItems(QStringList{SyncBoard::allMedia} + Vocab::mediaTypes());
+    // As wide as its longest choice at every zoom.
+    media_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    media_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     showPassed_->setCheckable(true);
     connect(media_, &QComboBox::currentTextChanged, this, [this] { rebuild(); });
     connect(showPassed_, &QAbstractButton::toggled, this, [this](bool on) {
@@ -53,7 +58,7 @@ SyncBoardScreen::SyncBoardScreen(AppContext& app, QWidget* parent)
                                        QStringLiteral("Drag deals between stages: pitched → quoted → licensed → paid")),
                       0, Qt::AlignBottom);
     header->addStretch(1);
-    header->addWidget(media_, 1, Qt::AlignBottom);
+    header->addWidget(media_, 0, Qt::AlignBottom);
     header->addWidget(showPassed_, 0, Qt::AlignBottom);
     header->addWidget(newDeal_, 0, Qt::AlignBottom);
 
@@ -69,8 +74,18 @@ SyncBoardScreen::SyncBoardScreen(AppContext& app, QWidget* parent)
     }
     (new QVBoxLayout(emptyPanel_))->addWidget(empty_);
     columnRow_->setContentsMargins(0, 0, 0, 0);
+    // Columns never shrink below their minimum size (stage names and card texts whole, two
+    // cards in view at any zoom): a window too small for them scrolls the board. The cards
+    // scroll up and down inside their columns.
+    boardScroller_->setWidget(board_widget_);
+    boardScroller_->setWidgetResizable(true);
+    boardScroller_->setFrameShape(QFrame::NoFrame);
+    boardScroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    boardScroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    boardScroller_->viewport()->setAutoFillBackground(false);
+    board_widget_->setAutoFillBackground(false);
     content_->addWidget(emptyPanel_);
-    content_->addWidget(board_widget_);
+    content_->addWidget(boardScroller_);
 
     auto* column = new QVBoxLayout(this);
     column->addLayout(header);
@@ -94,8 +109,6 @@ void SyncBoardScreen::applyMetrics() {
     column->setSpacing(themed_.zi(12));
     static_cast<QHBoxLayout*>(column->itemAt(1)->layout())->setSpacing(themed_.zi(10));
     columnRow_->setSpacing(themed_.zi(10));
-    media_->setMaximumWidth(themed_.zi(140));
-    media_->setMinimumWidth(themed_.zi(80));
 }
 
 SyncColumn* SyncBoardScreen::column(const QString& stage) const {
@@ -119,7 +132,7 @@ void SyncBoardScreen::rebuild() {
     tiles_[3]->setValue(rate.value());
     tiles_[3]->setDetail(rate.detail());
 
-    QWidget* shown = store.songs().empty() ? emptyPanel_ : board_widget_;
+    QWidget* shown = store.songs().empty() ? emptyPanel_ : static_cast<QWidget*>(boardScroller_);
     if (content_->currentWidget() != shown) content_->setCurrentWidget(shown);
 
     // The columns of the visible stages, in order.

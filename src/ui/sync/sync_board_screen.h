@@ -18,6 +18,7 @@ class QComboBox;
 class QDialog;
 class QHBoxLayout;
 class QMenu;
+class QScrollArea;
 class QStackedWidget;
 class StatTile;
 class SyncColumn;
@@ -40,6 +41,8 @@ public:
     bool showsEmptyState() const;
     const std::array<StatTile*, 4>& tiles() const { return tiles_; }
     const std::vector<SyncColumn*>& columns() const { return columns_; }
+    // Scrolls the columns sideways when the window is narrower than their minimum widths.
+    QScrollArea* boardScroller() const { return boardScroller_; }
     SyncColumn* column(const QString& stage) const;
     // The board deals (store positions, store order).
     const std::vector<qsizetype>& deals() const { return board_; }
@@ -72,6 +75,7 @@ private:
     EmptyState* empty_;
     QWidget* emptyPanel_;
     QWidget* board_widget_;
+    QScrollArea* boardScroller_;
     QHBoxLayout* columnRow_;
     QStackedWidget* content_;
     std::array<StatTile*, 4> tiles_{};

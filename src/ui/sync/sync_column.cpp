@@ -7,8 +7,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/kit/icons.h"
@@ -57,6 +59,19 @@ private:
 }  // namespace
 
 // ---- SyncCardList --------------------------------------------------------------------
+
+QSize SyncCardList::minimumSizeHint() const {
+    int tallest = 0;
+    for (int row = 0; row < std::min(2, model_->rowCount()); ++row) tallest = std::max(tallest, sizeHintForRow(row));
+    const QSize least = QListView::minimumSizeHint();
+    return {least.width(), std::max(least.height(), std::min(2, model_->rowCount()) * tallest + 2 * frameWidth())};
+}
+
+void SyncCardList::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    // Cards grow taller as they narrow: the room two of them need changes with the width.
+    if (event->size().width() != event->oldSize().width()) updateGeometry();
+}
 
 SyncCardList::SyncCardList(SyncCardModel* model, const RecordSheets::DealCardPainter& painter, QWidget* parent)
     : QListView(parent), model_(model), delegate_(new SyncCardDelegate(painter, this)) {
@@ -201,11 +216,15 @@ void SyncColumn::applyMetrics() {
     kit::setTextColor(name_, themed_.theme().text);
     kit::setTextColor(count_, themed_.theme().accent);
     kit::setTextColor(total_, themed_.theme().text2);
+    // Room for the header's texts and a card's lines at every zoom; the board scrolls
+    // sideways rather than squeeze a column below it.
+    setMinimumWidth(std::max(themed_.zi(minimumCardWidth), column->minimumSize().width()));
     list_->relayout();
 }
 
 void SyncColumn::setCards(std::vector<SyncCard> cards, const QString& total) {
     model_->setCards(std::move(cards));
+    list_->updateGeometry();
     const QString count = QString::number(model_->cardCount());
     if (count_->text() != count) count_->setText(count);
     if (total_->text() != total) total_->setText(total);

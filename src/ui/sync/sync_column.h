@@ -25,8 +25,13 @@ public:
 
     SyncCardModel* cards() const { return model_; }
     SyncCardDelegate* delegate() const { return delegate_; }
-    // Lays the rows out again (the zoom changed).
-    void relayout() { scheduleDelayedItemsLayout(); }
+    // Lays the rows out again (the zoom or the cards changed).
+    void relayout() {
+        scheduleDelayedItemsLayout();
+        updateGeometry();
+    }
+    // Room for two cards (the tallest of the first two, twice): a column never shows less.
+    QSize minimumSizeHint() const override;
 
     // The text and image a dragged card shows: the label on a rounded accent plate, inset 8.
     static QString dragText(const SyncDeal& deal);
@@ -34,6 +39,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     bool viewportEvent(QEvent* event) override;
 
@@ -64,6 +70,9 @@ public:
 
     SyncColumn(const QString& stage, const RecordSheets::DealCardPainter& painter, Hooks hooks,
                QWidget* parent = nullptr);
+
+    // The narrowest a column gets at zoom 1, in points.
+    static constexpr int minimumCardWidth = 200;
 
     const QString& stage() const { return stage_; }
     // The symbol of a stage's header.

@@ -2,7 +2,7 @@
 // screen and the sync board, at zoom 1 and 2 in two themes, with its line editor, and on an empty
 // catalogue. `make screenshots` runs it.
 //
-//     screens-gallery [output folder]    (default: screenshots)
+//     royalties-gallery [output folder]    (default: screenshots)
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -90,8 +90,18 @@ int main(int argc, char** argv) {
         MainWindow window(*app);
         window.resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
         window.show();
+        // The section the loop above left is the sync board: each picture names its own.
+        app->state().setSection(AppSection::royalties);
+        settle();
+        const auto* royalties = window.findChild<RoyaltiesScreen*>();
+        Gallery::require(royalties && royalties->isVisible() && royalties->showsEmptyState(),
+                         QStringLiteral("royalties-empty shows the Royalties screen's empty state"));
         grab(window, QStringLiteral("royalties-empty"));
         app->state().setSection(AppSection::sync);
+        settle();
+        const auto* board = window.findChild<SyncBoardScreen*>();
+        Gallery::require(board && board->isVisible() && board->showsEmptyState(),
+                         QStringLiteral("sync-empty shows the sync board's empty state"));
         grab(window, QStringLiteral("sync-empty"));
     }
     gallery.report("screens");

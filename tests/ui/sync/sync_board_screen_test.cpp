@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -24,6 +26,7 @@
 #include "ui/inspector/records/inspector_tabs.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/ui_state.h"
 #include "ui/sync/sync_column.h"
 
 namespace {
@@ -246,6 +249,40 @@ TEST_F(SyncBoardTest, WithoutSongsTheBoardOffersAFirstSong) {
     QStringList actions;
     for (QAbstractButton* button : board->emptyState()->actionButtons()) actions << button->text();
     EXPECT_EQ(actions, QStringList({"New Song", "Load Sample Data"}));
+}
+
+// Columns keep their minimum width at every zoom: a board narrower than the four of them
+// scrolls sideways, and no stage name or total is cut ("PITCHI").
+TEST_F(SyncBoardTest, ColumnsKeepTheirWidthAndTheBoardScrollsSidewaysWhenNarrow) {
+    addDeal("Pitched", 125000, "A project name long enough to need the whole card width");
+    addDeal("Licensed", 98000);
+    struct Case {
+        double zoom;
+        int width;
+        bool scrolls;
+    };
+    for (const Case c : {Case{1, 1300, false}, Case{2, 1300, true}, Case{2, 1000, true}}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << ", " << c.width << " px");
+        app().ui().setZoom(c.zoom);
+        auto board = open();
+        board->resize(c.width, 800);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        QScrollBar* sideways = board->boardScroller()->horizontalScrollBar();
+        EXPECT_EQ(sideways->maximum() > 0, c.scrolls);
+        for (SyncColumn* column : board->columns()) {
+            EXPECT_GE(column->width(), column->minimumWidth()) << column->stage().toStdString();
+            EXPECT_GE(column->minimumWidth(), qRound(SyncColumn::minimumCardWidth * c.zoom));
+            for (QLabel* label : column->findChildren<QLabel*>())
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        }
+        // The last column can be scrolled wholly into view sideways.
+        SyncColumn* last = board->columns().back();
+        sideways->setValue(sideways->maximum());
+        const int left = last->mapTo(board->boardScroller()->viewport(), QPoint(0, 0)).x();
+        EXPECT_GE(left, 0);
+        EXPECT_LE(left + last->width(), board->boardScroller()->viewport()->width());
+    }
 }
 
 }  // namespace

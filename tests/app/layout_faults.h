@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// What a user could not see or reach in a window as it is laid out now, one sentence per
+// fault, each naming the widget (class, object name or text, and the screen class around it)
+// and why:
+// - a control that lies outside the window, or outside the part of a scroll area that
+//   scrolls into view (a scroll bar switched off scrolls nothing);
+// - a text a widget draws that does not fit where it is drawn (cut by the widget's edge or
+//   the painter's clip) instead of being shortened with "…"; the texts of editable fields
+//   and of item views' rows are theirs to scroll and elide, and are not looked at;
+// - a list or table with rows that shows fewer than two of them (one when it holds one).
+// Only widgets visible in the window are looked at. Main thread; the window is laid out.
+namespace LayoutFaults {
+
+QStringList of(QWidget& window);
+
+// The widget as a fault names it: "QLabel “Royalties” in RoyaltiesScreen".
+QString describe(const QWidget& widget);
+
+}  // namespace LayoutFaults

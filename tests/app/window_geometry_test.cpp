@@ -1,0 +1,201 @@
+// The whole window on the sample catalogue: every section and the batch sheet at zoom 1 and
+// 2, in the design's window and a small one, in two themes. In each, every visible control
+// must lie in the window or in a scroll area that reaches it, every text must fit or be
+// shortened with "…", and every list with rows must show two of them (see layout_faults.h).
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <memory>
+#include <optional>
+
+#include "app/core/app_context.h"
+#include "app/core/app_state.h"
+#include "app/core/job_runner.h"
+#include "app/main_window.h"
+#include "layout_faults.h"
+#include "program/program_interface.h"
+#include "store/catalog_store.h"
+#include "support/app_fixture.h"
+#include "support/temp_env.h"
+#include "ui/kit/ui_state.h"
+#include "whole_window.h"
+
+namespace {
+
+// A screen of the table: a section, or the batch sheet over the library.
+struct Screen {
+    QString name;
+    std::optional<AppSection> section;
+};
+
+struct Case {
+    QString theme;
+    double zoom;
+    QSize window;
+    Screen screen;
+
+    QString name() const {
+        return screen.name + QStringLiteral(", zoom ") + QString::number(zoom) + QStringLiteral(", ") +
+               QString::number(window.width()) + QChar(0x00D7) + QString::number(window.height()) +
+               QStringLiteral(", ") + theme;
+    }
+};
+
+// Controls that are not whole today, for faults being mended in their own folders. Each
+// entry names the screen, the zoom (0: both) and the control, as the start of a fault names
+// it; it covers that control's faults in every window size and theme. A fault no entry
+// covers fails the test, and so does an entry that covers nothing any more: delete it once
+// its mend has landed.
+struct KnownFailure {
+    const char* screen;
+    double zoom;
+    const char* control;
+    const char* mend;
+};
+const KnownFailure knownFailures[] = {
+    {"Library", 0, "TabButton",
+     "inspector: the tab strip's last tabs cannot be scrolled to; at zoom 2 tab titles are cut"},
+    {"Library", 0, "QDateEdit in LabeledField in OptionalDateField", "kit: the date field is 3 px wider than its box"},
+    {"Catalog Health", 2.0, "NoteLabel", "health: subtitle and card lines cut"},
+    {"Catalog Tools", 2.0, "in ToolCard in ToolsScreen", "tools: the cards run past the window's right edge"},
+    {"Catalog Tools", 2.0, "NeonButton “Help” in ToolsScreen", "tools: the header's buttons out of reach"},
+    {"Catalog Tools", 2.0, "SectionTitle in ToolsScreen", "tools: the title is cut"},
+    {"Releases", 2.0, "in ReleaseEditor", "releases: the editor's fields are clipped (its sideways scrolling is off)"},
+    {"Releases", 2.0, "in OptionalDateField in FormRow", "releases: the editor's date field is clipped"},
+    {"Rights & Splits", 2.0, "StatTile in RightsScreen", "kit: stat tile titles cut, not elided"},
+    {"Sync Pipeline", 2.0, "StatTile in SyncBoardScreen", "kit: stat tile titles cut, not elided"},
+    {"Royalties", 2.0, "MonthlySourceChart", "royalties: the chart's legend runs past its right edge"},
+    {"Royalties", 2.0, "QComboBox in RoyaltiesScreen",
+     "royalties: the period and source menus are narrower than their texts"},
+    {"Copyright Prep", 0, "in ValidationStep",
+     "registration: the validation lines are 7 px high, their symbols and texts cut"},
+    {"Copyright Prep", 2.0, "in TypeChooser", "registration: the type cards' texts are cut"},
+    {"Copyright Prep", 2.0, "in PickStep", "registration: the pick step's buttons and list are cut"},
+    {"Copyright Prep", 2.0, "in FeeStep", "registration: the fee rows' texts are cut"},
+    {"Copyright Prep", 2.0, "in FilingStep", "registration: the filing lines' texts are cut"},
+    {"Copyright Prep", 2.0, "in ExportStep", "registration: the export step's texts are cut"},
+    {"Copyright Prep", 2.0, "in PanelHost in RegistrationScreen", "registration: the step titles and sources are cut"},
+};
+
+// The widget a fault is about: its text up to what is wrong with it.
+QString controlOf(const QString& fault) {
+    qsizetype end = fault.size();
+    for (const char* wrong : {" lies outside ", " is cut by ", ": its text ", " shows "}) {
+        const qsizetype at = fault.indexOf(QLatin1String(wrong));
+        if (at >= 0) end = std::min(end, at);
+    }
+    return fault.left(end);
+}
+
+bool covers(const KnownFailure& known, const QString& screen, double zoom, const QString& fault) {
+    return screen == QLatin1String(known.screen) && (known.zoom == 0 || known.zoom == zoom) &&
+           controlOf(fault).contains(QString::fromUtf8(known.control));
+}
+
+std::vector<Screen> screens() {
+    std::vector<Screen> all;
+    for (const AppSection section : kAllAppSections) all.push_back({appSectionTitle(section), section});
+    all.push_back({QStringLiteral("Batch Edit sheet"), std::nullopt});
+    return all;
+}
+
+// Lets the window finish what the last change started: the jobs it ran (a screen's plan or
+// index) and what their results lay out, until a turn of the loop starts no new job.
+void settle(JobRunner& jobs) {
+    for (int quietTurns = 0, turns = 0; quietTurns < 3 && turns < 100; ++turns) {
+        const bool wasBusy = jobs.busy();
+        EXPECT_TRUE(QTest::qWaitFor([&jobs] { return !jobs.busy(); }, 20000)) << "a job of the window never ended";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        quietTurns = wasBusy || jobs.busy() ? 0 : quietTurns + 1;
+    }
+}
+
+class WindowGeometry : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ProgramInterface::install(app());
+        WholeWindow::addSampleCatalogueWithMasters(store(), testsupport::makeTempDir(QStringLiteral("masters")));
+        window_ = std::make_unique<MainWindow>(app());
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void TearDown() override {
+        app().state().setShowBatchEdit(false);
+        window_.reset();
+        AppTest::TearDown();
+    }
+
+    // Shows the case's screen and returns what is wrong with it.
+    QStringList faultsOf(const Case& c) {
+        AppState& state = app().state();
+        const QString firstSong = store().songs().front().id;
+        state.setSection(c.screen.section.value_or(AppSection::library));
+        state.setSelectedSongIDs({firstSong});
+        settle(app().jobs());
+        QStringList faults;
+        if (window_->size() != c.window)
+            faults << QStringLiteral("the window could not be made ") + QString::number(c.window.width()) +
+                          QChar(0x00D7) + QString::number(c.window.height()) + QStringLiteral(": it is ") +
+                          QString::number(window_->width()) + QChar(0x00D7) + QString::number(window_->height());
+        if (c.screen.section) return faults + LayoutFaults::of(*window_);
+
+        QSet<QString> four;
+        for (const Song& song : store().songs())
+            if (four.size() < 4) four.insert(song.id);
+        state.openBatchEdit(four);
+        settle(app().jobs());
+        QDialog* sheet = window_->batchSheet();
+        if (!sheet || !sheet->isVisible()) return faults << QStringLiteral("the batch sheet did not open");
+        faults += LayoutFaults::of(*sheet);
+        state.setShowBatchEdit(false);
+        settle(app().jobs());
+        return faults;
+    }
+
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(WindowGeometry, EveryScreenIsWholeAtBothZoomsInBothWindowSizesAndThemes) {
+    std::vector<bool> seen(std::size(knownFailures), false);
+    for (const QString& theme : {QStringLiteral("aurora"), QStringLiteral("black")}) {
+        app().ui().setThemeID(theme);
+        for (const double zoom : {1.0, 2.0}) {
+            app().ui().setZoom(zoom);
+            for (const QSize size : {QSize(MainWindow::defaultWidth, MainWindow::defaultHeight), QSize(1280, 800)}) {
+                window_->resize(size);
+                for (const Screen& screen : screens()) {
+                    const Case c{theme, zoom, size, screen};
+                    QStringList unknown;
+                    for (const QString& fault : faultsOf(c)) {
+                        bool known = false;
+                        for (size_t i = 0; i < std::size(knownFailures); ++i)
+                            if (covers(knownFailures[i], screen.name, zoom, fault)) known = seen[i] = true;
+                        if (!known) unknown << fault;
+                    }
+                    if (!unknown.isEmpty())
+                        ADD_FAILURE() << qPrintable(c.name()) << ":\n  "
+                                      << qPrintable(unknown.join(QStringLiteral("\n  ")));
+                }
+            }
+        }
+    }
+    for (size_t i = 0; i < std::size(knownFailures); ++i) {
+        const KnownFailure& known = knownFailures[i];
+        if (seen[i])
+            std::printf("known failure: %s, zoom %s: %s (%s)\n", known.screen,
+                        known.zoom == 0 ? "1 and 2" : qPrintable(QString::number(known.zoom)), known.control,
+                        known.mend);
+        else
+            ADD_FAILURE() << "now whole, delete its known failure: " << known.screen << ", zoom " << known.zoom << ": "
+                          << known.control;
+    }
+}
+
+}  // namespace
