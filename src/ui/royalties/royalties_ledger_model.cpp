@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <numeric>
 
 #include "model/fmt.h"
@@ -160,6 +162,28 @@ namespace {
 bool sharesText(const CompactText& a, const CompactText& b) { return a.sharesWith(b); }
 bool sharesText(const QString& a, const QString& b) { return a.isSharedWith(b); }
 
+// A figure's bits, ordered as unsigned integers as the figures are (the largest first when
+// descending); 0 and -0 alike, as they compare.
+quint64 orderedBits(double value, bool descending) {
+    constexpr quint64 sign = quint64(1) << 63;
+    const quint64 bits = std::bit_cast<quint64>(value == 0 ? 0.0 : value);
+    const quint64 ordered = (bits & sign) ? ~bits : bits | sign;
+    return descending ? ~ordered : ordered;
+}
+
+// Sorts by the first of each pair, stably, a byte at a time (bytes all pairs share are skipped).
+void radixSort(std::vector<std::pair<quint64, int>>& items) {
+    std::vector<std::pair<quint64, int>> spare(items.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<size_t, 257> start{};
+        for (const auto& item : items) ++start[((item.first >> shift) & 0xff) + 1];
+        if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (const auto& item : items) spare[start[(item.first >> shift) & 0xff]++] = item;
+        items.swap(spare);
+    }
+}
+
 }  // namespace
 
 std::vector<RoyaltyLedgerModel::Key> RoyaltyLedgerModel::sortedLines() const {
@@ -229,26 +253,18 @@ std::vector<RoyaltyLedgerModel::Key> RoyaltyLedgerModel::sortedLines() const {
         }
         return keys;
     };
-    std::vector<std::vector<double>> keys;
-    for (const SortKey& key : sortOrder_) keys.push_back(keyOf(key.column));
-    // The first column's figure travels with its row, so most comparisons read nothing else.
-    struct Item {
-        double first;
-        int row;
-    };
-    std::vector<Item> order(rows.size());
-    for (size_t row = 0; row < rows.size(); ++row) order[row] = {keys.front()[row], int(row)};
-    const bool ascending = sortOrder_.front().order == Qt::AscendingOrder;
-    std::sort(order.begin(), order.end(), [&](const Item& a, const Item& b) {
-        if (a.first != b.first) return ascending ? a.first < b.first : b.first < a.first;
-        for (size_t k = 1; k < keys.size(); ++k) {
-            const double x = keys[k][size_t(a.row)], y = keys[k][size_t(b.row)];
-            if (x != y) return sortOrder_[k].order == Qt::AscendingOrder ? x < y : y < x;
-        }
-        return a.row < b.row;  // store order last
-    });
+    // Stable sorts by each column, the last deciding first, from the rows in store order:
+    // ties end in store order.
+    std::vector<std::pair<quint64, int>> order(rows.size());
+    for (size_t row = 0; row < rows.size(); ++row) order[row].second = int(row);
+    for (auto key = sortOrder_.rbegin(); key != sortOrder_.rend(); ++key) {
+        const std::vector<double> figures = keyOf(key->column);
+        for (auto& [figure, row] : order)
+            figure = orderedBits(figures[size_t(row)], key->order == Qt::DescendingOrder);
+        radixSort(order);
+    }
     std::vector<Key> sorted(rows.size());
-    for (size_t i = 0; i < order.size(); ++i) sorted[i] = rows[size_t(order[i].row)];
+    for (size_t i = 0; i < order.size(); ++i) sorted[i] = rows[size_t(order[i].second)];
     return sorted;
 }
 

@@ -14,20 +14,23 @@ void RoyaltyTally::Sum::add(double value, int sign) {
 
 qint32 RoyaltyTally::monthSlot(const Date& periodEnd) {
     const double month = monthStarts_->of(periodEnd).secondsSince1970;
-    // A few dozen months: a look along them beats hashing every line's month.
+    // Neighbouring lines mostly share their month; else a look along a few dozen months
+    // beats hashing every line's month.
+    if (lastMonth_ >= 0 && months_[size_t(lastMonth_)] == month) return lastMonth_;
     for (size_t slot = months_.size(); slot > 0; --slot)
-        if (months_[slot - 1] == month) return qint32(slot - 1);
+        if (months_[slot - 1] == month) return lastMonth_ = qint32(slot - 1);
     months_.push_back(month);
     monthInView_.push_back(!start_ || month >= start_->secondsSince1970);
     cells_.emplace_back(sources_.size());
-    return qint32(months_.size() - 1);
+    return lastMonth_ = qint32(months_.size() - 1);
 }
 
 qint32 RoyaltyTally::sourceSlot(const CompactText& source) {
     // A handful of sources, likewise.
     for (size_t slot = 0; slot < sources_.size(); ++slot)
-        if (source == sources_[slot]) return qint32(slot);
+        if (source == sourceTexts_[slot]) return qint32(slot);
     sources_.push_back(source.toQString());
+    sourceTexts_.push_back(source);
     for (std::vector<Sum>& month : cells_) month.resize(sources_.size());
     if (filter_.source == sources_.back()) wantedSource_ = qint32(sources_.size() - 1);
     return qint32(sources_.size() - 1);
@@ -39,7 +42,7 @@ qint32 RoyaltyTally::songSlot(const RecordId& songId) {
     auto it = songSlots_.find(songId);
     if (it == songSlots_.end()) {
         it = songSlots_.insert(songId, qint32(songs_.size()));
-        songs_.push_back({songId, songId.toQString(), -1, {}, std::nullopt});
+        songs_.push_back({songId, songId.toQString()});
     }
     return lastSong_ = *it;
 }
@@ -54,19 +57,32 @@ const QString& RoyaltyTally::loweredTitle(qint32 song) {
     return *entry.loweredTitle;
 }
 
-bool RoyaltyTally::matches(const RoyaltyEntry& line, const QString& songTitle) {
+bool RoyaltyTally::holdsQuery(const CompactText& text) const {
+    if (text.isEmpty()) return false;
+    if (const QLatin1StringView latin1 = text.latin1View(); !latin1.isEmpty())
+        return latin1.contains(query_, Qt::CaseInsensitive);
+    if (text.isUtf16()) return matcher_.indexIn(text.utf16View()) >= 0;
+    return matcher_.indexIn(text.toQString()) >= 0;
+}
+
+bool RoyaltyTally::matches(const RoyaltyEntry& line, qint32 song) {
     if (query_.isEmpty()) return true;
-    // A query without a space cannot span two fields: it is looked for in each field, with
-    // no text built per line. One with a space is looked for in the joined text.
+    // A query with a space may span neighbouring fields: it is looked for in the joined text.
     if (query_.contains(QLatin1Char(' '))) {
         const QString joined =
             (line.payer + QLatin1Char(' ') + line.source + QLatin1Char(' ') + line.statementRef + QLatin1Char(' '))
                 .toLower() +
-            songTitle;
+            loweredTitle(song);
         return joined.contains(query_);
     }
-    return matcher_.indexIn(line.payer) >= 0 || matcher_.indexIn(line.source) >= 0 ||
-           matcher_.indexIn(line.statementRef) >= 0 || songTitle.contains(query_);
+    // One without cannot: it is looked for in each field, with no text built per line, and
+    // in each song's title once.
+    SongEntry& entry = songs_[size_t(song)];
+    if (entry.titleMatchedQuery != queryRound_) {
+        entry.titleMatchedQuery = queryRound_;
+        entry.titleMatches = loweredTitle(song).contains(query_);
+    }
+    return entry.titleMatches || holdsQuery(line.payer) || holdsQuery(line.source) || holdsQuery(line.statementRef);
 }
 
 void RoyaltyTally::link(Key key) {
@@ -90,11 +106,11 @@ void RoyaltyTally::read(Key key, const RoyaltyEntry& entry) {
     link(key);
     line.amount = entry.amount;
     line.flags = 0;
-    if (entry.currency != filter_.currency) return;
+    if (entry.currency != currency_) return;
     line.month = monthSlot(entry.periodEnd);
     line.source = sourceSlot(entry.source);
     line.flags = kListed;
-    if (matches(entry, query_.isEmpty() ? QString() : loweredTitle(line.song))) line.flags |= kMatches;
+    if (matches(entry, line.song)) line.flags |= kMatches;
 }
 
 void RoyaltyTally::forget(Key key) {
@@ -117,6 +133,7 @@ bool RoyaltyTally::inView(const Line& line) const {
 void RoyaltyTally::setQuery(const QString& search) {
     const QString previous = std::exchange(query_, search.toLower());
     matcher_ = QStringMatcher(query_, Qt::CaseInsensitive);
+    ++queryRound_;
     // A longer text matches a subset of what the shorter one matched: only those are looked at.
     const bool narrowing = query_.contains(previous);
     for (std::vector<Sum>& month : cells_) std::fill(month.begin(), month.end(), Sum{});
@@ -125,7 +142,7 @@ void RoyaltyTally::setQuery(const QString& search) {
         Line& line = lines_[key];
         if (!(line.flags & kListed) || (narrowing && !(line.flags & kMatches))) continue;
         line.flags &= quint8(~kMatches);
-        if (query_.isEmpty() || matches(stored[slotOf(Key(key))], loweredTitle(line.song))) line.flags |= kMatches;
+        if (matches(stored[slotOf(Key(key))], line.song)) line.flags |= kMatches;
         countInSums(line, +1);
     }
 }
@@ -139,10 +156,14 @@ void RoyaltyTally::rebuild(const CatalogReader& catalog, const RoyaltyFilter& fi
     start_ = RoyaltyAnalysis::startDate(filter.period, clock);
     query_ = filter.search.toLower();
     matcher_ = QStringMatcher(query_, Qt::CaseInsensitive);
+    ++queryRound_;
+    currency_ = CompactText(filter.currency);
     wantedSource_ = -1;
+    lastMonth_ = -1;
     months_.clear();
     monthInView_.clear();
     sources_.clear();
+    sourceTexts_.clear();
     cells_.clear();
     songs_.clear();
     songSlots_.clear();

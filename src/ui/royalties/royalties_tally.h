@@ -89,6 +89,8 @@ private:
         Key firstLine = -1;  // the head of its lines' chain
         Sum inView;
         std::optional<QString> loweredTitle;  // for the search, once asked
+        qint64 titleMatchedQuery = -1;        // the query round titleMatches answers
+        bool titleMatches = false;
     };
 
     // Reads one stored line into the table (listed, its slots, whether it matches).
@@ -96,7 +98,8 @@ private:
     void forget(Key key);
     void link(Key key);
     void unlink(Key key);
-    bool matches(const RoyaltyEntry& line, const QString& songTitle);
+    bool matches(const RoyaltyEntry& line, qint32 song);
+    bool holdsQuery(const CompactText& text) const;
     const QString& loweredTitle(qint32 song);
     qint32 monthSlot(const Date& periodEnd);
     qint32 sourceSlot(const CompactText& source);
@@ -113,6 +116,8 @@ private:
     std::optional<Date> start_;
     QString query_;
     QStringMatcher matcher_;
+    qint64 queryRound_ = 0;  // counts the queries set
+    CompactText currency_;
     qint32 wantedSource_ = -1;  // slot of the chosen source; -1 for all
 
     qint32 origin_ = 0;  // the store slot of key 0
@@ -120,6 +125,8 @@ private:
     std::vector<double> months_;           // month starts by slot, in the order first met
     std::vector<bool> monthInView_;        // by month slot, for the period
     std::vector<QString> sources_;         // by slot
+    std::vector<CompactText> sourceTexts_;  // the same, as the lines hold them
+    qint32 lastMonth_ = -1;                 // the month slot found last
     std::vector<std::vector<Sum>> cells_;  // [month slot][source slot], listed lines that match
     std::vector<SongEntry> songs_;
     QHash<RecordId, qint32> songSlots_;
