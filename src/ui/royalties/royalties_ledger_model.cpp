@@ -191,9 +191,13 @@ std::vector<RoyaltyLedgerModel::Key> RoyaltyLedgerModel::sortedLines() const {
     for (Key key = 0; key < tally_.keyCount(); ++key)
         if (tally_.listed(key)) rows.push_back(key);
     if (rows.empty()) return rows;
-    // Each row's line, found once: the keys below read them several times over.
-    std::vector<const RoyaltyEntry*> lines(rows.size());
-    for (size_t row = 0; row < rows.size(); ++row) lines[row] = &lineOf(rows[row]);
+    // Each row's line, found once when a column needs it: the keys below read them several
+    // times over. The period end is kept by the tally.
+    std::vector<const RoyaltyEntry*> lines;
+    if (std::any_of(sortOrder_.begin(), sortOrder_.end(), [](const SortKey& key) { return key.column != periodEnd; })) {
+        lines.resize(rows.size());
+        for (size_t row = 0; row < rows.size(); ++row) lines[row] = &lineOf(rows[row]);
+    }
     // Each key becomes a number per row (texts their rank among the distinct texts), so the
     // sort compares numbers, not records.
     const auto keyOf = [&](Column column) {
@@ -231,7 +235,7 @@ std::vector<RoyaltyLedgerModel::Key> RoyaltyLedgerModel::sortedLines() const {
         };
         switch (column) {
             case periodEnd:
-                byNumber([](const RoyaltyEntry& e) { return e.periodEnd.secondsSince1970; });
+                for (size_t row = 0; row < rows.size(); ++row) keys[row] = tally_.periodEnd(rows[row]);
                 break;
             case units:
                 byNumber([](const RoyaltyEntry& e) { return double(e.units); });
@@ -259,8 +263,7 @@ std::vector<RoyaltyLedgerModel::Key> RoyaltyLedgerModel::sortedLines() const {
     for (size_t row = 0; row < rows.size(); ++row) order[row].second = int(row);
     for (auto key = sortOrder_.rbegin(); key != sortOrder_.rend(); ++key) {
         const std::vector<double> figures = keyOf(key->column);
-        for (auto& [figure, row] : order)
-            figure = orderedBits(figures[size_t(row)], key->order == Qt::DescendingOrder);
+        for (auto& [figure, row] : order) figure = orderedBits(figures[size_t(row)], key->order == Qt::DescendingOrder);
         radixSort(order);
     }
     std::vector<Key> sorted(rows.size());

@@ -107,6 +107,7 @@ void RoyaltyTally::read(Key key, const RoyaltyEntry& entry) {
     line.amount = entry.amount;
     line.flags = 0;
     if (entry.currency != currency_) return;
+    line.periodEnd = entry.periodEnd.secondsSince1970;
     line.month = monthSlot(entry.periodEnd);
     line.source = sourceSlot(entry.source);
     line.flags = kListed;

@@ -67,11 +67,14 @@ public:
     // Whether the line is stored and in the reporting currency (listed whatever the filter).
     bool listed(Key key) const { return lines_[size_t(key)].flags & kListed; }
     bool shown(Key key) const { return lines_[size_t(key)].flags & kShown; }
+    // A listed line's period end, kept so that the ledger's first order reads no record.
+    double periodEnd(Key key) const { return lines_[size_t(key)].periodEnd; }
 
 private:
     enum Flag : quint8 { kListed = 1, kMatches = 2, kShown = 4 };
     struct Line {
         double amount = 0;
+        double periodEnd = 0;    // in seconds since 1970
         qint32 month = -1;       // slot in months_
         qint32 source = -1;      // slot in sources_
         qint32 song = -1;        // slot in songs_ (lines without a song too)
@@ -122,12 +125,12 @@ private:
 
     qint32 origin_ = 0;  // the store slot of key 0
     std::vector<Line> lines_;
-    std::vector<double> months_;           // month starts by slot, in the order first met
-    std::vector<bool> monthInView_;        // by month slot, for the period
-    std::vector<QString> sources_;         // by slot
+    std::vector<double> months_;            // month starts by slot, in the order first met
+    std::vector<bool> monthInView_;         // by month slot, for the period
+    std::vector<QString> sources_;          // by slot
     std::vector<CompactText> sourceTexts_;  // the same, as the lines hold them
     qint32 lastMonth_ = -1;                 // the month slot found last
-    std::vector<std::vector<Sum>> cells_;  // [month slot][source slot], listed lines that match
+    std::vector<std::vector<Sum>> cells_;   // [month slot][source slot], listed lines that match
     std::vector<SongEntry> songs_;
     QHash<RecordId, qint32> songSlots_;
     qint32 lastSong_ = -1;  // the song slot found last
