@@ -4,8 +4,9 @@
 // - StartToFirstPaint: opening the catalogue (loading every record), building the main
 //   window and processing events until its content was first painted (the moment of the
 //   paint; the health count the window starts right after is not part of it).
-// - SectionSwitch: choosing another section, with the layout and a full repaint of the
-//   window that follow.
+// - SectionSwitch/<n>: from the Library to the n-th section of the sidebar (its screen
+//   built as the program builds it), with the layout and a full repaint of the window
+//   that follow; the way back to the Library is not timed.
 // - ToastShownAndDismissed: a toast appearing (view, layout, paint) and being closed.
 // - BadgesAfterOneSave: the sidebar's figures recounted after one song's save (its
 //   health recomputed, the badges and footer updated); the save itself is not timed.
@@ -26,13 +27,39 @@
 #include "app/core/toast_board.h"
 #include "app/main_window.h"
 #include "store/catalog_bench_data.h"
-#include "support/bench_teardown.h"
 #include "store/catalog_store.h"
+#include "support/bench_teardown.h"
+#include "ui/batch/batch_edit_sheet.h"
+#include "ui/filetags/file_tags_tab.h"
+#include "ui/health/health_screen.h"
+#include "ui/inspector/inspector_ui.h"
+#include "ui/inspector/records/inspector_tabs.h"
 #include "ui/kit/audio_output.h"
+#include "ui/library/library_screen.h"
+#include "ui/registration/registration_screen.h"
+#include "ui/releases/releases_screen.h"
+#include "ui/rights/rights_screen.h"
+#include "ui/royalties/royalties_screen.h"
+#include "ui/sync/sync_board_screen.h"
 
 namespace {
 
 constexpr int kSongs = 100'000;
+
+// The screens, tabs and sheets of the program, installed as its main does.
+void installInterface(AppContext& app) {
+    LibraryUI::install(app);
+    InspectorUI::install(app);
+    RecordTabsUI::install(app);
+    FileTagsUI::install(app);
+    RegistrationUI::install(app);
+    BatchEditUI::install(app);
+    HealthUI::install(app);
+    RoyaltiesUI::install(app);
+    SyncBoardUI::install(app);
+    ReleasesUI::install(app);
+    RightsUI::install(app);
+}
 
 std::unique_ptr<AppShell> makeApp() {
     static FakeClock clock;
@@ -40,7 +67,9 @@ std::unique_ptr<AppShell> makeApp() {
     options.services = std::make_unique<SilentServices>();
     options.dataFolder = benchdata::catalogueOnDisk(kSongs);
     options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
-    return std::make_unique<AppShell>(std::move(options));
+    auto app = std::make_unique<AppShell>(std::move(options));
+    installInterface(*app);
+    return app;
 }
 
 void layoutAndPaint(QWidget& window) {
@@ -113,17 +142,25 @@ Shown& shown() {
 void SectionSwitch(benchmark::State& state) {
     Shown& s = shown();
     AppState& appState = s.app->state();
-    bool other = false;
+    const AppSection section = kAllAppSections[size_t(state.range(0))];
+    state.SetLabel(appSectionTitle(section).toStdString());
     for (auto _ : state) {
-        appState.setSection(other ? AppSection::royalties : AppSection::releases);
+        appState.setSection(section);
         layoutAndPaint(*s.window);
-        other = !other;
         state.PauseTiming();
+        // Back to the Library, the screen left deleted as the program deletes it.
+        appState.setSection(AppSection::library);
+        layoutAndPaint(*s.window);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
 }
-BENCHMARK(SectionSwitch)->Unit(benchmark::kMillisecond);
+BENCHMARK(SectionSwitch)
+    ->DenseRange(1, int(kAllAppSections.size()) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 void ToastShownAndDismissed(benchmark::State& state) {
     Shown& s = shown();
