@@ -26,40 +26,15 @@
 #include "app/core/silent_services.h"
 #include "app/core/toast_board.h"
 #include "app/main_window.h"
+#include "interface_registry.h"
 #include "store/catalog_bench_data.h"
 #include "store/catalog_store.h"
 #include "support/bench_teardown.h"
-#include "ui/batch/batch_edit_sheet.h"
-#include "ui/filetags/file_tags_tab.h"
-#include "ui/health/health_screen.h"
-#include "ui/inspector/inspector_ui.h"
-#include "ui/inspector/records/inspector_tabs.h"
 #include "ui/kit/audio_output.h"
-#include "ui/library/library_screen.h"
-#include "ui/registration/registration_screen.h"
-#include "ui/releases/releases_screen.h"
-#include "ui/rights/rights_screen.h"
-#include "ui/royalties/royalties_screen.h"
-#include "ui/sync/sync_board_screen.h"
 
 namespace {
 
 constexpr int kSongs = 100'000;
-
-// The screens, tabs and sheets of the program, installed as its main does.
-void installInterface(AppContext& app) {
-    LibraryUI::install(app);
-    InspectorUI::install(app);
-    RecordTabsUI::install(app);
-    FileTagsUI::install(app);
-    RegistrationUI::install(app);
-    BatchEditUI::install(app);
-    HealthUI::install(app);
-    RoyaltiesUI::install(app);
-    SyncBoardUI::install(app);
-    ReleasesUI::install(app);
-    RightsUI::install(app);
-}
 
 std::unique_ptr<AppShell> makeApp() {
     static FakeClock clock;
@@ -68,7 +43,7 @@ std::unique_ptr<AppShell> makeApp() {
     options.dataFolder = benchdata::catalogueOnDisk(kSongs);
     options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
     auto app = std::make_unique<AppShell>(std::move(options));
-    installInterface(*app);
+    registerInterface(*app);  // the real screens, as the program has them
     return app;
 }
 
