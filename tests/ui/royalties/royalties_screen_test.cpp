@@ -387,6 +387,47 @@ TEST_F(RoyaltiesScreenTest, LineByLineUpdatesEqualAFullRecompute) {
     EXPECT_EQ(QSet<QString>(kept.begin(), kept.end()), QSet<QString>(stillThere.begin(), stillThere.end()));
 }
 
+TEST_F(RoyaltiesScreenTest, FilterChangesEqualAFullRecompute) {
+    const QString night = addSong("Night Drive");
+    const QString dawn = addSong("Dawn");
+    addLines(8, {"Streaming", "Sync", "Mechanical"}, night);
+    addLines(5, {"Sync", "PRO Performance"}, dawn);
+    addLines(3, {"Other"});
+    RoyaltyEntry old = store().royalties()[0];
+    old.periodEnd = now.addingSeconds(-86400.0 * 500);  // in the last 24 months only
+    store().save(old);
+    auto screen = open();
+    // Each step from the one before: a search that grows, shrinks, changes, goes; periods
+    // and sources back and forth.
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"search d", [&] { app().state().setSearch("d"); }},
+        {"search da", [&] { app().state().setSearch("Da"); }},
+        {"search dawn", [&] { app().state().setSearch("dawn"); }},
+        {"search d again", [&] { app().state().setSearch("d"); }},
+        {"search sync", [&] { app().state().setSearch("sync"); }},
+        {"search with a space", [&] { app().state().setSearch("sync night"); }},
+        {"no search", [&] { app().state().setSearch({}); }},
+        {"last 24 months", [&] { screen->periodPicker()->setCurrentText("Last 24 Months"); }},
+        {"one source", [&] { screen->sourcePicker()->setCurrentText("Sync"); }},
+        {"a source without lines", [&] { screen->sourcePicker()->setCurrentText("SoundExchange"); }},
+        {"all time, all sources",
+         [&] {
+             screen->periodPicker()->setCurrentText("All Time");
+             screen->sourcePicker()->setCurrentText("All Sources");
+         }},
+        {"this year with a search",
+         [&] {
+             screen->periodPicker()->setCurrentText("This Year");
+             app().state().setSearch("night");
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        expectFullRecompute(*screen, what);
+    }
+    app().state().setSearch({});
+}
+
 TEST_F(RoyaltiesScreenTest, RandomStoreChangesEqualAFullRecomputeWithoutAReset) {
     struct Case {
         const char* what;
