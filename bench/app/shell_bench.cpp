@@ -4,8 +4,9 @@
 // - StartToFirstPaint: opening the catalogue (loading every record), building the main
 //   window and processing events until its content was first painted (the moment of the
 //   paint; the health count the window starts right after is not part of it).
-// - SectionSwitch: choosing another section, with the layout and a full repaint of the
-//   window that follow.
+// - SectionSwitch/<n>: from the Library to the n-th section of the sidebar (its screen
+//   built as the program builds it), with the layout and a full repaint of the window
+//   that follow; the way back to the Library is not timed.
 // - ToastShownAndDismissed: a toast appearing (view, layout, paint) and being closed.
 // - BadgesAfterOneSave: the sidebar's figures recounted after one song's save (its
 //   health recomputed, the badges and footer updated); the save itself is not timed.
@@ -129,17 +130,25 @@ Shown& shown() {
 void SectionSwitch(benchmark::State& state) {
     Shown& s = shown();
     AppState& appState = s.app->state();
-    bool other = false;
+    const AppSection section = kAllAppSections[size_t(state.range(0))];
+    state.SetLabel(appSectionTitle(section).toStdString());
     for (auto _ : state) {
-        appState.setSection(other ? AppSection::royalties : AppSection::releases);
+        appState.setSection(section);
         layoutAndPaint(*s.window);
-        other = !other;
         state.PauseTiming();
+        // Back to the Library, the screen left deleted as the program deletes it.
+        appState.setSection(AppSection::library);
+        layoutAndPaint(*s.window);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
 }
-BENCHMARK(SectionSwitch)->Unit(benchmark::kMillisecond);
+BENCHMARK(SectionSwitch)
+    ->DenseRange(1, int(kAllAppSections.size()) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 void ToastShownAndDismissed(benchmark::State& state) {
     Shown& s = shown();

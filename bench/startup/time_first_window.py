@@ -1,13 +1,17 @@
 #!/usr/bin/python3
-"""How long the program takes from its start to its first painted window, with an empty catalogue.
+"""How long the program takes from its start to its first painted window.
 
 Starts the program (offscreen, in a fresh empty data and settings folder each time) and takes the
 moment Qt's widget painting log reports the main window's first flush of painted content; the
 program is then ended. Prints each run and the median.
 
-    time_first_window.py <path to cadenzo> [runs]
+With --catalogue, each run opens a fresh copy of that data folder (made before the clock starts)
+instead of an empty catalogue; write_bench_catalogue (bench/app) writes the benchmarks' one.
+
+    time_first_window.py <path to cadenzo> [runs] [--catalogue <data folder>]
 """
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -16,7 +20,7 @@ import tempfile
 import time
 
 
-def one_run(program):
+def one_run(program, catalogue=None):
     with tempfile.TemporaryDirectory(prefix="cadenzo-first-window-") as home:
         env = dict(os.environ)
         env.update({
@@ -29,6 +33,9 @@ def one_run(program):
             "QT_LOGGING_RULES": "qt.widgets.painting=true",
         })
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        if catalogue:
+            env["CADENZO_DATA_DIR"] = os.path.join(home, "catalogue")
+            shutil.copytree(catalogue, env["CADENZO_DATA_DIR"])
         start = time.monotonic()
         child = subprocess.Popen([program], env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
         painted = None
@@ -48,17 +55,27 @@ def one_run(program):
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    catalogue = None
+    if "--catalogue" in args:
+        at = args.index("--catalogue")
+        if at + 1 >= len(args) or not os.path.isdir(args[at + 1]):
+            sys.exit("--catalogue needs a data folder")
+        catalogue = os.path.abspath(args[at + 1])
+        del args[at:at + 2]
+    if not args:
         sys.exit(__doc__)
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+    runs = int(args[1]) if len(args) > 1 else 7
     times = []
     for i in range(runs):
-        t = one_run(sys.argv[1])
+        t = one_run(args[0], catalogue)
         if t is None:
             sys.exit("the program ended without painting its window")
         times.append(t)
         print(f"run {i + 1}: first window painted {t * 1000:.0f} ms after the start")
-    print(f"median {statistics.median(times) * 1000:.0f} ms over {runs} runs (empty catalogue, offscreen)")
+    what = f"catalogue {catalogue}" if catalogue else "empty catalogue"
+    print(f"median {statistics.median(times) * 1000:.0f} ms over {runs} runs ({what}, offscreen)")
+    print("load average " + " ".join(f"{x:.2f}" for x in os.getloadavg()))
 
 
 if __name__ == "__main__":

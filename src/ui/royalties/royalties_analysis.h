@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/record_list.h"
 #include "platform/date.h"
 
 class CatalogReader;
@@ -72,12 +73,15 @@ private:
 };
 
 struct RoyaltyFigures {
-    std::vector<qsizetype> lines;  // store positions of the lines in view, in store order
+    static constexpr size_t topSongs = 10;
+
+    std::vector<RecordSlot> lines;  // store slots of the lines in view, in store order
     double total = 0;
     int monthsWithIncome = 0;
     double monthlyAverage = 0;
     std::vector<NamedAmount> sources;  // largest first
-    std::vector<NamedAmount> songs;    // largest first (the chart shows the first 10)
+    std::vector<NamedAmount> songs;    // the first topSongs songs, largest first
+    qsizetype songCount = 0;           // songs with lines in view
     std::vector<MonthSource> monthly;  // earliest month first
 };
 

@@ -2,35 +2,93 @@
 
 #include <QFont>
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <numeric>
 
 #include "model/fmt.h"
 #include "store/catalog_reader.h"
 #include "ui/royalties/royalties_analysis.h"
 
-RoyaltyLedgerModel::RoyaltyLedgerModel(const CatalogReader& catalog, QObject* parent)
-    : QAbstractTableModel(parent), catalog_(catalog) {}
+RoyaltyLedgerModel::RoyaltyLedgerModel(const CatalogReader& catalog, const RoyaltyTally& tally, QObject* parent)
+    : OrderedRowsModel(parent),
+      catalog_(catalog),
+      tally_(tally),
+      listed_([this](Key a, Key b) { return before(a, b); }),
+      shown_([this](Key a, Key b) { return before(a, b); }) {}
 
-void RoyaltyLedgerModel::setLines(std::vector<qsizetype> positions) {
-    beginResetModel();
-    rows_ = std::move(positions);
-    songTitles_.clear();
-    applySort();
-    endResetModel();
-}
+const RoyaltyEntry& RoyaltyLedgerModel::lineOf(Key key) const { return catalog_.royalties()[tally_.slotOf(key)]; }
 
-const RoyaltyEntry& RoyaltyLedgerModel::line(int row) const { return catalog_.royalties()[size_t(rows_[size_t(row)])]; }
+const RoyaltyEntry& RoyaltyLedgerModel::line(int row) const { return lineOf(shown_[row]); }
 
 QString RoyaltyLedgerModel::lineId(int row) const { return line(row).id; }
 
 QString RoyaltyLedgerModel::songTitle(int row) const { return cachedSongTitle(line(row).songId); }
 
-int RoyaltyLedgerModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+std::vector<RecordSlot> RoyaltyLedgerModel::rows() const {
+    std::vector<RecordSlot> lineSlots;
+    lineSlots.reserve(size_t(shown_.size()));
+    for (const Key key : shown_.keys()) lineSlots.push_back(tally_.slotOf(key));
+    return lineSlots;
+}
+
+std::optional<int> RoyaltyLedgerModel::rowOf(Key key) const {
+    if (!tally_.shown(key)) return std::nullopt;
+    const auto row = shown_.find(key);
+    return row ? std::optional<int>(int(*row)) : std::nullopt;
+}
+
+std::vector<RoyaltyLedgerModel::Key> RoyaltyLedgerModel::shownOf(const std::vector<Key>& listed) const {
+    std::vector<Key> shown;
+    shown.reserve(tally_.figures().lines.size());
+    for (const Key key : listed)
+        if (tally_.shown(key)) shown.push_back(key);
+    return shown;
+}
+
+void RoyaltyLedgerModel::reload() {
+    reset([this] {
+        songTitles_.clear();
+        listed_.assign(sortedLines());
+        shown_.assign(shownOf(listed_.keys()));
+    });
+}
+
+void RoyaltyLedgerModel::refilter() {
+    reset([this] { shown_.assign(shownOf(listed_.keys())); });
+}
+
+void RoyaltyLedgerModel::apply(const RoyaltyTally::Delta& delta) {
+    const auto scan = [](const OrderedRows<Key>& rows, Key key) -> std::optional<qsizetype> {
+        const auto at = std::find(rows.keys().begin(), rows.keys().end(), key);
+        if (at == rows.keys().end()) return std::nullopt;
+        return qsizetype(at - rows.keys().begin());
+    };
+    // One line saved: it moves from where it stood, the only row out of its place.
+    if (delta.lines.size() == 1 && delta.lines.front().wasListed && delta.lines.front().listed) {
+        const RoyaltyTally::LineChange& change = delta.lines.front();
+        listed_.place(change.key, listed_.find(change.key), true, RowListener::none());
+        shown_.place(change.key, change.wasShown ? shown_.find(change.key) : std::nullopt, change.shown, *this);
+        return;
+    }
+    // Several: all leave first (found without comparing: some may be gone from the store),
+    // then each comes back in its place among rows that are all in order.
+    for (const RoyaltyTally::LineChange& change : delta.lines) {
+        if (change.wasListed) listed_.place(change.key, scan(listed_, change.key), false, RowListener::none());
+        if (change.wasShown) shown_.place(change.key, scan(shown_, change.key), false, *this);
+    }
+    for (const RoyaltyTally::LineChange& change : delta.lines) {
+        if (change.listed) listed_.place(change.key, std::nullopt, true, RowListener::none());
+        if (change.shown) shown_.place(change.key, std::nullopt, true, *this);
+    }
+}
+
+int RoyaltyLedgerModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(shown_.size()); }
 
 int RoyaltyLedgerModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columnTotal); }
 
 QVariant RoyaltyLedgerModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(rows_.size())) return {};
+    if (!index.isValid() || index.row() >= rowCount()) return {};
     const RoyaltyEntry& entry = line(index.row());
     if (role == idRole) return entry.id.toQString();
     if (role == Qt::TextAlignmentRole) {
@@ -74,18 +132,19 @@ void RoyaltyLedgerModel::sort(int column, Qt::SortOrder order) {
     if (sortOrder_.front() == key) return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    std::vector<qsizetype> positions;
-    positions.reserve(size_t(before.size()));
-    for (const QModelIndex& index : before) positions.push_back(rows_[size_t(index.row())]);
+    std::vector<Key> keys;
+    keys.reserve(size_t(before.size()));
+    for (const QModelIndex& index : before) keys.push_back(shown_[index.row()]);
     std::erase_if(sortOrder_, [&](const SortKey& k) { return k.column == key.column; });
     sortOrder_.insert(sortOrder_.begin(), key);
-    applySort();
+    listed_.assign(sortedLines());
+    shown_.assign(shownOf(listed_.keys()));
     if (!before.isEmpty()) {
-        std::vector<int> rowOf(catalog_.royalties().size(), -1);
-        for (size_t row = 0; row < rows_.size(); ++row) rowOf[size_t(rows_[row])] = int(row);
+        std::vector<int> rowOfKey(size_t(tally_.keyCount()), -1);
+        for (qsizetype row = 0; row < shown_.size(); ++row) rowOfKey[size_t(shown_[row])] = int(row);
         QModelIndexList after;
         for (qsizetype i = 0; i < before.size(); ++i)
-            after.append(index(rowOf[size_t(positions[size_t(i)])], before[i].column()));
+            after.append(index(rowOfKey[size_t(keys[size_t(i)])], before[i].column()));
         changePersistentIndexList(before, after);
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -103,25 +162,53 @@ namespace {
 bool sharesText(const CompactText& a, const CompactText& b) { return a.sharesWith(b); }
 bool sharesText(const QString& a, const QString& b) { return a.isSharedWith(b); }
 
+// A figure's bits, ordered as unsigned integers as the figures are (the largest first when
+// descending); 0 and -0 alike, as they compare.
+quint64 orderedBits(double value, bool descending) {
+    constexpr quint64 sign = quint64(1) << 63;
+    const quint64 bits = std::bit_cast<quint64>(value == 0 ? 0.0 : value);
+    const quint64 ordered = (bits & sign) ? ~bits : bits | sign;
+    return descending ? ~ordered : ordered;
+}
+
+// Sorts by the first of each pair, stably, a byte at a time (bytes all pairs share are skipped).
+void radixSort(std::vector<std::pair<quint64, int>>& items) {
+    std::vector<std::pair<quint64, int>> spare(items.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<size_t, 257> start{};
+        for (const auto& item : items) ++start[((item.first >> shift) & 0xff) + 1];
+        if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (const auto& item : items) spare[start[(item.first >> shift) & 0xff]++] = item;
+        items.swap(spare);
+    }
+}
+
 }  // namespace
 
-void RoyaltyLedgerModel::applySort() {
-    if (rows_.empty()) return;
-    // Each row's line, found once: the keys below read them several times over.
-    const std::vector<const RoyaltyEntry*> all = catalog_.royalties().pointers();
-    std::vector<const RoyaltyEntry*> lines(rows_.size());
-    for (size_t row = 0; row < rows_.size(); ++row) lines[row] = all[size_t(rows_[row])];
+std::vector<RoyaltyLedgerModel::Key> RoyaltyLedgerModel::sortedLines() const {
+    std::vector<Key> rows;  // every listed line, in key (store) order
+    for (Key key = 0; key < tally_.keyCount(); ++key)
+        if (tally_.listed(key)) rows.push_back(key);
+    if (rows.empty()) return rows;
+    // Each row's line, found once when a column needs it: the keys below read them several
+    // times over. The period end is kept by the tally.
+    std::vector<const RoyaltyEntry*> lines;
+    if (std::any_of(sortOrder_.begin(), sortOrder_.end(), [](const SortKey& key) { return key.column != periodEnd; })) {
+        lines.resize(rows.size());
+        for (size_t row = 0; row < rows.size(); ++row) lines[row] = &lineOf(rows[row]);
+    }
     // Each key becomes a number per row (texts their rank among the distinct texts), so the
     // sort compares numbers, not records.
     const auto keyOf = [&](Column column) {
-        std::vector<double> keys(rows_.size());
+        std::vector<double> keys(rows.size());
         const auto byText = [&](auto textOf) {
             using Text = std::decay_t<decltype(textOf(*lines.front()))>;
             QHash<Text, int> slotByText;
             std::vector<Text> texts;
-            std::vector<int> slot(rows_.size());
+            std::vector<int> slot(rows.size());
             Text previous;  // a copy: the song titles' cache may move its texts as it grows
-            for (size_t row = 0; row < rows_.size(); ++row) {
+            for (size_t row = 0; row < rows.size(); ++row) {
                 const Text& text = textOf(*lines[row]);
                 // Neighbouring rows mostly hold the very same text: no hashing for those.
                 if (row > 0 && sharesText(text, previous)) {
@@ -141,14 +228,14 @@ void RoyaltyLedgerModel::applySort() {
             std::sort(order.begin(), order.end(), [&](int a, int b) { return texts[size_t(a)] < texts[size_t(b)]; });
             std::vector<double> rank(texts.size());
             for (size_t r = 0; r < order.size(); ++r) rank[size_t(order[r])] = double(r);
-            for (size_t row = 0; row < rows_.size(); ++row) keys[row] = rank[size_t(slot[row])];
+            for (size_t row = 0; row < rows.size(); ++row) keys[row] = rank[size_t(slot[row])];
         };
         const auto byNumber = [&](auto numberOf) {
-            for (size_t row = 0; row < rows_.size(); ++row) keys[row] = numberOf(*lines[row]);
+            for (size_t row = 0; row < rows.size(); ++row) keys[row] = numberOf(*lines[row]);
         };
         switch (column) {
             case periodEnd:
-                byNumber([](const RoyaltyEntry& e) { return e.periodEnd.secondsSince1970; });
+                for (size_t row = 0; row < rows.size(); ++row) keys[row] = tally_.periodEnd(rows[row]);
                 break;
             case units:
                 byNumber([](const RoyaltyEntry& e) { return double(e.units); });
@@ -170,25 +257,23 @@ void RoyaltyLedgerModel::applySort() {
         }
         return keys;
     };
-    std::vector<std::vector<double>> keys;
-    for (const SortKey& key : sortOrder_) keys.push_back(keyOf(key.column));
-    std::vector<int> order(rows_.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        for (size_t k = 0; k < keys.size(); ++k) {
-            const double x = keys[k][size_t(a)], y = keys[k][size_t(b)];
-            if (x != y) return sortOrder_[k].order == Qt::AscendingOrder ? x < y : y < x;
-        }
-        return rows_[size_t(a)] < rows_[size_t(b)];  // store order last
-    });
-    std::vector<qsizetype> sorted(rows_.size());
-    for (size_t i = 0; i < order.size(); ++i) sorted[i] = rows_[size_t(order[i])];
-    rows_ = std::move(sorted);
+    // Stable sorts by each column, the last deciding first, from the rows in store order:
+    // ties end in store order.
+    std::vector<std::pair<quint64, int>> order(rows.size());
+    for (size_t row = 0; row < rows.size(); ++row) order[row].second = int(row);
+    for (auto key = sortOrder_.rbegin(); key != sortOrder_.rend(); ++key) {
+        const std::vector<double> figures = keyOf(key->column);
+        for (auto& [figure, row] : order) figure = orderedBits(figures[size_t(row)], key->order == Qt::DescendingOrder);
+        radixSort(order);
+    }
+    std::vector<Key> sorted(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) sorted[i] = rows[size_t(order[i].second)];
+    return sorted;
 }
 
-bool RoyaltyLedgerModel::before(qsizetype a, qsizetype b) const {
-    const RoyaltyEntry& x = catalog_.royalties()[size_t(a)];
-    const RoyaltyEntry& y = catalog_.royalties()[size_t(b)];
+bool RoyaltyLedgerModel::before(Key a, Key b) const {
+    const RoyaltyEntry& x = lineOf(a);
+    const RoyaltyEntry& y = lineOf(b);
     for (const SortKey& key : sortOrder_) {
         int c = 0;
         const auto compare = [](auto u, auto v) { return u < v ? -1 : v < u ? 1 : 0; };
@@ -217,67 +302,4 @@ bool RoyaltyLedgerModel::before(qsizetype a, qsizetype b) const {
         if (c != 0) return key.order == Qt::AscendingOrder ? c < 0 : c > 0;
     }
     return a < b;
-}
-
-int RoyaltyLedgerModel::placeOf(qsizetype position) const {
-    return int(std::lower_bound(rows_.begin(), rows_.end(), position,
-                                [this](qsizetype row, qsizetype at) { return before(row, at); }) -
-               rows_.begin());
-}
-
-void RoyaltyLedgerModel::apply(const RoyaltyTally::Delta& delta) {
-    const auto moved = [&](qsizetype old) -> qsizetype {
-        return delta.moved.empty() ? old : qsizetype(delta.moved[size_t(old)]);
-    };
-    std::vector<qsizetype> entering = delta.entering;
-    std::sort(entering.begin(), entering.end());
-
-    // Rows that leave go; rows of lines changed but still in view are placed again below.
-    std::vector<int> gone;
-    std::vector<qsizetype> again;
-    if (!delta.leaving.empty())
-        for (size_t row = 0; row < rows_.size(); ++row) {
-            const qsizetype old = rows_[row];
-            if (!std::binary_search(delta.leaving.begin(), delta.leaving.end(), old)) continue;
-            const qsizetype now = moved(old);
-            if (now >= 0 && std::binary_search(entering.begin(), entering.end(), now))
-                again.push_back(now);
-            else
-                gone.push_back(int(row));
-        }
-    for (size_t end = gone.size(); end > 0;) {
-        size_t first = end - 1;
-        while (first > 0 && gone[first - 1] == gone[first] - 1) --first;
-        beginRemoveRows({}, gone[first], gone[end - 1]);
-        rows_.erase(rows_.begin() + gone[first], rows_.begin() + gone[end - 1] + 1);
-        endRemoveRows();
-        end = first;
-    }
-    if (!delta.moved.empty())
-        for (qsizetype& row : rows_) row = moved(row);
-
-    const int last = columnTotal - 1;
-    for (const qsizetype at : again) {
-        const int from = int(std::find(rows_.begin(), rows_.end(), at) - rows_.begin());
-        rows_.erase(rows_.begin() + from);
-        const int to = placeOf(at);
-        rows_.insert(rows_.begin() + from, at);
-        if (to == from) {
-            emit dataChanged(index(from, 0), index(from, last));
-            continue;
-        }
-        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
-        rows_.erase(rows_.begin() + from);
-        rows_.insert(rows_.begin() + to, at);
-        endMoveRows();
-        emit dataChanged(index(to, 0), index(to, last));
-    }
-    std::sort(again.begin(), again.end());
-    for (const qsizetype at : entering) {
-        if (std::binary_search(again.begin(), again.end(), at)) continue;
-        const int to = placeOf(at);
-        beginInsertRows({}, to, to);
-        rows_.insert(rows_.begin() + to, at);
-        endInsertRows();
-    }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QHash>
+#include <optional>
 #include <vector>
 
+#include "app/core/ordered_rows.h"
+#include "ui/kit/ordered_rows_model.h"
 #include "ui/royalties/royalties_tally.h"
 
 class CatalogReader;
@@ -11,18 +13,22 @@ struct RoyaltyEntry;
 
 // The ledger of the "Royalties" screen: one row per royalty line in view, ordered by a list
 // of columns, the first deciding first (latest period end first until a header is clicked;
-// a click puts its column first, or flips it when it already is), then by store order. Rows
-// are positions into the store's royalty list, so 600,000 lines cost a list of integers;
-// the cells are formatted when the view asks for them.
-class RoyaltyLedgerModel : public QAbstractTableModel {
+// a click puts its column first, or flips it when it already is), then by store order.
+//
+// Rows are the tally's keys, so 600,000 lines cost a list of integers and the cells are
+// formatted when the view asks for them. Every line in the reporting currency is kept in
+// the ledger's order whatever the filter, so a new filter picks the rows in view out of it
+// without sorting; a saved line is re-placed by binary search among both.
+class RoyaltyLedgerModel : public OrderedRowsModel {
     Q_OBJECT
 
 public:
+    using Key = RoyaltyTally::Key;
     enum Column { periodEnd, song, source, payer, units, amount, columnTotal };
     // The line id of a row.
     static constexpr int idRole = Qt::UserRole + 1;
 
-    explicit RoyaltyLedgerModel(const CatalogReader& catalog, QObject* parent = nullptr);
+    RoyaltyLedgerModel(const CatalogReader& catalog, const RoyaltyTally& tally, QObject* parent = nullptr);
 
     struct SortKey {
         Column column;
@@ -30,12 +36,19 @@ public:
         bool operator==(const SortKey&) const = default;
     };
 
-    // The lines in view (store positions, store order); resets the model.
-    void setLines(std::vector<qsizetype> positions);
-    // Follows an update of the lines in view: rows leave, move and come one by one, so the
-    // selection and scroll position of the rest stay.
+    // Every line afresh from the tally (after its rebuild): sorts, then shows those in view.
+    void reload();
+    // The lines in view after the tally's new filter, in the kept order.
+    void refilter();
+    // Follows the tally's update line by line, so the selection and scroll position of the
+    // other rows stay.
     void apply(const RoyaltyTally::Delta& delta);
-    const std::vector<qsizetype>& rows() const { return rows_; }
+
+    // The store slots of the rows, in row order.
+    std::vector<RecordSlot> rows() const;
+    Key keyAt(int row) const { return shown_[row]; }
+    // The row of a line in view.
+    std::optional<int> rowOf(Key key) const;
     const RoyaltyEntry& line(int row) const;
     QString lineId(int row) const;
     // The song column's text of a row ("Unassigned", "Unknown" or the song's name).
@@ -51,15 +64,18 @@ public:
     const std::vector<SortKey>& sortOrder() const { return sortOrder_; }
 
 private:
-    void applySort();
-    // Whether the line at store position `a` comes before the one at `b`.
-    bool before(qsizetype a, qsizetype b) const;
-    // The row a line takes among the rows (which do not hold it).
-    int placeOf(qsizetype position) const;
+    const RoyaltyEntry& lineOf(Key key) const;
+    // Whether line `a` comes before line `b` (both stored).
+    bool before(Key a, Key b) const;
+    // Every listed line in the ledger's order.
+    std::vector<Key> sortedLines() const;
+    std::vector<Key> shownOf(const std::vector<Key>& listed) const;
     const QString& cachedSongTitle(const QString& songId) const;
 
     const CatalogReader& catalog_;
-    std::vector<qsizetype> rows_;
+    const RoyaltyTally& tally_;
+    OrderedRows<Key> listed_;  // every line in the reporting currency
+    OrderedRows<Key> shown_;   // the lines in view: the rows
     std::vector<SortKey> sortOrder_{{periodEnd, Qt::DescendingOrder}};
-    mutable QHash<QString, QString> songTitles_;  // song id → song column text, per reset
+    mutable QHash<QString, QString> songTitles_;  // song id → song column text, per reload
 };

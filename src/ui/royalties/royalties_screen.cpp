@@ -100,13 +100,13 @@ RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent)
 
     connect(period_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         filter_.period = text;
-        recompute();
+        refilter();
     });
     connect(source_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         filter_.source = text;
-        recompute();
+        refilter();
     });
-    connect(&app_.state(), &AppState::searchChanged, this, [this] { recompute(); });
+    connect(&app_.state(), &AppState::searchChanged, this, [this] { refilter(); });
     connect(&Prefs::shared(), &Prefs::changed, this, [this](const QString& key) {
         if (key != QLatin1String(Prefs::currencyKey)) return;
         pending_.everything = true;
@@ -197,7 +197,7 @@ QWidget* RoyaltiesScreen::buildPage() {
 }
 
 QWidget* RoyaltiesScreen::buildLedger() {
-    model_ = new RoyaltyLedgerModel(app_.store(), this);
+    model_ = new RoyaltyLedgerModel(app_.store(), tally_, this);
     table_ = new QTableView;
     table_->setModel(model_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -269,7 +269,7 @@ void RoyaltiesScreen::applyMetrics() {
     table_->verticalHeader()->setDefaultSectionSize(themed_.zi(26));
     count_->setFont(themed_.ui().font(11));
     kit::setTextColor(count_, themed_.theme().text2);
-    topSongs_->setDesignHeight(topSongsHeight(figures().songs.size()));
+    topSongs_->setDesignHeight(topSongsHeight(size_t(figures().songCount)));
     bySource_->setDesignHeight(240);
 }
 
@@ -277,24 +277,40 @@ void RoyaltiesScreen::recompute() {
     pending_ = {};
     filter_.currency = Prefs::currency();
     filter_.search = app_.state().search();
+    const std::vector<RecordSlot> selected = selectedSlots();
     tally_.rebuild(app_.store(), filter_, RoyaltyClock::current(app_.services().now()));
-
-    const QStringList selected = selectedIds();
-    model_->setLines(tally_.figures().lines);
-    select(selected);  // rows that left view leave the selection
+    model_->reload();
+    reselect(selected);  // rows that left view leave the selection
     showFigures();
 }
 
-// The one place that follows the store's change notices. Until a notice names the lines
-// it changed, the lines are found through the songs it names (a line maps to its song);
-// a change of songs (their names) or of the whole catalogue is worked out afresh.
-void RoyaltiesScreen::noteChange(const StoreChange& change) {
-    if (change.all || change.touches(RecordKind::songs))
-        pending_.everything = true;
-    else if (change.touches(RecordKind::royalties))
-        pending_.songs.unite(change.songIds);
-    else
+void RoyaltiesScreen::refilter() {
+    // The tally answers a new filter from what it keeps, which must be the store's present.
+    if (pending_.everything || !pending_.lines.isEmpty() || filter_.currency != Prefs::currency() ||
+        filter_.currency != tally_.filter().currency) {
+        recompute();
         return;
+    }
+    filter_.search = app_.state().search();
+    const std::vector<RecordSlot> selected = selectedSlots();
+    tally_.refilter(filter_, RoyaltyClock::current(app_.services().now()));
+    model_->refilter();
+    reselect(selected);
+    showFigures();
+}
+
+// The one place that follows the store's change notices: lines named by id are followed
+// line by line; a change of songs (their names) or of the whole catalogue is worked out
+// afresh.
+void RoyaltiesScreen::noteChange(const StoreChange& change) {
+    if (change.all || change.touches(RecordKind::songs)) {
+        pending_.everything = true;
+    } else if (change.touches(RecordKind::royalties)) {
+        pending_.songs.unite(change.songIds);
+        pending_.lines.unite(change.royaltyIds());
+    } else {
+        return;
+    }
     refresh_.request();
 }
 
@@ -304,8 +320,15 @@ void RoyaltiesScreen::applyChanges() {
         return;
     }
     const Pending pending = std::exchange(pending_, {});
-    // Rows that leave view leave the selection with them.
-    model_->apply(tally_.update(app_.store(), pending.songs));
+    const std::vector<RecordSlot> selected = selectedSlots();
+    const RoyaltyTally::Delta delta = tally_.update(app_.store(), pending.lines, pending.songs);
+    if (delta.reload) {
+        recompute();
+        return;
+    }
+    // Rows that leave view leave the selection with them; rows placed afresh get theirs back.
+    model_->apply(delta);
+    if (delta.lines.size() > 1) reselect(selected);
     showFigures();
 }
 
@@ -328,9 +351,8 @@ void RoyaltiesScreen::showFigures() {
 
     monthly_->setSeries(figures().monthly, currency);
     bySource_->setBars(figures().sources, currency);
-    const std::vector<NamedAmount>& songs = figures().songs;
-    topSongs_->setBars({songs.begin(), songs.begin() + qsizetype(std::min<size_t>(songs.size(), 10))}, currency, 10);
-    topSongs_->setDesignHeight(topSongsHeight(figures().songs.size()));
+    topSongs_->setBars(figures().songs, currency, RoyaltyFigures::topSongs);
+    topSongs_->setDesignHeight(topSongsHeight(size_t(figures().songCount)));
     count_->setText(QString::number(model_->rowCount()) + QStringLiteral(" lines"));
     followSelection();
 }
@@ -342,6 +364,30 @@ QStringList RoyaltiesScreen::selectedIds() const {
     std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     for (const QModelIndex& row : rows) ids.append(model_->lineId(row.row()));
     return ids;
+}
+
+std::vector<RecordSlot> RoyaltiesScreen::selectedSlots() const {
+    std::vector<RecordSlot> lineSlots;
+    if (!table_->selectionModel()) return lineSlots;
+    for (const QModelIndex& row : table_->selectionModel()->selectedRows())
+        lineSlots.push_back(tally_.slotOf(model_->keyAt(row.row())));
+    return lineSlots;
+}
+
+void RoyaltiesScreen::reselect(const std::vector<RecordSlot>& lineSlots) {
+    std::vector<int> rows;
+    for (const RecordSlot slot : lineSlots)
+        if (const auto key = tally_.keyOf(slot))
+            if (const auto row = model_->rowOf(*key)) rows.push_back(*row);
+    std::sort(rows.begin(), rows.end());
+    QItemSelection selection;
+    const int last = RoyaltyLedgerModel::columnTotal - 1;
+    for (size_t first = 0, end = 0; first < rows.size(); first = end) {
+        for (end = first + 1; end < rows.size() && rows[end] == rows[end - 1] + 1;) ++end;
+        selection.select(model_->index(rows[first], 0), model_->index(rows[end - 1], last));
+    }
+    if (selection.isEmpty() && !table_->selectionModel()->hasSelection()) return;
+    table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void RoyaltiesScreen::select(const QStringList& ids) {

@@ -34,8 +34,9 @@ struct RoyaltyEntry;
 // The "Royalties" section: the period and source filters with the statement actions, then
 // either a panel inviting a first statement (no royalty line at all) or the figure tiles,
 // the monthly, source and song charts and the ledger of the lines in view. Everything shown
-// comes from RoyaltyAnalysis, recomputed when the filters, the window's search, the
-// reporting currency or the catalogue's royalty lines and songs change (never in paint).
+// comes from the RoyaltyTally, which follows the filters, the window's search and the
+// store's changes of lines from what it keeps; the reporting currency or changed songs
+// work it out afresh (never in paint).
 //
 // The ledger acts only on the lines in view: rows that leave view leave the selection, and
 // deleting counts and deletes only the selected rows. Lines are added and edited in the
@@ -92,6 +93,10 @@ private:
     QWidget* buildPage();
     QWidget* buildLedger();
     void recompute();
+    void refilter();
+    std::vector<RecordSlot> selectedSlots() const;
+    // Selects the rows of these lines still in view, and only those.
+    void reselect(const std::vector<RecordSlot>& lineSlots);
     void noteChange(const StoreChange& change);
     void applyChanges();
     void showFigures();
@@ -107,6 +112,7 @@ private:
     struct Pending {
         bool everything = false;
         QSet<QString> songs;
+        QSet<QString> lines;
     } pending_;
     QGridLayout* header_ = nullptr;
     QGridLayout* tileGrid_ = nullptr;

@@ -1,278 +1,337 @@
 #include "ui/royalties/royalties_tally.h"
 
-#include <QStringMatcher>
 #include <algorithm>
 
 #include "store/catalog_reader.h"
 
-namespace {
-
-// Sorts song or source slots by amount, largest first, keeping the order of equal amounts.
-template <class Amount>
-void rankBy(std::vector<qint32>& order, Amount amountOf) {
-    std::stable_sort(order.begin(), order.end(), [&](qint32 a, qint32 b) { return amountOf(a) > amountOf(b); });
+void RoyaltyTally::Sum::add(double value, int sign) {
+    lines += sign;
+    // A sum whose last line went is exactly zero again, whatever the rounding on the way.
+    amount = lines == 0 ? 0 : amount + sign * value;
 }
 
-}  // namespace
+// ---- Reading lines into the table ----
 
-const QString& RoyaltyTally::loweredTitle(const QString& songId) {
-    auto it = titles_.find(songId);
-    if (it == titles_.end()) {
-        const auto slot = catalog_->index().songPosition(songId);
-        const bool found = slot && catalog_->songs().contains(*slot);
-        it = titles_.insert(songId, found ? catalog_->songs()[*slot].title.toLower() : QString());
+qint32 RoyaltyTally::monthSlot(const Date& periodEnd) {
+    const double month = monthStarts_->of(periodEnd).secondsSince1970;
+    // Neighbouring lines mostly share their month; else a look along a few dozen months
+    // beats hashing every line's month.
+    if (lastMonth_ >= 0 && months_[size_t(lastMonth_)] == month) return lastMonth_;
+    for (size_t slot = months_.size(); slot > 0; --slot)
+        if (months_[slot - 1] == month) return lastMonth_ = qint32(slot - 1);
+    months_.push_back(month);
+    monthInView_.push_back(!start_ || month >= start_->secondsSince1970);
+    cells_.emplace_back(sources_.size());
+    return lastMonth_ = qint32(months_.size() - 1);
+}
+
+qint32 RoyaltyTally::sourceSlot(const CompactText& source) {
+    // A handful of sources, likewise.
+    for (size_t slot = 0; slot < sources_.size(); ++slot)
+        if (source == sourceTexts_[slot]) return qint32(slot);
+    sources_.push_back(source.toQString());
+    sourceTexts_.push_back(source);
+    for (std::vector<Sum>& month : cells_) month.resize(sources_.size());
+    if (filter_.source == sources_.back()) wantedSource_ = qint32(sources_.size() - 1);
+    return qint32(sources_.size() - 1);
+}
+
+qint32 RoyaltyTally::songSlot(const RecordId& songId) {
+    // A song's lines mostly stand together: the last one found is asked first.
+    if (lastSong_ >= 0 && songs_[size_t(lastSong_)].id == songId) return lastSong_;
+    auto it = songSlots_.find(songId);
+    if (it == songSlots_.end()) {
+        it = songSlots_.insert(songId, qint32(songs_.size()));
+        songs_.push_back({songId, songId.toQString()});
     }
-    return *it;
+    return lastSong_ = *it;
 }
 
-bool RoyaltyTally::passes(const RoyaltyEntry& line) {
-    if (line.currency != filter_.currency) return false;
-    if (start_ && line.periodEnd < *start_) return false;
-    if (filter_.source != RoyaltyAnalysis::allSources && line.source != filter_.source) return false;
+const QString& RoyaltyTally::loweredTitle(qint32 song) {
+    SongEntry& entry = songs_[size_t(song)];
+    if (!entry.loweredTitle) {
+        const auto slot = catalog_->index().songPosition(entry.name);
+        const bool found = slot && catalog_->songs().contains(*slot);
+        entry.loweredTitle = found ? catalog_->songs()[*slot].title.toLower() : QString();
+    }
+    return *entry.loweredTitle;
+}
+
+bool RoyaltyTally::holdsQuery(const CompactText& text) const {
+    if (text.isEmpty()) return false;
+    if (const QLatin1StringView latin1 = text.latin1View(); !latin1.isEmpty())
+        return latin1.contains(query_, Qt::CaseInsensitive);
+    if (text.isUtf16()) return matcher_.indexIn(text.utf16View()) >= 0;
+    return matcher_.indexIn(text.toQString()) >= 0;
+}
+
+bool RoyaltyTally::matches(const RoyaltyEntry& line, qint32 song) {
     if (query_.isEmpty()) return true;
-    // A query without a space cannot span two fields: it is looked for in each field, with
-    // no text built per line. One with a space is looked for in the joined text.
+    // A query with a space may span neighbouring fields: it is looked for in the joined text.
     if (query_.contains(QLatin1Char(' '))) {
         const QString joined =
             (line.payer + QLatin1Char(' ') + line.source + QLatin1Char(' ') + line.statementRef + QLatin1Char(' '))
                 .toLower() +
-            loweredTitle(line.songId);
+            loweredTitle(song);
         return joined.contains(query_);
     }
-    return matcher_.indexIn(line.payer) >= 0 || matcher_.indexIn(line.source) >= 0 ||
-           matcher_.indexIn(line.statementRef) >= 0 || loweredTitle(line.songId).contains(query_);
-}
-
-qint32 RoyaltyTally::slotOf(std::vector<Sum>& sums, QHash<QString, qint32>& slotByKey, const QString& key) {
-    auto it = slotByKey.find(key);
-    if (it == slotByKey.end()) {
-        it = slotByKey.insert(key, qint32(sums.size()));
-        sums.push_back({key, 0, 0});
+    // One without cannot: it is looked for in each field, with no text built per line, and
+    // in each song's title once.
+    SongEntry& entry = songs_[size_t(song)];
+    if (entry.titleMatchedQuery != queryRound_) {
+        entry.titleMatchedQuery = queryRound_;
+        entry.titleMatches = loweredTitle(song).contains(query_);
     }
-    return *it;
+    return entry.titleMatches || holdsQuery(line.payer) || holdsQuery(line.source) || holdsQuery(line.statementRef);
 }
 
-qint32 RoyaltyTally::sourceSlot(const CompactText& source) {
-    // A handful of sources: a look along them beats hashing every line's source.
-    for (size_t slot = 0; slot < sources_.size(); ++slot)
-        if (source == sources_[slot].key) return qint32(slot);
-    return slotOf(sources_, sourceSlots_, source.toQString());
+void RoyaltyTally::link(Key key) {
+    Line& line = lines_[size_t(key)];
+    SongEntry& song = songs_[size_t(line.song)];
+    line.nextOfSong = song.firstLine;
+    song.firstLine = key;
 }
 
-void RoyaltyTally::evaluate(Share& share, const RoyaltyEntry& line) {
-    share.inView = passes(line);
-    share.amount = 0;
-    share.month = 0;
-    share.source = share.song = -1;
-    if (!share.inView) return;
-    share.amount = line.amount;
-    share.month = months_->of(line.periodEnd).secondsSince1970;
-    share.source = sourceSlot(line.source);
-    share.song = line.songId.isEmpty() ? -1 : slotOf(songs_, songSlots_, line.songId);
+void RoyaltyTally::unlink(Key key) {
+    Line& line = lines_[size_t(key)];
+    Key* at = &songs_[size_t(line.song)].firstLine;
+    while (*at != key) at = &lines_[size_t(*at)].nextOfSong;
+    *at = line.nextOfSong;
+    line.nextOfSong = -1;
 }
 
-void RoyaltyTally::count(const Share& share, int sign) {
-    if (!share.inView) return;
-    const double amount = sign * share.amount;
-    // A sum whose last line went is exactly zero again, whatever the rounding on the way.
-    const auto add = [&](Sum& sum) {
-        sum.lines += sign;
-        sum.amount = sum.lines == 0 ? 0 : sum.amount + amount;
-    };
-    inView_ += sign;
-    total_ = inView_ == 0 ? 0 : total_ + amount;
-    add(sources_[size_t(share.source)]);
+void RoyaltyTally::read(Key key, const RoyaltyEntry& entry) {
+    Line& line = lines_[size_t(key)];
+    line.song = songSlot(entry.songId);
+    link(key);
+    line.amount = entry.amount;
+    line.flags = 0;
+    if (entry.currency != currency_) return;
+    line.periodEnd = entry.periodEnd.secondsSince1970;
+    line.month = monthSlot(entry.periodEnd);
+    line.source = sourceSlot(entry.source);
+    line.flags = kListed;
+    if (matches(entry, line.song)) line.flags |= kMatches;
+}
 
-    Month& month = monthly_[share.month];  // every line counts its month, whatever its source
-    month.lines += sign;
-    // A line without a source still counts everywhere else, but forms no segment.
-    if (!sources_[size_t(share.source)].key.isEmpty()) {
-        if (month.bySource.size() <= size_t(share.source)) month.bySource.resize(size_t(share.source) + 1);
-        add(month.bySource[size_t(share.source)]);
+void RoyaltyTally::forget(Key key) {
+    unlink(key);
+    lines_[size_t(key)] = Line{};
+}
+
+// ---- Sums ----
+
+void RoyaltyTally::countInSums(const Line& line, int sign) {
+    if ((line.flags & (kListed | kMatches)) != (kListed | kMatches)) return;
+    cells_[size_t(line.month)][size_t(line.source)].add(line.amount, sign);
+}
+
+bool RoyaltyTally::inView(const Line& line) const {
+    return (line.flags & (kListed | kMatches)) == (kListed | kMatches) && monthInView_[size_t(line.month)] &&
+           (wantedSource_ < 0 ? filter_.source == RoyaltyAnalysis::allSources : line.source == wantedSource_);
+}
+
+void RoyaltyTally::setQuery(const QString& search) {
+    const QString previous = std::exchange(query_, search.toLower());
+    matcher_ = QStringMatcher(query_, Qt::CaseInsensitive);
+    ++queryRound_;
+    // A longer text matches a subset of what the shorter one matched: only those are looked at.
+    const bool narrowing = query_.contains(previous);
+    for (std::vector<Sum>& month : cells_) std::fill(month.begin(), month.end(), Sum{});
+    const RecordList<RoyaltyEntry>& stored = catalog_->royalties();
+    for (size_t key = 0; key < lines_.size(); ++key) {
+        Line& line = lines_[key];
+        if (!(line.flags & kListed) || (narrowing && !(line.flags & kMatches))) continue;
+        line.flags &= quint8(~kMatches);
+        if (matches(stored[slotOf(Key(key))], line.song)) line.flags |= kMatches;
+        countInSums(line, +1);
     }
-    if (month.lines == 0) monthly_.erase(share.month);
-
-    if (share.song >= 0) {
-        add(songs_[size_t(share.song)]);
-        if (tracking_) touched_.insert(share.song);
-    }
 }
+
+// ---- Whole passes ----
 
 void RoyaltyTally::rebuild(const CatalogReader& catalog, const RoyaltyFilter& filter, const RoyaltyClock& clock) {
-    // A new filter over the same lines keeps the ids it has.
-    const bool sameLines =
-        catalog_ == &catalog && catalog.revision() == revision_ && shares_.size() == catalog.royalties().size();
     catalog_ = &catalog;
     filter_ = filter;
+    monthStarts_.emplace(clock.zone, clock.calendar);
     start_ = RoyaltyAnalysis::startDate(filter.period, clock);
     query_ = filter.search.toLower();
     matcher_ = QStringMatcher(query_, Qt::CaseInsensitive);
-    months_.emplace(clock.zone, clock.calendar);
-    titles_.clear();
+    ++queryRound_;
+    currency_ = CompactText(filter.currency);
+    wantedSource_ = -1;
+    lastMonth_ = -1;
+    months_.clear();
+    monthInView_.clear();
     sources_.clear();
-    sourceSlots_.clear();
+    sourceTexts_.clear();
+    cells_.clear();
     songs_.clear();
     songSlots_.clear();
-    monthly_.clear();
-    total_ = 0;
-    inView_ = 0;
-    touched_.clear();
-    tracking_ = false;  // every song is ranked afresh
-    figures_ = {};
+    lastSong_ = -1;
 
-    const RecordList<RoyaltyEntry>& lines = catalog.royalties();
-    if (!sameLines) {
-        shares_.clear();
-        shares_.resize(lines.size());
+    const RecordList<RoyaltyEntry>& stored = catalog.royalties();
+    origin_ = stored.firstSlot().value;
+    lines_.assign(size_t(stored.endSlot().value - origin_), Line{});
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const Key key = it.slot().value - origin_;
+        read(key, *it);
+        countInSums(lines_[size_t(key)], +1);
     }
-    size_t i = 0;
-    for (const RoyaltyEntry& line : lines) {
-        Share& share = shares_[i];
-        if (!sameLines) share.id = line.id;
-        evaluate(share, line);
-        if (share.inView) {
-            count(share, +1);
-            figures_.lines.push_back(qsizetype(i));
-        }
-        ++i;
-    }
-    publish({}, true);
-    revision_ = catalog.revision();
+    selectLines();
 }
 
-RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSet<QString>& songIds) {
+void RoyaltyTally::refilter(const RoyaltyFilter& filter, const RoyaltyClock& clock) {
+    Q_ASSERT(catalog_ && filter.currency == filter_.currency);
+    const bool newSearch = filter.search.toLower() != query_;
+    filter_ = filter;
+    start_ = RoyaltyAnalysis::startDate(filter.period, clock);
+    for (size_t month = 0; month < months_.size(); ++month)
+        monthInView_[month] = !start_ || months_[month] >= start_->secondsSince1970;
+    const auto source = std::find(sources_.begin(), sources_.end(), filter.source);
+    wantedSource_ = source == sources_.end() ? -1 : qint32(source - sources_.begin());
+    if (newSearch) setQuery(filter.search);
+    selectLines();
+}
+
+// Which lines are in view and the songs' sums over them: the one pass over the table a
+// new filter takes.
+void RoyaltyTally::selectLines() {
+    for (SongEntry& song : songs_) song.inView = {};
+    figures_.lines.clear();
+    for (size_t key = 0; key < lines_.size(); ++key) {
+        Line& line = lines_[key];
+        const bool in = inView(line);
+        line.flags = in ? quint8(line.flags | kShown) : quint8(line.flags & ~kShown);
+        if (!in) continue;
+        songs_[size_t(line.song)].inView.add(line.amount, +1);
+        figures_.lines.push_back(slotOf(Key(key)));
+    }
+    publish();
+}
+
+// ---- Following the store ----
+
+RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSet<QString>& lineIds,
+                                         const QSet<QString>& songIds) {
     catalog_ = &catalog;
-    tracking_ = true;
     Delta delta;
-    const RecordList<RoyaltyEntry>& lines = catalog.royalties();
-    const size_t before = shares_.size();
-    const size_t after = lines.size();
-    std::vector<qsizetype> changed;  // new positions to look at again
-
-    // Appending changes the last line and removing the count: with neither, no line moved.
-    const bool moved = before != after || (after > 0 && shares_.back().id != lines.back().id);
-    std::vector<qint32> oldOf;  // new position → old one, -1 for appended lines
-    if (moved) {
-        delta.moved.assign(before, -1);
-        oldOf.assign(after, -1);
-        size_t next = 0;
-        auto line = lines.begin();
-        for (size_t old = 0; old < before; ++old) {
-            if (next < after && shares_[old].id == line->id) {
-                delta.moved[old] = qint32(next);
-                oldOf[next++] = qint32(old);
-                ++line;
-            } else if (shares_[old].inView) {
-                count(shares_[old], -1);
-                delta.leaving.push_back(qsizetype(old));
-            }
-        }
-        for (; next < after; ++next) changed.push_back(qsizetype(next));
+    const RecordList<RoyaltyEntry>& stored = catalog.royalties();
+    if (!stored.empty() && stored.firstSlot().value < origin_) {
+        delta.reload = true;  // a line put before the first: the keys no longer hold
+        return delta;
     }
-    for (const QString& songId : songIds)
+    if (stored.endSlot().value - origin_ > keyCount()) lines_.resize(size_t(stored.endSlot().value - origin_));
+
+    // The lines of the named songs: as stored now, and as kept here (the removed ones).
+    std::vector<Key> keys;
+    for (const QString& songId : songIds) {
         for (const RecordSlot slot : catalog.index().positionsOf<RoyaltyEntry>(songId))
-            changed.push_back(qsizetype(lines.indexOf(slot)));
-    std::sort(changed.begin(), changed.end());
-    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+            keys.push_back(slot.value - origin_);
+        if (const auto song = songSlots_.find(RecordId(songId)); song != songSlots_.end())
+            for (Key key = songs_[size_t(*song)].firstLine; key >= 0; key = lines_[size_t(key)].nextOfSong)
+                keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 
-    // Old shares out, new ones in.
-    std::vector<std::pair<qsizetype, Share>> fresh;
-    fresh.reserve(changed.size());
-    std::vector<std::pair<qsizetype, bool>> wasIn;  // new position, whether it was in view
-    for (const qsizetype at : changed) {
-        const qint32 old = moved ? oldOf[size_t(at)] : qint32(at);
-        const bool in = old >= 0 && shares_[size_t(old)].inView;
-        if (in) {
-            count(shares_[size_t(old)], -1);
-            delta.leaving.push_back(old);
+    qsizetype named = 0;  // named lines found among them
+    for (const Key key : keys) {
+        Line& line = lines_[size_t(key)];
+        const bool stillStored = stored.contains(slotOf(key));
+        if (!stillStored && line.song < 0) continue;
+        if (stillStored && lineIds.contains(stored[slotOf(key)].id)) ++named;
+        LineChange change{key, bool(line.flags & kListed), false, bool(line.flags & kShown), false};
+        const Line before = line;
+        countInSums(line, -1);
+        if (change.wasShown) songs_[size_t(line.song)].inView.add(line.amount, -1);
+        if (line.song >= 0) forget(key);
+        if (stillStored) read(key, stored[slotOf(key)]);
+        countInSums(line, +1);
+        change.listed = line.flags & kListed;
+        change.shown = stillStored && inView(line);
+        if (change.shown) {
+            line.flags |= kShown;
+            songs_[size_t(line.song)].inView.add(line.amount, +1);
         }
-        wasIn.emplace_back(at, in);
-        fresh.emplace_back(at, Share{lines[size_t(at)].id});
-        evaluate(fresh.back().second, lines[size_t(at)]);
-        if (fresh.back().second.inView) {
-            count(fresh.back().second, +1);
-            delta.entering.push_back(at);
-        }
+        const bool same = stillStored && before.song == line.song && before.amount == line.amount &&
+                          before.month == line.month && before.source == line.source && before.flags == line.flags;
+        if (!same || lineIds.contains(stored[slotOf(key)].id)) delta.lines.push_back(change);
     }
-    std::sort(delta.leaving.begin(), delta.leaving.end());
+    // A named line not under the named songs (a notice that names lines without their
+    // songs) cannot be followed here.
+    const qsizetype removed = std::count_if(delta.lines.begin(), delta.lines.end(),
+                                            [&](const LineChange& c) { return !stored.contains(slotOf(c.key)); });
+    if (named + removed < lineIds.size()) {
+        delta.reload = true;
+        return delta;
+    }
 
-    // The shares and the lines in view follow the new positions.
-    if (moved) {
-        std::vector<Share> next(after);
-        for (size_t old = 0; old < before; ++old)
-            if (delta.moved[old] >= 0) next[size_t(delta.moved[old])] = std::move(shares_[old]);
-        shares_ = std::move(next);
-        std::vector<qsizetype> kept;
-        kept.reserve(figures_.lines.size());
-        for (const qsizetype old : figures_.lines)
-            if (delta.moved[size_t(old)] >= 0) kept.push_back(delta.moved[size_t(old)]);
-        figures_.lines = std::move(kept);
+    std::vector<RecordSlot>& inView = figures_.lines;
+    for (const LineChange& change : delta.lines) {
+        if (change.wasShown == change.shown) continue;
+        const RecordSlot slot = slotOf(change.key);
+        const auto at = std::lower_bound(inView.begin(), inView.end(), slot);
+        if (change.shown)
+            inView.insert(at, slot);
+        else
+            inView.erase(at);
     }
-    std::vector<qsizetype>& inView = figures_.lines;
-    for (size_t k = 0; k < fresh.size(); ++k) {
-        const auto [at, share] = fresh[k];
-        const bool in = share.inView;
-        if (in != wasIn[k].second) {
-            const auto place = std::lower_bound(inView.begin(), inView.end(), at);
-            if (in)
-                inView.insert(place, at);
-            else if (place != inView.end() && *place == at)
-                inView.erase(place);
-        }
-        shares_[size_t(at)] = share;
-    }
-    publish(touched_, false);
-    touched_.clear();
-    tracking_ = false;
-    revision_ = catalog.revision();
+    publish();
     return delta;
 }
 
-void RoyaltyTally::publish(const QSet<qint32>& songsTouched, bool allSongs) {
-    figures_.total = total_;
-    figures_.monthsWithIncome = int(monthly_.size());
+// ---- Figures from the kept sums ----
+
+void RoyaltyTally::publish() {
+    figures_.total = 0;
+    figures_.monthsWithIncome = 0;
+    figures_.sources.clear();
+    figures_.monthly.clear();
+    std::vector<Sum> bySource(sources_.size());
+    std::vector<size_t> monthOrder;
+    for (size_t month = 0; month < months_.size(); ++month)
+        if (monthInView_[month]) monthOrder.push_back(month);
+    std::sort(monthOrder.begin(), monthOrder.end(), [&](size_t a, size_t b) { return months_[a] < months_[b]; });
+    for (const size_t month : monthOrder) {
+        bool income = false;
+        for (size_t source = 0; source < sources_.size(); ++source) {
+            const Sum& cell = cells_[month][source];
+            if (cell.lines == 0 ||
+                (wantedSource_ >= 0 ? qint32(source) != wantedSource_ : filter_.source != RoyaltyAnalysis::allSources))
+                continue;
+            income = true;
+            figures_.total += cell.amount;
+            bySource[source].amount += cell.amount;
+            bySource[source].lines += cell.lines;
+            // A line without a source still counts everywhere else, but forms no segment.
+            if (!sources_[source].isEmpty())
+                figures_.monthly.push_back({Date{months_[month]}, sources_[source], cell.amount});
+        }
+        if (income) ++figures_.monthsWithIncome;
+    }
     figures_.monthlyAverage = figures_.monthsWithIncome == 0 ? 0 : figures_.total / figures_.monthsWithIncome;
 
-    std::vector<qint32> sources;
-    for (size_t slot = 0; slot < sources_.size(); ++slot)
-        if (sources_[slot].lines > 0) sources.push_back(qint32(slot));
-    rankBy(sources, [&](qint32 slot) { return sources_[size_t(slot)].amount; });
-    figures_.sources.clear();
-    for (const qint32 slot : sources)
-        figures_.sources.push_back({sources_[size_t(slot)].key, sources_[size_t(slot)].amount});
+    // Rankings: largest first, equal amounts in the order first met.
+    std::vector<qint32> order;
+    for (size_t source = 0; source < sources_.size(); ++source)
+        if (bySource[source].lines > 0) order.push_back(qint32(source));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qint32 a, qint32 b) { return bySource[size_t(a)].amount > bySource[size_t(b)].amount; });
+    for (const qint32 source : order)
+        figures_.sources.push_back({sources_[size_t(source)], bySource[size_t(source)].amount});
 
-    figures_.monthly.clear();
-    for (const auto& [month, cells] : monthly_)
-        for (size_t slot = 0; slot < cells.bySource.size(); ++slot)
-            if (cells.bySource[slot].lines > 0)
-                figures_.monthly.push_back({Date{month}, sources_[slot].key, cells.bySource[slot].amount});
-
-    if (allSongs) {
-        songRanking_.clear();
-        for (size_t slot = 0; slot < songs_.size(); ++slot)
-            if (songs_[slot].lines > 0) songRanking_.push_back(qint32(slot));
-        rankBy(songRanking_, [&](qint32 slot) { return songs_[size_t(slot)].amount; });
-        figures_.songs.clear();
-        figures_.songs.reserve(songRanking_.size());
-        for (const qint32 slot : songRanking_)
-            figures_.songs.push_back(
-                {RoyaltyAnalysis::songName(*catalog_, songs_[size_t(slot)].key), songs_[size_t(slot)].amount});
-        return;
-    }
-    // Each song whose sum changed leaves its place and, while it has lines in view, takes
-    // the place its new sum gives it.
-    for (const qint32 slot : songsTouched) {
-        const auto at = std::find(songRanking_.begin(), songRanking_.end(), slot);
-        if (at != songRanking_.end()) {
-            figures_.songs.erase(figures_.songs.begin() + (at - songRanking_.begin()));
-            songRanking_.erase(at);
-        }
-        const Sum& song = songs_[size_t(slot)];
-        if (song.lines == 0) continue;
-        const auto place =
-            std::upper_bound(figures_.songs.begin(), figures_.songs.end(), song.amount,
-                             [](double amount, const NamedAmount& named) { return amount > named.amount; });
-        songRanking_.insert(songRanking_.begin() + (place - figures_.songs.begin()), slot);
-        figures_.songs.insert(place, {RoyaltyAnalysis::songName(*catalog_, song.key), song.amount});
-    }
+    order.clear();
+    for (size_t song = 0; song < songs_.size(); ++song)
+        if (songs_[song].inView.lines > 0 && !songs_[song].name.isEmpty()) order.push_back(qint32(song));
+    figures_.songCount = qsizetype(order.size());
+    const auto ranked = order.begin() + qsizetype(std::min<size_t>(order.size(), RoyaltyFigures::topSongs));
+    std::partial_sort(order.begin(), ranked, order.end(), [&](qint32 a, qint32 b) {
+        const double x = songs_[size_t(a)].inView.amount, y = songs_[size_t(b)].inView.amount;
+        return x != y ? x > y : a < b;
+    });
+    figures_.songs.clear();
+    for (auto it = order.begin(); it != ranked; ++it)
+        figures_.songs.push_back(
+            {RoyaltyAnalysis::songName(*catalog_, songs_[size_t(*it)].name), songs_[size_t(*it)].inView.amount});
 }

@@ -4,93 +4,135 @@
 #include <QSet>
 #include <QString>
 #include <QStringMatcher>
-#include <map>
 #include <optional>
 #include <vector>
 
 #include "model/compact_text.h"
 #include "model/record_id.h"
+#include "model/record_list.h"
 #include "ui/royalties/royalties_analysis.h"
 
 class CatalogReader;
 struct RoyaltyEntry;
 
-// The lines in view and the running sums behind the royalties figures, kept line by line:
-// after a change of a few lines their old shares are taken out and their new ones put in,
-// so one saved line costs a pass over the line ids, not the whole analysis again.
+// The figures of the "Royalties" screen and which lines are in view, kept so that neither a
+// new filter nor a saved line costs the whole analysis again:
 //
-// It follows the lines by their place in the store's list, which changes as the list does:
-// a save replaces a line in place, a new line is appended, a removal frees its slot (the
-// other lines keep their order, those after it one place nearer the front), and
-// every line changed in place belongs to one of the songs a change notice names (a line
-// without a song to the empty id). Anything else (a reload, a new currency, renamed or
-// deleted songs) calls for rebuild().
+// - Each line's share is kept in a packed table by its store slot (a key: the slot less
+//   the first slot seen, so a key names one line for as long as the line is stored).
+// - Sums per month and source are kept over the lines in the reporting currency that
+//   match the search, so a new period or source adds up kept sums; only the songs'
+//   ranking and which lines are in view take a pass over the packed table (no record is
+//   read). A new search text looks at the lines again (only those still matching when the
+//   text grew).
+// - A change notice names lines by id and their songs; the lines of those songs are
+//   looked at again (the store's current ones and the ones kept here, for lines removed),
+//   their old shares taken out and their new ones put in.
+//
+// A reload, a new currency or changed songs (their names feed the ranking and the search)
+// call for rebuild(). Main thread, like the store's lists it reads.
 class RoyaltyTally {
 public:
-    // What an update did to the lines in view, for the ledger.
+    using Key = qint32;
+
+    // What update() did to one line, for the ledger.
+    struct LineChange {
+        Key key;
+        bool wasListed = false, listed = false;  // stored, in the reporting currency
+        bool wasShown = false, shown = false;    // in view
+    };
     struct Delta {
-        // Old store position → new one (-1: erased); empty when no line moved.
-        std::vector<qint32> moved;
-        // Lines in view before and no longer, or changed: by their old position.
-        std::vector<qsizetype> leaving;
-        // Lines in view now that were not, or changed: by their new position.
-        std::vector<qsizetype> entering;
+        std::vector<LineChange> lines;  // by key
+        bool reload = false;            // not to be followed line by line: rebuild()
     };
 
     // Everything again from every line.
     void rebuild(const CatalogReader& catalog, const RoyaltyFilter& filter, const RoyaltyClock& clock);
-    // Follows the store's list after changes to lines of `songIds` (and appended or removed lines).
-    Delta update(const CatalogReader& catalog, const QSet<QString>& songIds);
+    // Another period, source or search over the same lines (a new currency rebuilds).
+    void refilter(const RoyaltyFilter& filter, const RoyaltyClock& clock);
+    // Follows a change of the lines `lineIds` (saved, added or removed), which belong to the
+    // songs `songIds` (before and after the change).
+    Delta update(const CatalogReader& catalog, const QSet<QString>& lineIds, const QSet<QString>& songIds);
 
     const RoyaltyFigures& figures() const { return figures_; }
+    const RoyaltyFilter& filter() const { return filter_; }
+
+    // The lines the table knows: keys run from 0 to keyCount() - 1.
+    Key keyCount() const { return Key(lines_.size()); }
+    RecordSlot slotOf(Key key) const { return RecordSlot{origin_ + key}; }
+    std::optional<Key> keyOf(RecordSlot slot) const {
+        const Key key = slot.value - origin_;
+        return key >= 0 && key < keyCount() ? std::optional<Key>(key) : std::nullopt;
+    }
+    // Whether the line is stored and in the reporting currency (listed whatever the filter).
+    bool listed(Key key) const { return lines_[size_t(key)].flags & kListed; }
+    bool shown(Key key) const { return lines_[size_t(key)].flags & kShown; }
+    // A listed line's period end, kept so that the ledger's first order reads no record.
+    double periodEnd(Key key) const { return lines_[size_t(key)].periodEnd; }
 
 private:
-    struct Share {
-        RecordId id;
-        bool inView = false;
+    enum Flag : quint8 { kListed = 1, kMatches = 2, kShown = 4 };
+    struct Line {
         double amount = 0;
-        double month = 0;
-        qint32 source = -1;  // slot in sources_
-        qint32 song = -1;    // slot in songs_; -1 without a song id
+        double periodEnd = 0;    // in seconds since 1970
+        qint32 month = -1;       // slot in months_
+        qint32 source = -1;      // slot in sources_
+        qint32 song = -1;        // slot in songs_ (lines without a song too)
+        qint32 nextOfSong = -1;  // the next key of the same song, -1 at the end
+        quint8 flags = 0;
     };
     struct Sum {
-        QString key;  // the source, or the song id
         double amount = 0;
         qint64 lines = 0;
+        void add(double value, int sign);
     };
-    struct Month {
-        qint64 lines = 0;
-        std::vector<Sum> bySource;  // by source slot; `lines` 0 where the month has none
+    struct SongEntry {
+        RecordId id;
+        QString name;        // the id as text
+        Key firstLine = -1;  // the head of its lines' chain
+        Sum inView;
+        std::optional<QString> loweredTitle;  // for the search, once asked
+        qint64 titleMatchedQuery = -1;        // the query round titleMatches answers
+        bool titleMatches = false;
     };
 
-    // Fills in everything of a share but the id.
-    void evaluate(Share& share, const RoyaltyEntry& line);
+    // Reads one stored line into the table (listed, its slots, whether it matches).
+    void read(Key key, const RoyaltyEntry& line);
+    void forget(Key key);
+    void link(Key key);
+    void unlink(Key key);
+    bool matches(const RoyaltyEntry& line, qint32 song);
+    bool holdsQuery(const CompactText& text) const;
+    const QString& loweredTitle(qint32 song);
+    qint32 monthSlot(const Date& periodEnd);
     qint32 sourceSlot(const CompactText& source);
-    bool passes(const RoyaltyEntry& line);
-    const QString& loweredTitle(const QString& songId);
-    qint32 slotOf(std::vector<Sum>& sums, QHash<QString, qint32>& slotByKey, const QString& key);
-    void count(const Share& share, int sign);
-    void publish(const QSet<qint32>& songsTouched, bool allSongs);
+    qint32 songSlot(const RecordId& songId);
+    void countInSums(const Line& line, int sign);
+    bool inView(const Line& line) const;
+    void setQuery(const QString& search);
+    void selectLines();
+    void publish();
 
     const CatalogReader* catalog_ = nullptr;
     RoyaltyFilter filter_;
+    std::optional<MonthStarts> monthStarts_;
     std::optional<Date> start_;
     QString query_;
     QStringMatcher matcher_;
-    std::optional<MonthStarts> months_;
-    QHash<QString, QString> titles_;  // song id → lower-cased stored title, for the search
+    qint64 queryRound_ = 0;  // counts the queries set
+    CompactText currency_;
+    qint32 wantedSource_ = -1;  // slot of the chosen source; -1 for all
 
-    std::vector<Share> shares_;  // by store position
-    qint64 revision_ = -1;       // the catalogue's revision the shares' ids are of
-    std::vector<Sum> sources_;
-    QHash<QString, qint32> sourceSlots_;
-    std::vector<Sum> songs_;
-    QHash<QString, qint32> songSlots_;
-    std::map<double, Month> monthly_;
-    double total_ = 0;
-    qint64 inView_ = 0;
-    std::vector<qint32> songRanking_;  // song slots with lines in view, as figures_.songs
-    QSet<qint32> touched_;             // song slots whose sums changed since publishing
-    bool tracking_ = false;            // whether to note them (updates only)
+    qint32 origin_ = 0;  // the store slot of key 0
+    std::vector<Line> lines_;
+    std::vector<double> months_;            // month starts by slot, in the order first met
+    std::vector<bool> monthInView_;         // by month slot, for the period
+    std::vector<QString> sources_;          // by slot
+    std::vector<CompactText> sourceTexts_;  // the same, as the lines hold them
+    qint32 lastMonth_ = -1;                 // the month slot found last
+    std::vector<std::vector<Sum>> cells_;   // [month slot][source slot], listed lines that match
+    std::vector<SongEntry> songs_;
+    QHash<RecordId, qint32> songSlots_;
+    qint32 lastSong_ = -1;  // the song slot found last
     RoyaltyFigures figures_;
 };

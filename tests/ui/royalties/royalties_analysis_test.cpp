@@ -51,7 +51,7 @@ protected:
     }
     std::vector<QString> idsInView(const RoyaltyFigures& figures) {
         std::vector<QString> ids;
-        for (qsizetype at : figures.lines) ids.push_back(store().royalties()[size_t(at)].id);
+        for (const RecordSlot at : figures.lines) ids.push_back(store().royalties()[at].id);
         return ids;
     }
     static RoyaltyFilter period(const QString& name) {

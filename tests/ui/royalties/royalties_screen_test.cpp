@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <random>
 
 #include "app/core/app_state.h"
 #include "app/core/song_selection.h"
@@ -72,6 +73,45 @@ protected:
         song.version = "Original Mix";
         store().edit([&](StoreEdit& edit) { edit.save(song); });
         return song.id;
+    }
+    // The screen's figures and ledger rows equal those worked out afresh from the store.
+    void expectFullRecompute(const RoyaltiesScreen& screen, const std::string& what) {
+        RoyaltyTally full;
+        full.rebuild(store(), screen.filter(), RoyaltyClock::current(now));
+        const RoyaltyFigures& want = full.figures();
+        const RoyaltyFigures& got = screen.figures();
+        EXPECT_EQ(got.lines, want.lines) << what;
+        EXPECT_NEAR(got.total, want.total, 1e-6) << what;
+        EXPECT_EQ(got.monthsWithIncome, want.monthsWithIncome) << what;
+        EXPECT_EQ(got.songCount, want.songCount) << what;
+        const auto named = [](const std::vector<NamedAmount>& list) {
+            std::vector<std::pair<QString, qint64>> out;
+            for (const NamedAmount& item : list) out.emplace_back(item.name, qRound64(item.amount * 100));
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        EXPECT_EQ(named(got.sources), named(want.sources)) << what;
+        // The same amounts ranked; names may swap places between songs of equal amounts.
+        ASSERT_EQ(got.songs.size(), want.songs.size()) << what;
+        for (size_t i = 0; i < got.songs.size(); ++i)
+            EXPECT_NEAR(got.songs[i].amount, want.songs[i].amount, 1e-6) << what << " rank " << i;
+        // Months in order; the sources of one month in any order.
+        const auto cells = [](const std::vector<MonthSource>& series) {
+            std::vector<std::tuple<double, QString, qint64>> out;
+            for (const MonthSource& cell : series)
+                out.emplace_back(cell.month.secondsSince1970, cell.source, qRound64(cell.amount * 100));
+            EXPECT_TRUE(std::is_sorted(out.begin(), out.end(),
+                                       [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); }));
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        EXPECT_EQ(cells(got.monthly), cells(want.monthly)) << what;
+        RoyaltyLedgerModel fresh(store(), full);
+        fresh.reload();
+        const auto& keys = screen.ledgerModel()->sortOrder();
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key) fresh.sort(key->column, key->order);
+        EXPECT_EQ(screen.ledgerModel()->rows(), fresh.rows()) << what;
+        EXPECT_EQ(screen.ledgerCount()->text(), QString::number(want.lines.size()) + " lines") << what;
     }
     static void selectRows(RoyaltiesScreen& screen, const std::vector<int>& rows) {
         QItemSelectionModel* selection = screen.ledger()->selectionModel();
@@ -333,38 +373,7 @@ TEST_F(RoyaltiesScreenTest, LineByLineUpdatesEqualAFullRecompute) {
     for (const auto& [what, step] : steps) {
         step();
         screen->flush();
-        const RoyaltyFigures full = RoyaltyAnalysis::analyse(store(), screen->filter(), RoyaltyClock::current(now));
-        const RoyaltyFigures& got = screen->figures();
-        EXPECT_EQ(got.lines, full.lines) << what;
-        EXPECT_NEAR(got.total, full.total, 1e-9) << what;
-        EXPECT_EQ(got.monthsWithIncome, full.monthsWithIncome) << what;
-        const auto sorted = [](const std::vector<NamedAmount>& list) {
-            std::vector<std::pair<QString, double>> out;
-            for (const NamedAmount& named : list) out.emplace_back(named.name, named.amount);
-            std::sort(out.begin(), out.end());
-            return out;
-        };
-        EXPECT_EQ(sorted(got.sources), sorted(full.sources)) << what;
-        EXPECT_EQ(sorted(got.songs), sorted(full.songs)) << what;
-        ASSERT_FALSE(got.songs.empty()) << what;
-        EXPECT_EQ(got.songs.front().amount, full.songs.front().amount) << what;
-        // Months in order; the sources of one month in any order.
-        const auto cells = [](const std::vector<MonthSource>& series) {
-            std::vector<std::tuple<double, QString, double>> out;
-            for (const MonthSource& cell : series)
-                out.emplace_back(cell.month.secondsSince1970, cell.source, cell.amount);
-            EXPECT_TRUE(std::is_sorted(out.begin(), out.end(),
-                                       [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); }));
-            std::sort(out.begin(), out.end());
-            return out;
-        };
-        EXPECT_EQ(cells(got.monthly), cells(full.monthly)) << what;
-        RoyaltyLedgerModel fresh(store());
-        fresh.setLines(full.lines);
-        const auto& keys = screen->ledgerModel()->sortOrder();
-        for (auto key = keys.rbegin(); key != keys.rend(); ++key) fresh.sort(key->column, key->order);
-        EXPECT_EQ(screen->ledgerModel()->rows(), fresh.rows()) << what;
-        EXPECT_EQ(screen->ledgerCount()->text(), QString::number(full.lines.size()) + " lines") << what;
+        expectFullRecompute(*screen, what);
     }
     EXPECT_EQ(resets.count(), 0);
     // The selected rows still in view stayed selected through it all.
@@ -376,6 +385,125 @@ TEST_F(RoyaltiesScreenTest, LineByLineUpdatesEqualAFullRecompute) {
     const QStringList kept = screen->selectedIds();
     EXPECT_FALSE(kept.isEmpty());
     EXPECT_EQ(QSet<QString>(kept.begin(), kept.end()), QSet<QString>(stillThere.begin(), stillThere.end()));
+}
+
+TEST_F(RoyaltiesScreenTest, FilterChangesEqualAFullRecompute) {
+    const QString night = addSong("Night Drive");
+    const QString dawn = addSong("Dawn");
+    addLines(8, {"Streaming", "Sync", "Mechanical"}, night);
+    addLines(5, {"Sync", "PRO Performance"}, dawn);
+    addLines(3, {"Other"});
+    RoyaltyEntry old = store().royalties()[0];
+    old.periodEnd = now.addingSeconds(-86400.0 * 500);  // in the last 24 months only
+    store().save(old);
+    auto screen = open();
+    // Each step from the one before: a search that grows, shrinks, changes, goes; periods
+    // and sources back and forth.
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"search d", [&] { app().state().setSearch("d"); }},
+        {"search da", [&] { app().state().setSearch("Da"); }},
+        {"search dawn", [&] { app().state().setSearch("dawn"); }},
+        {"search d again", [&] { app().state().setSearch("d"); }},
+        {"search sync", [&] { app().state().setSearch("sync"); }},
+        {"search with a space", [&] { app().state().setSearch("sync night"); }},
+        {"no search", [&] { app().state().setSearch({}); }},
+        {"last 24 months", [&] { screen->periodPicker()->setCurrentText("Last 24 Months"); }},
+        {"one source", [&] { screen->sourcePicker()->setCurrentText("Sync"); }},
+        {"a source without lines", [&] { screen->sourcePicker()->setCurrentText("SoundExchange"); }},
+        {"all time, all sources",
+         [&] {
+             screen->periodPicker()->setCurrentText("All Time");
+             screen->sourcePicker()->setCurrentText("All Sources");
+         }},
+        {"this year with a search",
+         [&] {
+             screen->periodPicker()->setCurrentText("This Year");
+             app().state().setSearch("night");
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        expectFullRecompute(*screen, what);
+    }
+    app().state().setSearch({});
+}
+
+TEST_F(RoyaltiesScreenTest, RandomStoreChangesEqualAFullRecomputeWithoutAReset) {
+    struct Case {
+        const char* what;
+        QString period, source, search;
+        RoyaltyLedgerModel::Column sortedBy;
+    };
+    const std::vector<Case> cases{
+        {"everything shown", "All Time", "All Sources", "", RoyaltyLedgerModel::periodEnd},
+        {"one source, by amount", "Last 12 Months", "Sync", "", RoyaltyLedgerModel::amount},
+        {"a search, by song", "Last 24 Months", "All Sources", "dawn", RoyaltyLedgerModel::song},
+        {"this year, by payer", "This Year", "All Sources", "", RoyaltyLedgerModel::payer},
+    };
+    const QStringList sources{"Streaming", "Sync", "Mechanical", "PRO Performance"};
+    const QStringList payers{"ASCAP", "The MLC", "Distributor"};
+    const QStringList songs{addSong("Night Drive"), addSong("Dawn"), addSong("Harbour"), QString()};
+    for (const Case& c : cases) {
+        const std::vector<RoyaltyEntry> before = store().royalties().toVector();
+        store().edit([&](StoreEdit& edit) {
+            for (const RoyaltyEntry& line : before) edit.remove(line);
+        });
+        std::mt19937 random(7);
+        const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        const auto randomise = [&](RoyaltyEntry& line) {
+            line.amount = pick(20000) / 100.0 - 20;
+            line.songId = songs[pick(songs.size())];
+            line.source = sources[pick(sources.size())];
+            line.payer = payers[pick(payers.size())];
+            line.currency = pick(8) == 0 ? "EUR" : "USD";
+            line.periodEnd = now.addingSeconds(-86400.0 * pick(900));
+        };
+        std::vector<RoyaltyEntry> lines(40);
+        store().edit([&](StoreEdit& edit) {
+            for (RoyaltyEntry& line : lines) {
+                randomise(line);
+                edit.save(line);
+            }
+        });
+        auto screen = open();
+        screen->periodPicker()->setCurrentText(c.period);
+        screen->sourcePicker()->setCurrentText(c.source);
+        app().state().setSearch(c.search);
+        screen->ledger()->sortByColumn(c.sortedBy, Qt::AscendingOrder);
+        ASSERT_EQ(screen->filter().source, c.source);
+        QSignalSpy resets(screen->ledgerModel(), &QAbstractItemModel::modelReset);
+
+        // One change of a random line: edited, added or removed.
+        const auto change = [&](StoreEdit& edit) {
+            const int what = pick(lines.empty() ? 1 : 4);
+            if (what == 0) {
+                lines.emplace_back();
+                randomise(lines.back());
+                edit.save(lines.back());
+            } else if (what == 1) {
+                const auto at = lines.begin() + pick(int(lines.size()));
+                edit.remove(*at);
+                lines.erase(at);
+            } else {
+                RoyaltyEntry& line = lines[size_t(pick(int(lines.size())))];
+                randomise(line);
+                edit.save(line);
+            }
+        };
+        for (int step = 0; step < 60; ++step) {
+            // One change, several in one operation, or several operations before the screen looks.
+            const int turns = pick(3) == 0 ? 1 + pick(3) : 1;
+            for (int turn = 0; turn < turns; ++turn)
+                store().edit([&](StoreEdit& edit) {
+                    for (int n = pick(3) == 0 ? 1 + pick(4) : 1; n > 0; --n) change(edit);
+                });
+            screen->flush();
+            expectFullRecompute(*screen, std::string(c.what) + ", step " + std::to_string(step));
+            if (HasFailure()) return;
+        }
+        EXPECT_EQ(resets.count(), 0) << c.what;
+        app().state().setSearch({});
+    }
 }
 
 TEST_F(RoyaltiesScreenTest, ActivatingARowEditsItsLine) {
