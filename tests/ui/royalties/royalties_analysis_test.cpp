@@ -156,7 +156,7 @@ TEST_F(RoyaltyAnalysisTest, RankingsNameSongsAndKeepUnassignedLinesOutOfTheSongR
     const RoyaltyFigures figures = analyse(period("All Time"));
     EXPECT_EQ(RoyaltyAnalysis::songName(store(), original), "Night Drive");
     EXPECT_EQ(RoyaltyAnalysis::songName(store(), remix), "Night Drive (Club Remix)");
-    EXPECT_EQ(RoyaltyAnalysis::songName(store(), bare), "Blue ()");
+    EXPECT_EQ(RoyaltyAnalysis::songName(store(), bare), "Blue");
     EXPECT_EQ(RoyaltyAnalysis::songName(store(), gone), "Unknown");
     EXPECT_EQ(RoyaltyAnalysis::ledgerSongTitle(store(), {}), "Unassigned");
 

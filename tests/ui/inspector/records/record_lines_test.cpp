@@ -80,7 +80,7 @@ TEST(RecordLines, DealCardTexts) {
     EXPECT_EQ(RecordLines::songWithVersion(song), "Night Drive (original mix)");
     song.title = "";
     song.version = "";
-    EXPECT_EQ(RecordLines::songWithVersion(song), "Untitled ()");
+    EXPECT_EQ(RecordLines::songWithVersion(song), "Untitled");
 }
 
 TEST(RecordLines, RoyaltyRows) {

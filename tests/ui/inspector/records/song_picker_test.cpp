@@ -30,7 +30,7 @@ TEST_F(SongPickerTest, SongsByTitleIgnoringCaseWithTheCatalogueOrderForEqualTitl
     const Song beta = addSong("Beta");
     SongPicker picker(store(), "Song", {}, true);
     QAbstractItemModelTester tester(picker.model());
-    EXPECT_EQ(entries(picker), QStringList({"Unassigned", "Untitled ()", "Alpha (Radio Edit)", "alpha (original mix)",
+    EXPECT_EQ(entries(picker), QStringList({"Unassigned", "Untitled", "Alpha (Radio Edit)", "alpha (original mix)",
                                             "Beta", "Night Drive", "zed"}));
     EXPECT_EQ(picker.model()->idAt(1), untitled.id);
     EXPECT_EQ(picker.model()->idAt(2), upper.id);
