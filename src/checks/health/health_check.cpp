@@ -82,8 +82,12 @@ QString counted(qsizetype n, const char* singular) {
 void checkCodes(const Song& song, const CatalogIndex& index, bool released, Findings& out) {
     const CodeCheck::Result isrc = CodeCheck::isrc(song.isrc);
     if (isrc.kind() == CodeCheck::Result::Kind::empty) {
+        // An unreleased song is listed apart from the released ones (a warning, not critical),
+        // and its line says why it is there.
         out.add(released ? Severity::critical : Severity::warning, HealthKind::missingISRC,
-                QStringLiteral("Missing ISRC"), QStringLiteral("Every released recording needs its own ISRC."),
+                QStringLiteral("Missing ISRC"),
+                released ? QStringLiteral("Every released recording needs its own ISRC.")
+                         : QStringLiteral("Not released yet: give it an ISRC before it comes out."),
                 DetailTab::overview);
     } else if (isrc.isValid()) {
         const qsizetype n = index.isrcCount(song.isrc);
@@ -213,8 +217,7 @@ void checkSamplesAndFiles(const Song& song, const CatalogReader& catalog, const 
     const CatalogIndex& index = catalog.index();
     QStringList uncleared;
     for (RecordSlot p : index.positionsOf<SampleClearance>(song.id))
-        if (const SampleClearance& sample = catalog.samples()[p]; !sample.isResolved())
-            uncleared << sample.sourceTitle;
+        if (const SampleClearance& sample = catalog.samples()[p]; !sample.isResolved()) uncleared << sample.sourceTitle;
     if (!uncleared.isEmpty())
         out.add(Severity::critical, HealthKind::unclearedSamples, counted(uncleared.size(), "uncleared sample"),
                 joinNames(uncleared), DetailTab::samples);

@@ -18,9 +18,11 @@ Counts count(const CatalogReader& catalog) {
     const RecordList<Song>& songs = catalog.songs();
     counts.songs = qsizetype(songs.size());
     for (const Song& song : songs) {
+        if (song.isrc.isEmpty()) ++counts.withoutISRC;
+        if (!catalog.masterAudio(song.id)) continue;
+        ++counts.withMaster;
         if (!song.audioSHA.isEmpty()) ++counts.fingerprinted;
         if (measured(song)) ++counts.measured;
-        if (song.isrc.isEmpty()) ++counts.withoutISRC;
     }
     const auto& owners = catalog.index().isrcOwners;
     for (int shard = 0; shard < IsrcOwners::kShards; ++shard)

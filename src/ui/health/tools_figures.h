@@ -14,8 +14,11 @@ namespace ToolsFigures {
 
 struct Counts {
     qsizetype songs = 0;
-    qsizetype fingerprinted = 0;  // songs with an audio fingerprint
-    qsizetype measured = 0;       // songs with a loudness measurement
+    // The audio check reads masters: its two figures count among the songs with a master
+    // linked (CatalogReader::masterAudio), never among every song.
+    qsizetype withMaster = 0;
+    qsizetype fingerprinted = 0;  // songs with a master and an audio fingerprint
+    qsizetype measured = 0;       // songs with a master and a loudness measurement
     qsizetype withoutISRC = 0;
     qsizetype duplicatedISRCs = 0;  // codes (not songs) that two or more songs carry
 };

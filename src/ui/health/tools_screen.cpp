@@ -108,8 +108,11 @@ ToolCard* ToolsScreen::audioCard() {
                                              "loudness to ITU-R BS.1770 / EBU R128."));
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(ui.zi(10));
-    fingerprinted_ = new StatTile(QStringLiteral("Fingerprinted"), {}, nullptr, {}, QStringLiteral("touchid"));
-    measured_ = new StatTile(QStringLiteral("Loudness measured"), {}, nullptr, {}, QStringLiteral("speaker.wave.3"));
+    // Both count among the songs with a master, the ones the check can read.
+    const QString ofMasters = QStringLiteral("of the songs with a master");
+    fingerprinted_ = new StatTile(QStringLiteral("Fingerprinted"), {}, nullptr, ofMasters, QStringLiteral("touchid"));
+    measured_ =
+        new StatTile(QStringLiteral("Loudness measured"), {}, nullptr, ofMasters, QStringLiteral("speaker.wave.3"));
     tiles->addWidget(fingerprinted_);
     tiles->addWidget(measured_);
     card->add(tiles);
@@ -285,9 +288,9 @@ ToolCard* ToolsScreen::loudnessCard() {
 void ToolsScreen::refresh() {
     const CatalogStore& store = app_.store();
     const ToolsFigures::Counts counts = ToolsFigures::count(store);
-    fingerprinted_->setValue(ratio(counts.fingerprinted, counts.songs));
-    measured_->setValue(ratio(counts.measured, counts.songs));
-    fingerprintHint_->setVisible(counts.songs > counts.fingerprinted);
+    fingerprinted_->setValue(ratio(counts.fingerprinted, counts.withMaster));
+    measured_->setValue(ratio(counts.measured, counts.withMaster));
+    fingerprintHint_->setVisible(counts.withMaster > counts.fingerprinted);
     for (const auto& [file, songId] : fileLabels_) {
         const std::optional<FileLink> master = store.masterAudio(songId);
         file->setText(master ? master->fileName() : QString());

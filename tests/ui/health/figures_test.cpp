@@ -209,12 +209,42 @@ TEST(ToolsFigures, NumbersAndCheckTexts) {
 }
 
 TEST(ToolsFigures, CheckMessagesAndProgressLabel) {
-    EXPECT_EQ(HealthRuns::checkMessage(0, 0), "Checked 0 masters.");
-    EXPECT_EQ(HealthRuns::checkMessage(1, 0), "Checked 1 master.");
-    EXPECT_EQ(HealthRuns::checkMessage(2, 3), "Checked 2 masters · 3 song(s) have no master file on disk.");
-    EXPECT_EQ(HealthRuns::checkMessage(1, 1), "Checked 1 master · 1 song(s) have no master file on disk.");
+    const std::vector<std::tuple<int, HealthRuns::Unread, QString>> messages = {
+        {0, {}, "Checked 0 masters."},
+        {1, {}, "Checked 1 master."},
+        {2, {.unlinked = 3}, "Checked 2 masters · 3 song(s) have no master linked."},
+        {1, {.offDisk = 1}, "Checked 1 master · 1 song(s) have no master file on disk."},
+        {2,
+         {.unlinked = 1, .offDisk = 2},
+         "Checked 2 masters · 1 song(s) have no master linked · 2 song(s) have no master file on disk."},
+    };
+    for (const auto& [checked, unread, text] : messages) EXPECT_EQ(HealthRuns::checkMessage(checked, unread), text);
     EXPECT_EQ(HealthRuns::progressLabel({2, 12, "Night Drive"}), "3 of 12: Night Drive");
     // The label never counts past the total, also at the end.
     EXPECT_EQ(HealthRuns::progressLabel({12, 12, "Done"}), "12 of 12: Done");
     EXPECT_EQ(HealthRuns::progressLabel({0, 0, "Done"}), "0 of 0: Done");
+}
+
+TEST(ToolsFigures, TheAudioFiguresCountAmongTheSongsWithAMaster) {
+    DeletedBundle bundle;
+    const auto add = [&](const QString& id, const QString& sha, bool master) {
+        Song s = song(id, id);
+        s.audioSHA = sha;
+        bundle.songs.push_back(s);
+        if (!master) return;
+        FileLink link;
+        link.songId = id;
+        link.path = "/masters/" + id + ".wav";
+        link.kind = "Master Audio";
+        bundle.files.push_back(link);
+    };
+    add("read", "f00d", true);
+    add("unread", {}, true);
+    add("none", {}, false);
+    add("unlinked since", "beef", false);  // its fingerprint is of a master no longer linked
+    const ToolsFigures::Counts counts = ToolsFigures::count(*CatalogSnapshot::of(std::move(bundle)));
+    EXPECT_EQ(counts.songs, 4);
+    EXPECT_EQ(counts.withMaster, 2);
+    EXPECT_EQ(counts.fingerprinted, 1);
+    EXPECT_EQ(counts.withoutISRC, 4);
 }
