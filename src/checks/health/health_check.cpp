@@ -310,41 +310,27 @@ int catalogScore(const CatalogStore& store) { return store.health().catalogScore
 
 void prefetchFileStatus(const CatalogReader& catalog) { askInBatch(catalog); }
 
-namespace {
-
-// One pass over every song on the pool, keyed by song id; `keep` turns a song's issues into what is stored.
-template <typename Map, typename Keep>
-Map eachSongsIssues(const CatalogReader& catalog, std::stop_token stop, Keep keep) {
+// One pass over every song on the pool, the file checks asked first in one batch.
+HealthBySong issuesOfAll(const CatalogReader& catalog, std::stop_token stop) {
     const KnownFiles known = askInBatch(catalog);
     const RecordList<Song>& songs = catalog.songs();
-    std::vector<typename Map::mapped_type> results(songs.size());
+    std::vector<HealthIssues> results(songs.size());
     Parallel::forRanges(songs.size(),
                         [&](size_t begin, size_t end) {
                             PassContext context;
                             context.known = &known;
                             auto song = songs.begin() + std::ptrdiff_t(begin);
                             for (size_t i = begin; i < end && !stop.stop_requested(); ++i, ++song)
-                                results[i] = keep(issuesIn(*song, catalog, context));
+                                results[i] = issuesIn(*song, catalog, context);
                         },
                         {.minChunk = 2000});
-    Map map;
+    HealthBySong map;
     map.reserve(qsizetype(songs.size()));
     size_t i = 0;
     for (const Song& song : songs) map.insert(song.id, std::move(results[i++]));
     return map;
 }
 
-}  // namespace
-
-HealthBySong issuesOfAll(const CatalogReader& catalog, std::stop_token stop) {
-    return eachSongsIssues<HealthBySong>(catalog, stop, [](HealthIssues issues) { return issues; });
-}
-
-HealthSummaries summariesOfAll(const CatalogReader& catalog, std::stop_token stop) {
-    return eachSongsIssues<HealthSummaries>(catalog, stop,
-                                            [](const HealthIssues& issues) { return HealthSummary::of(issues); });
-}
-
-CatalogStore::HealthRules rules() { return {&issues, &issuesOfAll, &summariesOfAll}; }
+CatalogStore::HealthRules rules() { return {&issues, &issuesOfAll}; }
 
 }  // namespace HealthCheck

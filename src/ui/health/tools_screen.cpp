@@ -18,6 +18,7 @@
 #include "ui/health/tools_cards.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/flow_layout.h"
 #include "ui/kit/form_fields.h"
 #include "ui/kit/ui_state.h"
 
@@ -117,14 +118,15 @@ ToolCard* ToolsScreen::audioCard() {
     tiles->addWidget(measured_);
     card->add(tiles);
 
-    auto* controls = new QHBoxLayout;
+    // The options and the button share a line while it is wide enough, else wrap.
+    auto* controlsBox = new QWidget;
+    auto* controls = new FlowLayout(controlsBox, ui.zi(10));
     loudnessBox_ = new QCheckBox(QStringLiteral("Measure loudness too (slower)"));
     loudnessBox_->setChecked(true);
     onlyMissingBox_ = new QCheckBox(QStringLiteral("Only songs not checked yet"));
     onlyMissingBox_->setChecked(true);
     controls->addWidget(loudnessBox_);
     controls->addWidget(onlyMissingBox_);
-    controls->addStretch(1);
     checkButton_ = NeonButton::make(QStringLiteral("Check Masters"), true, QStringLiteral("play.fill"));
     connect(checkButton_, &QAbstractButton::clicked, this, &ToolsScreen::runCheck);
     stopButton_ = NeonButton::make(QStringLiteral("Stop"), false);
@@ -134,12 +136,13 @@ ToolCard* ToolsScreen::audioCard() {
     });
     controls->addWidget(checkButton_);
     controls->addWidget(stopButton_);
-    card->add(controls);
+    card->add(controlsBox);
 
     progressBar_ = new QProgressBar;
     progressBar_->setTextVisible(false);
     progressBar_->setFixedHeight(ui.zi(6));
     progressLabel_ = label({}, 11);
+    progressLabel_->setWordWrap(true);  // a long title takes a second line
     card->add(progressBar_);
     card->add(progressLabel_);
     return card;
@@ -190,8 +193,8 @@ ToolCard* ToolsScreen::duplicatesCard() {
     connect(findButton_, &QAbstractButton::clicked, this, &ToolsScreen::findDuplicates);
     row->addWidget(findButton_);
     fingerprintHint_ = label(QStringLiteral("Run the audio check first for exact audio matches."), 11);
-    row->addWidget(fingerprintHint_);
-    row->addStretch(1);
+    fingerprintHint_->setWordWrap(true);
+    row->addWidget(fingerprintHint_, 1);
     card->add(row);
     noDuplicates_ = label(QStringLiteral("No duplicates found."), 12, kit::Weight::regular,
                           [](const Theme&) { return Theme::ok(); });
@@ -248,12 +251,15 @@ void ToolsScreen::showDuplicates() {
         column->addWidget(label(group.reason, 11, kit::Weight::semibold, [](const Theme&) { return Theme::warn(); }));
         for (const Song& song : group.songs) {
             auto* row = new QHBoxLayout;
-            row->addWidget(
-                label(song.displayTitle() + QStringLiteral(" · ") + song.version, 12, kit::Weight::regular, text1));
+            // Long titles and file names wrap rather than widen the page.
+            QLabel* title =
+                label(song.displayTitle() + QStringLiteral(" · ") + song.version, 12, kit::Weight::regular, text1);
+            title->setWordWrap(true);
+            row->addWidget(title, 1);
             QLabel* file = label({}, 10);
+            file->setWordWrap(true);
             fileLabels_.emplace_back(file, song.id);
-            row->addWidget(file);
-            row->addStretch(1);
+            row->addWidget(file, 1);
             auto* open = new LinkButton(QStringLiteral("Open"));
             connect(open, &QAbstractButton::clicked, this,
                     [this, id = song.id] { HealthWidgets::openSong(app_, id, DetailTab::tags); });
@@ -277,6 +283,7 @@ ToolCard* ToolsScreen::loudnessCard() {
                        "clip after MP3/AAC encoding."));
     noMeasurements_ =
         label(QStringLiteral("No measurements yet — run the audio check with “Measure loudness” ticked."), 12);
+    noMeasurements_->setWordWrap(true);
     card->add(noMeasurements_);
     loudness_ = new LoudnessTable(app_);
     card->add(loudness_);
