@@ -15,7 +15,8 @@ namespace ToolsFigures {
 struct Counts {
     qsizetype songs = 0;
     // The audio check reads masters: its two figures count among the songs with a master
-    // linked (CatalogReader::masterAudio), never among every song.
+    // linked (a file of the kind "Master Audio", as the health rules say), never among
+    // every song.
     qsizetype withMaster = 0;
     qsizetype fingerprinted = 0;  // songs with a master and an audio fingerprint
     qsizetype measured = 0;       // songs with a master and a loudness measurement
