@@ -29,7 +29,10 @@ std::optional<LibraryRow::TextColumn> textColumnOf(LibraryColumn column) {
 
 }  // namespace
 
-LibraryIndex::LibraryIndex() : matcher_(std::make_unique<TokenMatcher>(QStringList())) {}
+LibraryIndex::LibraryIndex()
+    : master_([this](int a, int b) { return before(a, b); }),
+      visible_([this](int a, int b) { return before(a, b); }),
+      matcher_(std::make_unique<TokenMatcher>(QStringList())) {}
 
 LibraryIndex::~LibraryIndex() = default;
 
@@ -69,11 +72,11 @@ void LibraryIndex::rebuild(const CatalogReader& catalog, const QString& currency
     searchNext_ = 0;
     if (filter_.hasQuery()) ensureSearchTexts(catalog);
     sortMaster();
-    refilter(master_);
+    refilter(master_.keys());
 }
 
 bool LibraryIndex::prefersRebuild(qsizetype changedSongs) const {
-    return changedSongs > std::max<qsizetype>(64, total() / 100);
+    return OrderedRows<int>::prefersReload(changedSongs, total());
 }
 
 // ---- Order ---------------------------------------------------------------------------
@@ -110,18 +113,6 @@ bool LibraryIndex::before(int a, int b) const {
         if (u != v) return key.ascending ? u < v : u > v;
     }
     return order_[size_t(a)] < order_[size_t(b)];
-}
-
-size_t LibraryIndex::insertionPoint(const std::vector<int>& list, int slot) const {
-    return size_t(std::lower_bound(list.begin(), list.end(), slot, [&](int a, int b) { return before(a, b); }) -
-                  list.begin());
-}
-
-size_t LibraryIndex::positionIn(const std::vector<int>& list, int slot) const {
-    const size_t at = insertionPoint(list, slot);
-    if (at < list.size() && list[at] == slot) return at;
-    // Not reached while the list is in order; kept exact all the same.
-    return size_t(std::find(list.begin(), list.end(), slot) - list.begin());
 }
 
 void LibraryIndex::sortMaster() {
@@ -173,15 +164,16 @@ void LibraryIndex::sortMaster() {
         }
     };
     sortRange(0, entries.size(), 0);
-    master_.resize(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) master_[i] = entries[i].slot;
+    std::vector<int> sorted(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) sorted[i] = entries[i].slot;
+    master_.assign(std::move(sorted));
 }
 
 bool LibraryIndex::setSortOrder(const SortOrder& order) {
     if (order == sortOrder_) return false;
     sortOrder_ = order;
     sortMaster();
-    refilter(master_);
+    refilter(master_.keys());
     return true;
 }
 
@@ -208,7 +200,7 @@ void LibraryIndex::refilter(const std::vector<int>& from) {
     out.reserve(from.size());
     for (int slot : from)
         if (passes(slot)) out.push_back(slot);
-    visible_ = std::move(out);
+    visible_.assign(std::move(out));
 }
 
 bool LibraryIndex::setFilter(const CatalogReader& catalog, const LibraryFilter& filter) {
@@ -218,10 +210,7 @@ bool LibraryIndex::setFilter(const CatalogReader& catalog, const LibraryFilter& 
     matcher_ = std::make_unique<TokenMatcher>(filter_.tokens);
     if (filter_.hasQuery()) ensureSearchTexts(catalog);
     // The rows shown hold every song a narrower filter can keep.
-    if (narrower)
-        refilter(std::vector<int>(visible_));
-    else
-        refilter(master_);
+    refilter(narrower ? visible_.keys() : master_.keys());
     return true;
 }
 
@@ -235,15 +224,13 @@ const LibraryRow* LibraryIndex::find(const QString& id) const {
 std::optional<qsizetype> LibraryIndex::rowOf(const QString& id) const {
     const auto it = slotOf_.constFind(RecordId(id));
     if (it == slotOf_.cend() || !passes(*it)) return std::nullopt;
-    const size_t at = positionIn(visible_, *it);
-    if (at >= visible_.size()) return std::nullopt;
-    return qsizetype(at);
+    return visible_.find(*it);
 }
 
 QStringList LibraryIndex::visibleIds() const {
     QStringList ids;
-    ids.reserve(qsizetype(visible_.size()));
-    for (int slot : visible_) ids << rows_[size_t(slot)].id;
+    ids.reserve(visible_.size());
+    for (int slot : visible_.keys()) ids << rows_[size_t(slot)].id;
     return ids;
 }
 
@@ -317,6 +304,7 @@ void LibraryIndex::placeOrder(const CatalogReader& catalog, int slot) {
 void LibraryIndex::update(const CatalogReader& catalog, const QSet<QString>& songIds, const QString& currency,
                           RowListener& listener) {
     currency_ = currency;
+    // Each song is found in both orders under its old values, then placed by its new ones.
     for (const QString& id : songIds) {
         const auto position = catalog.index().songPosition(id);
         const Song* song = position && catalog.songs().contains(*position) ? &catalog.songs()[*position] : nullptr;
@@ -325,13 +313,8 @@ void LibraryIndex::update(const CatalogReader& catalog, const QSet<QString>& son
         if (!song) {
             if (found == slotOf_.cend()) continue;
             const int slot = *found;
-            if (passes(slot)) {
-                const size_t at = positionIn(visible_, slot);
-                listener.beginRemoveRow(qsizetype(at));
-                visible_.erase(visible_.begin() + qsizetype(at));
-                listener.endRemoveRow();
-            }
-            master_.erase(master_.begin() + qsizetype(positionIn(master_, slot)));
+            visible_.place(slot, passes(slot) ? visible_.find(slot) : std::nullopt, false, listener);
+            master_.place(slot, master_.find(slot), false, RowListener::none());
             removeSlot(slot);
             continue;
         }
@@ -348,21 +331,15 @@ void LibraryIndex::update(const CatalogReader& catalog, const QSet<QString>& son
                 ++searchMissing_;
             placeRanks(slot);
             placeOrder(catalog, slot);
-            master_.insert(master_.begin() + qsizetype(insertionPoint(master_, slot)), slot);
-            if (passes(slot)) {
-                const size_t at = insertionPoint(visible_, slot);
-                listener.beginInsertRow(qsizetype(at));
-                visible_.insert(visible_.begin() + qsizetype(at), slot);
-                listener.endInsertRow();
-            }
+            master_.place(slot, std::nullopt, true, RowListener::none());
+            visible_.place(slot, std::nullopt, passes(slot), listener);
             continue;
         }
 
         const int slot = *found;
         LibraryRow& row = rows_[size_t(slot)];
-        const bool wasVisible = passes(slot);
-        const size_t from = wasVisible ? positionIn(visible_, slot) : 0;
-        master_.erase(master_.begin() + qsizetype(positionIn(master_, slot)));
+        const std::optional<qsizetype> shownAt = passes(slot) ? visible_.find(slot) : std::nullopt;
+        const std::optional<qsizetype> sortedAt = master_.find(slot);
 
         const bool hadSearch = searchReady(slot);
         countGenre(row.genre, -1);
@@ -370,33 +347,9 @@ void LibraryIndex::update(const CatalogReader& catalog, const QSet<QString>& son
         countGenre(row.genre, +1);
         if (hadSearch) makeSearchText(catalog, slot);
         placeRanks(slot);
-        master_.insert(master_.begin() + qsizetype(insertionPoint(master_, slot)), slot);
 
-        const bool nowVisible = passes(slot);
-        if (wasVisible && nowVisible) {
-            visible_.erase(visible_.begin() + qsizetype(from));
-            const size_t to = insertionPoint(visible_, slot);
-            if (to == from) {
-                visible_.insert(visible_.begin() + qsizetype(from), slot);
-                listener.rowChanged(qsizetype(from));
-            } else {
-                visible_.insert(visible_.begin() + qsizetype(from), slot);
-                listener.beginMoveRow(qsizetype(from), qsizetype(to > from ? to + 1 : to));
-                visible_.erase(visible_.begin() + qsizetype(from));
-                visible_.insert(visible_.begin() + qsizetype(to), slot);
-                listener.endMoveRow();
-                listener.rowChanged(qsizetype(to));
-            }
-        } else if (wasVisible) {
-            listener.beginRemoveRow(qsizetype(from));
-            visible_.erase(visible_.begin() + qsizetype(from));
-            listener.endRemoveRow();
-        } else if (nowVisible) {
-            const size_t to = insertionPoint(visible_, slot);
-            listener.beginInsertRow(qsizetype(to));
-            visible_.insert(visible_.begin() + qsizetype(to), slot);
-            listener.endInsertRow();
-        }
+        master_.place(slot, sortedAt, true, RowListener::none());
+        visible_.place(slot, shownAt, passes(slot), listener);
     }
 }
 

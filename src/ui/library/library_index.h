@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/core/ordered_rows.h"
 #include "ui/library/library_filter.h"
 #include "ui/library/library_row.h"
 #include "ui/library/sort_order.h"
@@ -29,28 +30,13 @@ class CatalogReader;
 //   shown; any other filter tests every song.
 // - Sorting by a text column compares collated ranks made once per column; a change of
 //   the sort is one sort of numbers.
-// - A change of a few songs re-places each one by binary search and reports it as one
-//   row change, move, insertion or removal (RowListener), never as a rebuild.
+// - A change of a few songs re-places each one by binary search (OrderedRows) and reports
+//   it as one row change, move, insertion or removal (RowListener), never as a rebuild.
 // - Search texts and ranks are made on first need, or beforehand in slices (prepare()).
 //
 // Main thread only (it reads the live catalogue).
 class LibraryIndex {
 public:
-    // What a change of single songs does to the visible rows, reported step by step; the
-    // table model turns each into its begin/end signals.
-    class RowListener {
-    public:
-        virtual ~RowListener() = default;
-        virtual void beginRemoveRow(qsizetype row) = 0;
-        virtual void endRemoveRow() = 0;
-        virtual void beginInsertRow(qsizetype row) = 0;
-        virtual void endInsertRow() = 0;
-        // `to` is the row before which it lands, counted before the move (Qt's rule).
-        virtual void beginMoveRow(qsizetype from, qsizetype to) = 0;
-        virtual void endMoveRow() = 0;
-        virtual void rowChanged(qsizetype row) = 0;
-    };
-
     LibraryIndex();
     ~LibraryIndex();
 
@@ -71,8 +57,8 @@ public:
 
     // Songs in the index, and the visible ones.
     qsizetype total() const { return qsizetype(slotOf_.size()); }
-    qsizetype rowCount() const { return qsizetype(visible_.size()); }
-    const LibraryRow& row(qsizetype visibleRow) const { return rows_[size_t(visible_[size_t(visibleRow)])]; }
+    qsizetype rowCount() const { return visible_.size(); }
+    const LibraryRow& row(qsizetype visibleRow) const { return rows_[size_t(visible_[visibleRow])]; }
     // The reporting currency the earnings are in.
     const QString& currency() const { return currency_; }
     const LibraryRow* find(const QString& id) const;
@@ -109,9 +95,6 @@ private:
 
     double sortValue(int slot, LibraryColumn column) const;
     bool before(int a, int b) const;
-    // The position of `slot` in a list sorted by before() (the slot must be in it).
-    size_t positionIn(const std::vector<int>& list, int slot) const;
-    size_t insertionPoint(const std::vector<int>& list, int slot) const;
     bool passes(int slot) const;
     bool searchReady(int slot) const { return searchSpans_[size_t(slot)].offset >= 0; }
     bool searchMatches(int slot) const;
@@ -143,8 +126,8 @@ private:
     std::array<std::vector<TextRanks::Rank>, LibraryRow::textColumnCount> textRank_;
     std::vector<int> freeSlots_;
     QHash<RecordId, int> slotOf_;
-    std::vector<int> master_;   // live slots in sort order
-    std::vector<int> visible_;  // master_ filtered
+    OrderedRows<int> master_;   // live slots in sort order
+    OrderedRows<int> visible_;  // master_ filtered
     LibraryFilter filter_;
     std::unique_ptr<TokenMatcher> matcher_;
     SortOrder sortOrder_;

@@ -4,7 +4,7 @@
 #include "store/prefs.h"
 #include "store/store_change.h"
 
-SongTableModel::SongTableModel(CatalogStore& store, QObject* parent) : QAbstractTableModel(parent), store_(store) {
+SongTableModel::SongTableModel(CatalogStore& store, QObject* parent) : OrderedRowsModel(parent), store_(store) {
     idle_.setSingleShot(true);
     idle_.setInterval(0);
     connect(&idle_, &QTimer::timeout, this, &SongTableModel::prepareSlice);
@@ -16,10 +16,7 @@ SongTableModel::SongTableModel(CatalogStore& store, QObject* parent) : QAbstract
 SongTableModel::~SongTableModel() = default;
 
 void SongTableModel::replace(const std::function<void()>& change) {
-    beginResetModel();
-    change();
-    endResetModel();
-    emit rowsReplaced();
+    reset(change);
     if (!index_.prepared()) idle_.start();
 }
 
@@ -123,18 +120,4 @@ QVariant SongTableModel::headerData(int section, Qt::Orientation orientation, in
 Qt::ItemFlags SongTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-}
-
-// ---- Single songs --------------------------------------------------------------------
-
-void SongTableModel::beginRemoveRow(qsizetype row) { beginRemoveRows({}, int(row), int(row)); }
-void SongTableModel::endRemoveRow() { endRemoveRows(); }
-void SongTableModel::beginInsertRow(qsizetype row) { beginInsertRows({}, int(row), int(row)); }
-void SongTableModel::endInsertRow() { endInsertRows(); }
-void SongTableModel::beginMoveRow(qsizetype from, qsizetype to) {
-    beginMoveRows({}, int(from), int(from), {}, int(to));
-}
-void SongTableModel::endMoveRow() { endMoveRows(); }
-void SongTableModel::rowChanged(qsizetype row) {
-    emit dataChanged(index(int(row), 0), index(int(row), kLibraryColumnCount - 1));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QTimer>
 
+#include "ui/kit/ordered_rows_model.h"
 #include "ui/library/library_index.h"
 
 class CatalogStore;
@@ -14,7 +14,7 @@ struct StoreChange;
 // catalogue (or of many songs), a new filter or a new sort replaces the rows (a reset,
 // announced after with rowsReplaced()). Search texts and sort ranks are made in short
 // slices while the program is idle. Main thread only.
-class SongTableModel : public QAbstractTableModel, private LibraryIndex::RowListener {
+class SongTableModel : public OrderedRowsModel {
     Q_OBJECT
 
 public:
@@ -47,8 +47,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 signals:
-    // After the rows were replaced (a reset): the view re-applies the selection by id.
-    void rowsReplaced();
     // After single songs changed, moved, appeared or left.
     void rowsUpdated();
     // After the store changed the genres the songs carry.
@@ -58,14 +56,6 @@ private:
     void storeChanged(const StoreChange& change);
     void replace(const std::function<void()>& change);
     void prepareSlice();
-
-    void beginRemoveRow(qsizetype row) override;
-    void endRemoveRow() override;
-    void beginInsertRow(qsizetype row) override;
-    void endInsertRow() override;
-    void beginMoveRow(qsizetype from, qsizetype to) override;
-    void endMoveRow() override;
-    void rowChanged(qsizetype row) override;
 
     CatalogStore& store_;
     LibraryIndex index_;
