@@ -23,28 +23,7 @@ bool HealthTally::stale() const { return generation_ != store_.health().generati
 
 // ---- Rows ----
 
-HealthTally::Row* HealthTally::row(Slot slot) {
-    const qint64 at = qint64(slot) - base_;
-    return at >= 0 && at < qint64(rows_.size()) ? &rows_[size_t(at)] : nullptr;
-}
-
-const HealthTally::Row* HealthTally::row(Slot slot) const { return const_cast<HealthTally*>(this)->row(slot); }
-
-HealthTally::Row& HealthTally::place(Slot slot) {
-    if (rows_.empty()) base_ = slot;
-    if (slot < base_) {
-        // A song put before the first: rare (an undone deletion puts it back in front).
-        rows_.insert(rows_.begin(), size_t(base_ - slot), Row{});
-        base_ = slot;
-    }
-    if (qint64(slot) - base_ >= qint64(rows_.size())) rows_.resize(size_t(slot - base_) + 1);
-    return rows_[size_t(slot - base_)];
-}
-
-bool HealthTally::has(Slot slot) const {
-    const Row* r = row(slot);
-    return r && !r->id.isEmpty();
-}
+bool HealthTally::has(Slot slot) const { return rows_.has(slot); }
 
 const RecordId& HealthTally::idOf(Slot slot) const {
     static const RecordId none;
@@ -63,8 +42,6 @@ std::optional<HealthTally::Slot> HealthTally::slotOf(const QString& songId) cons
 void HealthTally::reload(Focus focus, const QString& query) {
     focus_ = focus;
     query_ = query.toLower();
-    rows_.clear();
-    base_ = 0;
     songs_ = 0;
     issues_ = {};
     for (auto& members : groups_) members.clear();
@@ -72,17 +49,14 @@ void HealthTally::reload(Focus focus, const QString& query) {
     shapeMatch_.clear();
     generation_ = store_.health().generation();
     const RecordList<Song>& songs = store_.songs();
-    if (!songs.empty()) {
-        base_ = songs.begin().slot().value;
-        rows_.reserve(size_t(songs.slotAt(songs.size() - 1).value - base_) + 1);
-    }
+    rows_.reserveFor(songs);
     for (auto it = songs.begin(); it != songs.end(); ++it) take(it.slot().value, it->id);
     refilter();
 }
 
 void HealthTally::take(Slot slot, const RecordId& songId) {
     const HealthCache& health = store_.health();
-    Row& r = place(slot);
+    Row& r = rows_.place(slot);
     r.id = songId;
     const std::span<const HealthCache::ShapeRef> shapes = health.shapesOf(songId);
     for (const HealthCache::ShapeRef ref : shapes) {
@@ -124,38 +98,19 @@ void HealthTally::drop(Slot slot) {
 }
 
 void HealthTally::update(const QSet<QString>& songIds, Follower& follower) {
-    const RecordList<Song>& songs = store_.songs();
-    const CatalogIndex& catalogIndex = store_.index();
-    bool sweep = false;
-    std::vector<Slot> present;
-    for (const QString& id : songIds) {
-        const std::optional<RecordSlot> at = catalogIndex.songPosition(id);
-        if (!at || !songs.contains(*at)) {
-            sweep = true;  // gone: its row is found below
-            continue;
-        }
-        const Row* r = row(at->value);
-        // New, or moved to another slot (its old row is found below).
-        if (!r || r->id != songs[*at].id) sweep = true;
-        present.push_back(at->value);
-    }
-    if (sweep) {
-        // Rows whose slot holds no song now, or another one.
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            if (rows_[i].id.isEmpty()) continue;
-            const RecordSlot at{Slot(qint64(i) + base_)};
-            if (songs.contains(at) && songs[at].id == rows_[i].id) continue;
-            follower.songChanging(at.value);
-            drop(at.value);
-            follower.songChanged(at.value, false);
-        }
-    }
-    for (const Slot slot : present) {
-        follower.songChanging(slot);
-        drop(slot);
-        take(slot, songs[RecordSlot{slot}].id);
-        follower.songChanged(slot, true);
-    }
+    rows_.follow(
+        store_, songIds,
+        [&](Slot slot) {
+            follower.songChanging(slot);
+            drop(slot);
+            follower.songChanged(slot, false);
+        },
+        [&](Slot slot, const Song& song) {
+            follower.songChanging(slot);
+            drop(slot);
+            take(slot, song.id);
+            follower.songChanged(slot, true);
+        });
 }
 
 // ---- Filter ----
@@ -199,9 +154,7 @@ void HealthTally::matchSong(Slot, Row& r, std::span<const HealthCache::ShapeRef>
 void HealthTally::ensureLowerTitles() {
     if (lowered_) return;
     const RecordList<Song>& songs = store_.songs();
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (!rows_[i].id.isEmpty())
-            rows_[i].lowerTitle = songs[RecordSlot{Slot(qint64(i) + base_)}].title.toQString().toLower();
+    rows_.forEach([&](Slot slot, Row& r) { r.lowerTitle = songs[RecordSlot{slot}].title.toQString().toLower(); });
     lowered_ = true;
 }
 
@@ -209,10 +162,10 @@ void HealthTally::refilter() {
     if (!query_.isEmpty()) {
         ensureLowerTitles();
         const QStringMatcher matcher(query_);
-        for (Row& r : rows_) {
-            r.titleMatch = !r.id.isEmpty() && matcher.indexIn(r.lowerTitle) >= 0;
+        rows_.forEach([&](Slot, Row& r) {
+            r.titleMatch = matcher.indexIn(r.lowerTitle) >= 0;
             r.issueMatch = false;
-        }
+        });
         // A song's shown issues are those of the groups the focus allows.
         for (size_t g = 0; g < kGroups; ++g) {
             if (!focusAllows(keyAt(g).severity)) continue;
@@ -255,11 +208,11 @@ std::vector<HealthTally::GroupKey> HealthTally::groupsOf(Slot slot) const {
     return out;
 }
 
-bool HealthTally::groupBefore(GroupKey a, GroupKey b) const {
+bool HealthTally::groupBefore(GroupKey a, GroupKey b) const { return groupBefore(a, passing(a), b, passing(b)); }
+
+bool HealthTally::groupBefore(GroupKey a, qsizetype songsOfA, GroupKey b, qsizetype songsOfB) {
     if (a.severity != b.severity) return a.severity > b.severity;
-    const qsizetype na = passing(a);
-    const qsizetype nb = passing(b);
-    if (na != nb) return na > nb;
+    if (songsOfA != songsOfB) return songsOfA > songsOfB;
     return healthKindName(a.kind) < healthKindName(b.kind);
 }
 
@@ -304,10 +257,9 @@ bool HealthTally::songBefore(Slot a, Slot b) const {
 
 std::vector<HealthTally::Slot> HealthTally::songList(bool hidePerfect) const {
     std::vector<Slot> out;
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        const Slot slot = Slot(qint64(i) + base_);
+    rows_.forEach([&](Slot slot, const Row&) {
         if (listed(slot, hidePerfect)) out.push_back(slot);
-    }
+    });
     std::stable_sort(out.begin(), out.end(), [this](Slot a, Slot b) { return songBefore(a, b); });
     return out;
 }

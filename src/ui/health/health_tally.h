@@ -12,6 +12,7 @@
 #include "model/record_id.h"
 #include "store/health_cache.h"
 #include "store/health_issue.h"
+#include "ui/health/song_slots.h"
 
 class CatalogStore;
 
@@ -96,6 +97,9 @@ public:
     bool listed(Slot slot, bool hidePerfect) const;
     // The song list's order: lowest score first, ties in stored order.
     bool songBefore(Slot a, Slot b) const;
+    // The card order over given song counts (a list that re-places one card at a time
+    // orders by the counts it was told).
+    static bool groupBefore(GroupKey a, qsizetype songsOfA, GroupKey b, qsizetype songsOfB);
     // The listed songs in that order.
     std::vector<Slot> songList(bool hidePerfect) const;
 
@@ -116,9 +120,8 @@ private:
     static size_t index(GroupKey key) { return size_t(key.kind) * 3 + size_t(key.severity); }
     static GroupKey keyAt(size_t index) { return {HealthKind(index / 3), Severity(index % 3)}; }
 
-    Row* row(Slot slot);
-    const Row* row(Slot slot) const;
-    Row& place(Slot slot);
+    Row* row(Slot slot) { return rows_.find(slot); }
+    const Row* row(Slot slot) const { return rows_.find(slot); }
     bool focusAllows(Severity severity) const { return !focus_ || *focus_ == severity; }
     bool shapeMatches(HealthCache::ShapeRef ref) const;
     bool passes(const Member& member, Severity severity) const;
@@ -131,8 +134,7 @@ private:
 
     const CatalogStore& store_;
     quint64 generation_ = 0;
-    std::vector<Row> rows_;  // by slot, from base_
-    Slot base_ = 0;
+    SongSlots<Row> rows_;
     qsizetype songs_ = 0;
     std::array<qsizetype, 3> issues_{};
     std::array<std::vector<Member>, kGroups> groups_;

@@ -10,7 +10,9 @@
 
 ProblemCardModel::ProblemCardModel(AppContext& app, const HealthTally& tally, const std::vector<GroupKey>& open,
                                    QObject* parent)
-    : QAbstractListModel(parent), app_(app), tally_(tally), open_(open) {}
+    : OrderedRowsModel(parent), app_(app), tally_(tally), open_(open), rows_([this](GroupKey a, GroupKey b) {
+          return HealthTally::groupBefore(a, card(a).count, b, card(b).count);
+      }) {}
 
 ProblemCardModel::Card& ProblemCardModel::card(GroupKey key) const {
     return cards_[size_t(key.kind) * 3 + size_t(key.severity)];
@@ -25,55 +27,36 @@ void ProblemCardModel::remake(Card& card) {
 void ProblemCardModel::touch(GroupKey key) { remake(card(key)); }
 
 void ProblemCardModel::follow(bool newFilter) {
-    const std::vector<GroupKey> wanted = tally_.groups();
-    // Cards that went: removed from the bottom up, so the rows above keep their places.
-    for (int row = int(rows_.size()) - 1; row >= 0; --row) {
-        if (std::find(wanted.begin(), wanted.end(), rows_[size_t(row)]) != wanted.end()) continue;
-        beginRemoveRows({}, row, row);
-        rows_.erase(rows_.begin() + row);
-        endRemoveRows();
-    }
-    // Then each wanted card at its place: already there, moved up from below, or new.
-    for (size_t at = 0; at < wanted.size(); ++at) {
-        if (at < rows_.size() && rows_[at] == wanted[at]) continue;
-        const auto found = std::find(rows_.begin() + qsizetype(at), rows_.end(), wanted[at]);
-        if (found != rows_.end()) {
-            const int from = int(found - rows_.begin());
-            beginMoveRows({}, from, from, {}, int(at));
-            rows_.erase(found);
-            rows_.insert(rows_.begin() + qsizetype(at), wanted[at]);
-            endMoveRows();
-        } else {
-            beginInsertRows({}, int(at), int(at));
-            rows_.insert(rows_.begin() + qsizetype(at), wanted[at]);
-            endInsertRows();
-        }
-    }
-    for (size_t row = 0; row < rows_.size(); ++row) {
-        Card& c = card(rows_[row]);
-        const qsizetype count = tally_.passing(rows_[row]);
-        if (newFilter || c.count != count) {
-            c.count = count;
-            remake(c);
-        }
-        if (c.told == c.version) continue;
+    for (size_t g = 0; g < cards_.size(); ++g) {
+        const GroupKey key{HealthKind(g / 3), HealthTally::Severity(g % 3)};
+        Card& c = cards_[g];
+        const qsizetype count = tally_.passing(key);
+        const bool moved = count != c.count;
+        if (newFilter || moved) remake(c);
+        if (!moved && c.told == c.version) continue;
+        // Found under the count it was placed by, then placed by its new one.
+        const std::optional<qsizetype> from = c.count > 0 ? rows_.find(key) : std::nullopt;
+        c.count = count;
         c.told = c.version;
-        emit dataChanged(index(int(row)), index(int(row)));
+        rows_.place(key, from, count > 0, *this);
     }
 }
 
 int ProblemCardModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
+int ProblemCardModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
+
 QVariant ProblemCardModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(rows_.size())) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return HealthGuide::entry(rows_[size_t(index.row())].kind).title;
+        return HealthGuide::entry(rows_[index.row()].kind).title;
     return {};
 }
 
 int ProblemCardModel::rowOf(GroupKey key) const {
-    const auto found = std::find(rows_.begin(), rows_.end(), key);
-    return found == rows_.end() ? -1 : int(found - rows_.begin());
+    if (card(key).count == 0) return -1;
+    const std::optional<qsizetype> at = rows_.find(key);
+    return at ? int(*at) : -1;
 }
 
 bool ProblemCardModel::isOpen(int row) const { return std::find(open_.begin(), open_.end(), key(row)) != open_.end(); }
@@ -117,5 +100,5 @@ void ProblemCardModel::openChanged(GroupKey key) {
     if (row < 0) return;
     Card& c = card(key);
     c.version = c.told = nextVersion_++;
-    emit dataChanged(index(row), index(row));
+    rowChanged(row);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QStringList>
 #include <array>
 #include <vector>
 
+#include "app/core/ordered_rows.h"
 #include "ui/health/health_tally.h"
+#include "ui/kit/ordered_rows_model.h"
 
 class AppContext;
 
@@ -14,10 +15,12 @@ class AppContext;
 // card order. Rows are group keys; what a card shows is read from the tally when it is
 // drawn, and an open card's lines (song name, issue detail, tab) are made once per change.
 //
-// follow() brings the rows in line with the tally after a change, a focus or a search by
-// removals, insertions, moves and row changes: the view keeps its scroll position and its
-// laid-out heights, and never resets.
-class ProblemCardModel : public QAbstractListModel {
+// follow() brings the rows in line with the tally after a change, a focus or a search,
+// one card at a time through ordered rows: removals, insertions, moves and row changes, so
+// the view keeps its scroll position and its laid-out heights and never resets. The rows
+// order by the song counts they were last told, so that each card is re-placed among cards
+// whose counts are as they were when they were placed.
+class ProblemCardModel : public OrderedRowsModel {
     Q_OBJECT
 
 public:
@@ -43,11 +46,12 @@ public:
     void touch(GroupKey key);
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    const std::vector<GroupKey>& rows() const { return rows_; }
+    const std::vector<GroupKey>& rows() const { return rows_.keys(); }
     int rowOf(GroupKey key) const;
-    GroupKey key(int row) const { return rows_[size_t(row)]; }
+    GroupKey key(int row) const { return rows_[row]; }
     bool isOpen(int row) const;
     // How many songs of the card pass (and issues: a song has one of a kind).
     qsizetype songCount(int row) const;
@@ -75,7 +79,7 @@ private:
     AppContext& app_;
     const HealthTally& tally_;
     const std::vector<GroupKey>& open_;
-    std::vector<GroupKey> rows_;
+    OrderedRows<GroupKey> rows_;
     mutable std::array<Card, size_t(kHealthKindCount) * 3> cards_;
     quint64 nextVersion_ = 1;
 };

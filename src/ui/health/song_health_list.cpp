@@ -34,18 +34,20 @@ qsizetype countOf(const HealthCache& health, const Card& card, Severity severity
 // ---- Model ----
 
 SongHealthModel::SongHealthModel(AppContext& app, const HealthTally& tally, QSet<QString>& expanded, QObject* parent)
-    : QAbstractListModel(parent), app_(app), tally_(tally), expanded_(expanded) {}
+    : OrderedRowsModel(parent), app_(app), tally_(tally), expanded_(expanded), rows_([this](Slot a, Slot b) {
+          return tally_.songBefore(a, b);
+      }) {}
 
 void SongHealthModel::relist(bool hidePerfect) {
-    beginResetModel();
-    hidePerfect_ = hidePerfect;
-    rows_ = tally_.songList(hidePerfect);
-    endResetModel();
+    reset([&] {
+        hidePerfect_ = hidePerfect;
+        rows_.assign(tally_.songList(hidePerfect));
+    });
 }
 
 SongHealthModel::Card SongHealthModel::card(int row) const {
     Card out;
-    out.slot = rows_[size_t(row)];
+    out.slot = rows_[row];
     const RecordId& id = tally_.idOf(out.slot);
     out.songId = id;
     out.score = tally_.score(out.slot);
@@ -62,60 +64,33 @@ bool SongHealthModel::isOpen(const Card& card) const {
 
 void SongHealthModel::toggle(int row) {
     if (row < 0 || row >= int(rows_.size())) return;
-    const QString id = tally_.idOf(rows_[size_t(row)]);
+    const QString id = tally_.idOf(rows_[row]);
     if (expanded_.contains(id))
         expanded_.remove(id);
     else
         expanded_.insert(id);
-    emit dataChanged(index(row), index(row));
+    rowChanged(row);
 }
 
 int SongHealthModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
+int SongHealthModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
+
 QVariant SongHealthModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(rows_.size())) return {};
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
-    const RecordSlot at{rows_[size_t(index.row())]};
+    const RecordSlot at{rows_[index.row()]};
     const RecordList<Song>& songs = app_.store().songs();
     return songs.contains(at) ? songs[at].displayTitle() : QString();
 }
 
 void SongHealthModel::songChanging(Slot slot) {
-    from_.reset();
-    const auto at =
-        std::lower_bound(rows_.begin(), rows_.end(), slot, [this](Slot a, Slot b) { return tally_.songBefore(a, b); });
-    if (at != rows_.end() && *at == slot) from_ = int(at - rows_.begin());
+    // The tally still holds the song as it was: so do the rows' order and filter.
+    from_ = tally_.listed(slot, hidePerfect_) ? rows_.find(slot) : std::nullopt;
 }
 
 void SongHealthModel::songChanged(Slot slot, bool present) {
-    const bool keep = present && tally_.listed(slot, hidePerfect_);
-    const std::optional<int> from = std::exchange(from_, std::nullopt);
-    const auto before = [this](Slot a, Slot b) { return tally_.songBefore(a, b); };
-    if (from && !keep) {
-        beginRemoveRows({}, *from, *from);
-        rows_.erase(rows_.begin() + *from);
-        endRemoveRows();
-        return;
-    }
-    if (!keep) return;
-    if (!from) {
-        const int to = int(std::lower_bound(rows_.begin(), rows_.end(), slot, before) - rows_.begin());
-        beginInsertRows({}, to, to);
-        rows_.insert(rows_.begin() + to, slot);
-        endInsertRows();
-        return;
-    }
-    // Still listed: stays, or moves past the songs that now order on its other side.
-    rows_.erase(rows_.begin() + *from);
-    const int to = int(std::lower_bound(rows_.begin(), rows_.end(), slot, before) - rows_.begin());
-    rows_.insert(rows_.begin() + *from, slot);
-    if (to != *from) {
-        beginMoveRows({}, *from, *from, {}, to > *from ? to + 1 : to);
-        rows_.erase(rows_.begin() + *from);
-        rows_.insert(rows_.begin() + to, slot);
-        endMoveRows();
-    }
-    emit dataChanged(index(to), index(to));
+    rows_.place(slot, std::exchange(from_, std::nullopt), present && tally_.listed(slot, hidePerfect_), *this);
 }
 
 // ---- Delegate ----

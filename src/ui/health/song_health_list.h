@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QSet>
 #include <vector>
 
+#include "app/core/ordered_rows.h"
 #include "store/health_cache.h"
 #include "ui/health/card_list.h"
 #include "ui/health/health_tally.h"
+#include "ui/kit/ordered_rows_model.h"
 
 class AppContext;
 
@@ -15,10 +16,11 @@ class AppContext;
 // open, a line per issue with its hint and "Fix". A list view over the tally's songs, so a
 // catalogue of 100,000 songs costs no widgets; a card's open state lives in the screen's set.
 //
-// The rows are song slots in the list's order (lowest score first, ties in stored order).
-// relist() takes them anew for a new filter (a reset); a store change re-places only the
-// songs it names (HealthTally::Follower): a removal, an insertion, a move or a change.
-class SongHealthModel : public QAbstractListModel, public HealthTally::Follower {
+// The rows are song slots in the list's order (lowest score first, ties in stored order),
+// kept as ordered rows. relist() takes them anew for a new filter (a reset); a store change
+// re-places only the songs it names (HealthTally::Follower): a removal, an insertion, a
+// move or a change.
+class SongHealthModel : public OrderedRowsModel, public HealthTally::Follower {
     Q_OBJECT
 
 public:
@@ -37,13 +39,14 @@ public:
     // Lists the songs anew under the tally's filter (a reset).
     void relist(bool hidePerfect);
     bool hidePerfect() const { return hidePerfect_; }
-    const std::vector<Slot>& rows() const { return rows_; }
+    const std::vector<Slot>& rows() const { return rows_.keys(); }
     Card card(int row) const;
     bool isOpen(const Card& card) const;
     // Opens or closes the card of the row (only cards with four or more issues close).
     void toggle(int row);
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     AppContext& app() const { return app_; }
@@ -57,9 +60,9 @@ private:
     const HealthTally& tally_;
     QSet<QString>& expanded_;
     bool hidePerfect_ = true;
-    std::vector<Slot> rows_;
+    OrderedRows<Slot> rows_;
     // Where the song being followed stood before its change.
-    std::optional<int> from_;
+    std::optional<qsizetype> from_;
 };
 
 // Where each part of a song card lies, for painting and for clicks.

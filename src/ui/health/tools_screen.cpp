@@ -32,7 +32,8 @@ QString ratio(qsizetype part, qsizetype whole) { return QString::number(part) + 
 
 }  // namespace
 
-ToolsScreen::ToolsScreen(AppContext& app, QWidget* parent) : QWidget(parent), app_(app), themed_(this) {
+ToolsScreen::ToolsScreen(AppContext& app, QWidget* parent)
+    : QWidget(parent), app_(app), tally_(app.store()), themed_(this) {
     UIState& ui = app.ui();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -73,14 +74,20 @@ ToolsScreen::ToolsScreen(AppContext& app, QWidget* parent) : QWidget(parent), ap
     backupRecount_.setSingleShot(true);
     backupRecount_.setInterval(1000);
     connect(&backupRecount_, &QTimer::timeout, this, &ToolsScreen::countBackups);
-    connect(&app.store(), &CatalogStore::changed, this, [this] {
-        requestRefresh();
-        if (!backupRecount_.isActive()) backupRecount_.start();
-    });
+    connect(&app.store(), &CatalogStore::changed, this, &ToolsScreen::noteChange);
     connect(&app.selection(), &SongSelection::changed, this, [this] { requestRefresh(); });
     followRuns();
     refresh();
     countBackups();
+}
+
+void ToolsScreen::noteChange(const StoreChange& change) {
+    if (change.all)
+        reloadDue_ = true;
+    else
+        changedSongs_.unite(change.songIds);
+    requestRefresh();
+    if (!backupRecount_.isActive()) backupRecount_.start();
 }
 
 std::vector<Song> ToolsScreen::targetSongs() const {
@@ -285,7 +292,7 @@ ToolCard* ToolsScreen::loudnessCard() {
         label(QStringLiteral("No measurements yet — run the audio check with “Measure loudness” ticked."), 12);
     noMeasurements_->setWordWrap(true);
     card->add(noMeasurements_);
-    loudness_ = new LoudnessTable(app_);
+    loudness_ = new LoudnessTable(app_, tally_);
     card->add(loudness_);
     return card;
 }
@@ -294,7 +301,14 @@ ToolCard* ToolsScreen::loudnessCard() {
 
 void ToolsScreen::refresh() {
     const CatalogStore& store = app_.store();
-    const ToolsFigures::Counts counts = ToolsFigures::count(store);
+    if (reloadDue_) {
+        loudness_->model()->reset([this] { tally_.reload(); });
+        reloadDue_ = false;
+        changedSongs_.clear();
+    } else if (!changedSongs_.isEmpty()) {
+        tally_.update(std::exchange(changedSongs_, {}), *loudness_->model());
+    }
+    const ToolsTally::Counts& counts = tally_.counts();
     fingerprinted_->setValue(ratio(counts.fingerprinted, counts.withMaster));
     measured_->setValue(ratio(counts.measured, counts.withMaster));
     fingerprintHint_->setVisible(counts.withMaster > counts.fingerprinted);
@@ -302,9 +316,9 @@ void ToolsScreen::refresh() {
         const std::optional<FileLink> master = store.masterAudio(songId);
         file->setText(master ? master->fileName() : QString());
     }
-    std::vector<ToolsFigures::LoudnessRow> rows = ToolsFigures::loudnessRows(store.songs());
-    noMeasurements_->setVisible(rows.empty());
-    loudness_->setVisible(!rows.empty());
-    loudness_->setRows(std::move(rows));
+    const bool measured = !tally_.loudness().isEmpty();
+    noMeasurements_->setVisible(!measured);
+    loudness_->setVisible(measured);
+    loudness_->fitRows();
     refreshIsrc(counts);
 }

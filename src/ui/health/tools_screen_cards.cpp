@@ -17,6 +17,7 @@
 #include "store/catalog_store.h"
 #include "ui/health/health_runs.h"
 #include "ui/health/tools_cards.h"
+#include "ui/health/tools_figures.h"
 #include "ui/health/tools_screen.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
@@ -73,9 +74,9 @@ ToolCard* ToolsScreen::isrcCard() {
     return card;
 }
 
-void ToolsScreen::refreshIsrc(const ToolsFigures::Counts& counts) {
+void ToolsScreen::refreshIsrc(const ToolsTally::Counts& counts) {
     missingIsrc_->setValue(QString::number(counts.withoutISRC));
-    duplicated_->setValue(QString::number(counts.duplicatedISRCs));
+    duplicated_->setValue(QString::number(ToolsFigures::duplicatedISRCs(app_.store())));
     const bool hasPrefix = !prefixField_->text().isEmpty();
     const std::optional<QString> next = CatalogTools::nextISRC(QDate::currentDate().year(), app_.store());
     nextCode_->setValue(next.value_or(QStringLiteral("—")));

@@ -2,29 +2,13 @@
 // the loudness report's rows and numbers, the audio check's counts and texts.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
 #include <tuple>
 
-#include "store/catalog_snapshot.h"
-#include "store/deleted_bundle.h"
 #include "ui/health/health_figures.h"
 #include "ui/health/health_runs.h"
 #include "ui/health/tools_figures.h"
 
 using namespace HealthFigures;
-
-namespace {
-
-Song song(const QString& id, const QString& title) {
-    Song out;
-    out.id = id;
-    out.title = title;
-    return out;
-}
-
-}  // namespace
 
 TEST(HealthFigures, VerdictFollowsTheRingThresholds) {
     const std::vector<std::pair<int, QString>> cases = {
@@ -54,30 +38,6 @@ TEST(HealthFigures, PillAndLineTexts) {
     EXPECT_EQ(moreLine(201), "… and 1 more");
     EXPECT_TRUE(offersBatchEdit(HealthKind::noPublisher));
     EXPECT_FALSE(offersBatchEdit(HealthKind::missingISRC));
-}
-
-TEST(ToolsFigures, LoudnessRowsLoudestFirstWithUnmeasuredLeftOut) {
-    const auto measuredSong = [](const QString& id, double lufs, double peak = -3) {
-        Song s = song(id, id);
-        s.lufs = lufs;
-        s.truePeak = peak;
-        s.audioCheckedAt = Date{1.7e9};
-        return s;
-    };
-    std::vector<Song> songs = {measuredSong("a", -23),
-                               measuredSong("b", -8),
-                               measuredSong("c", -14),
-                               measuredSong("d", -14),
-                               measuredSong("zero", 0),
-                               measuredSong("nan", std::numeric_limits<double>::quiet_NaN()),
-                               measuredSong("inf", -10, std::numeric_limits<double>::infinity())};
-    songs.push_back(song("never", "never"));
-    const std::vector<ToolsFigures::LoudnessRow> rows = ToolsFigures::loudnessRows(songs);
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].songId, "b");
-    EXPECT_EQ(rows[1].songId, "c");
-    EXPECT_EQ(rows[2].songId, "d");
-    EXPECT_EQ(rows[3].songId, "a");
 }
 
 TEST(ToolsFigures, NumbersAndCheckTexts) {
@@ -111,28 +71,4 @@ TEST(ToolsFigures, CheckMessagesAndProgressLabel) {
     // The label never counts past the total, also at the end.
     EXPECT_EQ(HealthRuns::progressLabel({12, 12, "Done"}), "12 of 12: Done");
     EXPECT_EQ(HealthRuns::progressLabel({0, 0, "Done"}), "0 of 0: Done");
-}
-
-TEST(ToolsFigures, TheAudioFiguresCountAmongTheSongsWithAMaster) {
-    DeletedBundle bundle;
-    const auto add = [&](const QString& id, const QString& sha, bool master) {
-        Song s = song(id, id);
-        s.audioSHA = sha;
-        bundle.songs.push_back(s);
-        if (!master) return;
-        FileLink link;
-        link.songId = id;
-        link.path = "/masters/" + id + ".wav";
-        link.kind = "Master Audio";
-        bundle.files.push_back(link);
-    };
-    add("read", "f00d", true);
-    add("unread", {}, true);
-    add("none", {}, false);
-    add("unlinked since", "beef", false);  // its fingerprint is of a master no longer linked
-    const ToolsFigures::Counts counts = ToolsFigures::count(*CatalogSnapshot::of(std::move(bundle)));
-    EXPECT_EQ(counts.songs, 4);
-    EXPECT_EQ(counts.withMaster, 2);
-    EXPECT_EQ(counts.fingerprinted, 1);
-    EXPECT_EQ(counts.withoutISRC, 4);
 }

@@ -1,10 +1,12 @@
 // The Catalog Health screen on real widgets: the empty catalogue, the focus tiles, the two
 // views, the problem cards with their 200-line cap and buttons, the song cards, songs that
 // no longer exist, and the keyboard on both lists.
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <random>
 
 #include "checks/guide/health_guide.h"
 #include "checks/health/health_check.h"
@@ -45,7 +47,7 @@ protected:
     ProblemCardDelegate::Geometry cardAt(HealthScreen& screen, int row) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         CardList* list = screen.problemList();
-        return screen.problemDelegate()->geometry(row, list->visualRect(screen.problemModel()->index(row)));
+        return screen.problemDelegate()->geometry(row, list->visualRect(screen.problemModel()->index(row, 0)));
     }
     int rowOf(HealthScreen& screen, GroupKey key) { return screen.problemModel()->rowOf(key); }
 };
@@ -192,7 +194,7 @@ TEST_F(HealthScreenTest, AProblemCardListsTwoHundredSongsAndSaysHowManyMore) {
     EXPECT_EQ(buttons.front().label, "Assign Next ISRCs…");
     EXPECT_TRUE(buttons.front().prominent);
     EXPECT_EQ(open.buttons.front().first, ProblemCardDelegate::fixButton);
-    EXPECT_GT(screen->problemList()->visualRect(screen->problemModel()->index(rowOf(*screen, missing))).height(),
+    EXPECT_GT(screen->problemList()->visualRect(screen->problemModel()->index(rowOf(*screen, missing), 0)).height(),
               open.lines.size() * 10);
 
     // A search that hides the kind keeps the card open for when it comes back.
@@ -239,7 +241,7 @@ TEST_F(HealthScreenTest, ASongDeletedSinceItWasListedIsNotOpened) {
     const ProblemCardDelegate::Geometry card = cardAt(*screen, 0);
     ASSERT_FALSE(card.links.empty());
     const std::vector<CardPart> parts = screen->problemDelegate()->parts(
-        screen->problemModel()->index(0), screen->problemList()->visualRect(screen->problemModel()->index(0)));
+        screen->problemModel()->index(0, 0), screen->problemList()->visualRect(screen->problemModel()->index(0, 0)));
     EXPECT_TRUE(parts.back().tip.startsWith("Opens the song on the "));
     store().deleteSongs({song.id});  // the card is not drawn again before the click
     state().setSection(AppSection::health);
@@ -263,15 +265,15 @@ TEST_F(HealthScreenTest, SongCardsOpenFromFourIssuesOnAndHandOver) {
     EXPECT_FALSE(model->isOpen(card));
     EXPECT_EQ(card.score, HealthCheck::score(store().health().issues(song.id)));
 
-    const QRect rect = list->visualRect(model->index(0));
+    const QRect rect = list->visualRect(model->index(0, 0));
     const SongCardGeometry closed = list->delegate()->geometry(rect, card, false);
     ASSERT_FALSE(closed.chevron.isNull());
     clickAt(list, closed.chevron);
     EXPECT_TRUE(model->isOpen(card));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    EXPECT_GT(list->visualRect(model->index(0)).height(), rect.height());
+    EXPECT_GT(list->visualRect(model->index(0, 0)).height(), rect.height());
 
-    const QRect openRect = list->visualRect(model->index(0));
+    const QRect openRect = list->visualRect(model->index(0, 0));
     const SongCardGeometry open = list->delegate()->geometry(openRect, card, true);
     ASSERT_EQ(open.fixes.size(), card.shown.size());
     clickAt(list, open.fixes[0]);
@@ -300,7 +302,7 @@ TEST_F(HealthScreenTest, TheSongListsButtonsWorkFromTheKeyboard) {
     screen->window()->activateWindow();
     list->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
-    const QModelIndex card = model->index(0);
+    const QModelIndex card = model->index(0, 0);
     EXPECT_EQ(list->focusedPart(card), SongHealthDelegate::openSong);
 
     // Tab reaches the chevron; Space opens the card; Tab then reaches each "Fix".
@@ -339,17 +341,18 @@ TEST_F(HealthScreenTest, TheProblemCardsWorkFromTheKeyboard) {
     list->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
     // Closed cards have their header only: Tab goes from card to card.
-    EXPECT_EQ(list->focusedPart(model->index(0)), ProblemCardDelegate::header);
+    EXPECT_EQ(list->focusedPart(model->index(0, 0)), ProblemCardDelegate::header);
     QTest::keyClick(list, Qt::Key_Tab);
     EXPECT_EQ(list->currentIndex().row(), 1);
     QTest::keyClick(list, Qt::Key_Return);
     const GroupKey second = model->key(1);
     EXPECT_TRUE(screen->isOpen(second));
     // Into the open card: its buttons, then its songs' "Fix in Song".
-    const std::vector<CardPart> parts = list->cardDelegate()->parts(model->index(1), list->visualRect(model->index(1)));
+    const std::vector<CardPart> parts =
+        list->cardDelegate()->parts(model->index(1, 0), list->visualRect(model->index(1, 0)));
     for (size_t i = 1; i < parts.size(); ++i) {
         QTest::keyClick(list, Qt::Key_Tab);
-        EXPECT_EQ(list->focusedPart(model->index(1)), parts[i].id);
+        EXPECT_EQ(list->focusedPart(model->index(1, 0)), parts[i].id);
     }
     EXPECT_GE(parts.back().id, int(ProblemCardDelegate::firstLine));
     QTest::keyClick(list, Qt::Key_Space);
@@ -369,4 +372,58 @@ TEST_F(HealthScreenTest, TheMissingMetadataReportIsSavedThroughThePanel) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("Song,Version,Severity,Issue,Details,How to fix"));
+}
+
+TEST_F(HealthScreenTest, RandomStoreChangesLeaveRowsAndFiguresAsAFullRecomputeWithoutAReset) {
+    std::mt19937 random(4646);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const auto vary = [&](Song& song) {
+        song.genre = pick(2) ? QStringLiteral("House") : QString();
+        song.bpm = pick(2) ? 120 : 0;
+        song.isrc = pick(3) == 0 ? QStringLiteral("GB-XYZ-26-0000%1").arg(pick(3)) : QString();
+        song.status = pick(2) ? QStringLiteral("Released") : QString();
+        if (pick(4) == 0) song.title = QStringLiteral("Retitled %1").arg(pick(50));
+    };
+    for (int i = 0; i < 30; ++i) addSong(QStringLiteral("Song %1").arg(i), vary);
+    auto screen = showHealth();
+    screen->setByProblem(false);
+    settle(*screen);
+    ProblemCardModel& cards = *screen->problemModel();
+    SongHealthModel& songs = *screen->songList()->songModel();
+    QAbstractItemModelTester cardsChecked(&cards, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester songsChecked(&songs, QAbstractItemModelTester::FailureReportingMode::Warning);
+    const std::vector<std::pair<HealthTally::Focus, QString>> filters = {
+        {std::nullopt, {}}, {Severity::warning, {}}, {std::nullopt, "song 1"}};
+    for (int step = 0; step < 120; ++step) {
+        if (step % 40 == 0) {
+            const auto& [focus, query] = filters[size_t(step / 40)];
+            state().setHealthFocus(focus);
+            state().setSearch(query);
+            settle(*screen);
+        }
+        QSignalSpy cardResets(&cards, &QAbstractItemModel::modelReset);
+        QSignalSpy songResets(&songs, &QAbstractItemModel::modelReset);
+        const int what = pick(10);
+        if (what < 6) {
+            Song song = store().songs()[size_t(pick(int(store().songs().size())))];
+            vary(song);
+            store().save(song);
+        } else if (what < 8 || store().songs().size() < 5) {
+            addSong(QStringLiteral("Song %1").arg(pick(100)), vary);
+        } else {
+            store().deleteSongs({store().songs()[size_t(pick(int(store().songs().size())))].id});
+        }
+        settle(*screen);
+        ASSERT_EQ(cardResets.count() + songResets.count(), 0) << "step " << step;
+
+        HealthTally fresh(store());
+        fresh.reload(state().healthFocus(), state().search());
+        ASSERT_EQ(cards.rows(), fresh.groups()) << "step " << step;
+        for (int row = 0; row < cards.rowCount(); ++row)
+            ASSERT_EQ(cards.songCount(row), fresh.passing(cards.key(row))) << "step " << step;
+        ASSERT_EQ(songs.rows(), fresh.songList(true)) << "step " << step;
+        for (const Severity severity : {Severity::info, Severity::warning, Severity::critical})
+            ASSERT_EQ(screen->tile(severity)->value(), QString::number(fresh.issues(severity))) << "step " << step;
+        ASSERT_EQ(screen->ring()->score(), store().health().catalogScore());
+    }
 }

@@ -86,6 +86,9 @@ TEST_F(ToolsTest, TheCheckStoresFingerprintsAndCountsSongsWithoutAMaster) {
     EXPECT_TRUE(screen->fingerprintHint()->isVisible());
 
     QSignalSpy progress(&runs(), &HealthRuns::progressChanged);
+    // The loudness report follows the songs the check stores, row by row.
+    QSignalSpy resets(screen->loudness()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(screen->loudness()->model(), &QAbstractItemModel::rowsInserted);
     click(screen->checkButton());
     EXPECT_TRUE(screen->stopButton()->isVisible());
     EXPECT_FALSE(screen->checkButton()->isVisible());
@@ -108,6 +111,8 @@ TEST_F(ToolsTest, TheCheckStoresFingerprintsAndCountsSongsWithoutAMaster) {
     // The loudness report lists the two measured songs.
     EXPECT_TRUE(screen->loudness()->isVisible());
     EXPECT_EQ(screen->loudness()->model()->rowCount(), 2);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserted.count(), 2);
 }
 
 TEST_F(ToolsTest, StopEndsTheRunWithTheSongsCheckedSoFar) {
