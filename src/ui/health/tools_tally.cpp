@@ -1,18 +1,37 @@
 #include "ui/health/tools_tally.h"
 
+#include "model/catalog_index.h"
 #include "store/catalog_reader.h"
 #include "ui/health/tools_figures.h"
 
 namespace {
 
-// Whether a file of the kind "Master Audio" is linked to the song: what the health rules
-// call having a master, so that these figures and the health screen's "No master audio
-// linked" count the same songs (and a kind is cheap to compare for every song).
+// Having a master is having a file of the kind "Master Audio" linked: what the health rules
+// call it, so that these figures and the health screen's "No master audio linked" count the
+// same songs.
+const CompactText& masterKind() {
+    static const CompactText kind = CompactText::literal<"Master Audio">();
+    return kind;
+}
+
 bool hasMaster(const CatalogReader& catalog, const Song& song) {
-    static const QString master = QStringLiteral("Master Audio");
     for (const RecordSlot at : catalog.index().positionsOf<FileLink>(song.id))
-        if (catalog.files()[at].kind == master) return true;
+        if (catalog.files()[at].kind == masterKind()) return true;
     return false;
+}
+
+// Which songs have a master, by slot from the first song's, found in one pass over the
+// links (cheaper than looking up the links of every song).
+std::vector<bool> songsWithMaster(const CatalogReader& catalog) {
+    const RecordList<Song>& songs = catalog.songs();
+    if (songs.empty()) return {};
+    const std::int32_t first = songs.begin().slot().value;
+    std::vector<bool> out(size_t(songs.slotAt(songs.size() - 1).value - first) + 1);
+    for (const FileLink& link : catalog.files())
+        if (link.kind == masterKind())
+            if (const RecordSlot* at = catalog.index().songPos.find(link.songId.canonical()))
+                out[size_t(at->value - first)] = true;
+    return out;
 }
 
 }  // namespace
@@ -25,9 +44,9 @@ ToolsTally::ToolsTally(const CatalogReader& catalog)
           return la != lb ? la > lb : a < b;
       }) {}
 
-void ToolsTally::take(Slot, const Song& song, Row& row) const {
+void ToolsTally::take(const Song& song, bool master, Row& row) {
     row.id = song.id;
-    row.master = hasMaster(catalog_, song);
+    row.master = master;
     row.fingerprinted = row.master && !song.audioSHA.isEmpty();
     row.measured = row.master && ToolsFigures::measured(song);
     row.noIsrc = song.isrc.isEmpty();
@@ -47,9 +66,10 @@ void ToolsTally::reload() {
     const RecordList<Song>& songs = catalog_.songs();
     rows_.reserveFor(songs);
     std::vector<Slot> measured;
+    const std::vector<bool> masters = songsWithMaster(catalog_);
     for (auto it = songs.begin(); it != songs.end(); ++it) {
         Row& row = rows_.place(it.slot().value);
-        take(it.slot().value, *it, row);
+        take(*it, masters[size_t(it.slot().value - songs.begin().slot().value)], row);
         count(row, +1);
         if (row.measured) measured.push_back(it.slot().value);
     }
@@ -74,7 +94,7 @@ void ToolsTally::update(const QSet<QString>& songIds, RowListener& listener) {
             const std::optional<qsizetype> from = shownAt(slot);
             Row& row = rows_.place(slot);
             if (!row.id.isEmpty()) count(row, -1);
-            take(slot, song, row);
+            take(song, hasMaster(catalog_, song), row);
             count(row, +1);
             loudness_.place(slot, from, row.measured, listener);
         });

@@ -53,7 +53,7 @@ private:
         double lufs = 0;
     };
     void count(const Row& row, int sign);
-    void take(Slot slot, const Song& song, Row& row) const;
+    static void take(const Song& song, bool master, Row& row);
 
     const CatalogReader& catalog_;
     SongSlots<Row> rows_;
