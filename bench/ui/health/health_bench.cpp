@@ -8,6 +8,9 @@
 // - HealthFocusClick: a severity tile's focus set or cleared.
 // - HealthSearchKeystroke: one character of a search typed.
 // - SongSavedElsewhere: one song saved (its genre), reaching the score, tiles and cards.
+// - BySongSearchKeystroke / BySongSavedElsewhere: the same in the song-by-song view, whose
+//   list lays out 100,000 cards in slices of 2,000 per turn of the event loop: the figure is
+//   the time to the first paint after the change (the rest of the layout follows in slices).
 // - FindDuplicates: the duplicate search over the catalogue and its groups shown.
 // - AudioCheckStall: an audio check of 200 one-second masters in a small catalogue with
 //   the tools screen shown; the counter is the longest gap between two turns of the event
@@ -168,6 +171,47 @@ void SongSavedElsewhere(benchmark::State& state) {
     }
 }
 BENCHMARK(SongSavedElsewhere)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BySongSearchKeystroke(benchmark::State& state) {
+    Shown& s = shown();
+    s.show(AppSection::health);
+    s.health()->setByProblem(false);
+    turnAndPaint();
+    const QString phrase = QStringLiteral("song 99");
+    int at = 0;
+    for (auto _ : state) {
+        const QString text = phrase.left(at++ % phrase.size() + 1);
+        const Clock::time_point start = Clock::now();
+        s.app->state().setSearch(text);
+        turnAndPaint();
+        state.SetIterationTime(seconds(Clock::now() - start));
+    }
+    s.app->state().setSearch({});
+    s.health()->setByProblem(true);
+    turnAndPaint();
+}
+BENCHMARK(BySongSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(14);
+
+void BySongSavedElsewhere(benchmark::State& state) {
+    Shown& s = shown();
+    s.show(AppSection::health);
+    s.health()->setByProblem(false);
+    turnAndPaint();
+    CatalogStore& store = s.app->store();
+    int n = 0;
+    for (auto _ : state) {
+        Song song = store.songs()[size_t((n * 7919 + 13) % kSongs)];
+        song.genre = song.genre.isEmpty() ? QStringLiteral("House") : QString();
+        ++n;
+        const Clock::time_point start = Clock::now();
+        store.save(song);
+        turnAndPaint();
+        state.SetIterationTime(seconds(Clock::now() - start));
+    }
+    s.health()->setByProblem(true);
+    turnAndPaint();
+}
+BENCHMARK(BySongSavedElsewhere)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void SwitchToTools(benchmark::State& state) { timedSwitch(state, AppSection::tools); }
 BENCHMARK(SwitchToTools)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

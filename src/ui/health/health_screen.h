@@ -122,7 +122,7 @@ private:
     bool byProblem_ = true;
     bool hidePerfect_ = true;
     std::vector<GroupKey> openCards_;
-    QSet<QString> expandedSongs_;
+    QSet<RecordId> expandedSongs_;
     // Pending for the next refresh.
     bool reloadDue_ = true;
     bool filterDue_ = false;

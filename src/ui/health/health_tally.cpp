@@ -242,6 +242,14 @@ int HealthTally::shownCount(Slot slot) const {
     return focus_ ? r->counts[size_t(*focus_)] : r->counts[0] + r->counts[1] + r->counts[2];
 }
 
+std::array<int, 3> HealthTally::shownCounts(Slot slot) const {
+    std::array<int, 3> out{};
+    if (const Row* r = row(slot))
+        for (size_t s = 0; s < 3; ++s)
+            if (focusAllows(Severity(s))) out[s] = r->counts[s];
+    return out;
+}
+
 bool HealthTally::listed(Slot slot, bool hidePerfect) const {
     const Row* r = row(slot);
     if (!r || r->id.isEmpty()) return false;

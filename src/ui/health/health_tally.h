@@ -90,8 +90,9 @@ public:
     std::optional<Slot> slotOf(const QString& songId) const;
     // From every issue of the song, whatever the focus.
     int score(Slot slot) const;
-    // The song's issues that pass the focus level (all without one).
+    // The song's issues that pass the focus level (all without one), and those by severity.
     int shownCount(Slot slot) const;
+    std::array<int, 3> shownCounts(Slot slot) const;
     // Whether the song list lists the song: it shows an issue (or `hidePerfect` is off),
     // and its stored title or one of its shown issues' titles holds the search text.
     bool listed(Slot slot, bool hidePerfect) const;

@@ -24,16 +24,11 @@ constexpr std::array<Severity, 3> kPillOrder = {Severity::critical, Severity::wa
 
 QString openSongText() { return QStringLiteral("Open Song"); }
 
-qsizetype countOf(const HealthCache& health, const Card& card, Severity severity) {
-    return std::count_if(card.shown.cbegin(), card.shown.cend(),
-                         [&](HealthCache::ShapeRef ref) { return health.shape(ref).severity == severity; });
-}
-
 }  // namespace
 
 // ---- Model ----
 
-SongHealthModel::SongHealthModel(AppContext& app, const HealthTally& tally, QSet<QString>& expanded, QObject* parent)
+SongHealthModel::SongHealthModel(AppContext& app, const HealthTally& tally, QSet<RecordId>& expanded, QObject* parent)
     : OrderedRowsModel(parent), app_(app), tally_(tally), expanded_(expanded), rows_([this](Slot a, Slot b) {
           return tally_.songBefore(a, b);
       }) {}
@@ -53,18 +48,29 @@ SongHealthModel::Card SongHealthModel::card(int row) const {
     out.score = tally_.score(out.slot);
     const HealthCache& health = app_.store().health();
     const HealthTally::Focus& focus = tally_.focus();
-    for (const HealthCache::ShapeRef ref : health.shapesOf(id))
-        if (!focus || health.shape(ref).severity == *focus) out.shown.push_back(ref);
+    for (const HealthCache::ShapeRef ref : health.shapesOf(id)) {
+        const Severity severity = health.shape(ref).severity;
+        if (focus && severity != *focus) continue;
+        out.shown.push_back(ref);
+        ++out.counts[size_t(severity)];
+    }
     return out;
 }
 
 bool SongHealthModel::isOpen(const Card& card) const {
-    return card.shown.size() < 4 || expanded_.contains(card.songId);
+    return card.shown.size() < 4 || expanded_.contains(tally_.idOf(card.slot));
+}
+
+std::array<int, 3> SongHealthModel::counts(int row) const { return tally_.shownCounts(rows_[row]); }
+
+bool SongHealthModel::isOpen(int row) const {
+    const std::array<int, 3> shown = counts(row);
+    return shown[0] + shown[1] + shown[2] < 4 || expanded_.contains(tally_.idOf(rows_[row]));
 }
 
 void SongHealthModel::toggle(int row) {
     if (row < 0 || row >= int(rows_.size())) return;
-    const QString id = tally_.idOf(rows_[row]);
+    const RecordId& id = tally_.idOf(rows_[row]);
     if (expanded_.contains(id))
         expanded_.remove(id);
     else
@@ -100,9 +106,9 @@ SongHealthDelegate::SongHealthDelegate(SongHealthModel& model, CardList* view)
 
 double SongHealthDelegate::zoom() const { return model_.app().ui().zoom(); }
 
-SongCardGeometry SongHealthDelegate::geometry(const QRect& rect, const Card& card, bool open) const {
+SongCardGeometry SongHealthDelegate::geometry(const QRect& rect, const std::array<int, 3>& counts, bool open) const {
     const double z = zoom();
-    const HealthCache& health = model_.app().store().health();
+    const int shown = counts[0] + counts[1] + counts[2];
     SongCardGeometry g;
     g.card = QRectF(rect).adjusted(2 * z, 2 * z, -2 * z, 0);
     const QRectF inner = g.card.adjusted(12 * z, 12 * z, -12 * z, 0);
@@ -112,7 +118,7 @@ SongCardGeometry SongHealthDelegate::geometry(const QRect& rect, const Card& car
     };
     g.ring = QRectF(inner.left(), inner.top(), header, header);
     double right = inner.right();
-    if (card.shown.size() >= 4) {
+    if (shown >= 4) {
         const QSizeF size = kit::paint::iconButtonSize(z);
         g.chevron = centred(right - size.width(), size, inner.top());
         right = g.chevron.left() - 12 * z;
@@ -125,7 +131,7 @@ SongCardGeometry SongHealthDelegate::geometry(const QRect& rect, const Card& car
     std::vector<std::pair<Severity, QSizeF>> pills;
     double pillsWidth = 0;
     for (const Severity severity : kPillOrder) {
-        const QString text = HealthFigures::severityPill(severity, countOf(health, card, severity));
+        const QString text = HealthFigures::severityPill(severity, counts[size_t(severity)]);
         if (text.isEmpty()) continue;
         pills.emplace_back(severity, kit::paint::pillSize(text, z));
         pillsWidth += pills.back().second.width() + 12 * z;
@@ -149,7 +155,7 @@ SongCardGeometry SongHealthDelegate::geometry(const QRect& rect, const Card& car
         const double fixWidth =
             QFontMetricsF(kit::fonts::font(12 * z, kit::Weight::medium)).horizontalAdvance(QStringLiteral("Fix")) +
             4 * z;
-        for (size_t i = 0; i < card.shown.size(); ++i) {
+        for (int i = 0; i < shown; ++i) {
             const QRectF row(inner.left() + 50 * z, y, std::max(0.0, inner.width() - 50 * z), rowHeight);
             g.rows.push_back(row);
             g.fixes.push_back(QRectF(row.right() - fixWidth, row.top(), fixWidth, rowHeight));
@@ -163,16 +169,26 @@ SongCardGeometry SongHealthDelegate::geometry(const QRect& rect, const Card& car
 }
 
 QSize SongHealthDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
-    const Card card = model_.card(index.row());
     const int width = view_->viewport()->width();
-    const SongCardGeometry g = geometry(QRect(0, 0, width, 0), card, model_.isOpen(card));
-    return QSize(width, int(std::ceil(g.height)));
+    const double z = zoom();
+    if (width != heightsWidth_ || z != heightsZoom_) {
+        heights_.clear();
+        heightsWidth_ = width;
+        heightsZoom_ = z;
+    }
+    const std::array<int, 3> counts = model_.counts(index.row());
+    const bool open = model_.isOpen(index.row());
+    const quint64 key = quint64(counts[0]) | quint64(counts[1]) << 16 | quint64(counts[2]) << 32 | quint64(open) << 48;
+    auto found = heights_.constFind(key);
+    if (found == heights_.constEnd())
+        found = heights_.insert(key, int(std::ceil(geometry(QRect(0, 0, width, 0), counts, open).height)));
+    return QSize(width, *found);
 }
 
 void SongHealthDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const Card card = model_.card(index.row());
     const bool open = model_.isOpen(card);
-    const SongCardGeometry g = geometry(option.rect, card, open);
+    const SongCardGeometry g = geometry(option.rect, card.counts, open);
     const double z = zoom();
     const Theme& theme = model_.app().ui().theme();
     const CatalogStore& store = model_.app().store();
@@ -196,7 +212,7 @@ void SongHealthDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
 
     size_t pill = 0;
     for (Severity severity : kPillOrder) {
-        const QString text = HealthFigures::severityPill(severity, countOf(health, card, severity));
+        const QString text = HealthFigures::severityPill(severity, card.counts[size_t(severity)]);
         if (text.isEmpty() || pill >= g.pills.size()) continue;
         kit::paint::pill(*p, g.pills[pill++], text, {HealthWidgets::severityColor(severity, theme), false}, theme, z);
     }
@@ -246,7 +262,7 @@ std::vector<CardPart> SongHealthDelegate::parts(const QModelIndex& index, const 
     if (!index.isValid()) return out;
     const Card card = model_.card(index.row());
     const bool open = model_.isOpen(card);
-    const SongCardGeometry g = geometry(rect, card, open);
+    const SongCardGeometry g = geometry(rect, card.counts, open);
     const HealthCache& health = model_.app().store().health();
     out.push_back({g.openSong, openSong, {}});
     if (!g.chevron.isNull())
@@ -260,7 +276,7 @@ QString SongHealthDelegate::tip(const QModelIndex& index, const QRect& rect, con
     if (!index.isValid()) return {};
     const Card card = model_.card(index.row());
     const bool open = model_.isOpen(card);
-    const SongCardGeometry g = geometry(rect, card, open);
+    const SongCardGeometry g = geometry(rect, card.counts, open);
     if (!g.chevron.isNull() && g.chevron.contains(at))
         return open ? QStringLiteral("Collapse") : QStringLiteral("Expand");
     // Anywhere on an issue's line: why the issue matters.
@@ -285,7 +301,7 @@ void SongHealthDelegate::activate(const QModelIndex& index, int part) {
 
 // ---- View ----
 
-SongHealthList::SongHealthList(AppContext& app, const HealthTally& tally, QSet<QString>& expanded, QWidget* parent)
+SongHealthList::SongHealthList(AppContext& app, const HealthTally& tally, QSet<RecordId>& expanded, QWidget* parent)
     : CardList(parent),
       model_(new SongHealthModel(app, tally, expanded, this)),
       delegate_(new SongHealthDelegate(*model_, this)) {
@@ -297,13 +313,20 @@ SongHealthList::SongHealthList(AppContext& app, const HealthTally& tally, QSet<Q
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
+    // A list of 100,000 cards is laid out a slice at a time, so that the first cards show
+    // at once and the window stays responsive while the rest are placed.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(2000);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     setPalette(palette);
-    // A card that opens or closes changes its height: the view lays its rows out again.
-    connect(model_, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& index) { emit delegate_->sizeHintChanged(index); });
+    // A card whose height changed (it opened or closed, its issues changed) makes the view
+    // lay its rows out again; one that keeps its height is only drawn again.
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& index) {
+        if (visualRect(index).height() != delegate_->sizeHint(QStyleOptionViewItem(), index).height())
+            emit delegate_->sizeHintChanged(index);
+    });
     connect(&app.ui(), &UIState::zoomChanged, this, [this] { scheduleDelayedItemsLayout(); });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
+#include <array>
 #include <vector>
 
 #include "app/core/ordered_rows.h"
@@ -32,9 +34,10 @@ public:
         QString songId;
         int score = 100;
         std::vector<HealthCache::ShapeRef> shown;  // the song's issues that pass the focus
+        std::array<int, 3> counts{};               // of those, by severity
     };
 
-    SongHealthModel(AppContext& app, const HealthTally& tally, QSet<QString>& expanded, QObject* parent = nullptr);
+    SongHealthModel(AppContext& app, const HealthTally& tally, QSet<RecordId>& expanded, QObject* parent = nullptr);
 
     // Lists the songs anew under the tally's filter (a reset).
     void relist(bool hidePerfect);
@@ -42,6 +45,10 @@ public:
     const std::vector<Slot>& rows() const { return rows_.keys(); }
     Card card(int row) const;
     bool isOpen(const Card& card) const;
+    // The shown issues of the row's song by severity, and whether its card is open, without
+    // making the card (what a row's height depends on).
+    std::array<int, 3> counts(int row) const;
+    bool isOpen(int row) const;
     // Opens or closes the card of the row (only cards with four or more issues close).
     void toggle(int row);
 
@@ -58,7 +65,7 @@ public:
 private:
     AppContext& app_;
     const HealthTally& tally_;
-    QSet<QString>& expanded_;
+    QSet<RecordId>& expanded_;
     bool hidePerfect_ = true;
     OrderedRows<Slot> rows_;
     // Where the song being followed stood before its change.
@@ -81,7 +88,8 @@ public:
 
     SongHealthDelegate(SongHealthModel& model, CardList* view);
 
-    SongCardGeometry geometry(const QRect& rect, const SongHealthModel::Card& card, bool open) const;
+    // The shown issues by severity and whether the card is open give its whole layout.
+    SongCardGeometry geometry(const QRect& rect, const std::array<int, 3>& counts, bool open) const;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     std::vector<CardPart> parts(const QModelIndex& index, const QRect& rect) const override;
@@ -92,13 +100,18 @@ private:
     double zoom() const;
     SongHealthModel& model_;
     CardList* view_;
+    // Heights by the counts and open state they come from, at one width and zoom: a list of
+    // 100,000 songs asks for every row's height when it lays them out.
+    mutable QHash<quint64, int> heights_;
+    mutable int heightsWidth_ = -1;
+    mutable double heightsZoom_ = 0;
 };
 
 class SongHealthList : public CardList {
     Q_OBJECT
 
 public:
-    SongHealthList(AppContext& app, const HealthTally& tally, QSet<QString>& expanded, QWidget* parent = nullptr);
+    SongHealthList(AppContext& app, const HealthTally& tally, QSet<RecordId>& expanded, QWidget* parent = nullptr);
     SongHealthModel* songModel() const { return model_; }
     SongHealthDelegate* delegate() const { return delegate_; }
 

@@ -266,7 +266,7 @@ TEST_F(HealthScreenTest, SongCardsOpenFromFourIssuesOnAndHandOver) {
     EXPECT_EQ(card.score, HealthCheck::score(store().health().issues(song.id)));
 
     const QRect rect = list->visualRect(model->index(0, 0));
-    const SongCardGeometry closed = list->delegate()->geometry(rect, card, false);
+    const SongCardGeometry closed = list->delegate()->geometry(rect, card.counts, false);
     ASSERT_FALSE(closed.chevron.isNull());
     clickAt(list, closed.chevron);
     EXPECT_TRUE(model->isOpen(card));
@@ -274,7 +274,7 @@ TEST_F(HealthScreenTest, SongCardsOpenFromFourIssuesOnAndHandOver) {
     EXPECT_GT(list->visualRect(model->index(0, 0)).height(), rect.height());
 
     const QRect openRect = list->visualRect(model->index(0, 0));
-    const SongCardGeometry open = list->delegate()->geometry(openRect, card, true);
+    const SongCardGeometry open = list->delegate()->geometry(openRect, card.counts, true);
     ASSERT_EQ(open.fixes.size(), card.shown.size());
     clickAt(list, open.fixes[0]);
     EXPECT_EQ(state().section(), AppSection::library);
