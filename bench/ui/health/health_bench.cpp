@@ -138,9 +138,17 @@ void HealthFocusClick(benchmark::State& state) {
 }
 BENCHMARK(HealthFocusClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void HealthSearchKeystroke(benchmark::State& state) {
+// The health screen shown in one of its views (by problem, or song by song).
+Shown& showHealthBy(bool byProblem) {
     Shown& s = shown();
     s.show(AppSection::health);
+    s.health()->setByProblem(byProblem);
+    turnAndPaint();
+    return s;
+}
+
+void searchKeystrokes(benchmark::State& state, bool byProblem) {
+    Shown& s = showHealthBy(byProblem);
     const QString phrase = QStringLiteral("song 99");
     int at = 0;
     for (auto _ : state) {
@@ -151,66 +159,38 @@ void HealthSearchKeystroke(benchmark::State& state) {
         state.SetIterationTime(seconds(Clock::now() - start));
     }
     s.app->state().setSearch({});
+    s.health()->setByProblem(true);
     turnAndPaint();
 }
+
+// `offset` picks other songs than another run's.
+void savesElsewhere(benchmark::State& state, bool byProblem, int offset) {
+    Shown& s = showHealthBy(byProblem);
+    CatalogStore& store = s.app->store();
+    int n = 0;
+    for (auto _ : state) {
+        Song song = store.songs()[size_t((n * 7919 + offset) % kSongs)];
+        song.genre = song.genre.isEmpty() ? QStringLiteral("House") : QString();
+        ++n;
+        const Clock::time_point start = Clock::now();
+        store.save(song);
+        turnAndPaint();
+        state.SetIterationTime(seconds(Clock::now() - start));
+    }
+    s.health()->setByProblem(true);
+    turnAndPaint();
+}
+
+void HealthSearchKeystroke(benchmark::State& state) { searchKeystrokes(state, true); }
 BENCHMARK(HealthSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(14);
 
-void SongSavedElsewhere(benchmark::State& state) {
-    Shown& s = shown();
-    s.show(AppSection::health);
-    CatalogStore& store = s.app->store();
-    int n = 0;
-    for (auto _ : state) {
-        Song song = store.songs()[size_t(n * 7919 % kSongs)];
-        song.genre = song.genre.isEmpty() ? QStringLiteral("House") : QString();
-        ++n;
-        const Clock::time_point start = Clock::now();
-        store.save(song);
-        turnAndPaint();
-        state.SetIterationTime(seconds(Clock::now() - start));
-    }
-}
+void SongSavedElsewhere(benchmark::State& state) { savesElsewhere(state, true, 0); }
 BENCHMARK(SongSavedElsewhere)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BySongSearchKeystroke(benchmark::State& state) {
-    Shown& s = shown();
-    s.show(AppSection::health);
-    s.health()->setByProblem(false);
-    turnAndPaint();
-    const QString phrase = QStringLiteral("song 99");
-    int at = 0;
-    for (auto _ : state) {
-        const QString text = phrase.left(at++ % phrase.size() + 1);
-        const Clock::time_point start = Clock::now();
-        s.app->state().setSearch(text);
-        turnAndPaint();
-        state.SetIterationTime(seconds(Clock::now() - start));
-    }
-    s.app->state().setSearch({});
-    s.health()->setByProblem(true);
-    turnAndPaint();
-}
+void BySongSearchKeystroke(benchmark::State& state) { searchKeystrokes(state, false); }
 BENCHMARK(BySongSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(14);
 
-void BySongSavedElsewhere(benchmark::State& state) {
-    Shown& s = shown();
-    s.show(AppSection::health);
-    s.health()->setByProblem(false);
-    turnAndPaint();
-    CatalogStore& store = s.app->store();
-    int n = 0;
-    for (auto _ : state) {
-        Song song = store.songs()[size_t((n * 7919 + 13) % kSongs)];
-        song.genre = song.genre.isEmpty() ? QStringLiteral("House") : QString();
-        ++n;
-        const Clock::time_point start = Clock::now();
-        store.save(song);
-        turnAndPaint();
-        state.SetIterationTime(seconds(Clock::now() - start));
-    }
-    s.health()->setByProblem(true);
-    turnAndPaint();
-}
+void BySongSavedElsewhere(benchmark::State& state) { savesElsewhere(state, false, 13); }
 BENCHMARK(BySongSavedElsewhere)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void SwitchToTools(benchmark::State& state) { timedSwitch(state, AppSection::tools); }

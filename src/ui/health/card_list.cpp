@@ -141,13 +141,19 @@ QString CardDelegate::tip(const QModelIndex& index, const QRect& rect, const QPo
     return {};
 }
 
-void CardList::paintFocus(QPainter& p, const QRectF& rect, const QColor& color, double zoom) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, std::max(1.5, 1.5 * zoom)));
-    p.setBrush(Qt::NoBrush);
-    const QRectF ring = rect.adjusted(-2 * zoom, -2 * zoom, 2 * zoom, 2 * zoom);
-    const double radius = std::min(ring.height() / 2, 8 * zoom);
-    p.drawRoundedRect(ring, radius, radius);
-    p.restore();
+void CardDelegate::paintFocus(QPainter& p, const QModelIndex& index, const QRect& rect, const CardList& view,
+                              const QColor& color, double zoom) const {
+    const int focused = view.focusedPart(index);
+    if (focused < 0) return;
+    for (const CardPart& part : parts(index, rect)) {
+        if (part.id != focused) continue;
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(color, std::max(1.5, 1.5 * zoom)));
+        p.setBrush(Qt::NoBrush);
+        const QRectF ring = part.rect.adjusted(-2 * zoom, -2 * zoom, 2 * zoom, 2 * zoom);
+        const double radius = std::min(ring.height() / 2, 8 * zoom);
+        p.drawRoundedRect(ring, radius, radius);
+        p.restore();
+    }
 }

@@ -28,6 +28,11 @@ public:
     virtual bool enabled(const QModelIndex&, int) const { return true; }
     // The tooltip at a point of the card: by default that of the part there.
     virtual QString tip(const QModelIndex& index, const QRect& rect, const QPointF& at) const;
+
+protected:
+    // Draws the ring around the part of the card that has the keyboard focus, if any.
+    void paintFocus(QPainter& p, const QModelIndex& index, const QRect& rect, const class CardList& view,
+                    const QColor& color, double zoom) const;
 };
 
 // A list of painted cards whose buttons and links work by mouse and by keyboard alike.
@@ -50,9 +55,6 @@ public:
     int focusedPart(const QModelIndex& index) const;
     // Gives the keyboard focus to a part of a card (tests; the keyboard does it itself).
     void focusPart(const QModelIndex& index, int part);
-
-    // The ring around the focused part, for the delegates.
-    static void paintFocus(QPainter& p, const QRectF& rect, const QColor& color, double zoom);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -24,22 +24,10 @@ QFont bodyFont(double z) { return kit::fonts::font(12 * z); }
 QFont nameFont(double z) { return kit::fonts::font(12 * z, kit::Weight::semibold); }
 QFont linkFont(double z) { return kit::fonts::font(12 * z, kit::Weight::medium); }
 
-const QString& whyCaption() {
-    static const QString text = QStringLiteral("Why it matters");
-    return text;
-}
-const QString& stepsCaption() {
-    static const QString text = QStringLiteral("How to fix it");
-    return text;
-}
-const QString& affectedCaption() {
-    static const QString text = QStringLiteral("Affected songs");
-    return text;
-}
-const QString& fixInSong() {
-    static const QString text = QStringLiteral("Fix in Song");
-    return text;
-}
+const QString kWhyCaption = QStringLiteral("Why it matters");
+const QString kStepsCaption = QStringLiteral("How to fix it");
+const QString kAffectedCaption = QStringLiteral("Affected songs");
+const QString kFixInSong = QStringLiteral("Fix in Song");
 
 double wrappedHeight(const QFont& font, double width, const QString& text) {
     return QFontMetricsF(font).boundingRect(QRectF(0, 0, std::max(1.0, width), 1e7), Qt::TextWordWrap, text).height();
@@ -126,11 +114,11 @@ ProblemCardDelegate::Geometry ProblemCardDelegate::geometry(int row, const QRect
             return at;
         };
         y += 10 * z;
-        g.whyLabel = caption(whyCaption());
+        g.whyLabel = caption(kWhyCaption);
         y += 2 * z;
         g.why = wrapped(guide.why);
         y += 8 * z;
-        g.stepsLabel = caption(stepsCaption());
+        g.stepsLabel = caption(kStepsCaption);
         for (int i = 0; i < guide.fix.size(); ++i) {
             y += 3 * z;
             g.steps.push_back(wrapped(stepText(i, guide.fix[i])));
@@ -155,11 +143,11 @@ ProblemCardDelegate::Geometry ProblemCardDelegate::geometry(int row, const QRect
             y += lineHeight;
         }
         y += 8 * z;
-        g.affectedLabel = caption(affectedCaption());
+        g.affectedLabel = caption(kAffectedCaption);
         y += 8 * z;
         const QFontMetricsF linkMetrics(linkFont(z));
         const double lineHeight = linkMetrics.height() + 4 * z;
-        const double linkWidth = linkMetrics.horizontalAdvance(fixInSong()) + 4 * z;
+        const double linkWidth = linkMetrics.horizontalAdvance(kFixInSong) + 4 * z;
         for (size_t i = 0; i < model_.lines(row).size(); ++i) {
             const QRectF line(bodyLeft + 6 * z, y, std::max(0.0, bodyWidth - 12 * z), lineHeight);
             g.lines.push_back(line);
@@ -227,11 +215,11 @@ void ProblemCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     kit::icons::draw(*p, g.chevron, open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), theme.text2);
 
     if (open) {
-        kit::paint::fieldLabel(*p, g.whyLabel, whyCaption(), theme, z);
+        kit::paint::fieldLabel(*p, g.whyLabel, kWhyCaption, theme, z);
         p->setPen(theme.text);
         p->setFont(bodyFont(z));
         p->drawText(g.why, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, guide.why);
-        kit::paint::fieldLabel(*p, g.stepsLabel, stepsCaption(), theme, z);
+        kit::paint::fieldLabel(*p, g.stepsLabel, kStepsCaption, theme, z);
         for (size_t i = 0; i < g.steps.size(); ++i)
             p->drawText(g.steps[i], Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                         stepText(int(i), guide.fix[qsizetype(i)]));
@@ -243,7 +231,7 @@ void ProblemCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
             kit::paint::neonButton(*p, g.buttons[i].second, cardButtons[i].label, look, theme, z,
                                    cardButtons[i].symbol);
         }
-        kit::paint::fieldLabel(*p, g.affectedLabel, affectedCaption(), theme, z);
+        kit::paint::fieldLabel(*p, g.affectedLabel, kAffectedCaption, theme, z);
         const std::vector<ProblemCardModel::Line>& lines = model_.lines(row);
         for (size_t i = 0; i < g.lines.size() && i < lines.size(); ++i) {
             const QRectF& line = g.lines[i];
@@ -261,7 +249,7 @@ void ProblemCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                         p->fontMetrics().elidedText(lines[i].detail, Qt::ElideRight, int(detail.width())));
             p->setPen(theme.accent);
             p->setFont(linkFont(z));
-            p->drawText(g.links[i], Qt::AlignCenter | Qt::TextSingleLine, fixInSong());
+            p->drawText(g.links[i], Qt::AlignCenter | Qt::TextSingleLine, kFixInSong);
         }
         if (!g.more.isNull()) {
             p->setPen(theme.text2);
@@ -270,9 +258,7 @@ void ProblemCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                         HealthFigures::moreLine(model_.songCount(row)));
         }
     }
-    if (const int focused = view_->focusedPart(index); focused >= 0)
-        for (const CardPart& part : parts(index, option.rect))
-            if (part.id == focused) CardList::paintFocus(*p, part.rect, theme.accent, z);
+    paintFocus(*p, index, option.rect, *view_, theme.accent, z);
     p->restore();
 }
 

@@ -251,9 +251,7 @@ void SongHealthDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         p->setPen(theme.accent);
         p->drawText(g.fixes[i], Qt::AlignCenter, QStringLiteral("Fix"));
     }
-    if (const int focused = view_->focusedPart(index); focused >= 0)
-        for (const CardPart& part : parts(index, option.rect))
-            if (part.id == focused) CardList::paintFocus(*p, part.rect, theme.accent, z);
+    paintFocus(*p, index, option.rect, *view_, theme.accent, z);
     p->restore();
 }
 
