@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/core/coalescer.h"
+#include "model/record_id.h"
 #include "store/health_issue.h"
 #include "ui/health/health_tally.h"
 #include "ui/kit/themed.h"

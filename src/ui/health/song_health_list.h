@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/core/ordered_rows.h"
+#include "model/record_id.h"
 #include "store/health_cache.h"
 #include "ui/health/card_list.h"
 #include "ui/health/health_tally.h"
