@@ -2,8 +2,11 @@
 
 #include <QPointer>
 #include <QVarLengthArray>
+#include <cstdint>
+#include <span>
 #include <vector>
 
+#include "model/catalog_index.h"
 #include "store/catalog_store.h"
 #include "store/catalog_store_operation.h"
 
@@ -14,32 +17,76 @@ size_t qHash(const HealthCache::Shape& shape, size_t seed = 0) {
 // The kept results: for every song its summary, for every song with issues the refs of its
 // shapes, and the table of distinct shapes. Issues of one kind mostly share their shape
 // (the same title on every song), so the table stays small.
+//
+// The refs are kept by the song's slot in the catalogue, so that a pass over the songs in
+// stored order reads them in order too, not by a lookup in a hash per song (at 100,000
+// songs the lookups alone cost a screen tens of milliseconds).
 struct HealthCache::Results {
+    struct Kept {
+        RecordId id;  // empty: no song with issues at this slot
+        QVarLengthArray<ShapeRef, 8> refs;
+    };
+
     HealthSummaries summaries;
-    QHash<RecordId, QVarLengthArray<ShapeRef, 8>> shapes;
+    std::vector<Kept> bySlot;  // from slot `base` on
+    std::int32_t base = 0;
+    QHash<RecordId, std::int32_t> slotOf;  // the slot of each song with issues
     std::vector<Shape> table;
     QHash<Shape, ShapeRef> index;
     qint64 scoreTotal = 0;
 
-    // Keeps the song's results (replacing what was kept for it) and counts its score.
-    void put(const RecordId& songId, const HealthIssues& issues) {
+    void reserveFor(const RecordList<Song>& songs) {
+        summaries.reserve(qsizetype(songs.size()));
+        if (songs.empty()) return;
+        base = songs.begin().slot().value;
+        bySlot.reserve(size_t(songs.slotAt(songs.size() - 1).value - base) + 1);
+    }
+    const Kept* at(std::int32_t slot) const {
+        const qint64 i = qint64(slot) - base;
+        return i >= 0 && i < qint64(bySlot.size()) ? &bySlot[size_t(i)] : nullptr;
+    }
+    std::span<const ShapeRef> refsAt(std::int32_t slot, const RecordId& songId) const {
+        const Kept* kept = at(slot);
+        if (!kept || kept->id != songId) return {};
+        return {kept->refs.constData(), size_t(kept->refs.size())};
+    }
+
+    // Keeps the song's results (replacing what was kept for it) and counts its score; the
+    // song is at this slot now.
+    void put(const RecordId& songId, RecordSlot slot, const HealthIssues& issues) {
         drop(songId);
         const HealthSummary summary = HealthSummary::of(issues);
         summaries.insert(songId, summary);
         scoreTotal += summary.score();
         if (issues.isEmpty()) return;
-        QVarLengthArray<ShapeRef, 8>& refs = shapes[songId];
-        for (const HealthIssue& issue : issues) refs.append(intern(issue));
+        Kept& kept = place(slot.value);
+        kept = Kept{songId, {}};  // a song that left this slot may be settled after
+        for (const HealthIssue& issue : issues) kept.refs.append(intern(issue));
+        slotOf.insert(songId, slot.value);
     }
     void drop(const RecordId& songId) {
         if (const auto it = summaries.constFind(songId); it != summaries.constEnd()) {
             scoreTotal -= it->score();
             summaries.erase(it);
         }
-        shapes.remove(songId);
+        if (const auto it = slotOf.constFind(songId); it != slotOf.constEnd()) {
+            Kept& kept = place(*it);
+            if (kept.id == songId) kept = Kept{};
+            slotOf.erase(it);
+        }
     }
 
 private:
+    Kept& place(std::int32_t slot) {
+        if (bySlot.empty()) base = slot;
+        if (slot < base) {
+            // A song put before the first (an undone deletion puts it back in front): rare.
+            bySlot.insert(bySlot.begin(), size_t(base - slot), Kept{});
+            base = slot;
+        }
+        if (qint64(slot) - base >= qint64(bySlot.size())) bySlot.resize(size_t(slot - base) + 1);
+        return bySlot[size_t(slot - base)];
+    }
     ShapeRef intern(const HealthIssue& issue) {
         Shape shape{issue.kind, issue.severity, issue.tab, issue.title};
         const auto found = index.constFind(shape);
@@ -57,17 +104,18 @@ std::shared_ptr<HealthCache::Results> HealthCache::resultsOfAll(
     const Rules& rules, const CatalogReader& reader,
     const std::function<std::shared_ptr<const CatalogReader>()>& snapshot, std::stop_token stop) {
     auto results = std::make_shared<Results>();
-    results->summaries.reserve(qsizetype(reader.songs().size()));
+    const RecordList<Song>& songs = reader.songs();
+    results->reserveFor(songs);
     if (rules.issuesOfAll) {
         HealthBySong all = rules.issuesOfAll(*snapshot(), stop);
-        for (const Song& song : reader.songs()) results->put(song.id, all.take(song.id));
+        for (auto it = songs.begin(); it != songs.end(); ++it) results->put(it->id, it.slot(), all.take(it->id));
     } else if (rules.issues) {
-        for (const Song& song : reader.songs()) {
+        for (auto it = songs.begin(); it != songs.end(); ++it) {
             if (stop.stop_requested()) break;
-            results->put(song.id, rules.issues(song, reader));
+            results->put(it->id, it.slot(), rules.issues(*it, reader));
         }
     } else {
-        for (const Song& song : reader.songs()) results->put(song.id, {});
+        for (auto it = songs.begin(); it != songs.end(); ++it) results->put(it->id, it.slot(), {});
     }
     return results;
 }
@@ -177,9 +225,10 @@ void HealthCache::settle() const {
     for (const QString& id : dirty) {
         const RecordId key(id);
         shownIssues_.remove(key);
-        if (const std::optional<Song> song = store_.song(id); song && song->id == id) {
+        const std::optional<RecordSlot> slot = store_.index().songPosition(id);
+        if (const std::optional<Song> song = store_.song(id); song && song->id == id && slot) {
             const HealthIssues issues = rules_.issues(*song, store_);
-            results_->put(key, issues);
+            results_->put(key, *slot, issues);
             keepShown(key, issues);  // the issues of a song just changed are the likeliest to be shown
         } else {
             results_->drop(key);
@@ -204,9 +253,12 @@ HealthSummary HealthCache::summary(const QString& songId) const {
 
 std::span<const HealthCache::ShapeRef> HealthCache::shapesOf(const RecordId& songId) const {
     const Results& results = settled();
-    const auto it = results.shapes.constFind(songId);
-    if (it == results.shapes.constEnd()) return {};
-    return {it->constData(), size_t(it->size())};
+    const auto it = results.slotOf.constFind(songId);
+    return it == results.slotOf.constEnd() ? std::span<const ShapeRef>{} : results.refsAt(*it, songId);
+}
+
+std::span<const HealthCache::ShapeRef> HealthCache::shapesAt(RecordSlot slot, const RecordId& songId) const {
+    return settled().refsAt(slot.value, songId);
 }
 
 const HealthCache::Shape& HealthCache::shape(ShapeRef ref) const {

@@ -11,6 +11,7 @@
 #include <stop_token>
 
 #include "model/record_id.h"
+#include "model/record_list.h"
 #include "platform/parallel.h"
 #include "store/health_issue.h"
 
@@ -77,6 +78,9 @@ public:
     // without issues or an unknown id. Reads the results as summaries() does; the span
     // lasts until the next change of the catalogue.
     std::span<const ShapeRef> shapesOf(const RecordId& songId) const;
+    // The same for the song at this slot of the catalogue (none if another song is there):
+    // cheap for a pass over the songs in stored order.
+    std::span<const ShapeRef> shapesAt(RecordSlot slot, const RecordId& songId) const;
     // A shape of the current results, and how many there are (refs run from 0).
     const Shape& shape(ShapeRef ref) const;
     qsizetype shapeCount() const;

@@ -58,7 +58,7 @@ void HealthTally::take(Slot slot, const RecordId& songId) {
     const HealthCache& health = store_.health();
     Row& r = rows_.place(slot);
     r.id = songId;
-    const std::span<const HealthCache::ShapeRef> shapes = health.shapesOf(songId);
+    const std::span<const HealthCache::ShapeRef> shapes = health.shapesAt(RecordSlot{slot}, songId);
     for (const HealthCache::ShapeRef ref : shapes) {
         const HealthCache::Shape& shape = health.shape(ref);
         const size_t g = index({shape.kind, shape.severity});

@@ -48,7 +48,7 @@ SongHealthModel::Card SongHealthModel::card(int row) const {
     out.score = tally_.score(out.slot);
     const HealthCache& health = app_.store().health();
     const HealthTally::Focus& focus = tally_.focus();
-    for (const HealthCache::ShapeRef ref : health.shapesOf(id)) {
+    for (const HealthCache::ShapeRef ref : health.shapesAt(RecordSlot{out.slot}, id)) {
         const Severity severity = health.shape(ref).severity;
         if (focus && severity != *focus) continue;
         out.shown.push_back(ref);

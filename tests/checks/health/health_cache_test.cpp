@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
+#include <algorithm>
+#include <optional>
+#include <span>
 
 #include "store/catalog_store.h"
 #include "support/temp_env.h"
@@ -58,7 +61,13 @@ protected:
     QStringList kept(const QString& songId) {
         QStringList out;
         const HealthCache& health = store->health();
-        for (const HealthCache::ShapeRef ref : health.shapesOf(RecordId(songId))) {
+        const std::span<const HealthCache::ShapeRef> refs = health.shapesOf(RecordId(songId));
+        // Read by the song's place in the stored order, as a pass over the songs does: the same.
+        if (const std::optional<RecordSlot> slot = store->index().songPosition(songId)) {
+            const std::span<const HealthCache::ShapeRef> atSlot = health.shapesAt(*slot, RecordId(songId));
+            EXPECT_TRUE(std::equal(refs.begin(), refs.end(), atSlot.begin(), atSlot.end())) << songId.toStdString();
+        }
+        for (const HealthCache::ShapeRef ref : refs) {
             const HealthCache::Shape& shape = health.shape(ref);
             out << healthKindName(shape.kind) + u'/' + HealthIssue::label(shape.severity) + u'/' + shape.title;
         }
@@ -103,8 +112,11 @@ TEST_F(HealthCacheTest, AChangeKeepsTheGenerationAndReshapesOnlyItsSong) {
     EXPECT_EQ(std::vector<HealthCache::ShapeRef>(after.begin(), after.end()), shapesOfB);
     EXPECT_EQ(store->health().catalogScore(), (100 - 18 - 8 + 100 - 8) / 2);
 
+    const RecordSlot slotOfA = *store->index().songPosition(a.id);
+    EXPECT_TRUE(store->health().shapesAt(slotOfA, RecordId(b.id)).empty()) << "the slot holds another song";
     store->deleteSongs({a.id});
     EXPECT_TRUE(store->health().shapesOf(RecordId(a.id)).empty());
+    EXPECT_TRUE(store->health().shapesAt(slotOfA, RecordId(a.id)).empty());
     EXPECT_EQ(store->health().catalogScore(), 100 - 8);
 
     // A change of the whole catalogue makes the results anew.
