@@ -9,6 +9,7 @@
 #include "model/catalog_index.h"
 #include "store/catalog_store.h"
 #include "store/catalog_store_operation.h"
+#include "store/slot_vector.h"
 
 size_t qHash(const HealthCache::Shape& shape, size_t seed = 0) {
     return qHashMulti(seed, int(shape.kind), int(shape.severity), int(shape.tab), shape.title);
@@ -28,8 +29,7 @@ struct HealthCache::Results {
     };
 
     HealthSummaries summaries;
-    std::vector<Kept> bySlot;  // from slot `base` on
-    std::int32_t base = 0;
+    SlotVector<Kept> bySlot;
     QHash<RecordId, std::int32_t> slotOf;  // the slot of each song with issues
     std::vector<Shape> table;
     QHash<Shape, ShapeRef> index;
@@ -37,16 +37,10 @@ struct HealthCache::Results {
 
     void reserveFor(const RecordList<Song>& songs) {
         summaries.reserve(qsizetype(songs.size()));
-        if (songs.empty()) return;
-        base = songs.begin().slot().value;
-        bySlot.reserve(size_t(songs.slotAt(songs.size() - 1).value - base) + 1);
-    }
-    const Kept* at(std::int32_t slot) const {
-        const qint64 i = qint64(slot) - base;
-        return i >= 0 && i < qint64(bySlot.size()) ? &bySlot[size_t(i)] : nullptr;
+        bySlot.reserveFor(songs);
     }
     std::span<const ShapeRef> refsAt(std::int32_t slot, const RecordId& songId) const {
-        const Kept* kept = at(slot);
+        const Kept* kept = bySlot.find(slot);
         if (!kept || kept->id != songId) return {};
         return {kept->refs.constData(), size_t(kept->refs.size())};
     }
@@ -59,7 +53,7 @@ struct HealthCache::Results {
         summaries.insert(songId, summary);
         scoreTotal += summary.score();
         if (issues.isEmpty()) return;
-        Kept& kept = place(slot.value);
+        Kept& kept = bySlot.place(slot.value);
         kept = Kept{songId, {}};  // a song that left this slot may be settled after
         for (const HealthIssue& issue : issues) kept.refs.append(intern(issue));
         slotOf.insert(songId, slot.value);
@@ -70,23 +64,12 @@ struct HealthCache::Results {
             summaries.erase(it);
         }
         if (const auto it = slotOf.constFind(songId); it != slotOf.constEnd()) {
-            Kept& kept = place(*it);
-            if (kept.id == songId) kept = Kept{};
+            if (Kept* kept = bySlot.find(*it); kept && kept->id == songId) *kept = Kept{};
             slotOf.erase(it);
         }
     }
 
 private:
-    Kept& place(std::int32_t slot) {
-        if (bySlot.empty()) base = slot;
-        if (slot < base) {
-            // A song put before the first (an undone deletion puts it back in front): rare.
-            bySlot.insert(bySlot.begin(), size_t(base - slot), Kept{});
-            base = slot;
-        }
-        if (qint64(slot) - base >= qint64(bySlot.size())) bySlot.resize(size_t(slot - base) + 1);
-        return bySlot[size_t(slot - base)];
-    }
     ShapeRef intern(const HealthIssue& issue) {
         Shape shape{issue.kind, issue.severity, issue.tab, issue.title};
         const auto found = index.constFind(shape);

@@ -9,6 +9,7 @@
 #include "model/catalog_index.h"
 #include "model/record_id.h"
 #include "store/catalog_reader.h"
+#include "store/slot_vector.h"
 
 // What a screen keeps per song, stored by the song's slot in the catalogue (its place in
 // the stored order, see RecordSlot): no hash of 100,000 ids to build when the screen is
@@ -24,49 +25,29 @@ class SongSlots {
 public:
     using Slot = std::int32_t;
 
-    void clear() {
-        rows_.clear();
-        base_ = 0;
-    }
+    void clear() { rows_.clear(); }
     // Room for the slots of every song of the catalogue.
-    void reserveFor(const RecordList<Song>& songs) {
-        clear();
-        if (songs.empty()) return;
-        base_ = songs.begin().slot().value;
-        rows_.reserve(size_t(songs.slotAt(songs.size() - 1).value - base_) + 1);
-    }
+    void reserveFor(const RecordList<Song>& songs) { rows_.reserveFor(songs); }
 
-    Row* find(Slot slot) {
-        const qint64 at = qint64(slot) - base_;
-        return at >= 0 && at < qint64(rows_.size()) ? &rows_[size_t(at)] : nullptr;
-    }
-    const Row* find(Slot slot) const { return const_cast<SongSlots*>(this)->find(slot); }
+    Row* find(Slot slot) { return rows_.find(slot); }
+    const Row* find(Slot slot) const { return rows_.find(slot); }
     bool has(Slot slot) const {
         const Row* row = find(slot);
         return row && !row->id.isEmpty();
     }
     // The row of the slot, made (empty) if it was not there.
-    Row& place(Slot slot) {
-        if (rows_.empty()) base_ = slot;
-        if (slot < base_) {
-            // A song put before the first (an undone deletion puts it back in front): rare.
-            rows_.insert(rows_.begin(), size_t(base_ - slot), Row{});
-            base_ = slot;
-        }
-        if (qint64(slot) - base_ >= qint64(rows_.size())) rows_.resize(size_t(slot - base_) + 1);
-        return rows_[size_t(slot - base_)];
-    }
+    Row& place(Slot slot) { return rows_.place(slot); }
 
     // Calls `each(slot, row)` for every row with a song, in stored order.
     template <class Each>
     void forEach(Each each) {
         for (size_t i = 0; i < rows_.size(); ++i)
-            if (!rows_[i].id.isEmpty()) each(Slot(qint64(i) + base_), rows_[i]);
+            if (!rows_[i].id.isEmpty()) each(rows_.slotAt(i), rows_[i]);
     }
     template <class Each>
     void forEach(Each each) const {
         for (size_t i = 0; i < rows_.size(); ++i)
-            if (!rows_[i].id.isEmpty()) each(Slot(qint64(i) + base_), rows_[i]);
+            if (!rows_[i].id.isEmpty()) each(rows_.slotAt(i), rows_[i]);
     }
 
     // Sorts out a change of the named songs: `gone(slot)` for each row whose song is no
@@ -90,13 +71,12 @@ public:
         if (sweep)
             for (size_t i = 0; i < rows_.size(); ++i) {
                 if (rows_[i].id.isEmpty()) continue;
-                const RecordSlot at{Slot(qint64(i) + base_)};
+                const RecordSlot at{rows_.slotAt(i)};
                 if (!songs.contains(at) || songs[at].id != rows_[i].id) gone(at.value);
             }
         for (const Slot slot : here) present(slot, songs[RecordSlot{slot}]);
     }
 
 private:
-    std::vector<Row> rows_;  // by slot, from base_
-    Slot base_ = 0;
+    SlotVector<Row> rows_;
 };
