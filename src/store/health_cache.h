@@ -7,9 +7,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stop_token>
 
 #include "model/record_id.h"
+#include "model/record_list.h"
 #include "platform/parallel.h"
 #include "store/health_issue.h"
 
@@ -20,6 +22,11 @@ struct Song;
 // The health of the catalogue's songs, kept for the store that owns it (main thread
 // only, like the store): the results for every song, recomputed song by song as the
 // store reports changes, and the issues of the songs last shown.
+//
+// What is kept for every song is small: its summary (kinds and severities) and its issues
+// as shapes — kind, severity, title and tab, each distinct shape kept once and shared by
+// every song that has it. A song's own detail texts are made again when it is shown
+// (issues()), so a catalogue of 100,000 songs keeps a few megabytes, not every text.
 //
 // The rules live in checks/health, a layer above the store, and reach it through
 // `Rules`, handed in by whoever creates the store (the application uses
@@ -37,10 +44,19 @@ public:
         // one. Without it, `issues` runs song by song.
         // A stop request may end it early; its result is then of no use.
         std::function<HealthBySong(const CatalogReader&, std::stop_token)> issuesOfAll;
-        // Optional: the summaries of every song at once, as issuesOfAll but without
-        // keeping the issues. Without it, issuesOfAll (or `issues`) is summarised.
-        std::function<HealthSummaries(const CatalogReader&, std::stop_token)> summariesOfAll;
     };
+
+    // An issue as kept for every song that has it: all but the song and its detail.
+    struct Shape {
+        HealthKind kind = HealthKind::missingISRC;
+        HealthIssue::Severity severity = HealthIssue::Severity::info;
+        DetailTab tab = DetailTab::overview;
+        QString title;
+        friend bool operator==(const Shape&, const Shape&) = default;
+    };
+    // A shape by its place in the table of shapes. The table only grows while the results
+    // last; results made anew (generation()) start a new table.
+    using ShapeRef = quint32;
 
     HealthCache(CatalogStore& store, Rules rules);
     ~HealthCache() override;
@@ -57,6 +73,21 @@ public:
     // tells them), so the window never waits.
     const HealthSummaries& summaries() const;
     HealthSummary summary(const QString& songId) const;
+
+    // The kept issues of a song in the rules' order (most severe first): none for a song
+    // without issues or an unknown id. Reads the results as summaries() does; the span
+    // lasts until the next change of the catalogue.
+    std::span<const ShapeRef> shapesOf(const RecordId& songId) const;
+    // The same for the song at this slot of the catalogue (none if another song is there):
+    // cheap for a pass over the songs in stored order.
+    std::span<const ShapeRef> shapesAt(RecordSlot slot, const RecordId& songId) const;
+    // A shape of the current results, and how many there are (refs run from 0).
+    const Shape& shape(ShapeRef ref) const;
+    qsizetype shapeCount() const;
+    // Counts the times the results were made anew: shape refs of another generation name
+    // other shapes.
+    quint64 generation() const { return generation_; }
+
     // The issues of every song with their titles and details, made now by the rules
     // (a whole pass; for exports and checks, not for screens).
     HealthBySong bySong() const;
@@ -68,7 +99,7 @@ public:
     // The mean song score with the fraction dropped; 100 without songs.
     int catalogScore() const;
     // Whether the results for the whole catalogue are at hand (reading them is cheap).
-    bool ready() const { return summaries_.has_value(); }
+    bool ready() const { return results_ != nullptr; }
     // Starts the pass over every song on the thread pool, over a snapshot, unless the
     // results are at hand or a pass is running. Changes made meanwhile are applied to its
     // results when they arrive; a change of the whole catalogue starts it afresh.
@@ -83,6 +114,8 @@ signals:
 private:
     friend class CatalogStore;
 
+    // Every song's summary and shapes, the table of shapes and the sum of the scores.
+    struct Results;
     // The background pass under way, with the songs changed since it started.
     struct Pass {
         QSet<QString> changed;
@@ -90,7 +123,7 @@ private:
     };
     // What forget() lets go of, for the caller to free where it likes.
     struct Dropped {
-        std::optional<HealthSummaries> summaries;
+        std::shared_ptr<Results> results;
         QHash<RecordId, HealthIssues> shown;
     };
 
@@ -99,20 +132,25 @@ private:
     // Drops the results (and makes a running pass start afresh when it ends).
     Dropped forget();
 
+    static std::shared_ptr<Results> resultsOfAll(const Rules& rules, const CatalogReader& reader,
+                                                 const std::function<std::shared_ptr<const CatalogReader>()>& snapshot,
+                                                 std::stop_token stop = {});
     void build() const;
+    const Results& settled() const;
     void settle() const;
-    void adopt(const std::shared_ptr<Pass>& pass, HealthSummaries map, qint64 total) const;
+    void adopt(const std::shared_ptr<Pass>& pass, std::shared_ptr<Results> results) const;
+    void replaceResults(std::shared_ptr<Results> results) const;
     // The issues the rules find for the song with this id now (none for an unknown id).
     HealthIssues issuesNow(const QString& songId) const;
     void keepShown(const RecordId& songId, const HealthIssues& issues) const;
 
     CatalogStore& store_;
     Rules rules_;
-    mutable std::optional<HealthSummaries> summaries_;
+    mutable std::shared_ptr<Results> results_;
+    mutable quint64 generation_ = 0;
     mutable QSet<QString> dirty_;
     // Issues made for showing, of songs not changed since (a bounded number).
     mutable QHash<RecordId, HealthIssues> shownIssues_;
     mutable std::shared_ptr<Pass> pass_;
     mutable Parallel::TaskGroup background_;
-    mutable qint64 scoreTotal_ = 0;
 };

@@ -8,6 +8,9 @@
 // - HealthFocusClick: a severity tile's focus set or cleared.
 // - HealthSearchKeystroke: one character of a search typed.
 // - SongSavedElsewhere: one song saved (its genre), reaching the score, tiles and cards.
+// - BySongSearchKeystroke / BySongSavedElsewhere: the same in the song-by-song view, whose
+//   list lays out 100,000 cards in slices of 2,000 per turn of the event loop: the figure is
+//   the time to the first paint after the change (the rest of the layout follows in slices).
 // - FindDuplicates: the duplicate search over the catalogue and its groups shown.
 // - AudioCheckStall: an audio check of 200 one-second masters in a small catalogue with
 //   the tools screen shown; the counter is the longest gap between two turns of the event
@@ -135,9 +138,17 @@ void HealthFocusClick(benchmark::State& state) {
 }
 BENCHMARK(HealthFocusClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void HealthSearchKeystroke(benchmark::State& state) {
+// The health screen shown in one of its views (by problem, or song by song).
+Shown& showHealthBy(bool byProblem) {
     Shown& s = shown();
     s.show(AppSection::health);
+    s.health()->setByProblem(byProblem);
+    turnAndPaint();
+    return s;
+}
+
+void searchKeystrokes(benchmark::State& state, bool byProblem) {
+    Shown& s = showHealthBy(byProblem);
     const QString phrase = QStringLiteral("song 99");
     int at = 0;
     for (auto _ : state) {
@@ -148,17 +159,17 @@ void HealthSearchKeystroke(benchmark::State& state) {
         state.SetIterationTime(seconds(Clock::now() - start));
     }
     s.app->state().setSearch({});
+    s.health()->setByProblem(true);
     turnAndPaint();
 }
-BENCHMARK(HealthSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(14);
 
-void SongSavedElsewhere(benchmark::State& state) {
-    Shown& s = shown();
-    s.show(AppSection::health);
+// `offset` picks other songs than another run's.
+void savesElsewhere(benchmark::State& state, bool byProblem, int offset) {
+    Shown& s = showHealthBy(byProblem);
     CatalogStore& store = s.app->store();
     int n = 0;
     for (auto _ : state) {
-        Song song = store.songs()[size_t(n * 7919 % kSongs)];
+        Song song = store.songs()[size_t((n * 7919 + offset) % kSongs)];
         song.genre = song.genre.isEmpty() ? QStringLiteral("House") : QString();
         ++n;
         const Clock::time_point start = Clock::now();
@@ -166,8 +177,21 @@ void SongSavedElsewhere(benchmark::State& state) {
         turnAndPaint();
         state.SetIterationTime(seconds(Clock::now() - start));
     }
+    s.health()->setByProblem(true);
+    turnAndPaint();
 }
+
+void HealthSearchKeystroke(benchmark::State& state) { searchKeystrokes(state, true); }
+BENCHMARK(HealthSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(14);
+
+void SongSavedElsewhere(benchmark::State& state) { savesElsewhere(state, true, 0); }
 BENCHMARK(SongSavedElsewhere)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BySongSearchKeystroke(benchmark::State& state) { searchKeystrokes(state, false); }
+BENCHMARK(BySongSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(14);
+
+void BySongSavedElsewhere(benchmark::State& state) { savesElsewhere(state, false, 13); }
+BENCHMARK(BySongSavedElsewhere)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void SwitchToTools(benchmark::State& state) { timedSwitch(state, AppSection::tools); }
 BENCHMARK(SwitchToTools)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

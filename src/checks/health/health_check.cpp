@@ -82,8 +82,12 @@ QString counted(qsizetype n, const char* singular) {
 void checkCodes(const Song& song, const CatalogIndex& index, bool released, Findings& out) {
     const CodeCheck::Result isrc = CodeCheck::isrc(song.isrc);
     if (isrc.kind() == CodeCheck::Result::Kind::empty) {
+        // An unreleased song is listed apart from the released ones (a warning, not critical),
+        // and its line says why it is there.
         out.add(released ? Severity::critical : Severity::warning, HealthKind::missingISRC,
-                QStringLiteral("Missing ISRC"), QStringLiteral("Every released recording needs its own ISRC."),
+                QStringLiteral("Missing ISRC"),
+                released ? QStringLiteral("Every released recording needs its own ISRC.")
+                         : QStringLiteral("Not released yet: give it an ISRC before it comes out."),
                 DetailTab::overview);
     } else if (isrc.isValid()) {
         const qsizetype n = index.isrcCount(song.isrc);
@@ -213,8 +217,7 @@ void checkSamplesAndFiles(const Song& song, const CatalogReader& catalog, const 
     const CatalogIndex& index = catalog.index();
     QStringList uncleared;
     for (RecordSlot p : index.positionsOf<SampleClearance>(song.id))
-        if (const SampleClearance& sample = catalog.samples()[p]; !sample.isResolved())
-            uncleared << sample.sourceTitle;
+        if (const SampleClearance& sample = catalog.samples()[p]; !sample.isResolved()) uncleared << sample.sourceTitle;
     if (!uncleared.isEmpty())
         out.add(Severity::critical, HealthKind::unclearedSamples, counted(uncleared.size(), "uncleared sample"),
                 joinNames(uncleared), DetailTab::samples);
@@ -307,41 +310,27 @@ int catalogScore(const CatalogStore& store) { return store.health().catalogScore
 
 void prefetchFileStatus(const CatalogReader& catalog) { askInBatch(catalog); }
 
-namespace {
-
-// One pass over every song on the pool, keyed by song id; `keep` turns a song's issues into what is stored.
-template <typename Map, typename Keep>
-Map eachSongsIssues(const CatalogReader& catalog, std::stop_token stop, Keep keep) {
+// One pass over every song on the pool, the file checks asked first in one batch.
+HealthBySong issuesOfAll(const CatalogReader& catalog, std::stop_token stop) {
     const KnownFiles known = askInBatch(catalog);
     const RecordList<Song>& songs = catalog.songs();
-    std::vector<typename Map::mapped_type> results(songs.size());
+    std::vector<HealthIssues> results(songs.size());
     Parallel::forRanges(songs.size(),
                         [&](size_t begin, size_t end) {
                             PassContext context;
                             context.known = &known;
                             auto song = songs.begin() + std::ptrdiff_t(begin);
                             for (size_t i = begin; i < end && !stop.stop_requested(); ++i, ++song)
-                                results[i] = keep(issuesIn(*song, catalog, context));
+                                results[i] = issuesIn(*song, catalog, context);
                         },
                         {.minChunk = 2000});
-    Map map;
+    HealthBySong map;
     map.reserve(qsizetype(songs.size()));
     size_t i = 0;
     for (const Song& song : songs) map.insert(song.id, std::move(results[i++]));
     return map;
 }
 
-}  // namespace
-
-HealthBySong issuesOfAll(const CatalogReader& catalog, std::stop_token stop) {
-    return eachSongsIssues<HealthBySong>(catalog, stop, [](HealthIssues issues) { return issues; });
-}
-
-HealthSummaries summariesOfAll(const CatalogReader& catalog, std::stop_token stop) {
-    return eachSongsIssues<HealthSummaries>(catalog, stop,
-                                            [](const HealthIssues& issues) { return HealthSummary::of(issues); });
-}
-
-CatalogStore::HealthRules rules() { return {&issues, &issuesOfAll, &summariesOfAll}; }
+CatalogStore::HealthRules rules() { return {&issues, &issuesOfAll}; }
 
 }  // namespace HealthCheck

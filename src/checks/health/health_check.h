@@ -32,8 +32,6 @@ void prefetchFileStatus(const CatalogReader& catalog);
 // read from several threads at once, so hand in a snapshot (the store does). A stop
 // request ends it early with the songs not yet judged left out.
 HealthBySong issuesOfAll(const CatalogReader& catalog, std::stop_token stop = {});
-// The same as summaries (kinds and severities), keeping no issue.
-HealthSummaries summariesOfAll(const CatalogReader& catalog, std::stop_token stop = {});
 
 // The rules in the form the store takes them.
 CatalogStore::HealthRules rules();

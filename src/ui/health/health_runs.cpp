@@ -19,6 +19,7 @@ struct HealthRuns::Check {
     CatalogTools::AudioCheckSummary summary;
     std::stop_source stop;
     size_t total = 0;
+    Unread unread;
 };
 
 HealthRuns& HealthRuns::of(AppContext& app) {
@@ -39,12 +40,17 @@ QString HealthRuns::progressLabel(const Progress& progress) {
            progress.label;
 }
 
-QString HealthRuns::checkMessage(int checked, int missing) {
+QString HealthRuns::checkMessage(int checked, Unread unread) {
     QString text = QStringLiteral("Checked ") + QString::number(checked) +
                    (checked == 1 ? QStringLiteral(" master") : QStringLiteral(" masters"));
-    if (missing >= 1)
+    // A song without a master linked is not said to miss its file on disk: each number is
+    // worded for the songs it counts.
+    if (unread.unlinked >= 1)
         text +=
-            QStringLiteral(" · ") + QString::number(missing) + QStringLiteral(" song(s) have no master file on disk");
+            QStringLiteral(" · ") + QString::number(unread.unlinked) + QStringLiteral(" song(s) have no master linked");
+    if (unread.offDisk >= 1)
+        text += QStringLiteral(" · ") + QString::number(unread.offDisk) +
+                QStringLiteral(" song(s) have no master file on disk");
     return text + u'.';
 }
 
@@ -69,7 +75,7 @@ void HealthRuns::startCheck(const std::vector<Song>& songs, CatalogTools::AudioC
     // read off the main thread.
     auto targets = std::make_shared<const std::vector<CatalogTools::AudioCheckTarget>>(
         CatalogTools::audioCheckTargets(store, songs, options));
-    check_ = std::make_shared<Check>(Check{std::move(*token), {}, {}, targets->size()});
+    check_ = std::make_shared<Check>(Check{std::move(*token), {}, {}, targets->size(), {}});
     progress_ = {0, targets->size(), targets->empty() ? QString() : targets->front().title};
     emit busyChanged();
     emit progressChanged();
@@ -85,8 +91,10 @@ void HealthRuns::startCheck(const std::vector<Song>& songs, CatalogTools::AudioC
             CatalogTools::checkAudio(
                 *targets, loudness, work, [&](size_t index, CatalogTools::AudioCheckOutcome&& outcome) {
                     auto done = std::make_shared<CatalogTools::AudioCheckOutcome>(std::move(outcome));
-                    job.post([this, check, index, done] {
+                    job.post([this, check, targets, index, done] {
                         noteProgress(index, check->total, done->title);
+                        if (!done->check)
+                            ++((*targets)[index].masterPath ? check->unread.offDisk : check->unread.unlinked);
                         CatalogTools::applyAudioCheck(check->token, app_.store(), *done, check->summary);
                     });
                 });
@@ -104,7 +112,7 @@ void HealthRuns::finishCheck() {
     throttle_.stop();
     progress_ = {check->total, check->total, QStringLiteral("Done")};
     emit progressChanged();
-    app_.toasts().notify(checkMessage(check->summary.checked, check->summary.missing));
+    app_.toasts().notify(checkMessage(check->summary.checked, check->unread));
     emit busyChanged();
     emit checkFinished();
 }

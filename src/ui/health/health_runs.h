@@ -15,6 +15,13 @@
 
 class AppContext;
 
+// What an audio check found besides the masters it read: songs with no master linked, and
+// songs whose linked master is not on disk.
+struct UnreadMasters {
+    int unlinked = 0;
+    int offDisk = 0;
+};
+
 // The long runs the health and tools screens start: the audio check over the masters, and
 // the automatic fixes (ISRC assignment among them). They outlive the screens that start
 // them: one object per application (made on first use, owned by its job runner) keeps
@@ -55,8 +62,10 @@ public:
 
     // "3 of 12: Night Drive": the song position counted from 1, never past the total.
     static QString progressLabel(const Progress& progress);
-    // "Checked 3 masters · 2 song(s) have no master file on disk."
-    static QString checkMessage(int checked, int missing);
+    using Unread = UnreadMasters;
+    // "Checked 3 masters · 1 song(s) have no master linked · 2 song(s) have no master file
+    // on disk." Each part only when its number is 1 or more.
+    static QString checkMessage(int checked, Unread unread = {});
 
 signals:
     // A run started or ended.

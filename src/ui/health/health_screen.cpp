@@ -1,6 +1,7 @@
 #include "ui/health/health_screen.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,11 +13,14 @@
 #include "app/core/app_context.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_actions.h"
+#include "checks/health/health_check.h"
 #include "checks/sheets/tool_sheets.h"
 #include "store/catalog_store.h"
+#include "ui/health/card_list.h"
 #include "ui/health/health_figures.h"
 #include "ui/health/health_widgets.h"
-#include "ui/health/problem_card.h"
+#include "ui/health/problem_card_delegate.h"
+#include "ui/health/problem_card_model.h"
 #include "ui/health/song_health_list.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
@@ -40,6 +44,9 @@ constexpr std::array<TileSpec, 3> kTiles = {{
     {Severity::info, "Suggestions", "Nice to have", "lightbulb"},
 }};
 
+// The list keeps room for two closed cards at least.
+constexpr double kListMinimum = 150;
+
 QWidget* onGlass(QWidget* content, double radius) {
     auto* panel = new GlassPanel(nullptr, radius, false);
     auto* box = new QVBoxLayout(panel);
@@ -48,35 +55,72 @@ QWidget* onGlass(QWidget* content, double radius) {
     return panel;
 }
 
-// A scroll area that shows the window's background through it.
-QScrollArea* clearScroll(QWidget* content) {
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    return scroll;
+// A list of cards that shows the window's background through it.
+void makeClear(CardList* list) {
+    list->setFrameShape(QFrame::NoFrame);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
+    list->viewport()->setAutoFillBackground(false);
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    list->setPalette(palette);
 }
 
 }  // namespace
 
 HealthScreen::HealthScreen(AppContext& app, QWidget* parent)
-    : QWidget(parent), app_(app), refresh_([this] { refresh(); }), themed_(this) {
-    UIState& ui = app.ui();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(ui.zi(18), ui.zi(14), ui.zi(18), ui.zi(10));
-    column->setSpacing(ui.zi(12));
+    : QWidget(parent), app_(app), tally_(app.store()), refresh_([this] { refresh(); }), themed_(this, [this] {
+          applyMetrics();
+      }) {
+    top_ = new QWidget;
+    topColumn_ = new QVBoxLayout(top_);
+    topColumn_->setContentsMargins(0, 0, 0, 0);
+    topColumn_->addWidget(buildHeader());
+    topColumn_->addWidget(buildScores());
+    topColumn_->addWidget(buildControls());
+    QLabel* hint =
+        label(QStringLiteral("Click a tile to show only that level. Click a problem to see what it means, why "
+                             "it matters, which songs have it and how to fix it."),
+              11);
+    hint->setWordWrap(true);
+    topColumn_->addWidget(hint);
 
-    // Header.
-    auto* header = new QHBoxLayout;
+    auto* page = new QWidget;
+    page->setAutoFillBackground(false);
+    pageColumn_ = new QVBoxLayout(page);
+    pageColumn_->addWidget(top_);
+    pageColumn_->addWidget(buildContent(), 1);
+    pageArea_ = new QScrollArea;
+    pageArea_->setWidgetResizable(true);
+    pageArea_->setFrameShape(QFrame::NoFrame);
+    pageArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pageArea_->viewport()->setAutoFillBackground(false);
+    pageArea_->setWidget(page);
+    pageArea_->viewport()->installEventFilter(this);
+    top_->installEventFilter(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(pageArea_);
+
+    applyMetrics();
+    connectSources();
+    app.store().health().warm();
+    refresh();
+}
+
+HealthScreen::~HealthScreen() = default;
+
+QWidget* HealthScreen::buildHeader() {
+    auto* box = new QWidget;
+    auto* header = new QHBoxLayout(box);
+    header->setContentsMargins(0, 0, 0, 0);
     header->addWidget(
         new SectionTitle(QStringLiteral("Catalog Health"), nullptr,
                          QStringLiteral("What's missing or wrong in your catalog, why it matters, and how "
                                         "to fix it")),
-        0, Qt::AlignBottom);
-    header->addStretch(1);
+        1, Qt::AlignBottom);
     guideButton_ = NeonButton::make(QStringLiteral("Health Guide"), false, QStringLiteral("questionmark.circle"));
     connect(guideButton_, &QAbstractButton::clicked, this, [this] { app_.openHelp(QStringLiteral("health")); });
     header->addWidget(guideButton_, 0, Qt::AlignBottom);
@@ -88,27 +132,28 @@ HealthScreen::HealthScreen(AppContext& app, QWidget* parent)
     connect(reportsButton_, &QAbstractButton::clicked, this,
             [this] { reportsMenu_->popup(reportsButton_->mapToGlobal(QPoint(0, reportsButton_->height()))); });
     header->addWidget(reportsButton_, 0, Qt::AlignBottom);
-    column->addLayout(header);
+    return box;
+}
 
-    // Score card and tiles.
-    // The tiles go under the score card when one row would cut their words (large zooms).
-    scores_ = new QGridLayout;
-    scores_->setSpacing(ui.zi(12));
+QWidget* HealthScreen::buildScores() {
+    auto* box = new QWidget;
+    scores_ = new QGridLayout(box);
+    scores_->setContentsMargins(0, 0, 0, 0);
     scoreCard_ = new ClickPanel(nullptr, 16, true);
     auto* card = new QHBoxLayout(scoreCard_);
-    card->setContentsMargins(ui.zi(16), ui.zi(16), ui.zi(16), ui.zi(16));
-    card->setSpacing(ui.zi(16));
     ring_ = new HealthRing(100, nullptr, 92, 8, true);
     card->addWidget(ring_);
     auto* words = new QVBoxLayout;
-    words->setSpacing(ui.zi(4));
     words->addStretch(1);
-    words->addWidget(label(QStringLiteral("Overall score"), 11, kit::Weight::semibold));
+    // The words wrap rather than widen the card past a narrow window.
+    QLabel* caption = label(QStringLiteral("Overall score"), 11, kit::Weight::semibold);
     verdict_ = label({}, 17, kit::Weight::bold, [](const Theme& t) { return t.text; });
-    verdict_->setFont(ui.font(17, kit::Weight::bold, kit::Design::rounded));
-    words->addWidget(verdict_);
+    verdict_->setFont(app_.ui().font(17, kit::Weight::bold, kit::Design::rounded));
     average_ = label({}, 11);
-    words->addWidget(average_);
+    for (QLabel* line : {caption, verdict_, average_}) {
+        line->setWordWrap(true);
+        words->addWidget(line);
+    }
     words->addStretch(1);
     card->addLayout(words, 1);
     connect(scoreCard_, &ClickPanel::clicked, this, [this] { app_.state().setHealthFocus(std::nullopt); });
@@ -125,11 +170,13 @@ HealthScreen::HealthScreen(AppContext& app, QWidget* parent)
         tiles_[size_t(severity)] = tile;
     }
     placeScores(false);
-    column->addLayout(scores_);
+    return box;
+}
 
-    // Controls: a row that wraps when the width runs out (large zooms).
-    auto* controlsBox = new QWidget;
-    auto* controls = new FlowLayout(controlsBox, ui.zi(10));
+QWidget* HealthScreen::buildControls() {
+    // A row that wraps when the width runs out (large zooms).
+    controlsBox_ = new QWidget;
+    auto* controls = new FlowLayout(controlsBox_);
     byProblemButton_ = NeonButton::make(QStringLiteral("By problem"), true);
     bySongButton_ = NeonButton::make(QStringLiteral("By song"), false);
     connect(byProblemButton_, &QAbstractButton::clicked, this, [this] { setByProblem(true); });
@@ -159,19 +206,11 @@ HealthScreen::HealthScreen(AppContext& app, QWidget* parent)
         app_.store().health().warm();
     });
     controls->addWidget(drivesButton_);
-    column->addWidget(controlsBox);
+    return controlsBox_;
+}
 
-    QLabel* hint =
-        label(QStringLiteral("Click a tile to show only that level. Click a problem to see what it means, why "
-                             "it matters, which songs have it and how to fix it."),
-              11);
-    hint->setWordWrap(true);
-    column->addWidget(hint);
-
-    // Content.
+QWidget* HealthScreen::buildContent() {
     content_ = new QStackedWidget;
-    // The content takes the height left by the fixed rows above, whatever its pages would like.
-    content_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     emptyCatalog_ = new EmptyState(
         QStringLiteral("stethoscope"), QStringLiteral("Nothing to check yet"),
         QStringLiteral("Once you add songs, the health checker flags missing ISRCs, unbalanced splits, uncleared "
@@ -184,34 +223,54 @@ HealthScreen::HealthScreen(AppContext& app, QWidget* parent)
     new QVBoxLayout(allClearPanel_);
     allClearPanel_->layout()->setContentsMargins(0, 0, 0, 0);
     content_->addWidget(allClearPanel_);
-    problemBox_ = new QWidget;
-    problemLayout_ = new QVBoxLayout(problemBox_);
-    problemLayout_->setContentsMargins(ui.zi(2), ui.zi(2), ui.zi(2), ui.zi(2));
-    problemLayout_->setSpacing(ui.zi(8));
-    problemLayout_->addStretch(1);
-    problemScroll_ = clearScroll(problemBox_);
-    content_->addWidget(problemScroll_);
-    songList_ = new SongHealthList(app, expandedSongs_);
+
+    problemList_ = new CardList;
+    problemModel_ = new ProblemCardModel(app_, tally_, openCards_, problemList_);
+    problemList_->setModel(problemModel_);
+    problemDelegate_ = new ProblemCardDelegate(app_, *problemModel_, problemList_);
+    problemList_->setCardDelegate(problemDelegate_);
+    makeClear(problemList_);
+    // A card whose content changed may have changed its height.
+    connect(problemModel_, &QAbstractItemModel::dataChanged, problemList_,
+            [this](const QModelIndex& index) { emit problemDelegate_->sizeHintChanged(index); });
+    connect(problemDelegate_, &ProblemCardDelegate::toggled, this, &HealthScreen::toggleCard);
+    content_->addWidget(problemList_);
+
+    songList_ = new SongHealthList(app_, tally_, expandedSongs_);
     content_->addWidget(songList_);
     waiting_ = label(QStringLiteral("Checking your catalog…"), 12);
     static_cast<QLabel*>(waiting_)->setAlignment(Qt::AlignCenter);
     content_->addWidget(waiting_);
-    column->addWidget(content_, 1);
+    return content_;
+}
 
-    CatalogStore& store = app.store();
-    // The tiles count the whole catalogue: a focus or a search leaves them as they are.
-    connect(&store, &CatalogStore::changed, this, [this] {
-        countsDirty_ = true;
-        refresh_.request();
-    });
+void HealthScreen::connectSources() {
+    CatalogStore& store = app_.store();
+    connect(&store, &CatalogStore::changed, this, &HealthScreen::noteChange);
     connect(&store.health(), &HealthCache::changed, this, [this] {
-        countsDirty_ = true;
+        reloadDue_ = true;
         refresh_.request();
     });
-    connect(&app.state(), &AppState::healthFocusChanged, this, [this] { refresh_.request(); });
-    connect(&app.state(), &AppState::searchChanged, this, [this] { refresh_.request(); });
-    store.health().warm();
-    refresh();
+    const auto filterChanged = [this] {
+        filterDue_ = true;
+        refresh_.request();
+    };
+    connect(&app_.state(), &AppState::healthFocusChanged, this, filterChanged);
+    connect(&app_.state(), &AppState::searchChanged, this, filterChanged);
+}
+
+void HealthScreen::applyMetrics() {
+    UIState& ui = app_.ui();
+    pageColumn_->setContentsMargins(ui.zi(18), ui.zi(14), ui.zi(18), ui.zi(10));
+    pageColumn_->setSpacing(ui.zi(12));
+    topColumn_->setSpacing(ui.zi(12));
+    scores_->setSpacing(ui.zi(12));
+    static_cast<FlowLayout*>(controlsBox_->layout())->setFlowSpacing(ui.zi(10));
+    const int pad = ui.zi(16);
+    scoreCard_->layout()->setContentsMargins(pad, pad, pad, pad);
+    static_cast<QHBoxLayout*>(scoreCard_->layout())->setSpacing(ui.zi(16));
+    if (auto* words = scoreCard_->layout()->itemAt(1)->layout()) words->setSpacing(ui.zi(4));
+    fitContent();
 }
 
 HealthScreen::Page HealthScreen::page() const { return Page(content_->currentIndex()); }
@@ -226,29 +285,120 @@ void HealthScreen::setHidePerfect(bool on) {
     if (hidePerfect_ == on) return;
     hidePerfect_ = on;
     hidePerfectToggle_->setChecked(on);
+    songsListed_ = false;
     refresh_.request();
 }
 
-void HealthScreen::toggleKind(HealthKind kind) {
-    if (!expandedKinds_.erase(kind)) expandedKinds_.insert(kind);
-    refresh_.request();
+bool HealthScreen::isOpen(GroupKey key) const {
+    return std::find(openCards_.begin(), openCards_.end(), key) != openCards_.end();
+}
+
+void HealthScreen::toggleCard(GroupKey key) {
+    const auto found = std::find(openCards_.begin(), openCards_.end(), key);
+    if (found == openCards_.end())
+        openCards_.push_back(key);
+    else
+        openCards_.erase(found);
+    problemModel_->openChanged(key);
 }
 
 void HealthScreen::refreshNow() { refresh_.flush(); }
 
-QList<ProblemCard*> HealthScreen::cards() const {
-    QList<ProblemCard*> out;
-    for (int i = 0; i < problemLayout_->count(); ++i)
-        if (auto* card = qobject_cast<ProblemCard*>(problemLayout_->itemAt(i)->widget())) out.append(card);
-    return out;
+void HealthScreen::placeScores(bool stacked) {
+    scoresStacked_ = stacked;
+    scores_->removeWidget(scoreCard_);
+    for (MarkTile* tile : tiles_) scores_->removeWidget(tile);
+    // Beside: the card takes two shares of the row, each tile one.
+    scores_->addWidget(scoreCard_, 0, 0, 1, stacked ? 3 : 1);
+    for (size_t i = 0; i < kTiles.size(); ++i)
+        scores_->addWidget(tiles_[size_t(kTiles[i].severity)], stacked ? 1 : 0, int(i) + (stacked ? 0 : 1));
+    for (int c = 0; c < 4; ++c) scores_->setColumnStretch(c, stacked ? (c < 3 ? 1 : 0) : (c == 0 ? 2 : 1));
+}
+
+bool HealthScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pageArea_->viewport() && event->type() == QEvent::Resize) {
+        // One row gives the card two shares and each tile one; below about 190 points a share,
+        // the tiles' titles and the verdict are cut short.
+        const bool stacked = pageArea_->viewport()->width() < app_.ui().zi(1000);
+        if (stacked != scoresStacked_) placeScores(stacked);
+        fitContent();
+    } else if (watched == top_ && event->type() == QEvent::LayoutRequest) {
+        fitContent();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HealthScreen::fitContent() {
+    if (!pageArea_) return;
+    const QMargins margins = pageColumn_->contentsMargins();
+    const int width = pageArea_->viewport()->width() - margins.left() - margins.right();
+    const int view = pageArea_->viewport()->height();
+    const int above = margins.top() +
+                      (top_->hasHeightForWidth() ? top_->heightForWidth(width) : top_->sizeHint().height()) +
+                      pageColumn_->spacing();
+    const int least = app_.ui().zi(kListMinimum);
+    // Either everything fits with room for two cards, or the rows above scroll away over a
+    // list as high as the view.
+    const int room = view - above - margins.bottom();
+    content_->setMinimumHeight(room >= least ? least : std::max(least, view - margins.top() - margins.bottom()));
+}
+
+// ---- Following the store, the focus and the search ----
+
+void HealthScreen::noteChange(const StoreChange& change) {
+    if (change.all)
+        reloadDue_ = true;
+    else
+        changedSongs_.unite(change.songIds);
+    refresh_.request();
+}
+
+void HealthScreen::songChanging(HealthTally::Slot slot) {
+    for (const GroupKey key : tally_.groupsOf(slot)) problemModel_->touch(key);
+    if (songsListed_) songList_->songModel()->songChanging(slot);
+}
+
+void HealthScreen::songChanged(HealthTally::Slot slot, bool present) {
+    for (const GroupKey key : tally_.groupsOf(slot)) problemModel_->touch(key);
+    if (songsListed_) songList_->songModel()->songChanged(slot, present);
 }
 
 void HealthScreen::refresh() {
-    CatalogStore& store = app_.store();
+    refreshControls();
+    const CatalogStore& store = app_.store();
+    if (!store.health().ready() && !store.songs().empty()) {
+        // The first pass over the catalogue runs on the pool; health().changed brings it here.
+        store.health().warm();
+        ring_->clearScore();
+        verdict_->setText(QStringLiteral("Checking…"));
+        for (MarkTile* tile : tiles_) tile->setValue(QStringLiteral("—"));
+        reloadDue_ = true;
+        content_->setCurrentWidget(waiting_);
+        return;
+    }
     const AppState& state = app_.state();
-    const std::optional<Severity> focus = state.healthFocus();
-    const Theme& theme = themed_.theme();
+    const bool reload = reloadDue_ || tally_.stale();
+    const bool newFilter = reload || filterDue_;
+    if (reload) {
+        tally_.reload(state.healthFocus(), state.search());
+        songsListed_ = false;
+    } else {
+        if (!changedSongs_.isEmpty()) tally_.update(changedSongs_, *this);
+        if (filterDue_) {
+            tally_.setFilter(state.healthFocus(), state.search());
+            songsListed_ = false;
+        }
+    }
+    reloadDue_ = filterDue_ = false;
+    changedSongs_.clear();
+    problemModel_->follow(newFilter);
+    refreshFigures();
+    showContent();
+}
 
+void HealthScreen::refreshControls() {
+    const std::optional<Severity> focus = app_.state().healthFocus();
+    const Theme& theme = themed_.theme();
     byProblemButton_->setProminent(byProblem_);
     bySongButton_->setProminent(!byProblem_);
     hidePerfectToggle_->setVisible(!byProblem_);
@@ -266,61 +416,30 @@ void HealthScreen::refresh() {
                                : QString::fromUtf8(spec.label) + QStringLiteral(" · click to see"));
         tile->setMark(marked ? std::optional(HealthWidgets::severityColor(spec.severity, theme)) : std::nullopt);
     }
-    average_->setText(HealthFigures::averageLine(qsizetype(store.songs().size())));
-
-    if (!store.health().ready() && !store.songs().empty()) {
-        // The first pass over the catalogue runs on the pool; health().changed brings it here.
-        store.health().warm();
-        ring_->clearScore();
-        verdict_->setText(QStringLiteral("Checking…"));
-        for (MarkTile* tile : tiles_) tile->setValue(QStringLiteral("—"));
-        countsDirty_ = true;
-        content_->setCurrentWidget(waiting_);
-        return;
-    }
-    const int score = store.health().catalogScore();
-    ring_->setScore(score);
-    verdict_->setText(HealthFigures::verdict(score));
-    const HealthBySong& health = store.health().bySong();
-    if (countsDirty_) {
-        const HealthFigures::Counts counts = HealthFigures::countAll(health);
-        for (const TileSpec& spec : kTiles)
-            tiles_[size_t(spec.severity)]->setValue(QString::number(counts.of(spec.severity)));
-        countsDirty_ = false;
-    }
-
-    if (store.songs().empty()) {
-        content_->setCurrentIndex(int(Page::emptyCatalog));
-        return;
-    }
-    const QString query = state.search().toLower();
-    const std::vector<const HealthIssue*> issues = HealthFigures::filtered(health, focus, query, store);
-    if (issues.empty()) {
-        showAllClear(HealthFigures::allClearMessage(focus));
-        return;
-    }
-    if (byProblem_) {
-        rebuildCards(issues);
-        content_->setCurrentWidget(problemScroll_);
-    } else {
-        songList_->songModel()->setEntries(
-            HealthFigures::songEntries(store.songs(), health, focus, query, hidePerfect_));
-        content_->setCurrentWidget(songList_);
-    }
+    average_->setText(HealthFigures::averageLine(qsizetype(app_.store().songs().size())));
 }
 
-void HealthScreen::rebuildCards(const std::vector<const HealthIssue*>& issues) {
-    for (ProblemCard* card : cards()) {
-        problemLayout_->removeWidget(card);
-        card->hide();
-        card->deleteLater();
-    }
-    int at = 0;
-    for (HealthFigures::ProblemGroup& group : HealthFigures::groups(issues)) {
-        const HealthKind kind = group.kind;
-        auto* card = new ProblemCard(app_, std::move(group), expandedKinds_.count(kind) != 0);
-        connect(card, &ProblemCard::toggled, this, &HealthScreen::toggleKind);
-        problemLayout_->insertWidget(at++, card);
+void HealthScreen::refreshFigures() {
+    const int score = app_.store().health().catalogScore();
+    ring_->setScore(score);
+    verdict_->setText(HealthFigures::verdict(score));
+    for (const TileSpec& spec : kTiles)
+        tiles_[size_t(spec.severity)]->setValue(QString::number(tally_.issues(spec.severity)));
+}
+
+void HealthScreen::showContent() {
+    if (app_.store().songs().empty()) {
+        content_->setCurrentIndex(int(Page::emptyCatalog));
+    } else if (!tally_.anyPassing()) {
+        showAllClear(HealthFigures::allClearMessage(app_.state().healthFocus()));
+    } else if (byProblem_) {
+        content_->setCurrentWidget(problemList_);
+    } else {
+        if (!songsListed_ || songList_->songModel()->hidePerfect() != hidePerfect_) {
+            songList_->songModel()->relist(hidePerfect_);
+            songsListed_ = true;
+        }
+        content_->setCurrentWidget(songList_);
     }
 }
 
@@ -335,30 +454,10 @@ void HealthScreen::showAllClear(const QString& message) {
 }
 
 void HealthScreen::exportMissingMetadata() {
-    CatalogStore& store = app_.store();
-    if (!store.health().ready()) store.health().bySong();  // a report needs every song's issues
-    const CatalogSnapshotPtr snapshot = store.snapshot();
-    const HealthBySong health = store.health().bySong();
+    // The report needs every song's issues with their details: worked out in the export's
+    // job, over the catalogue as it is now.
+    const CatalogSnapshotPtr snapshot = app_.store().snapshot();
     app_.actions().exportText(
-        [snapshot, health] { return CatalogTools::missingMetadataCSV(*snapshot, health); },
+        [snapshot] { return CatalogTools::missingMetadataCSV(*snapshot, HealthCheck::issuesOfAll(*snapshot)); },
         QStringLiteral("Cadenzo Missing Metadata ") + app_.actions().stamp() + QStringLiteral(".csv"));
-}
-
-void HealthScreen::placeScores(bool stacked) {
-    scoresStacked_ = stacked;
-    scores_->removeWidget(scoreCard_);
-    for (MarkTile* tile : tiles_) scores_->removeWidget(tile);
-    // Beside: the card takes two shares of the row, each tile one.
-    scores_->addWidget(scoreCard_, 0, 0, 1, stacked ? 3 : 1);
-    for (size_t i = 0; i < kTiles.size(); ++i)
-        scores_->addWidget(tiles_[size_t(kTiles[i].severity)], stacked ? 1 : 0, int(i) + (stacked ? 0 : 1));
-    for (int c = 0; c < 4; ++c) scores_->setColumnStretch(c, stacked ? (c < 3 ? 1 : 0) : (c == 0 ? 2 : 1));
-}
-
-void HealthScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // One row gives the card two shares and each tile one; below about 190 points a share, the
-    // tiles' titles and the verdict are cut short.
-    const bool stacked = width() < app_.ui().zi(1000);
-    if (stacked != scoresStacked_) placeScores(stacked);
 }

@@ -3,13 +3,16 @@
 #include <QSet>
 #include <QWidget>
 #include <array>
-#include <set>
+#include <vector>
 
 #include "app/core/coalescer.h"
+#include "model/record_id.h"
 #include "store/health_issue.h"
+#include "ui/health/health_tally.h"
 #include "ui/kit/themed.h"
 
 class AppContext;
+class CardList;
 class ClickPanel;
 class EmptyState;
 class HealthRing;
@@ -17,7 +20,8 @@ class LinkButton;
 class MarkTile;
 class NeonButton;
 class Pill;
-class ProblemCard;
+class ProblemCardDelegate;
+class ProblemCardModel;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
@@ -26,32 +30,43 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class SongHealthList;
+struct StoreChange;
 
 // The "Catalog Health" section: the catalogue's score and verdict, the issues per severity
-// as tiles that narrow the screen to one level, the issues by problem (cards with guides
-// and fixes) or song by song, the two reports and a re-check of the linked files.
+// as tiles that narrow the screen to one level, the issues by problem (painted cards with
+// guides and fixes) or song by song, the two reports and a re-check of the linked files.
 //
-// Everything shown is derived from the store's cached health results, at most once per turn
-// of the event loop after a change, a focus or a search; the first pass over a large
-// catalogue runs on the pool (the tiles show dashes until it is in).
-class HealthScreen : public QWidget {
+// Its figures and groups (HealthTally) are taken from the store's kept health results when
+// the screen is shown and patched from the songs each store notice names; a focus or a
+// search narrows the kept groups. All of it at most once per turn of the event loop. The
+// first pass over a large catalogue runs on the pool (the tiles show dashes until it is in).
+//
+// The whole screen scrolls: when the header, score and controls leave the list less than
+// room for two cards (a large zoom, a small window), they scroll away above a list as high
+// as the view.
+class HealthScreen : public QWidget, private HealthTally::Follower {
     Q_OBJECT
 
 public:
     enum class Page { emptyCatalog, allClear, problems, songs, waiting };
+    using GroupKey = HealthTally::GroupKey;
 
     explicit HealthScreen(AppContext& app, QWidget* parent = nullptr);
+    ~HealthScreen() override;
 
     Page page() const;
     bool byProblem() const { return byProblem_; }
     void setByProblem(bool on);
     bool hidePerfect() const { return hidePerfect_; }
     void setHidePerfect(bool on);
-    // Opens or closes the card of a kind.
-    void toggleKind(HealthKind kind);
-    // Derives everything again now (tests; the screen does it on the next turn itself).
+    // Opens or closes a problem card.
+    void toggleCard(GroupKey key);
+    bool isOpen(GroupKey key) const;
+    // Derives everything due now (tests; the screen does it on the next turn itself).
     void refreshNow();
 
+    const HealthTally& tally() const { return tally_; }
+    QScrollArea* pageArea() const { return pageArea_; }
     ClickPanel* scoreCard() const { return scoreCard_; }
     HealthRing* ring() const { return ring_; }
     QLabel* verdictLabel() const { return verdict_; }
@@ -68,55 +83,84 @@ public:
     NeonButton* drivesButton() const { return drivesButton_; }
     EmptyState* emptyCatalog() const { return emptyCatalog_; }
     EmptyState* allClear() const { return allClear_; }
-    QList<ProblemCard*> cards() const;
+    CardList* problemList() const { return problemList_; }
+    ProblemCardModel* problemModel() const { return problemModel_; }
+    ProblemCardDelegate* problemDelegate() const { return problemDelegate_; }
     SongHealthList* songList() const { return songList_; }
 
     // Whether the tiles stand under the score card rather than beside it.
     bool scoresStacked() const { return scoresStacked_; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Building, top to bottom.
+    QWidget* buildHeader();
+    QWidget* buildScores();
+    QWidget* buildControls();
+    QWidget* buildContent();
+    void connectSources();
+    void applyMetrics();
     void placeScores(bool stacked);
+    // Gives the list room for two cards, or the whole view when the rows above leave less.
+    void fitContent();
+
+    // What changed since the last refresh is gathered here and taken in one go.
+    void noteChange(const StoreChange& change);
     void refresh();
-    void rebuildCards(const std::vector<const HealthIssue*>& issues);
+    void refreshControls();
+    void refreshFigures();
+    void showContent();
     void showAllClear(const QString& message);
     void exportMissingMetadata();
 
+    void songChanging(HealthTally::Slot slot) override;
+    void songChanged(HealthTally::Slot slot, bool present) override;
+
     AppContext& app_;
+    HealthTally tally_;
     bool byProblem_ = true;
     bool hidePerfect_ = true;
-    bool countsDirty_ = true;  // the store changed since the tiles were counted
-    std::set<HealthKind> expandedKinds_;
-    QSet<QString> expandedSongs_;
+    std::vector<GroupKey> openCards_;
+    QSet<RecordId> expandedSongs_;
+    // Pending for the next refresh.
+    bool reloadDue_ = true;
+    bool filterDue_ = false;
+    bool songsListed_ = false;  // the song list follows the tally (else listed when shown)
+    QSet<QString> changedSongs_;
 
-    QGridLayout* scores_;
+    QScrollArea* pageArea_ = nullptr;
+    QVBoxLayout* pageColumn_ = nullptr;
+    QWidget* top_ = nullptr;
+    QVBoxLayout* topColumn_ = nullptr;
+    QGridLayout* scores_ = nullptr;
     bool scoresStacked_ = false;
-    ClickPanel* scoreCard_;
-    HealthRing* ring_;
-    QLabel* verdict_;
-    QLabel* average_;
+    QWidget* controlsBox_ = nullptr;
+    ClickPanel* scoreCard_ = nullptr;
+    HealthRing* ring_ = nullptr;
+    QLabel* verdict_ = nullptr;
+    QLabel* average_ = nullptr;
     std::array<MarkTile*, 3> tiles_{};
-    NeonButton* byProblemButton_;
-    NeonButton* bySongButton_;
-    Pill* focusPill_;
-    LinkButton* showAll_;
-    QCheckBox* hidePerfectToggle_;
-    NeonButton* guideButton_;
-    NeonButton* reportsButton_;
-    QMenu* reportsMenu_;
-    NeonButton* drivesButton_;
-    QStackedWidget* content_;
-    EmptyState* emptyCatalog_;
-    QWidget* allClearPanel_;
+    NeonButton* byProblemButton_ = nullptr;
+    NeonButton* bySongButton_ = nullptr;
+    Pill* focusPill_ = nullptr;
+    LinkButton* showAll_ = nullptr;
+    QCheckBox* hidePerfectToggle_ = nullptr;
+    NeonButton* guideButton_ = nullptr;
+    NeonButton* reportsButton_ = nullptr;
+    QMenu* reportsMenu_ = nullptr;
+    NeonButton* drivesButton_ = nullptr;
+    QStackedWidget* content_ = nullptr;
+    EmptyState* emptyCatalog_ = nullptr;
+    QWidget* allClearPanel_ = nullptr;
     EmptyState* allClear_ = nullptr;
     QString allClearMessage_;
-    QScrollArea* problemScroll_;
-    QWidget* problemBox_;
-    QVBoxLayout* problemLayout_;
-    SongHealthList* songList_;
-    QWidget* waiting_;
+    CardList* problemList_ = nullptr;
+    ProblemCardModel* problemModel_ = nullptr;
+    ProblemCardDelegate* problemDelegate_ = nullptr;
+    SongHealthList* songList_ = nullptr;
+    QWidget* waiting_ = nullptr;
     Coalescer refresh_;
     kit::Themed themed_;
 };

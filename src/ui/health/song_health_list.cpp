@@ -1,9 +1,6 @@
 #include "ui/health/song_health_list.h"
 
-#include <QHelpEvent>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,6 +9,7 @@
 #include "app/core/app_state.h"
 #include "checks/guide/health_guide.h"
 #include "store/catalog_store.h"
+#include "ui/health/health_figures.h"
 #include "ui/health/health_widgets.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/paint.h"
@@ -19,148 +17,203 @@
 
 namespace {
 
-using HealthFigures::SongEntry;
 using Severity = HealthIssue::Severity;
+using Card = SongHealthModel::Card;
 
 constexpr std::array<Severity, 3> kPillOrder = {Severity::critical, Severity::warning, Severity::info};
 
 QString openSongText() { return QStringLiteral("Open Song"); }
 
-qsizetype countOf(const SongEntry& entry, Severity severity) {
-    return std::count_if(entry.shown.cbegin(), entry.shown.cend(),
-                         [severity](const HealthIssue& issue) { return issue.severity == severity; });
-}
-
 }  // namespace
 
 // ---- Model ----
 
-SongHealthModel::SongHealthModel(AppContext& app, QSet<QString>& expanded, QObject* parent)
-    : QAbstractListModel(parent), app_(app), expanded_(expanded) {}
+SongHealthModel::SongHealthModel(AppContext& app, const HealthTally& tally, QSet<RecordId>& expanded, QObject* parent)
+    : OrderedRowsModel(parent), app_(app), tally_(tally), expanded_(expanded), rows_([this](Slot a, Slot b) {
+          return tally_.songBefore(a, b);
+      }) {}
 
-void SongHealthModel::setEntries(std::vector<SongEntry> entries) {
-    beginResetModel();
-    entries_ = std::move(entries);
-    endResetModel();
+void SongHealthModel::relist(bool hidePerfect) {
+    reset([&] {
+        hidePerfect_ = hidePerfect;
+        rows_.assign(tally_.songList(hidePerfect));
+    });
 }
 
-bool SongHealthModel::isOpen(const SongEntry& entry) const {
-    return HealthFigures::alwaysOpen(entry) || expanded_.contains(entry.songId);
+SongHealthModel::Card SongHealthModel::card(int row) const {
+    Card out;
+    out.slot = rows_[row];
+    const RecordId& id = tally_.idOf(out.slot);
+    out.songId = id;
+    out.score = tally_.score(out.slot);
+    const HealthCache& health = app_.store().health();
+    const HealthTally::Focus& focus = tally_.focus();
+    for (const HealthCache::ShapeRef ref : health.shapesAt(RecordSlot{out.slot}, id)) {
+        const Severity severity = health.shape(ref).severity;
+        if (focus && severity != *focus) continue;
+        out.shown.push_back(ref);
+        ++out.counts[size_t(severity)];
+    }
+    return out;
+}
+
+bool SongHealthModel::isOpen(const Card& card) const {
+    return card.shown.size() < 4 || expanded_.contains(tally_.idOf(card.slot));
+}
+
+std::array<int, 3> SongHealthModel::counts(int row) const { return tally_.shownCounts(rows_[row]); }
+
+bool SongHealthModel::isOpen(int row) const {
+    const std::array<int, 3> shown = counts(row);
+    return shown[0] + shown[1] + shown[2] < 4 || expanded_.contains(tally_.idOf(rows_[row]));
 }
 
 void SongHealthModel::toggle(int row) {
-    if (row < 0 || row >= int(entries_.size())) return;
-    const QString& id = entries_[size_t(row)].songId;
+    if (row < 0 || row >= int(rows_.size())) return;
+    const RecordId& id = tally_.idOf(rows_[row]);
     if (expanded_.contains(id))
         expanded_.remove(id);
     else
         expanded_.insert(id);
-    emit dataChanged(index(row), index(row), {OpenRole});
+    rowChanged(row);
 }
 
-int SongHealthModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(entries_.size()); }
+int SongHealthModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+int SongHealthModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
 
 QVariant SongHealthModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(entries_.size())) return {};
-    const SongEntry& entry = entries_[size_t(index.row())];
-    if (role == Qt::DisplayRole) {
-        const std::optional<RecordSlot> at = app_.store().index().songPosition(entry.songId);
-        return at && app_.store().songs().contains(*at) ? app_.store().songs()[*at].displayTitle() : QString();
-    }
-    if (role == OpenRole) return isOpen(entry);
-    return {};
+    if (!index.isValid() || index.row() >= int(rows_.size())) return {};
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+    const RecordSlot at{rows_[index.row()]};
+    const RecordList<Song>& songs = app_.store().songs();
+    return songs.contains(at) ? songs[at].displayTitle() : QString();
+}
+
+void SongHealthModel::songChanging(Slot slot) {
+    // The tally still holds the song as it was: so do the rows' order and filter.
+    from_ = tally_.listed(slot, hidePerfect_) ? rows_.find(slot) : std::nullopt;
+}
+
+void SongHealthModel::songChanged(Slot slot, bool present) {
+    rows_.place(slot, std::exchange(from_, std::nullopt), present && tally_.listed(slot, hidePerfect_), *this);
 }
 
 // ---- Delegate ----
 
-SongHealthDelegate::SongHealthDelegate(SongHealthModel& model, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model) {}
+SongHealthDelegate::SongHealthDelegate(SongHealthModel& model, CardList* view)
+    : CardDelegate(view), model_(model), view_(view) {}
 
 double SongHealthDelegate::zoom() const { return model_.app().ui().zoom(); }
 
-SongCardGeometry SongHealthDelegate::geometry(const QRect& rect, const SongEntry& entry, bool open) const {
+SongCardGeometry SongHealthDelegate::geometry(const QRect& rect, const std::array<int, 3>& counts, bool open) const {
     const double z = zoom();
+    const int shown = counts[0] + counts[1] + counts[2];
     SongCardGeometry g;
-    g.card = QRectF(rect).adjusted(2 * z, 2 * z, -2 * z, -8 * z);
-    const QRectF inner = g.card.adjusted(12 * z, 12 * z, -12 * z, -12 * z);
+    g.card = QRectF(rect).adjusted(2 * z, 2 * z, -2 * z, 0);
+    const QRectF inner = g.card.adjusted(12 * z, 12 * z, -12 * z, 0);
     const double header = 38 * z;
+    const auto centred = [&](double x, const QSizeF& size, double top) {
+        return QRectF(x, top + (header - size.height()) / 2, size.width(), size.height());
+    };
     g.ring = QRectF(inner.left(), inner.top(), header, header);
     double right = inner.right();
-    if (entry.shown.size() >= 4) {
+    if (shown >= 4) {
         const QSizeF size = kit::paint::iconButtonSize(z);
-        g.chevron =
-            QRectF(right - size.width(), inner.top() + (header - size.height()) / 2, size.width(), size.height());
+        g.chevron = centred(right - size.width(), size, inner.top());
         right = g.chevron.left() - 12 * z;
     }
     const QSizeF button = kit::paint::neonButtonSize(openSongText(), z);
-    g.openSong =
-        QRectF(right - button.width(), inner.top() + (header - button.height()) / 2, button.width(), button.height());
+    g.openSong = centred(right - button.width(), button, inner.top());
     right = g.openSong.left() - 12 * z;
-    std::vector<QRectF> pills;
-    for (auto it = kPillOrder.rbegin(); it != kPillOrder.rend(); ++it) {
-        const QString text = HealthFigures::severityPill(*it, countOf(entry, *it));
-        if (text.isEmpty()) continue;
-        const QSizeF size = kit::paint::pillSize(text, z);
-        pills.insert(pills.begin(), QRectF(right - size.width(), inner.top() + (header - size.height()) / 2,
-                                           size.width(), size.height()));
-        right -= size.width() + 12 * z;
-    }
-    g.pills = std::move(pills);
     const double textLeft = g.ring.right() + 12 * z;
+    // The pills stand beside the title while that leaves it room, else on a line of their own.
+    std::vector<std::pair<Severity, QSizeF>> pills;
+    double pillsWidth = 0;
+    for (const Severity severity : kPillOrder) {
+        const QString text = HealthFigures::severityPill(severity, counts[size_t(severity)]);
+        if (text.isEmpty()) continue;
+        pills.emplace_back(severity, kit::paint::pillSize(text, z));
+        pillsWidth += pills.back().second.width() + 12 * z;
+    }
+    const bool pillsBeside = right - pillsWidth - textLeft >= 140 * z;
+    double bottom = inner.top() + header;
+    double x = pillsBeside ? right - pillsWidth + 12 * z : textLeft;
+    for (const auto& [severity, size] : pills) {
+        g.pills.push_back(pillsBeside ? centred(x, size, inner.top()) : QRectF(QPointF(x, bottom + 8 * z), size));
+        x += size.width() + 12 * z;
+    }
+    if (pillsBeside)
+        right -= pillsWidth;
+    else if (!g.pills.empty())
+        bottom = g.pills.back().bottom();
     g.title = QRectF(textLeft, inner.top() + header / 2 - 19 * z, std::max(0.0, right - textLeft), 20 * z);
     g.subtitle = QRectF(textLeft, inner.top() + header / 2 + 2 * z, std::max(0.0, right - textLeft), 16 * z);
     if (open) {
-        double y = inner.top() + header + 8 * z;
+        double y = bottom + 8 * z;
         const double rowHeight = 18 * z;
-        const QString fix = QStringLiteral("Fix");
         const double fixWidth =
-            QFontMetricsF(kit::fonts::font(12 * z, kit::Weight::medium)).horizontalAdvance(fix) + 4 * z;
-        for (qsizetype i = 0; i < entry.shown.size(); ++i) {
-            const QRectF row(inner.left() + 50 * z, y, inner.width() - 50 * z, rowHeight);
+            QFontMetricsF(kit::fonts::font(12 * z, kit::Weight::medium)).horizontalAdvance(QStringLiteral("Fix")) +
+            4 * z;
+        for (int i = 0; i < shown; ++i) {
+            const QRectF row(inner.left() + 50 * z, y, std::max(0.0, inner.width() - 50 * z), rowHeight);
             g.rows.push_back(row);
             g.fixes.push_back(QRectF(row.right() - fixWidth, row.top(), fixWidth, rowHeight));
             y += rowHeight + 8 * z;
         }
+        bottom = y - 8 * z;
     }
+    g.card.setBottom(bottom + 12 * z);
+    g.height = g.card.bottom() + 8 * z - rect.top();
     return g;
 }
 
-QSize SongHealthDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QSize SongHealthDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    const int width = view_->viewport()->width();
     const double z = zoom();
-    const SongEntry& entry = model_.entries()[size_t(index.row())];
-    double height = 12 * z + 38 * z + 12 * z + 2 * z + 8 * z;
-    if (model_.isOpen(entry)) height += entry.shown.size() * (18 * z + 8 * z);
-    return QSize(option.rect.width() > 0 ? option.rect.width() : 600, int(std::ceil(height)));
+    if (width != heightsWidth_ || z != heightsZoom_) {
+        heights_.clear();
+        heightsWidth_ = width;
+        heightsZoom_ = z;
+    }
+    const std::array<int, 3> counts = model_.counts(index.row());
+    const bool open = model_.isOpen(index.row());
+    const quint64 key = quint64(counts[0]) | quint64(counts[1]) << 16 | quint64(counts[2]) << 32 | quint64(open) << 48;
+    auto found = heights_.constFind(key);
+    if (found == heights_.constEnd())
+        found = heights_.insert(key, int(std::ceil(geometry(QRect(0, 0, width, 0), counts, open).height)));
+    return QSize(width, *found);
 }
 
 void SongHealthDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const SongEntry& entry = model_.entries()[size_t(index.row())];
-    const bool open = model_.isOpen(entry);
-    const SongCardGeometry g = geometry(option.rect, entry, open);
+    const Card card = model_.card(index.row());
+    const bool open = model_.isOpen(card);
+    const SongCardGeometry g = geometry(option.rect, card.counts, open);
     const double z = zoom();
     const Theme& theme = model_.app().ui().theme();
+    const CatalogStore& store = model_.app().store();
+    const HealthCache& health = store.health();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     kit::paint::glass(*p, g.card, 14 * z, theme);
-    kit::paint::healthRing(*p, g.ring, entry.score, 1.0, kit::paint::RingLook{38, 3.5, true}, theme, z);
+    kit::paint::healthRing(*p, g.ring, card.score, 1.0, kit::paint::RingLook{38, 3.5, true}, theme, z);
 
     p->setPen(theme.text);
     p->setFont(kit::fonts::font(14 * z, kit::Weight::bold));
     p->drawText(g.title, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
                 p->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, int(g.title.width())));
-    const RecordList<Song>& songs = model_.app().store().songs();
-    const std::optional<RecordSlot> at = model_.app().store().index().songPosition(entry.songId);
-    const QString version = at && songs.contains(*at) ? songs[*at].version.toQString() : QString();
+    const RecordSlot at{card.slot};
+    const QString version = store.songs().contains(at) ? store.songs()[at].version.toQString() : QString();
     p->setPen(theme.text2);
     p->setFont(kit::fonts::font(11 * z));
     p->drawText(g.subtitle, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                p->fontMetrics().elidedText(HealthFigures::issueLine(version, entry.shown.size()), Qt::ElideRight,
-                                            int(g.subtitle.width())));
+                p->fontMetrics().elidedText(HealthFigures::issueLine(version, qsizetype(card.shown.size())),
+                                            Qt::ElideRight, int(g.subtitle.width())));
 
     size_t pill = 0;
     for (Severity severity : kPillOrder) {
-        const QString text = HealthFigures::severityPill(severity, countOf(entry, severity));
-        if (text.isEmpty()) continue;
+        const QString text = HealthFigures::severityPill(severity, card.counts[size_t(severity)]);
+        if (text.isEmpty() || pill >= g.pills.size()) continue;
         kit::paint::pill(*p, g.pills[pill++], text, {HealthWidgets::severityColor(severity, theme), false}, theme, z);
     }
     kit::paint::neonButton(*p, g.openSong, openSongText(), kit::paint::ButtonLook{false}, theme, z);
@@ -169,7 +222,7 @@ void SongHealthDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
                                theme, z);
 
     for (size_t i = 0; i < g.rows.size(); ++i) {
-        const HealthIssue& issue = entry.shown[qsizetype(i)];
+        const HealthCache::Shape& issue = health.shape(card.shown[i]);
         const QRectF row = g.rows[i];
         const QColor color = HealthWidgets::severityColor(issue.severity, theme);
         const double dot = 7 * z;
@@ -183,84 +236,95 @@ void SongHealthDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         double x = row.left() + dot + 8 * z;
         p->setFont(kit::fonts::font(12 * z, kit::Weight::semibold));
         p->setPen(theme.text);
-        const double titleWidth =
-            std::min(p->fontMetrics().horizontalAdvance(issue.title) + 1.0, g.fixes[i].left() - x - 8 * z);
+        const double titleWidth = std::max(
+            0.0, std::min(p->fontMetrics().horizontalAdvance(issue.title) + 1.0, g.fixes[i].left() - x - 8 * z));
         p->drawText(QRectF(x, row.top(), titleWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     p->fontMetrics().elidedText(issue.title, Qt::ElideRight, int(titleWidth)));
         x += titleWidth + 8 * z;
         p->setFont(kit::fonts::font(11 * z));
         p->setPen(theme.text2);
         const double hintWidth = std::max(0.0, g.fixes[i].left() - x - 8 * z);
-        p->drawText(QRectF(x, row.top(), hintWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    p->fontMetrics().elidedText(HealthFigures::hint(issue), Qt::ElideRight, int(hintWidth)));
+        p->drawText(
+            QRectF(x, row.top(), hintWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            p->fontMetrics().elidedText(HealthFigures::hint(issue.kind, issue.title), Qt::ElideRight, int(hintWidth)));
         p->setFont(kit::fonts::font(12 * z, kit::Weight::medium));
         p->setPen(theme.accent);
         p->drawText(g.fixes[i], Qt::AlignCenter, QStringLiteral("Fix"));
     }
+    paintFocus(*p, index, option.rect, *view_, theme.accent, z);
     p->restore();
 }
 
-bool SongHealthDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                     const QModelIndex& index) {
-    if (event->type() != QEvent::MouseButtonRelease) return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton) return false;
-    const SongEntry entry = model_.entries()[size_t(index.row())];
-    const SongCardGeometry g = geometry(option.rect, entry, model_.isOpen(entry));
-    const QPointF at = mouse->position();
-    if (g.openSong.contains(at)) {
-        HealthWidgets::openSong(model_.app(), entry.songId, DetailTab::overview);
-        return true;
-    }
-    if (!g.chevron.isNull() && g.chevron.contains(at)) {
-        model_.toggle(index.row());
-        return true;
-    }
+std::vector<CardPart> SongHealthDelegate::parts(const QModelIndex& index, const QRect& rect) const {
+    std::vector<CardPart> out;
+    if (!index.isValid()) return out;
+    const Card card = model_.card(index.row());
+    const bool open = model_.isOpen(card);
+    const SongCardGeometry g = geometry(rect, card.counts, open);
+    const HealthCache& health = model_.app().store().health();
+    out.push_back({g.openSong, openSong, {}});
+    if (!g.chevron.isNull())
+        out.push_back({g.chevron, chevron, open ? QStringLiteral("Collapse") : QStringLiteral("Expand")});
     for (size_t i = 0; i < g.fixes.size(); ++i)
-        if (g.fixes[i].contains(at)) {
-            HealthWidgets::openSong(model_.app(), entry.songId, entry.shown[qsizetype(i)].tab);
-            return true;
-        }
-    return false;
+        out.push_back({g.fixes[i], firstFix + int(i), HealthGuide::entry(health.shape(card.shown[i]).kind).why});
+    return out;
 }
 
-bool SongHealthDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) {
-    if (!index.isValid()) return false;
-    const SongEntry& entry = model_.entries()[size_t(index.row())];
-    const bool open = model_.isOpen(entry);
-    const SongCardGeometry g = geometry(option.rect, entry, open);
-    QString tip;
-    if (!g.chevron.isNull() && g.chevron.contains(event->pos()))
-        tip = open ? QStringLiteral("Collapse") : QStringLiteral("Expand");
-    for (size_t i = 0; tip.isEmpty() && i < g.rows.size(); ++i)
-        if (g.rows[i].contains(event->pos())) tip = HealthGuide::entry(entry.shown[qsizetype(i)].kind).why;
-    if (tip.isEmpty()) return false;
-    QToolTip::showText(event->globalPos(), tip, view);
-    return true;
+QString SongHealthDelegate::tip(const QModelIndex& index, const QRect& rect, const QPointF& at) const {
+    if (!index.isValid()) return {};
+    const Card card = model_.card(index.row());
+    const bool open = model_.isOpen(card);
+    const SongCardGeometry g = geometry(rect, card.counts, open);
+    if (!g.chevron.isNull() && g.chevron.contains(at))
+        return open ? QStringLiteral("Collapse") : QStringLiteral("Expand");
+    // Anywhere on an issue's line: why the issue matters.
+    for (size_t i = 0; i < g.rows.size(); ++i)
+        if (g.rows[i].contains(at))
+            return HealthGuide::entry(model_.app().store().health().shape(card.shown[i]).kind).why;
+    return {};
+}
+
+void SongHealthDelegate::activate(const QModelIndex& index, int part) {
+    if (!index.isValid()) return;
+    const Card card = model_.card(index.row());
+    if (part == openSong) {
+        HealthWidgets::openSong(model_.app(), card.songId, DetailTab::overview);
+    } else if (part == chevron) {
+        model_.toggle(index.row());
+    } else if (part >= firstFix && size_t(part - firstFix) < card.shown.size()) {
+        const DetailTab tab = model_.app().store().health().shape(card.shown[size_t(part - firstFix)]).tab;
+        HealthWidgets::openSong(model_.app(), card.songId, tab);
+    }
 }
 
 // ---- View ----
 
-SongHealthList::SongHealthList(AppContext& app, QSet<QString>& expanded, QWidget* parent)
-    : QListView(parent),
-      model_(new SongHealthModel(app, expanded, this)),
+SongHealthList::SongHealthList(AppContext& app, const HealthTally& tally, QSet<RecordId>& expanded, QWidget* parent)
+    : CardList(parent),
+      model_(new SongHealthModel(app, tally, expanded, this)),
       delegate_(new SongHealthDelegate(*model_, this)) {
     setModel(model_);
-    setItemDelegate(delegate_);
+    setCardDelegate(delegate_);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setMouseTracking(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
+    // A list of 100,000 cards is laid out a slice at a time, so that the first cards show
+    // at once and the window stays responsive while the rest are placed.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(2000);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     setPalette(palette);
-    // A card that opens or closes changes its height: the view lays its rows out again.
-    connect(model_, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& index) { emit delegate_->sizeHintChanged(index); });
+    // A card whose height changed (it opened or closed, its issues changed) makes the view
+    // lay its rows out again; one that keeps its height is only drawn again.
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& index) {
+        if (visualRect(index).height() != delegate_->sizeHint(QStyleOptionViewItem(), index).height())
+            emit delegate_->sizeHintChanged(index);
+    });
     connect(&app.ui(), &UIState::zoomChanged, this, [this] { scheduleDelayedItemsLayout(); });
 }

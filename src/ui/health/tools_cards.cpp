@@ -4,12 +4,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "app/core/app_context.h"
 #include "app/core/app_state.h"
+#include "store/catalog_store.h"
 #include "ui/health/health_widgets.h"
+#include "ui/health/tools_figures.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/ui_state.h"
 
@@ -59,31 +62,30 @@ void ToolCard::add(QLayout* item) { column_->addLayout(item); }
 
 // ---- Loudness ----
 
-LoudnessModel::LoudnessModel(AppContext& app, QObject* parent) : QAbstractTableModel(parent), app_(app) {}
+LoudnessModel::LoudnessModel(AppContext& app, const ToolsTally& tally, QObject* parent)
+    : OrderedRowsModel(parent), app_(app), tally_(tally) {}
 
-void LoudnessModel::setRows(std::vector<ToolsFigures::LoudnessRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
+QString LoudnessModel::songId(int row) const { return app_.store().songs()[RecordSlot{tally_.loudness()[row]}].id; }
+
+int LoudnessModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(tally_.loudness().size());
 }
-
-int LoudnessModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 int LoudnessModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(Column::columns); }
 
 QVariant LoudnessModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(rows_.size())) return {};
-    const ToolsFigures::LoudnessRow& row = rows_[size_t(index.row())];
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Song& row = app_.store().songs()[RecordSlot{tally_.loudness()[index.row()]}];
     const bool hot = ToolsFigures::peakTooHigh(row.truePeak);
     const Theme& theme = app_.ui().theme();
     switch (role) {
         case Qt::DisplayRole:
             switch (index.column()) {
                 case song:
-                    return row.title;
+                    return row.displayTitle();
                 case lufs:
                     return ToolsFigures::oneDecimal(row.lufs);
                 case range:
-                    return ToolsFigures::oneDecimal(row.range);
+                    return ToolsFigures::oneDecimal(row.loudnessRange);
                 case truePeak:
                     return ToolsFigures::oneDecimal(row.truePeak);
                 case check:
@@ -118,8 +120,8 @@ QVariant LoudnessModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
-LoudnessTable::LoudnessTable(AppContext& app, QWidget* parent)
-    : QWidget(parent), app_(app), model_(new LoudnessModel(app, this)), view_(new QTableView) {
+LoudnessTable::LoudnessTable(AppContext& app, const ToolsTally& tally, QWidget* parent)
+    : QWidget(parent), app_(app), model_(new LoudnessModel(app, tally, this)), view_(new QTableView) {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(view_);
@@ -139,14 +141,16 @@ LoudnessTable::LoudnessTable(AppContext& app, QWidget* parent)
     view_->viewport()->setCursor(Qt::PointingHandCursor);
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() != LoudnessModel::song) return;
-        HealthWidgets::openSong(app_, model_->rows()[size_t(index.row())].songId, DetailTab::tags);
+        HealthWidgets::openSong(app_, model_->songId(index.row()), DetailTab::tags);
     });
     connect(&app.ui(), &UIState::zoomChanged, this, [this] { applyMetrics(); });
     applyMetrics();
 }
 
-void LoudnessTable::setRows(std::vector<ToolsFigures::LoudnessRow> rows) {
-    model_->setRows(std::move(rows));
+void LoudnessTable::fitRows() { applyMetrics(); }
+
+void LoudnessTable::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
     applyMetrics();
 }
 
@@ -161,7 +165,11 @@ void LoudnessTable::applyMetrics() {
     header->resizeSection(LoudnessModel::check, ui.zi(170));
     const int rowHeight = ui.zi(24);
     view_->verticalHeader()->setDefaultSectionSize(rowHeight);
-    // Up to twelve rows show at once; a longer report scrolls inside the card.
+    // Up to twelve rows show at once; a longer report scrolls inside the card. A table
+    // narrower than its columns scrolls sideways, below its rows.
     const int rows = std::min(model_->rowCount(), 12);
-    view_->setFixedHeight(header->sizeHint().height() + rows * rowHeight + 4);
+    const int columns = ui.zi(60 + 50 + 80 + 170 + 120);
+    const int sideways = width() < columns ? view_->horizontalScrollBar()->sizeHint().height() : 0;
+    const int height = header->sizeHint().height() + rows * rowHeight + 4 + sideways;
+    if (view_->height() != height) view_->setFixedHeight(height);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QWidget>
-#include <vector>
 
-#include "ui/health/tools_figures.h"
+#include "ui/health/tools_tally.h"
+#include "ui/kit/ordered_rows_model.h"
 #include "ui/kit/panels.h"
 
 class AppContext;
@@ -28,16 +27,17 @@ private:
     QVBoxLayout* column_;
 };
 
-// The loudness report's rows as a table: song, LUFS, LRA, true peak, check.
-class LoudnessModel : public QAbstractTableModel {
+// The loudness report's rows as a table: song, LUFS, LRA, true peak, check. The rows are
+// the tally's loudness rows (song slots); each cell is read from the song when asked.
+class LoudnessModel : public OrderedRowsModel {
     Q_OBJECT
 
 public:
     enum Column { song, lufs, range, truePeak, check, columns };
 
-    LoudnessModel(AppContext& app, QObject* parent = nullptr);
-    void setRows(std::vector<ToolsFigures::LoudnessRow> rows);
-    const std::vector<ToolsFigures::LoudnessRow>& rows() const { return rows_; }
+    LoudnessModel(AppContext& app, const ToolsTally& tally, QObject* parent = nullptr);
+    // The song id of a row.
+    QString songId(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,7 +46,7 @@ public:
 
 private:
     AppContext& app_;
-    std::vector<ToolsFigures::LoudnessRow> rows_;
+    const ToolsTally& tally_;
 };
 
 // The loudness card's table view: the song column takes the width the others leave; a click
@@ -55,10 +55,14 @@ class LoudnessTable : public QWidget {
     Q_OBJECT
 
 public:
-    LoudnessTable(AppContext& app, QWidget* parent = nullptr);
+    LoudnessTable(AppContext& app, const ToolsTally& tally, QWidget* parent = nullptr);
     LoudnessModel* model() const { return model_; }
     QTableView* view() const { return view_; }
-    void setRows(std::vector<ToolsFigures::LoudnessRow> rows);
+    // Fits the height to the rows (up to twelve) after they changed.
+    void fitRows();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyMetrics();

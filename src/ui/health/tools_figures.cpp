@@ -13,30 +13,13 @@ bool measured(const Song& song) {
            std::isfinite(song.truePeak);
 }
 
-Counts count(const CatalogReader& catalog) {
-    Counts counts;
-    const RecordList<Song>& songs = catalog.songs();
-    counts.songs = qsizetype(songs.size());
-    for (const Song& song : songs) {
-        if (!song.audioSHA.isEmpty()) ++counts.fingerprinted;
-        if (measured(song)) ++counts.measured;
-        if (song.isrc.isEmpty()) ++counts.withoutISRC;
-    }
+qsizetype duplicatedISRCs(const CatalogReader& catalog) {
+    qsizetype n = 0;
     const auto& owners = catalog.index().isrcOwners;
     for (int shard = 0; shard < IsrcOwners::kShards; ++shard)
         for (const IdList& ids : owners.shard(shard))
-            if (ids.size() >= 2) ++counts.duplicatedISRCs;
-    return counts;
-}
-
-std::vector<LoudnessRow> loudnessRows(const RecordList<Song>& songs) {
-    std::vector<LoudnessRow> rows;
-    for (const Song& song : songs)
-        if (measured(song))
-            rows.push_back({song.id, song.displayTitle(), song.lufs, song.loudnessRange, song.truePeak});
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const LoudnessRow& a, const LoudnessRow& b) { return a.lufs > b.lufs; });
-    return rows;
+            if (ids.size() >= 2) ++n;
+    return n;
 }
 
 QString oneDecimal(double value) {

@@ -8,32 +8,17 @@
 #include "model/song.h"
 #include "store/catalog_reader.h"
 
-// What the tools screen shows, derived from the catalogue: the counts of its tiles, the rows
-// of the loudness report and the texts of its cards. No widgets; table-tested.
+// What the tools screen shows besides its kept figures (ToolsTally): the duplicated codes,
+// the loudness report's numbers and the texts of its cards. No widgets; table-tested.
 namespace ToolsFigures {
 
-struct Counts {
-    qsizetype songs = 0;
-    qsizetype fingerprinted = 0;  // songs with an audio fingerprint
-    qsizetype measured = 0;       // songs with a loudness measurement
-    qsizetype withoutISRC = 0;
-    qsizetype duplicatedISRCs = 0;  // codes (not songs) that two or more songs carry
-};
-Counts count(const CatalogReader& catalog);
+// The ISRCs (not songs) that two or more songs carry.
+qsizetype duplicatedISRCs(const CatalogReader& catalog);
 
 // Whether the song's loudness counts as measured: checked, a non-zero integrated loudness,
 // and finite values (a value that is not a number never sorts or prints).
 bool measured(const Song& song);
 
-struct LoudnessRow {
-    QString songId;
-    QString title;
-    double lufs = 0;
-    double range = 0;
-    double truePeak = 0;
-};
-// The measured songs, loudest first, ties in stored order.
-std::vector<LoudnessRow> loudnessRows(const RecordList<Song>& songs);
 // "%.1f": one decimal, a point, a leading minus for negatives ("-0.0" included).
 QString oneDecimal(double value);
 bool peakTooHigh(double truePeak);

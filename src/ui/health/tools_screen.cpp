@@ -18,6 +18,7 @@
 #include "ui/health/tools_cards.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/flow_layout.h"
 #include "ui/kit/form_fields.h"
 #include "ui/kit/ui_state.h"
 
@@ -31,7 +32,8 @@ QString ratio(qsizetype part, qsizetype whole) { return QString::number(part) + 
 
 }  // namespace
 
-ToolsScreen::ToolsScreen(AppContext& app, QWidget* parent) : QWidget(parent), app_(app), themed_(this) {
+ToolsScreen::ToolsScreen(AppContext& app, QWidget* parent)
+    : QWidget(parent), app_(app), tally_(app.store()), themed_(this) {
     UIState& ui = app.ui();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -72,14 +74,20 @@ ToolsScreen::ToolsScreen(AppContext& app, QWidget* parent) : QWidget(parent), ap
     backupRecount_.setSingleShot(true);
     backupRecount_.setInterval(1000);
     connect(&backupRecount_, &QTimer::timeout, this, &ToolsScreen::countBackups);
-    connect(&app.store(), &CatalogStore::changed, this, [this] {
-        requestRefresh();
-        if (!backupRecount_.isActive()) backupRecount_.start();
-    });
+    connect(&app.store(), &CatalogStore::changed, this, &ToolsScreen::noteChange);
     connect(&app.selection(), &SongSelection::changed, this, [this] { requestRefresh(); });
     followRuns();
     refresh();
     countBackups();
+}
+
+void ToolsScreen::noteChange(const StoreChange& change) {
+    if (change.all)
+        reloadDue_ = true;
+    else
+        changedSongs_.unite(change.songIds);
+    requestRefresh();
+    if (!backupRecount_.isActive()) backupRecount_.start();
 }
 
 std::vector<Song> ToolsScreen::targetSongs() const {
@@ -108,20 +116,24 @@ ToolCard* ToolsScreen::audioCard() {
                                              "loudness to ITU-R BS.1770 / EBU R128."));
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(ui.zi(10));
-    fingerprinted_ = new StatTile(QStringLiteral("Fingerprinted"), {}, nullptr, {}, QStringLiteral("touchid"));
-    measured_ = new StatTile(QStringLiteral("Loudness measured"), {}, nullptr, {}, QStringLiteral("speaker.wave.3"));
+    // Both count among the songs with a master, the ones the check can read.
+    const QString ofMasters = QStringLiteral("of the songs with a master");
+    fingerprinted_ = new StatTile(QStringLiteral("Fingerprinted"), {}, nullptr, ofMasters, QStringLiteral("touchid"));
+    measured_ =
+        new StatTile(QStringLiteral("Loudness measured"), {}, nullptr, ofMasters, QStringLiteral("speaker.wave.3"));
     tiles->addWidget(fingerprinted_);
     tiles->addWidget(measured_);
     card->add(tiles);
 
-    auto* controls = new QHBoxLayout;
+    // The options and the button share a line while it is wide enough, else wrap.
+    auto* controlsBox = new QWidget;
+    auto* controls = new FlowLayout(controlsBox, ui.zi(10));
     loudnessBox_ = new QCheckBox(QStringLiteral("Measure loudness too (slower)"));
     loudnessBox_->setChecked(true);
     onlyMissingBox_ = new QCheckBox(QStringLiteral("Only songs not checked yet"));
     onlyMissingBox_->setChecked(true);
     controls->addWidget(loudnessBox_);
     controls->addWidget(onlyMissingBox_);
-    controls->addStretch(1);
     checkButton_ = NeonButton::make(QStringLiteral("Check Masters"), true, QStringLiteral("play.fill"));
     connect(checkButton_, &QAbstractButton::clicked, this, &ToolsScreen::runCheck);
     stopButton_ = NeonButton::make(QStringLiteral("Stop"), false);
@@ -131,12 +143,13 @@ ToolCard* ToolsScreen::audioCard() {
     });
     controls->addWidget(checkButton_);
     controls->addWidget(stopButton_);
-    card->add(controls);
+    card->add(controlsBox);
 
     progressBar_ = new QProgressBar;
     progressBar_->setTextVisible(false);
     progressBar_->setFixedHeight(ui.zi(6));
     progressLabel_ = label({}, 11);
+    progressLabel_->setWordWrap(true);  // a long title takes a second line
     card->add(progressBar_);
     card->add(progressLabel_);
     return card;
@@ -187,8 +200,8 @@ ToolCard* ToolsScreen::duplicatesCard() {
     connect(findButton_, &QAbstractButton::clicked, this, &ToolsScreen::findDuplicates);
     row->addWidget(findButton_);
     fingerprintHint_ = label(QStringLiteral("Run the audio check first for exact audio matches."), 11);
-    row->addWidget(fingerprintHint_);
-    row->addStretch(1);
+    fingerprintHint_->setWordWrap(true);
+    row->addWidget(fingerprintHint_, 1);
     card->add(row);
     noDuplicates_ = label(QStringLiteral("No duplicates found."), 12, kit::Weight::regular,
                           [](const Theme&) { return Theme::ok(); });
@@ -245,12 +258,15 @@ void ToolsScreen::showDuplicates() {
         column->addWidget(label(group.reason, 11, kit::Weight::semibold, [](const Theme&) { return Theme::warn(); }));
         for (const Song& song : group.songs) {
             auto* row = new QHBoxLayout;
-            row->addWidget(
-                label(song.displayTitle() + QStringLiteral(" · ") + song.version, 12, kit::Weight::regular, text1));
+            // Long titles and file names wrap rather than widen the page.
+            QLabel* title =
+                label(song.displayTitle() + QStringLiteral(" · ") + song.version, 12, kit::Weight::regular, text1);
+            title->setWordWrap(true);
+            row->addWidget(title, 1);
             QLabel* file = label({}, 10);
+            file->setWordWrap(true);
             fileLabels_.emplace_back(file, song.id);
-            row->addWidget(file);
-            row->addStretch(1);
+            row->addWidget(file, 1);
             auto* open = new LinkButton(QStringLiteral("Open"));
             connect(open, &QAbstractButton::clicked, this,
                     [this, id = song.id] { HealthWidgets::openSong(app_, id, DetailTab::tags); });
@@ -274,8 +290,9 @@ ToolCard* ToolsScreen::loudnessCard() {
                        "clip after MP3/AAC encoding."));
     noMeasurements_ =
         label(QStringLiteral("No measurements yet — run the audio check with “Measure loudness” ticked."), 12);
+    noMeasurements_->setWordWrap(true);
     card->add(noMeasurements_);
-    loudness_ = new LoudnessTable(app_);
+    loudness_ = new LoudnessTable(app_, tally_);
     card->add(loudness_);
     return card;
 }
@@ -284,17 +301,24 @@ ToolCard* ToolsScreen::loudnessCard() {
 
 void ToolsScreen::refresh() {
     const CatalogStore& store = app_.store();
-    const ToolsFigures::Counts counts = ToolsFigures::count(store);
-    fingerprinted_->setValue(ratio(counts.fingerprinted, counts.songs));
-    measured_->setValue(ratio(counts.measured, counts.songs));
-    fingerprintHint_->setVisible(counts.songs > counts.fingerprinted);
+    if (reloadDue_) {
+        loudness_->model()->reset([this] { tally_.reload(); });
+        reloadDue_ = false;
+        changedSongs_.clear();
+    } else if (!changedSongs_.isEmpty()) {
+        tally_.update(std::exchange(changedSongs_, {}), *loudness_->model());
+    }
+    const ToolsTally::Counts& counts = tally_.counts();
+    fingerprinted_->setValue(ratio(counts.fingerprinted, counts.withMaster));
+    measured_->setValue(ratio(counts.measured, counts.withMaster));
+    fingerprintHint_->setVisible(counts.withMaster > counts.fingerprinted);
     for (const auto& [file, songId] : fileLabels_) {
         const std::optional<FileLink> master = store.masterAudio(songId);
         file->setText(master ? master->fileName() : QString());
     }
-    std::vector<ToolsFigures::LoudnessRow> rows = ToolsFigures::loudnessRows(store.songs());
-    noMeasurements_->setVisible(rows.empty());
-    loudness_->setVisible(!rows.empty());
-    loudness_->setRows(std::move(rows));
+    const bool measured = !tally_.loudness().isEmpty();
+    noMeasurements_->setVisible(!measured);
+    loudness_->setVisible(measured);
+    loudness_->fitRows();
     refreshIsrc(counts);
 }

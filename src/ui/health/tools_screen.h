@@ -6,7 +6,7 @@
 
 #include "checks/duplicates/duplicate_finder.h"
 #include "model/song.h"
-#include "ui/health/tools_figures.h"
+#include "ui/health/tools_tally.h"
 #include "ui/kit/themed.h"
 
 class AppContext;
@@ -20,12 +20,14 @@ class QProgressBar;
 class QVBoxLayout;
 class StatTile;
 class ToolCard;
+struct StoreChange;
 
 // The "Catalog Tools" section: six cards on one scrolling page — the audio check of the
 // masters (a job with progress and Stop that outlives the screen), the duplicate finder, the
 // loudness report, the ISRC tools, the exports and the tag backups.
 //
-// Its figures follow the store's change notices, at most once per turn of the event loop
+// Its figures and the loudness report (ToolsTally) are taken when the screen is shown and
+// then follow the songs the store's notices name, at most once per turn of the event loop
 // (ten times a second while a check stores its results); the duplicate search runs only on
 // demand and at the end of a check.
 class ToolsScreen : public QWidget {
@@ -81,15 +83,19 @@ private:
     ToolCard* isrcCard();
     ToolCard* exportsCard();
     ToolCard* backupsCard();
+    void noteChange(const StoreChange& change);
     void requestRefresh();
     void refresh();
-    void refreshIsrc(const ToolsFigures::Counts& counts);
+    void refreshIsrc(const ToolsTally::Counts& counts);
     void followRuns();
     void showDuplicates();
     void countBackups();
     void exportSheet(const QString& prefix, bool forTargets, int sheet);
 
     AppContext& app_;
+    ToolsTally tally_;
+    bool reloadDue_ = true;
+    QSet<QString> changedSongs_;
     std::vector<DuplicateGroup> dupes_;
     bool dupesChecked_ = false;
     bool countingBackups_ = false;

@@ -10,12 +10,14 @@
 #include "app/core/catalog_actions.h"
 #include "app/core/services.h"
 #include "audio/writer/tag_backup_store.h"
+#include "checks/health/health_check.h"
 #include "checks/isrc/isrc_numbering.h"
 #include "checks/isrc/isrc_prefix.h"
 #include "checks/sheets/tool_sheets.h"
 #include "store/catalog_store.h"
 #include "ui/health/health_runs.h"
 #include "ui/health/tools_cards.h"
+#include "ui/health/tools_figures.h"
 #include "ui/health/tools_screen.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
@@ -48,7 +50,9 @@ ToolCard* ToolsScreen::isrcCard() {
     tiles->addWidget(nextCode_);
     card->add(tiles);
 
-    auto* row = new QHBoxLayout;
+    // The prefix and the button share a line while it is wide enough, else wrap.
+    auto* rowBox = new QWidget;
+    auto* row = new FlowLayout(rowBox, ui.zi(10));
     row->addWidget(new FieldLabel(QStringLiteral("Registrant prefix (country + registrant)")));
     prefixField_ = new CadenzoTextField(QStringLiteral("e.g. US-ZK8"));
     prefixField_->setFixedWidth(ui.zi(140));
@@ -58,7 +62,6 @@ ToolCard* ToolsScreen::isrcCard() {
         refreshNow();
     });
     row->addWidget(prefixField_);
-    row->addStretch(1);
     assignButton_ = NeonButton::make(ToolsFigures::assignTitle(false), false, QStringLiteral("wand.and.stars"));
     connect(assignButton_, &QAbstractButton::clicked, this, [this] {
         std::vector<Song> songs;
@@ -67,13 +70,13 @@ ToolCard* ToolsScreen::isrcCard() {
         HealthRuns::of(app_).runFix(HealthAutoFix::assignISRC, songs);
     });
     row->addWidget(assignButton_);
-    card->add(row);
+    card->add(rowBox);
     return card;
 }
 
-void ToolsScreen::refreshIsrc(const ToolsFigures::Counts& counts) {
+void ToolsScreen::refreshIsrc(const ToolsTally::Counts& counts) {
     missingIsrc_->setValue(QString::number(counts.withoutISRC));
-    duplicated_->setValue(QString::number(counts.duplicatedISRCs));
+    duplicated_->setValue(QString::number(ToolsFigures::duplicatedISRCs(app_.store())));
     const bool hasPrefix = !prefixField_->text().isEmpty();
     const std::optional<QString> next = CatalogTools::nextISRC(QDate::currentDate().year(), app_.store());
     nextCode_->setValue(next.value_or(QStringLiteral("—")));
@@ -123,15 +126,14 @@ void ToolsScreen::exportSheet(const QString& prefix, bool forTargets, int sheet)
     const CatalogSnapshotPtr snapshot = store.snapshot();
     std::optional<std::vector<Song>> songs;
     if (forTargets && !app_.state().selectedSongIDs().isEmpty()) songs = targetSongs();
-    HealthBySong health;
-    if (sheet == missingMetadataSheet) health = store.health().bySong();
     app_.actions().exportText(
-        [snapshot, songs, health, sheet]() -> QString {
+        [snapshot, songs, sheet]() -> QString {
             switch (sheet) {
                 case distributorSheet:
                     return CatalogTools::distributorCSV(*snapshot, songs);
                 case missingMetadataSheet:
-                    return CatalogTools::missingMetadataCSV(*snapshot, health);
+                    // Every song's issues with their details, worked out here in the job.
+                    return CatalogTools::missingMetadataCSV(*snapshot, HealthCheck::issuesOfAll(*snapshot));
                 case loudnessSheet:
                     return CatalogTools::loudnessCSV(*snapshot);
                 case proWorkSheet:
@@ -150,16 +152,16 @@ ToolCard* ToolsScreen::backupsCard() {
                               QStringLiteral("Every tag write saves the file's original tag bytes first. Restore them "
                                              "from a song's File & Tags ▸ History, or undo a whole batch in Batch Edit "
                                              "▸ History."));
-    auto* row = new QHBoxLayout;
+    auto* rowBox = new QWidget;
+    auto* row = new FlowLayout(rowBox, app_.ui().zi(10));
     backupLine_ = new QLabel(QStringLiteral("…"));
     backupLine_->setFont(app_.ui().font(12));
     row->addWidget(backupLine_);
-    row->addStretch(1);
     backupsFolderButton_ = NeonButton::make(QStringLiteral("Show Backups Folder"), false);
     connect(backupsFolderButton_, &QAbstractButton::clicked, this,
             [this] { app_.services().openUrl(QUrl::fromLocalFile(app_.tagBackups().folder())); });
     row->addWidget(backupsFolderButton_);
-    card->add(row);
+    card->add(rowBox);
     return card;
 }
 

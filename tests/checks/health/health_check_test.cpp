@@ -115,10 +115,10 @@ const std::vector<Case> kCases = {
          c.song().status = "Mixed";
          c.song().dateReleased.reset();
      },
-     {{HealthKind::missingISRC, S::warning, "Missing ISRC", "Every released recording needs its own ISRC."}}},
+     {{HealthKind::missingISRC, S::warning, "Missing ISRC", "Not released yet: give it an ISRC before it comes out."}}},
     {"released without ISRC",
      [](Catalogue& c) { c.song().isrc = " - "; },
-     {{HealthKind::missingISRC, S::critical, "Missing ISRC", ""}}},
+     {{HealthKind::missingISRC, S::critical, "Missing ISRC", "Every released recording needs its own ISRC."}}},
     {"invalid ISRC",
      [](Catalogue& c) { c.song().isrc = "GB-XYZ"; },
      {{HealthKind::invalidISRC, S::critical, "Invalid ISRC", "ISRC must be 12 characters (CC-XXX-YY-NNNNN)"}}},

@@ -56,7 +56,7 @@ protected:
 
     // The health screen shown, once the catalogue's health is known.
     std::unique_ptr<HealthScreen> showHealth() {
-        store().health().bySong();
+        store().health().catalogScore();  // every song's results, made here rather than on the pool
         auto screen = std::make_unique<HealthScreen>(app());
         screen->resize(1300, 900);
         screen->show();

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "app/app_shell.h"
@@ -16,7 +18,7 @@
 #include "support/gallery.h"
 #include "support/gallery_app.h"
 #include "ui/health/health_screen.h"
-#include "ui/health/problem_card.h"
+#include "ui/health/problem_card_model.h"
 #include "ui/kit/ui_state.h"
 
 namespace {
@@ -61,9 +63,17 @@ int main(int argc, char** argv) {
             settle();
             if (auto* screen = window->findChild<HealthScreen*>()) {
                 grab(*window, QStringLiteral("health-by-problem") + suffix);
-                if (!screen->cards().isEmpty()) screen->toggleKind(screen->cards().front()->group().kind);
+                if (screen->problemModel()->rowCount() > 0) screen->toggleCard(screen->problemModel()->key(0));
+                // Where the list is when the rows above scroll away (large zooms).
+                const auto scrollToList = [&] {
+                    settle();
+                    QScrollBar* bar = screen->pageArea()->verticalScrollBar();
+                    bar->setValue(bar->maximum());
+                };
+                scrollToList();
                 grab(*window, QStringLiteral("health-card-open") + suffix);
                 screen->setByProblem(false);
+                scrollToList();
                 grab(*window, QStringLiteral("health-by-song") + suffix);
                 app->state().setHealthFocus(HealthIssue::Severity::warning);
                 grab(*window, QStringLiteral("health-warnings") + suffix);

@@ -86,24 +86,33 @@ TEST_F(ToolsTest, TheCheckStoresFingerprintsAndCountsSongsWithoutAMaster) {
     EXPECT_TRUE(screen->fingerprintHint()->isVisible());
 
     QSignalSpy progress(&runs(), &HealthRuns::progressChanged);
+    // The loudness report follows the songs the check stores, row by row.
+    QSignalSpy resets(screen->loudness()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(screen->loudness()->model(), &QAbstractItemModel::rowsInserted);
     click(screen->checkButton());
     EXPECT_TRUE(screen->stopButton()->isVisible());
     EXPECT_FALSE(screen->checkButton()->isVisible());
     EXPECT_TRUE(screen->progressLabel()->text().startsWith("1 of 4: "));
     waitForCheck();
-    EXPECT_EQ(toast(), "Checked 2 masters · 2 song(s) have no master file on disk.");
+    // Each number is worded for what it counts: "Gone" has a master linked that is not on
+    // disk, "No master" has none linked.
+    EXPECT_EQ(toast(), "Checked 2 masters · 1 song(s) have no master linked · 1 song(s) have no master file on disk.");
     EXPECT_FALSE(screen->stopButton()->isVisible());
     EXPECT_TRUE(screen->checkButton()->isVisible());
     EXPECT_FALSE(screen->progressBar()->isVisible());
     screen->refreshNow();
-    EXPECT_EQ(screen->fingerprintedTile()->value(), "2/4");
-    EXPECT_EQ(screen->measuredTile()->value(), "2/4");
+    // Out of the three songs with a master linked, not out of every song.
+    EXPECT_EQ(screen->fingerprintedTile()->value(), "2/3");
+    EXPECT_EQ(screen->measuredTile()->value(), "2/3");
+    EXPECT_EQ(screen->fingerprintedTile()->detail(), "of the songs with a master");
     EXPECT_FALSE(store().song(a.id)->audioSHA.isEmpty());
     EXPECT_TRUE(store().song(none.id)->audioSHA.isEmpty());
     EXPECT_GE(progress.count(), 2);
     // The loudness report lists the two measured songs.
     EXPECT_TRUE(screen->loudness()->isVisible());
     EXPECT_EQ(screen->loudness()->model()->rowCount(), 2);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserted.count(), 2);
 }
 
 TEST_F(ToolsTest, StopEndsTheRunWithTheSongsCheckedSoFar) {
@@ -122,7 +131,7 @@ TEST_F(ToolsTest, StopEndsTheRunWithTheSongsCheckedSoFar) {
     for (const Song& song : store().songs()) fingerprinted += song.audioSHA.isEmpty() ? 0 : 1;
     EXPECT_GE(fingerprinted, 1);
     EXPECT_LT(fingerprinted, 40);
-    EXPECT_EQ(toast(), HealthRuns::checkMessage(int(fingerprinted), 0));
+    EXPECT_EQ(toast(), HealthRuns::checkMessage(int(fingerprinted)));
     // The duplicate search ran after the stop too.
     EXPECT_TRUE(screen->dupesChecked());
 }
