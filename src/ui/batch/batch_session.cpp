@@ -1,7 +1,5 @@
 #include "ui/batch/batch_session.h"
 
-#include <malloc.h>
-
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -10,6 +8,7 @@
 
 #include "app/core/app_context.h"
 #include "app/core/app_state.h"
+#include "app/core/heap_trimmer.h"
 #include "app/core/services.h"
 #include "app/core/toast_board.h"
 #include "batch/batch_apply.h"
@@ -42,7 +41,7 @@ BatchSession::~BatchSession() {
     // loop), on the pool. Only then: the walk covers the whole heap, takes a while, and holds
     // up allocations of other threads meanwhile.
     if (heldMost_ >= kSongsWorthATrim)
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { Parallel::detach([] { malloc_trim(0); }); });
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { Parallel::detach([] { HeapTrimmer::trimNow(); }); });
 }
 
 BatchLog BatchSession::batchLog() const { return BatchLog::inDataFolder(app_.store().folder()); }
