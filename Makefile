@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # (CMAKE_FLAGS=-DCMAKE_BUILD_TYPE=RelWithDebInfo for a build to debug or profile).
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE='-O2 -DNDEBUG' -DCMAKE_C_FLAGS_RELEASE='-O2 -DNDEBUG'
 
-.PHONY: deps configure build test bench fuzz sanitize run screenshots clean
+.PHONY: deps configure build test bench fuzz sanitize headers run screenshots clean
 
 deps:
 	@bash scripts/install-deps
@@ -29,6 +29,11 @@ fuzz: deps
 # The whole suite under AddressSanitizer and UBSan, built in build-sanitize (not part of `test`).
 sanitize: deps
 	@bash scripts/run-sanitizers
+
+# Every header compiled on its own, as the unity build never does (not part of `test`: it
+# reads the Qt headers once per header, several minutes even on eight cores).
+headers: configure
+	@python3 scripts/check-headers $(BUILD)/compile_commands.json .
 
 # The interface kit's controls in every theme at zoom 1 and 2, and the application's
 # windows and screens on the sample catalogue, as PNG files; then the program's own tour.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/record_id.h"
 #include "model/record_list.h"
 
 // Where each record of one list stands, by its exact id: the store's identity lookup

@@ -65,6 +65,8 @@ void setIfDifferent(Widget* widget, const QString& value) {
 
 }  // namespace
 
+SongPickerSheet* ReleaseEditor::picker() const { return picker_.data(); }
+
 ReleaseEditor::ReleaseEditor(AppContext& app, const QString& releaseId, QWidget* parent)
     : QScrollArea(parent), app_(app), releaseId_(releaseId), themed_(this, [this] { applyMetrics(); }) {
     // Loading copies the stored release; nothing is written until the user changes it.

@@ -36,7 +36,7 @@ public:
     const Release& draft() const { return draft_; }
 
     // The picker sheet, while open (tests).
-    SongPickerSheet* picker() const { return picker_.data(); }
+    SongPickerSheet* picker() const;
     void openPicker();
     void chooseArtwork();
     void confirmDelete();
