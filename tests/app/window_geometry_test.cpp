@@ -57,8 +57,6 @@ struct KnownFailure {
     const char* mend;
 };
 const KnownFailure knownFailures[] = {
-    {"Royalties", 2.0, "QComboBox in RoyaltiesScreen",
-     "royalties: the period and source menus are narrower than their texts"},
     {"Copyright Prep", 0, "in ValidationStep",
      "registration: the validation lines are 7 px high, their symbols and texts cut"},
     {"Copyright Prep", 2.0, "in TypeChooser", "registration: the type cards' texts are cut"},
