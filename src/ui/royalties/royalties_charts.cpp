@@ -12,6 +12,7 @@
 #include "model/fmt.h"
 #include "model/vocab.h"
 #include "ui/kit/bar_chart.h"
+#include "ui/kit/flow_layout.h"
 #include "ui/kit/paint.h"
 
 std::optional<QColor> royaltySourceColor(const QString& source, const Theme& theme) {
@@ -60,24 +61,23 @@ struct LegendEntry {
     QRectF name;
 };
 
-// The legend's entries from `left` to `right`, one line under another from `top`: an entry
-// that would cross the right edge starts a new line; one wider than a whole line keeps
-// its swatch and has its name fitted.
+// The legend's entries from `left` to `right`, placed like words in a paragraph (a new
+// line where the next would cross the right edge); a name wider than a whole line is fitted.
 std::vector<LegendEntry> placeLegend(const std::vector<QString>& sources, const QFontMetricsF& fm, double left,
-                                     double right, double top, double swatch, double afterSwatch, double gap) {
+                                     double right, double swatch, double afterSwatch, int gap) {
+    QList<QSize> sizes;
+    for (const QString& source : sources)
+        sizes << QSize(int(std::ceil(swatch + afterSwatch + fm.horizontalAdvance(source))),
+                       int(std::ceil(fm.height())));
+    const QRect bounds(int(left), 0, int(right - left), 0);
+    const QList<QPoint> corners = FlowLayout::place(sizes, bounds, gap);
     std::vector<LegendEntry> entries;
-    double x = left, y = top;
-    for (const QString& source : sources) {
-        const double wanted = swatch + afterSwatch + fm.horizontalAdvance(source);
-        if (x > left && x + wanted > right) {
-            x = left;
-            y += fm.height() + gap / 2;
-        }
-        const double nameLeft = x + swatch + afterSwatch;
-        const double nameWidth = std::max(0.0, std::min(right, x + wanted) - nameLeft);
-        entries.push_back({source, QRectF(x, y + (fm.height() - swatch) / 2, swatch, swatch),
-                           QRectF(nameLeft, y, nameWidth, fm.height())});
-        x += wanted + gap;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const QPointF at = corners[qsizetype(i)];
+        const double nameLeft = at.x() + swatch + afterSwatch;
+        const double nameRight = std::min(right, at.x() + sizes[qsizetype(i)].width());
+        entries.push_back({sources[i], QRectF(at.x(), at.y() + (fm.height() - swatch) / 2, swatch, swatch),
+                           QRectF(nameLeft, at.y(), std::max(0.0, nameRight - nameLeft), fm.height())});
     }
     return entries;
 }
@@ -143,7 +143,7 @@ void MonthlySourceChart::paintEvent(QPaintEvent*) {
     // The legend, leading-aligned at the bottom, takes as many lines as its names need.
     const double legendLeft = markWidth + themed_.z(6);
     std::vector<LegendEntry> legend =
-        placeLegend(sources, fm, legendLeft, width(), 0, themed_.z(8), themed_.z(4), themed_.z(10));
+        placeLegend(sources, fm, legendLeft, width(), themed_.z(8), themed_.z(4), themed_.zi(10));
     const double legendHeight = legend.empty() ? 0 : legend.back().name.bottom() + themed_.z(8);
     for (LegendEntry& entry : legend) {
         entry.swatch.translate(0, height() - legendHeight + themed_.z(8));
