@@ -57,13 +57,6 @@ struct KnownFailure {
     const char* mend;
 };
 const KnownFailure knownFailures[] = {
-    {"Library", 0, "TabButton",
-     "inspector: the tab strip's last tabs cannot be scrolled to; at zoom 2 tab titles are cut"},
-    {"Library", 0, "QDateEdit in LabeledField in OptionalDateField", "kit: the date field is 3 px wider than its box"},
-    {"Releases", 2.0, "in OptionalDateField in FormRow", "releases: the editor's date field is clipped"},
-    {"Royalties", 2.0, "MonthlySourceChart", "royalties: the chart's legend runs past its right edge"},
-    {"Royalties", 2.0, "QComboBox in RoyaltiesScreen",
-     "royalties: the period and source menus are narrower than their texts"},
     {"Copyright Prep", 0, "in ValidationStep",
      "registration: the validation lines are 7 px high, their symbols and texts cut"},
     {"Copyright Prep", 2.0, "in TypeChooser", "registration: the type cards' texts are cut"},

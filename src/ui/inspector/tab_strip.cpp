@@ -122,6 +122,18 @@ void StripArrow::paintEvent(QPaintEvent*) {
 
 // ---- TabStrip ------------------------------------------------------------------------
 
+namespace {
+
+// The strip's scroll bar: it holds the range the chevrons, the wheel and the keys move
+// through but never takes room or shows (a bar without size is never laid out).
+class UnshownScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+    QSize sizeHint() const override { return QSize(); }
+};
+
+}  // namespace
+
 TabStrip::TabStrip(InspectorTabState& tabs, QWidget* parent)
     : QScrollArea(parent),
       tabs_(tabs),
@@ -131,7 +143,8 @@ TabStrip::TabStrip(InspectorTabState& tabs, QWidget* parent)
       themed_(this, [this] { applyMetrics(); }) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::TabFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBar(new UnshownScrollBar(Qt::Horizontal));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -173,6 +186,9 @@ void TabStrip::follow() {
 void TabStrip::applyMetrics() {
     // The buttons carry 4 pixels of glow room on each side; the design's gap is 4 points.
     row_->layout()->setSpacing(std::max(0, themed_.zi(4) - 8));
+    // The buttons hear of the zoom after the strip: their sizes are stale in the row's
+    // layout until they say they changed.
+    for (TabButton* b : buttons_) b->updateGeometry();
     row_->adjustSize();
     placeArrows();
     updateGeometry();

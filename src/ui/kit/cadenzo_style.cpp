@@ -168,6 +168,17 @@ void CadenzoStyle::drawControl(ControlElement element, const QStyleOption* optio
             }
             break;
         }
+        case CE_ComboBoxLabel: {
+            // A choice wider than the box ends in "…" instead of being cut by the arrow.
+            const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+            if (!box || box->editable || box->currentText.isEmpty()) break;
+            QStyleOptionComboBox copy = *box;
+            int room = subControlRect(CC_ComboBox, box, SC_ComboBoxEditField, widget).width() - 2;
+            if (!box->currentIcon.isNull()) room -= box->iconSize.width() + 4;
+            copy.currentText = kit::paint::fitted(box->currentText, painter->font(), room);
+            QProxyStyle::drawControl(element, &copy, painter, widget);
+            return;
+        }
         case CE_HeaderSection: {
             painter->save();
             painter->fillRect(option->rect, styleAlpha(QColor(Qt::black), 0.2));

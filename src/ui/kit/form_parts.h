@@ -40,7 +40,8 @@ private:
 };
 
 // Widgets side by side sharing the width equally, aligned to the top, `spacing` design
-// points apart; `fillers` empty slots keep the fields as wide as in a fuller row.
+// points apart; `fillers` empty slots keep the fields as wide as in a fuller row. When a
+// share is narrower than a field can be, the fields wrap onto more lines, fewer on each.
 class FormRow : public QWidget {
     Q_OBJECT
 

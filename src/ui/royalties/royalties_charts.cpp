@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "model/fmt.h"
 #include "model/vocab.h"
 #include "ui/kit/bar_chart.h"
+#include "ui/kit/flow_layout.h"
 #include "ui/kit/paint.h"
 
 std::optional<QColor> royaltySourceColor(const QString& source, const Theme& theme) {
@@ -52,6 +54,34 @@ int monthIndex(const Date& month) {
     return day.year() * 12 + day.month() - 1;
 }
 
+// One source of the chart's legend: its swatch and its name, placed.
+struct LegendEntry {
+    QString source;
+    QRectF swatch;
+    QRectF name;
+};
+
+// The legend's entries from `left` to `right`, placed like words in a paragraph (a new
+// line where the next would cross the right edge); a name wider than a whole line is fitted.
+std::vector<LegendEntry> placeLegend(const std::vector<QString>& sources, const QFontMetricsF& fm, double left,
+                                     double right, double swatch, double afterSwatch, int gap) {
+    QList<QSize> sizes;
+    for (const QString& source : sources)
+        sizes << QSize(int(std::ceil(swatch + afterSwatch + fm.horizontalAdvance(source))),
+                       int(std::ceil(fm.height())));
+    const QRect bounds(int(left), 0, int(right - left), 0);
+    const QList<QPoint> corners = FlowLayout::place(sizes, bounds, gap);
+    std::vector<LegendEntry> entries;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const QPointF at = corners[qsizetype(i)];
+        const double nameLeft = at.x() + swatch + afterSwatch;
+        const double nameRight = std::min(right, at.x() + sizes[qsizetype(i)].width());
+        entries.push_back({sources[i], QRectF(at.x(), at.y() + (fm.height() - swatch) / 2, swatch, swatch),
+                           QRectF(nameLeft, at.y(), std::max(0.0, nameRight - nameLeft), fm.height())});
+    }
+    return entries;
+}
+
 }  // namespace
 
 // ---- MonthlySourceChart ----
@@ -86,7 +116,6 @@ void MonthlySourceChart::paintEvent(QPaintEvent*) {
     });
     const QFont small = themed_.ui().font(10);
     const QFontMetricsF fm(small);
-    const double legendHeight = sources.empty() ? 0 : fm.height() + themed_.z(8);
     const auto colorOf = [&](const QString& source) {
         return royaltySourceColor(source, theme).value_or(theme.text2.darker(130));
     };
@@ -111,8 +140,16 @@ void MonthlySourceChart::paintEvent(QPaintEvent*) {
         for (double mark : marks) width = std::max(width, fm.horizontalAdvance(Fmt::compactMoney(mark, currency_)));
         return width;
     }();
-    const QRectF plot(markWidth + themed_.z(6), fm.height() / 2, width() - markWidth - themed_.z(6),
-                      height() - legendHeight - fm.height() * 1.6);
+    // The legend, leading-aligned at the bottom, takes as many lines as its names need.
+    const double legendLeft = markWidth + themed_.z(6);
+    std::vector<LegendEntry> legend =
+        placeLegend(sources, fm, legendLeft, width(), themed_.z(8), themed_.z(4), themed_.zi(10));
+    const double legendHeight = legend.empty() ? 0 : legend.back().name.bottom() + themed_.z(8);
+    for (LegendEntry& entry : legend) {
+        entry.swatch.translate(0, height() - legendHeight + themed_.z(8));
+        entry.name.translate(0, height() - legendHeight + themed_.z(8));
+    }
+    const QRectF plot(legendLeft, fm.height() / 2, width() - legendLeft, height() - legendHeight - fm.height() * 1.6);
     p.setFont(small);
     for (double mark : marks) {
         const double y = plot.bottom() - (mark - lo) / (hi - lo) * plot.height();
@@ -121,6 +158,10 @@ void MonthlySourceChart::paintEvent(QPaintEvent*) {
         p.setPen(theme.text2);
         p.drawText(QRectF(0, y - fm.height() / 2, markWidth, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
                    Fmt::compactMoney(mark, currency_));
+    }
+    for (const LegendEntry& entry : legend) {
+        roundedBar(p, entry.swatch, themed_.z(2), colorOf(entry.source));
+        kit::paint::fittedText(p, entry.name, Qt::AlignLeft | Qt::AlignVCenter, entry.source);
     }
     if (extents.empty()) return;
 
@@ -152,17 +193,6 @@ void MonthlySourceChart::paintEvent(QPaintEvent*) {
         p.drawText(
             QRectF(plot.left() + column * step + step / 2 - labelWidth / 2, plot.bottom() + 2, labelWidth, fm.height()),
             Qt::AlignCenter, label);
-    }
-    // Legend, leading-aligned at the bottom.
-    double x = plot.left();
-    const double y = height() - fm.height();
-    const double swatch = themed_.z(8);
-    for (const QString& source : sources) {
-        roundedBar(p, QRectF(x, y + (fm.height() - swatch) / 2, swatch, swatch), themed_.z(2), colorOf(source));
-        x += swatch + themed_.z(4);
-        const double w = fm.horizontalAdvance(source);
-        p.drawText(QRectF(x, y, w + 1, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, source);
-        x += w + themed_.z(10);
     }
 }
 

@@ -339,6 +339,11 @@ TEST_F(InspectorTest, EveryTabIsWithinReachAtEveryWidthAndZoom) {
     };
     for (double zoom : {1.0, 2.0}) {
         app().ui().setZoom(zoom);
+        settle();
+        // The row follows the zoom at once: every tab at its new size, the row just as wide.
+        for (TabButton* button : strip.buttons())
+            EXPECT_EQ(button->size(), button->sizeHint()) << zoom << " " << button->text().toStdString();
+        EXPECT_EQ(strip.widget()->width(), strip.buttons().back()->geometry().right() + 1) << zoom;
         for (int width : {360, 520, 1000}) {
             const std::string where = std::to_string(zoom) + " " + std::to_string(width);
             pane->resize(width, 900);

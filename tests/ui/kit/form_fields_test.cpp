@@ -10,6 +10,7 @@
 #include "model/fmt.h"
 #include "support/kit_fixture.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/form_parts.h"
 
 namespace {
 
@@ -117,6 +118,41 @@ TEST_F(FormFieldsTest, ADatePickerShowsTheDateAsEveryOtherDateIsShown) {
     for (int month = 1; month <= 12; ++month) {
         field.picker()->setDate(QDate(2028, month, 28));
         EXPECT_GE(text->contentsRect().width(), text->fontMetrics().horizontalAdvance(text->text())) << month;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Dated fields share a row while their pickers fit their shares and wrap onto more lines,
+// never cutting a picker or its clear button, when the row is narrow or the zoom large.
+TEST_F(FormFieldsTest, DateFieldsInARowWrapRatherThanCutThePicker) {
+    const Date day = Date::fromQDateTime(QDate(2026, 12, 13).startOfDay());
+    struct Case {
+        double zoom;
+        int width;
+        int lines;
+    };
+    for (const Case c : {Case{1, 900, 1}, Case{1, 340, 2}, Case{2, 1200, 1}, Case{2, 700, 2}, Case{2, 320, 3}}) {
+        ui().setZoom(c.zoom);
+        QList<OptionalDateField*> fields;
+        for (const char* label : {"Created", "Recorded", "Mixed"})
+            fields << new OptionalDateField(QString::fromLatin1(label), day);
+        FormRow row({fields.begin(), fields.end()});
+        row.resize(c.width, row.heightForWidth(c.width));
+        row.show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const std::string where = std::to_string(c.zoom) + " " + std::to_string(c.width);
+        QList<int> tops;
+        for (OptionalDateField* field : fields) {
+            if (!tops.contains(field->y())) tops << field->y();
+            EXPECT_TRUE(row.rect().contains(field->geometry())) << where;
+            for (QWidget* part : {static_cast<QWidget*>(field->picker()), static_cast<QWidget*>(field->clearButton())})
+                EXPECT_TRUE(field->rect().contains(QRect(part->mapTo(field, QPoint()), part->size()))) << where;
+            EXPECT_LT(field->picker()->geometry().right(), field->clearButton()->geometry().left()) << where;
+        }
+        EXPECT_EQ(tops.size(), c.lines) << where;
     }
 }
 

@@ -2,7 +2,10 @@
 // never cut mid-glyph by the rectangle's edge (at zoom 1 and 2).
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFontMetricsF>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <map>
 
 #include "support/kit_fixture.h"
@@ -126,6 +129,35 @@ TEST_F(TextFitTest, SectionTitleElidesHeadingAndSubtitleToItsWidth) {
         const std::vector<painted::Text> texts = painted::of(title);
         expectInside(texts, 0, title.width());
         for (const QString& line : lines(texts)) EXPECT_TRUE(line.endsWith(ellipsis)) << line.toStdString();
+    }
+}
+
+// A menu's choice narrower than its box shows whole; a wider one ends in "…" before the arrow.
+TEST_F(TextFitTest, ComboBoxesElideAChoiceWiderThanTheirBox) {
+    styleWithTestState();
+    for (double zoom : {1.0, 2.0}) {
+        ui().setZoom(zoom);
+        QComboBox combo;
+        combo.addItems({QStringLiteral("Last 12 Months"), QStringLiteral("All Time")});
+        const int fitting = combo.sizeHint().width();
+        for (const int width : {fitting, fitting - int(40 * zoom)}) {
+            SCOPED_TRACE(testing::Message() << width << " wide at zoom " << zoom);
+            combo.resize(width, combo.sizeHint().height());
+            QStyleOptionComboBox option;
+            option.initFrom(&combo);
+            const QRect field =
+                combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+            const std::vector<painted::Text> texts = painted::of(combo);
+            expectInside(texts, field.left(), field.right() + 1);
+            const std::vector<QString> shown = lines(texts);
+            ASSERT_EQ(shown.size(), 1u) << painted::joined(texts);
+            if (width == fitting) {
+                EXPECT_EQ(shown[0], QStringLiteral("Last 12 Months"));
+            } else {
+                EXPECT_TRUE(shown[0].endsWith(ellipsis)) << shown[0].toStdString();
+                EXPECT_GT(shown[0].size(), 3) << "the room shows more than the ellipsis";
+            }
+        }
     }
 }
 
