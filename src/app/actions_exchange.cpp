@@ -319,4 +319,3 @@ void Actions::exportCatalogReport() {
                QStringLiteral("Cadenzo Catalog Report ") + stamp() + QStringLiteral(".pdf"), kPdf,
                [](const QString& name) { return QStringLiteral("Catalog report created — ") + name; }});
 }
-

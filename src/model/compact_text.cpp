@@ -64,7 +64,8 @@ const Block* makeHex(QStringView text) {
     char* out = writable(block);
     std::memset(out, 0, storageBytes(Block::hex, text.size()));
     for (qsizetype i = 0; i < text.size(); ++i)
-        out[i / 2] = char(static_cast<unsigned char>(out[i / 2]) | (hexValue(text[i].unicode()) << (i % 2 == 0 ? 4 : 0)));
+        out[i / 2] =
+            char(static_cast<unsigned char>(out[i / 2]) | (hexValue(text[i].unicode()) << (i % 2 == 0 ? 4 : 0)));
     return block;
 }
 

@@ -78,9 +78,7 @@ public:
     CompactText& operator=(const QString& text) { return *this = CompactText(text); }
     CompactText& operator=(QLatin1StringView text) { return *this = CompactText(text); }
     // UTF-8; a null pointer (`= {}`) empties the text.
-    CompactText& operator=(const char* utf8) {
-        return *this = utf8 ? fromUtf8(std::string_view(utf8)) : CompactText();
-    }
+    CompactText& operator=(const char* utf8) { return *this = utf8 ? fromUtf8(std::string_view(utf8)) : CompactText(); }
 
     // The text of UTF-8 bytes (invalid sequences become U+FFFD, as QString::fromUtf8).
     static CompactText fromUtf8(std::string_view utf8);
@@ -156,10 +154,10 @@ public:
     CompactText& operator+=(QLatin1StringView text) { return *this = toQString() + text; }
 
     // QString's reading members, on the text as a QString.
-#define CADENZO_TEXT_AS_QSTRING(name)                        \
-    template <class... A>                                    \
-    auto name(A&&... a) const {                              \
-        return toQString().name(std::forward<A>(a)...);      \
+#define CADENZO_TEXT_AS_QSTRING(name)                   \
+    template <class... A>                               \
+    auto name(A&&... a) const {                         \
+        return toQString().name(std::forward<A>(a)...); \
     }
     CADENZO_TEXT_AS_QSTRING(contains)
     CADENZO_TEXT_AS_QSTRING(startsWith)

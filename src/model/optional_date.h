@@ -14,7 +14,7 @@
 class OptionalDate {
 public:
     constexpr OptionalDate() noexcept : value_{std::bit_cast<double>(kNone)} {}
-    constexpr OptionalDate(std::nullopt_t) noexcept : OptionalDate() {}  // NOLINT
+    constexpr OptionalDate(std::nullopt_t) noexcept : OptionalDate() {}         // NOLINT
     constexpr OptionalDate(const Date& date) noexcept : value_(admit(date)) {}  // NOLINT
     constexpr explicit OptionalDate(const std::optional<Date>& date) noexcept
         : value_(date ? admit(*date) : Date{std::bit_cast<double>(kNone)}) {}

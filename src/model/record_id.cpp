@@ -41,7 +41,9 @@ bool parseUuid(qsizetype size, Unit unit, unsigned char* out) {
 
 RecordId::RecordId(QStringView text) {
     std::memset(raw_, 0, sizeof raw_);
-    if (parseUuid(text.size(), [&](qsizetype i) { return text[i].unicode(); }, raw_)) return;
+    if (parseUuid(
+            text.size(), [&](qsizetype i) { return text[i].unicode(); }, raw_))
+        return;
     std::memset(raw_, 0, sizeof raw_);
     new (raw_) CompactText(text);
 }
@@ -147,7 +149,9 @@ std::size_t RecordId::hash(std::size_t seed) const noexcept {
 bool operator==(const RecordId& a, QStringView b) noexcept {
     if (a.isUuid()) {
         unsigned char bytes[16];
-        if (!parseUuid(b.size(), [&](qsizetype i) { return b[i].unicode(); }, bytes)) return false;
+        if (!parseUuid(
+                b.size(), [&](qsizetype i) { return b[i].unicode(); }, bytes))
+            return false;
         return std::memcmp(bytes, a.raw_, 16) == 0;
     }
     return a.text() == b;

@@ -11,10 +11,9 @@ CatalogSnapshotPtr CatalogSnapshot::of(RecordSet records, qint64 revision) {
     RecordTuple<SharedList> lists;
     forEachRecordType(
         [&]<class R>() { lists.get<R>() = std::make_shared<const RecordList<R>>(std::move(records.get<R>())); });
-    auto index = std::make_shared<const CatalogIndex>(*lists.get<Song>(), *lists.get<Credit>(), *lists.get<Release>(),
-                                                      *lists.get<ReleaseTrack>(), *lists.get<SampleClearance>(),
-                                                      *lists.get<SyncDeal>(), *lists.get<RoyaltyEntry>(),
-                                                      *lists.get<FileLink>());
+    auto index = std::make_shared<const CatalogIndex>(
+        *lists.get<Song>(), *lists.get<Credit>(), *lists.get<Release>(), *lists.get<ReleaseTrack>(),
+        *lists.get<SampleClearance>(), *lists.get<SyncDeal>(), *lists.get<RoyaltyEntry>(), *lists.get<FileLink>());
     auto earnings = Earnings::of(*lists.get<RoyaltyEntry>(), Prefs::currency());
     return CatalogSnapshotPtr(new CatalogSnapshot(std::move(lists), std::move(index), std::move(earnings), revision));
 }

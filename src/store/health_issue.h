@@ -85,8 +85,8 @@ using HealthBySong = QHash<QString, HealthIssues>;
 int healthScoreOf(const HealthIssues& issues);
 
 // One song's health in 16 bytes: for each kind of problem, whether the song has it and
-// how severe it is, and how many issues of each severity it has. What is kept for every song of the catalogue; the issues with their
-// titles and details are made again when they are shown.
+// how severe it is, and how many issues of each severity it has. What is kept for every song of the catalogue; the
+// issues with their titles and details are made again when they are shown.
 class HealthSummary {
 public:
     using Severity = HealthIssue::Severity;

@@ -10,7 +10,6 @@ namespace SampleData {
 
 namespace {
 
-
 struct ReleaseSeed {
     const char* title;
     const char* type;

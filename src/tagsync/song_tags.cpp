@@ -17,7 +17,6 @@ namespace SongTags {
 
 namespace {
 
-
 QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
 
 QString quotedLine(const Row& row, const QString& before, const QString& after) {

@@ -23,9 +23,7 @@ public:
     const RecordList<Credit>& credits() const override { return lists_.get<Credit>().of(creditList); }
     const RecordList<Release>& releases() const override { return lists_.get<Release>().of(releaseList); }
     const RecordList<ReleaseTrack>& tracks() const override { return lists_.get<ReleaseTrack>().of(trackList); }
-    const RecordList<SampleClearance>& samples() const override {
-        return lists_.get<SampleClearance>().of(sampleList);
-    }
+    const RecordList<SampleClearance>& samples() const override { return lists_.get<SampleClearance>().of(sampleList); }
     const RecordList<SyncDeal>& syncDeals() const override { return lists_.get<SyncDeal>().of(dealList); }
     const RecordList<RoyaltyEntry>& royalties() const override { return lists_.get<RoyaltyEntry>().of(royaltyList); }
     const RecordList<FileLink>& files() const override { return lists_.get<FileLink>().of(fileList); }

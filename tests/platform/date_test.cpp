@@ -1,10 +1,10 @@
+#include "platform/date.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <cmath>
 #include <limits>
-
-#include "platform/date.h"
 
 TEST(Date, RoundTripsThroughQDateTimeAtMillisecondPrecision) {
     const Date d = Date::fromSeconds(1700000000.25);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/sha256.h"
+
+#include <gtest/gtest.h>
 
 TEST(Sha256, KnownDigestsAndIncrementalUpdates) {
     EXPECT_EQ(Sha256::hex("", 0), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");

@@ -27,7 +27,6 @@
 #include <functional>
 #include <memory>
 
-#include "support/bench_teardown.h"
 #include "app/app_shell.h"
 #include "app/core/silent_services.h"
 #include "audio/reader/bench_files.h"
@@ -39,6 +38,7 @@
 #include "model/song.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
+#include "support/bench_teardown.h"
 #include "ui/filetags/file_tags_tab.h"
 #include "ui/filetags/tag_preview_sheet.h"
 #include "ui/kit/audio_output.h"

@@ -67,7 +67,8 @@ const bool makeCatalogueRegistered = [] {
         const QString folder = qEnvironmentVariable(kMakeCatalogueIn);
         for (auto _ : state) {
             CatalogStore store(folder);
-            store.bundles().insert(benchdata::makeCatalogue(kSongs, QFileInfo(folder).dir().filePath(QStringLiteral("files"))));
+            store.bundles().insert(
+                benchdata::makeCatalogue(kSongs, QFileInfo(folder).dir().filePath(QStringLiteral("files"))));
         }
     })->Iterations(1);
     return true;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "model/record_id.h"
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
 #include "app/core/coalescer.h"
+#include "model/record_id.h"
 
 class CatalogStore;
 struct StoreChange;

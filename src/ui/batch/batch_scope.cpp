@@ -101,8 +101,6 @@ QString countLine(size_t count) {
            QStringLiteral(" will be checked");
 }
 
-QString listLine(const Song& song) {
-    return QStringLiteral("• ") + song.titleWithVersion();
-}
+QString listLine(const Song& song) { return QStringLiteral("• ") + song.titleWithVersion(); }
 
 }  // namespace BatchScope

@@ -35,8 +35,8 @@ CodeField::CodeField(InspectorDraft& draft, const QString& label, const QString&
     });
 }
 
-LabeledField* textField(InspectorDraft& draft, const QString& label, const QString& placeholder, CompactText Song::*field,
-                        QWidget* parent) {
+LabeledField* textField(InspectorDraft& draft, const QString& label, const QString& placeholder,
+                        CompactText Song::*field, QWidget* parent) {
     auto* edit = new CadenzoTextField(placeholder);
     Bind::text(edit, draft, field);
     return new LabeledField(label, edit, parent);

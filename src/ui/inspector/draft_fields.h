@@ -37,5 +37,5 @@ private:
 };
 
 // A plain text field of the draft's song under a caption.
-LabeledField* textField(InspectorDraft& draft, const QString& label, const QString& placeholder, CompactText Song::*field,
-                        QWidget* parent = nullptr);
+LabeledField* textField(InspectorDraft& draft, const QString& label, const QString& placeholder,
+                        CompactText Song::*field, QWidget* parent = nullptr);

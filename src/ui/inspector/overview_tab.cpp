@@ -26,7 +26,8 @@
 
 namespace {
 
-CadenzoPicker* picker(InspectorDraft& draft, const QString& label, const QStringList& options, CompactText Song::*field) {
+CadenzoPicker* picker(InspectorDraft& draft, const QString& label, const QStringList& options,
+                      CompactText Song::*field) {
     auto* p = new CadenzoPicker(label, options);
     Bind::picker(p, draft, field);
     return p;

@@ -27,9 +27,7 @@ GlassPanel* glass(QWidget* content, double radius) {
 }
 
 // The pane registered to stand beside the table, else an empty one.
-QWidget* paneBeside(AppContext& app, const PaneFactory* pane) {
-    return pane ? pane->make(app, nullptr) : new QWidget;
-}
+QWidget* paneBeside(AppContext& app, const PaneFactory* pane) { return pane ? pane->make(app, nullptr) : new QWidget; }
 
 }  // namespace
 

@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "support/bench_teardown.h"
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/silent_services.h"
@@ -25,6 +24,7 @@
 #include "app/main_window.h"
 #include "store/catalog_bench_data.h"
 #include "store/catalog_store.h"
+#include "support/bench_teardown.h"
 #include "ui/inspector/inspector_ui.h"
 #include "ui/inspector/records/deal_editor.h"
 #include "ui/inspector/records/inspector_tabs.h"

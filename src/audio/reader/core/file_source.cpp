@@ -118,8 +118,8 @@ QByteArray FileSource::readOn(const QByteArray& held, uint64_t offset, int64_t l
     if (wanted <= held.size()) return held;  // the file ends within what is held
     QByteArray out(static_cast<qsizetype>(wanted), Qt::Uninitialized);
     std::memcpy(out.data(), held.constData(), static_cast<size_t>(held.size()));
-    const int64_t done = readUpTo(out.data() + held.size(), offset + static_cast<uint64_t>(held.size()),
-                                  wanted - held.size());
+    const int64_t done =
+        readUpTo(out.data() + held.size(), offset + static_cast<uint64_t>(held.size()), wanted - held.size());
     if (done <= 0) return held;
     out.truncate(static_cast<qsizetype>(held.size() + done));
     return out;

@@ -52,9 +52,7 @@ QString dealLicensee(const SyncDeal& deal) {
 
 QString dealTerms(const SyncDeal& deal) { return deal.territory + dot + deal.term + dot + deal.rights; }
 
-QString songWithVersion(const Song& song) {
-    return song.titleWithVersion();
-}
+QString songWithVersion(const Song& song) { return song.titleWithVersion(); }
 
 QString royaltySource(const RoyaltyEntry& line) { return line.source + dot + line.payer; }
 

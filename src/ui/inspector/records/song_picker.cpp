@@ -43,9 +43,7 @@ std::vector<qint32> SongPickerModel::order(const RecordList<Song>& list) {
     return positions;
 }
 
-QString SongPickerModel::entryText(const Song& song) {
-    return song.titleWithVersion();
-}
+QString SongPickerModel::entryText(const Song& song) { return song.titleWithVersion(); }
 
 QString SongPickerModel::noneText(bool allowNone) {
     return allowNone ? QStringLiteral("Unassigned") : QStringLiteral("Choose a song\u2026");
