@@ -4,17 +4,9 @@
 #include <cstring>
 #include <limits>
 
-// The hot loops are written on vector types. On x86-64 they are built twice, for the
-// baseline and for AVX2/FMA machines, and the loader picks the one the processor runs.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define LOUDNESS_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define LOUDNESS_CLONES
-#endif
-#define ALWAYS_INLINE inline __attribute__((always_inline))
+#include "platform/vector_clones.h"
 
-// The vector helpers below are always inlined into their callers, so their vector return
-// values never cross a function boundary and the ABI note does not apply.
+// Vector values pass only between inlined helpers (VECTOR_INLINE).
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace loudness_kernels {
@@ -25,19 +17,19 @@ typedef float Floats8 __attribute__((vector_size(32)));
 typedef int Ints8 __attribute__((vector_size(32)));
 typedef double Doubles2 __attribute__((vector_size(16)));
 
-ALWAYS_INLINE Floats8 load8(const float* p) {
+VECTOR_INLINE Floats8 load8(const float* p) {
     Floats8 v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-ALWAYS_INLINE Floats8 abs8(const Floats8& v) {
+VECTOR_INLINE Floats8 abs8(const Floats8& v) {
     return reinterpret_cast<Floats8>(reinterpret_cast<Ints8>(v) & 0x7fffffff);
 }
 
-ALWAYS_INLINE Floats8 max8(const Floats8& a, const Floats8& b) { return a > b ? a : b; }
+VECTOR_INLINE Floats8 max8(const Floats8& a, const Floats8& b) { return a > b ? a : b; }
 
-ALWAYS_INLINE float horizontalMax(const Floats8& v) {
+VECTOR_INLINE float horizontalMax(const Floats8& v) {
     float m = v[0];
     for (int i = 1; i < 8; ++i) m = v[i] > m ? v[i] : m;
     return m;
@@ -56,7 +48,7 @@ constexpr int kCentralLast = 32;
 constexpr double kRoundingMargin = 1e-4;
 
 // Zeroes the lanes of outputs past the end of the input.
-ALWAYS_INLINE void maskInvalid(Floats8& lo, Floats8& hi, int valid) {
+VECTOR_INLINE void maskInvalid(Floats8& lo, Floats8& hi, int valid) {
     if (valid >= kChunk) return;
     const Ints8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
     lo = reinterpret_cast<Floats8>(reinterpret_cast<Ints8>(lo) & (lane < valid));
@@ -66,7 +58,7 @@ ALWAYS_INLINE void maskInvalid(Floats8& lo, Floats8& hi, int valid) {
 // Outputs i ... i+15 of every phase over the taps [First, Last), each summed in tap order:
 // lo[p] holds outputs 0-7, hi[p] outputs 8-15.
 template <int Phases, int First, int Last>
-ALWAYS_INLINE void correlate16(const float* base, const float* filters, Floats8 (&lo)[Phases], Floats8 (&hi)[Phases]) {
+VECTOR_INLINE void correlate16(const float* base, const float* filters, Floats8 (&lo)[Phases], Floats8 (&hi)[Phases]) {
     for (int p = 0; p < Phases; ++p) lo[p] = hi[p] = Floats8{};
     for (int k = First; k < Last; ++k) {
         const Floats8 a = load8(base + k);
@@ -82,7 +74,7 @@ ALWAYS_INLINE void correlate16(const float* base, const float* filters, Floats8 
 
 // The largest |output| of the chunk.
 template <int Phases>
-ALWAYS_INLINE float peakOf16(const float* base, const float* filters, int valid) {
+VECTOR_INLINE float peakOf16(const float* base, const float* filters, int valid) {
     Floats8 lo[Phases], hi[Phases];
     correlate16<Phases, 0, kPhaseTaps>(base, filters, lo, hi);
     Floats8 peakLo = {}, peakHi = {};
@@ -98,7 +90,7 @@ ALWAYS_INLINE float peakOf16(const float* base, const float* filters, int valid)
 // A bound on |output| of the chunk from the central taps alone: |central sum| plus the
 // largest input magnitude times the weight of the other taps.
 template <int Phases>
-ALWAYS_INLINE float centralBoundOf16(const float* base, const float* filters, int valid, float inputPeak,
+VECTOR_INLINE float centralBoundOf16(const float* base, const float* filters, int valid, float inputPeak,
                                      const PhaseBounds& bounds) {
     Floats8 lo[Phases], hi[Phases];
     correlate16<Phases, kCentralFirst, kCentralLast>(base, filters, lo, hi);
@@ -114,14 +106,14 @@ ALWAYS_INLINE float centralBoundOf16(const float* base, const float* filters, in
 }
 
 // Largest |x| of the 63 inputs that the chunk's outputs read.
-ALWAYS_INLINE float windowPeak(const float* base) {
+VECTOR_INLINE float windowPeak(const float* base) {
     Floats8 m = abs8(load8(base + 55));
     for (int k = 0; k < 56; k += 8) m = max8(m, abs8(load8(base + k)));
     return horizontalMax(m);
 }
 
 template <int Phases>
-ALWAYS_INLINE float chunkPeak(const float* base, const float* filters, int valid, const PhaseBounds& bounds,
+VECTOR_INLINE float chunkPeak(const float* base, const float* filters, int valid, const PhaseBounds& bounds,
                               double wholeBound, float peak) {
     const float inputPeak = windowPeak(base);
     if (double(inputPeak) * wholeBound <= double(peak)) return peak;
@@ -131,7 +123,7 @@ ALWAYS_INLINE float chunkPeak(const float* base, const float* filters, int valid
 }
 
 template <int Phases>
-ALWAYS_INLINE float oversampledPeakFor(const float* x, int64_t n, const float* filters, const PhaseBounds& bounds,
+VECTOR_INLINE float oversampledPeakFor(const float* x, int64_t n, const float* filters, const PhaseBounds& bounds,
                                        float peak) {
     double wholeBound = 0;
     for (int p = 0; p < Phases; ++p) wholeBound = std::max(wholeBound, bounds.whole[size_t(p)]);
@@ -147,19 +139,19 @@ ALWAYS_INLINE float oversampledPeakFor(const float* x, int64_t n, const float* f
     return peak;
 }
 
-LOUDNESS_CLONES float oversampledPeak4(const float* x, int64_t n, const float* filters, const PhaseBounds& bounds,
+VECTOR_CLONES float oversampledPeak4(const float* x, int64_t n, const float* filters, const PhaseBounds& bounds,
                                        float peak) {
     return oversampledPeakFor<4>(x, n, filters, bounds, peak);
 }
 
-LOUDNESS_CLONES float oversampledPeak2(const float* x, int64_t n, const float* filters, const PhaseBounds& bounds,
+VECTOR_CLONES float oversampledPeak2(const float* x, int64_t n, const float* filters, const PhaseBounds& bounds,
                                        float peak) {
     return oversampledPeakFor<2>(x, n, filters, bounds, peak);
 }
 
 }  // namespace
 
-LOUDNESS_CLONES float maxMagnitude(const float* x, int64_t n) {
+VECTOR_CLONES float maxMagnitude(const float* x, int64_t n) {
     Floats8 peak = {};
     int64_t i = 0;
     for (; i + 8 <= n; i += 8) peak = max8(peak, abs8(load8(x + i)));
@@ -213,7 +205,7 @@ struct Cascade {
 
     // The feed-forward terms first, then the older feedback term, the newest last: the chain
     // from one output to the next is a single multiply-add, and to the one after two.
-    ALWAYS_INLINE T step(const Coefficients& c, T in) {
+    VECTOR_INLINE T step(const Coefficients& c, T in) {
         const T u = (((c[0] * in + c[1] * x1) + c[2] * x2) - c[4] * u2) - c[3] * u1;
         const T y = (((c[5] * u + c[6] * u1) + c[7] * u2) - c[9] * y2) - c[8] * y1;
         x2 = x1;
@@ -228,7 +220,7 @@ struct Cascade {
 
 }  // namespace
 
-LOUDNESS_CLONES double kWeightedEnergy(const float* x, int64_t n, const Coefficients& coefficients,
+VECTOR_CLONES double kWeightedEnergy(const float* x, int64_t n, const Coefficients& coefficients,
                                        BiquadState& state) {
     const Coefficients c = coefficients;
     Cascade<double> f{state[0], state[1], state[2], state[3], state[4], state[5]};
@@ -241,7 +233,7 @@ LOUDNESS_CLONES double kWeightedEnergy(const float* x, int64_t n, const Coeffici
     return energy;
 }
 
-LOUDNESS_CLONES void kWeightedEnergyPair(const float* x0, const float* x1, int64_t n, const Coefficients& coefficients,
+VECTOR_CLONES void kWeightedEnergyPair(const float* x0, const float* x1, int64_t n, const Coefficients& coefficients,
                                          BiquadState& state0, BiquadState& state1, double& energy0, double& energy1) {
     const Coefficients c = coefficients;
     const auto pair = [&](int k) { return Doubles2{state0[size_t(k)], state1[size_t(k)]}; };

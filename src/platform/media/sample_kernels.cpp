@@ -3,16 +3,9 @@
 #include <bit>
 #include <cstring>
 
-// Built twice on x86-64, for the baseline and for AVX2/FMA machines; the loader picks.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define SAMPLE_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define SAMPLE_CLONES
-#endif
-#define SAMPLE_INLINE inline __attribute__((always_inline))
+#include "platform/vector_clones.h"
 
-// The vector helpers below are always inlined into their callers, so their vector return
-// values never cross a function boundary and the ABI note does not apply.
+// Vector values pass only between inlined helpers (VECTOR_INLINE).
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace sample_kernels {
@@ -31,18 +24,18 @@ constexpr int32_t kMax24 = 8388607;
 constexpr int32_t kMin24 = -8388608;
 
 template <typename Vector, typename T>
-SAMPLE_INLINE Vector loadLanes(const T* p) {
+VECTOR_INLINE Vector loadLanes(const T* p) {
     Vector v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
 template <typename Vector, typename T>
-SAMPLE_INLINE void storeLanes(T* p, const Vector& v) {
+VECTOR_INLINE void storeLanes(T* p, const Vector& v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-SAMPLE_INLINE int32_t roundTo24(float v) {
+VECTOR_INLINE int32_t roundTo24(float v) {
     float x = v == v ? v * kTo24 : 0.0f;
     x = x < float(kMin24) ? float(kMin24) : (x > float(kMax24) ? float(kMax24) : x);
     const auto t = int32_t(x);  // toward zero; in range after the clip
@@ -50,7 +43,7 @@ SAMPLE_INLINE int32_t roundTo24(float v) {
     return t + (rest >= 0.5f ? 1 : 0) - (rest <= -0.5f ? 1 : 0);
 }
 
-SAMPLE_INLINE int32_t int32Rounded24(int32_t v) {
+VECTOR_INLINE int32_t int32Rounded24(int32_t v) {
     // v / 256 to the nearest, halves away from zero, without overflowing near the top.
     const int32_t code = (v >> 8) + (((v & 0xFF) + 128 - (v < 0 ? 1 : 0)) >> 8);
     return code > kMax24 ? kMax24 : code;
@@ -58,13 +51,13 @@ SAMPLE_INLINE int32_t int32Rounded24(int32_t v) {
 
 // Eight samples of one channel from interleaved stereo: every other word of the sixteen from
 // `in`. The last word read is the other channel's, so the caller stops a frame early.
-SAMPLE_INLINE Ints8 everyOther(const int32_t* in) {
+VECTOR_INLINE Ints8 everyOther(const int32_t* in) {
     return __builtin_shufflevector(loadLanes<Ints8>(in), loadLanes<Ints8>(in + kLanes), 0, 2, 4, 6, 8, 10, 12, 14);
 }
 
 }  // namespace
 
-SAMPLE_CLONES void int16ToFloat(const int16_t* in, std::ptrdiff_t stride, int64_t count, float* out) {
+VECTOR_CLONES void int16ToFloat(const int16_t* in, std::ptrdiff_t stride, int64_t count, float* out) {
     int64_t i = 0;
     if (stride == 1)
         for (; i + kLanes <= count; i += kLanes)
@@ -74,7 +67,7 @@ SAMPLE_CLONES void int16ToFloat(const int16_t* in, std::ptrdiff_t stride, int64_
     for (; i < count; ++i) out[i] = float(in[i * stride]) * kFromInt16;
 }
 
-SAMPLE_CLONES void int32ToFloat(const int32_t* in, std::ptrdiff_t stride, int64_t count, float* out) {
+VECTOR_CLONES void int32ToFloat(const int32_t* in, std::ptrdiff_t stride, int64_t count, float* out) {
     int64_t i = 0;
     if (stride == 1)
         for (; i + kLanes <= count; i += kLanes)
@@ -85,7 +78,7 @@ SAMPLE_CLONES void int32ToFloat(const int32_t* in, std::ptrdiff_t stride, int64_
     for (; i < count; ++i) out[i] = float(in[i * stride]) * kFromInt32;
 }
 
-SAMPLE_CLONES void int16ToInt32(const int16_t* in, std::ptrdiff_t stride, int64_t count, int32_t* out) {
+VECTOR_CLONES void int16ToInt32(const int16_t* in, std::ptrdiff_t stride, int64_t count, int32_t* out) {
     int64_t i = 0;
     if (stride == 1)
         for (; i + kLanes <= count; i += kLanes)
@@ -93,7 +86,7 @@ SAMPLE_CLONES void int16ToInt32(const int16_t* in, std::ptrdiff_t stride, int64_
     for (; i < count; ++i) out[i] = int32_t(uint32_t(int32_t(in[i * stride])) << 16);
 }
 
-SAMPLE_CLONES void int32ToInt32(const int32_t* in, std::ptrdiff_t stride, int64_t count, int32_t* out) {
+VECTOR_CLONES void int32ToInt32(const int32_t* in, std::ptrdiff_t stride, int64_t count, int32_t* out) {
     if (stride == 1) {
         std::memcpy(out, in, size_t(count) * sizeof(int32_t));
         return;
@@ -104,7 +97,7 @@ SAMPLE_CLONES void int32ToInt32(const int32_t* in, std::ptrdiff_t stride, int64_
     for (; i < count; ++i) out[i] = in[i * stride];
 }
 
-SAMPLE_CLONES void floatTo24(const float* in, int64_t count, int32_t* out) {
+VECTOR_CLONES void floatTo24(const float* in, int64_t count, int32_t* out) {
     int64_t i = 0;
     const Floats8 low = Floats8{} + float(kMin24);
     const Floats8 high = Floats8{} + float(kMax24);
@@ -123,7 +116,7 @@ SAMPLE_CLONES void floatTo24(const float* in, int64_t count, int32_t* out) {
     for (; i < count; ++i) out[i] = roundTo24(in[i]);
 }
 
-SAMPLE_CLONES void int32To24(const int32_t* in, int64_t count, int32_t* out) {
+VECTOR_CLONES void int32To24(const int32_t* in, int64_t count, int32_t* out) {
     int64_t i = 0;
     for (; i + kLanes <= count; i += kLanes) {
         const Ints8 v = loadLanes<Ints8>(in + i);
@@ -135,7 +128,7 @@ SAMPLE_CLONES void int32To24(const int32_t* in, int64_t count, int32_t* out) {
     for (; i < count; ++i) out[i] = int32Rounded24(in[i]);
 }
 
-SAMPLE_CLONES void pack24(const int32_t* const* planes, int channels, int64_t frames, unsigned char* out) {
+VECTOR_CLONES void pack24(const int32_t* const* planes, int channels, int64_t frames, unsigned char* out) {
     static_assert(std::endian::native == std::endian::little, "samples are stored as little-endian words");
     const auto put = [&out](int32_t code) {
         std::memcpy(out, &code, sizeof code);
