@@ -64,14 +64,6 @@ const KnownFailure knownFailures[] = {
     {"Royalties", 2.0, "MonthlySourceChart", "royalties: the chart's legend runs past its right edge"},
     {"Royalties", 2.0, "QComboBox in RoyaltiesScreen",
      "royalties: the period and source menus are narrower than their texts"},
-    {"Copyright Prep", 0, "in ValidationStep",
-     "registration: the validation lines are 7 px high, their symbols and texts cut"},
-    {"Copyright Prep", 2.0, "in TypeChooser", "registration: the type cards' texts are cut"},
-    {"Copyright Prep", 2.0, "in PickStep", "registration: the pick step's buttons and list are cut"},
-    {"Copyright Prep", 2.0, "in FeeStep", "registration: the fee rows' texts are cut"},
-    {"Copyright Prep", 2.0, "in FilingStep", "registration: the filing lines' texts are cut"},
-    {"Copyright Prep", 2.0, "in ExportStep", "registration: the export step's texts are cut"},
-    {"Copyright Prep", 2.0, "in PanelHost in RegistrationScreen", "registration: the step titles and sources are cut"},
 };
 
 // The widget a fault is about: its text up to what is wrong with it.
