@@ -4,13 +4,17 @@
 // shortened with "…", and every list with rows must show two of them (see layout_faults.h).
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QDialog>
+#include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/core/app_context.h"
 #include "app/core/app_state.h"
@@ -180,6 +184,45 @@ TEST_F(WindowGeometry, EveryScreenIsWholeAtBothZoomsInBothWindowSizesAndThemes) 
         else
             ADD_FAILURE() << "now whole, delete its known failure: " << known.screen << ", zoom " << known.zoom << ": "
                           << known.control;
+    }
+}
+
+// A list that scrolls per row (its bar counts rows) reaches a row in view when the steps
+// left bring it to the top of the view and it fits there.
+struct RowListCase {
+    const char* what;
+    std::vector<int> rowHeights;  // stacked from the top of the view
+    int barMaximum;               // steps left from the top
+    bool whole;
+};
+
+TEST(WindowGeometryRule, AListThatScrollsPerRowReachesWhatItsStepsBringToTheTop) {
+    constexpr int viewHeight = 150;
+    const RowListCase cases[] = {
+        {"the last row comes to the top", {60, 60, 60}, 2, true},
+        {"the list shows all it scrolls to", {60, 60}, 0, true},
+        {"the list at its end cuts its last row", {60, 60, 60}, 0, false},
+        {"too few steps for the rows in view", {60, 60, 60, 60}, 1, false},
+        {"a row taller than the view", {60, 200}, 1, false},
+    };
+    for (const RowListCase& c : cases) {
+        QWidget window;
+        window.resize(300, viewHeight);
+        QAbstractScrollArea area(&window);
+        area.setFrameShape(QFrame::NoFrame);
+        area.setGeometry(0, 0, 300, viewHeight);
+        area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area.setProperty("scrollsPerRow", true);
+        area.verticalScrollBar()->setRange(0, c.barMaximum);
+        int top = 0;
+        for (const int height : c.rowHeights) {
+            auto* row = new QLabel(QStringLiteral("Row"), area.viewport());
+            row->setGeometry(0, top, 100, height);
+            top += height;
+        }
+        window.show();
+        const QStringList faults = LayoutFaults::of(window);
+        EXPECT_EQ(faults.isEmpty(), c.whole) << c.what << ": " << qPrintable(faults.join(QStringLiteral("; ")));
     }
 }
 
