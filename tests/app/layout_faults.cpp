@@ -21,8 +21,10 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace LayoutFaults {
 
@@ -190,14 +192,34 @@ const QAbstractScrollArea* scrollAreaOfViewport(const QWidget& widget) {
     return area && area->viewport() == &widget ? area : nullptr;
 }
 
-// The part of a viewport's coordinates its scroll bars can bring into view.
-QRect scrollableExtent(const QAbstractScrollArea& area) {
+bool scrollsPerRow(const QAbstractScrollArea& area) { return area.property("scrollsPerRow").toBool(); }
+
+// How far up `row`, one of the rows in view of a list that scrolls per row, can move:
+// each step down brings the next row to the top, so the row comes to the top when the
+// steps left reach it; else the row the last step brings there is as far as it goes.
+int rowSteppingShift(const QAbstractScrollArea& area, const QWidget& row) {
+    const QScrollBar* v = area.verticalScrollBar();
+    const int stepsLeft = area.verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : v->maximum() - v->value();
+    std::vector<int> tops;
+    for (const QWidget* shown : area.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (shown->isVisible()) tops.push_back(shown->y());
+    if (tops.empty() || stepsLeft <= 0) return 0;
+    std::sort(tops.begin(), tops.end());
+    const auto place = std::lower_bound(tops.begin(), tops.end(), row.y()) - tops.begin();
+    return tops[size_t(std::min<qsizetype>(place, stepsLeft))] - tops.front();
+}
+
+// The part of a viewport's coordinates its scroll bars can bring into view, for its child
+// `row` (in a list that scrolls per row, what the row can be brought to).
+QRect scrollableExtent(const QAbstractScrollArea& area, const QWidget& row) {
     QRect extent = area.viewport()->rect();
     const QScrollBar* h = area.horizontalScrollBar();
     const QScrollBar* v = area.verticalScrollBar();
     if (area.horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         extent.adjust(-h->value() + h->minimum(), 0, h->maximum() - h->value(), 0);
-    if (area.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+    if (scrollsPerRow(area))
+        extent.translate(0, rowSteppingShift(area, row));
+    else if (area.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         extent.adjust(0, -v->value() + v->minimum(), 0, v->maximum() - v->value());
     return extent;
 }
@@ -214,7 +236,7 @@ void unreachable(QWidget& widget, QWidget& window, QStringList& faults) {
          child = parent, parent = parent->parentWidget()) {
         rect.translate(child->pos());
         if (const QAbstractScrollArea* area = scrollAreaOfViewport(*parent)) {
-            const QRect extent = scrollableExtent(*area);
+            const QRect extent = scrollableExtent(*area, *child);
             if (!inside(extent, rect)) {
                 faults << describe(widget) + QStringLiteral(" lies outside what ") + describe(*area) +
                               QStringLiteral(" scrolls into view (") + pixels(rect) + QStringLiteral(" in ") +

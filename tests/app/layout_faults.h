@@ -9,7 +9,11 @@ class QWidget;
 // fault, each naming the widget (class, object name or text, and the screen class around it)
 // and why:
 // - a control that lies outside the window, or outside the part of a scroll area that
-//   scrolls into view (a scroll bar switched off scrolls nothing);
+//   scrolls into view (a scroll bar switched off scrolls nothing). A scroll area whose
+//   `scrollsPerRow` property is true builds only the rows in view, as the viewport's
+//   children stacked from its top, and its vertical bar counts rows: each step down
+//   brings the next row to the top, so a row in view is whole when the steps left bring
+//   it to the top and it fits there (a row taller than the view is cut);
 // - a text a widget draws that does not fit where it is drawn (cut by the widget's edge or
 //   the painter's clip) instead of being shortened with "…"; the texts of editable fields
 //   and of item views' rows are theirs to scroll and elide, and are not looked at;

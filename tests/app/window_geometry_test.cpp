@@ -4,13 +4,15 @@
 // shortened with "…", and every list with rows must show two of them (see layout_faults.h).
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QDialog>
+#include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
-#include <cstdio>
-#include <iterator>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/core/app_context.h"
 #include "app/core/app_state.h"
@@ -44,43 +46,6 @@ struct Case {
                QStringLiteral(", ") + theme;
     }
 };
-
-// Controls that are not whole today, for faults being mended in their own folders. Each
-// entry names the screen, the zoom (0: both) and the control, as the start of a fault names
-// it; it covers that control's faults in every window size and theme. A fault no entry
-// covers fails the test, and so does an entry that covers nothing any more: delete it once
-// its mend has landed.
-struct KnownFailure {
-    const char* screen;
-    double zoom;
-    const char* control;
-    const char* mend;
-};
-const KnownFailure knownFailures[] = {
-    {"Copyright Prep", 0, "in ValidationStep",
-     "registration: the validation lines are 7 px high, their symbols and texts cut"},
-    {"Copyright Prep", 2.0, "in TypeChooser", "registration: the type cards' texts are cut"},
-    {"Copyright Prep", 2.0, "in PickStep", "registration: the pick step's buttons and list are cut"},
-    {"Copyright Prep", 2.0, "in FeeStep", "registration: the fee rows' texts are cut"},
-    {"Copyright Prep", 2.0, "in FilingStep", "registration: the filing lines' texts are cut"},
-    {"Copyright Prep", 2.0, "in ExportStep", "registration: the export step's texts are cut"},
-    {"Copyright Prep", 2.0, "in PanelHost in RegistrationScreen", "registration: the step titles and sources are cut"},
-};
-
-// The widget a fault is about: its text up to what is wrong with it.
-QString controlOf(const QString& fault) {
-    qsizetype end = fault.size();
-    for (const char* wrong : {" lies outside ", " is cut by ", ": its text ", " shows "}) {
-        const qsizetype at = fault.indexOf(QLatin1String(wrong));
-        if (at >= 0) end = std::min(end, at);
-    }
-    return fault.left(end);
-}
-
-bool covers(const KnownFailure& known, const QString& screen, double zoom, const QString& fault) {
-    return screen == QLatin1String(known.screen) && (known.zoom == 0 || known.zoom == zoom) &&
-           controlOf(fault).contains(QString::fromUtf8(known.control));
-}
 
 std::vector<Screen> screens() {
     std::vector<Screen> all;
@@ -149,7 +114,6 @@ protected:
 };
 
 TEST_F(WindowGeometry, EveryScreenIsWholeAtBothZoomsInBothWindowSizesAndThemes) {
-    std::vector<bool> seen(std::size(knownFailures), false);
     for (const QString& theme : {QStringLiteral("aurora"), QStringLiteral("black")}) {
         app().ui().setThemeID(theme);
         for (const double zoom : {1.0, 2.0}) {
@@ -158,29 +122,52 @@ TEST_F(WindowGeometry, EveryScreenIsWholeAtBothZoomsInBothWindowSizesAndThemes) 
                 window_->resize(size);
                 for (const Screen& screen : screens()) {
                     const Case c{theme, zoom, size, screen};
-                    QStringList unknown;
-                    for (const QString& fault : faultsOf(c)) {
-                        bool known = false;
-                        for (size_t i = 0; i < std::size(knownFailures); ++i)
-                            if (covers(knownFailures[i], screen.name, zoom, fault)) known = seen[i] = true;
-                        if (!known) unknown << fault;
-                    }
-                    if (!unknown.isEmpty())
+                    const QStringList faults = faultsOf(c);
+                    if (!faults.isEmpty())
                         ADD_FAILURE() << qPrintable(c.name()) << ":\n  "
-                                      << qPrintable(unknown.join(QStringLiteral("\n  ")));
+                                      << qPrintable(faults.join(QStringLiteral("\n  ")));
                 }
             }
         }
     }
-    for (size_t i = 0; i < std::size(knownFailures); ++i) {
-        const KnownFailure& known = knownFailures[i];
-        if (seen[i])
-            std::printf("known failure: %s, zoom %s: %s (%s)\n", known.screen,
-                        known.zoom == 0 ? "1 and 2" : qPrintable(QString::number(known.zoom)), known.control,
-                        known.mend);
-        else
-            ADD_FAILURE() << "now whole, delete its known failure: " << known.screen << ", zoom " << known.zoom << ": "
-                          << known.control;
+}
+
+// A list that scrolls per row (its bar counts rows) reaches a row in view when the steps
+// left bring it to the top of the view and it fits there.
+struct RowListCase {
+    const char* what;
+    std::vector<int> rowHeights;  // stacked from the top of the view
+    int barMaximum;               // steps left from the top
+    bool whole;
+};
+
+TEST(WindowGeometryRule, AListThatScrollsPerRowReachesWhatItsStepsBringToTheTop) {
+    constexpr int viewHeight = 150;
+    const RowListCase cases[] = {
+        {"the last row comes to the top", {60, 60, 60}, 2, true},
+        {"the list shows all it scrolls to", {60, 60}, 0, true},
+        {"the list at its end cuts its last row", {60, 60, 60}, 0, false},
+        {"too few steps for the rows in view", {60, 60, 60, 60}, 1, false},
+        {"a row taller than the view", {60, 200}, 1, false},
+    };
+    for (const RowListCase& c : cases) {
+        QWidget window;
+        window.resize(300, viewHeight);
+        QAbstractScrollArea area(&window);
+        area.setFrameShape(QFrame::NoFrame);
+        area.setGeometry(0, 0, 300, viewHeight);
+        area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area.setProperty("scrollsPerRow", true);
+        area.verticalScrollBar()->setRange(0, c.barMaximum);
+        int top = 0;
+        for (const int height : c.rowHeights) {
+            auto* row = new QLabel(QStringLiteral("Row"), area.viewport());
+            row->setGeometry(0, top, 100, height);
+            top += height;
+        }
+        window.show();
+        const QStringList faults = LayoutFaults::of(window);
+        EXPECT_EQ(faults.isEmpty(), c.whole) << c.what << ": " << qPrintable(faults.join(QStringLiteral("; ")));
     }
 }
 

@@ -4,7 +4,9 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -27,6 +29,8 @@ RowList::RowList(Rows rows, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
+    // The bar counts rows, not pixels: said for whoever reasons about its range.
+    setProperty("scrollsPerRow", true);
     verticalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setRange(0, 0);
 }
@@ -69,7 +73,16 @@ qsizetype RowList::rowOf(const QWidget* widget) const {
     return -1;
 }
 
-int RowList::heightForWidth(int width) const { return const_cast<RowList*>(this)->measureAt(width).natural; }
+int RowList::heightForWidth(int width) const {
+    const Measure& measure = const_cast<RowList*>(this)->measureAt(width);
+    if (measure.fitsAll) return measure.natural;
+    // Scrolled a row at a time, a row taller than the list would never show whole: the
+    // list grows to the tallest row in view, and the page scrolls over it.
+    const int rowWidth = besideBar(width);
+    int tallestRow = 0;
+    for (const auto& [row, shown] : shown_) tallestRow = std::max(tallestRow, rowHeight(shown.widget, rowWidth));
+    return std::max(measure.natural, tallestRow);
+}
 
 QSize RowList::sizeHint() const { return QSize(themed_.zi(300), heightForWidth(std::max(width(), 1))); }
 
@@ -90,6 +103,22 @@ void RowList::showEvent(QShowEvent* event) {
 void RowList::scrollContentsBy(int, int) {
     first_ = verticalScrollBar()->value();
     place();
+}
+
+void RowList::wheelEvent(QWheelEvent* event) {
+    // A list taller than the page's view (a tall row in view) lets the page scroll first
+    // while it runs past the view in the turn's direction, so that row is read to its end
+    // before the list moves on.
+    if (page_ && height() > page_->viewport()->height()) {
+        const QRect view = page_->viewport()->rect();
+        const QRect list(mapTo(page_->viewport(), QPoint(0, 0)), size());
+        const int turn = event->angleDelta().y();
+        if ((turn < 0 && list.bottom() > view.bottom()) || (turn > 0 && list.top() < view.top())) {
+            event->ignore();
+            return;
+        }
+    }
+    QAbstractScrollArea::wheelEvent(event);
 }
 
 bool RowList::viewportEvent(QEvent* event) {
@@ -128,6 +157,8 @@ int RowList::tallest() const {
     if (!page_) return std::max(least, themed_.zi(600));
     return std::max(least, page_->viewport()->height() * 17 / 20);
 }
+
+int RowList::besideBar(int width) const { return std::max(1, width - verticalScrollBar()->sizeHint().width()); }
 
 int RowList::rowHeight(QWidget* widget, int width) const {
     widget->ensurePolished();
@@ -199,8 +230,7 @@ const RowList::Measure& RowList::measureAt(int width) {
     }
     measure.natural = measure.fitsAll ? sum : limit;
     if (!measure.fitsAll) {
-        // Beside the scroll bar.
-        const int rowWidth = std::max(1, width - verticalScrollBar()->sizeHint().width());
+        const int rowWidth = besideBar(width);
         int tail = 0;
         qsizetype row = count_;
         for (; row > 0; --row) {
@@ -249,6 +279,9 @@ void RowList::place() {
     }
     verticalScrollBar()->setPageStep(std::max(1, int(shown_.size())));
     placing_ = false;
+    int tallestRow = 0;
+    for (const auto& [row, shown] : shown_) tallestRow = std::max(tallestRow, shown.widget->height());
+    if (std::exchange(tallestInView_, tallestRow) != tallestRow) updateGeometry();  // see heightForWidth()
 }
 
 void RowList::schedulePlace() {

@@ -12,9 +12,10 @@
 // A list of rows of one kind of widget, any number of them, on a scrolling page. Only the
 // rows in view exist as widgets: a plan of 100,000 applications builds the dozen that
 // show. When every row fits in about a screen the list is as tall as its rows and does not
-// scroll; otherwise it is a screen tall and scrolls a row at a time, and a wheel turn at
-// either end scrolls the page around it. A row keeps its widget while it stays in view;
-// showRows() shows the rows in view again, for new content.
+// scroll; otherwise it is a screen tall (or as tall as its tallest row in view) and scrolls
+// a row at a time, and a wheel turn at either end scrolls the page around it. A row keeps
+// its widget while it stays in view; showRows() shows the rows in view again, for new
+// content.
 class RowList : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -62,6 +63,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -80,6 +82,8 @@ private:
     // The tallest the list grows: most of the page's view, so the page around it stays
     // reachable.
     int tallest() const;
+    // The width of the rows of a list `width` wide that scrolls: beside the scroll bar.
+    int besideBar(int width) const;
     int rowHeight(QWidget* widget, int width) const;
     QWidget* widgetFor(qsizetype row, std::map<qsizetype, Shown>& taken);
     QWidget* probe();
@@ -104,7 +108,8 @@ private:
     // up to for the content of generation_.
     std::map<int, QHash<QString, int>> heights_;
     std::map<int, Measure> measures_;
-    Measure current_;  // at the list's own width, as the scroll bar shows it
+    Measure current_;        // at the list's own width, as the scroll bar shows it
+    int tallestInView_ = 0;  // of the rows placed last
     bool placing_ = false;
     bool placeQueued_ = false;
     QPointer<QAbstractScrollArea> page_;

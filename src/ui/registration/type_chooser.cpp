@@ -30,18 +30,16 @@ ModeCard::ModeCard(RegMode mode, QWidget* parent)
       fees_(new TextLabel({}, {.size = 10.5, .weight = kit::Weight::semibold, .tone = Tone::accent2, .wrap = false})),
       row_(new QHBoxLayout(this)),
       text_(new QVBoxLayout),
-      nameRow_(new QHBoxLayout),
+      nameRow_(new FlowLayout),
       themed_(this, [this] { applyMetrics(); }) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);  // repainted as the pointer enters and leaves
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(RegModes::id(mode));
-    nameRow_->setContentsMargins(0, 0, 0, 0);
     nameRow_->addWidget(new TextLabel(RegModes::id(mode), {.size = 13, .weight = kit::Weight::bold, .wrap = false}));
     if (mode == RegMode::automatic) nameRow_->addWidget(new Pill(QStringLiteral("Recommended"), nullptr, Theme::ok()));
     nameRow_->addWidget(fees_);
-    nameRow_->addStretch(1);
     text_->setContentsMargins(0, 0, 0, 0);
     text_->addLayout(nameRow_);
     text_->addWidget(new TextLabel(RegModes::headline(mode), {.size = 11.5}));
@@ -70,7 +68,7 @@ void ModeCard::applyMetrics() {
     row_->setContentsMargins(themed_.ui().pad(10));
     row_->setSpacing(themed_.zi(10));
     text_->setSpacing(themed_.zi(2));
-    nameRow_->setSpacing(themed_.zi(8));
+    nameRow_->setFlowSpacing(themed_.zi(8));
 }
 
 void ModeCard::paintEvent(QPaintEvent*) {

@@ -8,6 +8,7 @@
 #include "registration/reg_mode.h"
 #include "ui/kit/themed.h"
 
+class FlowLayout;
 class PrepSession;
 class QCheckBox;
 class QComboBox;
@@ -46,7 +47,7 @@ private:
     prep::TextLabel* fees_;
     QHBoxLayout* row_;
     QVBoxLayout* text_;
-    QHBoxLayout* nameRow_;
+    FlowLayout* nameRow_;  // the fee line goes under the name when the card is narrow
     kit::Themed themed_;
 };
 

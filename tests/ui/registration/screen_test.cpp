@@ -111,6 +111,25 @@ TEST_F(RegistrationScreenTest, TypeCardsSelectOneAndCloseOpenCards) {
     EXPECT_TRUE(screen->session().isPicked(a.id));
 }
 
+// At zoom 2, as wide as in a 1280×800 window, a type card's fee line goes under its name:
+// the cards and the page stay as wide as the view, the fee whole inside its card.
+TEST_F(RegistrationScreenTest, TypeCardsFitANarrowPageAtZoomTwo) {
+    addSingle("Afterglow");
+    app().ui().setZoom(2.0);
+    auto screen = showScreen();
+    screen->resize(800, 900);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_LE(screen->widget()->width(), screen->viewport()->width());
+    for (ModeCard* card : screen->typeChooser()->cards()) {
+        EXPECT_LE(card->mapTo(screen->widget(), QPoint(card->width(), 0)).x(), screen->viewport()->width())
+            << qPrintable(card->accessibleName());
+        auto* fee = card->findChildren<prep::TextLabel*>().at(1);
+        ASSERT_EQ(fee->text(), card->fees());
+        EXPECT_TRUE(card->rect().contains(QRect(fee->mapTo(card, QPoint(0, 0)), fee->sizeHint())))
+            << qPrintable(card->accessibleName());
+    }
+}
+
 TEST_F(RegistrationScreenTest, RowsToggleAndTheListFollowsEditsWithoutAReset) {
     const Song a = addSingle("Afterglow");
     addSingle("Night Drive");
@@ -368,3 +387,59 @@ TEST_F(RegistrationScreenTest, LongPlansListEveryApplication) {
 }
 
 }  // namespace
+
+// An opened application with many works is taller than the list's usual height: the list
+// grows to show it whole, as the first row in view and wherever it lies.
+TEST_F(RegistrationScreenTest, AnOpenCardTallerThanTheListShowsWhole) {
+    store().edit([&](StoreEdit& edit) {
+        for (int i = 0; i < 30; ++i) {
+            Song song;
+            song.title = QStringLiteral("Song %1").arg(i, 2, 10, QLatin1Char('0'));
+            song.status = i < 10 ? "Unreleased" : "Released";
+            song = edit.save(song);
+            Credit writer;
+            writer.songId = song.id;
+            writer.name = "Ardenholt";
+            edit.save(writer);
+        }
+    });
+    app().ui().setZoom(2.0);
+    auto screen = showScreen();
+    RowList* list = screen->validation()->cardList();
+    ASSERT_TRUE(list->scrolls());
+    const std::vector<RegBatch>& batches = screen->session().plan().batches;
+    const auto group =
+        std::find_if(batches.begin(), batches.end(), [](const RegBatch& b) { return b.works.size() > 5; });
+    ASSERT_NE(group, batches.end());
+    const qsizetype row = group - batches.begin();
+    screen->session().toggleExpanded(group->id());
+    for (const qsizetype first : {row, std::max<qsizetype>(row - 1, 0)}) {
+        list->scrollToRow(first);
+        ASSERT_EQ(list->rowOf(list->shownWidgets().front()), first);
+        auto* card = static_cast<ApplicationCard*>(list->shownWidgets()[size_t(row - first)]);
+        ASSERT_TRUE(card->isOpen());
+        EXPECT_GT(card->height(), screen->viewport()->height()) << "taller than the page's view";
+        // The list grows as the page lays it out again.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return card->height() <= list->viewport()->height(); }, 5000))
+            << card->height() << " px in " << list->viewport()->height() << " px";
+        EXPECT_EQ(list->rowOf(card), row);
+    }
+
+    // Taller than the page's view, the list lets a wheel turn go on to the page while its
+    // end is out of view, and steps to the next row once it is in view.
+    QScrollBar* page = screen->verticalScrollBar();
+    const int listTop = list->mapTo(screen->widget(), QPoint(0, 0)).y();
+    const auto turnDown = [&] {
+        QWheelEvent wheel(QPointF(10, 10), list->viewport()->mapToGlobal(QPointF(10, 10)), {}, {0, -120}, Qt::NoButton,
+                          {}, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(list->viewport(), &wheel);
+        return wheel.isAccepted();
+    };
+    const qsizetype first = list->firstRow();
+    page->setValue(listTop);
+    EXPECT_FALSE(turnDown()) << "the page scrolls";
+    EXPECT_EQ(list->firstRow(), first);
+    page->setValue(listTop + list->height() - screen->viewport()->height());
+    EXPECT_TRUE(turnDown());
+    EXPECT_EQ(list->firstRow(), first + 1);
+}
