@@ -6,6 +6,8 @@
 #include <limits>
 #include <map>
 
+#include "model/money.h"
+
 namespace RoyaltyMath {
 
 Date month(const Date& date) {
@@ -26,7 +28,7 @@ std::int64_t addSaturating(std::int64_t a, std::int64_t b) {
 std::vector<MonthAmount> monthly(const QList<RoyaltyEntry>& lines, const QString& currency) {
     std::map<double, double> sums;  // month start → amount, ordered by time
     for (const RoyaltyEntry& line : lines)
-        if (line.currency == currency) sums[month(line.periodEnd).secondsSince1970] += line.amount;
+        if (Money::inCurrency(line.currency, currency)) sums[month(line.periodEnd).secondsSince1970] += line.amount;
     std::vector<MonthAmount> points;
     points.reserve(sums.size());
     for (const auto& [start, amount] : sums) points.push_back({Date{start}, amount});
@@ -37,7 +39,7 @@ SongIncome SongIncome::of(const QList<RoyaltyEntry>& lines, const QString& repor
     SongIncome income;
     income.lineCount = lines.size();
     for (const RoyaltyEntry& line : lines) {
-        if (line.currency == reportingCurrency) income.earned += line.amount;
+        if (Money::inCurrency(line.currency, reportingCurrency)) income.earned += line.amount;
         if (line.source == QLatin1String("Streaming")) income.streams = addSaturating(income.streams, line.units);
     }
     income.months = monthly(lines, reportingCurrency);

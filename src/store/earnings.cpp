@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "model/money.h"
+
 namespace {
 
 bool counts(const RoyaltyEntry& line, const QString& currency) {
-    return !line.songId.isEmpty() && Text::equal(line.currency, currency);
+    return !line.songId.isEmpty() && Money::inCurrency(line.currency, currency);
 }
 
 }  // namespace

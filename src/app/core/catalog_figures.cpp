@@ -1,5 +1,6 @@
 #include "app/core/catalog_figures.h"
 
+#include "model/money.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 #include "store/store_change.h"
@@ -64,7 +65,7 @@ void CatalogFigures::recount() {
         currency_ = Prefs::currency();
         lifetime_ = 0;
         for (const RoyaltyEntry& line : store_.royalties())
-            if (line.currency == currency_) lifetime_ += line.amount;
+            if (Money::inCurrency(line.currency, currency_)) lifetime_ += line.amount;
         countRoyalties_ = false;
     }
     if (healthStarted_ && countAllHealth_ && !store_.health().ready()) {

@@ -8,6 +8,7 @@
 
 #include "exchange/pdf/pdf_builder.h"
 #include "model/fmt.h"
+#include "model/money.h"
 #include "model/split_rules.h"
 #include "platform/work_stopped.h"
 #include "store/catalog_store.h"
@@ -79,7 +80,7 @@ Figures figures(const CatalogReader& catalog, const QString& currency) {
     Figures f;
     QHash<QString, qsizetype> sourceAt;
     for (const RoyaltyEntry& line : catalog.royalties()) {
-        if (line.currency != currency) continue;
+        if (!Money::inCurrency(line.currency, currency)) continue;
         f.lifetime += line.amount;
         const auto it = sourceAt.constFind(line.source);
         if (it == sourceAt.constEnd()) {
@@ -92,7 +93,7 @@ Figures figures(const CatalogReader& catalog, const QString& currency) {
     for (const SyncDeal& deal : catalog.syncDeals()) {
         if (deal.stage != QLatin1String("Licensed") && deal.stage != QLatin1String("Paid")) continue;
         ++f.licensed;
-        if (deal.currency == currency) f.syncFees += deal.fee;
+        if (Money::inCurrency(deal.currency, currency)) f.syncFees += deal.fee;
     }
     QSet<QString> names;
     for (const Credit& credit : catalog.credits())

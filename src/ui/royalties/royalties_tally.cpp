@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/money.h"
 #include "store/catalog_reader.h"
 
 void RoyaltyTally::Sum::add(double value, int sign) {
@@ -106,7 +107,7 @@ void RoyaltyTally::read(Key key, const RoyaltyEntry& entry) {
     link(key);
     line.amount = entry.amount;
     line.flags = 0;
-    if (entry.currency != currency_) return;
+    if (!Money::inCurrency(entry.currency, currency_)) return;
     line.periodEnd = entry.periodEnd.secondsSince1970;
     line.month = monthSlot(entry.periodEnd);
     line.source = sourceSlot(entry.source);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 
+#include "model/money.h"
 #include "model/vocab.h"
 #include "store/catalog_reader.h"
 
@@ -59,7 +60,7 @@ double feeSum(const CatalogReader& catalog, const std::vector<qsizetype>& board,
     double sum = 0;
     for (const qsizetype at : board) {
         const SyncDeal& deal = catalog.syncDeals()[size_t(at)];
-        if (deal.currency == currency && stages.contains(deal.stage)) sum += deal.fee;
+        if (Money::inCurrency(deal.currency, currency) && stages.contains(deal.stage)) sum += deal.fee;
     }
     return sum;
 }

@@ -14,6 +14,7 @@
 #include "app/core/catalog_actions.h"
 #include "app/core/services.h"
 #include "model/fmt.h"
+#include "model/money.h"
 #include "model/vocab.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
@@ -173,7 +174,7 @@ void SyncBoardScreen::rebuild() {
         double sum = 0;
         for (const qsizetype at : deals) {
             const SyncDeal& deal = *all[size_t(at)];
-            if (deal.currency == currency) sum += deal.fee;
+            if (Money::inCurrency(deal.currency, currency)) sum += deal.fee;
             auto line = songLines.find(deal.songId);
             if (line == songLines.end())
                 line = songLines.insert(deal.songId, songLineOf ? songLineOf(store, deal) : QString());
