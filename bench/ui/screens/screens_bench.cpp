@@ -10,8 +10,10 @@
 // - OpenReleaseEditor: another card chosen; its editor built and shown.
 // - TrackMove: "Move down" on a track, stored and redrawn.
 // - PickerFilterKeystroke: one character typed into the song picker's filter.
-// - SwitchToRights: the rights screen built and shown; at 100,000 songs its rows are read
-//   on the pool meanwhile (rows_ms: from the switch until they are in and painted).
+// - SwitchToRights: the rights screen built and shown again, from the library, with the rows
+//   the section kept (rows_ms: from the switch until they are in and painted). The first
+//   switch of the run reads them, on the pool at 100,000 songs (first_switch_ms: its
+//   switch; first_rows_ms: until the rows are in and painted).
 // - CreditToRights: a credit saved elsewhere reaching its row and the tiles; with the
 //   writers table shown, that table too (WithWriters; writers_switch_ms: the switch to the
 //   writers the first time, writers_ms: until they are grouped on the pool and shown).
@@ -141,6 +143,7 @@ struct Shown {
     FakeClock clock;
     std::unique_ptr<AppShell> app;
     std::unique_ptr<MainWindow> window;
+    bool rightsShown = false;  // the rights section has shown, so it keeps its rows
 
     Shown() {
         AppShell::Options options;
@@ -279,19 +282,32 @@ void awaitRights(Shown& s) {
     layoutAndPaint();
 }
 
+// Switches from the library to the rights screen; returns when it is shown, before its
+// rows are in if they are being read.
+void switchToRights(Shown& s) {
+    s.app->state().setSection(AppSection::rights);
+    layoutAndPaint();
+    s.rights().flush();
+    layoutAndPaint();
+}
+
 void SwitchToRights(benchmark::State& state) {
     Shown& s = shown();
+    if (!s.rightsShown) {
+        s.show(AppSection::library);
+        const Clock::time_point start = Clock::now();
+        switchToRights(s);
+        state.counters["first_switch_ms"] = 1000 * seconds(Clock::now() - start);
+        awaitRights(s);
+        state.counters["first_rows_ms"] = 1000 * seconds(Clock::now() - start);
+        s.rightsShown = true;
+    }
     double rows = 0;
     MainThread mainThread;
     for (auto _ : state) {
         s.show(AppSection::library);
         const Clock::time_point start = Clock::now();
-        timeStep(state, mainThread, [&] {
-            s.app->state().setSection(AppSection::rights);
-            layoutAndPaint();
-            s.rights().flush();
-            layoutAndPaint();
-        });
+        timeStep(state, mainThread, [&] { switchToRights(s); });
         awaitRights(s);
         rows += seconds(Clock::now() - start);
     }
@@ -304,6 +320,7 @@ void CreditToRights(benchmark::State& state) {
     Shown& s = shown();
     s.show(AppSection::rights);
     awaitRights(s);
+    s.rightsShown = true;
     if (state.range(0)) {
         // The writers grouped over every credit (on the pool), the first time they show.
         const Clock::time_point start = Clock::now();

@@ -36,10 +36,11 @@ void setWidths(QTableView* table, const kit::Themed& themed, const std::vector<i
 
 }  // namespace
 
-RightsScreen::RightsScreen(AppContext& app, QWidget* parent, Options options)
+RightsScreen::RightsScreen(AppContext& app, QWidget* parent, Options options, std::shared_ptr<RightsKeptRows> kept)
     : QWidget(parent),
       app_(app),
-      options_(options),
+      kept_(kept ? std::move(kept) : std::make_shared<RightsKeptRows>(app, options)),
+      model_(kept_->model()),
       songs_(new RightsSongsModel(model_, app.store(), app.ui(), this)),
       writers_(new RightsWritersModel(writerGroups_, app.ui(), this)),
       songsButton_(NeonButton::make(QStringLiteral("Songs"), true)),
@@ -81,6 +82,8 @@ RightsScreen::RightsScreen(AppContext& app, QWidget* parent, Options options)
 
     // Songs page: the switch, then the table.
     ScreenTable::setUp(songsTable_);
+    // The row height before the rows: set over kept rows, it is a step per row.
+    rowHeights();
     songsTable_->setModel(songs_);
     songsTable_->setItemDelegate(new ScreenCellDelegate(app.ui(), songsTable_));
     songsTable_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -127,11 +130,18 @@ RightsScreen::RightsScreen(AppContext& app, QWidget* parent, Options options)
     CatalogStore& store = app_.store();
     connect(&store, &CatalogStore::changed, this, &RightsScreen::followStore);
     connect(&app_.state(), &AppState::searchChanged, this, &RightsScreen::followSearch);
-    model_.setSearch(store, app_.state().search());
-    loadRows();
+    // Kept rows come back as a new screen starts: every song, under the window's search.
+    keepingSelection([&] {
+        model_.setProblemsOnly(false);
+        model_.setSearch(store, app_.state().search());
+    });
+    kept_->show({songs_, [this](const std::function<void()>& change) { keepingSelection(change); },
+                 [this] { figures_.request(); }});
     refreshFigures();
     applyMetrics();
 }
+
+RightsScreen::~RightsScreen() { kept_->hide(songs_); }
 
 void RightsScreen::applyMetrics() {
     auto* column = static_cast<QVBoxLayout*>(layout());
@@ -140,8 +150,7 @@ void RightsScreen::applyMetrics() {
     for (NeonButton* button : {songsButton_, writersButton_}) button->setFixedWidth(themed_.zi(100));
     static_cast<QHBoxLayout*>(column->itemAt(1)->layout())->setSpacing(themed_.zi(10));
     problems_->setFont(themed_.ui().font(12.5));
-    songsTable_->verticalHeader()->setDefaultSectionSize(themed_.zi(42));
-    writersTable_->verticalHeader()->setDefaultSectionSize(themed_.zi(32));
+    rowHeights();
     for (QTableView* table : {songsTable_, writersTable_})
         table->horizontalHeader()->setFont(themed_.ui().font(10.5, kit::Weight::semibold));
     // Widths follow the zoom only when it changes, so a theme change keeps the user's own widths.
@@ -151,6 +160,13 @@ void RightsScreen::applyMetrics() {
         writersTable_->horizontalHeader()->resizeSection(RightsWritersModel::songs, themed_.zi(50));
         writersTable_->horizontalHeader()->resizeSection(RightsWritersModel::share, themed_.zi(100));
     }
+}
+
+void RightsScreen::rowHeights() {
+    // Only when the zoom changed it: each call resizes every row the table holds.
+    for (const auto& [table, height] : {std::pair{songsTable_, 42}, std::pair{writersTable_, 32}})
+        if (table->verticalHeader()->defaultSectionSize() != themed_.zi(height))
+            table->verticalHeader()->setDefaultSectionSize(themed_.zi(height));
 }
 
 void RightsScreen::setMode(int mode) {
@@ -173,18 +189,10 @@ void RightsScreen::setProblemsOnly(bool on) {
 }
 
 void RightsScreen::followStore(const StoreChange& change) {
-    // At once, before anything reads the rows again: each table hears of every row that
-    // changes, and a whole-catalogue change replaces its rows inside a reset.
-    rowsRead_.follow(change, [this](const StoreChange& c) { followRows(c); });
+    // At once, before anything reads the lines again (the rows follow in RightsKeptRows,
+    // which heard the notice first).
     if (writersGrouped_) writersRead_.follow(change, [this](const StoreChange& c) { followWriters(c); });
     figures_.request();
-}
-
-void RightsScreen::followRows(const StoreChange& change) {
-    if (model_.wantsRebuild(change))
-        loadRows();
-    else
-        model_.apply(app_.store(), change, *songs_);
 }
 
 void RightsScreen::followWriters(const StoreChange& change) {
@@ -194,54 +202,9 @@ void RightsScreen::followWriters(const StoreChange& change) {
         writerGroups_.apply(app_.store(), change, *writers_);
 }
 
-void RightsScreen::ListRead::follow(const StoreChange& change, const std::function<void(const StoreChange&)>& next) {
-    if (reading)
-        missed.push_back(change);
-    else
-        next(change);
-}
-
-void RightsScreen::ListRead::caughtUp(const std::function<void(const StoreChange&)>& next) {
-    reading = false;
-    // What changed since the snapshot, in order; a change that wants every row again
-    // starts another read, which takes in the rest.
-    for (const StoreChange& change : std::exchange(missed, {})) {
-        next(change);
-        if (reading) break;
-    }
-}
-
-template <class Read, class Adopt>
-void RightsScreen::read(ListRead& list, const QString& key, Read read, Adopt adopt) {
-    CatalogStore& store = app_.store();
-    list.missed.clear();
-    if (qsizetype(store.songs().size()) < options_.readInBackgroundFrom) {
-        adopt(read(store));
-        return;
-    }
-    // What shows stays until the new read is in; the notices of the meantime wait.
-    list.reading = true;
-    const CatalogSnapshotPtr snapshot = store.snapshot();
-    app_.jobs().run(
-        {QStringLiteral("Reading rights…"), key, this}, [snapshot, read](const JobContext&) { return read(*snapshot); },
-        [adopt](auto result) { adopt(std::move(result)); });
-}
-
-void RightsScreen::loadRows() {
-    const QString query = model_.query();
-    read(
-        rowsRead_, QStringLiteral("rights.rows"),
-        [query](const CatalogReader& catalog) { return RightsModel::load(catalog, query); },
-        [this](RightsModel::Loaded loaded) {
-            keepingSelection([&] { model_.adopt(std::move(loaded), app_.store()); });
-            if (rowsRead_.reading) rowsRead_.caughtUp([this](const StoreChange& c) { followRows(c); });
-            figures_.request();
-        });
-}
-
 void RightsScreen::loadWriters() {
-    read(
-        writersRead_, QStringLiteral("rights.writers"),
+    writersRead_.start(
+        app_, this, QStringLiteral("rights.writers"), kept_->options().readInBackgroundFrom,
         [](const CatalogReader& catalog) { return RightsWriters::group(catalog); },
         [this](std::shared_ptr<RightsWriters::Groups> groups) {
             writers_->reset([&] { writerGroups_.adopt(std::move(groups)); });
@@ -272,12 +235,13 @@ void RightsScreen::keepingSelection(const std::function<void()>& change) {
 void RightsScreen::refreshFigures() {
     const RightsCounts& counts = model_.counts();
     // Until the rows are in, the figures are not known: a dash, not a count of nothing.
-    const auto shown = [this](const QString& value) { return rowsRead_.reading ? QStringLiteral("—") : value; };
+    const bool reading = kept_->reading();
+    const auto shown = [reading](const QString& value) { return reading ? QStringLiteral("—") : value; };
     tiles_[0]->setValue(shown(fraction(counts.balanced, counts.songs)));
     tiles_[1]->setValue(shown(fraction(counts.validIswc, counts.songs)));
     tiles_[2]->setValue(shown(QString::number(counts.registered)));
     tiles_[3]->setValue(shown(QString::number(counts.openClearances)));
-    tiles_[3]->setDetail(rowsRead_.reading            ? QString()
+    tiles_[3]->setDetail(reading                      ? QString()
                          : counts.openClearances == 0 ? QStringLiteral("All samples cleared")
                                                       : QStringLiteral("Samples need clearing"));
     refreshContent();
@@ -330,7 +294,11 @@ namespace RightsUI {
 
 void install(AppContext& app) {
     app.screens().set(AppSection::rights,
-                      [](AppContext& context, QWidget* parent) { return new RightsScreen(context, parent); });
+                      // The rows, kept from the first time the section shows.
+                      [kept = std::shared_ptr<RightsKeptRows>()](AppContext& context, QWidget* parent) mutable {
+                          if (!kept) kept = std::make_shared<RightsKeptRows>(context);
+                          return new RightsScreen(context, parent, {}, kept);
+                      });
 }
 
 }  // namespace RightsUI

@@ -2,13 +2,15 @@
 
 #include <QWidget>
 #include <functional>
-#include <vector>
+#include <memory>
 
 #include "app/core/coalescer.h"
 #include "model/detail_tab.h"
 #include "store/store_change.h"
 #include "ui/kit/themed.h"
+#include "ui/rights/rights_kept_rows.h"
 #include "ui/rights/rights_model.h"
+#include "ui/rights/rights_read.h"
 #include "ui/rights/rights_writers.h"
 
 class AppContext;
@@ -22,14 +24,6 @@ class RightsWritersModel;
 class StatTile;
 struct StoreChange;
 
-// How the rights screen reads its rows.
-struct RightsScreenOptions {
-    // A catalogue of this many songs or more is read on the pool, from a snapshot: the
-    // screen shows at once and its rows arrive when read (the notices of the meantime are
-    // followed then). A smaller one is read at once.
-    qsizetype readInBackgroundFrom = 20'000;
-};
-
 // The "Rights & Splits" section: four counters, then either the songs table (each song's
 // writers, split total, societies, ISWC, registration and open samples, optionally only
 // the songs that need attention) or the writers table (every writer once, with conflicts
@@ -39,17 +33,21 @@ struct RightsScreenOptions {
 // the rows of the songs a notice names and the RightsWriters patches the groups of their
 // credits (grouped the first time the writers table shows), each telling its table model
 // row by row; only a new search, the problems switch or a whole-catalogue change resets
-// a table. The tiles are read from the kept counts once per turn of the event loop.
+// a table. The tiles are read from the kept counts once per turn of the event loop. The
+// rows are kept by a RightsKeptRows, which the section's screens share (a screen made
+// without one keeps its own), so a screen shown again has its rows at once.
 class RightsScreen : public QWidget {
     Q_OBJECT
 
 public:
     using Options = RightsScreenOptions;
 
-    explicit RightsScreen(AppContext& app, QWidget* parent = nullptr, Options options = {});
+    explicit RightsScreen(AppContext& app, QWidget* parent = nullptr, Options options = {},
+                          std::shared_ptr<RightsKeptRows> kept = {});
+    ~RightsScreen() override;
 
     // Whether the rows are being read in the background.
-    bool loading() const { return rowsRead_.reading || writersRead_.reading; }
+    bool loading() const { return kept_->reading() || writersRead_.reading; }
 
     // 0 songs, 1 writers.
     int mode() const { return mode_; }
@@ -76,28 +74,10 @@ public:
     void openSong(const QString& songId, DetailTab tab);
 
 private:
-    // A list read from the catalogue, with the notices that came while it was read in
-    // the background.
-    struct ListRead {
-        bool reading = false;
-        std::vector<StoreChange> missed;
-
-        // Hands a notice on to `next`, or keeps it while the list is read.
-        void follow(const StoreChange& change, const std::function<void(const StoreChange&)>& next);
-        // After the read is in: hands on what was kept, in order.
-        void caughtUp(const std::function<void(const StoreChange&)>& next);
-    };
-
     void followStore(const StoreChange& change);
-    void followRows(const StoreChange& change);
     void followWriters(const StoreChange& change);
     void followSearch();
-    // Reads a list: at once, or on the pool from a snapshot for a large catalogue; `adopt`
-    // takes in what `read` made.
-    template <class Read, class Adopt>
-    void read(ListRead& list, const QString& key, Read read, Adopt adopt);
-    // Read every row, or every writer group, again.
-    void loadRows();
+    // Groups every writer again.
     void loadWriters();
     // Runs a change that resets the songs table, keeping the selected songs selected.
     void keepingSelection(const std::function<void()>& change);
@@ -105,14 +85,14 @@ private:
     void refreshContent();
     void showMenu(const QPoint& pos);
     void applyMetrics();
+    void rowHeights();
 
     AppContext& app_;
-    Options options_;
-    RightsModel model_;
-    ListRead rowsRead_;
+    std::shared_ptr<RightsKeptRows> kept_;
+    RightsModel& model_;
     RightsWriters writerGroups_;
     bool writersGrouped_ = false;
-    ListRead writersRead_;
+    RightsListRead writersRead_;
     int mode_ = 0;
     RightsSongsModel* songs_;
     RightsWritersModel* writers_;

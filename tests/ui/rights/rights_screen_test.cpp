@@ -7,11 +7,13 @@
 #include <QSignalSpy>
 #include <QTableView>
 
+#include "app/core/registries.h"
 #include "app/core/song_selection.h"
 #include "support/screens_fixture.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/screen_table.h"
+#include "ui/rights/rights_kept_rows.h"
 #include "ui/rights/rights_tables.h"
 
 namespace {
@@ -215,6 +217,47 @@ TEST_F(RightsScreenTest, RowsReadInTheBackgroundCatchUpWithTheChangesOfTheMeanti
     EXPECT_FALSE(screen.loading());
     EXPECT_EQ(screen.model().shownIds(), (QStringList{c->id, b.id}));
     EXPECT_EQ(resets.count(), 1);
+}
+
+// The section keeps its rows between visits: a screen shown again has them at once, even
+// where they are read in the background, followed row by row while no screen showed them;
+// a whole-catalogue change meanwhile drops them, to be read when the section next shows.
+TEST_F(RightsScreenTest, AScreenShownAgainHasTheKeptRowsFollowedMeanwhile) {
+    const Song a = addSong(QStringLiteral("A"));
+    const Song b = addSong(QStringLiteral("B"));
+    auto kept = std::make_shared<RightsKeptRows>(app(), RightsScreenOptions{.readInBackgroundFrom = 1});
+    {
+        RightsScreen first(app(), nullptr, {}, kept);
+        ASSERT_TRUE(first.loading());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !first.loading(); }));
+        first.setProblemsOnly(true);
+    }
+    Song retitled = *store().song(a.id);
+    retitled.title = QStringLiteral("C");
+    store().save(retitled);
+    const std::optional<Song> d = store().newSong(QStringLiteral("D"));
+    addCredit(d->id, QStringLiteral("Ann"), 100);
+    {
+        RightsScreen second(app(), nullptr, {}, kept);
+        EXPECT_FALSE(second.loading());
+        EXPECT_FALSE(second.model().problemsOnly());  // each visit starts with every song
+        EXPECT_EQ(second.model().shownIds(), (QStringList{b.id, a.id, d->id}));
+        EXPECT_EQ(cell(second, 2, RightsSongsModel::splits), QStringLiteral("100%"));
+        second.flush();
+        EXPECT_EQ(tileValues(second)[0], QStringLiteral("1/3"));
+    }
+    store().refreshFileStatus();
+    EXPECT_EQ(kept->model().rowCount(), 0);
+    RightsScreen third(app(), nullptr, {}, kept);
+    ASSERT_TRUE(third.loading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !third.loading(); }));
+    EXPECT_EQ(third.model().shownIds(), (QStringList{b.id, a.id, d->id}));
+
+    // The section's screens share the rows the first one read.
+    RightsUI::install(app());
+    std::unique_ptr<QWidget> one(app().screens().make(app(), AppSection::rights, nullptr));
+    std::unique_ptr<QWidget> two(app().screens().make(app(), AppSection::rights, nullptr));
+    EXPECT_EQ(&qobject_cast<RightsScreen*>(one.get())->model(), &qobject_cast<RightsScreen*>(two.get())->model());
 }
 
 // At zoom 2 the empty panel is shorter than the glowing symbol would like: the glow fades
