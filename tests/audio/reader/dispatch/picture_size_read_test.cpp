@@ -2,18 +2,17 @@
 // no bytes, and everything else the same, damaged picture frames and blocks included.
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include "audio/reader/core/qt_printers.h"
 #include "audio/reader/flac/flac_builder.h"
 #include "audio/reader/id3/id3_builders.h"
 #include "audio/reader/riff/iff_builder.h"
 #include "audio/reader/tag_reader.h"
-#include "support/temp_env.h"
+#include "dispatch_files.h"
 
 // A named namespace: the target's other tests have helpers of the same names in theirs.
 namespace picturesizes {
 
+using dispatchtest::mpegFrames;
 using id3test::frame22;
 using id3test::frame23;
 using id3test::frame24;
@@ -34,13 +33,6 @@ QByteArray apic(const QByteArray& mime, uint8_t type, const QByteArray& descript
 // v2.2 PIC content: encoding, three-letter format, picture type, description, image.
 QByteArray pic(const QByteArray& format, uint8_t type, const QByteArray& data) {
     return QByteArray(1, '\0') + format + char(type) + "cover" + '\0' + data;
-}
-
-// An MPEG-1 layer III frame header (128 kbit/s, 44.1 kHz) followed by silence, repeated.
-QByteArray mpegFrames(int count) {
-    QByteArray frame("\xFF\xFB\x90\x64", 4);
-    frame.append(QByteArray(417 - 4, '\0'));
-    return frame.repeated(count);
 }
 
 QByteArray mp3(const QByteArray& tag) { return tag + mpegFrames(20); }
@@ -124,11 +116,7 @@ QList<Case> cases() {
 }
 
 QString writeFile(const QString& name, const QByteArray& content) {
-    const QString path = testsupport::makeTempDir(QStringLiteral("picturesizes")) + QLatin1Char('/') + name;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    return path;
+    return dispatchtest::writeFile(QStringLiteral("picturesizes"), name, content);
 }
 
 TEST(PictureSizeRead, GivesTheWholeReadsPicturesWithoutTheirBytes) {
