@@ -29,7 +29,7 @@ bool add(Sha256& digest, const FileSource& file, ByteRange range) {
 std::optional<QString> ofFile(const QString& path) {
     const FileSource file = FileSource::open(path);
     if (!file.isOpen()) return std::nullopt;
-    const FileMetadata meta = TagReader::read(file, path);
+    const FileMetadata meta = TagReader::read(file, path, PictureRead::sizeAndKind);
     const uint64_t start = meta.tech.audioStart;
     const uint64_t end = start + meta.tech.audioLength;
     if (meta.tech.audioLength == 0 || end > file.size()) return std::nullopt;

@@ -71,12 +71,12 @@ AudioTags tagsOf(const FileMetadata& meta, const QString& path) {
 
 }  // namespace
 
-AudioTags readTags(const QString& path) { return tagsOf(TagReader::read(path), path); }
+AudioTags readTags(const QString& path) { return tagsOf(TagReader::read(path, PictureRead::sizeAndKind), path); }
 
 std::optional<AudioTags> readTagsOfReadable(const QString& path) {
     const FileSource file = FileSource::open(path);
     if (!file.isOpen() || file.size() == 0) return std::nullopt;
-    const FileMetadata meta = TagReader::read(file, path);
+    const FileMetadata meta = TagReader::read(file, path, PictureRead::sizeAndKind);
     // Every container's reader learns the sample rate or the length from the audio's own
     // header; bytes that only carry an audio name give neither, and are no master.
     if (!(meta.tech.sampleRate > 0) && !(meta.tech.duration > 0)) return std::nullopt;

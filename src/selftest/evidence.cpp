@@ -12,7 +12,7 @@
 namespace Evidence {
 
 std::optional<QString> audioChecksum(const QString& path) {
-    const FileMetadata meta = TagReader::read(path);
+    const FileMetadata meta = TagReader::read(path, PictureRead::sizeAndKind);
     if (meta.tech.audioLength == 0) return std::nullopt;
     const ByteRange range{meta.tech.audioStart, meta.tech.audioStart + meta.tech.audioLength};
     std::optional<QString> sum = FileBytes::sha256(path, range);

@@ -2,9 +2,9 @@
 
 #include "audio/reader/tag_reader.h"
 
-ReadSummary readWithCadenzo(const QString& path) {
+ReadSummary readWithCadenzo(const QString& path, PictureRead pictures) {
     ReadSummary summary;
-    const FileMetadata meta = TagReader::read(path);
+    const FileMetadata meta = TagReader::read(path, pictures);
     if (!meta.value(TagKey::title).isEmpty() && !meta.value(TagKey::artist).isEmpty() &&
         !meta.value(TagKey::album).isEmpty() && meta.tech.duration > 0)
         summary.titled = 1;
@@ -12,7 +12,7 @@ ReadSummary readWithCadenzo(const QString& path) {
         if (picture.mime.isEmpty()) continue;
         ++summary.pictures;
         if (picture.type == 3) ++summary.frontCovers;  // the front cover's picture-type code
-        summary.pictureBytes += picture.data.size();
+        summary.pictureBytes += picture.size();
     }
     return summary;
 }

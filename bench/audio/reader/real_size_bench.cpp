@@ -96,36 +96,48 @@ bool runRealSizeReads(const realsize::Library& library, int rounds, const Reader
     std::vector<QString> paths(library.files.begin(), library.files.end());
     std::vector<std::string> nativePaths;
     for (const QString& path : paths) nativePaths.push_back(QFile::encodeName(path).toStdString());
-    const std::array<std::function<ReadSummary(size_t)>, 2> readOne = {
+    const std::array<std::function<ReadSummary(size_t)>, 3> readOne = {
         [&](size_t i) { return readWithCadenzo(paths[i]); },
         [&](size_t i) { return readWithTagLib(nativePaths[i].c_str()); },
+        [&](size_t i) { return readWithCadenzo(paths[i], PictureRead::sizeAndKind); },
     };
     ReadSummary ours;
     ReadSummary theirs;
+    ReadSummary oursSized;
     for (size_t i = 0; i < paths.size(); ++i) {
         ours += readOne[0](i);
         theirs += readOne[1](i);
+        oursSized += readOne[2](i);
     }
     printFound(kReaders[0], ours);
     printFound(kReaders[1], theirs);
-    if (!(ours == theirs) || ours.titled != library.files.size()) {
+    printFound("Cadenzo, size and kind of pictures only", oursSized);
+    if (!(ours == theirs) || !(oursSized == theirs) || ours.titled != library.files.size()) {
         std::cout << "The two readers did not find the same in the real-size files.\n";
         return false;
     }
 
     const size_t count = paths.size();
     const std::string list = QFile::encodeName(library.listFile).toStdString();
-    const std::array<Way, 4> ways = {{
-        {"in this process, one after another",
-         {[&] { return readHere(count, readOne[0], false); }, [&] { return readHere(count, readOne[1], false); }}},
-        {"in this process, on the pool",
-         {[&] { return readHere(count, readOne[0], true); }, [&] { return readHere(count, readOne[1], true); }}},
+    const auto here = [&](size_t reader, bool pool) {
+        return [&, reader, pool] { return readHere(count, readOne[reader], pool); };
+    };
+    const auto fresh = [&](const char* program, const char* mode) {
+        return [&, program, mode] { return readInFreshProcess(program, list, mode); };
+    };
+    // Each way is timed for ours and TagLib's alternately; TagLib always reads the pictures' bytes.
+    const std::array<Way, 8> ways = {{
+        {"in this process, one after another", {here(0, false), here(1, false)}},
+        {"in this process, on the pool", {here(0, true), here(1, true)}},
         {"as a fresh process, one after another",
-         {[&] { return readInFreshProcess(programs.cadenzo, list, "sequential"); },
-          [&] { return readInFreshProcess(programs.taglib, list, "sequential"); }}},
-        {"as a fresh process, on all cores",
-         {[&] { return readInFreshProcess(programs.cadenzo, list, "pool"); },
-          [&] { return readInFreshProcess(programs.taglib, list, "pool"); }}},
+         {fresh(programs.cadenzo, "sequential"), fresh(programs.taglib, "sequential")}},
+        {"as a fresh process, on all cores", {fresh(programs.cadenzo, "pool"), fresh(programs.taglib, "pool")}},
+        {"in this process, one after another, pictures' size and kind only (ours)", {here(2, false), here(1, false)}},
+        {"in this process, on the pool, pictures' size and kind only (ours)", {here(2, true), here(1, true)}},
+        {"as a fresh process, one after another, pictures' size and kind only (ours)",
+         {fresh(programs.cadenzo, "sequential-sizes"), fresh(programs.taglib, "sequential")}},
+        {"as a fresh process, on all cores, pictures' size and kind only (ours)",
+         {fresh(programs.cadenzo, "pool-sizes"), fresh(programs.taglib, "pool")}},
     }};
     std::array<std::array<Rates, 2>, ways.size()> rates;  // [way][reader]
     std::cout << "Every pass reads all " << count << " files; the pool has " << Parallel::poolSize()
@@ -148,7 +160,7 @@ bool runRealSizeReads(const realsize::Library& library, int rounds, const Reader
         }
         std::cout << std::endl;
     }
-    std::cout << "(C: Cadenzo, T: TagLib; 1 to 4: the ways below)\nload average after: " << benchreport::loadAverage()
+    std::cout << "(C: Cadenzo, T: TagLib; 1 to 8: the ways below)\nload average after: " << benchreport::loadAverage()
               << "\n";
     for (size_t w = 0; w < ways.size(); ++w) {
         const double cadenzo = median(rates[w][0].wall);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <array>
 #include <cerrno>
+#include <variant>
 
 #include "audio/reader/container_detection.h"
 #include "audio/reader/core/file_bytes.h"
@@ -18,25 +19,54 @@ namespace TagReader {
 
 namespace {
 
-using ContainerRead = void (*)(FileMetadata&, const FileSource&);
+using ContainerRead = void (*)(FileMetadata&, const FileSource&, PictureRead);
 
-// The reader of each container.
+// The reader of each container. The readers of MP3 and FLAC pass over the images a
+// size-and-kind read leaves out; the others read them along with the rest of their chunk.
 constexpr std::array<std::pair<AudioContainer, ContainerRead>, 6> kReaders = {{
     {AudioContainer::mp3, readMP3},
-    {AudioContainer::wav, [](FileMetadata& m, const FileSource& f) { RIFFReader::read(m, f, IFFDialect::wav); }},
-    {AudioContainer::aiff, [](FileMetadata& m, const FileSource& f) { RIFFReader::read(m, f, IFFDialect::aiff); }},
+    {AudioContainer::wav,
+     [](FileMetadata& m, const FileSource& f, PictureRead) { RIFFReader::read(m, f, IFFDialect::wav); }},
+    {AudioContainer::aiff,
+     [](FileMetadata& m, const FileSource& f, PictureRead) { RIFFReader::read(m, f, IFFDialect::aiff); }},
     {AudioContainer::flac, FLACReader::read},
-    {AudioContainer::m4a, readAV},
-    {AudioContainer::other, readAV},
+    {AudioContainer::m4a, [](FileMetadata& m, const FileSource& f, PictureRead) { readAV(m, f); }},
+    {AudioContainer::other, [](FileMetadata& m, const FileSource& f, PictureRead) { readAV(m, f); }},
 }};
 
-void dispatch(FileMetadata& meta, const FileSource& file) {
+void dispatch(FileMetadata& meta, const FileSource& file, PictureRead pictures) {
     for (const auto& [container, read] : kReaders) {
         if (container == meta.container) {
-            read(meta, file);
+            read(meta, file, pictures);
             return;
         }
     }
+}
+
+// Whether the read left part of a frame or block unread, which a rewrite would then lose.
+bool leftBytesUnread(const FileMetadata& meta) {
+    if (meta.id3)
+        for (const ID3Frame& frame : meta.id3->frames)
+            if (frame.unreadBytes > 0) return true;
+    if (const auto* blocks = std::get_if<FLACBlockWalk>(&meta.layout))
+        for (const FLACBlock& block : blocks->blocks)
+            if (block.unreadBytes > 0) return true;
+    return false;
+}
+
+// A size-and-kind record holds no image bytes, also of the pictures read along with the rest
+// (small ones, and those of containers whose reader does not pass over them); and it is not
+// written from when a frame or block of it was left partly unread.
+void leaveImages(FileMetadata& meta) {
+    for (Picture& picture : meta.pictures) {
+        if (picture.unreadSize) continue;
+        picture.unreadSize = picture.data.size();
+        picture.data = QByteArray();
+    }
+    if (leftBytesUnread(meta))
+        meta.blockWriting(
+            QStringLiteral("The file was read for its pictures' size and kind only; read it whole to "
+                           "save tags to it."));
 }
 
 // Qt gives a name whose bytes are not valid UTF-8 with replacement characters, which name
@@ -55,9 +85,9 @@ bool writable(const FileSource& file, const QString& path) {
 
 }  // namespace
 
-FileMetadata read(const QString& path) { return read(FileSource::open(path), path); }
+FileMetadata read(const QString& path, PictureRead pictures) { return read(FileSource::open(path), path, pictures); }
 
-FileMetadata read(const FileSource& file, const QString& path) {
+FileMetadata read(const FileSource& file, const QString& path, PictureRead pictures) {
     FileMetadata meta(path, AudioContainers::detect(file, path));
     meta.tech.fileSize = file.size();
     if (!file.isOpen()) {
@@ -74,7 +104,8 @@ FileMetadata read(const FileSource& file, const QString& path) {
         }
         return meta;
     }
-    dispatch(meta, file);
+    dispatch(meta, file, pictures);
+    if (pictures == PictureRead::sizeAndKind) leaveImages(meta);
     if (const auto reason = AudioContainers::readOnlyReason(meta.container)) meta.blockWriting(*reason);
     // A file in memory has no drive; only files on disk can be locked.
     if (!meta.writeBlock && file.fd() >= 0 && !writable(file, path))

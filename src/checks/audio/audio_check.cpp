@@ -10,7 +10,7 @@ namespace CatalogTools {
 
 AudioCheck check(const QString& path, bool loudness) {
     AudioCheck result;
-    const FileMetadata metadata = TagReader::read(path);
+    const FileMetadata metadata = TagReader::read(path, PictureRead::sizeAndKind);
     const TechInfo& tech = metadata.tech;
     const QString name = QFileInfo(path).fileName();
     if (tech.audioLength == 0) {

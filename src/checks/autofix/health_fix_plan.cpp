@@ -127,7 +127,8 @@ FixPlan planFix(HealthAutoFix fix, const std::vector<Song>& songs, const Catalog
     Parallel::ordered(
         songs.size(), kMostReadsInFlight,
         [&](size_t i) {
-            if (masters[i] && FileStatus::shared().exists(*masters[i])) files[i] = TagReader::read(*masters[i]);
+            if (masters[i] && FileStatus::shared().exists(*masters[i]))
+                files[i] = TagReader::read(*masters[i], PictureRead::sizeAndKind);
         },
         [&](size_t i) {
             QString problem;

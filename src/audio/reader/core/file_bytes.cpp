@@ -17,8 +17,4 @@ uint64_t size(const QString& path) {
     return static_cast<uint64_t>(st.st_size);
 }
 
-std::optional<QString> sha256(const QString& path, std::optional<ByteRange> range) {
-    return FileSource::open(path).sha256(range);
-}
-
 }  // namespace FileBytes

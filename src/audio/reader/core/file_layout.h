@@ -61,6 +61,11 @@ struct FLACBlock {
     uint8_t type = 0;     // the header's first byte without the last-block flag: 0 to 127
     uint64_t offset = 0;  // file offset of the 4-byte block header
     QByteArray data;      // the block body
+    // Bytes at the end of the body that were not read: a picture's image left out by a
+    // size-and-kind read (PictureRead), whose `data` holds only the block's first bytes.
+    uint64_t unreadBytes = 0;
+
+    uint64_t size() const { return uint64_t(data.size()) + unreadBytes; }
 
     bool operator==(const FLACBlock&) const = default;
 };

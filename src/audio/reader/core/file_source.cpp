@@ -7,14 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <memory>
-
-#include "platform/sha256.h"
 
 namespace {
 
 constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
-constexpr int64_t kHashPiece = 1 << 20;
 
 }  // namespace
 
@@ -123,27 +119,4 @@ QByteArray FileSource::readOn(const QByteArray& held, uint64_t offset, int64_t l
     if (done <= 0) return held;
     out.truncate(static_cast<qsizetype>(held.size() + done));
     return out;
-}
-
-std::optional<QString> FileSource::sha256(std::optional<ByteRange> range) const {
-    if (!isOpen()) return std::nullopt;
-    const ByteRange span = range.value_or(ByteRange{0, size_});
-    if (span.upper < span.lower || span.upper > size_) return std::nullopt;
-    if (fd_ >= 0) ::posix_fadvise(fd_, static_cast<off_t>(span.lower), 0, POSIX_FADV_SEQUENTIAL);
-    Sha256 sha;
-    if (memory_) {
-        sha.update(bytes_.constData() + span.lower, static_cast<size_t>(span.upper - span.lower));
-        return sha.finalHex();
-    }
-    // Kept by each thread for its next checksum: fresh memory costs a page fault per page on
-    // its first use. Not zero-filled: it is read into.
-    thread_local const std::unique_ptr<char[]> buffer(new char[kHashPiece]);
-    uint64_t offset = span.lower;
-    while (offset < span.upper) {
-        const int64_t piece = static_cast<int64_t>(std::min<uint64_t>(span.upper - offset, kHashPiece));
-        if (!readExactly(buffer.get(), piece, offset)) return std::nullopt;
-        sha.update(buffer.get(), static_cast<size_t>(piece));
-        offset += static_cast<uint64_t>(piece);
-    }
-    return sha.finalHex();
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <utility>
 
 #include "audio/reader/core/file_source.h"
 
@@ -18,6 +19,9 @@
 class FileWindow {
 public:
     FileWindow(const FileSource& file, int64_t readAhead) : file_(file), readAhead_(readAhead) {}
+    // The same, starting from bytes the caller already read from the file at `offset`.
+    FileWindow(const FileSource& file, int64_t readAhead, uint64_t offset, QByteArray held)
+        : file_(file), readAhead_(readAhead), pieceOffset_(offset), piece_(std::move(held)) {}
 
     // Up to `length` bytes from `offset`: fewer when the file ends first, empty when length is
     // below 1, the offset lies at or past the end, or the read fails.

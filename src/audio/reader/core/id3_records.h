@@ -14,6 +14,9 @@ struct ID3Frame {
     QByteArray content;
     // A compressed or encrypted frame, kept unchanged with its undecoded body.
     bool opaque = false;
+    // Bytes at the end of the content that were not read: a picture's image left out by a
+    // size-and-kind read (PictureRead), whose `content` holds only the frame's first bytes.
+    int64_t unreadBytes = 0;
 
     bool operator==(const ID3Frame&) const = default;
 };

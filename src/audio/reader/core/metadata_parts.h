@@ -1,9 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <optional>
+
+// What a read does with the images of embedded pictures (ID3 APIC frames, FLAC PICTURE
+// blocks): keep their bytes in the record, or learn only each picture's size and kind
+// (type, MIME type, description, and the dimensions a FLAC block states) without reading
+// its image at all. A record read for size and kind can't be written back.
+enum class PictureRead { withBytes, sizeAndKind };
 
 // One embedded picture (ID3 APIC frame, FLAC PICTURE block, MP4 cover art).
 struct Picture {
@@ -11,6 +18,14 @@ struct Picture {
     uint8_t type = 3;  // the ID3 / FLAC picture-type code; 3 is the front cover
     QString description;
     QByteArray data;
+    // The image's size in bytes when a size-and-kind read left it unread (`data` is empty then).
+    std::optional<int64_t> unreadSize;
+    // Width and height in pixels as a FLAC picture block states them; absent where the block
+    // states none (0) or the format keeps none beside the image (ID3, MP4).
+    std::optional<QSize> dimensions;
+
+    // The image's size in bytes, read or not.
+    int64_t size() const { return unreadSize.value_or(data.size()); }
 
     // "Front cover", ...; "Type N" above 20.
     QString typeName() const;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstdint>
+#include <optional>
 
 #include "audio/reader/core/file_metadata.h"
 
@@ -12,7 +14,10 @@ namespace FLACBlocks {
 void readStreamInfo(FileMetadata& meta, const QByteArray& body);
 // VORBIS_COMMENT: the vendor text and the comments; `index` runs across all comment blocks.
 void readVorbisComments(FileMetadata& meta, const QByteArray& body, int& index);
-// PICTURE: one embedded picture.
-void readPicture(FileMetadata& meta, const QByteArray& body);
+// PICTURE: one embedded picture. `unreadBytes` counts the bytes at the end of the body a
+// size-and-kind read left unread; the picture then has a size and no bytes.
+void readPicture(FileMetadata& meta, const QByteArray& body, uint64_t unreadBytes = 0);
+// Where the image starts in a PICTURE body; absent when the body ends before it.
+std::optional<int64_t> pictureImageOffset(const QByteArray& body);
 
 }  // namespace FLACBlocks

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <climits>
+
 #include "audio/reader/core/byte_count.h"
 #include "audio/reader/core/byte_reader.h"
 #include "audio/reader/core/tag_key.h"
@@ -47,25 +50,44 @@ void readVorbisComments(FileMetadata& meta, const QByteArray& body, int& index) 
     }
 }
 
-void readPicture(FileMetadata& meta, const QByteArray& body) {
+std::optional<int64_t> pictureImageOffset(const QByteArray& body) {
     const ByteReader r(body);
-    if (r.size() < 32) return;
+    if (r.size() < 32) return std::nullopt;
+    const int64_t mimeLength = r.be32(4);
+    if (r.size() < mimeLength + 12) return std::nullopt;
+    const int64_t descriptionLength = r.be32(mimeLength + 8);
+    if (r.size() < mimeLength + descriptionLength + 32) return std::nullopt;
+    return mimeLength + descriptionLength + 32;
+}
+
+void readPicture(FileMetadata& meta, const QByteArray& body, uint64_t unreadBytes) {
+    const ByteReader r(body);
+    const std::optional<int64_t> imageOffset = pictureImageOffset(body);
+    if (!imageOffset) return;
     Picture picture;
     picture.type = static_cast<uint8_t>(r.be32(0) & 0xFF);
     const int64_t mimeLength = r.be32(4);
     picture.mime = r.ascii(8, mimeLength);
-    if (r.size() < mimeLength + 12) return;
     const int64_t descriptionLength = r.be32(mimeLength + 8);
     picture.description = QString::fromUtf8(r.slice(mimeLength + 12, descriptionLength));
-    if (r.size() < mimeLength + descriptionLength + 32) return;
-    // Width, height, colour depth and colour count are not needed.
-    const int64_t dataLength = r.be32(mimeLength + descriptionLength + 28);
-    // A view of the block's bytes, which the record keeps anyway in its layout: no copy. Fewer
-    // bytes when the body ends first.
-    picture.data = r.view(mimeLength + descriptionLength + 32, dataLength);
+    const uint32_t width = r.be32(mimeLength + descriptionLength + 12);
+    const uint32_t height = r.be32(mimeLength + descriptionLength + 16);
+    if (width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX)
+        picture.dimensions = QSize(static_cast<int>(width), static_cast<int>(height));
+    // Colour depth and colour count are not needed.
+    const int64_t dataLength = r.be32(*imageOffset - 4);
+    if (unreadBytes > 0) {
+        // As many bytes as a read of the whole body would hold: fewer when the body ends first.
+        const int64_t bodyLeft = r.size() + static_cast<int64_t>(unreadBytes) - *imageOffset;
+        picture.unreadSize = std::min(dataLength, bodyLeft);
+    } else {
+        // A view of the block's bytes, which the record keeps anyway in its layout: no copy.
+        // Fewer bytes when the body ends first.
+        picture.data = r.view(*imageOffset, dataLength);
+    }
 
     const QString value = picture.typeName() + QStringLiteral(" \u00B7 ") + picture.mime + QStringLiteral(" \u00B7 ") +
-                          ByteCount::fileStyle(uint64_t(picture.data.size()));
+                          ByteCount::fileStyle(uint64_t(picture.size()));
     meta.fields.append(TagField{QStringLiteral("FLAC"), QStringLiteral("PICTURE"), picture.description, value,
                                 QStringLiteral("Picture"), std::nullopt, 0, false});
     meta.pictures.append(std::move(picture));

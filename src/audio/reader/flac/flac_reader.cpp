@@ -19,7 +19,23 @@ enum BlockType : uint8_t { streamInfo = 0, vorbisComment = 4, picture = 6 };
 // picture block with the headers behind it in one more.
 constexpr int64_t kReadAhead = 8192;
 
-std::optional<FLACBlockWalk> walk(const FileSource& file, QStringList& warnings) {
+// The first bytes of a picture block a size-and-kind read takes: the type, MIME type,
+// description and dimensions, which end well within them in practice.
+constexpr int64_t kPictureHead = 1024;
+
+// A picture block read without its image: its first bytes, or the whole body when the image
+// does not start within them.
+FLACBlock pictureHead(FileWindow& window, uint64_t position, uint64_t length) {
+    FLACBlock block{picture, position, window.keep(position + 4, kPictureHead)};
+    if (block.data.size() == kPictureHead && FLACBlocks::pictureImageOffset(block.data)) {
+        block.unreadBytes = length - kPictureHead;
+        return block;
+    }
+    block.data = window.keep(position + 4, static_cast<int64_t>(length));
+    return block;
+}
+
+std::optional<FLACBlockWalk> walk(const FileSource& file, QStringList& warnings, PictureRead pictures) {
     const uint64_t fileSize = file.size();
     FileWindow window(file, kReadAhead);
     FLACBlockWalk result;
@@ -49,10 +65,13 @@ std::optional<FLACBlockWalk> walk(const FileSource& file, QStringList& warnings)
             warnings << QStringLiteral("A FLAC metadata block runs past the end of the file.");
             return std::nullopt;
         }
-        FLACBlock block{type, position,
-                        length > 0 ? window.keep(position + 4, static_cast<int64_t>(length)) : QByteArray()};
+        FLACBlock block{type, position};
+        if (pictures == PictureRead::sizeAndKind && type == picture && length > kPictureHead)
+            block = pictureHead(window, position, length);
+        else if (length > 0)
+            block.data = window.keep(position + 4, static_cast<int64_t>(length));
         // A file that shrank under us gives a short body: the metadata was not read whole.
-        if (uint64_t(block.data.size()) != length) return std::nullopt;
+        if (block.size() != length) return std::nullopt;
         result.blocks.append(std::move(block));
         position += 4 + length;
         if (last) {
@@ -71,8 +90,7 @@ void interpret(FileMetadata& meta, std::optional<FLACBlockWalk> walk) {
     }
     meta.chunks.clear();
     for (const FLACBlock& block : walk->blocks) {
-        meta.chunks.append(
-            ChunkInfo{FLACReader::blockName(block.type), block.offset, uint64_t(block.data.size()), QString()});
+        meta.chunks.append(ChunkInfo{FLACReader::blockName(block.type), block.offset, block.size(), QString()});
     }
     int vorbisIndex = 0;
     for (const FLACBlock& block : walk->blocks) {
@@ -84,7 +102,7 @@ void interpret(FileMetadata& meta, std::optional<FLACBlockWalk> walk) {
                 FLACBlocks::readVorbisComments(meta, block.data, vorbisIndex);
                 break;
             case picture:
-                FLACBlocks::readPicture(meta, block.data);
+                FLACBlocks::readPicture(meta, block.data, block.unreadBytes);
                 break;
             default:
                 break;
@@ -104,9 +122,13 @@ void interpret(FileMetadata& meta, std::optional<FLACBlockWalk> walk) {
 
 namespace FLACReader {
 
-std::optional<FLACBlockWalk> blocks(const FileSource& file, QStringList& warnings) { return walk(file, warnings); }
+std::optional<FLACBlockWalk> blocks(const FileSource& file, QStringList& warnings) {
+    return walk(file, warnings, PictureRead::withBytes);
+}
 
-void read(FileMetadata& meta, const FileSource& file) { interpret(meta, blocks(file, meta.warnings)); }
+void read(FileMetadata& meta, const FileSource& file, PictureRead pictures) {
+    interpret(meta, walk(file, meta.warnings, pictures));
+}
 
 QString blockName(uint8_t type) {
     switch (type) {

@@ -18,7 +18,8 @@ namespace FLACReader {
 std::optional<FLACBlockWalk> blocks(const FileSource& file, QStringList& warnings);
 
 // Fills `meta` from `file` (meta.tech.fileSize must be set) and keeps the walk as its layout.
-void read(FileMetadata& meta, const FileSource& file);
+// A size-and-kind read (PictureRead) passes over the pictures' images.
+void read(FileMetadata& meta, const FileSource& file, PictureRead pictures = PictureRead::withBytes);
 
 // "STREAMINFO", "PADDING", ..., "TYPE n" for types without a name.
 QString blockName(uint8_t type);

@@ -59,19 +59,41 @@ FrameView commentOrLyrics(const QString& id, const QByteArray& content, uint8_t 
     return {field, std::nullopt};
 }
 
-// The picture's bytes stay views of the frame's: a cover is not copied on its way to the record.
-FrameView attachedPicture(const QByteArray& content, uint8_t encoding) {
+// An APIC frame's content in its parts; absent when its MIME type does not end (no picture).
+struct PictureParts {
+    QString mime;
+    uint8_t type = 0;
+    QString description;
+    QByteArray image;  // a view of the content's bytes
+};
+
+std::optional<PictureParts> pictureParts(const QByteArray& content) {
+    if (content.isEmpty()) return std::nullopt;
+    const auto encoding = static_cast<uint8_t>(content[0]);
     auto [mime, rest] = ID3Text::split(ByteReader(content).view(1, content.size() - 1), ID3Text::latin1);
-    if (rest.isEmpty()) return {};
-    Picture picture;
-    picture.type = static_cast<uint8_t>(rest.at(0));
+    if (rest.isEmpty()) return std::nullopt;
+    const auto type = static_cast<uint8_t>(rest.at(0));
     auto [description, image] = ID3Text::split(ByteReader(rest).view(1, rest.size() - 1), encoding);
-    picture.mime = mime.isEmpty() ? QStringLiteral("image/jpeg") : mime;
-    picture.description = description;
-    picture.data = image;
+    return PictureParts{std::move(mime), type, std::move(description), std::move(image)};
+}
+
+// The picture's bytes stay views of the frame's: a cover is not copied on its way to the record.
+// A frame whose image was left unread gives the picture's size without bytes.
+FrameView attachedPicture(const QByteArray& content, int64_t unreadBytes) {
+    std::optional<PictureParts> parts = pictureParts(content);
+    if (!parts) return {};
+    Picture picture;
+    picture.type = parts->type;
+    picture.mime = parts->mime.isEmpty() ? QStringLiteral("image/jpeg") : parts->mime;
+    picture.description = parts->description;
+    if (unreadBytes > 0)
+        picture.unreadSize = parts->image.size() + unreadBytes;
+    else
+        picture.data = parts->image;
     TagField field =
         infoField(QStringLiteral("Picture"),
-                  picture.typeName() + dot + mime + dot + ByteCount::fileStyle(uint64_t(image.size())), description);
+                  picture.typeName() + dot + parts->mime + dot + ByteCount::fileStyle(uint64_t(picture.size())),
+                  parts->description);
     return {field, picture};
 }
 
@@ -119,7 +141,7 @@ FrameView view(const ID3Frame& frame, const QString& label) {
     const uint8_t encoding = content.isEmpty() ? 0 : static_cast<uint8_t>(content[0]);
     if (id == u"TXXX") return content.isEmpty() ? FrameView{} : customText(content, encoding);
     if (id == u"COMM" || id == u"USLT") return commentOrLyrics(id, content, encoding);
-    if (id == u"APIC") return content.isEmpty() ? FrameView{} : attachedPicture(content, encoding);
+    if (id == u"APIC") return attachedPicture(content, frame.unreadBytes);
     if (id == u"WXXX") return content.isEmpty() ? FrameView{} : customURL(content, encoding);
     if (id.startsWith(u'W')) return {infoField(label, ID3Text::trimZeros(QString::fromUtf8(content))), std::nullopt};
     if (id.startsWith(u'T')) return textFrame(id, label, content);
@@ -131,6 +153,11 @@ FrameView view(const ID3Frame& frame, const QString& label) {
 }
 
 }  // namespace
+
+bool pictureHeadComplete(const QByteArray& head) {
+    const std::optional<PictureParts> parts = pictureParts(head);
+    return parts && !parts->image.isEmpty();
+}
 
 QString source(const ID3Tag& tag) { return QStringLiteral("ID3v2.") + QString::number(tag.major); }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "audio/reader/core/file_window.h"
 #include "audio/reader/core/id3_records.h"
 #include "audio/reader/core/metadata_parts.h"
 #include "audio/reader/core/tag_field.h"
@@ -31,7 +32,19 @@ const QHash<QString, QString>& v22Map();
 std::optional<int64_t> totalSize(const QByteArray& header);
 
 // Parses a whole ID3v2 tag that starts at the first byte. Warnings are appended to `warnings`.
-std::optional<ID3Tag> parse(const QByteArray& bytes, QStringList& warnings);
+// A size-and-kind read keeps only the first bytes of a picture frame's content and counts the
+// rest in the frame's `unreadBytes`.
+std::optional<ID3Tag> parse(const QByteArray& bytes, QStringList& warnings,
+                            PictureRead pictures = PictureRead::withBytes);
+
+// The same for a size-and-kind read of the tag of `length` bytes (no more than the file holds)
+// at `at` in the file, read through `window` frame by frame: the pictures' images are passed
+// over, never read. A tag unsynchronised as a whole is read whole.
+std::optional<ID3Tag> parseLeavingImages(FileWindow& window, uint64_t at, int64_t length, QStringList& warnings);
+
+// Whether the first bytes of an APIC frame's content hold its MIME type, picture type and
+// description whole, and the image's first byte.
+bool pictureHeadComplete(const QByteArray& head);
 
 // Removes unsynchronisation: a zero byte right after a copied 0xFF is left out.
 QByteArray deunsync(const QByteArray& data);

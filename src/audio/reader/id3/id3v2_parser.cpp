@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include "audio/reader/core/byte_reader.h"
+#include "audio/reader/core/file_window.h"
 #include "audio/reader/id3/id3_parser.h"
 
 namespace ID3Parser {
@@ -12,14 +15,6 @@ bool validIDBytes(const ByteReader& r, int64_t offset, int64_t len) {
     for (int64_t i = 0; i < len; ++i)
         if (!isIDChar(r.u8(offset + i))) return false;
     return true;
-}
-
-// Whether a frame could end at `p` of the body: the end of the body, padding, or a frame id.
-bool frameBoundary(const ByteReader& body, int64_t p) {
-    if (p == body.size()) return true;
-    if (p > body.size()) return false;
-    if (body.u8(p) == 0) return true;
-    return validIDBytes(body, p, 4);
 }
 
 // v2.2 pictures name their format in three letters; later versions store a MIME type.
@@ -83,52 +78,84 @@ QByteArray deunsync(const QByteArray& data) {
     return out;
 }
 
-std::optional<ID3Tag> parse(const QByteArray& bytes, QStringList& warnings) {
-    const std::optional<int64_t> total = totalSize(bytes);
-    if (!total) return std::nullopt;
-    const ByteReader header(bytes.left(10));
-    ID3Tag tag;
-    tag.major = header.u8(3);
-    tag.sizeOnDisk = *total;
-    const uint8_t flags = header.u8(5);
-    const int64_t declared = header.synchsafe(6);
+namespace {
 
-    QByteArray bodyBytes = ByteReader(bytes).view(10, declared);
-    if (bodyBytes.size() < declared)
-        warnings.append(QStringLiteral("The ID3v2 tag says it is %1 bytes but the file is shorter.").arg(declared));
-    // v2.4 undoes unsynchronisation per frame instead.
-    if ((tag.major == 2 || tag.major == 3) && (flags & 0x80)) bodyBytes = deunsync(bodyBytes);
-    const ByteReader body(std::move(bodyBytes));
+// The first bytes of a picture's content a size-and-kind read takes: its encoding, MIME type,
+// picture type and description, which end well within them in practice. Where they do not,
+// the frame is read whole.
+constexpr int64_t kPictureHead = 1024;
 
-    int64_t offset = 0;
-    if ((flags & 0x40) && tag.major >= 3 && body.size() >= 4)
-        offset = tag.major == 3 ? int64_t{body.be32(0)} + 4 : body.synchsafe(0);
+// A tag's body held in memory (the tag was read whole).
+struct BodyInMemory {
+    ByteReader bytes;
+    int64_t size() const { return bytes.size(); }
+    ByteReader read(int64_t offset, int64_t length) const { return ByteReader(bytes.view(offset, length)); }
+    QByteArray keep(int64_t offset, int64_t length) const { return bytes.keep(offset, length); }
+};
 
+// A tag's body read from the file as the frame walk reaches it, so that the images it leaves
+// out are never read.
+struct BodyInFile {
+    FileWindow& window;
+    uint64_t start;  // the body's first byte in the file
+    int64_t length;
+    int64_t size() const { return length; }
+    int64_t clamp(int64_t offset, int64_t wanted) const {
+        return offset < 0 || offset >= length ? 0 : std::min(wanted, length - offset);
+    }
+    ByteReader read(int64_t offset, int64_t wanted) const {
+        return ByteReader(window.read(start + uint64_t(offset), clamp(offset, wanted)));
+    }
+    QByteArray keep(int64_t offset, int64_t wanted) const {
+        return window.keep(start + uint64_t(offset), clamp(offset, wanted));
+    }
+};
+
+// Whether a frame could end at `p` of the body: the end of the body, padding, or a frame id.
+template <typename Body>
+bool frameBoundaryAt(const Body& body, int64_t p) {
+    if (p == body.size()) return true;
+    if (p > body.size()) return false;
+    const ByteReader next = body.read(p, 4);
+    return next.u8(0) == 0 || validIDBytes(next, 0, 4);
+}
+
+// The content of a picture frame without its image, when its first bytes hold all the rest.
+std::optional<QByteArray> pictureHead(QByteArray head, uint8_t major) {
+    if (major == 2) head = v22PictureAsAPIC(head);
+    if (!pictureHeadComplete(head)) return std::nullopt;
+    return head;
+}
+
+// Walks the frames of a body whose extended header (if any) ends at `offset`.
+template <typename Body>
+void walkFrames(const Body& body, int64_t offset, ID3Tag& tag, PictureRead pictures, QStringList& warnings) {
     const int64_t headerLength = tag.major == 2 ? 6 : 10;
     const int64_t idLength = tag.major == 2 ? 3 : 4;
     while (offset <= body.size() - headerLength) {
-        if (body.u8(offset) == 0) break;  // padding
-        if (!validIDBytes(body, offset, idLength)) {
+        const ByteReader header = body.read(offset, headerLength);
+        if (header.u8(0) == 0) break;  // padding
+        if (!validIDBytes(header, 0, idLength)) {
             warnings.append(QStringLiteral("Stopped reading ID3v2 frames at an unreadable frame header (byte %1).")
                                 .arg(offset + 10));
             break;
         }
-        const QString id = body.ascii(offset, idLength);
+        const QString id = header.ascii(0, idLength);
         ID3Frame frame;
         int64_t size = 0;
         if (tag.major == 2) {
-            size = body.be24(offset + 3);
+            size = header.be24(3);
         } else {
-            frame.flags = {body.u8(offset + 8), body.u8(offset + 9)};
-            size = body.be32(offset + 4);
+            frame.flags = {header.u8(8), header.u8(9)};
+            size = header.be32(4);
             if (tag.major == 4) {
                 // Some programs store plain sizes in v2.4 tags; take the plain size only when
                 // the synchsafe one does not land on a frame boundary and the plain one does.
-                const int64_t synchsafe = body.synchsafe(offset + 4);
+                const int64_t synchsafe = header.synchsafe(4);
                 const int64_t plain = size;
                 size = synchsafe;
-                if (plain != synchsafe && !frameBoundary(body, offset + headerLength + synchsafe) &&
-                    frameBoundary(body, offset + headerLength + plain))
+                if (plain != synchsafe && !frameBoundaryAt(body, offset + headerLength + synchsafe) &&
+                    frameBoundaryAt(body, offset + headerLength + plain))
                     size = plain;
             }
         }
@@ -164,12 +191,89 @@ std::optional<ID3Tag> parse(const QByteArray& bytes, QStringList& warnings) {
                 if ((f & 0x01) && size - skipped >= 4) skipped += 4;  // data length
             }
         }
-        frame.content = body.keep(start + skipped, size - skipped);
+        const bool unsynchronised = tag.major == 4 && !frame.opaque && (f & 0x02);
+        const int64_t contentLength = size - skipped;
+        // A picture's image is left unread where its size is the rest of the frame's (no
+        // unsynchronisation to undo in it).
+        if (pictures == PictureRead::sizeAndKind && frame.id == u"APIC" && !frame.opaque && !unsynchronised &&
+            contentLength > kPictureHead) {
+            if (auto head = pictureHead(body.keep(start + skipped, kPictureHead), tag.major)) {
+                frame.content = std::move(*head);
+                frame.unreadBytes = contentLength - kPictureHead;
+                tag.frames.append(std::move(frame));
+                continue;
+            }
+        }
+        frame.content = body.keep(start + skipped, contentLength);
         if (tag.major == 2 && id == u"PIC") frame.content = v22PictureAsAPIC(frame.content);
-        if (tag.major == 4 && !frame.opaque && (f & 0x02)) frame.content = deunsync(frame.content);
+        if (unsynchronised) frame.content = deunsync(frame.content);
         tag.frames.append(std::move(frame));
     }
+}
+
+// The tag's version and declared body size from its first 10 bytes.
+struct TagHeader {
+    uint8_t major = 0;
+    uint8_t flags = 0;
+    int64_t declared = 0;
+    int64_t total = 0;
+};
+
+std::optional<TagHeader> tagHeader(const QByteArray& bytes) {
+    const std::optional<int64_t> total = totalSize(bytes);
+    if (!total) return std::nullopt;
+    const ByteReader header(bytes.left(10));
+    return TagHeader{header.u8(3), header.u8(5), header.synchsafe(6), *total};
+}
+
+// Where the frames start: behind the extended header, if the tag has one.
+template <typename Body>
+int64_t framesStart(const Body& body, const TagHeader& header) {
+    if (!(header.flags & 0x40) || header.major < 3 || body.size() < 4) return 0;
+    const ByteReader r = body.read(0, 4);
+    return header.major == 3 ? int64_t{r.be32(0)} + 4 : r.synchsafe(0);
+}
+
+void warnShortBody(int64_t held, int64_t declared, QStringList& warnings) {
+    if (held < declared)
+        warnings.append(QStringLiteral("The ID3v2 tag says it is %1 bytes but the file is shorter.").arg(declared));
+}
+
+// Whole-tag unsynchronisation (v2.2, v2.3) changes every size behind it: such a tag is read whole.
+bool unsynchronisedWhole(const TagHeader& header) {
+    return (header.major == 2 || header.major == 3) && (header.flags & 0x80);
+}
+
+}  // namespace
+
+std::optional<ID3Tag> parse(const QByteArray& bytes, QStringList& warnings, PictureRead pictures) {
+    const std::optional<TagHeader> header = tagHeader(bytes);
+    if (!header) return std::nullopt;
+    ID3Tag tag;
+    tag.major = header->major;
+    tag.sizeOnDisk = header->total;
+
+    QByteArray bodyBytes = ByteReader(bytes).view(10, header->declared);
+    warnShortBody(bodyBytes.size(), header->declared, warnings);
+    // v2.4 undoes unsynchronisation per frame instead.
+    if (unsynchronisedWhole(*header)) bodyBytes = deunsync(bodyBytes);
+    const BodyInMemory body{ByteReader(std::move(bodyBytes))};
+    walkFrames(body, framesStart(body, *header), tag, pictures, warnings);
     unshareFromMostlyEmptyBuffer(tag, bytes.size());
+    return tag;
+}
+
+std::optional<ID3Tag> parseLeavingImages(FileWindow& window, uint64_t at, int64_t length, QStringList& warnings) {
+    const QByteArray first = window.read(at, std::min<int64_t>(length, 10));
+    const std::optional<TagHeader> header = tagHeader(first);
+    if (!header) return std::nullopt;
+    if (unsynchronisedWhole(*header)) return parse(window.read(at, length), warnings, PictureRead::sizeAndKind);
+    ID3Tag tag;
+    tag.major = header->major;
+    tag.sizeOnDisk = header->total;
+    const BodyInFile body{window, at + 10, std::min(header->declared, length - 10)};
+    warnShortBody(body.size(), header->declared, warnings);
+    walkFrames(body, framesStart(body, *header), tag, PictureRead::sizeAndKind, warnings);
     return tag;
 }
 

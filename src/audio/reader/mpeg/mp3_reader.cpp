@@ -5,6 +5,7 @@
 #include "audio/reader/core/byte_reader.h"
 #include "audio/reader/core/file_metadata.h"
 #include "audio/reader/core/file_source.h"
+#include "audio/reader/core/file_window.h"
 #include "audio/reader/id3/id3_parser.h"
 #include "audio/reader/mpeg/mp3_trailer.h"
 #include "audio/reader/mpeg/mpeg_header.h"
@@ -19,9 +20,21 @@ constexpr int64_t kTrailerNearBytes = 4096;
 // bytes behind them, and often the first piece of the audio.
 constexpr int64_t kHeadBytes = 32768;
 
+// Pieces a size-and-kind read walks the tag in: the frames between the pictures come in one.
+constexpr int64_t kTagReadAhead = 8192;
+
+// The leading tag read for its pictures' size and kind only: frame by frame from the bytes
+// already loaded on, passing over the images.
+std::optional<ID3Tag> parseLeavingImages(FileMetadata& meta, const FileSource& file, const QByteArray& loaded,
+                                         int64_t tagBytes) {
+    FileWindow window(file, kTagReadAhead, 0, loaded);
+    const auto held = static_cast<int64_t>(std::min<uint64_t>(file.size(), INT64_MAX));
+    return ID3Parser::parseLeavingImages(window, 0, std::min(tagBytes, held), meta.warnings);
+}
+
 // Reads the leading ID3v2 tag, if any, and returns the bytes it occupies (S). `loaded`
 // receives the bytes read from offset 0, for the analysis to reuse.
-int64_t readLeadingTag(FileMetadata& meta, const FileSource& file, QByteArray& loaded) {
+int64_t readLeadingTag(FileMetadata& meta, const FileSource& file, QByteArray& loaded, PictureRead pictures) {
     loaded = file.read(0, kHeadBytes);
     const auto total = ID3Parser::totalSize(loaded.left(10));
     if (!total) return 0;
@@ -30,17 +43,20 @@ int64_t readLeadingTag(FileMetadata& meta, const FileSource& file, QByteArray& l
 
     // The tag and the 3 bytes behind it (a second tag's start) come in one read when the
     // tag is within the read limit, with the first piece of the audio when it is larger
-    // than the head.
+    // than the head. A size-and-kind read takes the rest of the tag frame by frame instead.
     const int64_t tagBytes = std::min(tagSize, ID3Parser::readLimit);
     const bool withNext = tagSize <= ID3Parser::readLimit;
     const int64_t wanted = tagBytes + (withNext ? 3 : 0);
-    if (loaded.size() < wanted && loaded.size() == kHeadBytes)
+    const bool wholeTag = pictures == PictureRead::withBytes;
+    if (wholeTag && loaded.size() < wanted && loaded.size() == kHeadBytes)
         loaded = file.readOn(loaded, 0, wanted + (withNext ? MPEGHeader::kFirstReadBytes : 0));
-    const bool secondTag = withNext ? ByteReader(loaded).matches(tagBytes, "ID3", 3)
-                                    : file.read(static_cast<uint64_t>(tagSize), 3) == QByteArrayLiteral("ID3");
+    const bool secondTag = withNext && loaded.size() >= wanted
+                               ? ByteReader(loaded).matches(tagBytes, "ID3", 3)
+                               : file.read(static_cast<uint64_t>(tagSize), 3) == QByteArrayLiteral("ID3");
 
     // The tag is parsed where it was read: its large frames and pictures stay in that buffer.
-    auto tag = ID3Parser::parse(ByteReader(loaded).view(0, tagBytes), meta.warnings);
+    auto tag = wholeTag ? ID3Parser::parse(ByteReader(loaded).view(0, tagBytes), meta.warnings)
+                        : parseLeavingImages(meta, file, loaded, tagBytes);
     if (tag) {
         auto parts = ID3Parser::fields(*tag);
         meta.fields.append(std::move(parts.fields));
@@ -73,11 +89,11 @@ int64_t readLeadingTag(FileMetadata& meta, const FileSource& file, QByteArray& l
 
 }  // namespace
 
-void readMP3(FileMetadata& meta, const FileSource& file) {
+void readMP3(FileMetadata& meta, const FileSource& file, PictureRead pictures) {
     meta.tech.format = QStringLiteral("MP3");
     const auto fileSize = static_cast<int64_t>(std::min<uint64_t>(meta.tech.fileSize, INT64_MAX));
     QByteArray loaded;
-    const int64_t audioStart = readLeadingTag(meta, file, loaded);
+    const int64_t audioStart = readLeadingTag(meta, file, loaded, pictures);
 
     // Trailing blocks are looked for in the last 512 KiB behind the tag only. Their footers
     // lie near the end, so only the last few KiB are loaded; a footer further back (an APE

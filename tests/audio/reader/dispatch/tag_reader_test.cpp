@@ -11,6 +11,7 @@
 
 #include "audio/reader/core/qt_printers.h"
 #include "audio/reader/id3/id3_builders.h"
+#include "dispatch_files.h"
 #include "support/temp_env.h"
 
 namespace {
@@ -19,19 +20,10 @@ const QString unreadableWarning = QStringLiteral("The file can't be read (missin
 const QString unreadableBlock = QStringLiteral("The file can't be read.");
 const QString lockedBlock = QStringLiteral("The file or its drive is locked or read-only.");
 
-QString writeFile(const QString& name, const QByteArray& content) {
-    const QString path = testsupport::makeTempDir(QStringLiteral("tagreader")) + QLatin1Char('/') + name;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    return path;
-}
+using dispatchtest::mpegFrames;
 
-// An MPEG-1 layer III frame header (128 kbit/s, 44.1 kHz) followed by silence, repeated.
-QByteArray mpegFrames(int count) {
-    QByteArray frame("\xFF\xFB\x90\x64", 4);
-    frame.append(QByteArray(417 - 4, '\0'));
-    return frame.repeated(count);
+QString writeFile(const QString& name, const QByteArray& content) {
+    return dispatchtest::writeFile(QStringLiteral("tagreader"), name, content);
 }
 
 // Makes a file unwritable for this process for the scope: the immutable flag when running as
