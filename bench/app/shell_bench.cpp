@@ -72,10 +72,12 @@ void layoutAndPaint(QWidget& window) {
     window.repaint();
 }
 
-// Processes events until `done` holds.
+// Processes events until `done` holds, sleeping while none come: `done` must turn true
+// on an event (a paint, a job's result, a queued signal, a timer). (The overload with a
+// time limit would not sleep: it spins the main thread against the pool.)
 template <class Done>
 void pumpUntil(Done done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void StartToFirstPaint(benchmark::State& state) {
@@ -125,8 +127,7 @@ struct Shown {
         // processors with it.
         window->figures().startHealth();
         window->figures().flush();
-        while (!app->store().health().ready())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        pumpUntil([&] { return app->store().health().ready(); });
         window->figures().flush();
     }
 };
@@ -140,11 +141,10 @@ Shown& shown() {
     return *instance;
 }
 
-// The jobs a change started have ended and their results are in: turns the event loop,
-// waking for each posted result, until no job runs.
+// The jobs a change started have ended and their results are in (each job's result is a
+// posted event).
 void untilJobsEnd(AppShell& app) {
-    while (!app.jobs().jobs().empty())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    pumpUntil([&] { return app.jobs().jobs().empty(); });
 }
 
 // What follows a change as the program's own loop does it: one turn of the event loop
@@ -187,7 +187,8 @@ SwitchTimes switchFromLibrary(Shown& s, size_t index) {
     turnAndPaint();
     SwitchTimes times;
     times.firstFrameMs = double(took.nsecsElapsed()) / 1e6;
-    if (!s.app->jobs().jobs().empty()) {
+    // A job's result may start the next (a list read, then a plan made of it).
+    while (!s.app->jobs().jobs().empty()) {
         untilJobsEnd(*s.app);
         turnAndPaint();
     }
@@ -260,7 +261,8 @@ void showSection(AppShell& app, MainWindow& window, AppSection section) {
     app.state().setSection(section);
     do {
         layoutAndPaint(window);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        untilJobsEnd(app);
+        QCoreApplication::processEvents();
     } while (!app.jobs().jobs().empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -307,8 +309,7 @@ void TourFootprint(benchmark::State& state) {
                 sinceTick.restart();
             });
             ticks.start(5);
-            while (quiet.elapsed() < 3000 || app->heapTrimmer().pending())
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+            pumpUntil([&] { return quiet.elapsed() >= 3000 && !app->heapTrimmer().pending(); });
             const std::string n = std::to_string(tour);
             state.counters["tour" + n + "_rss_mb"] = double(benchdata::residentBytes()) / 1e6;
             state.counters["tour" + n + "_heap_mb"] = double(benchdata::heapInUse()) / 1e6;
