@@ -4,9 +4,14 @@
 // - StartToFirstPaint: opening the catalogue (loading every record), building the main
 //   window and processing events until its content was first painted (the moment of the
 //   paint; the health count the window starts right after is not part of it).
-// - SectionSwitch/<n>: from the Library to the n-th section of the sidebar (its screen
-//   built as the program builds it), with the layout and a full repaint of the window
-//   that follow; the way back to the Library is not timed.
+// - SectionSwitch/<n>: from the Library to the n-th section of the sidebar by its shortcut
+//   (Ctrl+n's action), its screen built as the program builds it, until the section shows
+//   its content: one turn of the event loop, the layout and the paint of what changed, and
+//   when the switch started jobs (a list read on the pool), until they ended and their
+//   results were painted. The first switch of the process to a section is reported apart
+//   (first_switch_ms), as are the first paint (first_frame_ms) and the main thread's
+//   processor time (main_cpu_ms). The window waits for the catalogue's health to be in
+//   before the first switch; the way back to the Library is not timed.
 // - ToastShownAndDismissed: a toast appearing (view, layout, paint) and being closed.
 // - BadgesAfterOneSave: the sidebar's figures recounted after one song's save (its
 //   health recomputed, the badges and footer updated); the save itself is not timed.
@@ -21,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -32,6 +38,7 @@
 #include <optional>
 
 #include "app/app_shell.h"
+#include "app/commands.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_figures.h"
 #include "app/core/heap_trimmer.h"
@@ -65,10 +72,12 @@ void layoutAndPaint(QWidget& window) {
     window.repaint();
 }
 
-// Processes events until `done` holds.
+// Processes events until `done` holds, sleeping while none come: `done` must turn true
+// on an event (a paint, a job's result, a queued signal, a timer). (The overload with a
+// time limit would not sleep: it spins the main thread against the pool.)
 template <class Done>
 void pumpUntil(Done done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void StartToFirstPaint(benchmark::State& state) {
@@ -113,8 +122,13 @@ struct Shown {
         QObject::connect(window.get(), &MainWindow::firstPainted, [&] { painted = true; });
         window->show();
         pumpUntil([&] { return painted; });
+        // The whole catalogue's health, worked out on the pool once after the first paint:
+        // wait until it is in, as it is a moment after start, so that no switch shares the
+        // processors with it.
         window->figures().startHealth();
-        window->figures().flush();  // the whole catalogue's health, once
+        window->figures().flush();
+        pumpUntil([&] { return app->store().health().ready(); });
+        window->figures().flush();
     }
 };
 
@@ -127,28 +141,87 @@ Shown& shown() {
     return *instance;
 }
 
+// The jobs a change started have ended and their results are in (each job's result is a
+// posted event).
+void untilJobsEnd(AppShell& app) {
+    pumpUntil([&] { return app.jobs().jobs().empty(); });
+}
+
+// What follows a change as the program's own loop does it: one turn of the event loop
+// (the screens' zero-time timers), then the layout and the paint of what became dirty.
+void turnAndPaint() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    for (int pass = 0; pass < 2; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+}
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// One switch from the Library, as a user makes it: the section's shortcut, then what the
+// user waits for until the section shows its content.
+struct SwitchTimes {
+    double firstFrameMs = 0;  // to the first paint after the shortcut
+    double contentMs = 0;     // to the paint after the jobs the switch started brought their results
+    double mainCpuMs = 0;     // the main thread's processor time over the whole
+};
+
+SwitchTimes switchFromLibrary(Shown& s, size_t index) {
+    // Back to the Library, quiet, the screen left deleted as the program deletes it.
+    s.app->state().setSection(AppSection::library);
+    turnAndPaint();
+    untilJobsEnd(*s.app);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QAction* shortcut = s.window->commands().action(Commands::Id(int(Commands::Id::section1) + int(index)));
+
+    QElapsedTimer took;
+    const double cpuBefore = threadCpuMs();
+    took.start();
+    shortcut->trigger();
+    turnAndPaint();
+    SwitchTimes times;
+    times.firstFrameMs = double(took.nsecsElapsed()) / 1e6;
+    // A job's result may start the next (a list read, then a plan made of it).
+    while (!s.app->jobs().jobs().empty()) {
+        untilJobsEnd(*s.app);
+        turnAndPaint();
+    }
+    times.contentMs = double(took.nsecsElapsed()) / 1e6;
+    times.mainCpuMs = threadCpuMs() - cpuBefore;
+    return times;
+}
+
 void SectionSwitch(benchmark::State& state) {
     Shown& s = shown();
-    AppState& appState = s.app->state();
-    const AppSection section = kAllAppSections[size_t(state.range(0))];
+    const size_t index = size_t(state.range(0));
+    const AppSection section = kAllAppSections[index];
     state.SetLabel(appSectionTitle(section).toStdString());
+    // The first switch of the process to this section (one-time work shows here), apart.
+    const SwitchTimes first = switchFromLibrary(s, index);
+    if (s.app->state().section() != section) state.SkipWithError("the shortcut showed another section");
+    SwitchTimes sum;
     for (auto _ : state) {
-        appState.setSection(section);
-        layoutAndPaint(*s.window);
-        state.PauseTiming();
-        // Back to the Library, the screen left deleted as the program deletes it.
-        appState.setSection(AppSection::library);
-        layoutAndPaint(*s.window);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        const SwitchTimes times = switchFromLibrary(s, index);
+        state.SetIterationTime(times.contentMs / 1e3);
+        sum.firstFrameMs += times.firstFrameMs;
+        sum.mainCpuMs += times.mainCpuMs;
     }
+    const double n = double(state.iterations());
+    state.counters["first_switch_ms"] = first.contentMs;
+    state.counters["first_frame_ms"] = sum.firstFrameMs / n;
+    state.counters["main_cpu_ms"] = sum.mainCpuMs / n;
 }
 BENCHMARK(SectionSwitch)
     ->DenseRange(1, int(kAllAppSections.size()) - 1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
-    ->UseRealTime();
+    ->UseManualTime();
 
 void ToastShownAndDismissed(benchmark::State& state) {
     Shown& s = shown();
@@ -188,7 +261,8 @@ void showSection(AppShell& app, MainWindow& window, AppSection section) {
     app.state().setSection(section);
     do {
         layoutAndPaint(window);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        untilJobsEnd(app);
+        QCoreApplication::processEvents();
     } while (!app.jobs().jobs().empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -235,8 +309,7 @@ void TourFootprint(benchmark::State& state) {
                 sinceTick.restart();
             });
             ticks.start(5);
-            while (quiet.elapsed() < 3000 || app->heapTrimmer().pending())
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+            pumpUntil([&] { return quiet.elapsed() >= 3000 && !app->heapTrimmer().pending(); });
             const std::string n = std::to_string(tour);
             state.counters["tour" + n + "_rss_mb"] = double(benchdata::residentBytes()) / 1e6;
             state.counters["tour" + n + "_heap_mb"] = double(benchdata::heapInUse()) / 1e6;

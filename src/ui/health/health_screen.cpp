@@ -74,6 +74,18 @@ HealthScreen::HealthScreen(AppContext& app, QWidget* parent)
     : QWidget(parent), app_(app), tally_(app.store()), refresh_([this] { refresh(); }), themed_(this, [this] {
           applyMetrics();
       }) {
+    // The page goes into its scroll area while still empty: the area sizes what it is given
+    // at once, and the full page's wrapped texts are then laid out only at their shown width.
+    auto* page = new QWidget;
+    page->setAutoFillBackground(false);
+    pageColumn_ = new QVBoxLayout(page);
+    pageArea_ = new QScrollArea;
+    pageArea_->setWidgetResizable(true);
+    pageArea_->setFrameShape(QFrame::NoFrame);
+    pageArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pageArea_->viewport()->setAutoFillBackground(false);
+    pageArea_->setWidget(page);
+
     top_ = new QWidget;
     topColumn_ = new QVBoxLayout(top_);
     topColumn_->setContentsMargins(0, 0, 0, 0);
@@ -87,17 +99,8 @@ HealthScreen::HealthScreen(AppContext& app, QWidget* parent)
     hint->setWordWrap(true);
     topColumn_->addWidget(hint);
 
-    auto* page = new QWidget;
-    page->setAutoFillBackground(false);
-    pageColumn_ = new QVBoxLayout(page);
     pageColumn_->addWidget(top_);
     pageColumn_->addWidget(buildContent(), 1);
-    pageArea_ = new QScrollArea;
-    pageArea_->setWidgetResizable(true);
-    pageArea_->setFrameShape(QFrame::NoFrame);
-    pageArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    pageArea_->viewport()->setAutoFillBackground(false);
-    pageArea_->setWidget(page);
     pageArea_->viewport()->installEventFilter(this);
     top_->installEventFilter(this);
     auto* outer = new QVBoxLayout(this);

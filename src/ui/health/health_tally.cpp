@@ -229,11 +229,14 @@ std::vector<HealthTally::Slot> HealthTally::passingSongs(GroupKey key, qsizetype
 
 int HealthTally::score(Slot slot) const {
     const Row* r = row(slot);
-    if (!r) return 100;
+    return r ? scoreOf(*r) : kPerfectScore;
+}
+
+int HealthTally::scoreOf(const Row& r) {
     int weight = 0;
     for (const Severity severity : {Severity::info, Severity::warning, Severity::critical})
-        weight += r->counts[size_t(severity)] * HealthIssue::weight(severity);
-    return std::max(0, 100 - weight);
+        weight += r.counts[size_t(severity)] * HealthIssue::weight(severity);
+    return std::max(0, kPerfectScore - weight);
 }
 
 int HealthTally::shownCount(Slot slot) const {
@@ -264,10 +267,21 @@ bool HealthTally::songBefore(Slot a, Slot b) const {
 }
 
 std::vector<HealthTally::Slot> HealthTally::songList(bool hidePerfect) const {
-    std::vector<Slot> out;
-    rows_.forEach([&](Slot slot, const Row&) {
-        if (listed(slot, hidePerfect)) out.push_back(slot);
+    // Scores run from 0 to 100 and the rows come in stored order: the list is the listed
+    // songs bucketed by score, each score's songs in the order they came (a counting sort,
+    // one score worked out per song instead of two per comparison).
+    std::vector<Slot> listedSlots;
+    std::vector<std::uint8_t> scores;
+    std::array<size_t, kPerfectScore + 2> start{};
+    rows_.forEach([&](Slot slot, const Row& r) {
+        if (!listed(slot, hidePerfect)) return;
+        const int score = scoreOf(r);
+        listedSlots.push_back(slot);
+        scores.push_back(std::uint8_t(score));
+        ++start[size_t(score) + 1];
     });
-    std::stable_sort(out.begin(), out.end(), [this](Slot a, Slot b) { return songBefore(a, b); });
+    for (size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
+    std::vector<Slot> out(listedSlots.size());
+    for (size_t i = 0; i < listedSlots.size(); ++i) out[start[scores[i]]++] = listedSlots[i];
     return out;
 }

@@ -118,6 +118,8 @@ private:
         bool issueMatch = false;          // a shown issue's title holds the query
         QString lowerTitle;               // the stored title lower-cased, from the first search
     };
+    static constexpr int kPerfectScore = 100;
+    static int scoreOf(const Row& r);
     static size_t index(GroupKey key) { return size_t(key.kind) * 3 + size_t(key.severity); }
     static GroupKey keyAt(size_t index) { return {HealthKind(index / 3), Severity(index % 3)}; }
 

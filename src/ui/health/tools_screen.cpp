@@ -42,6 +42,16 @@ ToolsScreen::ToolsScreen(AppContext& app, QWidget* parent)
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(ui.zi(18), ui.zi(14), ui.zi(18), ui.zi(14));
     column->setSpacing(ui.zi(14));
+    // In the scroll area while still empty: it sizes what it is given at once, and the full
+    // page's wrapped texts are then laid out only at the width they are shown at.
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(page);
+    outer->addWidget(scroll);
 
     auto* header = new QHBoxLayout;
     header->addWidget(new SectionTitle(QStringLiteral("Catalog Tools"), nullptr,
@@ -59,15 +69,6 @@ ToolsScreen::ToolsScreen(AppContext& app, QWidget* parent)
         column->addWidget(card);
     }
     column->addStretch(1);
-
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
 
     refresh_.setSingleShot(true);
     connect(&refresh_, &QTimer::timeout, this, &ToolsScreen::refresh);

@@ -1,6 +1,10 @@
 #include "ui/health/tools_tally.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "model/catalog_index.h"
+#include "platform/parallel.h"
 #include "store/catalog_reader.h"
 #include "ui/health/tools_figures.h"
 
@@ -21,16 +25,26 @@ bool hasMaster(const CatalogReader& catalog, const Song& song) {
 }
 
 // Which songs have a master, by slot from the first song's, found in one pass over the
-// links (cheaper than looking up the links of every song).
-std::vector<bool> songsWithMaster(const CatalogReader& catalog) {
+// links (cheaper than looking up the links of every song), spread over the pool.
+std::vector<std::uint8_t> songsWithMaster(const CatalogReader& catalog) {
     const RecordList<Song>& songs = catalog.songs();
     if (songs.empty()) return {};
     const std::int32_t first = songs.begin().slot().value;
-    std::vector<bool> out(size_t(songs.slotAt(songs.size() - 1).value - first) + 1);
-    for (const FileLink& link : catalog.files())
-        if (link.kind == masterKind())
-            if (const RecordSlot* at = catalog.index().songPos.find(link.songId.canonical()))
-                out[size_t(at->value - first)] = true;
+    std::vector<std::uint8_t> out(size_t(songs.slotAt(songs.size() - 1).value - first) + 1);
+    const RecordList<FileLink>& files = catalog.files();
+    const std::int32_t firstLink = files.firstSlot().value;
+    Parallel::forRanges(
+        size_t(files.endSlot().value - firstLink),
+        [&](size_t begin, size_t end) {
+            for (size_t at = begin; at < end; ++at) {
+                const RecordSlot slot{firstLink + std::int32_t(at)};
+                if (!files.contains(slot) || files[slot].kind != masterKind()) continue;
+                // Two links of one song may be in two ranges.
+                if (const RecordSlot* song = catalog.index().songPos.find(files[slot].songId.canonical()))
+                    std::atomic_ref(out[size_t(song->value - first)]).store(1, std::memory_order_relaxed);
+            }
+        },
+        {.minChunk = 4096});
     return out;
 }
 
@@ -53,27 +67,51 @@ void ToolsTally::take(const Song& song, bool master, Row& row) {
     row.lufs = song.lufs;
 }
 
-void ToolsTally::count(const Row& row, int sign) {
-    counts_.songs += sign;
-    counts_.withMaster += row.master ? sign : 0;
-    counts_.fingerprinted += row.fingerprinted ? sign : 0;
-    counts_.measured += row.measured ? sign : 0;
-    counts_.withoutISRC += row.noIsrc ? sign : 0;
+void ToolsTally::tally(Counts& counts, const Row& row, int sign) {
+    counts.songs += sign;
+    counts.withMaster += row.master ? sign : 0;
+    counts.fingerprinted += row.fingerprinted ? sign : 0;
+    counts.measured += row.measured ? sign : 0;
+    counts.withoutISRC += row.noIsrc ? sign : 0;
 }
+
+void ToolsTally::count(const Row& row, int sign) { tally(counts_, row, sign); }
 
 void ToolsTally::reload() {
     counts_ = {};
+    rows_.clear();
     const RecordList<Song>& songs = catalog_.songs();
-    rows_.reserveFor(songs);
-    std::vector<Slot> measured;
-    const std::vector<bool> masters = songsWithMaster(catalog_);
-    for (auto it = songs.begin(); it != songs.end(); ++it) {
-        Row& row = rows_.place(it.slot().value);
-        take(*it, masters[size_t(it.slot().value - songs.begin().slot().value)], row);
-        count(row, +1);
-        if (row.measured) measured.push_back(it.slot().value);
+    if (songs.empty()) {
+        loudness_.assign({});
+        return;
     }
-    loudness_.assignSorted(std::move(measured));
+    // Every slot's row made first, so that the pool fills them in place; each range of
+    // slots counts on its own, then adds its figures and measured songs to the whole.
+    const Slot first = songs.firstSlot().value;
+    rows_.reserveFor(songs);
+    rows_.place(first);
+    rows_.place(songs.endSlot().value - 1);
+    const std::vector<std::uint8_t> masters = songsWithMaster(catalog_);
+    std::vector<Slot> measured;
+    std::mutex joining;
+    Parallel::forRanges(size_t(songs.endSlot().value - first),
+                        [&](size_t begin, size_t end) {
+                            Counts counts;
+                            std::vector<Slot> measuredHere;
+                            for (size_t at = begin; at < end; ++at) {
+                                const RecordSlot slot{first + Slot(at)};
+                                if (!songs.contains(slot)) continue;
+                                Row& row = *rows_.find(slot.value);
+                                take(songs[slot], masters[size_t(slot.value - songs.begin().slot().value)] != 0, row);
+                                tally(counts, row, +1);
+                                if (row.measured) measuredHere.push_back(slot.value);
+                            }
+                            const std::lock_guard lock(joining);
+                            counts_ += counts;
+                            measured.insert(measured.end(), measuredHere.begin(), measuredHere.end());
+                        },
+                        {.minChunk = 4096});
+    loudness_.assignSorted(std::move(measured));  // in the report's order, whatever order the ranges ended in
 }
 
 void ToolsTally::update(const QSet<QString>& songIds, RowListener& listener) {

@@ -29,12 +29,21 @@ public:
         qsizetype fingerprinted = 0;  // songs with a master and an audio fingerprint
         qsizetype measured = 0;       // songs with a master and a loudness measurement
         qsizetype withoutISRC = 0;
+        Counts& operator+=(const Counts& other) {
+            songs += other.songs;
+            withMaster += other.withMaster;
+            fingerprinted += other.fingerprinted;
+            measured += other.measured;
+            withoutISRC += other.withoutISRC;
+            return *this;
+        }
         friend bool operator==(const Counts&, const Counts&) = default;
     };
 
     explicit ToolsTally(const CatalogReader& catalog);
 
-    // Takes every song anew; the loudness rows are replaced (a view resets around it).
+    // Takes every song anew, spread over the pool; the loudness rows are replaced (a view
+    // resets around it).
     void reload();
     // Follows a change of these songs; each step of the loudness rows goes to `listener`.
     void update(const QSet<QString>& songIds, RowListener& listener);
@@ -52,6 +61,7 @@ private:
         bool noIsrc = false;
         double lufs = 0;
     };
+    static void tally(Counts& counts, const Row& row, int sign);
     void count(const Row& row, int sign);
     static void take(const Song& song, bool master, Row& row);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
+#include <algorithm>
 #include <random>
 
 #include "store/catalog_store.h"
@@ -224,5 +225,10 @@ TEST_F(TallyTest, FollowingRandomChangesGivesWhatAFreshReloadGives) {
         followed.setFilter(focus, query);
         followed.update(named, follower);
         ASSERT_EQ(seen(followed), seen(taken(focus, query))) << "step " << step;
+        // Lowest score first, ties in stored order: the order the song list's rows keep.
+        const std::vector<HealthTally::Slot> list = followed.songList(false);
+        ASSERT_TRUE(std::is_sorted(list.begin(), list.end(),
+                                   [&](HealthTally::Slot a, HealthTally::Slot b) { return followed.songBefore(a, b); }))
+            << "step " << step;
     }
 }
