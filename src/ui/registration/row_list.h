@@ -28,8 +28,9 @@ public:
         // this content and the next. A row out of view is measured once per shape; without
         // this, once per content.
         std::function<QString(qsizetype)> shape;
-        // Which item a row shows (an application, a song), when rows can move or go: a
-        // widget follows its item to another row. Without this, a widget follows its row.
+        // Which item a row shows (an application, a song), when rows can move or go: on
+        // new content a widget follows its item to another row, so its texts mostly stay
+        // as they were and need no new layout. Without this, a widget follows its row.
         std::function<QString(qsizetype)> key = {};
     };
 
