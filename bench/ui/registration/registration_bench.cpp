@@ -6,11 +6,14 @@
 // - SwitchToCopyrightPrep: the section chosen, the screen built (every song picked) and
 //   painted. The plan of 100,000 songs is then made as a job; `plan_ms` is how long
 //   that took after the switch, off the main thread. `first_ms` is the process's first
-//   switch, which also builds the store's catalogue index; `again_ms` the mean of the others.
+//   switch, which also builds the store's catalogue index; `again_ms` the mean of the others,
+//   `again_cpu_ms` the main thread's processor time in them (the wall time of a loaded
+//   machine also counts the turns other programs took).
 // - FilterKeystroke: one character typed into the song filter, over a phrase.
 // - TickSong/{20,100000}: a song's row clicked, until the new plan's cards and fees are
 //   painted, with 20 songs picked and with every song picked; `click_ms` is the click's
-//   own main-thread time, before the plan comes back.
+//   own main-thread time, before the plan comes back; `cpu_ms` the main thread's processor
+//   time from the click to the painted plan.
 // - ExportTenWorks: a 10-work batch exported from the screen, each FLAC master converted to
 //   a WAV deposit copy, against the ffmpeg program converting the same files one after
 //   another (`ffmpeg_s`, `speedup`); `max_stall_ms` is the longest the main thread went
@@ -26,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <numeric>
 #include <utility>
@@ -56,6 +60,13 @@ using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 double ms(Clock::duration d) { return 1000 * seconds(d); }
+
+// The processor time the calling thread has used.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return 1000.0 * double(now.tv_sec) + double(now.tv_nsec) / 1e6;
+}
 
 void layoutAndPaint() {
     for (int pass = 0; pass < 2; ++pass) {
@@ -132,6 +143,7 @@ void SwitchToCopyrightPrep(benchmark::State& state) {
     Window& w = *large();
     double planMs = 0;
     std::vector<double> switchMs;
+    std::vector<double> switchCpuMs;
     for (auto _ : state) {
         state.PauseTiming();
         w.app->state().setSection(AppSection::releases);
@@ -140,10 +152,12 @@ void SwitchToCopyrightPrep(benchmark::State& state) {
         w.app->jobs().waitForAll(600'000);  // a plan left behind by the last screen
         state.ResumeTiming();
         const Clock::time_point start = Clock::now();
+        const double cpuStart = threadCpuMs();
         w.app->state().setSection(AppSection::registration);
         layoutAndPaint();
         state.SetIterationTime(seconds(Clock::now() - start));
         switchMs.push_back(ms(Clock::now() - start));
+        switchCpuMs.push_back(threadCpuMs() - cpuStart);
         state.PauseTiming();
         w.waitForPlan();
         planMs += ms(Clock::now() - start);
@@ -158,9 +172,15 @@ void SwitchToCopyrightPrep(benchmark::State& state) {
     if (std::exchange(firstOfProcess, false)) {
         state.counters["first_ms"] = switchMs.front();
         switchMs.erase(switchMs.begin());
+        switchCpuMs.erase(switchCpuMs.begin());
     }
-    if (!switchMs.empty())
-        state.counters["again_ms"] = std::accumulate(switchMs.begin(), switchMs.end(), 0.0) / double(switchMs.size());
+    const auto mean = [](const std::vector<double>& values) {
+        return std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+    };
+    if (!switchMs.empty()) {
+        state.counters["again_ms"] = mean(switchMs);
+        state.counters["again_cpu_ms"] = mean(switchCpuMs);
+    }
 }
 BENCHMARK(SwitchToCopyrightPrep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -203,16 +223,20 @@ void TickSong(benchmark::State& state) {
     screen.ensureWidgetVisible(list);
     layoutAndPaint();
     double clickMs = 0;
+    double cpuMs = 0;
     for (auto _ : state) {
         const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
         const Clock::time_point start = Clock::now();
+        const double cpuStart = threadCpuMs();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         layoutAndPaint();
         clickMs += ms(Clock::now() - start);
         w.waitForPlan();
         state.SetIterationTime(seconds(Clock::now() - start));
+        cpuMs += threadCpuMs() - cpuStart;
     }
     state.counters["click_ms"] = clickMs / double(state.iterations());
+    state.counters["cpu_ms"] = cpuMs / double(state.iterations());
     state.counters["applications"] = double(session.plan().batches.size());
 }
 // The iteration count belongs to a registration, not to an argument: one registration each.

@@ -148,6 +148,13 @@ void PickList::toggle(const QModelIndex& index) {
     if (!id.isEmpty()) session_.toggle(id);
 }
 
+// A list view lays every row out again on any change to a row's data, which at 100,000
+// songs costs milliseconds per tick. Rows here are all one height whatever they show, so
+// a changed row is only repainted.
+void PickList::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void PickList::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space && currentIndex().isValid()) {
         toggle(currentIndex());

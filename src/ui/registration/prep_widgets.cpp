@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -66,17 +67,38 @@ void TextLabel::showText(const QString& text) {
     if (text != this->text()) setText(text);
 }
 
-// Laying a wrapping text out is the costly part of a layout pass, and a pass asks for
-// the same width several times (for the height and again for the minimum height): an
-// answer is kept while the text, the font, the margins and the width stay.
+// Laying a text out (shaping it) is the costly part of a layout pass, and a pass asks a
+// label several times: for its hints, then its height at its width and beside a scroll
+// bar. The screen is also made afresh on each visit, with mostly the same texts. So the
+// answers are kept for every label at once, by all they depend on. Main thread only.
+QSize TextLabel::remembered(Measure measure, int width, const std::function<QSize()>& work) const {
+    static QHash<QString, QSize> sizes;
+    constexpr qsizetype kKept = 4096;  // a few screens' worth of texts at a few widths
+    const QMargins m = contentsMargins();
+    const QString key =
+        QString::number(int(measure)) + u'|' + QString::number(width) + u'|' + QString::number(maximumWidth()) + u'|' +
+        QString::number(m.left()) + u',' + QString::number(m.top()) + u',' + QString::number(m.right()) + u',' +
+        QString::number(m.bottom()) + u'|' + QString::number(margin()) + u'|' + QString::number(indent()) + u'|' +
+        QString::number(int(alignment())) + u'|' + (wordWrap() ? u'w' : u'l') + u'|' + font().key() + u'|' + text();
+    if (const auto it = sizes.constFind(key); it != sizes.constEnd()) return *it;
+    if (sizes.size() >= kKept) sizes.clear();
+    const QSize size = work();
+    sizes.insert(key, size);
+    return size;
+}
+
 int TextLabel::heightForWidth(int width) const {
-    const QString shown = text();
-    for (const Fit& fit : fits_)
-        if (fit.width == width && fit.text == shown && fit.font == font() && fit.margins == contentsMargins())
-            return fit.height;
-    const int height = QLabel::heightForWidth(width);
-    fits_[nextFit_++ % fits_.size()] = Fit{width, shown, font(), contentsMargins(), height};
-    return height;
+    return remembered(Measure::height, width, [&] { return QSize(width, QLabel::heightForWidth(width)); }).height();
+}
+
+QSize TextLabel::sizeHint() const {
+    ensurePolished();
+    return remembered(Measure::hint, -1, [this] { return QLabel::sizeHint(); });
+}
+
+QSize TextLabel::minimumSizeHint() const {
+    ensurePolished();
+    return remembered(Measure::minimum, -1, [this] { return QLabel::minimumSizeHint(); });
 }
 
 void TextLabel::setTone(Tone tone) {

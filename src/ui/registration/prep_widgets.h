@@ -4,9 +4,8 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
-#include <QMargins>
 #include <QWidget>
-#include <array>
+#include <functional>
 #include <optional>
 
 #include "ui/kit/fonts.h"
@@ -41,23 +40,17 @@ public:
     Tone tone() const { return style_.tone; }
 
     int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     void applyMetrics();
     void applyTheme();
-
-    // A height the label worked out, with what it depends on.
-    struct Fit {
-        int width = -1;
-        QString text;
-        QFont font;
-        QMargins margins;
-        int height = 0;
-    };
+    // What the label would answer, from the sizes every label shares.
+    enum class Measure { hint, minimum, height };
+    QSize remembered(Measure measure, int width, const std::function<QSize()>& work) const;
 
     Style style_;
-    mutable std::array<Fit, 4> fits_;  // a list asks at its width and beside its scroll bar
-    mutable size_t nextFit_ = 0;
     kit::Themed themed_;
 };
 

@@ -169,10 +169,19 @@ int RowList::rowHeight(QWidget* widget, int width) const {
 }
 
 QWidget* RowList::widgetFor(qsizetype row, std::map<qsizetype, Shown>& taken) {
-    Shown shown;
-    if (const auto it = taken.find(row); it != taken.end()) {
-        shown = it->second;
+    const QString key = rows_.key ? rows_.key(row) : QString();
+    std::optional<Shown> kept;
+    // The widget of this row, unless it showed another item, which may be further on now.
+    if (const auto it = taken.find(row);
+        it != taken.end() && (it->second.generation == generation_ || it->second.key == key || !rows_.key)) {
+        kept = it->second;
         taken.erase(it);
+    } else if (rows_.key) {
+        kept = takeByKey(key, taken);
+    }
+    Shown shown;
+    if (kept) {
+        shown = *kept;
     } else if (!spare_.empty()) {
         shown.widget = spare_.back();
         spare_.pop_back();
@@ -183,9 +192,20 @@ QWidget* RowList::widgetFor(qsizetype row, std::map<qsizetype, Shown>& taken) {
     if (shown.generation != generation_) {
         rows_.show(shown.widget, row);
         shown.generation = generation_;
+        shown.key = key;
     }
     shown_[row] = shown;
     return shown.widget;
+}
+
+std::optional<RowList::Shown> RowList::takeByKey(const QString& key, std::map<qsizetype, Shown>& taken) {
+    for (auto it = taken.begin(); it != taken.end(); ++it) {
+        if (it->second.key != key) continue;
+        Shown shown = it->second;
+        taken.erase(it);
+        return shown;
+    }
+    return std::nullopt;
 }
 
 QWidget* RowList::probe() {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "ui/kit/themed.h"
@@ -27,6 +28,10 @@ public:
         // this content and the next. A row out of view is measured once per shape; without
         // this, once per content.
         std::function<QString(qsizetype)> shape;
+        // Which item a row shows (an application, a song), when rows can move or go: on
+        // new content a widget follows its item to another row, so its texts mostly stay
+        // as they were and need no new layout. Without this, a widget follows its row.
+        std::function<QString(qsizetype)> key = {};
     };
 
     explicit RowList(Rows rows, QWidget* parent = nullptr);
@@ -71,6 +76,7 @@ private:
     struct Shown {
         QWidget* widget = nullptr;
         quint64 generation = 0;  // of the content it shows
+        QString key;             // of the item it shows, when rows name theirs
     };
     // How the rows stand at one width of the list.
     struct Measure {
@@ -86,6 +92,8 @@ private:
     int besideBar(int width) const;
     int rowHeight(QWidget* widget, int width) const;
     QWidget* widgetFor(qsizetype row, std::map<qsizetype, Shown>& taken);
+    // The widget of the taken rows that showed the item `key`, taken out of them.
+    std::optional<Shown> takeByKey(const QString& key, std::map<qsizetype, Shown>& taken);
     QWidget* probe();
     int measuredHeight(qsizetype row, int width);
     const Measure& measureAt(int width);

@@ -63,7 +63,9 @@ ValidationStep::ValidationStep(PrepSession& session, QWidget* parent)
                               return id + (session_.isExpanded(id) ? QStringLiteral("|open|") : QStringLiteral("|")) +
                                      QString::number(batch.problems.size()) + u'|' +
                                      QString::number(batch.works.size()) + u'|' + QString::number(batch.notes.size());
-                          }})),
+                          },
+                          // A card follows its application when a tick adds or removes another.
+                          [this](qsizetype row) { return session_.plan().batches[size_t(row)].id(); }})),
       skippedHeading_(new prep::GradientText({}, 13, kit::Weight::bold)),
       skipped_(new RowList({[this] { return new SkippedRow(session_); },
                             [this](QWidget* widget, qsizetype row) {
@@ -72,7 +74,8 @@ ValidationStep::ValidationStep(PrepSession& session, QWidget* parent)
                             [this](qsizetype row) {
                                 const RegSkip& skip = session_.plan().skipped[size_t(row)];
                                 return skip.song.id + u'|' + skip.song.displayTitle() + u'|' + skip.reason;
-                            }})),
+                            },
+                            [this](qsizetype row) { return QString(session_.plan().skipped[size_t(row)].song.id); }})),
       column_(new QVBoxLayout(this)),
       themed_(this, [this] { applyMetrics(); }) {
     column_->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QWheelEvent>
+#include <map>
 #include <random>
 
 #include "app/core/song_selection.h"
@@ -23,6 +24,7 @@
 #include "ui/registration/filing_step.h"
 #include "ui/registration/pick_list_model.h"
 #include "ui/registration/pick_step.h"
+#include "ui/registration/prep_texts.h"
 #include "ui/registration/prep_widgets.h"
 #include "ui/registration/registration_fixture.h"
 #include "ui/registration/row_list.h"
@@ -384,6 +386,49 @@ TEST_F(RegistrationScreenTest, LongPlansListEveryApplication) {
     EXPECT_LT(cards->firstRow(), cards->verticalScrollBar()->maximum());
     cards->scrollToRow(0);
     EXPECT_FALSE(turn(cards, 120)) << "at the top";
+}
+
+// A tick that adds or takes out one application leaves the cards of the others as they
+// were: each keeps its widget (its texts are not laid out anew) wherever it moves, and
+// shows its new number. The song list's rows keep their places.
+TEST_F(RegistrationScreenTest, ATickKeepsTheCardsOfTheOtherApplications) {
+    for (int i = 0; i < 6; ++i) addSingle(QStringLiteral("Single %1").arg(i));
+    auto screen = showScreen();
+    ValidationStep* step = screen->validation();
+    PickList* list = screen->pickStep()->list();
+    const auto cardsById = [&] {
+        std::map<QString, ApplicationCard*> cards;
+        for (ApplicationCard* card : step->cards()) cards[card->batchId()] = card;
+        return cards;
+    };
+    const auto expectNumbersInPlanOrder = [&] {
+        for (ApplicationCard* card : step->cards())
+            EXPECT_EQ(card->number(), PrepTexts::twoDigits(step->cardList()->rowOf(card)));
+    };
+    const std::vector<RegBatch> first = screen->session().plan().batches;
+    ASSERT_GE(first.size(), 3u);
+    const QString songId = first.front().works.front().song.id;
+    const int row = screen->pickStep()->model()->rowOf(songId);
+    const QRect rowRect = list->visualRect(list->model()->index(row, 0));
+
+    for (const bool picked : {false, true}) {
+        const std::map<QString, ApplicationCard*> before = cardsById();
+        clickRow(*screen, row);
+        ASSERT_EQ(screen->session().isPicked(songId), picked);
+        waitForPlan(*screen);
+        EXPECT_EQ(screen->session().plan().batches.size(), first.size() - (picked ? 0 : 1));
+        const std::map<QString, ApplicationCard*> after = cardsById();
+        int kept = 0;
+        for (const auto& [id, card] : after) {
+            const auto was = before.find(id);
+            if (was == before.end()) continue;
+            EXPECT_EQ(card, was->second) << qPrintable(id);
+            ++kept;
+        }
+        EXPECT_GE(kept, 2);
+        expectNumbersInPlanOrder();
+        EXPECT_EQ(list->visualRect(list->model()->index(row, 0)), rowRect);
+    }
 }
 
 }  // namespace
