@@ -25,12 +25,22 @@
 #include "ui/kit/ui_state.h"
 #include "ui/kit/waveform_cache.h"
 
+AppShell::Options::Options() = default;
+AppShell::Options::Options(Options&&) noexcept = default;
+AppShell::Options& AppShell::Options::operator=(Options&&) noexcept = default;
+AppShell::Options::~Options() = default;
+
 AppShell::AppShell(Options options, QObject* parent)
     : QObject(parent),
       services_(std::move(options.services)),
       dataFolder_(std::move(options.dataFolder)),
       dataFolderGiven_(dataFolder_.has_value()) {
     Q_ASSERT(services_);
+    if (options.opened) {
+        opening_ = std::move(options.opened);
+        dataFolder_ = std::move(options.openedFolder);
+        dataFolderGiven_ = DataDir::fromEnvironment().has_value();
+    }
     ui_ = std::make_unique<UIState>();
     thumbnails_ = std::make_unique<ThumbnailCache>();
     waveforms_ = std::make_unique<WaveformCache>();
@@ -79,6 +89,7 @@ AppShell::~AppShell() {
     preview_->stop();
     draft_.reset();
     store_.reset();
+    opening_.reset();
     // The application's style must not outlive the interface state it reads.
     ui_.reset();
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -86,13 +97,13 @@ AppShell::~AppShell() {
 }
 
 void AppShell::setDataDirOverride(const QString& folder) {
-    if (store_) return;
+    if (store_ || opening_) return;
     dataFolder_ = folder;
     dataFolderGiven_ = true;
 }
 
 QString AppShell::dataFolder() const {
-    if (store_ || dataFolder_) return dataFolder_.value_or(QString());
+    if (store_ || opening_ || dataFolder_) return dataFolder_.value_or(QString());
     return DataDir::choose();
 }
 
@@ -100,11 +111,15 @@ bool AppShell::dataFolderGiven() const { return dataFolderGiven_ || (!dataFolder
 
 CatalogStore& AppShell::store() {
     if (store_) return *store_;
-    if (!dataFolder_) {
-        dataFolderGiven_ = DataDir::fromEnvironment().has_value();
-        dataFolder_ = DataDir::choose();
+    if (!opening_) {
+        if (!dataFolder_) {
+            dataFolderGiven_ = DataDir::fromEnvironment().has_value();
+            dataFolder_ = DataDir::choose();
+        }
+        opening_ = CatalogStore::openOrFallback(*dataFolder_, HealthCheck::rules());
     }
-    store_ = CatalogStore::openOrFallback(*dataFolder_, HealthCheck::rules());
+    opening_->finishLoading();
+    store_ = std::move(opening_);
     toasts_->follow(*store_);
     store_->setClock([services = services_.get()] { return services->now(); });
     draft_ = std::make_unique<InspectorDraft>(*store_, services_->timing().autosave);

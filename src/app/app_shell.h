@@ -52,9 +52,19 @@ class AppShell : public QObject, public AppContext {
 
 public:
     struct Options {
+        // Out of line: the store is only declared here.
+        Options();
+        Options(Options&&) noexcept;
+        Options& operator=(Options&&) noexcept;
+        ~Options();
         std::unique_ptr<Services> services;  // required
         // The data folder; none: chosen at the first store() (see above).
         std::optional<QString> dataFolder;
+        // A catalogue opened already in the folder DataDir::choose() gave, `openedFolder`
+        // (the launcher opens it first and builds the rest while its records are read
+        // on the pool): the first store() takes it in.
+        std::unique_ptr<CatalogStore> opened;
+        QString openedFolder;
         // The preview's sound output; null: the system's.
         std::shared_ptr<AudioOutputFactory> audioOutput;
     };
@@ -138,6 +148,8 @@ private:
     // Declared before the store, which it follows.
     std::unique_ptr<ToastBoard> toasts_;
     std::unique_ptr<CatalogStore> store_;
+    // Opened before the first store(), its records perhaps still being read.
+    std::unique_ptr<CatalogStore> opening_;
     std::unique_ptr<InspectorDraft> draft_;
     std::unique_ptr<TagBackupStore> tagBackups_;
     // Declared after the store: destroyed first, so no job outlives what it works on.

@@ -1,16 +1,22 @@
 #include "app/launcher.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QIcon>
 #include <cstdio>
+#include <optional>
 
 #include "app/actions.h"
 #include "app/app_shell.h"
+#include "app/core/data_dir.h"
 #include "app/main_window.h"
 #include "app/qt_services.h"
 #include "app/single_instance.h"
+#include "checks/health/health_check.h"
 #include "platform/error.h"
 #include "platform/parallel.h"
+#include "store/catalog_store.h"
 
 namespace Launcher {
 
@@ -30,6 +36,13 @@ void tellUser(Services& services, const QString& message, const QString& informa
     alert.cancelText.clear();
     alert.style = Alert::Style::critical;
     services.confirm(alert);
+}
+
+// What the first window needs of Qt and not of the catalogue, done while the records
+// are read: the font database and the metrics of the application's font.
+void warmUp() {
+    QFontDatabase::families();
+    QFontMetrics(QApplication::font()).height();
 }
 
 }  // namespace
@@ -56,28 +69,42 @@ int run(int argc, char** argv, const Hooks& hooks) {
     QGuiApplication::setDesktopFileName(QStringLiteral("cadenzo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/cadenzo.svg")));
 
+    // The single-instance check comes first; then the catalogue is opened (and brought up
+    // to date) and its records read on the pool while the rest of the program is built.
+    const QString folder = DataDir::choose();
+    SingleInstance instance(folder);
+    const SingleInstance::Outcome claimed = instance.claim();
+    if (claimed == SingleInstance::Outcome::forwarded) return 0;  // the running window comes forward
+
     AppShell::Options options;
     options.services = std::make_unique<QtServices>();
+    std::optional<QString> openingFailure;
+    if (claimed == SingleInstance::Outcome::first) {
+        try {
+            options.opened = CatalogStore::openOrFallback(folder, HealthCheck::rules(), CatalogStore::Loading::onPool);
+            options.openedFolder = folder;
+        } catch (const std::exception& error) {
+            openingFailure = errorText(error);
+        }
+    }
     AppShell app(std::move(options));
 
-    SingleInstance instance(app.dataFolder());
-    switch (instance.claim()) {
-        case SingleInstance::Outcome::first:
-            break;
-        case SingleInstance::Outcome::forwarded:
-            return 0;  // the running window comes forward
-        case SingleInstance::Outcome::elsewhere:
-            tellUser(app.services(), QStringLiteral("Your catalog is open in another copy of Cadenzo."),
-                     QStringLiteral("Two copies would overwrite each other's changes. Switch to the other window, "
-                                    "or quit it and open Cadenzo again."));
-            return 1;
-    }
-
-    try {
-        app.store();
-    } catch (const std::exception& error) {
-        tellUser(app.services(), QStringLiteral("Cadenzo couldn't open a catalog."), errorText(error));
+    if (claimed == SingleInstance::Outcome::elsewhere) {
+        tellUser(app.services(), QStringLiteral("Your catalog is open in another copy of Cadenzo."),
+                 QStringLiteral("Two copies would overwrite each other's changes. Switch to the other window, "
+                                "or quit it and open Cadenzo again."));
         return 1;
+    }
+    const auto cannotOpen = [&app](const QString& reason) {
+        tellUser(app.services(), QStringLiteral("Cadenzo couldn't open a catalog."), reason);
+        return 1;
+    };
+    if (openingFailure) return cannotOpen(*openingFailure);
+    try {
+        warmUp();
+        app.store();  // takes the records in once read
+    } catch (const std::exception& error) {
+        return cannotOpen(errorText(error));
     }
     if (hooks.registerInterface) hooks.registerInterface(app);
 

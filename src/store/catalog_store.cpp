@@ -27,13 +27,30 @@
 
 const QString CatalogStore::appFolderName = QStringLiteral("Vorlix Cadenzo");
 
+struct CatalogStore::PendingLoad {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::optional<Replacement> made;
+    std::exception_ptr failure;
+
+    void wait() {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [&] { return done; });
+    }
+};
+
 CatalogStore::CatalogStore(const QString& folder, const QString& fileName, HealthRules rules, QObject* parent)
+    : CatalogStore(folder, fileName, std::move(rules), Loading::now, parent) {}
+
+CatalogStore::CatalogStore(const QString& folder, const QString& fileName, HealthRules rules, Loading loading,
+                           QObject* parent)
     : QObject(parent),
       health_(*this, std::move(rules)),
       earnings_(*this),
       bundles_(*this),
       backups_(std::make_unique<CatalogBackups>(*this)) {
-    open(folder, fileName, nullptr);
+    open(folder, fileName, nullptr, loading);
     // The earnings follow the reporting currency wherever it is changed.
     earnings_.followCurrency();
 }
@@ -44,14 +61,18 @@ CatalogStore::CatalogStore(const QString& folder, const QString& fileName, const
       earnings_(*this),
       bundles_(*this),
       backups_(std::make_unique<CatalogBackups>(*this)) {
-    open(folder, fileName, &untrusted);
+    open(folder, fileName, &untrusted, Loading::now);
 }
 
-CatalogStore::~CatalogStore() { stopBackgroundWork(); }
+CatalogStore::~CatalogStore() {
+    // The read holds nothing of the store's, but the database must not go while it runs.
+    if (pendingLoad_) pendingLoad_->wait();
+    stopBackgroundWork();
+}
 
 void CatalogStore::stopBackgroundWork() { health_.stop(); }
 
-void CatalogStore::open(const QString& folder, const QString& fileName, const Untrusted* untrusted) {
+void CatalogStore::open(const QString& folder, const QString& fileName, const Untrusted* untrusted, Loading loading) {
     folder_ = folder;
     untrusted_ = untrusted != nullptr;
     forEachRecordType([&]<class R>() { lists_.get<R>() = std::make_shared<RecordList<R>>(); });
@@ -68,6 +89,10 @@ void CatalogStore::open(const QString& folder, const QString& fileName, const Un
         db_->exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);");
         db_->exec("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', '" +
                   std::to_string(kCatalogSchemaVersion) + "');");
+        if (loading == Loading::onPool && !untrusted) {
+            startLoading();
+            return;
+        }
         Operation operation(*this);
         if (untrusted) {
             loadAll();  // a backup that does not load must not be restored
@@ -154,13 +179,14 @@ void CatalogStore::besideCheckpoint(const std::function<void()>& work) {
 
 QString CatalogStore::defaultFolder() { return DataFolder::defaultFolder(); }
 
-std::unique_ptr<CatalogStore> CatalogStore::openOrFallback(const QString& folder, HealthRules rules) {
+std::unique_ptr<CatalogStore> CatalogStore::openOrFallback(const QString& folder, HealthRules rules, Loading loading) {
     try {
-        return std::make_unique<CatalogStore>(folder, QStringLiteral("Cadenzo.sqlite"), rules);
+        return std::make_unique<CatalogStore>(folder, QStringLiteral("Cadenzo.sqlite"), rules, loading);
     } catch (const std::exception& error) {
         const QString fallback = DataFolder::fallbackFolder();
         if (fallback.isEmpty()) throw StoreError(QStringLiteral("No private temporary folder is available."));
-        auto store = std::make_unique<CatalogStore>(fallback, QStringLiteral("Cadenzo.sqlite"), std::move(rules));
+        auto store =
+            std::make_unique<CatalogStore>(fallback, QStringLiteral("Cadenzo.sqlite"), std::move(rules), loading);
         store->openingFailure_ = QStringLiteral("Couldn't open your catalog (") + errorText(error) +
                                  QStringLiteral("). Using a temporary catalog.");
         return store;
@@ -183,7 +209,42 @@ void CatalogStore::reloadAll() {
     }
 }
 
-void CatalogStore::loadAll() { assign(readLists(untrusted_ ? db_.get() : nullptr, db_->path())); }
+void CatalogStore::loadAll() {
+    swapIn(replacement(readLists(untrusted_ ? db_.get() : nullptr, db_->path()), Prefs::currency()));
+}
+
+void CatalogStore::startLoading() {
+    auto pending = std::make_shared<PendingLoad>();
+    pendingLoad_ = pending;
+    Parallel::detach([pending, path = db_->path(), currency = Prefs::currency()] {
+        std::optional<Replacement> made;
+        std::exception_ptr failure;
+        try {
+            made = replacement(readLists(nullptr, path), currency);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard lock(pending->mutex);
+        pending->made = std::move(made);
+        pending->failure = failure;
+        pending->done = true;
+        pending->ended.notify_all();
+    });
+}
+
+void CatalogStore::finishLoading() {
+    if (!pendingLoad_) return;
+    const std::shared_ptr<PendingLoad> pending = std::exchange(pendingLoad_, nullptr);
+    pending->wait();
+    try {
+        if (pending->failure) std::rethrow_exception(pending->failure);
+        swapIn(std::move(*pending->made));
+    } catch (const std::exception& error) {
+        // Kept like the failure of a load in the constructor; a fallback's own reason
+        // (noted when it was opened) comes first.
+        if (!openingFailure_) openingFailure_ = errorText(error);
+    }
+}
 
 CatalogLoad::Loaded CatalogStore::readLists(SQLiteDB* guarded, const QString& path) {
     // A backup being restored is read only through the guarded connection. Otherwise
@@ -194,24 +255,19 @@ CatalogLoad::Loaded CatalogStore::readLists(SQLiteDB* guarded, const QString& pa
     return CatalogLoad::readAll(path);
 }
 
-void CatalogStore::assign(CatalogLoad::Loaded&& loaded) {
-    Replacement replacement;
-    forEachRecordType([&]<class R>() {
-        replacement.lists.get<R>() = std::make_shared<RecordList<R>>(std::move(loaded.lists.get<R>()));
-        replacement.positions.get<R>() = std::move(loaded.positions.get<R>());
-    });
-    replacement.earnings = Earnings::of(*replacement.lists.get<RoyaltyEntry>(), Prefs::currency());
-    swapIn(std::move(replacement));
-}
-
 CatalogStore::Replacement CatalogStore::replacement(CatalogLoad::Loaded&& loaded, const QString& currency) {
     Replacement made;
     forEachRecordType([&]<class R>() {
         made.lists.get<R>() = std::make_shared<RecordList<R>>(std::move(loaded.lists.get<R>()));
         made.positions.get<R>() = std::move(loaded.positions.get<R>());
     });
-    made.earnings = Earnings::of(*made.lists.get<RoyaltyEntry>(), currency);
-    indexed(made);
+    // Independent of each other: side by side.
+    Parallel::forEach(2, [&](std::size_t which) {
+        if (which == 0)
+            indexed(made);
+        else
+            made.earnings = Earnings::of(*made.lists.get<RoyaltyEntry>(), currency);
+    });
     return made;
 }
 

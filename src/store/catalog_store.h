@@ -73,6 +73,14 @@ public:
     explicit CatalogStore(const QString& folder = defaultFolder(),
                           const QString& fileName = QStringLiteral("Cadenzo.sqlite"), HealthRules rules = {},
                           QObject* parent = nullptr);
+    // When the records are read. `onPool`: the constructor opens and prepares the
+    // database and starts reading on the pool (with the index and earnings built there
+    // too), so the program can build its window meanwhile; finishLoading() waits for the
+    // records and takes them in. Until then the store holds no records and must not be
+    // written to.
+    enum class Loading { now, onPool };
+    CatalogStore(const QString& folder, const QString& fileName, HealthRules rules, Loading loading,
+                 QObject* parent = nullptr);
     ~CatalogStore() override;
 
     static QString defaultFolder();
@@ -80,7 +88,12 @@ public:
     // Opens the catalogue in `folder`; when that fails, a temporary catalogue in
     // DataFolder::fallbackFolder() with the opening failure "Couldn't open your catalog
     // (…). Using a temporary catalog." Throws only when the fallback cannot be opened either.
-    static std::unique_ptr<CatalogStore> openOrFallback(const QString& folder, HealthRules rules = {});
+    static std::unique_ptr<CatalogStore> openOrFallback(const QString& folder, HealthRules rules = {},
+                                                        Loading loading = Loading::now);
+    // Waits for the records a store opened with Loading::onPool is reading and takes them
+    // in (a read that failed is kept as openingFailure(), like a first load that fails).
+    // Nothing to do otherwise, or the second time.
+    void finishLoading();
     // What went wrong while opening, met before anyone could listen (a first load that
     // failed, or why the catalogue is a temporary one), for whoever shows failures.
     const std::optional<QString>& openingFailure() const { return openingFailure_; }
@@ -265,7 +278,7 @@ private:
     // Opens a copy of a backup for reading it: SQLite's defensive mode, no trusted
     // schema, a bounded amount of work, and checks before anything is written to it.
     CatalogStore(const QString& folder, const QString& fileName, const Untrusted& untrusted);
-    void open(const QString& folder, const QString& fileName, const Untrusted* untrusted);
+    void open(const QString& folder, const QString& fileName, const Untrusted* untrusted, Loading loading);
 
     // ---- Memory (the rows are written already) ----
     template <class R>
@@ -291,8 +304,8 @@ private:
     // `ids`), health and earnings of `songs`.
     template <class R>
     void changedList(const QSet<QString>& songs, const QSet<QString>& ids);
-    // After a load: every list replaced, every derived value dropped or recomputed.
-    void assign(CatalogLoad::Loaded&& loaded);
+    // Reads the records on the pool for finishLoading().
+    void startLoading();
     // The same with the index and earnings made already; the old lists are let go of
     // off the main thread.
     void swapIn(Replacement&& replacement);
@@ -359,6 +372,9 @@ private:
     RecordBundles bundles_;
     std::unique_ptr<CatalogBackups> backups_;
     std::optional<QString> openingFailure_;
+    // The records being read on the pool, until finishLoading() takes them in.
+    struct PendingLoad;
+    std::shared_ptr<PendingLoad> pendingLoad_;
 
     // The notice being gathered by the operation under way.
     int operationDepth_ = 0;

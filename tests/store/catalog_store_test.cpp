@@ -444,3 +444,58 @@ TEST_F(StoreTest, HealthWorkedOutOnThePoolTakesInTheChangesMadeMeanwhile) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 2; }));
     EXPECT_EQ(store->health().catalogScore(), kept);
 }
+
+TEST_F(StoreTest, RecordsReadOnThePoolAreTheRecordsLoadedInTheConstructor) {
+    {
+        auto store = open();
+        for (int i = 0; i < 40; ++i) {
+            Song song = songNamed(QStringLiteral("Song %1").arg(i), 1000 + (i * 7) % 13);
+            song.isrc = i % 5 == 0 ? QStringLiteral("USRC1240000%1").arg(i % 10) : QString();
+            store->save(song);
+        }
+        for (int i = 0; i < 40; i += 3) {
+            const RecordId songId = store->songs()[std::size_t(i)].id;
+            Credit credit;
+            credit.songId = songId;
+            credit.role = "Composer";
+            credit.split = 100;
+            store->save(credit);
+            RoyaltyEntry line;
+            line.songId = songId;
+            line.amount = i;
+            store->save(line);
+        }
+    }
+    const auto now = open();
+    CatalogStore pooled(folder, QStringLiteral("Cadenzo.sqlite"), {}, CatalogStore::Loading::onPool);
+    EXPECT_TRUE(pooled.songs().empty());  // nothing before the records are taken in
+    pooled.finishLoading();
+    pooled.finishLoading();  // once only
+
+    EXPECT_EQ(pooled.openingFailure(), std::nullopt);
+    ASSERT_EQ(pooled.songs().size(), now->songs().size());
+    ASSERT_EQ(pooled.credits().size(), now->credits().size());
+    ASSERT_EQ(pooled.royalties().size(), now->royalties().size());
+    for (std::size_t i = 0; i < now->songs().size(); ++i) {
+        const Song& song = now->songs()[i];
+        EXPECT_EQ(pooled.songs()[i].id, song.id) << i;  // the same order
+        EXPECT_EQ(pooled.creditsFor(song.id).size(), now->creditsFor(song.id).size()) << i;
+        EXPECT_EQ(pooled.index().isrcSongIds(song.isrc), now->index().isrcSongIds(song.isrc)) << i;
+        EXPECT_DOUBLE_EQ(pooled.earningsFor(song.id), now->earningsFor(song.id)) << i;
+    }
+    EXPECT_EQ(pooled.revision(), now->revision());
+}
+
+TEST_F(StoreTest, AnUnopenableCatalogueReadOnThePoolStillFallsBackWithItsReason) {
+    QFile file(folder + "/Cadenzo.sqlite");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));  // not a database
+    file.close();
+    const auto store = CatalogStore::openOrFallback(folder, {}, CatalogStore::Loading::onPool);
+    store->finishLoading();
+    EXPECT_TRUE(store->folder().endsWith("/CadenzoFallback"));
+    const std::optional<QString> failure = store->openingFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->startsWith("Couldn't open your catalog (Database error: "));
+    EXPECT_TRUE(failure->endsWith("). Using a temporary catalog."));
+}
