@@ -190,7 +190,7 @@ QWidget* HealthScreen::buildControls() {
     controls->addWidget(segmentBox);
     focusPill_ = new Pill({});
     controls->addWidget(focusPill_);
-    showAll_ = new LinkButton(QStringLiteral("Show all"), nullptr, 12, [](const Theme& t) { return t.accent2; });
+    showAll_ = HealthWidgets::link(QStringLiteral("Show all"), [](const Theme& t) { return t.accent2; });
     connect(showAll_, &QAbstractButton::clicked, this, [this] { app_.state().setHealthFocus(std::nullopt); });
     controls->addWidget(showAll_);
     hidePerfectToggle_ = new QCheckBox(QStringLiteral("Hide songs with no issues"));
