@@ -1,5 +1,6 @@
 #include "ui/kit/link_button.h"
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
@@ -36,7 +37,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     QFont f = textFont();
-    f.setUnderline(isEnabled() && (hovered_ || hasFocus()));
+    f.setUnderline(underlined());
     p.setFont(f);
     QColor c = color();
     if (!isEnabled())
@@ -57,4 +58,16 @@ void LinkButton::leaveEvent(QEvent* event) {
     hovered_ = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void LinkButton::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    keyboardFocus_ =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void LinkButton::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(event);
 }

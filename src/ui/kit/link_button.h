@@ -19,8 +19,9 @@ struct LinkStyle {
 };
 
 // A borderless text button, a link ("Open", "Show all", "Restore This"), with the
-// pointing hand. Hover and keyboard focus underline it, pressing darkens it, disabled
-// it draws at 0.4. Its font follows the zoom (unless told not to, for fixed windows).
+// pointing hand. Hover and focus reached from the keyboard underline it (not the focus a
+// window hands its first control on opening), pressing darkens it, disabled it draws at 0.4. Its font follows the zoom
+// (unless told not to, for fixed windows).
 class LinkButton : public QAbstractButton {
     Q_OBJECT
 
@@ -34,6 +35,7 @@ public:
     QColor color() const;
     QFont textFont() const;
     bool hovered() const { return hovered_; }
+    bool underlined() const { return isEnabled() && (hovered_ || (keyboardFocus_ && hasFocus())); }
     // Whether the text is shortened with "…" at the current width.
     bool isElided() const;
 
@@ -44,11 +46,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString shownText() const;
 
     Style style_;
     bool hovered_ = false;
+    bool keyboardFocus_ = false;
     kit::Themed themed_;
 };
