@@ -19,7 +19,7 @@ namespace {
 
 using SharedControlsTest = KitTest;
 
-const QString ellipsis = QStringLiteral("…");
+const QString elisionMark = QStringLiteral("…");
 
 TEST_F(SharedControlsTest, LinkButtonClicksByPointerAndKeyboardUnderlinesOnFocusAndFollowsTheTheme) {
     QWidget host;
@@ -107,7 +107,7 @@ TEST_F(SharedControlsTest, LinkButtonSizeFollowsTheZoomAndItsTextElidesWhenNarro
         EXPECT_TRUE(link.isElided());
         const std::vector<painted::Text> squeezed = painted::of(link);
         ASSERT_EQ(squeezed.size(), 1u);
-        EXPECT_TRUE(squeezed[0].text.endsWith(ellipsis)) << squeezed[0].text.toStdString();
+        EXPECT_TRUE(squeezed[0].text.endsWith(elisionMark)) << squeezed[0].text.toStdString();
         EXPECT_LE(squeezed[0].box.right(), link.width() + 0.5);
     }
 }
@@ -196,7 +196,7 @@ TEST_F(SharedControlsTest, SegmentedPickerChoosesByClickAndArrowsAndElidesWhenNa
         picker.resize(picker.minimumSizeHint());
         for (int i = 0; i < 3; ++i) EXPECT_EQ(picker.shownText(i), picker.segments()[i]) << zoom;
         picker.resize(picker.minimumSizeHint().width() / 2, picker.height());
-        EXPECT_TRUE(picker.shownText(2).endsWith(ellipsis)) << picker.shownText(2).toStdString();
+        EXPECT_TRUE(picker.shownText(2).endsWith(elisionMark)) << picker.shownText(2).toStdString();
         for (const painted::Text& t : painted::of(picker)) {
             const int segment = int(t.box.center().x() * 3 / picker.width());
             EXPECT_GE(t.box.left(), picker.segmentRect(segment).left() - 0.5) << t.text.toStdString();
