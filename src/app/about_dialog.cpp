@@ -8,6 +8,7 @@
 
 #include "app/website.h"
 #include "ui/kit/fonts.h"
+#include "ui/kit/link_button.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/panels.h"
 #include "ui/kit/waveform_peaks.h"
@@ -36,34 +37,6 @@ protected:
 private:
     QString text_;
     QFont font_;
-    kit::Themed themed_;
-};
-
-// A link: accent text, underlined while the pointer is over it.
-class LinkButton : public QAbstractButton {
-public:
-    LinkButton(const QString& text, const QFont& font, QWidget* parent) : QAbstractButton(parent), themed_(this) {
-        setText(text);
-        setFont(font);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-    }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return QSize(metrics.horizontalAdvance(text()) + 2, metrics.height());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QFont f = font();
-        f.setUnderline(underMouse());
-        p.setFont(f);
-        p.setPen(themed_.theme().accent);
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
     kit::Themed themed_;
 };
 
@@ -120,15 +93,17 @@ AboutDialog::AboutDialog(std::function<void()> visitWebsite, QWidget* parent)
     column->addWidget(new GradientTitle(QStringLiteral("Vorlix Cadenzo"),
                                         kit::fonts::font(24, kit::Weight::heavy, kit::Design::rounded), background),
                       0, Qt::AlignHCenter);
-    const auto link = [&](const QString& text, const QFont& font, QLayout* into) {
-        auto* button = new LinkButton(text, font, background);
+    const auto link = [&](const QString& text, LinkButton::Style style, QLayout* into) {
+        style.alignment = Qt::AlignHCenter;
+        style.followsZoom = false;  // the window keeps its size at every zoom
+        auto* button = new LinkButton(text, style, background);
         button->setToolTip(Website::url().toString());
         connect(button, &QAbstractButton::clicked, this, [this] { visitWebsite_(); });
         into->addWidget(button);
         into->setAlignment(button, Qt::AlignHCenter);
         links_.append(button);
     };
-    link(QStringLiteral("by Quorvane · Vorlix"), kit::fonts::font(13, kit::Weight::semibold), column);
+    link(QStringLiteral("by Quorvane · Vorlix"), {.size = 13, .weight = kit::Weight::semibold}, column);
 
     auto* version = new QLabel(versionLine(), background);
     version->setFont(kit::fonts::font(12));
@@ -161,8 +136,8 @@ AboutDialog::AboutDialog(std::function<void()> visitWebsite, QWidget* parent)
     createdBy->setAlignment(Qt::AlignCenter);
     secondary_.append(createdBy);
     credits->addWidget(createdBy);
-    link(QStringLiteral("Quorvane"), kit::fonts::font(13, kit::Weight::semibold), credits);
-    link(Website::url().toString(), kit::fonts::font(11), credits);
+    link(QStringLiteral("Quorvane"), {.size = 13, .weight = kit::Weight::semibold}, credits);
+    link(Website::url().toString(), {.size = 11}, credits);
     column->addLayout(credits);
 
     applyTheme();

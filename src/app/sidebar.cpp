@@ -17,8 +17,8 @@
 #include "app/website.h"
 #include "model/fmt.h"
 #include "ui/kit/display_views.h"
-#include "ui/kit/icons.h"
 #include "ui/kit/paint.h"
+#include "ui/kit/symbol_view.h"
 
 namespace {
 
@@ -45,28 +45,6 @@ protected:
     }
 
 private:
-    kit::Themed themed_;
-};
-
-// A symbol drawn with the accent gradient, sized to a font.
-class GradientSymbol : public QWidget {
-public:
-    GradientSymbol(const QString& symbol, double px, QWidget* parent)
-        : QWidget(parent), symbol_(symbol), px_(px), themed_(this, [this] { updateGeometry(); }) {}
-    QSize sizeHint() const override { return QSize(themed_.zi(px_), themed_.zi(px_)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QLinearGradient gradient(0, 0, 1, 0);
-        gradient.setColorAt(0, themed_.theme().accent);
-        gradient.setColorAt(1, themed_.theme().accent2);
-        kit::icons::draw(p, rect(), symbol_, gradient);
-    }
-
-private:
-    QString symbol_;
-    double px_;
     kit::Themed themed_;
 };
 
@@ -182,7 +160,7 @@ SidebarFooter::SidebarFooter(AppShell& app, CatalogFigures& figures, QWidget* pa
 
     auto* moneyRow = new QHBoxLayout(earnings_);
     moneyRow->setContentsMargins(0, 0, 0, 0);
-    dollar_ = new GradientSymbol(QStringLiteral("dollarsign.circle.fill"), 14, earnings_);
+    dollar_ = new SymbolView(QStringLiteral("dollarsign.circle.fill"), 14, std::nullopt, earnings_);
     dollar_->setAttribute(Qt::WA_TransparentForMouseEvents);
     moneyRow->addWidget(dollar_, 0, Qt::AlignVCenter);
     lifetimeLabel_ = label(earnings_);

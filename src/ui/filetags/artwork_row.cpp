@@ -17,6 +17,9 @@ namespace {
 constexpr int kMostPictures = 4;
 constexpr double kDimmed = 0.35;
 
+// The actions under the picture: small links in the second accent.
+const LinkButton::Style kArtworkAction{.size = 11, .color = [](const Theme& t) { return t.accent2; }};
+
 ThemeColor text2At(double opacity) {
     return [opacity](const Theme& t) {
         QColor c = t.text2;
@@ -127,10 +130,10 @@ ArtworkRow::ArtworkRow(FileTagsSession& session, QWidget* parent)
       none_(new ValueText(QStringLiteral("No embedded artwork"),
                           {.size = 11, .color = [](const Theme& t) { return t.text2; }, .selectable = false})),
       buttons_(new QWidget),
-      replace_(new TextButton(QStringLiteral("Replace Artwork…"), 11)),
-      useSong_(new TextButton(QStringLiteral("Use Song Artwork"), 11)),
-      remove_(new TextButton(QStringLiteral("Remove Artwork"), 11)),
-      keep_(new TextButton(QStringLiteral("Keep Current Artwork"), 11)),
+      replace_(new LinkButton(QStringLiteral("Replace Artwork…"), kArtworkAction)),
+      useSong_(new LinkButton(QStringLiteral("Use Song Artwork"), kArtworkAction)),
+      remove_(new LinkButton(QStringLiteral("Remove Artwork"), kArtworkAction)),
+      keep_(new LinkButton(QStringLiteral("Keep Current Artwork"), kArtworkAction)),
       themed_(this, [this] {
           row_->setSpacing(themed_.zi(10));
           pictureRow_->setSpacing(themed_.zi(10));

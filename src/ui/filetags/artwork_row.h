@@ -10,9 +10,9 @@
 
 class FileTagsSession;
 class JobRunner;
+class LinkButton;
 class QHBoxLayout;
 class QVBoxLayout;
-class TextButton;
 class ValueText;
 
 // One embedded picture as a rounded square of `size` design points: a faint placeholder,
@@ -76,10 +76,10 @@ public:
     const QList<EmbeddedArt*>& pictures() const { return pictures_; }
     EmbeddedArt* newCover() const { return newCover_; }
     ValueText* noArtwork() const { return none_; }
-    TextButton* replaceButton() const { return replace_; }
-    TextButton* songArtworkButton() const { return useSong_; }
-    TextButton* removeButton() const { return remove_; }
-    TextButton* keepButton() const { return keep_; }
+    LinkButton* replaceButton() const { return replace_; }
+    LinkButton* songArtworkButton() const { return useSong_; }
+    LinkButton* removeButton() const { return remove_; }
+    LinkButton* keepButton() const { return keep_; }
 
 private:
     FileTagsSession& session_;
@@ -91,10 +91,10 @@ private:
     EmbeddedArt* newCover_;
     ValueText* none_;
     QWidget* buttons_;
-    TextButton* replace_;
-    TextButton* useSong_;
-    TextButton* remove_;
-    TextButton* keep_;
+    LinkButton* replace_;
+    LinkButton* useSong_;
+    LinkButton* remove_;
+    LinkButton* keep_;
     ArtworkChange shown_;
     kit::Themed themed_;
 };

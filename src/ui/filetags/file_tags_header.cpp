@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "model/audio_formats.h"
@@ -12,38 +11,12 @@
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/flow_layout.h"
-#include "ui/kit/icons.h"
-
-namespace {
-
-// The header's symbol, filled with the accent gradient.
-class FileSymbol : public QWidget {
-public:
-    explicit FileSymbol(QWidget* parent) : QWidget(parent), themed_(this, [this] { applyMetrics(); }) {
-        applyMetrics();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QLinearGradient gradient(0, 0, 1, 0);
-        gradient.setCoordinateMode(QGradient::ObjectMode);
-        gradient.setColorAt(0, themed_.theme().accent);
-        gradient.setColorAt(1, themed_.theme().accent2);
-        kit::icons::draw(p, QRectF(rect()), QStringLiteral("waveform.circle.fill"), gradient);
-    }
-
-private:
-    void applyMetrics() { setFixedSize(themed_.zi(20), themed_.zi(20)); }
-    kit::Themed themed_;
-};
-
-}  // namespace
+#include "ui/kit/symbol_view.h"
 
 FileTagsHeader::FileTagsHeader(FileTagsSession& session, QWidget* parent)
     : QWidget(parent),
       session_(session),
-      symbol_(new FileSymbol(this)),
+      symbol_(new SymbolView(QStringLiteral("waveform.circle.fill"), 20, std::nullopt, this)),
       name_(new ValueText({}, {.size = 13, .weight = kit::Weight::semibold, .maxLines = 1, .elide = Qt::ElideMiddle})),
       picker_(new QComboBox),
       reload_(new IconButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Read the file again"))),

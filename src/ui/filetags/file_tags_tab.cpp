@@ -10,11 +10,11 @@
 #include "ui/filetags/file_tags_widgets.h"
 #include "ui/filetags/history_view.h"
 #include "ui/filetags/raw_tags_view.h"
-#include "ui/filetags/segmented_picker.h"
 #include "ui/filetags/tag_preview_sheet.h"
 #include "ui/filetags/tags_view.h"
 #include "ui/filetags/technical_view.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/segmented_picker.h"
 
 namespace {
 

@@ -230,48 +230,6 @@ void SymbolText::paintEvent(QPaintEvent*) {
     kit::icons::draw(p, QRectF(0, (lineHeight - side) / 2, side, side), symbol_, color_(themed_.theme()));
 }
 
-// ---- TextButton --------------------------------------------------------------------------
-
-TextButton::TextButton(const QString& text, double size, QWidget* parent, ThemeColor color)
-    : QAbstractButton(parent),
-      size_(size),
-      color_(color ? std::move(color) : [](const Theme& t) { return t.accent2; }),
-      themed_(this) {
-    setText(text);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize TextButton::sizeHint() const {
-    const QFontMetricsF metrics(themed_.ui().font(size_));
-    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height())) + 2);
-}
-
-void TextButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont f = themed_.ui().font(size_);
-    f.setUnderline(hovered_ && isEnabled());
-    p.setFont(f);
-    p.setOpacity(isEnabled() ? 1.0 : 0.4);
-    p.setPen(color_(themed_.theme()));
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
-}
-
-void TextButton::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void TextButton::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 // ---- RoundedBox --------------------------------------------------------------------------
 
 RoundedBox::RoundedBox(Qt::Orientation orientation, double margin, double radius, double whiteOpacity, QWidget* parent)

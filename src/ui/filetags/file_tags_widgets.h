@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/kit/link_button.h"
 #include "ui/kit/themed.h"
 
 class QBoxLayout;
@@ -111,26 +112,8 @@ private:
     kit::Themed themed_;
 };
 
-// A borderless text button in a theme colour (accent2 unless told), optionally bold.
-class TextButton : public QAbstractButton {
-    Q_OBJECT
-
-public:
-    TextButton(const QString& text, double size, QWidget* parent = nullptr, ThemeColor color = {});
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    double size_;
-    ThemeColor color_;
-    bool hovered_ = false;
-    kit::Themed themed_;
-};
+// The tab's text buttons are the kit's link buttons.
+using TextButton = LinkButton;
 
 // A rounded panel of white at a low opacity behind a row or column of content (history
 // rows, change rows); the margin and corner radius are design points.

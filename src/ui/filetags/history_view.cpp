@@ -59,8 +59,7 @@ void HistoryView::rebuild() {
         text->addWidget(reason);
         text->addWidget(detail);
         box->box()->addLayout(text, 1);
-        auto* restore =
-            new TextButton(QStringLiteral("Restore This"), 12, nullptr, [](const Theme& t) { return t.accent; });
+        auto* restore = new LinkButton(QStringLiteral("Restore This"));
         box->box()->addWidget(restore, 0, Qt::AlignVCenter);
         connect(restore, &QAbstractButton::clicked, this, [this, record] {
             session_.restore(record, QStringLiteral("Restore the tags from ") +

@@ -6,9 +6,9 @@
 #include "ui/kit/themed.h"
 
 class FileTagsSession;
+class LinkButton;
 class NeonButton;
 class QVBoxLayout;
-class TextButton;
 class ValueText;
 
 // The "History" view: what a restore does, "Undo Last Change" (the newest backup) and
@@ -30,7 +30,7 @@ public:
         QWidget* widget;
         ValueText* reason;
         ValueText* detail;
-        TextButton* restore;
+        LinkButton* restore;
     };
     const QList<Row>& rows() const { return rows_; }
 

@@ -26,6 +26,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/screen_glass.h"
 
 namespace {
 
@@ -46,14 +47,6 @@ constexpr std::array<TileSpec, 3> kTiles = {{
 
 // The list keeps room for two closed cards at least.
 constexpr double kListMinimum = 150;
-
-QWidget* onGlass(QWidget* content, double radius) {
-    auto* panel = new GlassPanel(nullptr, radius, false);
-    auto* box = new QVBoxLayout(panel);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(content);
-    return panel;
-}
 
 // A list of cards that shows the window's background through it.
 void makeClear(CardList* list) {
@@ -193,7 +186,7 @@ QWidget* HealthScreen::buildControls() {
     controls->addWidget(segmentBox);
     focusPill_ = new Pill({});
     controls->addWidget(focusPill_);
-    showAll_ = new LinkButton(QStringLiteral("Show all"), nullptr, 12, [](const Theme& t) { return t.accent2; });
+    showAll_ = HealthWidgets::link(QStringLiteral("Show all"), [](const Theme& t) { return t.accent2; });
     connect(showAll_, &QAbstractButton::clicked, this, [this] { app_.state().setHealthFocus(std::nullopt); });
     controls->addWidget(showAll_);
     hidePerfectToggle_ = new QCheckBox(QStringLiteral("Hide songs with no issues"));
@@ -221,7 +214,7 @@ QWidget* HealthScreen::buildContent() {
         nullptr,
         {{QStringLiteral("New Song"), [this] { app_.actions().newSong(); }},
          {QStringLiteral("Load Sample Data"), [this] { app_.actions().loadSampleData(); }}});
-    content_->addWidget(onGlass(emptyCatalog_, 20));
+    content_->addWidget(ScreenGlass::around(emptyCatalog_, 20));
     allClearPanel_ = new GlassPanel(nullptr, 20, false);
     new QVBoxLayout(allClearPanel_);
     allClearPanel_->layout()->setContentsMargins(0, 0, 0, 0);

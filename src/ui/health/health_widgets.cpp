@@ -38,34 +38,15 @@ void openSong(AppContext& app, const QString& songId, DetailTab tab) {
     app.state().reveal(songId, tab);
 }
 
+LinkButton* link(const QString& text, LinkButton::Color color) {
+    return new LinkButton(text, {.size = 12,
+                                 .weight = kit::Weight::medium,
+                                 .color = std::move(color),
+                                 .alignment = Qt::AlignHCenter,
+                                 .margin = 1});
+}
+
 }  // namespace HealthWidgets
-
-LinkButton::LinkButton(const QString& text, QWidget* parent, double size, Color color)
-    : QAbstractButton(parent),
-      size_(size),
-      color_(color ? std::move(color) : [](const Theme& t) { return t.accent; }),
-      themed_(this) {
-    setText(text);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-}
-
-QSize LinkButton::sizeHint() const {
-    const QFontMetricsF metrics(themed_.ui().font(size_, kit::Weight::medium));
-    return QSizeF(metrics.horizontalAdvance(text()) + themed_.z(4), metrics.height() + themed_.z(4)).toSize();
-}
-
-void LinkButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setFont(themed_.ui().font(size_, kit::Weight::medium));
-    QColor color = color_(themed_.theme());
-    if (!isEnabled())
-        color.setAlphaF(0.4);
-    else if (isDown())
-        color = color.darker(130);
-    p.setPen(color);
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-}
 
 ClickPanel::ClickPanel(QWidget* parent, double cornerRadius, bool glow) : GlassPanel(parent, cornerRadius, glow) {
     setCursor(Qt::PointingHandCursor);

@@ -8,6 +8,7 @@
 #include "store/health_issue.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/fonts.h"
+#include "ui/kit/link_button.h"
 #include "ui/kit/panels.h"
 #include "ui/kit/themed.h"
 
@@ -24,30 +25,15 @@ QColor severityColor(HealthIssue::Severity severity, const Theme& theme);
 QLabel* label(const QString& text, double size, kit::Weight weight = kit::Weight::regular,
               std::function<QColor(const Theme&)> color = {});
 
+// A link of these screens ("Open", "Show all"): 12 medium, centred with a little room,
+// in the accent unless told otherwise.
+LinkButton* link(const QString& text, LinkButton::Color color = {});
+
 // Shows the song in the library on `tab`; a song deleted since it was listed is not opened:
 // the toast says so.
 void openSong(AppContext& app, const QString& songId, DetailTab tab);
 
 }  // namespace HealthWidgets
-
-// A borderless text button in a theme colour (accent unless told otherwise): "Open", "Fix".
-class LinkButton : public QAbstractButton {
-    Q_OBJECT
-
-public:
-    using Color = std::function<QColor(const Theme&)>;
-    explicit LinkButton(const QString& text, QWidget* parent = nullptr, double size = 12, Color color = {});
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    double size_;
-    Color color_;
-    kit::Themed themed_;
-};
 
 // A glass panel the whole of which can be clicked.
 class ClickPanel : public GlassPanel {

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -13,31 +12,8 @@
 #include "store/catalog_store.h"
 #include "ui/health/health_widgets.h"
 #include "ui/health/tools_figures.h"
-#include "ui/kit/icons.h"
+#include "ui/kit/symbol_view.h"
 #include "ui/kit/ui_state.h"
-
-namespace {
-
-// The card's symbol in the accent gradient.
-class CardSymbol : public QWidget {
-public:
-    explicit CardSymbol(QString name) : name_(std::move(name)), themed_(this) {
-        setFixedSize(themed_.zi(18), themed_.zi(18));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const QRectF box(rect());
-        kit::icons::draw(p, box, name_, themed_.theme().accentGradient(box));
-    }
-
-private:
-    QString name_;
-    kit::Themed themed_;
-};
-
-}  // namespace
 
 ToolCard::ToolCard(const QString& title, const QString& symbol, const QString& description, QWidget* parent)
     : GlassPanel(parent, 16, false), title_(title) {
@@ -48,7 +24,7 @@ ToolCard::ToolCard(const QString& title, const QString& symbol, const QString& d
     column_->setSpacing(ui.zi(10));
     auto* row = new QHBoxLayout;
     row->setSpacing(ui.zi(8));
-    row->addWidget(new CardSymbol(symbol));
+    row->addWidget(new SymbolView(symbol, 18));
     row->addWidget(HealthWidgets::label(title, 15, kit::Weight::bold, [](const Theme& t) { return t.text; }));
     row->addStretch(1);
     column_->addLayout(row);

@@ -268,7 +268,7 @@ void ToolsScreen::showDuplicates() {
             file->setWordWrap(true);
             fileLabels_.emplace_back(file, song.id);
             row->addWidget(file, 1);
-            auto* open = new LinkButton(QStringLiteral("Open"));
+            auto* open = HealthWidgets::link(QStringLiteral("Open"));
             connect(open, &QAbstractButton::clicked, this,
                     [this, id = song.id] { HealthWidgets::openSong(app_, id, DetailTab::tags); });
             row->addWidget(open);

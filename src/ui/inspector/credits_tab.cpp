@@ -23,35 +23,10 @@
 #include "ui/inspector/split_meter.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
-#include "ui/kit/icons.h"
 #include "ui/kit/paint.h"
+#include "ui/kit/symbol_view.h"
 
 namespace {
-
-// A symbol filled with the accent gradient.
-class GradientIcon : public QWidget {
-public:
-    GradientIcon(const QString& symbol, QWidget* parent) : QWidget(parent), symbol_(symbol), themed_(this) {
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return QSize(themed_.zi(22), themed_.zi(18)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const double side = std::min(width(), height());
-        const QRectF r((width() - side) / 2, (height() - side) / 2, side, side);
-        QLinearGradient g(0, 0, 1, 1);
-        g.setCoordinateMode(QGradient::ObjectMode);
-        g.setColorAt(0, themed_.theme().accent);
-        g.setColorAt(1, themed_.theme().accent2);
-        kit::icons::draw(p, r, symbol_, g);
-    }
-
-private:
-    QString symbol_;
-    kit::Themed themed_;
-};
 
 // The writer's share in a larger bold face filled with the accent gradient.
 class ShareLabel : public QWidget {
@@ -98,8 +73,10 @@ QWidget* header(const QString& title, const QList<QWidget*>& buttons, QWidget* p
 CreditRow::CreditRow(const Credit& credit, QWidget* parent)
     : QWidget(parent), credit_(credit), themed_(this, [this] { applyMetrics(); }) {
     const bool writer = credit_.isWriter();
-    icon_ =
-        new GradientIcon(writer ? QStringLiteral("pencil.and.outline") : QStringLiteral("slider.horizontal.3"), this);
+    auto* icon = new SymbolView(writer ? QStringLiteral("pencil.and.outline") : QStringLiteral("slider.horizontal.3"),
+                                18, std::nullopt, this, 22);
+    icon->setGradient(SymbolView::Gradient::diagonal);
+    icon_ = icon;
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     text->addWidget(new NoteLabel(credit_.name.isEmpty() ? QStringLiteral("Unnamed") : credit_.name, 13, this,

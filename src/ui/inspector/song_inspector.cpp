@@ -16,6 +16,7 @@
 #include "ui/inspector/tab_strip.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/panels.h"
+#include "ui/kit/screen_glass.h"
 
 namespace {
 
@@ -38,14 +39,6 @@ protected:
 private:
     kit::Themed themed_;
 };
-
-GlassPanel* page(QWidget* content, QWidget* parent) {
-    auto* panel = new GlassPanel(parent, 16, false);
-    auto* box = new QVBoxLayout(panel);
-    box->setContentsMargins(0, 0, 0, 0);
-    if (content) box->addWidget(content);
-    return panel;
-}
 
 }  // namespace
 
@@ -147,14 +140,14 @@ InspectorPane::InspectorPane(AppContext& app, QWidget* parent)
           QStringLiteral("hand.point.left.fill"), QStringLiteral("Select a song"),
           QStringLiteral(
               "Choose a song in the list to see and edit its details, credits, rights, deals and earnings."))) {
-    inspectorPage_ = page(inspector_, this);
+    inspectorPage_ = ScreenGlass::around(inspector_, 16);
     multiScroll_ = new QScrollArea;
     multiScroll_->setFrameShape(QFrame::NoFrame);
     multiScroll_->setWidgetResizable(true);
     multiScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     multiScroll_->viewport()->setAutoFillBackground(false);
-    multiPage_ = page(multiScroll_, this);
-    emptyPage_ = page(empty_, this);
+    multiPage_ = ScreenGlass::around(multiScroll_, 16);
+    emptyPage_ = ScreenGlass::around(empty_, 16);
     addWidget(inspectorPage_);
     addWidget(multiPage_);
     addWidget(emptyPage_);

@@ -8,29 +8,9 @@
 #include <cmath>
 
 #include "ui/kit/buttons.h"
-#include "ui/kit/icons.h"
+#include "ui/kit/symbol_view.h"
 
 namespace {
-
-// The success or error symbol, sized to the message font.
-class ToastIcon : public QWidget {
-public:
-    ToastIcon(bool error, QWidget* parent) : QWidget(parent), error_(error), themed_(this) {}
-    QSize sizeHint() const override { return QSize(themed_.zi(18), themed_.zi(18)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        kit::icons::draw(
-            p, rect(),
-            error_ ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"),
-            error_ ? Theme::danger() : Theme::ok());
-    }
-
-private:
-    bool error_;
-    kit::Themed themed_;
-};
 
 // `text` laid out in `width` and cut after two lines, the second ending in an ellipsis.
 QString twoLines(const QString& text, const QFont& font, int width) {
@@ -67,7 +47,9 @@ QString twoLines(const QString& text, const QFont& font, int width) {
 ToastView::ToastView(const Toast& toast, QWidget* parent)
     : GlassPanel(parent, 30, true),
       toast_(toast),
-      icon_(new ToastIcon(toast.isError, this)),
+      icon_(new SymbolView(
+          toast.isError ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"), 18,
+          toast.isError ? Theme::danger() : Theme::ok(), this)),
       message_(new QLabel(this)),
       close_(new IconButton(QStringLiteral("xmark"), {}, this)),
       themed_(

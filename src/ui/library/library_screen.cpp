@@ -9,6 +9,7 @@
 #include "store/catalog_store.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/panels.h"
+#include "ui/kit/screen_glass.h"
 #include "ui/library/adaptive_split.h"
 #include "ui/library/library_filter.h"
 #include "ui/library/library_heading.h"
@@ -17,14 +18,6 @@
 #include "ui/library/song_table_view.h"
 
 namespace {
-
-GlassPanel* glass(QWidget* content, double radius) {
-    auto* panel = new GlassPanel(nullptr, radius, false);
-    auto* box = new QVBoxLayout(panel);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(content);
-    return panel;
-}
 
 // The pane registered to stand beside the table, else an empty one.
 QWidget* paneBeside(AppContext& app, const PaneFactory* pane) { return pane ? pane->make(app, nullptr) : new QWidget; }
@@ -61,9 +54,9 @@ LibraryScreen::LibraryScreen(AppContext& app, QWidget* parent)
     tableStack_->addWidget(table_);
     tableStack_->addWidget(noMatches_);
     const PaneFactory* pane = app.panes().find(Panes::inspector);
-    split_ = new AdaptiveSplit(glass(tableStack_, 16), pane_,
+    split_ = new AdaptiveSplit(ScreenGlass::around(tableStack_, 16), pane_,
                                pane ? pane->neededWidth : AdaptiveSplit::NeededWidth([](double) { return 0.0; }));
-    emptyPanel_ = glass(emptyCatalog_, 20);
+    emptyPanel_ = ScreenGlass::around(emptyCatalog_, 20);
     content_->addWidget(split_);
     content_->addWidget(emptyPanel_);
 

@@ -56,7 +56,7 @@ WorkBox::WorkBox(PrepSession& session, const RegWork& work, QWidget* parent)
       deposit_(new prep::ElidedLine(PrepTexts::depositLine(work),
                                     {.size = 10, .tone = work.depositName.isEmpty() ? Tone::danger : Tone::text2})),
       authors_(new TextLabel(PrepTexts::authorsLine(work), {.size = 10.5, .tone = Tone::text2})),
-      open_(new prep::LinkButton(QStringLiteral("Open"), 11, Tone::accent)),
+      open_(prep::link(QStringLiteral("Open"), 11, Tone::accent)),
       column_(new QVBoxLayout(this)),
       themed_(this, [this] { applyMetrics(); }) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);

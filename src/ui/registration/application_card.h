@@ -9,13 +9,13 @@
 
 class PrepSession;
 class Pill;
+class LinkButton;
 class QVBoxLayout;
 
 namespace prep {
 class ContentButton;
 class ElidedLine;
 class GradientText;
-class LinkButton;
 class Symbol;
 class TextLabel;
 }  // namespace prep
@@ -32,7 +32,7 @@ public:
     prep::ElidedLine* heading() const { return heading_; }
     prep::ElidedLine* deposit() const { return deposit_; }
     prep::TextLabel* authors() const { return authors_; }
-    prep::LinkButton* openButton() const { return open_; }
+    LinkButton* openButton() const { return open_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,7 +44,7 @@ private:
     prep::ElidedLine* heading_;
     prep::ElidedLine* deposit_;
     prep::TextLabel* authors_;
-    prep::LinkButton* open_;
+    LinkButton* open_;
     QVBoxLayout* column_;
     kit::Themed themed_;
 };

@@ -113,7 +113,7 @@ SourcesBlock::SourcesBlock(PrepHost host, QWidget* parent)
     auto* flow = new FlowLayout(linkRow_);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const PrepLinks::Source& source : PrepLinks::sources()) {
-        auto* link = new prep::LinkButton(source.title, 11, Tone::accent2);
+        auto* link = prep::link(source.title, 11, Tone::accent2);
         link->setToolTip(source.address);
         connect(link, &QAbstractButton::clicked, this,
                 [this, address = source.address] { openAgencyPage(host_, address); });

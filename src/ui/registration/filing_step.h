@@ -8,10 +8,10 @@
 
 class NeonButton;
 class PrepSession;
+class LinkButton;
 class QVBoxLayout;
 
 namespace prep {
-class LinkButton;
 class TextLabel;
 }  // namespace prep
 
@@ -65,12 +65,12 @@ class SourcesBlock : public QWidget {
 
 public:
     explicit SourcesBlock(PrepHost host, QWidget* parent = nullptr);
-    const std::vector<prep::LinkButton*>& links() const { return links_; }
+    const std::vector<LinkButton*>& links() const { return links_; }
 
 private:
     void applyMetrics();
     PrepHost host_;
-    std::vector<prep::LinkButton*> links_;
+    std::vector<LinkButton*> links_;
     QWidget* linkRow_;
     QVBoxLayout* column_;
     kit::Themed themed_;

@@ -199,43 +199,8 @@ void SymbolLine::applyMetrics() {
 
 // ---- LinkButton ------------------------------------------------------------------------
 
-LinkButton::LinkButton(const QString& text, double size, Tone tone, QWidget* parent)
-    : QAbstractButton(parent), size_(size), tone_(tone), themed_(this) {
-    setText(text);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::TabFocus);
-}
-
-QFont LinkButton::font() const { return themed_.ui().font(size_); }
-
-QSize LinkButton::sizeHint() const {
-    const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height())) + 2);
-}
-
-void LinkButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    QFont f = font();
-    f.setUnderline(hovered_ || hasFocus());
-    p.setFont(f);
-    QColor c = color(tone_, themed_.theme());
-    if (!isEnabled()) c.setAlphaF(0.4f);
-    if (isDown()) c = c.darker(120);
-    p.setPen(c);
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
-}
-
-void LinkButton::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void LinkButton::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
+LinkButton* link(const QString& text, double size, Tone tone) {
+    return new LinkButton(text, {.size = size, .color = [tone](const Theme& theme) { return color(tone, theme); }});
 }
 
 // ---- ContentButton ---------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ui/kit/fonts.h"
+#include "ui/kit/link_button.h"
 #include "ui/kit/themed.h"
 
 // Small pieces the Copyright Prep screen's steps are built of: themed texts, symbols, a
@@ -120,27 +121,9 @@ private:
     kit::Themed themed_;
 };
 
-// A borderless text button (a link or "Open"), with the pointing hand.
-class LinkButton : public QAbstractButton {
-    Q_OBJECT
-
-public:
-    LinkButton(const QString& text, double size, Tone tone, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    QFont font() const;
-    double size_;
-    Tone tone_;
-    bool hovered_ = false;
-    kit::Themed themed_;
-};
+// The steps' links ("Open", the agencies' pages) are the kit's link buttons in a tone.
+using LinkButton = ::LinkButton;
+LinkButton* link(const QString& text, double size, Tone tone);
 
 // A button without chrome whose face is the widgets laid out in it (a card, a header):
 // a click anywhere on it counts, its parts take none. Draws only a focus ring.

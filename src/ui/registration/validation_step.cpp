@@ -19,7 +19,7 @@ SkippedRow::SkippedRow(PrepSession& session, QWidget* parent)
     : QWidget(parent),
       title_(new prep::ElidedLine({}, {.size = 12, .weight = kit::Weight::semibold}, nullptr, Qt::ElideRight)),
       reason_(new TextLabel({}, {.size = 11, .tone = Tone::text2})),
-      open_(new prep::LinkButton(QStringLiteral("Open"), 11, Tone::accent)),
+      open_(prep::link(QStringLiteral("Open"), 11, Tone::accent)),
       themed_(this, [this] { applyMetrics(); }) {
     title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);

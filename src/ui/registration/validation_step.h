@@ -9,12 +9,12 @@
 class ApplicationCard;
 class PrepSession;
 class QVBoxLayout;
+class LinkButton;
 class RowList;
 
 namespace prep {
 class ElidedLine;
 class GradientText;
-class LinkButton;
 class TextLabel;
 }  // namespace prep
 
@@ -28,14 +28,14 @@ public:
     const QString& songId() const { return songId_; }
     prep::ElidedLine* title() const { return title_; }
     prep::TextLabel* reason() const { return reason_; }
-    prep::LinkButton* openButton() const { return open_; }
+    LinkButton* openButton() const { return open_; }
 
 private:
     void applyMetrics();
     QString songId_;
     prep::ElidedLine* title_;
     prep::TextLabel* reason_;
-    prep::LinkButton* open_;
+    LinkButton* open_;
     kit::Themed themed_;
 };
 

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/kit/icons.h"
+#include "ui/kit/symbol_view.h"
 
 namespace {
 
@@ -30,29 +30,6 @@ protected:
     }
 
 private:
-    kit::Themed themed_;
-};
-
-// The stage's symbol in the accent gradient.
-class StageIcon : public QWidget {
-public:
-    explicit StageIcon(QString symbol, QWidget* parent = nullptr)
-        : QWidget(parent), symbol_(std::move(symbol)), themed_(this, [this] { applyMetrics(); }) {
-        applyMetrics();
-    }
-    const QString& symbol() const { return symbol_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const QRectF square(QPointF(0, (height() - width()) / 2.0), QSizeF(width(), width()));
-        kit::icons::draw(p, square, symbol_, themed_.theme().accentGradient(square));
-    }
-
-private:
-    void applyMetrics() { setFixedSize(themed_.zi(13), themed_.zi(13)); }
-
-    QString symbol_;
     kit::Themed themed_;
 };
 
@@ -163,7 +140,7 @@ SyncColumn::SyncColumn(const QString& stage, const RecordSheets::DealCardPainter
     : GlassPanel(parent, 16, false),
       stage_(stage),
       hooks_(std::move(hooks)),
-      icon_(new StageIcon(stageSymbol(stage))),
+      icon_(new SymbolView(stageSymbol(stage), 13)),
       name_(new QLabel(stage.toUpper())),
       count_(new QLabel),
       total_(new QLabel),

@@ -15,12 +15,12 @@
 #include "ui/filetags/history_view.h"
 #include "ui/filetags/raw_tags_model.h"
 #include "ui/filetags/raw_tags_view.h"
-#include "ui/filetags/segmented_picker.h"
 #include "ui/filetags/tags_toolbar.h"
 #include "ui/filetags/tags_view.h"
 #include "ui/filetags/technical_view.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/segmented_picker.h"
 
 namespace {
 

@@ -35,42 +35,6 @@ TabHeading::TabHeading(const QString& title, const QString& subtitle, const QLis
     }
 }
 
-// ---- SymbolView ----------------------------------------------------------------------
-
-SymbolView::SymbolView(const QString& symbol, double size, std::optional<QColor> color, QWidget* parent,
-                       double slotWidth)
-    : QWidget(parent), symbol_(symbol), size_(size), color_(color), slotWidth_(slotWidth), themed_(this) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void SymbolView::setSymbol(const QString& symbol, std::optional<QColor> color) {
-    if (symbol == symbol_ && color == color_) return;
-    symbol_ = symbol;
-    color_ = color;
-    update();
-}
-
-QSize SymbolView::sizeHint() const {
-    const int side = themed_.zi(size_);
-    return QSize(std::max(side, themed_.zi(slotWidth_)), side);
-}
-
-void SymbolView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double side = std::min(width(), height());
-    const QRectF r((width() - side) / 2, (height() - side) / 2, side, side);
-    if (color_) {
-        kit::icons::draw(p, r, symbol_, *color_);
-        return;
-    }
-    QLinearGradient g(0, 0, 1, 0);
-    g.setCoordinateMode(QGradient::ObjectMode);
-    g.setColorAt(0, themed_.theme().accent);
-    g.setColorAt(1, themed_.theme().accent2);
-    kit::icons::draw(p, r, symbol_, g);
-}
-
 // ---- RecordPaint ---------------------------------------------------------------------
 
 namespace RecordPaint {

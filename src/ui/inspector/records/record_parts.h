@@ -12,6 +12,7 @@
 #include "model/optional_date.h"
 #include "platform/date.h"
 #include "ui/inspector/field_values.h"
+#include "ui/kit/symbol_view.h"
 #include "ui/kit/themed.h"
 
 class CadenzoTextField;
@@ -30,31 +31,6 @@ class TabHeading : public QWidget {
 public:
     TabHeading(const QString& title, const QString& subtitle, const QList<QWidget*>& buttons,
                QWidget* parent = nullptr);
-};
-
-// One symbol at a design size, in a colour or (without one) filled with the accent
-// gradient; `slotWidth` widens the frame the symbol is centred in.
-class SymbolView : public QWidget {
-    Q_OBJECT
-
-public:
-    SymbolView(const QString& symbol, double size, std::optional<QColor> color = std::nullopt,
-               QWidget* parent = nullptr, double slotWidth = 0);
-    const QString& symbol() const { return symbol_; }
-    const std::optional<QColor>& color() const { return color_; }
-    void setSymbol(const QString& symbol, std::optional<QColor> color);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString symbol_;
-    double size_;
-    std::optional<QColor> color_;
-    double slotWidth_;
-    kit::Themed themed_;
 };
 
 namespace RecordPaint {

@@ -1,4 +1,4 @@
-#include "ui/filetags/segmented_picker.h"
+#include "ui/kit/segmented_picker.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -43,6 +43,13 @@ QSize SegmentedPicker::minimumSizeHint() const {
     return QSize(int(std::ceil((widest + themed_.z(8)) * double(segments_.size()))), themed_.zi(28));
 }
 
+QRectF SegmentedPicker::textRect(int index) const { return QRectF(segmentRect(index)).adjusted(2, 2, -2, -2); }
+
+QString SegmentedPicker::shownText(int index) const {
+    if (index < 0 || index >= segments_.size()) return {};
+    return QFontMetricsF(font()).elidedText(segments_[index], Qt::ElideRight, textRect(index).width());
+}
+
 void SegmentedPicker::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -57,7 +64,7 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
 
     p.setFont(font());
     for (int i = 0; i < segments_.size(); ++i) {
-        const QRectF segment = QRectF(segmentRect(i)).adjusted(2, 2, -2, -2);
+        const QRectF segment = textRect(i);
         if (i == current_) {
             QPainterPath chosen;
             chosen.addRoundedRect(segment, radius - 2, radius - 2);
@@ -66,7 +73,7 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
         } else {
             p.setPen(theme.text2);
         }
-        p.drawText(segment, Qt::AlignCenter, segments_[i]);
+        p.drawText(segment, Qt::AlignCenter, shownText(i));
     }
     if (hasFocus()) {
         QColor ring = theme.accent;

@@ -7,7 +7,8 @@
 
 // A row of segments of which one is chosen, as one rounded control: the chosen segment in
 // the accent gradient, the others in the secondary text colour. Segments share the width
-// equally. A click or the arrow keys choose a segment and announce it.
+// equally; a text too long for its segment ends in "…". A click or the arrow keys choose
+// a segment and announce it. Sizes follow the zoom.
 class SegmentedPicker : public QWidget {
     Q_OBJECT
 
@@ -20,6 +21,8 @@ public:
     void setCurrent(int index);
     // The area of one segment, for tests that click it.
     QRect segmentRect(int index) const;
+    // A segment's text as drawn: shortened with "…" when the segment is too narrow.
+    QString shownText(int index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -35,6 +38,7 @@ protected:
 private:
     void choose(int index);
     QFont font() const;
+    QRectF textRect(int index) const;
 
     QStringList segments_;
     int current_ = 0;

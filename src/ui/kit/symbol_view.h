@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "ui/kit/themed.h"
+
+// One symbol at a design size that follows the zoom, in a colour or (without one) filled
+// with the theme's accent gradient, across or diagonal. `slotWidth` widens the frame the
+// symbol is centred in (so symbols of a column line up); a frame smaller than the size
+// draws it smaller, never cut.
+class SymbolView : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Gradient { across, diagonal };
+
+    SymbolView(const QString& symbol, double size, std::optional<QColor> color = std::nullopt,
+               QWidget* parent = nullptr, double slotWidth = 0);
+
+    const QString& symbol() const { return symbol_; }
+    const std::optional<QColor>& color() const { return color_; }
+    void setSymbol(const QString& symbol, std::optional<QColor> color);
+    void setGradient(Gradient gradient);
+    // Where the symbol is drawn in the widget.
+    QRectF symbolRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString symbol_;
+    double size_;
+    std::optional<QColor> color_;
+    double slotWidth_;
+    Gradient gradient_ = Gradient::across;
+    kit::Themed themed_;
+};
