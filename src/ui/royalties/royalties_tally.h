@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringMatcher>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -30,10 +31,16 @@ struct RoyaltyEntry;
 //   their old shares taken out and their new ones put in.
 //
 // A reload, a new currency or changed songs (their names feed the ranking and the search)
-// call for rebuild(). Main thread, like the store's lists it reads.
+// call for rebuild(). Main thread, like the store's lists it reads; the whole passes
+// (rebuild, a new search) spread over the pool in chunks of lines while the main thread
+// waits. Figures are summed per chunk and the chunks' sums added in chunk order, so they
+// come out the same however many threads took part.
 class RoyaltyTally {
 public:
     using Key = qint32;
+    static constexpr Key defaultChunk = 32768;
+
+    explicit RoyaltyTally(Key linesPerChunk = defaultChunk) : linesPerChunk_(std::max<Key>(1, linesPerChunk)) {}
 
     // What update() did to one line, for the ledger.
     struct LineChange {
@@ -95,15 +102,29 @@ private:
         qint64 titleMatchedQuery = -1;        // the query round titleMatches answers
         bool titleMatches = false;
     };
+    struct Chunk;  // what one chunk of lines met, before its slots are shared out
 
     // Reads one stored line into the table (listed, its slots, whether it matches).
     void read(Key key, const RoyaltyEntry& line);
     void forget(Key key);
     void link(Key key);
     void unlink(Key key);
-    bool matches(const RoyaltyEntry& line, qint32 song);
+    // The whole-table passes: reads every line in chunks on the pool, then shares out the
+    // chunks' months, sources and songs in chunk order (first met stays first met).
+    void readAll(const RecordList<RoyaltyEntry>& stored);
+    void readChunk(Chunk& chunk, const RecordList<RoyaltyEntry>& stored);
+    void adopt(Chunk& chunk);
+    // Matches the listed lines against the query (only those still matching when
+    // `narrowing`) and sums the cells afresh.
+    void matchAll(bool narrowing);
+    template <class Body>
+    void forChunks(const Body& body) const;
+    // A song's lowered title and whether it holds the query, for the current query round.
+    // Touches that song's entry alone, so songs can be prepared side by side.
+    void prepareTitle(qint32 song);
+    void prepareTitles();
+    bool matches(const RoyaltyEntry& line, qint32 song) const;
     bool holdsQuery(const CompactText& text) const;
-    const QString& loweredTitle(qint32 song);
     qint32 monthSlot(const Date& periodEnd);
     qint32 sourceSlot(const CompactText& source);
     qint32 songSlot(const RecordId& songId);
@@ -113,6 +134,7 @@ private:
     void selectLines();
     void publish();
 
+    Key linesPerChunk_;
     const CatalogReader* catalog_ = nullptr;
     RoyaltyFilter filter_;
     std::optional<MonthStarts> monthStarts_;
