@@ -38,15 +38,35 @@ qint32 RoyaltyTally::sourceSlot(const CompactText& source) {
     return qint32(sources_.size() - 1);
 }
 
-qint32 RoyaltyTally::songSlot(const RecordId& songId) {
+qint32 RoyaltyTally::storedSong(const RecordId& songId) const {
+    if (songId.isEmpty()) return -1;
+    const RecordSlot* slot = catalog_->index().songPos.find(songId.canonical());
+    if (!slot || !catalog_->songs().contains(*slot) || !(catalog_->songs()[*slot].id == songId)) return -1;
+    return slot->value - songOrigin_;
+}
+
+std::optional<qint32> RoyaltyTally::findSong(const RecordId& songId) const {
+    if (const qint32 stored = storedSong(songId); stored >= 0 && stored < qint32(songByStored_.size()))
+        return songByStored_[size_t(stored)] >= 0 ? std::optional(songByStored_[size_t(stored)]) : std::nullopt;
+    const auto it = songSlots_.find(songId);
+    return it == songSlots_.end() ? std::nullopt : std::optional(*it);
+}
+
+qint32 RoyaltyTally::songSlot(const RecordId& songId, qint32 stored) {
     // A song's lines mostly stand together: the last one found is asked first.
     if (lastSong_ >= 0 && songs_[size_t(lastSong_)].id == songId) return lastSong_;
-    auto it = songSlots_.find(songId);
-    if (it == songSlots_.end()) {
-        it = songSlots_.insert(songId, qint32(songs_.size()));
-        songs_.push_back({songId, songId.toQString()});
+    qint32* slot = nullptr;
+    if (stored >= 0 && stored < qint32(songByStored_.size())) {
+        slot = &songByStored_[size_t(stored)];
+    } else {
+        stored = -1;
+        slot = &songSlots_.insert(songId, songSlots_.value(songId, -1)).value();
     }
-    return lastSong_ = *it;
+    if (*slot < 0) {
+        *slot = qint32(songs_.size());
+        songs_.push_back({songId, stored < 0 ? -1 : stored + songOrigin_});
+    }
+    return lastSong_ = *slot;
 }
 
 void RoyaltyTally::prepareTitle(qint32 song) {
@@ -54,7 +74,8 @@ void RoyaltyTally::prepareTitle(qint32 song) {
     if (entry.titleMatchedQuery == queryRound_) return;
     entry.titleMatchedQuery = queryRound_;
     if (!entry.loweredTitle) {
-        const auto slot = catalog_->index().songPosition(entry.name);
+        const auto slot = entry.stored >= 0 ? std::optional(RecordSlot{entry.stored})
+                                            : catalog_->index().songPosition(entry.id.toQString());
         const bool found = slot && catalog_->songs().contains(*slot);
         entry.loweredTitle = found ? catalog_->songs()[*slot].title.toLower() : QString();
     }
@@ -63,7 +84,6 @@ void RoyaltyTally::prepareTitle(qint32 song) {
 
 void RoyaltyTally::prepareTitles() {
     if (query_.isEmpty()) return;
-    catalog_->index();  // built here, should it not be, before the pool reads it
     Parallel::forRanges(songs_.size(),
                         [this](size_t begin, size_t end) {
                             for (size_t song = begin; song < end; ++song) prepareTitle(qint32(song));
@@ -160,6 +180,7 @@ struct RoyaltyTally::Chunk {
     std::vector<double> periodEnds;  // distinct, each line's month found from these once
     std::vector<CompactText> sources;
     std::vector<RecordId> songs;
+    std::vector<qint32> storedSongs;       // by song: storedSong()
     std::vector<Key> firstLine, lastLine;  // by song: the ends of its chain within the chunk
     // Slots in the tally's lists, by the chunk's own slots (set by adopt()).
     std::vector<qint32> monthOf, sourceOf, songOf;
@@ -188,6 +209,7 @@ void RoyaltyTally::readChunk(Chunk& chunk, const RecordList<RoyaltyEntry>& store
             if (it == songSlots.end()) {
                 it = songSlots.insert(entry.songId, qint32(chunk.songs.size()));
                 chunk.songs.push_back(entry.songId);
+                chunk.storedSongs.push_back(storedSong(entry.songId));
                 chunk.firstLine.push_back(key);
                 chunk.lastLine.push_back(-1);
             }
@@ -223,7 +245,7 @@ void RoyaltyTally::adopt(Chunk& chunk) {
     for (const double end : chunk.periodEnds) chunk.monthOf.push_back(monthSlot(Date{end}));
     for (const CompactText& source : chunk.sources) chunk.sourceOf.push_back(sourceSlot(source));
     for (size_t song = 0; song < chunk.songs.size(); ++song) {
-        const qint32 slot = songSlot(chunk.songs[song]);
+        const qint32 slot = songSlot(chunk.songs[song], chunk.storedSongs[song]);
         chunk.songOf.push_back(slot);
         // The chunk's chain goes in front of what the song's chain holds so far.
         lines_[size_t(chunk.firstLine[song])].nextOfSong = songs_[size_t(slot)].firstLine;
@@ -302,6 +324,9 @@ void RoyaltyTally::rebuild(const CatalogReader& catalog, const RoyaltyFilter& fi
     cells_.clear();
     songs_.clear();
     songSlots_.clear();
+    catalog.index();  // built here, should it not be, before the pool reads it
+    songOrigin_ = catalog.songs().firstSlot().value;
+    songByStored_.assign(size_t(catalog.songs().endSlot().value - songOrigin_), -1);
     lastSong_ = -1;
 
     readAll(catalog.royalties());
@@ -356,7 +381,7 @@ RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSe
     for (const QString& songId : songIds) {
         for (const RecordSlot slot : catalog.index().positionsOf<RoyaltyEntry>(songId))
             keys.push_back(slot.value - origin_);
-        if (const auto song = songSlots_.find(RecordId(songId)); song != songSlots_.end())
+        if (const auto song = findSong(RecordId(songId)))
             for (Key key = songs_[size_t(*song)].firstLine; key >= 0; key = lines_[size_t(key)].nextOfSong)
                 keys.push_back(key);
     }
@@ -451,7 +476,7 @@ void RoyaltyTally::publish() {
 
     order.clear();
     for (size_t song = 0; song < songs_.size(); ++song)
-        if (songs_[song].inView.lines > 0 && !songs_[song].name.isEmpty()) order.push_back(qint32(song));
+        if (songs_[song].inView.lines > 0 && !songs_[song].id.isEmpty()) order.push_back(qint32(song));
     figures_.songCount = qsizetype(order.size());
     const auto ranked = order.begin() + qsizetype(std::min<size_t>(order.size(), RoyaltyFigures::topSongs));
     std::partial_sort(order.begin(), ranked, order.end(), [&](qint32 a, qint32 b) {
@@ -460,6 +485,6 @@ void RoyaltyTally::publish() {
     });
     figures_.songs.clear();
     for (auto it = order.begin(); it != ranked; ++it)
-        figures_.songs.push_back(
-            {RoyaltyAnalysis::songName(*catalog_, songs_[size_t(*it)].name), songs_[size_t(*it)].inView.amount});
+        figures_.songs.push_back({RoyaltyAnalysis::songName(*catalog_, songs_[size_t(*it)].id.toQString()),
+                                  songs_[size_t(*it)].inView.amount});
 }

@@ -95,7 +95,7 @@ private:
     };
     struct SongEntry {
         RecordId id;
-        QString name;        // the id as text
+        qint32 stored = -1;  // the song's store slot, when a stored song has this very id
         Key firstLine = -1;  // the head of its lines' chain
         Sum inView;
         std::optional<QString> loweredTitle;  // for the search, once asked
@@ -127,7 +127,13 @@ private:
     bool holdsQuery(const CompactText& text) const;
     qint32 monthSlot(const Date& periodEnd);
     qint32 sourceSlot(const CompactText& source);
-    qint32 songSlot(const RecordId& songId);
+    // The slot of the line's song, made when new. A stored song's slot is found by its
+    // store slot (`stored`, from storedSong()), any other id by hashing.
+    qint32 songSlot(const RecordId& songId, qint32 stored);
+    qint32 songSlot(const RecordId& songId) { return songSlot(songId, storedSong(songId)); }
+    std::optional<qint32> findSong(const RecordId& songId) const;
+    // The store slot of the song with exactly this id, less the first song slot; -1 for none.
+    qint32 storedSong(const RecordId& songId) const;
     void countInSums(const Line& line, int sign);
     bool inView(const Line& line) const;
     void setQuery(const QString& search);
@@ -154,7 +160,9 @@ private:
     qint32 lastMonth_ = -1;                 // the month slot found last
     std::vector<std::vector<Sum>> cells_;   // [month slot][source slot], listed lines that match
     std::vector<SongEntry> songs_;
-    QHash<RecordId, qint32> songSlots_;
-    qint32 lastSong_ = -1;  // the song slot found last
+    QHash<RecordId, qint32> songSlots_;  // songs not stored
+    std::vector<qint32> songByStored_;   // song slots by store slot (less the first), -1 for none
+    qint32 songOrigin_ = 0;              // the first song store slot
+    qint32 lastSong_ = -1;               // the song slot found last
     RoyaltyFigures figures_;
 };
