@@ -84,6 +84,7 @@ void RoyaltyTally::prepareTitle(qint32 song) {
 
 void RoyaltyTally::prepareTitles() {
     if (query_.isEmpty()) return;
+    catalog_->index();  // built here, should it not be, before the pool reads it
     Parallel::forRanges(songs_.size(),
                         [this](size_t begin, size_t end) {
                             for (size_t song = begin; song < end; ++song) prepareTitle(qint32(song));
