@@ -41,7 +41,10 @@ qint32 RoyaltyTally::sourceSlot(const CompactText& source) {
 qint32 RoyaltyTally::storedSong(const RecordId& songId) const {
     if (songId.isEmpty()) return -1;
     const RecordSlot* slot = catalog_->index().songPos.find(songId.canonical());
-    if (!slot || !catalog_->songs().contains(*slot) || !(catalog_->songs()[*slot].id == songId)) return -1;
+    if (!slot || !catalog_->songs().contains(*slot)) return -1;
+    // A UUID is its own canonical form, so the song found holds this very id; a text id may
+    // have found one spelled otherwise (costly to read: the song's record is read for it).
+    if (!songId.isUuid() && !(catalog_->songs()[*slot].id == songId)) return -1;
     return slot->value - songOrigin_;
 }
 
