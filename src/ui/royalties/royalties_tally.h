@@ -40,6 +40,8 @@ public:
     using Key = qint32;
     static constexpr Key defaultChunk = 32768;
 
+    // `linesPerChunk`: the lines one piece of pool work reads (tests take small ones to
+    // cross many chunk edges).
     explicit RoyaltyTally(Key linesPerChunk = defaultChunk) : linesPerChunk_(std::max<Key>(1, linesPerChunk)) {}
 
     // What update() did to one line, for the ledger.
