@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "model/fmt.h"
+#include "platform/parallel.h"
 #include "store/catalog_reader.h"
 #include "ui/royalties/royalties_analysis.h"
 
@@ -171,15 +172,33 @@ quint64 orderedBits(double value, bool descending) {
     return descending ? ~ordered : ordered;
 }
 
-// Sorts by the first of each pair, stably, a byte at a time (bytes all pairs share are skipped).
+// Sorts by the first of each pair, stably, a byte at a time (bytes all pairs share are
+// skipped). Each pass counts and moves the pairs in blocks on the pool: a block's pairs of
+// one byte go after those of the blocks before it, so the order stays stable.
 void radixSort(std::vector<std::pair<quint64, int>>& items) {
+    constexpr size_t block = 32768;
+    const size_t blocks = (items.size() + block - 1) / block;
     std::vector<std::pair<quint64, int>> spare(items.size());
+    std::vector<std::array<size_t, 256>> places(blocks);
+    const auto forBlocks = [&](const auto& body) {
+        Parallel::forEach(blocks,
+                          [&](size_t b) { body(places[b], b * block, std::min(items.size(), (b + 1) * block)); });
+    };
     for (int shift = 0; shift < 64; shift += 8) {
-        std::array<size_t, 257> start{};
-        for (const auto& item : items) ++start[((item.first >> shift) & 0xff) + 1];
-        if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;
-        std::partial_sum(start.begin(), start.end(), start.begin());
-        for (const auto& item : items) spare[start[(item.first >> shift) & 0xff]++] = item;
+        forBlocks([&](std::array<size_t, 256>& count, size_t begin, size_t end) {
+            count.fill(0);
+            for (size_t i = begin; i < end; ++i) ++count[(items[i].first >> shift) & 0xff];
+        });
+        std::array<size_t, 256> totals{};
+        for (const std::array<size_t, 256>& count : places)
+            for (size_t byte = 0; byte < 256; ++byte) totals[byte] += count[byte];
+        if (std::find(totals.begin(), totals.end(), items.size()) != totals.end()) continue;
+        size_t at = 0;
+        for (size_t byte = 0; byte < 256; ++byte)
+            for (std::array<size_t, 256>& count : places) at += std::exchange(count[byte], at);
+        forBlocks([&](std::array<size_t, 256>& next, size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) spare[next[(items[i].first >> shift) & 0xff]++] = items[i];
+        });
         items.swap(spare);
     }
 }

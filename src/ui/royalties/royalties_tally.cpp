@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/money.h"
+#include "platform/parallel.h"
 #include "store/catalog_reader.h"
 
 void RoyaltyTally::Sum::add(double value, int sign) {
@@ -37,25 +38,61 @@ qint32 RoyaltyTally::sourceSlot(const CompactText& source) {
     return qint32(sources_.size() - 1);
 }
 
-qint32 RoyaltyTally::songSlot(const RecordId& songId) {
-    // A song's lines mostly stand together: the last one found is asked first.
-    if (lastSong_ >= 0 && songs_[size_t(lastSong_)].id == songId) return lastSong_;
-    auto it = songSlots_.find(songId);
-    if (it == songSlots_.end()) {
-        it = songSlots_.insert(songId, qint32(songs_.size()));
-        songs_.push_back({songId, songId.toQString()});
-    }
-    return lastSong_ = *it;
+qint32 RoyaltyTally::storedSong(const RecordId& songId) const {
+    if (songId.isEmpty()) return -1;
+    const RecordSlot* slot = catalog_->index().songPos.find(songId.canonical());
+    if (!slot || !catalog_->songs().contains(*slot)) return -1;
+    // A UUID is its own canonical form, so the song found holds this very id; a text id may
+    // have found one spelled otherwise (costly to read: the song's record is read for it).
+    if (!songId.isUuid() && !(catalog_->songs()[*slot].id == songId)) return -1;
+    return slot->value - songOrigin_;
 }
 
-const QString& RoyaltyTally::loweredTitle(qint32 song) {
+std::optional<qint32> RoyaltyTally::findSong(const RecordId& songId) const {
+    if (const qint32 stored = storedSong(songId); stored >= 0 && stored < qint32(songByStored_.size()))
+        return songByStored_[size_t(stored)] >= 0 ? std::optional(songByStored_[size_t(stored)]) : std::nullopt;
+    const auto it = songSlots_.find(songId);
+    return it == songSlots_.end() ? std::nullopt : std::optional(*it);
+}
+
+qint32 RoyaltyTally::songSlot(const RecordId& songId, qint32 stored) {
+    // A song's lines mostly stand together: the last one found is asked first.
+    if (lastSong_ >= 0 && songs_[size_t(lastSong_)].id == songId) return lastSong_;
+    qint32* slot = nullptr;
+    if (stored >= 0 && stored < qint32(songByStored_.size())) {
+        slot = &songByStored_[size_t(stored)];
+    } else {
+        stored = -1;
+        slot = &songSlots_.insert(songId, songSlots_.value(songId, -1)).value();
+    }
+    if (*slot < 0) {
+        *slot = qint32(songs_.size());
+        songs_.push_back({songId, stored < 0 ? -1 : stored + songOrigin_});
+    }
+    return lastSong_ = *slot;
+}
+
+void RoyaltyTally::prepareTitle(qint32 song) {
     SongEntry& entry = songs_[size_t(song)];
+    if (entry.titleMatchedQuery == queryRound_) return;
+    entry.titleMatchedQuery = queryRound_;
     if (!entry.loweredTitle) {
-        const auto slot = catalog_->index().songPosition(entry.name);
+        const auto slot = entry.stored >= 0 ? std::optional(RecordSlot{entry.stored})
+                                            : catalog_->index().songPosition(entry.id.toQString());
         const bool found = slot && catalog_->songs().contains(*slot);
         entry.loweredTitle = found ? catalog_->songs()[*slot].title.toLower() : QString();
     }
-    return *entry.loweredTitle;
+    entry.titleMatches = entry.loweredTitle->contains(query_);
+}
+
+void RoyaltyTally::prepareTitles() {
+    if (query_.isEmpty()) return;
+    catalog_->index();  // built here, should it not be, before the pool reads it
+    Parallel::forRanges(songs_.size(),
+                        [this](size_t begin, size_t end) {
+                            for (size_t song = begin; song < end; ++song) prepareTitle(qint32(song));
+                        },
+                        {.minChunk = 4096});
 }
 
 bool RoyaltyTally::holdsQuery(const CompactText& text) const {
@@ -66,23 +103,20 @@ bool RoyaltyTally::holdsQuery(const CompactText& text) const {
     return matcher_.indexIn(text.toQString()) >= 0;
 }
 
-bool RoyaltyTally::matches(const RoyaltyEntry& line, qint32 song) {
+bool RoyaltyTally::matches(const RoyaltyEntry& line, qint32 song) const {
     if (query_.isEmpty()) return true;
+    const SongEntry& entry = songs_[size_t(song)];
+    Q_ASSERT(entry.titleMatchedQuery == queryRound_);
     // A query with a space may span neighbouring fields: it is looked for in the joined text.
     if (query_.contains(QLatin1Char(' '))) {
         const QString joined =
             (line.payer + QLatin1Char(' ') + line.source + QLatin1Char(' ') + line.statementRef + QLatin1Char(' '))
                 .toLower() +
-            loweredTitle(song);
+            *entry.loweredTitle;
         return joined.contains(query_);
     }
     // One without cannot: it is looked for in each field, with no text built per line, and
     // in each song's title once.
-    SongEntry& entry = songs_[size_t(song)];
-    if (entry.titleMatchedQuery != queryRound_) {
-        entry.titleMatchedQuery = queryRound_;
-        entry.titleMatches = loweredTitle(song).contains(query_);
-    }
     return entry.titleMatches || holdsQuery(line.payer) || holdsQuery(line.source) || holdsQuery(line.statementRef);
 }
 
@@ -112,6 +146,7 @@ void RoyaltyTally::read(Key key, const RoyaltyEntry& entry) {
     line.month = monthSlot(entry.periodEnd);
     line.source = sourceSlot(entry.source);
     line.flags = kListed;
+    if (!query_.isEmpty()) prepareTitle(line.song);
     if (matches(entry, line.song)) line.flags |= kMatches;
 }
 
@@ -137,16 +172,140 @@ void RoyaltyTally::setQuery(const QString& search) {
     matcher_ = QStringMatcher(query_, Qt::CaseInsensitive);
     ++queryRound_;
     // A longer text matches a subset of what the shorter one matched: only those are looked at.
-    const bool narrowing = query_.contains(previous);
-    for (std::vector<Sum>& month : cells_) std::fill(month.begin(), month.end(), Sum{});
-    const RecordList<RoyaltyEntry>& stored = catalog_->royalties();
-    for (size_t key = 0; key < lines_.size(); ++key) {
-        Line& line = lines_[key];
-        if (!(line.flags & kListed) || (narrowing && !(line.flags & kMatches))) continue;
-        line.flags &= quint8(~kMatches);
-        if (matches(stored[slotOf(Key(key))], line.song)) line.flags |= kMatches;
-        countInSums(line, +1);
+    matchAll(query_.contains(previous));
+}
+
+// ---- Whole passes over the pool ----
+
+// What one chunk of lines met, in the order met: the lines hold slots into these lists
+// until adopt() turns them into the tally's own.
+struct RoyaltyTally::Chunk {
+    Key begin = 0, end = 0;
+    std::vector<double> periodEnds;  // distinct, each line's month found from these once
+    std::vector<CompactText> sources;
+    std::vector<RecordId> songs;
+    std::vector<qint32> storedSongs;       // by song: storedSong()
+    std::vector<Key> firstLine, lastLine;  // by song: the ends of its chain within the chunk
+    // Slots in the tally's lists, by the chunk's own slots (set by adopt()).
+    std::vector<qint32> monthOf, sourceOf, songOf;
+};
+
+template <class Body>
+void RoyaltyTally::forChunks(const Body& body) const {
+    const size_t count = (lines_.size() + size_t(linesPerChunk_) - 1) / size_t(linesPerChunk_);
+    Parallel::forEach(count, [&](size_t chunk) {
+        const Key begin = Key(chunk) * linesPerChunk_;
+        body(chunk, begin, std::min<Key>(begin + linesPerChunk_, keyCount()));
+    });
+}
+
+// On the pool: writes the chunk and its own lines, reads the rest.
+void RoyaltyTally::readChunk(Chunk& chunk, const RecordList<RoyaltyEntry>& stored) {
+    QHash<RecordId, qint32> songSlots;
+    QHash<double, qint32> endSlots;
+    qint32 lastSong = -1, lastEnd = -1;
+    for (Key key = chunk.begin; key < chunk.end; ++key) {
+        if (!stored.contains(slotOf(key))) continue;
+        const RoyaltyEntry& entry = stored[slotOf(key)];
+        Line& line = lines_[size_t(key)];
+        if (lastSong < 0 || !(chunk.songs[size_t(lastSong)] == entry.songId)) {
+            auto it = songSlots.find(entry.songId);
+            if (it == songSlots.end()) {
+                it = songSlots.insert(entry.songId, qint32(chunk.songs.size()));
+                chunk.songs.push_back(entry.songId);
+                chunk.storedSongs.push_back(storedSong(entry.songId));
+                chunk.firstLine.push_back(key);
+                chunk.lastLine.push_back(-1);
+            }
+            lastSong = *it;
+        }
+        // Chained as link() chains them: the latest line first.
+        line.song = lastSong;
+        line.nextOfSong = chunk.lastLine[size_t(lastSong)];
+        chunk.lastLine[size_t(lastSong)] = key;
+        line.amount = entry.amount;
+        if (!Money::inCurrency(entry.currency, currency_)) continue;
+        const double end = entry.periodEnd.secondsSince1970;
+        line.periodEnd = end;
+        if (lastEnd < 0 || chunk.periodEnds[size_t(lastEnd)] != end) {
+            auto it = endSlots.find(end);
+            if (it == endSlots.end()) {
+                it = endSlots.insert(end, qint32(chunk.periodEnds.size()));
+                chunk.periodEnds.push_back(end);
+            }
+            lastEnd = *it;
+        }
+        line.month = lastEnd;
+        qint32 source = 0;
+        while (source < qint32(chunk.sources.size()) && !(entry.source == chunk.sources[size_t(source)])) ++source;
+        if (source == qint32(chunk.sources.size())) chunk.sources.push_back(entry.source);
+        line.source = source;
+        line.flags = kListed;
     }
+}
+
+// Main thread, chunk by chunk in order.
+void RoyaltyTally::adopt(Chunk& chunk) {
+    for (const double end : chunk.periodEnds) chunk.monthOf.push_back(monthSlot(Date{end}));
+    for (const CompactText& source : chunk.sources) chunk.sourceOf.push_back(sourceSlot(source));
+    for (size_t song = 0; song < chunk.songs.size(); ++song) {
+        const qint32 slot = songSlot(chunk.songs[song], chunk.storedSongs[song]);
+        chunk.songOf.push_back(slot);
+        // The chunk's chain goes in front of what the song's chain holds so far.
+        lines_[size_t(chunk.firstLine[song])].nextOfSong = songs_[size_t(slot)].firstLine;
+        songs_[size_t(slot)].firstLine = chunk.lastLine[song];
+    }
+}
+
+void RoyaltyTally::readAll(const RecordList<RoyaltyEntry>& stored) {
+    origin_ = stored.firstSlot().value;
+    lines_.assign(size_t(stored.endSlot().value - origin_), Line{});
+    std::vector<Chunk> chunks((lines_.size() + size_t(linesPerChunk_) - 1) / size_t(linesPerChunk_));
+    forChunks([&](size_t c, Key begin, Key end) {
+        chunks[c].begin = begin;
+        chunks[c].end = end;
+        readChunk(chunks[c], stored);
+    });
+    for (Chunk& chunk : chunks) adopt(chunk);
+    forChunks([&](size_t c, Key begin, Key end) {
+        const Chunk& chunk = chunks[c];
+        for (Key key = begin; key < end; ++key) {
+            Line& line = lines_[size_t(key)];
+            if (line.song < 0) continue;
+            line.song = chunk.songOf[size_t(line.song)];
+            if (!(line.flags & kListed)) continue;
+            line.month = chunk.monthOf[size_t(line.month)];
+            line.source = chunk.sourceOf[size_t(line.source)];
+        }
+    });
+}
+
+void RoyaltyTally::matchAll(bool narrowing) {
+    prepareTitles();
+    const RecordList<RoyaltyEntry>& stored = catalog_->royalties();
+    const size_t months = months_.size(), sources = sources_.size();
+    std::vector<std::vector<Sum>> sums((lines_.size() + size_t(linesPerChunk_) - 1) / size_t(linesPerChunk_));
+    forChunks([&](size_t c, Key begin, Key end) {
+        std::vector<Sum>& cells = sums[c];
+        cells.resize(months * sources);
+        for (Key key = begin; key < end; ++key) {
+            Line& line = lines_[size_t(key)];
+            if (!(line.flags & kListed) || (narrowing && !(line.flags & kMatches))) continue;
+            line.flags &= quint8(~kMatches);
+            if (!matches(stored[slotOf(key)], line.song)) continue;
+            line.flags |= kMatches;
+            cells[size_t(line.month) * sources + size_t(line.source)].add(line.amount, +1);
+        }
+    });
+    for (std::vector<Sum>& month : cells_) std::fill(month.begin(), month.end(), Sum{});
+    for (const std::vector<Sum>& cells : sums)
+        for (size_t month = 0; month < months; ++month)
+            for (size_t source = 0; source < sources; ++source) {
+                const Sum& part = cells[month * sources + source];
+                Sum& cell = cells_[month][source];
+                cell.lines += part.lines;
+                cell.amount = cell.lines == 0 ? 0 : cell.amount + part.amount;
+            }
 }
 
 // ---- Whole passes ----
@@ -169,16 +328,13 @@ void RoyaltyTally::rebuild(const CatalogReader& catalog, const RoyaltyFilter& fi
     cells_.clear();
     songs_.clear();
     songSlots_.clear();
+    catalog.index();  // built here, should it not be, before the pool reads it
+    songOrigin_ = catalog.songs().firstSlot().value;
+    songByStored_.assign(size_t(catalog.songs().endSlot().value - songOrigin_), -1);
     lastSong_ = -1;
 
-    const RecordList<RoyaltyEntry>& stored = catalog.royalties();
-    origin_ = stored.firstSlot().value;
-    lines_.assign(size_t(stored.endSlot().value - origin_), Line{});
-    for (auto it = stored.begin(); it != stored.end(); ++it) {
-        const Key key = it.slot().value - origin_;
-        read(key, *it);
-        countInSums(lines_[size_t(key)], +1);
-    }
+    readAll(catalog.royalties());
+    matchAll(false);
     selectLines();
 }
 
@@ -229,7 +385,7 @@ RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSe
     for (const QString& songId : songIds) {
         for (const RecordSlot slot : catalog.index().positionsOf<RoyaltyEntry>(songId))
             keys.push_back(slot.value - origin_);
-        if (const auto song = songSlots_.find(RecordId(songId)); song != songSlots_.end())
+        if (const auto song = findSong(RecordId(songId)))
             for (Key key = songs_[size_t(*song)].firstLine; key >= 0; key = lines_[size_t(key)].nextOfSong)
                 keys.push_back(key);
     }
@@ -324,7 +480,7 @@ void RoyaltyTally::publish() {
 
     order.clear();
     for (size_t song = 0; song < songs_.size(); ++song)
-        if (songs_[song].inView.lines > 0 && !songs_[song].name.isEmpty()) order.push_back(qint32(song));
+        if (songs_[song].inView.lines > 0 && !songs_[song].id.isEmpty()) order.push_back(qint32(song));
     figures_.songCount = qsizetype(order.size());
     const auto ranked = order.begin() + qsizetype(std::min<size_t>(order.size(), RoyaltyFigures::topSongs));
     std::partial_sort(order.begin(), ranked, order.end(), [&](qint32 a, qint32 b) {
@@ -333,6 +489,6 @@ void RoyaltyTally::publish() {
     });
     figures_.songs.clear();
     for (auto it = order.begin(); it != ranked; ++it)
-        figures_.songs.push_back(
-            {RoyaltyAnalysis::songName(*catalog_, songs_[size_t(*it)].name), songs_[size_t(*it)].inView.amount});
+        figures_.songs.push_back({RoyaltyAnalysis::songName(*catalog_, songs_[size_t(*it)].id.toQString()),
+                                  songs_[size_t(*it)].inView.amount});
 }

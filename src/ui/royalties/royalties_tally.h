@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringMatcher>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -30,10 +31,18 @@ struct RoyaltyEntry;
 //   their old shares taken out and their new ones put in.
 //
 // A reload, a new currency or changed songs (their names feed the ranking and the search)
-// call for rebuild(). Main thread, like the store's lists it reads.
+// call for rebuild(). Main thread, like the store's lists it reads; the whole passes
+// (rebuild, a new search) spread over the pool in chunks of lines while the main thread
+// waits. Figures are summed per chunk and the chunks' sums added in chunk order, so they
+// come out the same however many threads took part.
 class RoyaltyTally {
 public:
     using Key = qint32;
+    static constexpr Key defaultChunk = 32768;
+
+    // `linesPerChunk`: the lines one piece of pool work reads (tests take small ones to
+    // cross many chunk edges).
+    explicit RoyaltyTally(Key linesPerChunk = defaultChunk) : linesPerChunk_(std::max<Key>(1, linesPerChunk)) {}
 
     // What update() did to one line, for the ledger.
     struct LineChange {
@@ -88,31 +97,52 @@ private:
     };
     struct SongEntry {
         RecordId id;
-        QString name;        // the id as text
+        qint32 stored = -1;  // the song's store slot, when a stored song has this very id
         Key firstLine = -1;  // the head of its lines' chain
         Sum inView;
         std::optional<QString> loweredTitle;  // for the search, once asked
         qint64 titleMatchedQuery = -1;        // the query round titleMatches answers
         bool titleMatches = false;
     };
+    struct Chunk;  // what one chunk of lines met, before its slots are shared out
 
     // Reads one stored line into the table (listed, its slots, whether it matches).
     void read(Key key, const RoyaltyEntry& line);
     void forget(Key key);
     void link(Key key);
     void unlink(Key key);
-    bool matches(const RoyaltyEntry& line, qint32 song);
+    // The whole-table passes: reads every line in chunks on the pool, then shares out the
+    // chunks' months, sources and songs in chunk order (first met stays first met).
+    void readAll(const RecordList<RoyaltyEntry>& stored);
+    void readChunk(Chunk& chunk, const RecordList<RoyaltyEntry>& stored);
+    void adopt(Chunk& chunk);
+    // Matches the listed lines against the query (only those still matching when
+    // `narrowing`) and sums the cells afresh.
+    void matchAll(bool narrowing);
+    template <class Body>
+    void forChunks(const Body& body) const;
+    // A song's lowered title and whether it holds the query, for the current query round.
+    // Touches that song's entry alone, so songs can be prepared side by side.
+    void prepareTitle(qint32 song);
+    void prepareTitles();
+    bool matches(const RoyaltyEntry& line, qint32 song) const;
     bool holdsQuery(const CompactText& text) const;
-    const QString& loweredTitle(qint32 song);
     qint32 monthSlot(const Date& periodEnd);
     qint32 sourceSlot(const CompactText& source);
-    qint32 songSlot(const RecordId& songId);
+    // The slot of the line's song, made when new. A stored song's slot is found by its
+    // store slot (`stored`, from storedSong()), any other id by hashing.
+    qint32 songSlot(const RecordId& songId, qint32 stored);
+    qint32 songSlot(const RecordId& songId) { return songSlot(songId, storedSong(songId)); }
+    std::optional<qint32> findSong(const RecordId& songId) const;
+    // The store slot of the song with exactly this id, less the first song slot; -1 for none.
+    qint32 storedSong(const RecordId& songId) const;
     void countInSums(const Line& line, int sign);
     bool inView(const Line& line) const;
     void setQuery(const QString& search);
     void selectLines();
     void publish();
 
+    Key linesPerChunk_;
     const CatalogReader* catalog_ = nullptr;
     RoyaltyFilter filter_;
     std::optional<MonthStarts> monthStarts_;
@@ -132,7 +162,9 @@ private:
     qint32 lastMonth_ = -1;                 // the month slot found last
     std::vector<std::vector<Sum>> cells_;   // [month slot][source slot], listed lines that match
     std::vector<SongEntry> songs_;
-    QHash<RecordId, qint32> songSlots_;
-    qint32 lastSong_ = -1;  // the song slot found last
+    QHash<RecordId, qint32> songSlots_;  // songs not stored
+    std::vector<qint32> songByStored_;   // song slots by store slot (less the first), -1 for none
+    qint32 songOrigin_ = 0;              // the first song store slot
+    qint32 lastSong_ = -1;               // the song slot found last
     RoyaltyFigures figures_;
 };

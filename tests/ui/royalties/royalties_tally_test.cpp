@@ -1,0 +1,127 @@
+// The royalties tally read in chunks of lines on the pool: whatever the chunk size, its
+// figures equal those of one pass (songs and sources first met stay first in a tie), through
+// new searches and through lines saved, added and removed afterwards.
+#include "ui/royalties/royalties_tally.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "store/catalog_store.h"
+#include "store/store_edit.h"
+#include "support/app_fixture.h"
+
+namespace {
+
+class RoyaltyTallyTest : public AppTest {
+protected:
+    QString addSong(const QString& title) {
+        Song song;
+        song.title = title;
+        store().edit([&](StoreEdit& edit) { edit.save(song); });
+        return song.id;
+    }
+    // Amounts in quarters, so every sum is exact whatever order it is added in.
+    void randomise(RoyaltyEntry& line) {
+        static const QStringList sources{"Streaming", "Sync", "Mechanical", "PRO Performance"};
+        static const QStringList payers{"ASCAP", "The MLC", "Distributor"};
+        line.amount = pick(80) * 0.25 - 5;
+        line.songId = songs[size_t(pick(int(songs.size())))];
+        line.source = sources[pick(int(sources.size()))];
+        line.payer = payers[pick(int(payers.size()))];
+        line.statementRef = QStringLiteral("ST-%1").arg(pick(5));
+        line.currency = pick(8) == 0 ? "EUR" : "USD";
+        line.periodEnd = now.addingSeconds(-86400.0 * pick(900));
+    }
+    int pick(int n) { return int(random() % unsigned(n)); }
+
+    // `firstMetFirst`: equal amounts and a month's sources in the order first met, as one
+    // pass meets them. Lines followed one by one meet a new song or source later, so then
+    // the same figures in any such order.
+    static void expectSame(const RoyaltyFigures& got, const RoyaltyFigures& want, bool firstMetFirst,
+                           const std::string& what) {
+        EXPECT_EQ(got.lines, want.lines) << what;
+        EXPECT_EQ(got.total, want.total) << what;
+        EXPECT_EQ(got.monthsWithIncome, want.monthsWithIncome) << what;
+        EXPECT_EQ(got.songCount, want.songCount) << what;
+        const auto named = [&](const std::vector<NamedAmount>& list) {
+            std::vector<std::pair<QString, double>> out;
+            for (const NamedAmount& item : list) out.emplace_back(item.name, item.amount);
+            if (!firstMetFirst) std::sort(out.begin(), out.end());
+            return out;
+        };
+        EXPECT_EQ(named(got.sources), named(want.sources)) << what;
+        EXPECT_EQ(named(got.songs), named(want.songs)) << what;
+        const auto cells = [&](const std::vector<MonthSource>& series) {
+            std::vector<std::tuple<double, QString, double>> out;
+            for (const MonthSource& cell : series)
+                out.emplace_back(cell.month.secondsSince1970, cell.source, cell.amount);
+            if (!firstMetFirst) std::stable_sort(out.begin(), out.end());
+            return out;
+        };
+        EXPECT_EQ(cells(got.monthly), cells(want.monthly)) << what;
+    }
+    RoyaltyFigures onePass(const RoyaltyFilter& filter) {
+        RoyaltyTally whole(1 << 30);
+        whole.rebuild(store(), filter, RoyaltyClock::current(now));
+        return whole.figures();
+    }
+
+    Date now{1'780'000'000};
+    std::mt19937 random{11};
+    std::vector<QString> songs;
+};
+
+TEST_F(RoyaltyTallyTest, ChunkedPassesEqualOnePassThroughSearchesAndChanges) {
+    songs = {addSong("Night Drive"), addSong("Dawn"), addSong("Harbour Lights"), "no-such-song", QString()};
+    std::vector<RoyaltyEntry> lines(70);
+    store().edit([&](StoreEdit& edit) {
+        for (RoyaltyEntry& line : lines) {
+            randomise(line);
+            edit.save(line);
+        }
+    });
+    const QStringList searches{"", "d", "da", "dawn", "mlc", "st-3", "sync night", "harbour", ""};
+    for (const RoyaltyTally::Key chunk : {1, 2, 7, 64}) {
+        const std::string size = "chunks of " + std::to_string(chunk);
+        RoyaltyFilter filter;
+        filter.period = "All Time";
+        RoyaltyTally tally(chunk);
+        tally.rebuild(store(), filter, RoyaltyClock::current(now));
+        expectSame(tally.figures(), onePass(filter), true, size);
+        // Each search from the one before: it grows, changes, spans fields, goes.
+        for (const QString& search : searches) {
+            filter.search = search;
+            tally.refilter(filter, RoyaltyClock::current(now));
+            expectSame(tally.figures(), onePass(filter), true, size + ", search " + search.toStdString());
+        }
+        // Lines saved, added and removed after a chunked read are followed line by line.
+        filter.search = "d";
+        tally.refilter(filter, RoyaltyClock::current(now));
+        for (int step = 0; step < 30; ++step) {
+            QSet<QString> lineIds, songIds;
+            store().edit([&](StoreEdit& edit) {
+                // Added, removed or saved; the line named with its song before and after.
+                const int what = pick(3);
+                if (what == 0) lines.emplace_back();
+                RoyaltyEntry& line = what == 0 ? lines.back() : lines[size_t(pick(int(lines.size())))];
+                lineIds.insert(line.id);
+                songIds.insert(line.songId);
+                if (what == 1) {
+                    edit.remove(line);
+                    lines.erase(lines.begin() + (&line - lines.data()));
+                    return;
+                }
+                randomise(line);
+                lineIds.insert(line.id);
+                songIds.insert(line.songId);
+                edit.save(line);
+            });
+            ASSERT_FALSE(tally.update(store(), lineIds, songIds).reload) << size;
+            expectSame(tally.figures(), onePass(filter), false, size + ", step " + std::to_string(step));
+            if (HasFailure()) return;
+        }
+    }
+}
+
+}  // namespace
