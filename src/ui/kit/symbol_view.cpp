@@ -12,11 +12,29 @@ SymbolView::SymbolView(const QString& symbol, double size, std::optional<QColor>
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+SymbolView::SymbolView(const QString& symbol, double size, ColorOf colorOf, QWidget* parent, double slotWidth)
+    : SymbolView(symbol, size, std::nullopt, parent, slotWidth) {
+    colorOf_ = std::move(colorOf);
+}
+
 void SymbolView::setSymbol(const QString& symbol, std::optional<QColor> color) {
-    if (symbol == symbol_ && color == color_) return;
+    if (symbol == symbol_ && color == color_ && !colorOf_) return;
     symbol_ = symbol;
     color_ = color;
+    colorOf_ = nullptr;
     update();
+}
+
+void SymbolView::setSymbol(const QString& symbol, ColorOf colorOf) {
+    symbol_ = symbol;
+    color_.reset();
+    colorOf_ = std::move(colorOf);
+    update();
+}
+
+std::optional<QColor> SymbolView::color() const {
+    if (colorOf_) return colorOf_(themed_.theme());
+    return color_;
 }
 
 void SymbolView::setGradient(Gradient gradient) {
@@ -38,8 +56,8 @@ void SymbolView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = symbolRect();
-    if (color_) {
-        kit::icons::draw(p, r, symbol_, *color_);
+    if (colorOf_ || color_) {
+        kit::icons::draw(p, r, symbol_, colorOf_ ? colorOf_(themed_.theme()) : *color_);
         return;
     }
     QLinearGradient g(0, 0, 1, gradient_ == Gradient::diagonal ? 1 : 0);

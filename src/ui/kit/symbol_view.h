@@ -3,12 +3,14 @@
 #include <QColor>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "ui/kit/themed.h"
 
-// One symbol at a design size that follows the zoom, in a colour or (without one) filled
-// with the theme's accent gradient, across or diagonal. `slotWidth` widens the frame the
+// One symbol at a design size that follows the zoom, in a colour, in a colour taken from
+// the theme as it is painted, or (without either) filled with the theme's accent gradient,
+// across or diagonal. `slotWidth` widens the frame the
 // symbol is centred in (so symbols of a column line up); a frame smaller than the size
 // draws it smaller, never cut.
 class SymbolView : public QWidget {
@@ -16,13 +18,18 @@ class SymbolView : public QWidget {
 
 public:
     enum class Gradient { across, diagonal };
+    // A colour that follows the theme; an empty one paints the accent gradient.
+    using ColorOf = std::function<QColor(const Theme&)>;
 
     SymbolView(const QString& symbol, double size, std::optional<QColor> color = std::nullopt,
                QWidget* parent = nullptr, double slotWidth = 0);
+    SymbolView(const QString& symbol, double size, ColorOf colorOf, QWidget* parent = nullptr, double slotWidth = 0);
 
     const QString& symbol() const { return symbol_; }
-    const std::optional<QColor>& color() const { return color_; }
+    // The colour the symbol is painted in now; none for the gradient.
+    std::optional<QColor> color() const;
     void setSymbol(const QString& symbol, std::optional<QColor> color);
+    void setSymbol(const QString& symbol, ColorOf colorOf);
     void setGradient(Gradient gradient);
     // Where the symbol is drawn in the widget.
     QRectF symbolRect() const;
@@ -37,6 +44,7 @@ private:
     QString symbol_;
     double size_;
     std::optional<QColor> color_;
+    ColorOf colorOf_;
     double slotWidth_;
     Gradient gradient_ = Gradient::across;
     kit::Themed themed_;

@@ -33,18 +33,6 @@ QColor color(Tone tone, const Theme& theme) {
     return theme.text;
 }
 
-namespace {
-
-QLinearGradient objectGradient(const Theme& theme) {
-    QLinearGradient g(0, 0, 1, 0);
-    g.setCoordinateMode(QGradient::ObjectMode);
-    g.setColorAt(0, theme.accent);
-    g.setColorAt(1, theme.accent2);
-    return g;
-}
-
-}  // namespace
-
 // ---- TextLabel -------------------------------------------------------------------------
 
 TextLabel::TextLabel(const QString& text, Style style, QWidget* parent)
@@ -149,33 +137,19 @@ void GradientText::paintEvent(QPaintEvent*) {
 
 // ---- Symbol ----------------------------------------------------------------------------
 
+namespace {
+
+SymbolView::ColorOf colorOfTone(std::optional<Tone> tone) {
+    if (!tone) return {};
+    return [tone = *tone](const Theme& theme) { return color(tone, theme); };
+}
+
+}  // namespace
+
 Symbol::Symbol(const QString& name, double size, std::optional<Tone> tone, QWidget* parent, double frameWidth)
-    : QWidget(parent), name_(name), size_(size), tone_(tone), frameWidth_(frameWidth), themed_(this) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
+    : SymbolView(name, size, colorOfTone(tone), parent, frameWidth) {}
 
-void Symbol::set(const QString& name, std::optional<Tone> tone) {
-    if (name == name_ && tone == tone_) return;
-    name_ = name;
-    tone_ = tone;
-    update();
-}
-
-QSize Symbol::sizeHint() const {
-    const int side = themed_.zi(size_);
-    return QSize(std::max(side, themed_.zi(frameWidth_)), side);
-}
-
-void Symbol::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double side = std::min(std::min(width(), height()), themed_.zi(size_));
-    const QRectF r((width() - side) / 2, (height() - side) / 2, side, side);
-    if (tone_)
-        kit::icons::draw(p, r, name_, color(*tone_, themed_.theme()));
-    else
-        kit::icons::draw(p, r, name_, objectGradient(themed_.theme()));
-}
+void Symbol::set(const QString& name, std::optional<Tone> tone) { setSymbol(name, colorOfTone(tone)); }
 
 // ---- SymbolLine ------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include "ui/kit/fonts.h"
 #include "ui/kit/link_button.h"
+#include "ui/kit/symbol_view.h"
 #include "ui/kit/themed.h"
 
 // Small pieces the Copyright Prep screen's steps are built of: themed texts, symbols, a
@@ -81,29 +82,15 @@ private:
     kit::Themed themed_;
 };
 
-// One symbol at a design size in a theme colour, or (without one) filled with the accent
-// gradient, centred in a frame at least `frameWidth` wide.
-class Symbol : public QWidget {
-    Q_OBJECT
-
+// The kit's symbol view in one of the page's tones, or (without one) filled with the
+// accent gradient, centred in a frame at least `frameWidth` wide.
+class Symbol : public SymbolView {
 public:
     Symbol(const QString& name, double size, std::optional<Tone> tone, QWidget* parent = nullptr,
            double frameWidth = 0);
 
-    const QString& name() const { return name_; }
+    const QString& name() const { return symbol(); }
     void set(const QString& name, std::optional<Tone> tone);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString name_;
-    double size_;
-    std::optional<Tone> tone_;
-    double frameWidth_;
-    kit::Themed themed_;
 };
 
 // A symbol before a wrapping text, both in one colour: a problem or a note line.

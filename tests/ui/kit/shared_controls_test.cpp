@@ -149,6 +149,19 @@ TEST_F(SharedControlsTest, SymbolViewFollowsTheZoomAndDrawsItsSymbolCentredNever
     EXPECT_EQ(view.color(), Theme::danger());
     view.setSymbol(QStringLiteral("doc"), std::nullopt);
     EXPECT_FALSE(view.color().has_value());
+
+    // A colour taken from the theme follows a change of theme; an empty one is the gradient.
+    const SymbolView::ColorOf accent2 = [](const Theme& t) { return t.accent2; };
+    view.setSymbol(QStringLiteral("doc"), accent2);
+    for (const char* theme : {"neon", "aurora"}) {
+        ui().setThemeID(QString::fromLatin1(theme));
+        EXPECT_EQ(view.color(), Theme::named(QString::fromLatin1(theme)).accent2) << theme;
+    }
+    EXPECT_NE(Theme::named(QStringLiteral("neon")).accent2, Theme::named(QStringLiteral("aurora")).accent2);
+    view.setSymbol(QStringLiteral("doc"), SymbolView::ColorOf{});
+    EXPECT_FALSE(view.color().has_value());
+    view.setSymbol(QStringLiteral("doc"), Theme::danger());
+    EXPECT_EQ(view.color(), Theme::danger());
 }
 
 TEST_F(SharedControlsTest, SegmentedPickerChoosesByClickAndArrowsAndElidesWhenNarrow) {
