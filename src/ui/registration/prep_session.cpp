@@ -99,13 +99,23 @@ void PrepSession::setPicked(const QSet<QString>& ids) {
 void PrepSession::applyPicked(const QSet<QString>& ids) {
     if (ids == picked_) return;
     picked_ = ids;
+    pickedGone_.clear();
+    for (const QString& id : picked_) notePickedSong(id);
     emit pickedChanged();
     requestPlan();
+}
+
+void PrepSession::notePickedSong(const QString& songId) {
+    if (picked_.contains(songId) && !store_.index().songPosition(songId))
+        pickedGone_.insert(songId);
+    else
+        pickedGone_.remove(songId);
 }
 
 void PrepSession::toggle(const QString& songId) {
     ++pickGeneration_;
     if (!picked_.remove(songId)) picked_.insert(songId);
+    notePickedSong(songId);
     emit pickedChanged(songId);
     requestPlan();
 }
@@ -144,6 +154,12 @@ void PrepSession::toggleExpanded(const QString& batchId) {
 }
 
 void PrepSession::followStore(const StoreChange& change) {
+    if (change.all) {
+        pickedGone_.clear();
+        for (const QString& id : picked_) notePickedSong(id);
+    } else if (change.kinds & RecordKind::songs) {
+        for (const QString& id : change.idsOf<Song>()) notePickedSong(id);
+    }
     if (change.all || (change.kinds & kPlannedKinds)) requestPlan();
 }
 

@@ -62,6 +62,9 @@ public:
     // ---- Picked songs ----
     const QSet<QString>& picked() const { return picked_; }
     bool isPicked(const QString& songId) const { return picked_.contains(songId); }
+    // The picked songs the catalogue holds: a deleted song's id stays picked (an undo
+    // brings it back picked) but is not counted.
+    qsizetype pickedInCatalogue() const { return picked_.size() - pickedGone_.size(); }
     void setPicked(const QSet<QString>& ids);
     void toggle(const QString& songId);
     // A quick pick and the first choice look at every song of the catalogue, so they
@@ -103,6 +106,8 @@ private:
     void requestPlan();
     void startPlan();
     void followStore(const StoreChange& change);
+    // Whether the picked song `songId` is in the catalogue, kept in pickedGone_.
+    void notePickedSong(const QString& songId);
     QString dayKey() const;
 
     CatalogStore& store_;
@@ -114,6 +119,7 @@ private:
     RegScope scope_ = RegScope::both;
     bool includeRegistered_ = false;
     QSet<QString> picked_;
+    QSet<QString> pickedGone_;  // the picked ids of songs the catalogue no longer holds
     bool pickedReady_ = false;
     quint64 pickGeneration_ = 0;
     bool picking_ = false;

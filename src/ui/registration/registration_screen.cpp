@@ -131,7 +131,7 @@ void RegistrationScreen::showEvent(QShowEvent* event) {
 
 void RegistrationScreen::followPicked() {
     steps_[1]->setSubtitle(
-        PrepPicks::pickedSubtitle(session_->picked().size(), qsizetype(session_->store().songs().size())));
+        PrepPicks::pickedSubtitle(session_->pickedInCatalogue(), qsizetype(session_->store().songs().size())));
 }
 
 void RegistrationScreen::followPlan() { steps_[2]->setSubtitle(PrepTexts::checkSubtitle(session_->plan().batches)); }

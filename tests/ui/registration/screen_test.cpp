@@ -220,12 +220,13 @@ TEST_F(RegistrationScreenTest, TheSongListFollowsSingleChangesLikeAFreshList) {
                                int(PickListModel::markRole), int(PickListModel::writersRole)})
             EXPECT_EQ(model->index(row, 0).data(role), fresh.index(row, 0).data(role)) << row << " role " << role;
     }
-    // The ids of deleted songs stay picked (an undo brings them back picked); the plan ignores them.
+    // The ids of deleted songs stay picked (an undo brings them back picked); the plan
+    // ignores them and the count leaves them out.
     qsizetype pickedIds = 0;
     for (const QString& id : ids) pickedIds += session.isPicked(id) ? 1 : 0;
     EXPECT_LT(pickedIds, session.picked().size()) << "some picked songs were deleted";
-    EXPECT_EQ(screen->step(2)->subtitle(),
-              QStringLiteral("%1 of %2 songs picked.").arg(session.picked().size()).arg(ids.size()));
+    EXPECT_EQ(session.pickedInCatalogue(), pickedIds);
+    EXPECT_EQ(screen->step(2)->subtitle(), QStringLiteral("%1 of %2 songs picked.").arg(pickedIds).arg(ids.size()));
     waitForPlan(*screen);
     EXPECT_EQ(session.plan(), RegistrationPlanner::plan(session.picked(), session.mode(), store(), session.settings()));
 
