@@ -114,21 +114,39 @@ DeletedBundle middleSong(const CatalogStore& store) {
 
 }  // namespace
 
-// Opening the database (tables checked and widened) and loading all eight lists; beside
-// it, in the same run, SQLite's own read of the same rows (sqlite_read_ms), the
+// Opening the database (tables checked and widened) and loading all eight lists with the
+// catalogue's index and earnings (load_ms); beside it, in the same run, the records alone
+// read into their lists (records_ms) and SQLite's own read of the same rows
+// (sqlite_read_ms): x_sqlite_read compares those two, which do the same work. Also the
 // process's resident memory with the catalogue open (resident_MiB, the benchmark's own
 // copy of the catalogue included) and what opening it added (opened_resident_MiB).
 static void BM_OpenAndLoad(benchmark::State& state) {
     const int songs = int(state.range(0));
     const QString folder = storedCatalogue(songs).folder;
     double sqliteSeconds = 0;
+    double recordsSeconds = 0;
     double loadSeconds = 0;
     double resident = 0;
     double opened = 0;
+    const QString path = QDir(folder).filePath(QStringLiteral("Cadenzo.sqlite"));
+    // SQLite's read and the records' read, taking turns at going first.
+    bool recordsFirst = false;
     const auto timeSqliteRead = [&] {
-        const Clock::time_point readStart = Clock::now();
-        benchmark::DoNotOptimize(sqliteFullRead(folder));
-        sqliteSeconds += secondsSince(readStart);
+        const auto sqliteRead = [&] {
+            const Clock::time_point readStart = Clock::now();
+            benchmark::DoNotOptimize(sqliteFullRead(folder));
+            sqliteSeconds += secondsSince(readStart);
+        };
+        const auto recordsRead = [&] {
+            const Clock::time_point readStart = Clock::now();
+            CatalogLoad::Loaded records = CatalogLoad::readAll(path);
+            recordsSeconds += secondsSince(readStart);
+            if (records.lists.get<Song>().size() != size_t(songs)) state.SkipWithError("not every record read");
+        };
+        if (recordsFirst) recordsRead();
+        sqliteRead();
+        if (!recordsFirst) recordsRead();
+        recordsFirst = !recordsFirst;
     };
     // The two take turns at going first, so neither always finds the other's pages cached.
     bool sqliteFirst = true;
@@ -154,8 +172,9 @@ static void BM_OpenAndLoad(benchmark::State& state) {
     }
     const double n = double(state.iterations());
     state.counters["sqlite_read_ms"] = 1000 * sqliteSeconds / n;
+    state.counters["records_ms"] = 1000 * recordsSeconds / n;
     state.counters["load_ms"] = 1000 * loadSeconds / n;
-    state.counters["x_sqlite_read"] = loadSeconds / sqliteSeconds;
+    state.counters["x_sqlite_read"] = recordsSeconds / sqliteSeconds;
     state.counters["resident_MiB"] = resident;
     state.counters["opened_resident_MiB"] = opened;
     state.SetItemsProcessed(state.iterations() * songs);
