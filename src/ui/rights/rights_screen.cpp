@@ -141,7 +141,12 @@ RightsScreen::RightsScreen(AppContext& app, QWidget* parent, Options options, st
     applyMetrics();
 }
 
-RightsScreen::~RightsScreen() { kept_->hide(songs_); }
+RightsScreen::~RightsScreen() {
+    kept_->hide(songs_);
+    // The tables go with the widget, after the members: they let go of their models now,
+    // while the rows those read (which may go with kept_) are still there.
+    for (QTableView* table : {songsTable_, writersTable_}) table->setModel(nullptr);
+}
 
 void RightsScreen::applyMetrics() {
     auto* column = static_cast<QVBoxLayout*>(layout());
