@@ -201,22 +201,27 @@ void OriginalPass::hash() {
             hashAudio(audio, i, piece);
         }
     } else {
-        // Two buffers: while one piece is hashed (the whole file on one thread, the audio on
-        // another), the next piece is read into the other.
-        char* buffers[2] = {keptBuffer(0), keptBuffer(1)};
-        read(0, buffers[0]);
-        for (std::uint64_t i = 0; i < count; ++i) {
-            if (abandoned_) return;
-            const char* now = buffers[i % 2];
-            char* next = buffers[(i + 1) % 2];
-            Parallel::forEach(3, [&](size_t task) {
-                if (task == 0 && i + 1 < count) read(i + 1, next);
-                if (task == 1) file.update(now, lengthOf(i));
-                if (task == 2) hashAudio(audio, i, now);
-            });
-        }
+        // Each checksum on a thread of its own, reading its own stretch: the two read the same
+        // pages at about the same pace (the second finds them cached), and neither waits for
+        // the other at every piece.
+        Parallel::forEach(2, [&](size_t task) {
+            if (task == 0) hashStretch(file, 0, original_.size());
+            if (task == 1) hashStretch(audio, audio_.lower, audio_.upper);
+        });
+        if (abandoned_) return;
     }
     digests_ = OriginalDigests{file.finalHex(), audio.finalHex()};
+}
+
+// Hashes the original's bytes from `from` to `to` in pieces; stops early once the work
+// alongside was abandoned.
+void OriginalPass::hashStretch(Sha256& sha, std::uint64_t from, std::uint64_t to) const {
+    char* piece = keptBuffer(0);
+    for (std::uint64_t at = from; at < to && !abandoned_; at += kPassPiece) {
+        const auto n = static_cast<std::int64_t>(std::min(kPassPiece, to - at));
+        if (!original_.readExactly(piece, n, at)) throw TagWriteError::io(kCouldNotRead);
+        sha.update(piece, static_cast<size_t>(n));
+    }
 }
 
 void OriginalPass::read(std::uint64_t piece, char* into) const {

@@ -28,9 +28,9 @@ struct OriginalDigests {
 // is hashed for both checksums and written while it is at hand; the new file's audio is then
 // compared with the original's. A larger one is copied in the kernel, each stretch of the new
 // file sent on to the disk as soon as it is written; meanwhile (alongside()) the original is
-// read once for both checksums, hashed on two threads while the next piece is read. Its audio
-// is compared with the new file's as read back, in parts on several threads. The pieces go
-// into buffers each thread keeps for its next pass.
+// hashed on two threads, one per checksum, each reading what it hashes. Its audio is compared
+// with the new file's as read back, in parts on several threads. The pieces go into buffers
+// each thread keeps for its next pass.
 class OriginalPass {
 public:
     // `audio` is the range of the original's audio bytes.
@@ -71,6 +71,7 @@ private:
     void checkAudioRange() const;
     void place(const FilePieces& pieces, int out);
     void hash();
+    void hashStretch(Sha256& sha, std::uint64_t from, std::uint64_t to) const;
     void read(std::uint64_t piece, char* into) const;
     void hashAudio(Sha256& sha, std::uint64_t piece, const char* bytes) const;
     void write(std::uint64_t piece, const char* bytes, int out) const;
