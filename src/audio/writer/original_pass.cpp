@@ -1,5 +1,8 @@
 #include "audio/writer/original_pass.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -101,6 +104,20 @@ void OriginalPass::alongside(const std::function<void()>& work) {
         abandoned_ = false;  // a later digests() hashes afresh
         throw;
     }
+    if (!hashError_) letGoOfAudio();
+}
+
+// Once checked and hashed, the original's audio is not read again: its pages are dropped from
+// the cache on a thread that waits for the system, while the write goes on, rather than in
+// the close after the rename (which a program that ends waits for). Only a hint.
+void OriginalPass::letGoOfAudio() const {
+    const int own = original_.fd() >= 0 ? ::fcntl(original_.fd(), F_DUPFD_CLOEXEC, 0) : -1;
+    if (own < 0) return;
+    Parallel::detachWaiting([own, audio = audio_] {
+        ::posix_fadvise(own, static_cast<off_t>(audio.lower), static_cast<off_t>(audio.upper - audio.lower),
+                        POSIX_FADV_DONTNEED);
+        ::close(own);
+    });
 }
 
 void OriginalPass::assemble(const FilePieces& pieces, int out) {

@@ -70,6 +70,7 @@ private:
 
     void checkAudioRange() const;
     void place(const FilePieces& pieces, int out);
+    void letGoOfAudio() const;
     void hash();
     void hashStretch(Sha256& sha, std::uint64_t from, std::uint64_t to) const;
     void read(std::uint64_t piece, char* into) const;
