@@ -38,8 +38,9 @@ public:
     OriginalPass(const OriginalPass&) = delete;
     OriginalPass& operator=(const OriginalPass&) = delete;
 
-    // Runs `work` (which assembles the new file through this pass and checks it) and, for a
-    // large file, takes the original's checksums at the same time on other threads. An
+    // Runs `work` (which assembles the new file through this pass and checks it, but does not
+    // ask for digests()) and, for a large file, takes the original's checksums at the same time
+    // on other threads; once both are done, the original's audio is let go from the cache. An
     // exception of `work` is rethrown here once the hashing stopped; a failure of the hashing
     // is left for digests().
     void alongside(const std::function<void()>& work);
@@ -56,8 +57,9 @@ public:
     // could not be read.", when the original's audio cannot be read.
     bool sameAudio(const FileSource& rebuilt, std::uint64_t rebuiltAudioStart);
 
-    // The checksums (reading the original for them if neither step above did). Throws
-    // TagWriteError (io), "the file could not be read.", when the original cannot be read whole.
+    // The checksums (reading the original for them if neither alongside() nor assemble() took
+    // them). Throws TagWriteError (io), "the file could not be read.", when the original cannot
+    // be read whole.
     const OriginalDigests& digests();
 
 private:

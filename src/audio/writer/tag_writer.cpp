@@ -56,9 +56,10 @@ PreparedWrite prepare(const QString& url, const TagEdit& edit, const QString& re
     WriteCheckpoints::pass(checkpoints, WriteStage::Build, QString());
     const ContainerWriter* writer = containerWriter(meta.container);
     if (!writer) throw TagWriteError::blocked(QStringLiteral("this format is read-only."));
-    // The original is read as few times as its size allows for the new file, its checksums (of
-    // the whole file for the backup record, of the audio for the result and the record) and the
-    // comparison of its audio with the new file's (OriginalPass).
+    // The original is read for the new file, its checksums (of the whole file for the backup
+    // record, of the audio for the result and the record) and the comparison of its audio with
+    // the new file's: a small one once for all three, a large one for each at once on several
+    // threads (OriginalPass).
     OriginalPass pass(rewrite.original(),
                       ByteRange{meta.tech.audioStart, meta.tech.audioStart + meta.tech.audioLength});
     pass.alongside([&] {
