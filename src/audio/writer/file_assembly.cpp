@@ -38,9 +38,42 @@ void writeBytes(int out, std::vector<iovec>& run) {
     run.clear();
 }
 
+// Starts the bytes of `out` written so far on their way to the disk, in stretches of whole
+// pages (a page still being filled would be written twice).
+class EarlyWriteback {
+public:
+    EarlyWriteback(int out, Writeback writeback) : out_(out), on_(writeback == Writeback::AsWritten) {
+        if (!on_) return;
+        const off_t position = ::lseek(out, 0, SEEK_CUR);
+        on_ = position >= 0;  // not a file one can seek in: nothing to start
+        written_ = on_ ? static_cast<std::uint64_t>(position) : 0;
+        started_ = written_ / kPage * kPage;
+    }
+
+    void written(std::uint64_t bytes) {
+        written_ += bytes;
+        const std::uint64_t upTo = written_ / kPage * kPage;
+        if (!on_ || upTo - started_ < kStretch) return;
+        // Only a hint: the flush before the rename is what makes the file durable.
+        ::sync_file_range(out_, static_cast<off_t>(started_), static_cast<off_t>(upTo - started_),
+                          SYNC_FILE_RANGE_WRITE);
+        started_ = upTo;
+    }
+
+private:
+    static constexpr std::uint64_t kPage = 4096;
+    static constexpr std::uint64_t kStretch = 8 * 1024 * 1024;
+
+    int out_;
+    bool on_;
+    std::uint64_t written_ = 0;
+    std::uint64_t started_ = 0;
+};
+
 class RangeCopier {
 public:
-    RangeCopier(const FileSource& from, int out) : from_(from), out_(out), kernelCopy_(from.fd() >= 0) {}
+    RangeCopier(const FileSource& from, int out, EarlyWriteback& writeback)
+        : from_(from), out_(out), writeback_(writeback), kernelCopy_(from.fd() >= 0) {}
 
     void copy(std::uint64_t offset, std::uint64_t length) {
         if (length == 0) return;
@@ -50,6 +83,7 @@ public:
             const std::int64_t copied = kernelCopy_ ? copyInKernel(offset, n) : copyThroughMemory(offset, n);
             offset += static_cast<std::uint64_t>(copied);
             length -= static_cast<std::uint64_t>(copied);
+            writeback_.written(static_cast<std::uint64_t>(copied));
         }
     }
 
@@ -79,6 +113,7 @@ private:
 
     const FileSource& from_;
     int out_;
+    EarlyWriteback& writeback_;
     bool kernelCopy_;
     std::unique_ptr<char[]> buffer_;
 };
@@ -87,19 +122,27 @@ private:
 
 TagWriteError originalEndedEarly() { return TagWriteError::io(QStringLiteral("the original file ended early.")); }
 
-void assemble(const FilePieces& pieces, const FileSource& from, int out) {
-    RangeCopier copier(from, out);
+void assemble(const FilePieces& pieces, const FileSource& from, int out, Writeback writeback) {
+    EarlyWriteback early(out, writeback);
+    RangeCopier copier(from, out, early);
     std::vector<iovec> run;
+    std::uint64_t runBytes = 0;
+    const auto writeRun = [&] {
+        writeBytes(out, run);
+        early.written(runBytes);
+        runBytes = 0;
+    };
     for (const FilePiece& piece : pieces) {
         if (piece.kind == FilePiece::Kind::Bytes) {
             if (!piece.data.isEmpty())
                 run.push_back(iovec{const_cast<char*>(piece.data.constData()), static_cast<size_t>(piece.data.size())});
+            runBytes += piece.size();
             continue;
         }
-        writeBytes(out, run);
+        writeRun();
         copier.copy(piece.offset, piece.length);
     }
-    writeBytes(out, run);
+    writeRun();
 }
 
 void assemble(const FilePieces& pieces, const QString& from, const QString& to) {

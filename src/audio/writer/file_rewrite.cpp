@@ -62,8 +62,15 @@ NewFile::~NewFile() {
 FileSource NewFile::readBack() const { return FileSource::adopt(::fcntl(fd(), F_DUPFD_CLOEXEC, 0)); }
 
 void NewFile::startWriteback() const {
-    // Only a hint: the flush before the rename is what makes the file durable.
+    // Only a head start: the flush before the rename is what makes the file durable. The early
+    // flush holds a descriptor of its own, so that it outlives this object harmlessly.
     ::sync_file_range(fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    const int own = ::fcntl(fd(), F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return;
+    Parallel::detachWaiting([own] {
+        ::fdatasync(own);
+        ::close(own);
+    });
 }
 
 bool NewFile::isTemporaryName(const QString& fileName) {

@@ -58,8 +58,9 @@ public:
     int fd() const { return file_.fd(); }
     // The file as written so far, for reading it back.
     FileSource readBack() const;
-    // Starts writing the file's bytes to disk without waiting for them, so that the flush
-    // before the rename finds little left to do.
+    // Starts writing the file's bytes to disk and flushes them on a thread that waits for the
+    // system (Parallel::detachWaiting), without waiting for either, so that the flush before the
+    // rename (for a large file, a wait as long as the checks) finds little left to do.
     void startWriteback() const;
 
     // Whether a file name is one a rewrite gives its new file (what a killed rewrite can leave).

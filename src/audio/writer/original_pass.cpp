@@ -1,6 +1,7 @@
 #include "audio/writer/original_pass.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -32,18 +33,42 @@ char* keptBuffer(size_t slot) {
     return buffers[slot].get();
 }
 
-bool sameStretch(const FileSource& a, std::uint64_t aStart, const FileSource& b, std::uint64_t bStart,
-                 std::uint64_t length) {
+// How two stretches of bytes compare; the first one's failure to read is told apart.
+enum class Comparison { Same, Differ, FirstUnreadable };
+
+Comparison compareStretch(const FileSource& a, std::uint64_t aStart, const FileSource& b, std::uint64_t bStart,
+                          std::uint64_t length) {
     char* left = keptBuffer(0);
     char* right = keptBuffer(1);
     for (std::uint64_t done = 0; done < length;) {
         const auto n = static_cast<std::int64_t>(std::min(kPassPiece, length - done));
-        if (!a.readExactly(left, n, aStart + done) || !b.readExactly(right, n, bStart + done) ||
-            std::memcmp(left, right, static_cast<size_t>(n)) != 0)
-            return false;
+        if (!a.readExactly(left, n, aStart + done)) return Comparison::FirstUnreadable;
+        if (!b.readExactly(right, n, bStart + done) || std::memcmp(left, right, static_cast<size_t>(n)) != 0)
+            return Comparison::Differ;
         done += static_cast<std::uint64_t>(n);
     }
-    return true;
+    return Comparison::Same;
+}
+
+// The same over a long stretch, in parts on several threads. A part that finds the first
+// stretch unreadable outweighs one that finds a difference; once either is found, parts not
+// yet begun are skipped.
+Comparison compareInParts(const FileSource& a, std::uint64_t aStart, const FileSource& b, std::uint64_t bStart,
+                          std::uint64_t length) {
+    if (aStart > a.size() || length > a.size() - aStart) return Comparison::FirstUnreadable;
+    if (bStart > b.size() || length > b.size() - bStart) return Comparison::Differ;
+    if (length <= kComparedPart) return compareStretch(a, aStart, b, bStart, length);
+    std::atomic<bool> differ{false};
+    std::atomic<bool> unreadable{false};
+    Parallel::forEach((length + kComparedPart - 1) / kComparedPart, [&](size_t part) {
+        if (differ || unreadable) return;
+        const std::uint64_t from = part * kComparedPart;
+        const Comparison c = compareStretch(a, aStart + from, b, bStart + from, std::min(kComparedPart, length - from));
+        if (c == Comparison::Differ) differ = true;
+        if (c == Comparison::FirstUnreadable) unreadable = true;
+    });
+    if (unreadable) return Comparison::FirstUnreadable;
+    return differ ? Comparison::Differ : Comparison::Same;
 }
 
 }  // namespace
@@ -51,32 +76,82 @@ bool sameStretch(const FileSource& a, std::uint64_t aStart, const FileSource& b,
 OriginalPass::OriginalPass(const FileSource& original, ByteRange audio)
     : original_(original), audio_(audio), large_(original.size() >= kLargeFrom && Parallel::poolSize() > 1) {}
 
+void OriginalPass::alongside(const std::function<void()>& work) {
+    if (!large_ || digests_ || hashError_) {
+        work();
+        return;
+    }
+    // The work (the copy, then the checks of the new file) usually stays on the calling thread
+    // and the hashing goes to the pool; with the pool busy, the caller does both in turn.
+    try {
+        Parallel::forEach(2, [&](size_t task) {
+            if (task == 1) {
+                try {
+                    hash();
+                } catch (...) {
+                    hashError_ = std::current_exception();
+                }
+                return;
+            }
+            try {
+                work();
+            } catch (...) {
+                abandoned_ = true;
+                throw;
+            }
+        });
+    } catch (...) {
+        abandoned_ = false;  // a later digests() hashes afresh
+        throw;
+    }
+    if (!hashError_) letGoOfAudio();
+}
+
+// Once checked and hashed, the original's audio is not read again: its pages are dropped from
+// the cache on a thread that waits for the system, while the write goes on, rather than in
+// the close after the rename (which a program that ends waits for). Only a hint.
+void OriginalPass::letGoOfAudio() const {
+    const int own = original_.fd() >= 0 ? ::fcntl(original_.fd(), F_DUPFD_CLOEXEC, 0) : -1;
+    if (own < 0) return;
+    Parallel::detachWaiting([own, audio = audio_] {
+        ::posix_fadvise(own, static_cast<off_t>(audio.lower), static_cast<off_t>(audio.upper - audio.lower),
+                        POSIX_FADV_DONTNEED);
+        ::close(own);
+    });
+}
+
 void OriginalPass::assemble(const FilePieces& pieces, int out) {
     checkAudioRange();
     if (large_) {
-        TagWriter::assemble(pieces, original_, out);
+        TagWriter::assemble(pieces, original_, out, Writeback::AsWritten);
         return;
     }
     place(pieces, out);
+    Sha256 file;
+    Sha256 audio;
     char* piece = keptBuffer(0);
     for (std::uint64_t i = 0; i < pieceCount(); ++i) {
         if (!original_.readExactly(piece, static_cast<std::int64_t>(lengthOf(i)), offsetOf(i)))
             throw originalEndedEarly();  // the file shrank since it was opened, or cannot be read
-        fileSha_.update(piece, lengthOf(i));
-        hashAudio(i, piece, nullptr);
+        file.update(piece, lengthOf(i));
+        hashAudio(audio, i, piece);
         write(i, piece, out);
     }
-    finish();
+    digests_ = OriginalDigests{file.finalHex(), audio.finalHex()};
 }
 
 bool OriginalPass::sameAudio(const FileSource& rebuilt, std::uint64_t rebuiltAudioStart) {
-    if (hashed()) return sameBytes(original_, audio_.lower, rebuilt, rebuiltAudioStart, audio_.upper - audio_.lower);
-    hash(&rebuilt, rebuiltAudioStart);
-    return same_;
+    const std::uint64_t length = audio_.upper - audio_.lower;
+    if (!large_) return sameBytes(original_, audio_.lower, rebuilt, rebuiltAudioStart, length);
+    checkAudioRange();
+    const Comparison c = compareInParts(original_, audio_.lower, rebuilt, rebuiltAudioStart, length);
+    if (c == Comparison::FirstUnreadable) throw TagWriteError::io(kCouldNotRead);
+    return c == Comparison::Same;
 }
 
 const OriginalDigests& OriginalPass::digests() {
-    if (!hashed()) hash(nullptr, 0);
+    if (hashError_) std::rethrow_exception(hashError_);
+    if (!digests_) hash();
     return *digests_;
 }
 
@@ -128,73 +203,55 @@ void OriginalPass::write(std::uint64_t piece, const char* bytes, int out) const 
     }
 }
 
-// Reads the whole original for both checksums, and with `rebuilt` compares its audio with the
-// rebuilt file's on the way.
-void OriginalPass::hash(const FileSource* rebuilt, std::uint64_t rebuiltAudioStart) {
+// Reads the whole original for both checksums. Ends early, without checksums, once the work
+// alongside was abandoned.
+void OriginalPass::hash() {
     checkAudioRange();
-    rebuilt_ = rebuilt;
-    rebuiltAudioStart_ = rebuiltAudioStart;
+    Sha256 file;
+    Sha256 audio;
     const std::uint64_t count = pieceCount();
     if (!large_) {
         char* piece = keptBuffer(0);
-        char* fresh = keptBuffer(1);
         for (std::uint64_t i = 0; i < count; ++i) {
-            load(i, piece, fresh);
-            fileSha_.update(piece, lengthOf(i));
-            hashAudio(i, piece, fresh);
+            read(i, piece);
+            file.update(piece, lengthOf(i));
+            hashAudio(audio, i, piece);
         }
     } else {
-        // Two pairs of buffers: while one pair's piece is hashed (the whole file on one thread,
-        // the audio and the comparison on another), the next piece is read into the other pair.
-        char* pairs[2][2] = {{keptBuffer(0), keptBuffer(1)}, {keptBuffer(2), keptBuffer(3)}};
-        load(0, pairs[0][0], pairs[0][1]);
-        for (std::uint64_t i = 0; i < count; ++i) {
-            char** now = pairs[i % 2];
-            char** next = pairs[(i + 1) % 2];
-            Parallel::forEach(3, [&](size_t task) {
-                if (task == 0 && i + 1 < count) load(i + 1, next[0], next[1]);
-                if (task == 0 && i > 0 && rebuilt_) letGo(i - 1);
-                if (task == 1) fileSha_.update(now[0], lengthOf(i));
-                if (task == 2) hashAudio(i, now[0], now[1]);
-            });
-        }
+        // Each checksum on a thread of its own, reading its own stretch: the two read the same
+        // pages at about the same pace (the second finds them cached), and neither waits for
+        // the other at every piece.
+        Parallel::forEach(2, [&](size_t task) {
+            if (task == 0) hashStretch(file, 0, original_.size());
+            if (task == 1) hashStretch(audio, audio_.lower, audio_.upper);
+        });
+        if (abandoned_) return;
     }
-    finish();
+    digests_ = OriginalDigests{file.finalHex(), audio.finalHex()};
 }
 
-// Reads a piece of the original and, while comparing, the rebuilt file's audio bytes that go
-// with it (a rebuilt file that lacks them differs).
-void OriginalPass::load(std::uint64_t piece, char* into, char* fresh) {
+// Hashes the original's bytes from `from` to `to` in pieces; stops early once the work
+// alongside was abandoned.
+void OriginalPass::hashStretch(Sha256& sha, std::uint64_t from, std::uint64_t to) const {
+    char* piece = keptBuffer(0);
+    for (std::uint64_t at = from; at < to && !abandoned_; at += kPassPiece) {
+        const auto n = static_cast<std::int64_t>(std::min(kPassPiece, to - at));
+        if (!original_.readExactly(piece, n, at)) throw TagWriteError::io(kCouldNotRead);
+        sha.update(piece, static_cast<size_t>(n));
+    }
+}
+
+void OriginalPass::read(std::uint64_t piece, char* into) const {
     if (!original_.readExactly(into, static_cast<std::int64_t>(lengthOf(piece)), offsetOf(piece)))
         throw TagWriteError::io(kCouldNotRead);
+}
+
+// Hashes the part of a piece that is audio.
+void OriginalPass::hashAudio(Sha256& sha, std::uint64_t piece, const char* bytes) const {
     const std::uint64_t from = std::max(offsetOf(piece), audio_.lower);
     const std::uint64_t to = std::min(offsetOf(piece) + lengthOf(piece), audio_.upper);
-    if (rebuilt_ && same_ && from < to &&
-        !rebuilt_->readExactly(fresh, static_cast<std::int64_t>(to - from), rebuiltAudioStart_ + (from - audio_.lower)))
-        same_ = false;
+    if (from < to) sha.update(bytes + (from - offsetOf(piece)), static_cast<size_t>(to - from));
 }
-
-// A write reads its original's audio for the last time here: a piece of it is dropped from the
-// cache once hashed, so that the close after the rename does not have to drop a large file's
-// pages on the way out (where a program that ends waits for it). Only a hint.
-void OriginalPass::letGo(std::uint64_t piece) const {
-    if (original_.fd() >= 0 && offsetOf(piece) >= audio_.lower && offsetOf(piece) + lengthOf(piece) <= audio_.upper)
-        ::posix_fadvise(original_.fd(), static_cast<off_t>(offsetOf(piece)), static_cast<off_t>(lengthOf(piece)),
-                        POSIX_FADV_DONTNEED);
-}
-
-// Hashes the part of a piece that is audio and, while comparing, compares it with `fresh`.
-void OriginalPass::hashAudio(std::uint64_t piece, const char* bytes, const char* fresh) {
-    const std::uint64_t from = std::max(offsetOf(piece), audio_.lower);
-    const std::uint64_t to = std::min(offsetOf(piece) + lengthOf(piece), audio_.upper);
-    if (from >= to) return;
-    const char* audio = bytes + (from - offsetOf(piece));
-    const auto length = static_cast<size_t>(to - from);
-    audioSha_.update(audio, length);
-    if (rebuilt_ && same_ && std::memcmp(audio, fresh, length) != 0) same_ = false;
-}
-
-void OriginalPass::finish() { digests_ = OriginalDigests{fileSha_.finalHex(), audioSha_.finalHex()}; }
 
 std::optional<OriginalDigests> digestOriginal(const FileSource& original, ByteRange audio) {
     try {
@@ -207,16 +264,7 @@ std::optional<OriginalDigests> digestOriginal(const FileSource& original, ByteRa
 
 bool sameBytes(const FileSource& a, std::uint64_t aStart, const FileSource& b, std::uint64_t bStart,
                std::uint64_t length) {
-    if (aStart > a.size() || length > a.size() - aStart || bStart > b.size() || length > b.size() - bStart)
-        return false;
-    if (length <= kComparedPart) return sameStretch(a, aStart, b, bStart, length);
-    std::atomic<bool> same{true};
-    Parallel::forEach((length + kComparedPart - 1) / kComparedPart, [&](size_t part) {
-        const std::uint64_t from = part * kComparedPart;
-        if (same && !sameStretch(a, aStart + from, b, bStart + from, std::min(kComparedPart, length - from)))
-            same = false;
-    });
-    return same;
+    return compareInParts(a, aStart, b, bStart, length) == Comparison::Same;
 }
 
 }  // namespace TagWriter

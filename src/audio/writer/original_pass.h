@@ -3,6 +3,8 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,16 +26,24 @@ struct OriginalDigests {
 //
 // A file below 8 MiB is read once, in order, while the new file is written from it: each piece
 // is hashed for both checksums and written while it is at hand; the new file's audio is then
-// compared with the original's. A larger one is copied in the kernel; once it is written (and
-// on its way to the disk) the original is read once for both checksums, hashed on two threads
-// while the next piece is read, and its audio compared on the way with the new file's. The
-// pieces go into buffers each thread keeps for its next pass.
+// compared with the original's. A larger one is copied in the kernel, each stretch of the new
+// file sent on to the disk as soon as it is written; meanwhile (alongside()) the original is
+// hashed on two threads, one per checksum, each reading what it hashes. Its audio is compared
+// with the new file's as read back, in parts on several threads. The pieces go into buffers
+// each thread keeps for its next pass.
 class OriginalPass {
 public:
     // `audio` is the range of the original's audio bytes.
     OriginalPass(const FileSource& original, ByteRange audio);
     OriginalPass(const OriginalPass&) = delete;
     OriginalPass& operator=(const OriginalPass&) = delete;
+
+    // Runs `work` (which assembles the new file through this pass and checks it, but does not
+    // ask for digests()) and, for a large file, takes the original's checksums at the same time
+    // on other threads; once both are done, the original's audio is let go from the cache. An
+    // exception of `work` is rethrown here once the hashing stopped; a failure of the hashing
+    // is left for digests().
+    void alongside(const std::function<void()>& work);
 
     // Writes the concatenation of `pieces` to the descriptor `out` from offset 0. Does not
     // flush. Throws TagWriteError (io): "the original file ended early." when a range piece
@@ -42,12 +52,14 @@ public:
     void assemble(const FilePieces& pieces, int out);
 
     // Once the new file is written and read back as `rebuilt`: whether its bytes from
-    // `rebuiltAudioStart`, as many as the original's audio, are the original's audio. Throws
-    // TagWriteError (io), "the file could not be read.", when the original cannot be read whole.
+    // `rebuiltAudioStart`, as many as the original's audio, are the original's audio (a
+    // rebuilt file that cannot be read whole differs). Throws TagWriteError (io), "the file
+    // could not be read.", when the original's audio cannot be read.
     bool sameAudio(const FileSource& rebuilt, std::uint64_t rebuiltAudioStart);
 
-    // The checksums (reading the original for them if neither step above did). Throws like
-    // sameAudio().
+    // The checksums (reading the original for them if neither alongside() nor assemble() took
+    // them). Throws TagWriteError (io), "the file could not be read.", when the original cannot
+    // be read whole.
     const OriginalDigests& digests();
 
 private:
@@ -58,15 +70,14 @@ private:
         std::uint64_t at = 0;    // where the first goes in the new file
     };
 
-    bool hashed() const { return digests_.has_value(); }
     void checkAudioRange() const;
     void place(const FilePieces& pieces, int out);
-    void hash(const FileSource* rebuilt, std::uint64_t rebuiltAudioStart);
-    void load(std::uint64_t piece, char* into, char* fresh);
-    void hashAudio(std::uint64_t piece, const char* bytes, const char* fresh);
-    void letGo(std::uint64_t piece) const;
+    void letGoOfAudio() const;
+    void hash();
+    void hashStretch(Sha256& sha, std::uint64_t from, std::uint64_t to) const;
+    void read(std::uint64_t piece, char* into) const;
+    void hashAudio(Sha256& sha, std::uint64_t piece, const char* bytes) const;
     void write(std::uint64_t piece, const char* bytes, int out) const;
-    void finish();
     std::uint64_t offsetOf(std::uint64_t piece) const;
     std::uint64_t lengthOf(std::uint64_t piece) const;
     std::uint64_t pieceCount() const;
@@ -75,14 +86,11 @@ private:
     const ByteRange audio_;
     const bool large_;
     std::vector<Placement> placements_;
-    Sha256 fileSha_;
-    Sha256 audioSha_;
-    // The rebuilt file being compared while the original is hashed, and whether it still agrees.
-    const FileSource* rebuilt_ = nullptr;
-    std::uint64_t rebuiltAudioStart_ = 0;
-    // Written by the reading and the comparing task of one step, read after the step.
-    std::atomic<bool> same_{true};
+    // Set by the hashing and read once it ended (alongside() waits for it).
     std::optional<OriginalDigests> digests_;
+    std::exception_ptr hashError_;
+    // Set when the work alongside the hashing failed: the hashing stops at its next piece.
+    std::atomic<bool> abandoned_{false};
 };
 
 // The SHA-256 of the whole of `original` and of its `audio` range, on one reading of the file.

@@ -56,22 +56,26 @@ PreparedWrite prepare(const QString& url, const TagEdit& edit, const QString& re
     WriteCheckpoints::pass(checkpoints, WriteStage::Build, QString());
     const ContainerWriter* writer = containerWriter(meta.container);
     if (!writer) throw TagWriteError::blocked(QStringLiteral("this format is read-only."));
-    // The original is read as few times as its size allows for the new file, its checksums (of
-    // the whole file for the backup record, of the audio for the result and the record) and the
-    // comparison of its audio with the new file's (OriginalPass).
+    // The original is read for the new file, its checksums (of the whole file for the backup
+    // record, of the audio for the result and the record) and the comparison of its audio with
+    // the new file's: a small one once for all three, a large one for each at once on several
+    // threads (OriginalPass).
     OriginalPass pass(rewrite.original(),
                       ByteRange{meta.tech.audioStart, meta.tech.audioStart + meta.tech.audioLength});
-    w.file.emplace(rewrite.assemble(writer->pieces(meta, edit), pass));
-    // A large file is on its way to the disk while it is checked; small ones are left for the
-    // flush of the whole group, which writes them out together.
-    if (meta.tech.fileSize >= kEarlyWritebackBytes) w.file->startWriteback();
+    pass.alongside([&] {
+        w.file.emplace(rewrite.assemble(writer->pieces(meta, edit), pass));
+        // A large file is on its way to the disk while it is checked; small ones are left for
+        // the flush of the whole group, which writes them out together.
+        if (meta.tech.fileSize >= kEarlyWritebackBytes) w.file->startWriteback();
 
-    // The new file as it is now on disk: its audio compared with the original's byte for byte
-    // (what the audio checksum stands for, without hashing it again), its values read back.
-    WriteCheckpoints::pass(checkpoints, WriteStage::Verify, w.file->path());
-    const FileSource readBack = w.file->readBack();
-    const FileMetadata back = TagReader::read(readBack, url);
-    verifyRebuilt(meta, back, edit, [&] { return pass.sameAudio(readBack, back.tech.audioStart); });
+        // The new file as it is now on disk: its audio compared with the original's byte for
+        // byte (what the audio checksum stands for, without hashing it again), its values read
+        // back.
+        WriteCheckpoints::pass(checkpoints, WriteStage::Verify, w.file->path());
+        const FileSource readBack = w.file->readBack();
+        const FileMetadata back = TagReader::read(readBack, url);
+        verifyRebuilt(meta, back, edit, [&] { return pass.sameAudio(readBack, back.tech.audioStart); });
+    });
     const OriginalDigests& digests = pass.digests();
     w.audioSHA = digests.audioSHA;
 

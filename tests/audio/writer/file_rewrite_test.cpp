@@ -295,6 +295,56 @@ TEST(FileRewrite, SystemErrorTextsAreEnglishInAnyLanguage) {
     EXPECT_EQ(text, QStringLiteral("no such file or directory."));
 }
 
+// A batch of large files (copied and hashed on several threads, inside the batch's own threads)
+// and a small one: every file gets its title over the same audio, and its backup and result
+// the checksums of the file and the audio it had.
+TEST(TagWriteBatch, LargeAndSmallFilesTogether) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("batchlarge"));
+    const Fixture large = makeWav(folder, "large-1.wav", {.seconds = 60.0});  // about 10 MB
+    const Fixture small = makeMp3(folder, "small.mp3", {});
+    if (!large.skipReason.isEmpty()) GTEST_SKIP() << large.skipReason.toStdString();
+    if (!small.skipReason.isEmpty()) GTEST_SKIP() << small.skipReason.toStdString();
+    const QString paths[] = {large.path, folder + "/large-2.wav", small.path, folder + "/large-3.wav"};
+    ASSERT_TRUE(QFile::copy(large.path, paths[1]));
+    ASSERT_TRUE(QFile::copy(large.path, paths[3]));
+    ASSERT_GT(QFileInfo(large.path).size(), 8 * 1024 * 1024);
+    std::vector<TagWriteRequest> requests;
+    std::vector<std::uint64_t> audioLength;
+    std::vector<QString> fileSHA;
+    std::vector<QString> audioSHA;
+    for (const QString& path : paths) {
+        TagEdit edit;
+        edit.set[TagKey::title] = "Batch " + QFileInfo(path).fileName();
+        requests.push_back({path, edit});
+        const FileMetadata before = TagReader::read(path);
+        audioLength.push_back(before.tech.audioLength);
+        fileSHA.push_back(*FileBytes::sha256(path));
+        audioSHA.push_back(
+            *FileBytes::sha256(path, ByteRange{before.tech.audioStart, before.tech.audioStart + audioLength.back()}));
+    }
+    TagBackupStore store(folder + "/backups");
+    std::vector<std::optional<TagWriteResult>> results(requests.size());
+    TagWriter::writeAll(requests, "Batch", QStringLiteral("B2"), store, [&](size_t i, TagWriteOutcome&& outcome) {
+        EXPECT_FALSE(outcome.error) << i;
+        results[i] = outcome.result;
+    });
+    for (size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(paths[i].toStdString());
+        ASSERT_TRUE(results[i]);
+        const FileMetadata after = TagReader::read(paths[i]);
+        EXPECT_EQ(after.value(TagKey::title), requests[i].edit.set.at(TagKey::title));
+        EXPECT_EQ(after.tech.audioLength, audioLength[i]);
+        EXPECT_EQ(*FileBytes::sha256(paths[i],
+                                     ByteRange{after.tech.audioStart, after.tech.audioStart + after.tech.audioLength}),
+                  audioSHA[i]);
+        EXPECT_EQ(results[i]->audioSHA, audioSHA[i]);
+        EXPECT_EQ(results[i]->backup.audioSHA, audioSHA[i]);
+        EXPECT_EQ(results[i]->backup.originalFileSHA, fileSHA[i]);
+    }
+    EXPECT_EQ(store.batch("B2").size(), 4);
+    EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
+}
+
 // Several writes as one batch: each outcome in request order, a failure kept to its own write,
 // a file named twice written in order (the second write builds on the first), and a stop
 // asked for on seeing the first outcome ends the batch after the writes already under way.

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "audio/writer/posix_file.h"
 #include "audio/writer/tag_write_error.h"
 #include "audio/writer/writer_test_files.h"
@@ -102,6 +104,90 @@ TEST(OriginalPass, SameBytesFindsADifferenceInAnyPart) {
         writeAll(dir + "/b", other);
         const FileSource b = FileSource::open(dir + "/b");
         EXPECT_EQ(TagWriter::sameBytes(a, 0, b, 7, length), changed < 7);
+    }
+}
+
+// From 8 MiB on, the new file's audio is compared with the original's in parts on several
+// threads: a changed byte at either end, on either side of a border between parts or inside a
+// part is found; a new file too short to hold the audio differs; an original whose audio can
+// no longer be read is an error, not a difference.
+TEST(OriginalPass, ALargeFilesAudioIsComparedInParts) {
+    const QString dir = testsupport::makeTempDir(QStringLiteral("pass"));
+    const qsizetype size = 20 * 1024 * 1024 + 9;
+    const QByteArray old = patterned(size);
+    const auto n = static_cast<std::uint64_t>(size);
+    const ByteRange audio{1000, n - 3};
+    writeAll(dir + "/old", old);
+    const FileSource original = FileSource::open(dir + "/old");
+    const QByteArray same = "HEAD" + old.mid(1000, static_cast<qsizetype>(audio.upper - audio.lower));
+    const qsizetype part = 8 * 1024 * 1024;
+    for (const qsizetype changed : {qsizetype(-1), qsizetype(4), part + 3, part + 4, part + part / 2,
+                                    qsizetype(same.size() - 1), qsizetype(-2)}) {
+        SCOPED_TRACE(changed);
+        QByteArray rebuilt = same;
+        if (changed >= 0) rebuilt[changed] = static_cast<char>(rebuilt[changed] ^ 0x10);
+        if (changed == -2) rebuilt.chop(1);
+        writeAll(dir + "/new", rebuilt);
+        TagWriter::OriginalPass pass(original, audio);
+        EXPECT_EQ(pass.sameAudio(FileSource::open(dir + "/new"), 4), changed == -1);
+    }
+
+    writeAll(dir + "/new", same);
+    ASSERT_TRUE(QFile::resize(dir + "/old", size / 2));  // shrinks under the open original
+    TagWriter::OriginalPass pass(original, audio);
+    try {
+        pass.sameAudio(FileSource::open(dir + "/new"), 4);
+        FAIL() << "an original that cannot be read must fail";
+    } catch (const TagWriteError& e) {
+        EXPECT_EQ(e, TagWriteError::io(QStringLiteral("the file could not be read.")));
+    }
+}
+
+// The work run alongside the hashing of a large original keeps its own outcome: its failure
+// is rethrown (and the checksums taken afresh when asked for), a failure of the hashing comes
+// from digests(), and otherwise the checksums are the original's.
+TEST(OriginalPass, WorkAlongsideTheHashing) {
+    const QString dir = testsupport::makeTempDir(QStringLiteral("pass"));
+    const QByteArray old = patterned(9 * 1024 * 1024 + 5);
+    const auto n = static_cast<std::uint64_t>(old.size());
+    const ByteRange audio{100, n - 10};
+    const QString audioSha = sha(old.mid(100, static_cast<qsizetype>(audio.upper - audio.lower)));
+    const TagWriteError failure = TagWriteError::verify(QStringLiteral("the audio bytes are not identical."));
+    const TagWriteError unreadable = TagWriteError::io(QStringLiteral("the file could not be read."));
+    struct Case {
+        const char* name;
+        bool workFails;
+        bool originalShrinks;  // before the pass begins, under the open original
+    };
+    for (const Case& c : {Case{"both succeed", false, false}, Case{"the work fails", true, false},
+                          Case{"the hashing fails", false, true}}) {
+        SCOPED_TRACE(c.name);
+        writeAll(dir + "/old", old);
+        const FileSource original = FileSource::open(dir + "/old");
+        if (c.originalShrinks) {
+            ASSERT_TRUE(QFile::resize(dir + "/old", old.size() / 2));
+        }
+        TagWriter::OriginalPass pass(original, audio);
+        bool ran = false;
+        try {
+            pass.alongside([&] {
+                ran = true;
+                if (c.workFails) throw failure;
+            });
+            EXPECT_FALSE(c.workFails) << "the work's failure must come through";
+        } catch (const TagWriteError& e) {
+            EXPECT_EQ(e, failure);
+        }
+        EXPECT_TRUE(ran);
+        try {
+            const TagWriter::OriginalDigests& digests = pass.digests();
+            EXPECT_FALSE(c.originalShrinks) << "the hashing's failure must come through";
+            EXPECT_EQ(digests.fileSHA, sha(old));
+            EXPECT_EQ(digests.audioSHA, audioSha);
+        } catch (const TagWriteError& e) {
+            EXPECT_TRUE(c.originalShrinks);
+            EXPECT_EQ(e, unreadable);
+        }
     }
 }
 

@@ -174,6 +174,57 @@ TEST(TagWriteFaults, AChangedByteAnywhereInALargeFileIsCaught) {
     EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
 }
 
+// A large file is hashed while it is copied. An original that shrinks, grows or goes just as
+// the copy begins (whatever the hashing has read of it by then) is not replaced, gets no
+// backup and is left as the other program made it.
+TEST(TagWriteFaults, ALargeOriginalChangedAsItIsCopied) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("largechanged"));
+    const Fixture fixture = makeWav(folder, "made.wav", {.seconds = 70.0});  // about 12 MB
+    if (!fixture.skipReason.isEmpty()) GTEST_SKIP() << fixture.skipReason.toStdString();
+    const QByteArray made = readAll(fixture.path);
+    ASSERT_GT(made.size(), 9 * 1024 * 1024);
+    struct Change {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        std::optional<QByteArray> after;  // the original's bytes afterwards; absent: gone
+        TagWriteError error;
+    };
+    const Change changes[] = {
+        {"shrinks", [&](const QString& path) { ASSERT_TRUE(QFile::resize(path, made.size() / 2)); },
+         made.left(made.size() / 2), TagWriteError::io(QStringLiteral("the original file ended early."))},
+        {"grows",
+         [](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("x");
+         },
+         made + "x",
+         TagWriteError::io(
+             QStringLiteral("the file changed on disk while it was being written, so it was left as it is."))},
+        {"goes", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }, std::nullopt,
+         TagWriteError::io(QStringLiteral("the file was moved or deleted while it was being written."))},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const QString path = folder + "/large.wav";
+        QFile::remove(path);
+        ASSERT_TRUE(writeAll(path, made));
+        TagBackupStore store(folder + "/backups");
+        WriteCheckpoints checkpoints;
+        checkpoints.reached = [&](WriteStage stage, const QString&) {
+            if (stage == WriteStage::Assemble) change.make(path);
+        };
+        EXPECT_EQ(refusal(path, store, checkpoints), change.error);
+        if (change.after) {
+            EXPECT_EQ(readAll(path), *change.after);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(path));
+        }
+        EXPECT_TRUE(store.all().isEmpty());
+        EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
+    }
+}
+
 TEST(TagWriteRefusals, ReadOnlyFormatsAndMissingAudio) {
     const QString folder = testsupport::makeTempDir(QStringLiteral("refusals"));
     TagBackupStore store(folder + "/backups");
