@@ -22,8 +22,12 @@
 
 namespace {
 
-void storeLargeCatalogue(const QString& folder, int songs) {
+// A catalogue of `songs` songs with their writers, as the program's data folder from now on.
+QString useLargeCatalogue(int songs) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("catalog"));
     CatalogStore(folder, QStringLiteral("Cadenzo.sqlite")).bundles().insert(songsWithWriters(songs));
+    qputenv("CADENZO_DATA_DIR", folder.toUtf8());
+    return folder;
 }
 
 void installScreens(AppShell& app) {
@@ -50,9 +54,7 @@ QAction* quitAction(MainWindow& window) {
 // and waited for before the window, the catalogue and the application go. Run under
 // AddressSanitizer, a pass that outlived them shows as a use after free.
 TEST(Launch, QuitRightAfterOpeningALargeCatalogueEndsCleanly) {
-    const QString folder = testsupport::makeTempDir(QStringLiteral("catalog"));
-    storeLargeCatalogue(folder, 20'000);
-    qputenv("CADENZO_DATA_DIR", folder.toUtf8());
+    useLargeCatalogue(20'000);
     for (int run = 0; run < 6; ++run) {
         Launcher::Hooks hooks;
         hooks.registerInterface = installScreens;
@@ -76,9 +78,7 @@ TEST(Launch, QuitRightAfterOpeningALargeCatalogueEndsCleanly) {
 // The window is built and shown while the records are read: a quit at the event loop's
 // first turn meets the read still under way (or its arrival queued), and ends cleanly.
 TEST(Launch, QuitWhileTheRecordsAreStillReadEndsCleanly) {
-    const QString folder = testsupport::makeTempDir(QStringLiteral("catalog"));
-    storeLargeCatalogue(folder, 20'000);
-    qputenv("CADENZO_DATA_DIR", folder.toUtf8());
+    useLargeCatalogue(20'000);
     for (int run = 0; run < 6; ++run) {
         Launcher::Hooks hooks;
         hooks.registerInterface = [](AppShell& app) {
@@ -106,10 +106,8 @@ private:
 // that cannot be opened does: the alert with the reason, and no window left on an empty
 // catalogue.
 TEST(Launch, RecordsThatCannotBeReadEndTheProgramWithTheAlert) {
-    const QString folder = testsupport::makeTempDir(QStringLiteral("catalog"));
-    storeLargeCatalogue(folder, 2'000);
+    const QString folder = useLargeCatalogue(2'000);
     ASSERT_TRUE(testsupport::breakTable(folder + "/Cadenzo.sqlite", "songs"));
-    qputenv("CADENZO_DATA_DIR", folder.toUtf8());
     QStringList said;
     bool launched = false;
     Launcher::Hooks hooks;
