@@ -519,8 +519,16 @@ TEST_F(OpeningWindowTest, OpensOnceBothPaintedAndTheRecordsAreIn) {
     QObject::connect(&window, &MainWindow::opened, &window, [&] {
         seen.push_back({opening.store().isLoading(), opening.store().songs().size()});
     });
+    const auto counts = [&] {
+        window.figures().flush();
+        QStringList all;
+        for (const StatusBar::Item& item : window.detail()->statusBar()->leadingItems()) all << item.text;
+        return all;
+    };
+    EXPECT_EQ(counts(), QStringList{"Opening your catalog…"});  // not "0 songs"
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.empty(); }));
+    EXPECT_EQ(counts(), (QStringList{"3 songs", "0 releases", "0 deals"}));
     EXPECT_FALSE(seen[0].loading);
     EXPECT_EQ(seen[0].songs, 3u);
     EXPECT_EQ(painted.count(), 1);
