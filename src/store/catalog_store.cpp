@@ -65,7 +65,8 @@ CatalogStore::CatalogStore(const QString& folder, const QString& fileName, const
 }
 
 CatalogStore::~CatalogStore() {
-    // The read holds nothing of the store's, but the database must not go while it runs.
+    // The database must not go while the read runs, nor the store before the read has
+    // posted it its arrival (which then goes with the store).
     if (pendingLoad_) pendingLoad_->wait();
     stopBackgroundWork();
 }
