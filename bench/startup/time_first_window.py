@@ -1,14 +1,21 @@
 #!/usr/bin/python3
-"""How long the program takes from its start to its first painted window.
+"""How long the program takes from its start to its first painted window, and to the library's rows.
 
 Starts the program (offscreen, in a fresh empty data and settings folder each time) and takes the
 moment Qt's widget painting log reports the main window's first flush of painted content; the
 program is then ended. Prints each run and the median.
 
 With --catalogue, each run opens a fresh copy of that data folder (made before the clock starts)
-instead of an empty catalogue; write_bench_catalogue (bench/app) writes the benchmarks' one.
+instead of an empty catalogue; write_bench_catalogue (bench/app) writes the benchmarks' one. The
+window may then show while the catalogue's records are still read: the run also takes the first
+flush of the main window after the program logs that the records are in ("cadenzo.startup"), the
+moment the library's rows are painted.
 
-    time_first_window.py <path to cadenzo> [runs] [--catalogue <data folder>]
+With --anchor, runs of a second build alternate with the first, on the same catalogue, as the
+yardstick. An anchor that reads the records before it builds its window (and logs nothing of them)
+paints its rows with its first window: its rows time is its first window's.
+
+    time_first_window.py <path to cadenzo> [runs] [--catalogue <data folder>] [--anchor <path to cadenzo>]
 """
 import os
 import shutil
@@ -19,8 +26,11 @@ import sys
 import tempfile
 import time
 
+RECORDS_IN = "cadenzo.startup: the records are in"
 
-def one_run(program, catalogue=None):
+
+def one_run(program, catalogue=None, records_first=False):
+    """Seconds to the first painted window and to the rows painted (None: not painted)."""
     with tempfile.TemporaryDirectory(prefix="cadenzo-first-window-") as home:
         env = dict(os.environ)
         env.update({
@@ -30,7 +40,7 @@ def one_run(program, catalogue=None):
             "XDG_CACHE_HOME": os.path.join(home, "cache"),
             "XDG_RUNTIME_DIR": os.path.join(home, "run"),
             "QT_QPA_PLATFORM": "offscreen",
-            "QT_LOGGING_RULES": "qt.widgets.painting=true",
+            "QT_LOGGING_RULES": "qt.widgets.painting=true;cadenzo.startup.info=true",
         })
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
         if catalogue:
@@ -38,12 +48,19 @@ def one_run(program, catalogue=None):
             shutil.copytree(catalogue, env["CADENZO_DATA_DIR"])
         start = time.monotonic()
         child = subprocess.Popen([program], env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
-        painted = None
+        window = rows = None
+        records_in = records_first
         try:
             for line in child.stderr:
-                if line.startswith("qt.widgets.painting: Flushing") and " of MainWindow" in line:
-                    painted = time.monotonic() - start
-                    break
+                if line.startswith(RECORDS_IN):
+                    records_in = True
+                elif line.startswith("qt.widgets.painting: Flushing") and " of MainWindow" in line:
+                    now = time.monotonic() - start
+                    if window is None:
+                        window = now
+                    if records_in:
+                        rows = now
+                        break
         finally:
             child.send_signal(signal.SIGTERM)
             try:
@@ -51,30 +68,43 @@ def one_run(program, catalogue=None):
             except subprocess.TimeoutExpired:
                 child.kill()
                 child.wait()
-        return painted
+        return window, rows
 
 
 def main():
     args = sys.argv[1:]
-    catalogue = None
-    if "--catalogue" in args:
-        at = args.index("--catalogue")
-        if at + 1 >= len(args) or not os.path.isdir(args[at + 1]):
-            sys.exit("--catalogue needs a data folder")
-        catalogue = os.path.abspath(args[at + 1])
-        del args[at:at + 2]
+    options = {}
+    for name in ("--catalogue", "--anchor"):
+        if name in args:
+            at = args.index(name)
+            if at + 1 >= len(args):
+                sys.exit(f"{name} needs a value")
+            options[name] = os.path.abspath(args[at + 1])
+            del args[at:at + 2]
+    catalogue = options.get("--catalogue")
+    if catalogue and not os.path.isdir(catalogue):
+        sys.exit("--catalogue needs a data folder")
     if not args:
         sys.exit(__doc__)
     runs = int(args[1]) if len(args) > 1 else 7
-    times = []
+    programs = [("this build", args[0], False)]
+    if "--anchor" in options:
+        programs.append(("anchor", options["--anchor"], True))
+    times = {label: ([], []) for label, _, _ in programs}
     for i in range(runs):
-        t = one_run(args[0], catalogue)
-        if t is None:
-            sys.exit("the program ended without painting its window")
-        times.append(t)
-        print(f"run {i + 1}: first window painted {t * 1000:.0f} ms after the start")
+        for label, program, records_first in programs:
+            window, rows = one_run(program, catalogue, records_first)
+            if window is None or rows is None:
+                sys.exit(f"{program} ended without painting its window" + (" rows" if window else ""))
+            times[label][0].append(window)
+            times[label][1].append(rows)
+            print(f"run {i + 1}, {label}: first window painted {window * 1000:.0f} ms, "
+                  f"rows painted {rows * 1000:.0f} ms after the start")
     what = f"catalogue {catalogue}" if catalogue else "empty catalogue"
-    print(f"median {statistics.median(times) * 1000:.0f} ms over {runs} runs ({what}, offscreen)")
+    for label, program, _ in programs:
+        window, rows = times[label]
+        print(f"{label} ({program}): median first window {statistics.median(window) * 1000:.0f} ms, "
+              f"rows {statistics.median(rows) * 1000:.0f} ms over {runs} runs ({what}, offscreen)")
     print("load average " + " ".join(f"{x:.2f}" for x in os.getloadavg()))
 
 

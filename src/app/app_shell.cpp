@@ -118,7 +118,8 @@ CatalogStore& AppShell::store() {
         }
         opening_ = CatalogStore::openOrFallback(*dataFolder_, HealthCheck::rules());
     }
-    opening_->finishLoading();
+    // A catalogue the launcher opened may still be reading its records: the screens show
+    // it loading, and follow it when they arrive (CatalogStore::isLoading()).
     store_ = std::move(opening_);
     toasts_->follow(*store_);
     store_->setClock([services = services_.get()] { return services->now(); });

@@ -61,8 +61,8 @@ public:
         // The data folder; none: chosen at the first store() (see above).
         std::optional<QString> dataFolder;
         // A catalogue opened already in the folder DataDir::choose() gave, `openedFolder`
-        // (the launcher opens it first and builds the rest while its records are read
-        // on the pool): the first store() takes it in.
+        // (the launcher opens it first and builds and shows the window while its records
+        // are read on the pool): the first store() takes it in as it is, perhaps loading.
         std::unique_ptr<CatalogStore> opened;
         QString openedFolder;
         // The preview's sound output; null: the system's.

@@ -1,9 +1,9 @@
 #include "app/launcher.h"
 
 #include <QApplication>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QIcon>
+#include <QLoggingCategory>
+#include <QWidget>
 #include <cstdio>
 #include <optional>
 
@@ -22,6 +22,10 @@ namespace Launcher {
 
 namespace {
 
+// Off unless asked for (QT_LOGGING_RULES="cadenzo.startup.info=true"): the moments of the
+// start that a benchmark times from outside.
+Q_LOGGING_CATEGORY(startupLog, "cadenzo.startup", QtWarningMsg)
+
 QStringList argumentsOf(int argc, char** argv) {
     QStringList list;
     for (int i = 0; i < argc; ++i) list << QString::fromLocal8Bit(argv[i]);
@@ -36,13 +40,6 @@ void tellUser(Services& services, const QString& message, const QString& informa
     alert.cancelText.clear();
     alert.style = Alert::Style::critical;
     services.confirm(alert);
-}
-
-// What the first window needs of Qt and not of the catalogue, done while the records
-// are read: the font database and the metrics of the application's font.
-void warmUp() {
-    QFontDatabase::families();
-    QFontMetrics(QApplication::font()).height();
 }
 
 }  // namespace
@@ -70,14 +67,15 @@ int run(int argc, char** argv, const Hooks& hooks) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/cadenzo.svg")));
 
     // The single-instance check comes first; then the catalogue is opened (and brought up
-    // to date) and its records read on the pool while the rest of the program is built.
+    // to date) and its records read on the pool while the window is built and shown: the
+    // store takes them in when they arrive (see CatalogStore::Loading).
     const QString folder = DataDir::choose();
     SingleInstance instance(folder);
     const SingleInstance::Outcome claimed = instance.claim();
     if (claimed == SingleInstance::Outcome::forwarded) return 0;  // the running window comes forward
 
     AppShell::Options options;
-    options.services = std::make_unique<QtServices>();
+    options.services = hooks.services ? hooks.services() : std::make_unique<QtServices>();
     std::optional<QString> openingFailure;
     if (claimed == SingleInstance::Outcome::first) {
         try {
@@ -100,12 +98,26 @@ int run(int argc, char** argv, const Hooks& hooks) {
         return 1;
     };
     if (openingFailure) return cannotOpen(*openingFailure);
+    CatalogStore* store = nullptr;
     try {
-        warmUp();
-        app.store();  // takes the records in once read
+        store = &app.store();
     } catch (const std::exception& error) {
         return cannotOpen(errorText(error));
     }
+    // Records that cannot be read end the program as a catalogue that cannot be opened
+    // does: no window is left working on an empty catalogue. Queued, so that the event
+    // loop the exit ends is running (an operation that took the records in early does
+    // nothing then).
+    QObject::connect(
+        store, &CatalogStore::loadFailed, &app,
+        [&](const QString& reason) {
+            QApplication::setQuitOnLastWindowClosed(false);
+            for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+            cannotOpen(reason);
+            QCoreApplication::exit(1);
+        },
+        Qt::QueuedConnection);
+    QObject::connect(store, &CatalogStore::loaded, &app, [] { qCInfo(startupLog, "the records are in"); });
     if (hooks.registerInterface) hooks.registerInterface(app);
 
     MainWindow window(app);
@@ -114,7 +126,7 @@ int run(int argc, char** argv, const Hooks& hooks) {
         window.raise();
         window.activateWindow();
     });
-    QObject::connect(&window, &MainWindow::firstPainted, &window, [&] {
+    QObject::connect(&window, &MainWindow::opened, &window, [&] {
         app.actions().autoBackupIfDue();
         if (hooks.launched) hooks.launched(app, window);
     });

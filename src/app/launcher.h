@@ -2,9 +2,11 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class AppShell;
 class MainWindow;
+class Services;
 
 // The program's entry: the self-test when asked for, otherwise the desktop application
 // with its main window on the user's catalogue.
@@ -15,8 +17,11 @@ struct Hooks {
     std::function<int(int argc, char** argv)> selfTest;
     // Registers the screens, inspector tabs and sheets of the interface folders.
     std::function<void(AppShell& app)> registerInterface;
-    // Runs once the main window has first been painted (after the launch backup started).
+    // Runs once the main window has been painted with the catalogue's records in (after
+    // the launch backup started).
     std::function<void(AppShell& app, MainWindow& window)> launched;
+    // The services the program runs on; none: the Qt ones (tests script them).
+    std::function<std::unique_ptr<Services>()> services;
 };
 
 // Whether an argument (the program's own path aside) is exactly "--selftest".

@@ -55,8 +55,13 @@ MainWindow::MainWindow(AppShell& app, QWidget* parent) : QMainWindow(parent), ap
     connect(&app_.state(), &AppState::batchEditChanged, this, &MainWindow::followBatchEdit);
     connect(&app_.state(), &AppState::busyChanged, this, &MainWindow::followBusy);
     body_->installEventFilter(this);
-    // Health is counted once the window is on screen, not before its first paint.
-    connect(this, &MainWindow::firstPainted, figures_, &CatalogFigures::startHealth, Qt::QueuedConnection);
+    // Health is counted once the window is on screen with the records in, not before.
+    connect(this, &MainWindow::opened, figures_, &CatalogFigures::startHealth, Qt::QueuedConnection);
+    connect(this, &MainWindow::firstPainted, this, [this] {
+        firstPaintSent_ = true;
+        openOnceReady();
+    });
+    connect(&app_.store(), &CatalogStore::loaded, this, &MainWindow::openOnceReady);
     followBusy();
 }
 
@@ -129,6 +134,13 @@ void MainWindow::followBatchEdit() {
 void MainWindow::followBusy() {
     // Nothing beneath the overlay takes the keyboard either.
     splitter_->setEnabled(!app_.state().isBusy());
+}
+
+void MainWindow::openOnceReady() {
+    const CatalogStore& store = app_.store();
+    if (openedSent_ || !firstPaintSent_ || store.isLoading() || store.recordsUnreadable()) return;
+    openedSent_ = true;
+    emit opened();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

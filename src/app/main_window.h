@@ -53,6 +53,10 @@ public:
 signals:
     // Once, after the window's content was first painted.
     void firstPainted();
+    // Once, when the window has been painted and the catalogue's records are in (the
+    // launcher may show the window while they are read): what works on the catalogue in
+    // the background starts then.
+    void opened();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -63,6 +67,7 @@ private:
     void followBatchEdit();
     void followBusy();
     void fitSidebar();
+    void openOnceReady();
 
     AppShell& app_;
     CatalogFigures* figures_;
@@ -75,4 +80,6 @@ private:
     MainToolbar* toolbar_;
     QPointer<QDialog> sheet_;
     bool painted_ = false;
+    bool firstPaintSent_ = false;
+    bool openedSent_ = false;
 };

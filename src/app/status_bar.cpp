@@ -52,9 +52,14 @@ void StatusBar::hideEvent(QHideEvent* event) {
 }
 
 void StatusBar::refresh() {
-    QList<Item> leading{{QStringLiteral("music.note"), Fmt::count(figures_.songs(), "song", "songs")},
-                        {QStringLiteral("opticaldisc"), Fmt::count(figures_.releases(), "release", "releases")},
-                        {QStringLiteral("film"), Fmt::count(figures_.deals(), "deal", "deals")}};
+    // No counts of a catalogue whose records are still being read: they would say "0 songs".
+    QList<Item> leading;
+    if (app_.store().isLoading())
+        leading = {{QStringLiteral("music.note"), QStringLiteral("Opening your catalog…")}};
+    else
+        leading = {{QStringLiteral("music.note"), Fmt::count(figures_.songs(), "song", "songs")},
+                   {QStringLiteral("opticaldisc"), Fmt::count(figures_.releases(), "release", "releases")},
+                   {QStringLiteral("film"), Fmt::count(figures_.deals(), "deal", "deals")}};
     if (app_.state().section() == AppSection::library && !app_.selection().isEmpty())
         leading.append({{}, QString::number(app_.selection().count()) + QStringLiteral(" selected"), true});
     QList<Item> trailing;

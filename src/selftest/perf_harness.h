@@ -38,7 +38,8 @@ std::optional<qint64> parseSongCount(const QString& text);
 Phase choosePhase(const QProcessEnvironment& environment, QStringList* notes = nullptr);
 
 // Reads the environment and starts the phase it asks for on the main thread, once the
-// event loop runs; returns at once. Called once, when the main window was first painted.
+// event loop runs; returns at once. Called once, when the main window has been painted
+// with the catalogue's records in.
 void startIfRequested(AppShell& app, MainWindow& window);
 
 // Whether the catalogue open now lies in a data folder given for the run. When not, writes

@@ -141,6 +141,7 @@ std::optional<Date> CatalogBackups::lastBackupDate() const {
 }
 
 bool CatalogBackups::autoBackupDue() const {
+    store_.joinLoad();  // the songs are counted
     if (!Prefs::autoBackup() || store_.songs().empty()) return false;
     const double interval = double(Prefs::backupIntervalHours()) * 3600.0;
     return interval <= store_.now().secondsSince1970 - Prefs::lastBackup();
@@ -157,6 +158,8 @@ void CatalogBackups::deleteAllRows() {
 void CatalogBackups::restore(const QString& backupPath) { adoptRestore(readRestore(prepareRestore(backupPath))); }
 
 CatalogBackups::RestoreTicket CatalogBackups::prepareRestore(const QString& backupPath) {
+    // Records still arriving must not replace the restored ones afterwards.
+    store_.joinLoad();
     RestoreTicket ticket{backupPath, store_.dbPath(), store_.folder(), std::nullopt, {}, Prefs::currency()};
     try {
         ticket.safety = ticketFor(QStringLiteral("before-restore"));
@@ -246,6 +249,7 @@ void CatalogBackups::adoptRestore(RestoredCatalog restored) {
 }
 
 void CatalogBackups::eraseEverything() {
+    store_.joinLoad();  // nor come back once erased
     try {
         store_.db().transaction([&] { deleteAllRows(); });
     } catch (const std::exception& error) {

@@ -65,7 +65,8 @@ CatalogStore::CatalogStore(const QString& folder, const QString& fileName, const
 }
 
 CatalogStore::~CatalogStore() {
-    // The read holds nothing of the store's, but the database must not go while it runs.
+    // The database must not go while the read runs, nor the store before the read has
+    // posted it its arrival (which then goes with the store).
     if (pendingLoad_) pendingLoad_->wait();
     stopBackgroundWork();
 }
@@ -210,13 +211,14 @@ void CatalogStore::reloadAll() {
 }
 
 void CatalogStore::loadAll() {
+    joinLoad();  // records still arriving must not replace the ones read now
     swapIn(replacement(readLists(untrusted_ ? db_.get() : nullptr, db_->path()), Prefs::currency()));
 }
 
 void CatalogStore::startLoading() {
     auto pending = std::make_shared<PendingLoad>();
     pendingLoad_ = pending;
-    Parallel::detach([pending, path = db_->path(), currency = Prefs::currency()] {
+    Parallel::detach([this, pending, path = db_->path(), currency = Prefs::currency()] {
         std::optional<Replacement> made;
         std::exception_ptr failure;
         try {
@@ -227,6 +229,14 @@ void CatalogStore::startLoading() {
         std::lock_guard lock(pending->mutex);
         pending->made = std::move(made);
         pending->failure = failure;
+        // Posted before `done`: the store waits for it before it goes, and a call queued
+        // for a store that has gone goes with it. Taken in unless that happened already.
+        QMetaObject::invokeMethod(
+            this,
+            [this, arrived = pending.get()] {
+                if (pendingLoad_.get() == arrived) finishLoading();
+            },
+            Qt::QueuedConnection);
         pending->done = true;
         pending->ended.notify_all();
     });
@@ -236,14 +246,33 @@ void CatalogStore::finishLoading() {
     if (!pendingLoad_) return;
     const std::shared_ptr<PendingLoad> pending = std::exchange(pendingLoad_, nullptr);
     pending->wait();
+    std::optional<QString> failure;
     try {
         if (pending->failure) std::rethrow_exception(pending->failure);
         swapIn(std::move(*pending->made));
     } catch (const std::exception& error) {
-        // Kept like the failure of a load in the constructor; a fallback's own reason
-        // (noted when it was opened) comes first.
-        if (!openingFailure_) openingFailure_ = errorText(error);
+        failure = errorText(error);
     }
+    if (!failure) {
+        emit loaded();
+        return;
+    }
+    recordsUnreadable_ = true;
+    // Kept like the failure of a load in the constructor; a fallback's own reason
+    // (noted when it was opened) comes first.
+    if (!openingFailure_) openingFailure_ = failure;
+    emit loadFailed(*failure);
+}
+
+bool CatalogStore::joinLoad() const {
+    // The store is never created const: only the records' arrival is brought forward here.
+    if (pendingLoad_) const_cast<CatalogStore*>(this)->finishLoading();
+    return !recordsUnreadable_;
+}
+
+void CatalogStore::requireRecords() const {
+    if (!joinLoad())
+        throw StoreError(QStringLiteral("The catalog's records couldn't be read, so nothing was changed."));
 }
 
 CatalogLoad::Loaded CatalogStore::readLists(SQLiteDB* guarded, const QString& path) {
@@ -332,6 +361,7 @@ const CatalogIndex& CatalogStore::index() const {
 }
 
 CatalogSnapshotPtr CatalogStore::snapshot() const {
+    joinLoad();
     index();
     RecordTuple<SharedList> lists;
     forEachRecordType([&]<class R>() { lists.get<R>() = lists_.get<R>(); });
@@ -339,6 +369,7 @@ CatalogSnapshotPtr CatalogStore::snapshot() const {
 }
 
 DeletedBundle CatalogStore::everything() const {
+    joinLoad();
     DeletedBundle bundle;
     forEachRecordType([&]<class R>() { bundle.list<R>() = list<R>().toVector(); });
     bundle.label = QStringLiteral("catalog");
@@ -346,6 +377,7 @@ DeletedBundle CatalogStore::everything() const {
 }
 
 void CatalogStore::refreshFileStatus() {
+    joinLoad();
     Operation operation(*this);
     FileStatus::shared().clear();
     health_.forget();

@@ -75,9 +75,12 @@ public:
                           QObject* parent = nullptr);
     // When the records are read. `onPool`: the constructor opens and prepares the
     // database and starts reading on the pool (with the index and earnings built there
-    // too), so the program can build its window meanwhile; finishLoading() waits for the
-    // records and takes them in. Until then the store holds no records and must not be
-    // written to.
+    // too), so the program can build and paint its window meanwhile. Until the records
+    // are in, the store is loading (isLoading()): its lists are empty and consistent, and
+    // every operation that writes, or reads the catalogue to write, first waits for the
+    // records and takes them in. Otherwise they are taken in on the main thread when they
+    // arrive (the event loop must run), with one notice for the whole catalogue and then
+    // loaded(); or at once by finishLoading().
     enum class Loading { now, onPool };
     CatalogStore(const QString& folder, const QString& fileName, HealthRules rules, Loading loading,
                  QObject* parent = nullptr);
@@ -91,9 +94,14 @@ public:
     static std::unique_ptr<CatalogStore> openOrFallback(const QString& folder, HealthRules rules = {},
                                                         Loading loading = Loading::now);
     // Waits for the records a store opened with Loading::onPool is reading and takes them
-    // in (a read that failed is kept as openingFailure(), like a first load that fails).
-    // Nothing to do otherwise, or the second time.
+    // in (a read that failed is kept as openingFailure(), like a first load that fails,
+    // and sent as loadFailed()). Nothing to do otherwise, or the second time.
     void finishLoading();
+    // Whether the records read on the pool are still to be taken in.
+    bool isLoading() const { return pendingLoad_ != nullptr; }
+    // Whether the records read on the pool could not be read: the lists stay empty and
+    // every write does nothing (one that throws its failures throws StoreError).
+    bool recordsUnreadable() const { return recordsUnreadable_; }
     // What went wrong while opening, met before anyone could listen (a first load that
     // failed, or why the catalogue is a temporary one), for whoever shows failures.
     const std::optional<QString>& openingFailure() const { return openingFailure_; }
@@ -128,7 +136,8 @@ public:
     // An immutable view of the catalogue as it is now, for readers off the main thread.
     // Shares the lists and the index (builds the index first if needed): a few
     // reference counts, however large the catalogue. A change made while it is held
-    // copies only the chunk of a list and the shards of the index it writes.
+    // copies only the chunk of a list and the shards of the index it writes. Work on a
+    // snapshot ends in a write or a file: a store still loading takes its records in first.
     CatalogSnapshotPtr snapshot() const;
 
     // ---- Loading and derived state ----
@@ -248,7 +257,7 @@ public:
     static WrittenImport writeImport(ImportTicket ticket);
     void adoptImport(WrittenImport written);
 
-    // Every record, as a bundle labelled "catalog".
+    // Every record, as a bundle labelled "catalog" (a store still loading takes its records in first).
     DeletedBundle everything() const;
 
 signals:
@@ -259,6 +268,10 @@ signals:
     // An operation ended with a word for the user; `canUndo` when "Undo" may undo it
     // (bundles().undoLastDelete()).
     void reported(const QString& message, bool canUndo);
+    // Once, when the records read on the pool are in: after the notice for the whole catalogue.
+    void loaded();
+    // Once, instead, when they could not be read: the error's user-readable text.
+    void loadFailed(const QString& reason);
 
 private:
     friend class StoreEdit;
@@ -304,8 +317,15 @@ private:
     // `ids`), health and earnings of `songs`.
     template <class R>
     void changedList(const QSet<QString>& songs, const QSet<QString>& ids);
-    // Reads the records on the pool for finishLoading().
+    // Reads the records on the pool; they are taken in when they arrive or at finishLoading().
     void startLoading();
+    // Takes in the records still being read, waiting for them: every operation that writes,
+    // or reads the whole catalogue for work that writes, calls it first. False when they
+    // could not be read (nothing must be written then). Const for the readers that call
+    // it: taking in what the database holds changes nothing the catalogue holds.
+    bool joinLoad() const;
+    // The same for operations that throw their failures: StoreError when unreadable.
+    void requireRecords() const;
     // The same with the index and earnings made already; the old lists are let go of
     // off the main thread.
     void swapIn(Replacement&& replacement);
@@ -372,9 +392,10 @@ private:
     RecordBundles bundles_;
     std::unique_ptr<CatalogBackups> backups_;
     std::optional<QString> openingFailure_;
-    // The records being read on the pool, until finishLoading() takes them in.
+    // The records being read on the pool, until they are taken in.
     struct PendingLoad;
     std::shared_ptr<PendingLoad> pendingLoad_;
+    bool recordsUnreadable_ = false;
 
     // The notice being gathered by the operation under way.
     int operationDepth_ = 0;

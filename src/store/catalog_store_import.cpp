@@ -47,6 +47,7 @@ void sortAsLoaded(RecordList<R>& list) {
 }  // namespace
 
 CatalogStore::ImportTicket CatalogStore::prepareImport(DeletedBundle bundle) const {
+    requireRecords();
     ImportTicket ticket;
     ticket.database = dbPath();
     ticket.currency = Prefs::currency();

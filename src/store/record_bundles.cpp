@@ -38,11 +38,13 @@ void RecordBundles::undoLastDelete() {
 }
 
 void RecordBundles::insert(const DeletedBundle& bundle) {
+    store_.requireRecords();
     store_.bulkTransaction([&] { store_.writeBundle(bundle); });
     store_.besideCheckpoint([this] { store_.reloadAll(); });
 }
 
 void RecordBundles::insert(DeletedBundle&& bundle) {
+    store_.requireRecords();
     store_.bulkTransaction([&] { store_.writeBundle(bundle); });
     { const DeletedBundle written = std::move(bundle); }
     store_.besideCheckpoint([this] { store_.reloadAll(); });

@@ -12,6 +12,7 @@ void SongEarnings::followCurrency() {
 }
 
 void SongEarnings::recompute() {
+    store_.joinLoad();  // their totals were made in the currency as it was
     CatalogStore::Operation operation(store_);
     totals_ = Earnings::of(store_.royalties(), Prefs::currency());
     ++store_.revision_;

@@ -5,12 +5,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
+#include <QTimer>
 
 #include "app/app_shell.h"
 #include "app/launcher.h"
 #include "app/main_window.h"
 #include "song_bundles.h"
 #include "store/catalog_store.h"
+#include "support/broken_catalogue.h"
+#include "support/scripted_services.h"
 #include "support/temp_env.h"
 #include "ui/filetags/file_tags_tab.h"
 #include "ui/inspector/inspector_ui.h"
@@ -19,8 +22,25 @@
 
 namespace {
 
-void storeLargeCatalogue(const QString& folder, int songs) {
+// A catalogue of `songs` songs with their writers, as the program's data folder from now on.
+QString useLargeCatalogue(int songs) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("catalog"));
     CatalogStore(folder, QStringLiteral("Cadenzo.sqlite")).bundles().insert(songsWithWriters(songs));
+    qputenv("CADENZO_DATA_DIR", folder.toUtf8());
+    return folder;
+}
+
+void installScreens(AppShell& app) {
+    LibraryUI::install(app);
+    InspectorUI::install(app);
+    RecordTabsUI::install(app);
+    FileTagsUI::install(app);
+}
+
+int launch(const Launcher::Hooks& hooks) {
+    char name[] = "cadenzo";
+    char* argv[] = {name, nullptr};
+    return Launcher::run(1, argv, hooks);
 }
 
 QAction* quitAction(MainWindow& window) {
@@ -34,19 +54,14 @@ QAction* quitAction(MainWindow& window) {
 // and waited for before the window, the catalogue and the application go. Run under
 // AddressSanitizer, a pass that outlived them shows as a use after free.
 TEST(Launch, QuitRightAfterOpeningALargeCatalogueEndsCleanly) {
-    const QString folder = testsupport::makeTempDir(QStringLiteral("catalog"));
-    storeLargeCatalogue(folder, 20'000);
-    qputenv("CADENZO_DATA_DIR", folder.toUtf8());
+    useLargeCatalogue(20'000);
     for (int run = 0; run < 6; ++run) {
         Launcher::Hooks hooks;
-        hooks.registerInterface = [](AppShell& app) {
-            LibraryUI::install(app);
-            InspectorUI::install(app);
-            RecordTabsUI::install(app);
-            FileTagsUI::install(app);
-        };
+        hooks.registerInterface = installScreens;
         int songsShown = -1;
         hooks.launched = [&](AppShell& app, MainWindow& window) {
+            // The window may show before the records are in; this runs only once they are.
+            EXPECT_FALSE(app.store().isLoading());
             songsShown = int(app.store().songs().size());
             // The window starts the pass over the whole catalogue's health once painted;
             // start it now, so that the quit certainly finds it under way.
@@ -55,11 +70,59 @@ TEST(Launch, QuitRightAfterOpeningALargeCatalogueEndsCleanly) {
             ASSERT_NE(quit, nullptr);
             quit->trigger();
         };
-        char name[] = "cadenzo";
-        char* argv[] = {name, nullptr};
-        EXPECT_EQ(Launcher::run(1, argv, hooks), 0);
+        EXPECT_EQ(launch(hooks), 0);
         EXPECT_GE(songsShown, 20'000) << "run " << run;
     }
+}
+
+// The window is built and shown while the records are read: a quit at the event loop's
+// first turn meets the read still under way (or its arrival queued), and ends cleanly.
+TEST(Launch, QuitWhileTheRecordsAreStillReadEndsCleanly) {
+    useLargeCatalogue(20'000);
+    for (int run = 0; run < 6; ++run) {
+        Launcher::Hooks hooks;
+        hooks.registerInterface = [](AppShell& app) {
+            installScreens(app);
+            QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });
+        };
+        EXPECT_EQ(launch(hooks), 0) << "run " << run;
+    }
+}
+
+// Services that keep what the alerts said, for after the program (and they) have gone.
+class RecordingServices : public ScriptedServices {
+public:
+    explicit RecordingServices(QStringList& said) : said_(said) {}
+    bool confirm(const Alert& alert) override {
+        said_ << alert.message << alert.informative;
+        return ScriptedServices::confirm(alert);
+    }
+
+private:
+    QStringList& said_;
+};
+
+// Records that turn out unreadable after the window showed end the program as a catalogue
+// that cannot be opened does: the alert with the reason, and no window left on an empty
+// catalogue.
+TEST(Launch, RecordsThatCannotBeReadEndTheProgramWithTheAlert) {
+    const QString folder = useLargeCatalogue(2'000);
+    ASSERT_TRUE(testsupport::breakTable(folder + "/Cadenzo.sqlite", "songs"));
+    QStringList said;
+    bool launched = false;
+    Launcher::Hooks hooks;
+    hooks.registerInterface = installScreens;
+    hooks.launched = [&](AppShell&, MainWindow&) { launched = true; };
+    hooks.services = [&]() -> std::unique_ptr<Services> {
+        auto services = std::make_unique<RecordingServices>(said);
+        services->expectConfirm(QStringLiteral("Cadenzo couldn't open a catalog."), true);
+        return services;
+    };
+    EXPECT_EQ(launch(hooks), 1);
+    EXPECT_FALSE(launched);
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_EQ(said[0], "Cadenzo couldn't open a catalog.");
+    EXPECT_FALSE(said[1].isEmpty());  // the reason
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "app/sidebar_model.h"
 #include "app/status_bar.h"
 #include "app/toast_host.h"
+#include "checks/health/health_check.h"
 #include "model/fmt.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
@@ -489,6 +490,54 @@ TEST_F(WindowTest, AnnouncesItsFirstPaintOnce) {
     second.update();
     QTest::qWait(50);
     EXPECT_EQ(painted.count(), 1);
+}
+
+// The window may be shown while the catalogue's records are read (the program does so);
+// what works on the whole catalogue starts only once it has been painted with them in.
+class OpeningWindowTest : public AppTest {};
+
+TEST_F(OpeningWindowTest, OpensOnceBothPaintedAndTheRecordsAreIn) {
+    for (int i = 0; i < 3; ++i) store().newSong(QStringLiteral("Song %1").arg(i));
+    const QString folder = store().folder();
+    resetApp();
+    AppShell::Options options;
+    options.services = std::make_unique<ScriptedServices>();
+    options.audioOutput = std::make_shared<NullAudioOutputFactory>(audioClock());
+    options.opened = std::make_unique<CatalogStore>(folder, QStringLiteral("Cadenzo.sqlite"), HealthCheck::rules(),
+                                                    CatalogStore::Loading::onPool);
+    options.openedFolder = folder;
+    AppShell opening(std::move(options));
+    ASSERT_TRUE(opening.store().isLoading());
+    MainWindow window(opening);
+    QSignalSpy painted(&window, &MainWindow::firstPainted);
+    QSignalSpy loaded(&opening.store(), &CatalogStore::loaded);
+    struct AtOpening {
+        bool loading;
+        std::size_t songs;
+    };
+    std::vector<AtOpening> seen;
+    QObject::connect(&window, &MainWindow::opened, &window, [&] {
+        seen.push_back({opening.store().isLoading(), opening.store().songs().size()});
+    });
+    const auto counts = [&] {
+        window.figures().flush();
+        QStringList all;
+        for (const StatusBar::Item& item : window.detail()->statusBar()->leadingItems()) all << item.text;
+        return all;
+    };
+    EXPECT_EQ(counts(), QStringList{"Opening your catalog…"});  // not "0 songs"
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.empty(); }));
+    EXPECT_EQ(counts(), (QStringList{"3 songs", "0 releases", "0 deals"}));
+    EXPECT_FALSE(seen[0].loading);
+    EXPECT_EQ(seen[0].songs, 3u);
+    EXPECT_EQ(painted.count(), 1);
+    EXPECT_EQ(loaded.count(), 1);
+    // The health of the whole catalogue is counted from then on.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.figures().healthKnown(); }));
+    window.update();
+    QTest::qWait(50);
+    EXPECT_EQ(seen.size(), 1u);
 }
 
 TEST_F(WindowTest, ClosingTheWindowWritesTheWaitingEdit) {

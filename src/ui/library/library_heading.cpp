@@ -96,8 +96,11 @@ void LibraryHeading::setGenres(const QStringList& genres) {
     follow();
 }
 
-void LibraryHeading::setCounts(qsizetype shown, qsizetype total) {
-    const QString subtitle = LibrarySearch::subtitle(shown, total);
+void LibraryHeading::setCounts(qsizetype shown, qsizetype total) { setSubtitle(LibrarySearch::subtitle(shown, total)); }
+
+void LibraryHeading::showOpening() { setSubtitle(QStringLiteral("Opening your catalog…")); }
+
+void LibraryHeading::setSubtitle(const QString& subtitle) {
     if (subtitle == subtitle_) return;
     subtitle_ = subtitle;
     title_->setSubtitle(subtitle);

@@ -22,6 +22,8 @@ public:
     explicit LibraryHeading(AppContext& app, QWidget* parent = nullptr);
 
     void setCounts(qsizetype shown, qsizetype total);
+    // "Opening your catalog…" in the counts' place, while the records are read.
+    void showOpening();
     // The genres the songs carry (the menu lists "All Genres" first).
     void setGenres(const QStringList& genres);
 
@@ -38,6 +40,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setSubtitle(const QString& subtitle);
     void follow();
     void fillMenu(QComboBox* menu, const QString& all, const QStringList& options, const QString& current);
     void arrange(bool narrow);

@@ -87,10 +87,16 @@ void LibraryScreen::followFilters() { model_->setFilter(LibraryFilter::of(app_.s
 
 void LibraryScreen::refresh() {
     const LibraryIndex& index = model_->library();
-    heading_->setCounts(index.rowCount(), index.total());
-    QWidget* content = index.total() == 0 ? emptyPanel_ : static_cast<QWidget*>(split_);
+    // While the records are read the table stands ready for them, never "empty": the
+    // notice for the whole catalogue that brings them refreshes it.
+    const bool opening = app_.store().isLoading();
+    if (opening)
+        heading_->showOpening();
+    else
+        heading_->setCounts(index.rowCount(), index.total());
+    QWidget* content = index.total() == 0 && !opening ? emptyPanel_ : static_cast<QWidget*>(split_);
     if (content_->currentWidget() != content) content_->setCurrentWidget(content);
-    QWidget* table = index.rowCount() == 0 ? static_cast<QWidget*>(noMatches_) : table_;
+    QWidget* table = index.rowCount() == 0 && !opening ? static_cast<QWidget*>(noMatches_) : table_;
     if (tableStack_->currentWidget() != table) tableStack_->setCurrentWidget(table);
 }
 

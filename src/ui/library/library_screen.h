@@ -16,7 +16,9 @@ class SongTableView;
 // the song table beside (or above) the inspector pane (the pane registered as
 // Panes::inspector); an empty catalogue shows a panel
 // that offers a first song, a folder scan or the sample catalogue instead, and a search
-// that matches nothing shows "No matches" in the table's place. The table follows the
+// that matches nothing shows "No matches" in the table's place. While the catalogue's
+// records are still being read the heading says "Opening your catalog…" over the
+// table, which fills when they arrive. The table follows the
 // search and filters of the application state; its sort order lives as long as the
 // screen.
 class LibraryScreen : public QWidget {

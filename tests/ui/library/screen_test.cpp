@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include "ui/library/adaptive_split.h"
 #include "ui/library/library_heading.h"
 #include "ui/library/song_table_model.h"
+#include "ui/library/song_table_view.h"
 
 namespace {
 
@@ -46,6 +48,42 @@ TEST_F(ScreenTest, AnEmptyCatalogueOffersAFirstSong) {
     screen->emptyCatalog()->actionButtons().front()->click();
     EXPECT_FALSE(screen->showsEmptyCatalog());
     EXPECT_EQ(screen->heading()->subtitle(), "1 song in your catalog");
+}
+
+// The program shows its window while the catalogue's records are read: the library says
+// so instead of calling a full catalogue empty, and shows the rows once they arrive.
+TEST_F(ScreenTest, WhileTheCatalogueOpensItSaysSoAndThenShowsTheRows) {
+    for (const char* title : {"Alpha", "Beta", "Gamma"}) addSong(title);
+    const QString folder = store().folder();
+    resetApp();
+    AppShell::Options options;
+    options.services = std::make_unique<ScriptedServices>();
+    options.audioOutput = std::make_shared<NullAudioOutputFactory>(audioClock());
+    options.opened = std::make_unique<CatalogStore>(folder, QStringLiteral("Cadenzo.sqlite"),
+                                                    CatalogStore::HealthRules{}, CatalogStore::Loading::onPool);
+    options.openedFolder = folder;
+    AppShell opening(std::move(options));
+    LibraryUI::install(opening);
+    InspectorUI::install(opening);
+    ASSERT_TRUE(opening.store().isLoading());
+    QSignalSpy loaded(&opening.store(), &CatalogStore::loaded);
+
+    LibraryScreen screen(opening);
+    screen.resize(1400, 800);
+    screen.show();
+    EXPECT_EQ(screen.heading()->subtitle(), "Opening your catalog…");
+    EXPECT_FALSE(screen.showsEmptyCatalog());
+    EXPECT_FALSE(screen.showsNoMatches());
+    EXPECT_TRUE(screen.table()->isVisible());
+    EXPECT_EQ(screen.model()->rowCount(), 0);
+
+    ASSERT_TRUE(loaded.wait());
+    settle();
+    EXPECT_EQ(screen.heading()->subtitle(), "3 songs in your catalog");
+    EXPECT_EQ(screen.model()->rowCount(), 3);
+    EXPECT_TRUE(screen.table()->isVisible());
+    EXPECT_GT(screen.table()->viewport()->height(), 0);
+    EXPECT_FALSE(screen.showsEmptyCatalog());
 }
 
 TEST_F(ScreenTest, FiltersTheirMenusAndClearing) {
