@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLoggingCategory>
-#include <QWidget>
 #include <cstdio>
 #include <optional>
 
@@ -104,19 +103,6 @@ int run(int argc, char** argv, const Hooks& hooks) {
     } catch (const std::exception& error) {
         return cannotOpen(errorText(error));
     }
-    // Records that cannot be read end the program as a catalogue that cannot be opened
-    // does: no window is left working on an empty catalogue. Queued, so that the event
-    // loop the exit ends is running (an operation that took the records in early does
-    // nothing then).
-    QObject::connect(
-        store, &CatalogStore::loadFailed, &app,
-        [&](const QString& reason) {
-            QApplication::setQuitOnLastWindowClosed(false);
-            for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
-            cannotOpen(reason);
-            QCoreApplication::exit(1);
-        },
-        Qt::QueuedConnection);
     QObject::connect(store, &CatalogStore::loaded, &app, [] { qCInfo(startupLog, "the records are in"); });
     if (hooks.registerInterface) hooks.registerInterface(app);
 

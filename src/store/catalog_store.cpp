@@ -309,6 +309,7 @@ void CatalogStore::indexed(Replacement& made) {
 
 void CatalogStore::swapIn(Replacement&& replacement) {
     Operation operation(*this);
+    recordsUnreadable_ = false;  // a whole catalogue read (a restore, a reload) is written to again
     // What is let go of holds every record of the catalogue, its index and health:
     // freeing it takes a while, so it is freed on the pool.
     struct Old {

@@ -100,7 +100,8 @@ public:
     // Whether the records read on the pool are still to be taken in.
     bool isLoading() const { return pendingLoad_ != nullptr; }
     // Whether the records read on the pool could not be read: the lists stay empty and
-    // every write does nothing (one that throws its failures throws StoreError).
+    // every write does nothing (one that throws its failures throws StoreError) until a
+    // whole catalogue is read again.
     bool recordsUnreadable() const { return recordsUnreadable_; }
     // What went wrong while opening, met before anyone could listen (a first load that
     // failed, or why the catalogue is a temporary one), for whoever shows failures.
@@ -270,7 +271,8 @@ signals:
     void reported(const QString& message, bool canUndo);
     // Once, when the records read on the pool are in: after the notice for the whole catalogue.
     void loaded();
-    // Once, instead, when they could not be read: the error's user-readable text.
+    // Once, instead, when they could not be read: the error's user-readable text (shown as an
+    // error, like a first load that fails).
     void loadFailed(const QString& reason);
 
 private:

@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QTimer>
+#include <QWidget>
+#include <optional>
 
 #include "app/app_shell.h"
+#include "app/core/toast_board.h"
 #include "app/launcher.h"
 #include "app/main_window.h"
 #include "song_bundles.h"
@@ -102,27 +105,38 @@ private:
     QStringList& said_;
 };
 
-// Records that turn out unreadable after the window showed end the program as a catalogue
-// that cannot be opened does: the alert with the reason, and no window left on an empty
-// catalogue.
-TEST(Launch, RecordsThatCannotBeReadEndTheProgramWithTheAlert) {
+// Records that turn out unreadable after the window showed are shown as an error over the
+// window, which stays, as for a first load that fails; nothing that needs the records (the
+// launch hooks, backups, the health pass) starts, and no alert ends the program.
+TEST(Launch, RecordsThatCannotBeReadAreShownAsAnErrorAndTheWindowStays) {
     const QString folder = useLargeCatalogue(2'000);
     ASSERT_TRUE(testsupport::breakTable(folder + "/Cadenzo.sqlite", "songs"));
     QStringList said;
     bool launched = false;
+    std::optional<QString> error;
+    bool windowShown = false;
     Launcher::Hooks hooks;
-    hooks.registerInterface = installScreens;
-    hooks.launched = [&](AppShell&, MainWindow&) { launched = true; };
-    hooks.services = [&]() -> std::unique_ptr<Services> {
-        auto services = std::make_unique<RecordingServices>(said);
-        services->expectConfirm(QStringLiteral("Cadenzo couldn't open a catalog."), true);
-        return services;
+    hooks.registerInterface = [&](AppShell& app) {
+        installScreens(app);
+        QObject::connect(&app.toasts(), &ToastBoard::changed, &app, [&] {
+            const std::optional<Toast>& toast = app.toasts().toast();
+            if (!toast || !toast->isError || error) return;
+            error = toast->message;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (qobject_cast<MainWindow*>(window) && window->isVisible()) windowShown = true;
+        });
+        // After the window had its say on the failure, toast or none.
+        QObject::connect(
+            &app.store(), &CatalogStore::loadFailed, &app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     };
-    EXPECT_EQ(launch(hooks), 1);
+    hooks.launched = [&](AppShell&, MainWindow&) { launched = true; };
+    hooks.services = [&]() -> std::unique_ptr<Services> { return std::make_unique<RecordingServices>(said); };
+    EXPECT_EQ(launch(hooks), 0);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_FALSE(error->isEmpty());
+    EXPECT_TRUE(windowShown);
     EXPECT_FALSE(launched);
-    ASSERT_EQ(said.size(), 2);
-    EXPECT_EQ(said[0], "Cadenzo couldn't open a catalog.");
-    EXPECT_FALSE(said[1].isEmpty());  // the reason
+    EXPECT_TRUE(said.isEmpty()) << said.join(QStringLiteral(" / ")).toStdString();
 }
 
 }  // namespace

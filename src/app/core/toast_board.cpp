@@ -15,6 +15,7 @@ void ToastBoard::showError(const QString& message) { show(Toast(message, true, f
 
 void ToastBoard::follow(const CatalogStore& store) {
     connect(&store, &CatalogStore::failed, this, &ToastBoard::showError);
+    connect(&store, &CatalogStore::loadFailed, this, &ToastBoard::showError);
     connect(&store, &CatalogStore::reported, this,
             [this](const QString& message, bool canUndo) { notify(message, canUndo); });
     if (store.openingFailure()) showError(*store.openingFailure());
