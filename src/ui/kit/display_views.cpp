@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/kit/blur.h"
@@ -280,6 +281,7 @@ EmptyState::EmptyState(const QString& symbol, const QString& title, const QStrin
       icon_(new EmptyIcon(symbol, this)),
       title_(new QLabel(title, this)),
       message_(new QLabel(message, this)),
+      messageText_(message),
       actionRow_(new QWidget(this)),
       actionLayout_(new QHBoxLayout(actionRow_)),
       themed_(
@@ -313,8 +315,40 @@ EmptyState::EmptyState(const QString& symbol, const QString& title, const QStrin
         });
         actionLayout_->addWidget(button);
     }
+    actionRow_->setVisible(!actions.empty());  // no gap kept for actions there are none of
     applyMetrics();
     applyTheme();
+}
+
+void EmptyState::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitHeight();
+}
+
+// A panel short of room (a low inspector at a large zoom) leaves out the icon first, then
+// gives the message one line shortened with "…", then leaves it out too: what shows is
+// always whole, never a text cut through.
+void EmptyState::fitHeight() {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    const auto fits = [&] {
+        column->invalidate();
+        column->activate();  // the parts placed as they are now, the message at its real width
+        const int needed =
+            column->hasHeightForWidth() ? column->totalHeightForWidth(width()) : column->totalSizeHint().height();
+        return needed <= height();
+    };
+    const auto showMessage = [&](const QString& text) {
+        if (message_->text() != text) message_->setText(text);
+        message_->setVisible(!text.isEmpty());
+    };
+    icon_->setVisible(true);
+    showMessage(messageText_);
+    if (fits()) return;
+    icon_->setVisible(false);
+    if (fits()) return;
+    showMessage(message_->fontMetrics().elidedText(messageText_, Qt::ElideRight, message_->contentsRect().width()));
+    if (fits()) return;
+    showMessage(QString());
 }
 
 QList<QAbstractButton*> EmptyState::actionButtons() const { return actionRow_->findChildren<QAbstractButton*>(); }
@@ -330,6 +364,7 @@ void EmptyState::applyMetrics() {
     actionLayout_->setSpacing(themed_.zi(10));
     actionRow_->setContentsMargins(0, themed_.zi(4), 0, 0);
     icon_->updateGeometry();
+    fitHeight();
 }
 
 void EmptyState::applyTheme() {

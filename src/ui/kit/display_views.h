@@ -116,13 +116,18 @@ public:
     // The action buttons, in order (for tests and keyboard focus).
     QList<QAbstractButton*> actionButtons() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void applyMetrics();
     void applyTheme();
+    void fitHeight();
 
     QWidget* icon_;
     QLabel* title_;
     QLabel* message_;
+    QString messageText_;
     QWidget* actionRow_;
     QHBoxLayout* actionLayout_;
     kit::Themed themed_;

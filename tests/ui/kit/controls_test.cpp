@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 #include "support/kit_fixture.h"
 #include "ui/kit/badges.h"
@@ -146,6 +147,48 @@ TEST_F(ControlsTest, NeonButtonsAndEmptyStateActions) {
     EXPECT_EQ(third, 1);
     EmptyState bare(QStringLiteral("tray.full"), QStringLiteral("Nothing"), QString());
     EXPECT_TRUE(bare.actionButtons().isEmpty());
+}
+
+// A low panel at zoom 2 (the inspector's "Select a song" under a tall list) leaves parts out
+// rather than cut through them: first the icon, then the message goes to one line with "…",
+// then the message goes; what shows has the height its text needs, at every height.
+TEST_F(ControlsTest, AnEmptyStateShortOfRoomLeavesPartsOutAndCutsNoText) {
+    const QString title = QStringLiteral("Select a song");
+    const QString message = QStringLiteral(
+        "Choose a song in the list to see and edit its details, credits, rights, "
+        "deals and earnings.");
+    ui().setZoom(2.0);
+    QWidget host;
+    host.resize(700, 900);
+    auto* state = new EmptyState(QStringLiteral("hand.point.left.fill"), title, message, &host);
+    host.show();
+    QWidget* icon = state->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).front();
+    bool sawIconAndWholeMessage = false;
+    bool sawElided = false;
+    bool sawTitleAlone = false;
+    for (int height = 900; height >= 200; height -= 10) {
+        state->setGeometry(0, 0, 700, height);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        bool whole = false;
+        int labels = 0;
+        for (const QLabel* label : state->findChildren<QLabel*>()) {
+            if (!label->isVisible()) continue;
+            ++labels;
+            const int needs = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+            EXPECT_GE(label->height(), needs) << height << ": " << label->text().toStdString();
+            EXPECT_TRUE(label->text() == title || label->text() == message || label->text().endsWith(QChar(0x2026)))
+                << height << ": " << label->text().toStdString();
+            whole = whole || label->text() == message;
+            sawElided = sawElided || label->text().endsWith(QChar(0x2026));
+        }
+        if (icon->isVisible()) EXPECT_TRUE(whole) << height;  // the icon goes before the message shortens
+        sawIconAndWholeMessage = sawIconAndWholeMessage || (icon->isVisible() && whole);
+        sawTitleAlone = sawTitleAlone || labels == 1;
+    }
+    EXPECT_TRUE(sawIconAndWholeMessage);
+    EXPECT_TRUE(sawElided);
+    EXPECT_TRUE(sawTitleAlone);
+    ui().setZoom(1.0);
 }
 
 TEST_F(ControlsTest, GlassPanelRadiusFollowsTheZoomAndHostsItsShadow) {
