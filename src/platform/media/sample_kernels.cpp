@@ -88,7 +88,8 @@ VECTOR_CLONES void int16ToInt32(const int16_t* in, std::ptrdiff_t stride, int64_
 
 VECTOR_CLONES void int32ToInt32(const int32_t* in, std::ptrdiff_t stride, int64_t count, int32_t* out) {
     if (stride == 1) {
-        std::memcpy(out, in, size_t(count) * sizeof(int32_t));
+        // Nothing to copy may come with null buffers, which memcpy must not be given.
+        if (count > 0) std::memcpy(out, in, size_t(count) * sizeof(int32_t));
         return;
     }
     int64_t i = 0;
