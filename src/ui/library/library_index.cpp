@@ -5,6 +5,7 @@
 #include <functional>
 #include <numeric>
 
+#include "platform/parallel.h"
 #include "store/catalog_reader.h"
 
 namespace {
@@ -25,6 +26,23 @@ std::optional<LibraryRow::TextColumn> textColumnOf(LibraryColumn column) {
         default:
             return std::nullopt;
     }
+}
+
+// Every song's earnings, in the catalogue's order, looked up on every core: with a large
+// catalogue, hashing and comparing the songs' ids is most of a rebuild's time. The catalogue
+// stays as it is meanwhile, since it changes only on this thread, which takes part.
+std::vector<double> earningsInOrder(const CatalogReader& catalog) {
+    const RecordList<Song>& songs = catalog.songs();
+    std::vector<const Song*> inOrder;
+    inOrder.reserve(songs.size());
+    for (const Song& song : songs) inOrder.push_back(&song);
+    std::vector<double> earned(inOrder.size());
+    Parallel::forRanges(inOrder.size(),
+                        [&](size_t begin, size_t end) {
+                            for (size_t i = begin; i < end; ++i) earned[i] = catalog.earningsFor(inOrder[i]->id);
+                        },
+                        {.minChunk = 4096});
+    return earned;
 }
 
 }  // namespace
@@ -50,11 +68,13 @@ void LibraryIndex::rebuild(const CatalogReader& catalog, const QString& currency
     rows_.reserve(songs.size());
     order_.reserve(songs.size());
     slotOf_.reserve(qsizetype(songs.size()));
-    for (auto it = songs.begin(); it != songs.end(); ++it) {
+    const std::vector<double> earned = earningsInOrder(catalog);
+    size_t index = 0;
+    for (auto it = songs.begin(); it != songs.end(); ++it, ++index) {
         const Song& song = *it;
         if (slotOf_.contains(song.id)) continue;
         LibraryRow& row = rows_.emplace_back();
-        texts_.fill(row, song, catalog.earningsFor(song.id));
+        texts_.fill(row, song, earned[index]);
         order_.push_back(it.slot().value);
         slotOf_.insert(song.id, int(rows_.size() - 1));
         ++genreCounts_[row.genre];

@@ -126,6 +126,39 @@ TEST_F(IndexTest, SubtitleAndClearButton) {
     EXPECT_TRUE(LibrarySearch::anyFilterSet(state()));
 }
 
+// Enough songs for the earnings to be looked up in several parts at once; each row must
+// carry its own song's total, in the reporting currency only.
+TEST_F(IndexTest, EachRowCarriesItsOwnSongsEarnings) {
+    std::vector<Song> songs;
+    store().edit([&](StoreEdit& edit) {
+        for (int i = 0; i < 12'000; ++i) {
+            Song song;
+            song.title = QString("Song %1").arg(i);
+            songs.push_back(edit.save(song));
+        }
+    });
+    store().edit([&](StoreEdit& edit) {
+        for (size_t i = 0; i < songs.size(); i += 3) {
+            RoyaltyEntry line;
+            line.songId = songs[i].id;
+            line.amount = double(i);
+            line.currency = CompactText(Prefs::currency());
+            edit.save(line);
+            RoyaltyEntry other = line;
+            other.id = RecordId::generate();
+            other.currency = CompactText(Prefs::currency() == "EUR" ? QString("USD") : QString("EUR"));
+            edit.save(other);  // another currency: not counted
+        }
+    });
+    LibraryIndex index;
+    index.rebuild(store(), Prefs::currency());
+    for (size_t i = 0; i < songs.size(); ++i) {
+        const LibraryRow* row = index.find(songs[i].id);
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->earned, i % 3 == 0 ? double(i) : 0.0) << "song " << i;
+    }
+}
+
 // Random single-song changes against an index built afresh after each one: the model
 // must show exactly the same rows, report them as row changes, and never reset.
 TEST_F(IndexTest, SingleSongChangesMatchARebuild) {
