@@ -209,10 +209,18 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
     try {
         SQLiteDB db(ticket.database);
         StoreCheckpoints::opened(ticket.checkpoints, db);
-        CatalogStore::bulkTransaction(db, [&] {
-            forEachRecordType([&]<class R>() { db.deleteAll<R>(); });
-            CatalogStore::writeBundle(db, bundle, {});
-        });
+        try {
+            CatalogStore::bulkTransaction(db, [&] {
+                forEachRecordType([&]<class R>() { db.deleteAll<R>(); });
+                CatalogStore::writeBundle(db, bundle, {});
+            });
+        } catch (const DBError& error) {
+            if (!error.isDamage()) throw;
+            // Tables too damaged to be read can't be erased either, and a restore is how a
+            // damaged catalogue is mended: the backup's records go into a new file, which
+            // then replaces the whole catalogue in one step.
+            replaceWhole(db, working.path(), bundle);
+        }
         { const DeletedBundle written = std::move(bundle); }
         // The journal is copied into the database file here, not on the next save.
         try {
@@ -241,6 +249,13 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
     return restored;
 }
 
+void CatalogBackups::replaceWhole(SQLiteDB& db, const QString& workingFolder, const DeletedBundle& bundle) {
+    SQLiteDB fresh(QDir(workingFolder).filePath(QStringLiteral("restored.sqlite")));
+    CatalogStore::createSchema(fresh);
+    CatalogStore::bulkTransaction(fresh, [&] { CatalogStore::writeBundle(fresh, bundle, {}); });
+    db.replaceContents(fresh);
+}
+
 void CatalogBackups::adoptRestore(RestoredCatalog restored) {
     finishBackup(restored.safety);
     store_.bundles_.clearUndo();
@@ -251,7 +266,14 @@ void CatalogBackups::adoptRestore(RestoredCatalog restored) {
 void CatalogBackups::eraseEverything() {
     store_.joinLoad();  // nor come back once erased
     try {
-        store_.db().transaction([&] { deleteAllRows(); });
+        try {
+            store_.db().transaction([&] { deleteAllRows(); });
+        } catch (const DBError& error) {
+            if (!error.isDamage()) throw;
+            // Damaged tables can't be emptied row by row: an empty catalogue takes their place.
+            const BackupFiles::WorkingCopyFolder working(store_.folder());
+            replaceWhole(store_.db(), working.path(), DeletedBundle{});
+        }
     } catch (const std::exception& error) {
         throw FailureText::failed(QStringLiteral("The catalog couldn't be erased. Nothing was changed."), error);
     }

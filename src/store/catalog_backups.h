@@ -90,6 +90,9 @@ private:
     BackupTicket ticketFor(const QString& reason);
     // The copy itself; throws what the copying threw.
     static void copyBackup(const BackupTicket& ticket);
+    // Writes the bundle into a new catalogue file in `workingFolder` and puts it in place
+    // of everything `db` holds; throws DBError with `db` as it was.
+    static void replaceWhole(SQLiteDB& db, const QString& workingFolder, const DeletedBundle& bundle);
     void pruneBackups();
     void deleteAllRows();
 

@@ -86,10 +86,7 @@ void CatalogStore::open(const QString& folder, const QString& fileName, const Un
         setPageCache(*db_, false);
         // Helper threads for the sorts that build indexes after a bulk insert.
         db_->exec("PRAGMA threads=4;");
-        forEachRecordType([&]<class R>() { db_->createTable<R>(); });
-        db_->exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);");
-        db_->exec("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', '" +
-                  std::to_string(kCatalogSchemaVersion) + "');");
+        createSchema(*db_);
         if (loading == Loading::onPool && !untrusted) {
             startLoading();
             return;
@@ -112,6 +109,13 @@ void CatalogStore::open(const QString& folder, const QString& fileName, const Un
                                  .arg(untrusted->name));
         throw;
     }
+}
+
+void CatalogStore::createSchema(SQLiteDB& db) {
+    forEachRecordType([&]<class R>() { db.createTable<R>(); });
+    db.exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);");
+    db.exec("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', '" +
+            std::to_string(kCatalogSchemaVersion) + "');");
 }
 
 void CatalogStore::setPageCache(SQLiteDB& db, bool bulk) {

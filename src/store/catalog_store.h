@@ -368,6 +368,8 @@ private:
     void besideCheckpoint(const std::function<void()>& work);
     // The page cache size: `bulk` for a transaction writing a whole catalogue.
     static void setPageCache(SQLiteDB& db, bool bulk);
+    // The catalogue's tables and its meta table, made where missing.
+    static void createSchema(SQLiteDB& db);
     template <class R>
     static void writeRows(SQLiteDB& db, const std::vector<R>& rows, size_t existingRows);
     // Every record of the bundle; `rows` counts what each table holds already.

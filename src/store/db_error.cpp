@@ -1,5 +1,7 @@
 #include "store/db_error.h"
 
+#include <sqlite3.h>
+
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -39,3 +41,5 @@ DBError DBError::open(const QString& message, int code, int systemError) {
 DBError DBError::sql(const QString& message, const QString& statement, int code, int systemError) {
     return DBError(Kind::sql, message, statement, code, systemError);
 }
+
+bool DBError::isDamage() const { return (code_ & 0xff) == SQLITE_CORRUPT || (code_ & 0xff) == SQLITE_NOTADB; }

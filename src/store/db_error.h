@@ -20,6 +20,8 @@ public:
     int systemError() const { return systemError_; }
     const QString& message() const { return message_; }
     const QString& statement() const { return statement_; }
+    // Whether the database file itself is damaged (its pages no longer read as a database).
+    bool isDamage() const;
     // Same text as what(), as QString.
     const QString& description() const { return text(); }
 

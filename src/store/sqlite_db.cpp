@@ -231,3 +231,12 @@ void SQLiteDB::backup(const QString& destination, const StoreCheckpoints* checkp
     if (!handle_) fail("backup");
     DatabaseCopy::write(handle_, destination, checkpoints);
 }
+
+void SQLiteDB::replaceContents(SQLiteDB& source) {
+    if (!handle_ || !source.handle_) fail("replace contents");
+    sqlite3_backup* copy = sqlite3_backup_init(handle_, "main", source.handle_, "main");
+    if (!copy) fail("replace contents");
+    const int stepped = sqlite3_backup_step(copy, -1);
+    const int finished = sqlite3_backup_finish(copy);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) fail("replace contents");
+}

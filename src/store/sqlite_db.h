@@ -74,6 +74,10 @@ public:
     // space). The copy goes to a temporary name beside it and replaces an existing file
     // only once complete. Throws DBError, also inside a transaction.
     void backup(const QString& destination, const StoreCheckpoints* checkpoints = nullptr);
+    // Replaces everything this database holds with what `source` holds, page by page, in
+    // one transaction: nothing of this file's tables is read, so it works where they are
+    // damaged. Throws DBError, leaving this database as it was.
+    void replaceContents(SQLiteDB& source);
 
     template <Record R>
     void createTable();

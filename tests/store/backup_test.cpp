@@ -313,3 +313,61 @@ TEST_F(StoreTest, AFailedEraseThrowsAndChangesNothing) {
     EXPECT_EQ(store->songs().size(), 1u);
     EXPECT_TRUE(store->bundles().canUndoDelete());
 }
+
+// A restore (or an erase) is how a catalogue with damaged tables is mended: their rows can't
+// be read, so they can't be deleted either, and the backup (or nothing) takes the whole
+// file's place.
+TEST_F(StoreTest, RestoringOrErasingOverDamagedTablesReplacesTheWholeCatalogue) {
+    struct Case {
+        const char* name;
+        void (*mend)(CatalogStore& store, const QString& backup);
+        size_t songs;
+        int backups;  // the one made before, and a safety backup of the damaged catalogue
+    };
+    const Case cases[] = {
+        {"restore", [](CatalogStore& store, const QString& backup) { store.backups().restore(backup); }, 400, 2},
+        {"erase", [](CatalogStore& store, const QString&) { store.backups().eraseEverything(); }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        QSettings().clear();
+        folder = testsupport::makeTempDir("mended");
+        QString backup;
+        {
+            auto store = open();
+            for (int i = 0; i < 400; ++i)
+                store->save(songNamed(QString("Song %1, a title long enough to fill pages").arg(i)));
+            backup = *store->backups().backupNow();
+            store->save(songNamed("Not backed up"));
+        }
+        const QString database = folder + "/Cadenzo.sqlite";
+        int64_t leaf = 0;
+        {
+            SQLiteDB db(database);
+            leaf = db.scalarInt("SELECT max(pageno) FROM dbstat WHERE name = 'songs' AND pagetype = 'leaf';");
+        }
+        ASSERT_GT(leaf, 1);
+        {
+            QFile file(database);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.seek((leaf - 1) * 4096));
+            ASSERT_EQ(file.write(QByteArray(4096, char(0xA5))), 4096);  // one page of the songs table
+        }
+
+        auto store = open();
+        ASSERT_TRUE(store->openingFailure()) << c.name << ": the damaged table is not read";
+        c.mend(*store, backup);
+        EXPECT_EQ(store->songs().size(), c.songs) << c.name;
+        EXPECT_EQ(store->db().count<Song>(), qint64(c.songs)) << c.name;
+        EXPECT_EQ(store->backups().backupList().size(), c.backups) << c.name;
+        store->save(songNamed("Saved afterwards"));
+        store.reset();
+
+        {
+            SQLiteDB db(database);
+            Statement check = db.prepare("PRAGMA integrity_check;");
+            ASSERT_EQ(check.step(), SQLITE_ROW);
+            EXPECT_EQ(check.columnText(0), "ok") << c.name;
+        }
+        EXPECT_EQ(open()->songs().size(), c.songs + 1) << c.name;
+    }
+}
