@@ -1,15 +1,16 @@
 #include "exchange/import_writer.h"
 
 #include "platform/error.h"
+#include "store/failure_text.h"
 
 namespace ImportWriter {
 
 namespace {
 
-AppError noBackup() {
-    return AppError(AppError::Domain::store,
-                    QStringLiteral("The catalog couldn't be backed up before the import, so nothing was imported."));
-}
+const QString kNoBackup =
+    QStringLiteral("The catalog couldn't be backed up before the import, so nothing was imported.");
+
+AppError noBackup() { return AppError(AppError::Domain::store, kNoBackup); }
 
 }  // namespace
 
@@ -23,8 +24,8 @@ Ticket prepare(CatalogStore& store, DeletedBundle&& bundle) {
 Written run(Ticket ticket) {
     try {
         CatalogBackups::writeBackup(ticket.backup);
-    } catch (const std::exception&) {
-        throw noBackup();
+    } catch (const std::exception& error) {
+        throw FailureText::failed(kNoBackup, error);  // with what stopped it: a full disk, say
     }
     Written written;
     written.backup = ticket.backup;

@@ -4,6 +4,7 @@
 
 #include "exchange/csv.h"
 #include "exchange/csv_exports.h"
+#include "exchange/import_writer.h"
 #include "exchange/list_catalog.h"
 #include "model/fmt.h"
 #include "store/catalog_backups.h"
@@ -216,6 +217,28 @@ TEST_F(SongsImportStore, OwnSheetRoundTrips) {
     EXPECT_EQ(writers[0].split, 50);
     EXPECT_EQ(writers[0].pro, "BMI");
     EXPECT_EQ(writers[0].ipi, "00123456789");
+}
+
+// The backup before an import fails (its folder is gone, a file in its place): nothing is
+// imported, and the message says why the backup failed.
+TEST_F(SongsImportStore, ABackupThatFailsNamesItsCauseAndImportsNothing) {
+    auto store = open();
+    ImportWriter::Ticket ticket = ImportWriter::prepare(*store, DeletedBundle{.songs = {song("S-1", "First")}});
+    const QString backups = QFileInfo(ticket.backup.path).absolutePath();
+    ASSERT_TRUE(QDir(backups).removeRecursively());
+    QFile blocker(backups);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    try {
+        ImportWriter::run(std::move(ticket));
+        ADD_FAILURE() << "imported without a backup";
+    } catch (const AppError& error) {
+        const QString opening = "The catalog couldn't be backed up before the import, so nothing was imported. ";
+        EXPECT_TRUE(error.text().startsWith(opening)) << error.text().toStdString();
+        EXPECT_GT(error.text().size(), opening.size()) << "the cause is named";
+    }
+    EXPECT_TRUE(store->songs().empty());
+    EXPECT_EQ(store->db().count<Song>(), 0);
 }
 
 TEST_F(SongsImportStore, ReadsSpreadsheetFilesAndRefusesABrokenOne) {
