@@ -55,7 +55,7 @@ void StatusBar::refresh() {
     // No counts of a catalogue whose records are still being read: they would say "0 songs".
     QList<Item> leading;
     if (app_.store().isLoading())
-        leading = {{QStringLiteral("music.note"), QStringLiteral("Opening your catalog…")}};
+        leading = {{QStringLiteral("music.note"), CatalogFigures::opening}};
     else
         leading = {{QStringLiteral("music.note"), Fmt::count(figures_.songs(), "song", "songs")},
                    {QStringLiteral("opticaldisc"), Fmt::count(figures_.releases(), "release", "releases")},

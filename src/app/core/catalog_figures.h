@@ -27,6 +27,9 @@ class CatalogFigures : public QObject {
 public:
     explicit CatalogFigures(CatalogStore& store, QObject* parent = nullptr);
 
+    // What stands in the counts' places while the catalogue's records are still being read.
+    static inline const QString opening = QStringLiteral("Opening your catalog…");
+
     int songs() const { return songs_; }
     int releases() const { return releases_; }
     int deals() const { return deals_; }

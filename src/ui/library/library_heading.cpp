@@ -8,6 +8,7 @@
 
 #include "app/core/app_context.h"
 #include "app/core/app_state.h"
+#include "app/core/catalog_figures.h"
 #include "model/vocab.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
@@ -98,7 +99,7 @@ void LibraryHeading::setGenres(const QStringList& genres) {
 
 void LibraryHeading::setCounts(qsizetype shown, qsizetype total) { setSubtitle(LibrarySearch::subtitle(shown, total)); }
 
-void LibraryHeading::showOpening() { setSubtitle(QStringLiteral("Opening your catalog…")); }
+void LibraryHeading::showOpening() { setSubtitle(CatalogFigures::opening); }
 
 void LibraryHeading::setSubtitle(const QString& subtitle) {
     if (subtitle == subtitle_) return;
