@@ -26,9 +26,9 @@ using ContainerRead = void (*)(FileMetadata&, const FileSource&, PictureRead);
 constexpr std::array<std::pair<AudioContainer, ContainerRead>, 6> kReaders = {{
     {AudioContainer::mp3, readMP3},
     {AudioContainer::wav,
-     [](FileMetadata& m, const FileSource& f, PictureRead) { RIFFReader::read(m, f, IFFDialect::wav); }},
+     [](FileMetadata& m, const FileSource& f, PictureRead p) { RIFFReader::read(m, f, IFFDialect::wav, p); }},
     {AudioContainer::aiff,
-     [](FileMetadata& m, const FileSource& f, PictureRead) { RIFFReader::read(m, f, IFFDialect::aiff); }},
+     [](FileMetadata& m, const FileSource& f, PictureRead p) { RIFFReader::read(m, f, IFFDialect::aiff, p); }},
     {AudioContainer::flac, FLACReader::read},
     {AudioContainer::m4a, [](FileMetadata& m, const FileSource& f, PictureRead) { readAV(m, f); }},
     {AudioContainer::other, [](FileMetadata& m, const FileSource& f, PictureRead) { readAV(m, f); }},
@@ -51,6 +51,10 @@ bool leftBytesUnread(const FileMetadata& meta) {
     if (const auto* blocks = std::get_if<FLACBlockWalk>(&meta.layout))
         for (const FLACBlock& block : blocks->blocks)
             if (block.unreadBytes > 0) return true;
+    // An ID3 chunk whose body was not loaded: its tag was read from the file.
+    if (const auto* walk = std::get_if<ChunkWalk>(&meta.layout))
+        for (const IFFChunk& chunk : walk->list)
+            if (isID3ChunkID(chunk.id) && !chunk.payload && chunk.size <= IFFChunk::maxPayload) return true;
     return false;
 }
 

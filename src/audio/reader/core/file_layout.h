@@ -18,7 +18,8 @@ struct IFFChunk {
     // The size field as stored; for a WAV "data" chunk sized 0xFFFFFFFF, the ds64 data size.
     uint64_t size = 0;
     // The body (fewer bytes than `size` when the file ends inside it); absent for the audio
-    // chunk and for chunks larger than `maxPayload`.
+    // chunk, for chunks larger than `maxPayload`, and for the large ID3 chunks a size-and-kind
+    // read leaves unloaded.
     std::optional<QByteArray> payload;
 
     // Bodies up to this size are loaded; larger ones are only listed.

@@ -73,11 +73,15 @@ double extended80(const QByteArray& bytes) {
     return (r.u8(0) & 0x80) ? -value : value;
 }
 
-void readAIFF(FileMetadata& meta, const ChunkWalk& walk) {
+void readAIFF(FileMetadata& meta, const ChunkWalk& walk, const ID3ChunkRead& id3) {
     const QList<IFFChunk>& list = walk.list;
     meta.tech.format = walk.formType == QLatin1String("AIFC") ? QStringLiteral("AIFF-C") : QStringLiteral("AIFF");
     int textIndex = 0;
     for (const IFFChunk& chunk : list) {
+        if (isID3ChunkID(chunk.id)) {
+            id3(meta, chunk);
+            continue;
+        }
         if (!chunk.payload) continue;
         const QString& id = chunk.id;
         if (id == QLatin1String("COMM")) {
@@ -87,8 +91,6 @@ void readAIFF(FileMetadata& meta, const ChunkWalk& walk) {
             meta.aiffText.append({id, text});
             meta.fields.append(TagField{QStringLiteral("AIFF"), id, std::nullopt, text, textLabel(id), textTagKey(id),
                                         textIndex++, true});
-        } else if (isID3ChunkID(id)) {
-            RIFFChunks::readID3(meta, *chunk.payload);
         }
     }
     RIFFChunks::checkTagChunks(meta, list, IFFDialect::aiff);

@@ -6,6 +6,7 @@
 
 #include "audio/reader/core/file_layout.h"
 #include "audio/reader/core/file_metadata.h"
+#include "audio/reader/core/file_source.h"
 #include "audio/reader/riff/iff_dialect.h"
 
 // The readers of single chunk bodies, shared by the WAV and AIFF interpreters. Each takes a
@@ -26,6 +27,9 @@ void readIXML(FileMetadata& meta, const QByteArray& body);
 void readAcid(FileMetadata& meta, const QByteArray& body);
 // "ID3 " / "id3 ": an embedded ID3v2 tag.
 void readID3(FileMetadata& meta, const QByteArray& body);
+// The same for a chunk whose body was not loaded (a size-and-kind read): the tag is read from
+// `file` frame by frame, passing over the pictures' images.
+void readID3LeavingImages(FileMetadata& meta, const FileSource& file, const IFFChunk& chunk);
 
 // Blocks writing where a rebuild would lose tags the reader could not take in: two ID3
 // chunks, or a tag-carrying chunk too large to load (an ID3 chunk or a text chunk of the dialect).

@@ -16,6 +16,10 @@ constexpr int kMaxChunks = 100000;
 // with the first, and the audio chunk's bytes are not read.
 constexpr int64_t kReadAhead = 8192;
 
+// A size-and-kind read leaves the body of an ID3 chunk larger than this unloaded (it holds
+// pictures, as a rule); smaller ones come with the pieces read anyway.
+constexpr uint64_t kLoadedID3Bytes = 16 * 1024;
+
 using ChunkText::quoted;
 
 // Exactly four bytes, each printable ASCII.
@@ -32,7 +36,7 @@ bool isChunkID(const QByteArray& bytes) {
 
 namespace RIFFReader {
 
-ChunkWalk chunks(const FileSource& file, const IFFDialect& dialect, QStringList& warnings) {
+ChunkWalk chunks(const FileSource& file, const IFFDialect& dialect, QStringList& warnings, PictureRead pictures) {
     FileWindow window(file, kReadAhead);
     const uint64_t fileSize = file.size();
     ChunkWalk result;
@@ -70,7 +74,10 @@ ChunkWalk chunks(const FileSource& file, const IFFDialect& dialect, QStringList&
         } else if (chunk.size <= IFFChunk::maxPayload) {
             // Read no more than the file holds, so a lying size cannot make us allocate.
             const uint64_t wanted = std::min(chunk.size, available);
-            chunk.payload = wanted > 0 ? window.keep(position + 8, static_cast<int64_t>(wanted)) : QByteArray();
+            const bool leftForTheTag =
+                pictures == PictureRead::sizeAndKind && isID3ChunkID(chunk.id) && wanted > kLoadedID3Bytes;
+            if (!leftForTheTag)
+                chunk.payload = wanted > 0 ? window.keep(position + 8, static_cast<int64_t>(wanted)) : QByteArray();
         }
         if (chunk.id == QLatin1String("ds64") && chunk.payload && chunk.payload->size() >= 16) {
             const ByteReader body(*chunk.payload);

@@ -46,13 +46,19 @@ std::optional<QString> writeBlock(WalkEnd end) {
     return std::nullopt;
 }
 
-void read(FileMetadata& meta, const FileSource& file, const IFFDialect& dialect) {
-    ChunkWalk walk = chunks(file, dialect, meta.warnings);
+void read(FileMetadata& meta, const FileSource& file, const IFFDialect& dialect, PictureRead pictures) {
+    ChunkWalk walk = chunks(file, dialect, meta.warnings, pictures);
     listChunks(meta, walk.list);
+    const ID3ChunkRead id3 = [&file](FileMetadata& m, const IFFChunk& chunk) {
+        if (chunk.payload)
+            RIFFChunks::readID3(m, *chunk.payload);
+        else if (chunk.size <= IFFChunk::maxPayload)  // left unloaded by a size-and-kind walk
+            RIFFChunks::readID3LeavingImages(m, file, chunk);
+    };
     if (dialect.bigEndian) {
-        readAIFF(meta, walk);
+        readAIFF(meta, walk, id3);
     } else {
-        readWAV(meta, walk);
+        readWAV(meta, walk, id3);
     }
     setAudioRange(meta, walk.list, dialect);
     if (const auto reason = writeBlock(walk.end)) meta.blockWriting(*reason);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "audio/reader/core/file_layout.h"
@@ -18,11 +19,15 @@
 // whether the file may be written. Never fails: problems become warnings or a write block.
 namespace RIFFReader {
 
-// The chunk walk over `file` in the given dialect. Warnings are appended to `warnings`.
-ChunkWalk chunks(const FileSource& file, const IFFDialect& dialect, QStringList& warnings);
+// The chunk walk over `file` in the given dialect. Warnings are appended to `warnings`. A
+// size-and-kind read leaves the bodies of large ID3 chunks unloaded: their tags are read
+// frame by frame from the file, passing over the pictures' images.
+ChunkWalk chunks(const FileSource& file, const IFFDialect& dialect, QStringList& warnings,
+                 PictureRead pictures = PictureRead::withBytes);
 
 // Fills `meta` from `file` (meta.tech.fileSize must be set) and keeps the walk as its layout.
-void read(FileMetadata& meta, const FileSource& file, const IFFDialect& dialect);
+void read(FileMetadata& meta, const FileSource& file, const IFFDialect& dialect,
+          PictureRead pictures = PictureRead::withBytes);
 
 // Why a walk that ended this way makes the file unsafe to rewrite; absent when it does not.
 std::optional<QString> writeBlock(WalkEnd end);
@@ -30,9 +35,12 @@ std::optional<QString> writeBlock(WalkEnd end);
 // The short label shown beside a chunk in the listing ("format", "INFO tags", ...).
 QString note(const IFFChunk& chunk);
 
-// The chunk interpreters, called by read() after the walk.
-void readWAV(FileMetadata& meta, const ChunkWalk& walk);
-void readAIFF(FileMetadata& meta, const ChunkWalk& walk);
+// Reads the tag of one ID3 chunk into the record, from its body or from the file.
+using ID3ChunkRead = std::function<void(FileMetadata& meta, const IFFChunk& chunk)>;
+
+// The chunk interpreters, called by read() after the walk; `id3` takes each ID3 chunk.
+void readWAV(FileMetadata& meta, const ChunkWalk& walk, const ID3ChunkRead& id3);
+void readAIFF(FileMetadata& meta, const ChunkWalk& walk, const ID3ChunkRead& id3);
 
 // An IEEE 754 80-bit extended number stored big-endian (the AIFF sample rate); 0 for fewer
 // than 10 bytes.

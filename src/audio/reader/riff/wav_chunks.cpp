@@ -69,7 +69,7 @@ void readAcid(FileMetadata& meta, const QByteArray& body) {
 
 namespace RIFFReader {
 
-void readWAV(FileMetadata& meta, const ChunkWalk& walk) {
+void readWAV(FileMetadata& meta, const ChunkWalk& walk, const ID3ChunkRead& id3) {
     const QList<IFFChunk>& list = walk.list;
     const bool plainRIFF = walk.form == QLatin1String("RIFF");
     meta.tech.format = plainRIFF ? QStringLiteral("WAV") : walk.form + QStringLiteral(" WAV");
@@ -85,6 +85,10 @@ void readWAV(FileMetadata& meta, const ChunkWalk& walk) {
 
     int infoIndex = 0;
     for (const IFFChunk& chunk : list) {
+        if (isID3ChunkID(chunk.id)) {
+            id3(meta, chunk);
+            continue;
+        }
         if (!chunk.payload) continue;
         const QByteArray& body = *chunk.payload;
         const QString& id = chunk.id;
@@ -94,8 +98,6 @@ void readWAV(FileMetadata& meta, const ChunkWalk& walk) {
             if (body.startsWith("INFO")) RIFFChunks::readInfoList(meta, body, infoIndex);
         } else if (id == QLatin1String("bext")) {
             RIFFChunks::readBext(meta, body);
-        } else if (isID3ChunkID(id)) {
-            RIFFChunks::readID3(meta, body);
         } else if (id == QLatin1String("iXML")) {
             RIFFChunks::readIXML(meta, body);
         } else if (id == QLatin1String("acid")) {

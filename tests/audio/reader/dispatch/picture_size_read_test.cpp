@@ -55,7 +55,7 @@ struct Case {
     const char* fileName;
     QByteArray bytes;
     int pictures;     // how many the whole read finds
-    bool leftUnread;  // whether the size-and-kind read passes over an image (and so blocks writing)
+    bool leftUnread;  // whether the size-and-kind read leaves bytes unread (and so blocks writing)
 };
 
 QList<Case> cases() {
@@ -103,14 +103,33 @@ QList<Case> cases() {
         {"FLAC damaged: the file ends inside the picture", "q.flac",
          flacFile({FLACBuilder::picture(3, "image/jpeg", "", big)}).left(100 * 1024), 0, false},
         {"WAV with a picture in its ID3 chunk", "r.wav",
-         IFFBuilder::wav({IFFBuilder::fmtChunk(), IFFBuilder::dataChunk(),
-                          IFFBuilder::chunk("id3 ", makeTag(3, frame23("APIC", apic("image/jpeg", 3, "w", big))))}),
-         1, false},
+         IFFBuilder::wav(
+             {IFFBuilder::fmtChunk(), IFFBuilder::dataChunk(),
+              IFFBuilder::chunk("id3 ", makeTag(3, frame23("APIC", apic("image/jpeg", 3, "w", big)) + title))}),
+         1, true},
         {"AIFF with a picture in its ID3 chunk", "s.aiff",
          IFFBuilder::aiff(
              {IFFBuilder::chunk("COMM", IFFBuilder::commBody(2, 100, 16, 44100), true), IFFBuilder::ssndChunk(),
               IFFBuilder::chunk("ID3 ", makeTag(4, frame24("APIC", apic("image/png", 3, "a", big))), true)}),
+         1, true},
+        {"WAV with a small ID3 chunk (loaded with the rest)", "t.wav",
+         IFFBuilder::wav(
+             {IFFBuilder::fmtChunk(),
+              IFFBuilder::chunk("id3 ", makeTag(3, frame23("APIC", apic("image/gif", 5, "s", "GIF")) + title)),
+              IFFBuilder::dataChunk()}),
          1, false},
+        {"WAV with a large ID3 chunk and no picture", "u.wav",
+         IFFBuilder::wav({IFFBuilder::fmtChunk(), IFFBuilder::dataChunk(),
+                          IFFBuilder::chunk("id3 ", makeTag(3, frame23("USLT", QByteArray(1, '\0') + "eng" + '\0' +
+                                                                                   image(100 * 1024, 'l')) +
+                                                                   title))}),
+         0, true},
+        {"WAV damaged: its ID3 chunk ends inside the picture", "v.wav",
+         IFFBuilder::wav(
+             {IFFBuilder::fmtChunk(), IFFBuilder::dataChunk(),
+              IFFBuilder::chunk("id3 ",
+                                makeTag(3, frame23("APIC", apic("image/jpeg", 3, "", big)) + title).left(150 * 1024))}),
+         0, true},
     };
     return out;
 }
