@@ -8,6 +8,7 @@
 #include "store/prefs.h"
 #include "store/store_error.h"
 #include "store_fixture.h"
+#include "support/broken_catalogue.h"
 
 namespace {
 
@@ -340,19 +341,7 @@ TEST_F(StoreTest, RestoringOrErasingOverDamagedTablesReplacesTheWholeCatalogue) 
             store->save(songNamed("Not backed up"));
         }
         const QString database = folder + "/Cadenzo.sqlite";
-        int64_t leaf = 0;
-        {
-            SQLiteDB db(database);
-            leaf = db.scalarInt("SELECT max(pageno) FROM dbstat WHERE name = 'songs' AND pagetype = 'leaf';");
-        }
-        ASSERT_GT(leaf, 1);
-        {
-            QFile file(database);
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(file.seek((leaf - 1) * 4096));
-            ASSERT_EQ(file.write(QByteArray(4096, char(0xA5))), 4096);  // one page of the songs table
-        }
-
+        ASSERT_TRUE(testsupport::breakTable(database, "songs"));
         auto store = open();
         ASSERT_TRUE(store->openingFailure()) << c.name << ": the damaged table is not read";
         c.mend(*store, backup);
