@@ -51,10 +51,9 @@ bool leftBytesUnread(const FileMetadata& meta) {
     if (const auto* blocks = std::get_if<FLACBlockWalk>(&meta.layout))
         for (const FLACBlock& block : blocks->blocks)
             if (block.unreadBytes > 0) return true;
-    // An ID3 chunk whose body was not loaded: its tag was read from the file.
     if (const auto* walk = std::get_if<ChunkWalk>(&meta.layout))
         for (const IFFChunk& chunk : walk->list)
-            if (isID3ChunkID(chunk.id) && !chunk.payload && chunk.size <= IFFChunk::maxPayload) return true;
+            if (RIFFReader::leftUnloaded(chunk)) return true;
     return false;
 }
 

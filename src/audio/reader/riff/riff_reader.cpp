@@ -32,6 +32,10 @@ void setAudioRange(FileMetadata& meta, const QList<IFFChunk>& list, const IFFDia
 
 namespace RIFFReader {
 
+bool leftUnloaded(const IFFChunk& chunk) {
+    return isID3ChunkID(chunk.id) && !chunk.payload && chunk.size <= IFFChunk::maxPayload;
+}
+
 std::optional<QString> writeBlock(WalkEnd end) {
     switch (end) {
         case WalkEnd::badHeader:
@@ -52,7 +56,7 @@ void read(FileMetadata& meta, const FileSource& file, const IFFDialect& dialect,
     const ID3ChunkRead id3 = [&file](FileMetadata& m, const IFFChunk& chunk) {
         if (chunk.payload)
             RIFFChunks::readID3(m, *chunk.payload);
-        else if (chunk.size <= IFFChunk::maxPayload)  // left unloaded by a size-and-kind walk
+        else if (leftUnloaded(chunk))
             RIFFChunks::readID3LeavingImages(m, file, chunk);
     };
     if (dialect.bigEndian) {

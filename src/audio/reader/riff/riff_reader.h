@@ -29,6 +29,10 @@ ChunkWalk chunks(const FileSource& file, const IFFDialect& dialect, QStringList&
 void read(FileMetadata& meta, const FileSource& file, const IFFDialect& dialect,
           PictureRead pictures = PictureRead::withBytes);
 
+// Whether this is an ID3 chunk whose body a size-and-kind walk left unloaded (its tag is read
+// from the file instead).
+bool leftUnloaded(const IFFChunk& chunk);
+
 // Why a walk that ended this way makes the file unsafe to rewrite; absent when it does not.
 std::optional<QString> writeBlock(WalkEnd end);
 
