@@ -35,13 +35,17 @@ QThreadPool& waitingPool() {
     return *shared;
 }
 
-// What the caller and the helpers share: the next range to hand out and how many
-// ranges have finished. Helpers hold it by shared_ptr, so a helper that starts after
-// the caller returned finds nothing to do and touches nothing freed.
+// What the caller and the helpers share: where the next range starts and how many items
+// are done. Helpers hold it by shared_ptr, so a helper that starts after the caller
+// returned finds nothing to do and touches nothing freed.
+//
+// Each range is a share of what is left (never less than minChunk): large ranges while
+// much is left keep the handing out rare, and small ones at the end let the threads finish
+// together even when the items cost unevenly (files of different sizes, say).
 struct RangeRun {
     size_t count = 0;
-    size_t chunk = 1;
-    size_t chunks = 0;
+    size_t minChunk = 1;
+    size_t shareOf = 1;  // each range takes 1/shareOf of the items left
     std::function<void(size_t, size_t)> body;
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
@@ -50,13 +54,24 @@ struct RangeRun {
     size_t finished = 0;
     std::exception_ptr error;
 
-    void work() {
+    bool claim(size_t& begin, size_t& end) {
+        size_t at = next.load(std::memory_order_relaxed);
         for (;;) {
-            const size_t c = next.fetch_add(1, std::memory_order_relaxed);
-            if (c >= chunks) return;
+            if (at >= count) return false;
+            const size_t to = std::min(count, at + std::max(minChunk, (count - at) / shareOf));
+            if (next.compare_exchange_weak(at, to, std::memory_order_relaxed)) {
+                begin = at;
+                end = to;
+                return true;
+            }
+        }
+    }
+
+    void work() {
+        for (size_t begin = 0, end = 0; claim(begin, end);) {
             if (!failed.load(std::memory_order_relaxed)) {
                 try {
-                    body(c * chunk, std::min(count, (c + 1) * chunk));
+                    body(begin, end);
                 } catch (...) {
                     std::lock_guard lock(mutex);
                     if (!error) error = std::current_exception();
@@ -64,7 +79,8 @@ struct RangeRun {
                 }
             }
             std::lock_guard lock(mutex);
-            if (++finished == chunks) allDone.notify_all();
+            finished += end - begin;
+            if (finished == count) allDone.notify_all();
         }
     }
 };
@@ -77,23 +93,20 @@ void forRanges(size_t count, const std::function<void(size_t, size_t)>& body, Op
     if (count == 0) return;
     const int threads = std::max(1, options.maxThreads > 0 ? std::min(options.maxThreads, poolSize() + 1) : poolSize());
     const size_t minChunk = std::max<size_t>(1, options.minChunk);
-    // About four ranges per thread evens out uneven items without much handing out.
-    size_t chunk = std::max(minChunk, count / (size_t(threads) * 4));
-    const size_t chunks = (count + chunk - 1) / chunk;
-    if (threads == 1 || chunks == 1) {
+    if (threads == 1 || count <= minChunk) {
         body(0, count);
         return;
     }
     auto run = std::make_shared<RangeRun>();
     run->count = count;
-    run->chunk = chunk;
-    run->chunks = chunks;
+    run->minChunk = minChunk;
+    run->shareOf = size_t(threads) * 2;
     run->body = body;
-    const size_t helpers = std::min<size_t>(size_t(threads) - 1, chunks - 1);
+    const size_t helpers = std::min<size_t>(size_t(threads) - 1, (count + minChunk - 1) / minChunk - 1);
     for (size_t i = 0; i < helpers; ++i) pool().start([run] { run->work(); });
     run->work();
     std::unique_lock lock(run->mutex);
-    run->allDone.wait(lock, [&] { return run->finished == run->chunks; });
+    run->allDone.wait(lock, [&] { return run->finished == run->count; });
     if (run->error) std::rethrow_exception(run->error);
 }
 

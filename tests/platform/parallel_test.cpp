@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <numeric>
 #include <stdexcept>
 #include <thread>
@@ -14,6 +15,29 @@ TEST(Parallel, ForEachVisitsEveryIndexOnce) {
         std::vector<std::atomic<int>> hits(count);
         Parallel::forEach(count, [&](size_t i) { hits[i]++; });
         for (size_t i = 0; i < count; ++i) EXPECT_EQ(hits[i].load(), 1) << "count " << count << " index " << i;
+    }
+}
+
+TEST(Parallel, RangesCoverEveryIndexOnceAndOnlyTheLastIsBelowTheSmallest) {
+    struct Case {
+        size_t count, minChunk;
+        int maxThreads;
+    };
+    for (const Case c : {Case{1000, 1, 0}, Case{1000, 7, 3}, Case{5, 8, 0}, Case{100000, 4096, 0}, Case{33, 2, 2}}) {
+        std::vector<std::atomic<int>> hits(c.count);
+        std::mutex mutex;
+        std::vector<std::pair<size_t, size_t>> ranges;
+        Parallel::forRanges(
+            c.count,
+            [&](size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i) hits[i]++;
+                std::lock_guard lock(mutex);
+                ranges.emplace_back(begin, end);
+            },
+            {.maxThreads = c.maxThreads, .minChunk = c.minChunk});
+        for (size_t i = 0; i < c.count; ++i) ASSERT_EQ(hits[i].load(), 1) << "count " << c.count << " index " << i;
+        for (const auto& [begin, end] : ranges)
+            if (end != c.count) EXPECT_GE(end - begin, c.minChunk) << "count " << c.count << " range at " << begin;
     }
 }
 
