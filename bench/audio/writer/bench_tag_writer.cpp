@@ -1,11 +1,12 @@
 // Tag writes against the least any whole-file rewrite costs, `cp` of the same bytes made
-// durable (`sync`), and for context against mutagen and TagLib changing the title in place
+// durable (`sync`), plain and over an earlier copy (freeing its blocks as a rewrite frees the
+// replaced file's), and for context against mutagen and TagLib changing the title in place
 // without any flush, all on the same files and alternated round by round in one run:
 // - real sizes: 2,000 MP3s of 4 to 8 MB, each with a 230 KB cover, as one batch (each write
-//   verified and backed up, durable at the end) against `cp -r` + `sync`, mutagen in eight
-//   processes and TagLib on eight threads; 100 three-minute FLACs with the same picture,
-//   the same way; a 200 MB WAV as fresh processes (our write_title program, mutagen, a TagLib
-//   program, `cp` + `sync`), start and exit included;
+//   verified and backed up, durable at the end) against `cp -r` + `sync` (plain and over an
+//   earlier copy), mutagen in eight processes and TagLib on eight threads; 100 three-minute
+//   FLACs with the same picture, the same way; a 200 MB WAV as fresh processes (our
+//   write_title program, mutagen, a TagLib program, `cp` + `sync`), start and exit included;
 // - small files (labelled so): 2,000 MP3s of about 20 KB, as before.
 // After the rounds: the medians, the rates and the ratios to the copy, the load average, and
 // where a single write's time goes step by step (read, build, assemble, verify, back up,
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +153,21 @@ Contender copyOfFolder(const QString& folder) {
             [copy] { removeCopy(copy); }, true};
 }
 
+// Like a batch, which frees the replaced files' blocks, a copy over an earlier copy frees that
+// one's: on a disk that discards freed blocks, that costs time a plain copy never spends. The
+// earlier copy is made once, when the disk holds it beside the plain copy's.
+std::optional<Contender> copyOverEarlierCopy(const QString& folder, qint64 bytes) {
+    const QString earlier = folder + QStringLiteral(".earlier");
+    if (QStorageInfo(folder).bytesAvailable() < bytes * 5 / 2) {
+        std::printf("Not enough free disk for a second copy of %s: no copy over an earlier copy measured.\n",
+                    qPrintable(folder));
+        return std::nullopt;
+    }
+    if (!copyFolderAndSync(folder, earlier)) return std::nullopt;
+    return Contender{"cp -r + sync over an earlier copy",
+                     [folder, earlier](int) { return copyFolderOverAndSync(folder, earlier); }, {}, true};
+}
+
 Contender mutagenOn(const QStringList& files, int processes, const std::string& name) {
     return {name,
             [files, processes](int round) { return mutagenTitles(files, roundTitle("Mutagen", round), processes); }};
@@ -163,6 +181,7 @@ Contender taglibOn(const QStringList& files, int threads, const std::string& nam
 Set folderSet(std::string name, std::string description, const QString& folder, const QStringList& files, bool small) {
     Set set{std::move(name), std::move(description), files, realsize::totalBytes(files), {}};
     set.contenders.push_back(copyOfFolder(folder));
+    if (auto overEarlier = copyOverEarlierCopy(folder, set.bytes)) set.contenders.push_back(std::move(*overEarlier));
     set.contenders.push_back(
         {"Cadenzo, one batch", [files](int round) { return cadenzoBatch(files, round); }, afterBatch});
     if (small)

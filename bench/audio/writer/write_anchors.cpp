@@ -41,6 +41,10 @@ bool copyFolderAndSync(const QString& folder, const QString& copy) {
     return runProgram({"cp", "-r", native(folder), native(copy)}) && runProgram({"sync"});
 }
 
+bool copyFolderOverAndSync(const QString& folder, const QString& earlier) {
+    return runProgram({"cp", "-rT", native(folder), native(earlier)}) && runProgram({"sync"});
+}
+
 bool copyFileAndSync(const QString& file, const QString& copy) {
     return runProgram({"cp", native(file), native(copy)}) && runProgram({"sync", native(copy)});
 }

@@ -15,6 +15,10 @@ std::string native(const QString& path);
 
 // `cp -r` of `folder` to `copy` (which must not exist), then `sync`.
 bool copyFolderAndSync(const QString& folder, const QString& copy);
+// `cp -rT` of `folder` over `earlier`, an earlier copy of it: every file copied over its
+// earlier copy (which frees that one's blocks, as a rewrite frees the replaced file's), then
+// `sync`.
+bool copyFolderOverAndSync(const QString& folder, const QString& earlier);
 // `cp` of `file` to `copy`, then `sync` of the copy: both as processes.
 bool copyFileAndSync(const QString& file, const QString& copy);
 // Removes a copy made above and lets the file system settle (`sync`), outside any timing.
