@@ -201,13 +201,16 @@ size_t writeAll(const std::vector<TagWriteRequest>& requests, const QString& rea
             if (preparing->size() == 0) preparing.reset();  // its first file is being committed
         }
         if (!preparing && !committing) break;
-        const size_t preparations = preparing ? preparing->size() : 0;
-        const size_t commits = committing ? 1 : 0;
-        Parallel::forEach(commits + preparations, [&](size_t task) {
-            if (task < commits)
-                commitRewrites(committing->staged, checkpoints);
-            else
-                preparing->prepare(task - commits, requests, reason, batchID, backups, checkpoints, stop);
+        // The commit waits for the disk on a thread of its own, so that no preparation is
+        // handed to that thread and queues behind the wait.
+        Parallel::forEach(2, [&](size_t task) {
+            if (task == 0) {
+                if (committing) commitRewrites(committing->staged, checkpoints);
+            } else if (preparing) {
+                Parallel::forEach(preparing->size(), [&](size_t i) {
+                    preparing->prepare(i, requests, reason, batchID, backups, checkpoints, stop);
+                });
+            }
         });
         if (committing) reported += committing->report(requests, done);
         // Asked to stop (on seeing those outcomes, say): the group prepared meanwhile is dropped.

@@ -13,10 +13,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <clocale>
+#include <condition_variable>
 #include <cstring>
 #include <stop_token>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,6 +32,7 @@
 #include "audio/writer/tag_writer.h"
 #include "audio/writer/writer_fixtures.h"
 #include "audio/writer/writer_test_files.h"
+#include "platform/parallel.h"
 #include "platform/sha256.h"
 #include "support/temp_env.h"
 
@@ -343,6 +348,58 @@ TEST(TagWriteBatch, LargeAndSmallFilesTogether) {
     }
     EXPECT_EQ(store.batch("B2").size(), 4);
     EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
+}
+
+// A batch commits one group of files (flushing them, waiting for the disk) while it prepares
+// the next: no preparation may wait on the committing thread. Each commit here is held until
+// every file of the group prepared alongside it is verified; a preparation queued behind the
+// commit would hold it for good.
+TEST(TagWriteBatch, TheNextGroupIsPreparedWhileACommitWaits) {
+    if (Parallel::poolSize() < 2) GTEST_SKIP() << "a commit and a preparation at once need two threads";
+    const QString folder = testsupport::makeTempDir(QStringLiteral("batchgroups"));
+    const Fixture one = makeMp3(folder, "song-0.mp3", {});
+    if (!one.skipReason.isEmpty()) GTEST_SKIP() << one.skipReason.toStdString();
+    // Groups of 4, 8, 16, 32, 64 and 128 files: the later ones are large enough that a
+    // commit handed a share of the preparations would hold several.
+    std::vector<size_t> groupEnds;
+    for (size_t size = 4, end = 0; size <= 128; size *= 2) groupEnds.push_back(end += size);
+    std::vector<TagWriteRequest> requests;
+    for (size_t i = 0; i < groupEnds.back(); ++i) {
+        const QString path = folder + QStringLiteral("/song-%1.mp3").arg(i);
+        if (i > 0) {
+            ASSERT_TRUE(QFile::copy(one.path, path));
+        }
+        TagEdit edit;
+        edit.set[TagKey::title] = QStringLiteral("Title %1").arg(i);
+        requests.push_back({path, edit});
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t verified = 0;
+    size_t commits = 0;
+    bool heldForGood = false;
+    WriteCheckpoints checkpoints;
+    checkpoints.reached = [&](WriteStage stage, const QString&) {
+        std::unique_lock lock(mutex);
+        if (stage == WriteStage::Verify) {
+            ++verified;
+            changed.notify_all();
+        } else if (stage == WriteStage::Flush) {
+            const size_t preparedAlongside = groupEnds[std::min(++commits, groupEnds.size() - 1)];
+            if (!heldForGood &&
+                !changed.wait_for(lock, std::chrono::seconds(60), [&] { return verified >= preparedAlongside; }))
+                heldForGood = true;
+        }
+    };
+    TagBackupStore store(folder + "/backups");
+    size_t failed = 0;
+    TagWriter::writeAll(
+        requests, "Batch", QStringLiteral("B3"), store,
+        [&](size_t, TagWriteOutcome&& outcome) { failed += outcome.error ? 1 : 0; }, {}, &checkpoints);
+    EXPECT_FALSE(heldForGood) << "a commit waited a minute for a preparation behind it";
+    EXPECT_EQ(commits, groupEnds.size());
+    EXPECT_EQ(failed, 0u);
+    EXPECT_EQ(TagReader::read(requests.back().url).value(TagKey::title), QStringLiteral("Title 251"));
 }
 
 // Several writes as one batch: each outcome in request order, a failure kept to its own write,
