@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QtCore/qtestsupport_core.h>
+#include <atomic>
+#include <memory>
 #include <numeric>
 #include <stop_token>
 
@@ -433,6 +437,42 @@ TEST_F(BatchRun, AsAJobWithStepsOnTheMainThread) {
         }
     }
     for (const Song& song : songs) EXPECT_EQ(stored(song.id).artist, "Someone");
+}
+
+// The program ending while a batch writes its files: the runner stops the job and waits for
+// the writes under way, in whatever group they are. Every file is left whole, either as it
+// was or with the batch's tags, and no new file is left beside it.
+TEST_F(BatchRun, TheRunnerGoingWhileFilesAreWrittenLeavesEveryFileWhole) {
+    const auto songs = songsWithFiles(40);
+    if (songs.empty()) GTEST_SKIP() << "sox or lame is missing";
+    std::map<QString, QString> originals = keepOriginals(paths);
+    const auto rows = BatchEngine::plan(songs, BatchPresets::seeds().front(), *store);
+    std::atomic<size_t> handedOver{0};
+    auto batch = BatchApply::start(*store, *backups, *log, rows, "Cut short by the end",
+                                   [&](size_t, size_t, const QString&) { ++handedOver; });
+    auto runner = std::make_unique<JobRunner>();
+    bool applied = false;
+    runner->run(
+        {"Applying"},
+        [batch](const JobContext& work) {
+            batch->writeFiles(work, [&work](std::function<void()> step) { work.post(std::move(step)); });
+        },
+        [&] { applied = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver > 0; }, 60000));
+    runner.reset();
+    EXPECT_FALSE(applied);
+
+    size_t written = 0;
+    for (const QString& path : paths) {
+        if (sameBytes(path, originals.at(path))) continue;
+        ++written;
+        const FileMetadata meta = TagReader::read(path);
+        EXPECT_EQ(meta.value(TagKey::artist), "DJ Testwave") << path.toStdString();
+        EXPECT_TRUE(meta.canWrite()) << path.toStdString();
+    }
+    EXPECT_GE(written, 1u);
+    const QStringList besides = QDir(media).entryList(QDir::Files);
+    EXPECT_EQ(besides.size(), int(paths.size())) << besides.join(", ").toStdString();
 }
 
 }  // namespace
