@@ -180,7 +180,9 @@ TEST_F(SheetTest, KeyboardAndCloseFollowThePageAndTheRun) {
 TEST_F(SheetTest, ReturnTwiceAfterOpeningWritesNothing) {
     const Song song = addSong("One");
     for (const bool userPreset : {false, true}) {
-        if (userPreset) ASSERT_TRUE(BatchPresets::save({artistPreset("Written by Return")}));
+        if (userPreset) {
+            ASSERT_TRUE(BatchPresets::save({artistPreset("Written by Return")}));
+        }
         BatchEditSheet& s = open({song.id});
         press(Qt::Key_Return);
         settle();
