@@ -19,6 +19,7 @@ const char* sqlType(ColType type) {
 ColType columnType(FieldKind kind) {
     switch (kind) {
         case FieldKind::text:
+        case FieldKind::id:  // ids are stored as their text
             return ColType::text;
         case FieldKind::number:
         case FieldKind::date:

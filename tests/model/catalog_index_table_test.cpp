@@ -49,7 +49,9 @@ TEST(IndexTable, AgreesWithAMapThroughChangesAndCopies) {
             copy = table;
             copied = expected;
         }
-        if (step % 997 == 0) ASSERT_TRUE(agrees(table, expected, keys)) << "step " << step;
+        if (step % 997 == 0) {
+            ASSERT_TRUE(agrees(table, expected, keys)) << "step " << step;
+        }
     }
     EXPECT_TRUE(agrees(table, expected, keys));
     EXPECT_TRUE(agrees(*copy, copied, keys));

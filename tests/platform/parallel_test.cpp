@@ -36,8 +36,11 @@ TEST(Parallel, RangesCoverEveryIndexOnceAndOnlyTheLastIsBelowTheSmallest) {
             },
             {.maxThreads = c.maxThreads, .minChunk = c.minChunk});
         for (size_t i = 0; i < c.count; ++i) ASSERT_EQ(hits[i].load(), 1) << "count " << c.count << " index " << i;
-        for (const auto& [begin, end] : ranges)
-            if (end != c.count) EXPECT_GE(end - begin, c.minChunk) << "count " << c.count << " range at " << begin;
+        for (const auto& [begin, end] : ranges) {
+            if (end != c.count) {
+                EXPECT_GE(end - begin, c.minChunk) << "count " << c.count << " range at " << begin;
+            }
+        }
     }
 }
 

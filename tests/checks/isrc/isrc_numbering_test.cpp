@@ -130,6 +130,8 @@ TEST(IsrcNumbering, PrefixMessages) {
         EXPECT_EQ(numbering.prefixProblem(), c.problem) << c.typed.left(20).toStdString();
         const auto first = numbering.next(2026);
         EXPECT_EQ(first.code.has_value(), c.problem.isEmpty());
-        if (first.code) EXPECT_TRUE(CodeCheck::isrc(*first.code).isValid()) << first.code->toStdString();
+        if (first.code) {
+            EXPECT_TRUE(CodeCheck::isrc(*first.code).isValid()) << first.code->toStdString();
+        }
     }
 }

@@ -181,7 +181,9 @@ TEST_F(ControlsTest, AnEmptyStateShortOfRoomLeavesPartsOutAndCutsNoText) {
             whole = whole || label->text() == message;
             sawElided = sawElided || label->text().endsWith(QChar(0x2026));
         }
-        if (icon->isVisible()) EXPECT_TRUE(whole) << height;  // the icon goes before the message shortens
+        if (icon->isVisible()) {
+            EXPECT_TRUE(whole) << height;  // the icon goes before the message shortens
+        }
         sawIconAndWholeMessage = sawIconAndWholeMessage || (icon->isVisible() && whole);
         sawTitleAlone = sawTitleAlone || labels == 1;
     }
