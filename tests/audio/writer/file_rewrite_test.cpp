@@ -19,8 +19,8 @@
 #include <clocale>
 #include <condition_variable>
 #include <cstring>
-#include <stop_token>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
