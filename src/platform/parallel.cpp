@@ -10,6 +10,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace Parallel {
 
 namespace {
@@ -22,6 +26,30 @@ QThreadPool& pool() {
         return p;
     }();
     return *shared;
+}
+
+// Hands `work` to a pool's thread. Qt's pool passes it over under locks ThreadSanitizer
+// cannot see, so a build with that sanitizer tells it of the hand-over; otherwise every
+// hand-over would be reported as a race and hide the races of our own.
+void startOn(QThreadPool& on, std::function<void()> work) {
+#if defined(__SANITIZE_THREAD__)
+    class HandedOver : public QRunnable {
+    public:
+        explicit HandedOver(std::function<void()> work) : work_(std::move(work)) {}
+        void run() override {
+            __tsan_acquire(this);
+            work_();
+        }
+
+    private:
+        std::function<void()> work_;
+    };
+    auto* runnable = new HandedOver(std::move(work));
+    __tsan_release(runnable);
+    on.start(runnable);
+#else
+    on.start(std::move(work));
+#endif
 }
 
 // The threads of detachWaiting(): a few, since their work waits on the disk, not the processor.
@@ -103,7 +131,7 @@ void forRanges(size_t count, const std::function<void(size_t, size_t)>& body, Op
     run->shareOf = size_t(threads) * 2;
     run->body = body;
     const size_t helpers = std::min<size_t>(size_t(threads) - 1, (count + minChunk - 1) / minChunk - 1);
-    for (size_t i = 0; i < helpers; ++i) pool().start([run] { run->work(); });
+    for (size_t i = 0; i < helpers; ++i) startOn(pool(), [run] { run->work(); });
     run->work();
     std::unique_lock lock(run->mutex);
     run->allDone.wait(lock, [&] { return run->finished == run->count; });
@@ -179,7 +207,7 @@ void ordered(size_t count, int maxInFlight, const std::function<void(size_t)>& p
     auto submitUpTo = [&](size_t limit) {
         for (; submitted < std::min(limit, count); ++submitted) {
             const size_t i = submitted;
-            pool().start([run, i] { run->take(i); });
+            startOn(pool(), [run, i] { run->take(i); });
         }
     };
     // Waits until nothing submitted is still being produced (helpers may still start
@@ -215,9 +243,9 @@ void ordered(size_t count, int maxInFlight, const std::function<void(size_t)>& p
     settle(nullptr);
 }
 
-void detach(std::function<void()> work) { pool().start(std::move(work)); }
+void detach(std::function<void()> work) { startOn(pool(), std::move(work)); }
 
-void detachWaiting(std::function<void()> work) { waitingPool().start(std::move(work)); }
+void detachWaiting(std::function<void()> work) { startOn(waitingPool(), std::move(work)); }
 
 struct TaskGroup::State {
     std::stop_source stop;
@@ -236,7 +264,7 @@ void TaskGroup::detach(std::function<void(std::stop_token)> work) {
         std::lock_guard lock(state_->mutex);
         ++state_->pending;
     }
-    pool().start([state = state_, work = std::move(work)] {
+    startOn(pool(), [state = state_, work = std::move(work)] {
         work(state->stop.get_token());
         std::lock_guard lock(state->mutex);
         if (--state->pending == 0) state->idle.notify_all();

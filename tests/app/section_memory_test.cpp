@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(SectionMemoryTest, ThreeToursOfTheSectionsLeaveTheHeapWhereTheFirstLeftIt) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's allocator keeps freed memory on purpose";
 #else
     tour();

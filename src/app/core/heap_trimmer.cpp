@@ -50,7 +50,7 @@ bool HeapTrimmer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool HeapTrimmer::trimNow() {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     malloc_trim(0);
     return true;
 #else

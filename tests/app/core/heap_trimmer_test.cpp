@@ -80,7 +80,7 @@ struct Holder : QObject {
 };
 
 TEST(HeapTrimmer, TheTrimGivesBackFreedPagesBelowMemoryStillInUse) {
-#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
     GTEST_SKIP() << "the sanitizer's allocator has no trim";
 #else
     constexpr size_t block = 64 * 1024, count = 1024;  // 64 MiB in blocks below the mmap threshold
