@@ -21,7 +21,10 @@ const QDateTime kProcessStart = QDateTime::currentDateTimeUtc();
 bool changedBefore(const QFileInfo& entry, const QDateTime& olderThan) { return entry.lastModified() < olderThan; }
 
 void removeSaveLeftovers(const QString& folder, const QDateTime& olderThan) {
-    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort))
+    // Matched by name first: a folder of many tag backups is not looked at file by file.
+    const QStringList named{QStringLiteral("*.cadenzo-save-*")};
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(named, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort))
         if (SafeSaveFile::isTemporaryName(entry.fileName()) && !entry.isSymLink() && changedBefore(entry, olderThan))
             QFile::remove(entry.filePath());
 }
