@@ -10,6 +10,7 @@
 #include "exchange/import_writer.h"
 #include "exchange/iso_date.h"
 #include "exchange/json_segments.h"
+#include "model/number_bounds.h"
 #include "model/record_json.h"
 #include "platform/parallel.h"
 #include "platform/work_stopped.h"
@@ -216,8 +217,23 @@ QString describe(RecordCodingError::Kind kind, const QString& path) {
         case Kind::dataCorrupted:
         case Kind::invalidValue:
             return QStringLiteral("The catalog file can't be imported: the value of %1 can't be read.").arg(member);
+        case Kind::outOfRange:
+            return QStringLiteral("The catalog file can't be imported: the number at %1 is out of range.").arg(member);
     }
     return {};
+}
+
+// The message of a record's member that failed, naming it by its path ("songs[2].bpm"); a
+// number out of range also says what the field takes.
+template <Record R>
+QString describeMember(const RecordCodingError& error, size_t index) {
+    const QString path = QStringLiteral("%1[%2].%3").arg(QLatin1String(ListInfo<R>::key)).arg(index).arg(error.field());
+    QString text = describe(error.kind(), path);
+    if (error.kind() != RecordCodingError::Kind::outOfRange) return text;
+    const std::optional<NumberBounds::Range> range = NumberBounds::ofField(R::table, error.field().toStdString());
+    if (!range) return text;
+    text.chop(1);  // the full stop
+    return text + QStringLiteral(" (%1 to %2).").arg(qint64(range->min)).arg(qint64(range->max));
 }
 
 // The catalogue's records of one type by id, with the members they would have in a document.
@@ -253,6 +269,11 @@ R completeRecord(ordered_json& object, const StoredRecords<R>& records, const st
     const auto& fields = R::fields();
     static const size_t idField = fieldPositions<R>().at("id");
     membersByField<R>(object, own);
+    // A number the document holds must mean something for its field; one a stored record
+    // holds is the catalogue's own and stays as it is.
+    for (const NumberBounds::BoundedField& bounded : NumberBounds::fieldsOf<R>())
+        if (own[bounded.position])
+            RecordJson::requireInRange(*own[bounded.position], bounded.range, fields[bounded.position].name);
     const ordered_json* id = own[idField];
     const bool hasId = id && !id->is_null();
     std::optional<ordered_json> storedRecord;
@@ -297,22 +318,21 @@ std::vector<R> readList(ordered_json& document, const RecordList<R>& stored, con
 
     std::vector<std::optional<R>> decoded(list.size());
     std::vector<QString> errors(list.size());
-    Parallel::forRanges(
-        list.size(),
-        [&](size_t begin, size_t end) {
-            std::vector<ordered_json*> own;
-            std::vector<ordered_json*> storedMembers;
-            for (size_t i = begin; i < end && !work.stopped(); ++i) {
-                try {
-                    decoded[i] = completeRecord<R>(list[i], records, defaultMembers, own, storedMembers);
-                } catch (const RecordCodingError& error) {
-                    errors[i] = describe(error.kind(),
-                                         QStringLiteral("%1[%2].%3").arg(QLatin1String(key)).arg(i).arg(error.field()));
-                }
-            }
-            work.report(done += end - begin, total);
-        },
-        {.minChunk = kProgressStep});
+    Parallel::forRanges(list.size(),
+                        [&](size_t begin, size_t end) {
+                            std::vector<ordered_json*> own;
+                            std::vector<ordered_json*> storedMembers;
+                            for (size_t i = begin; i < end && !work.stopped(); ++i) {
+                                try {
+                                    decoded[i] =
+                                        completeRecord<R>(list[i], records, defaultMembers, own, storedMembers);
+                                } catch (const RecordCodingError& error) {
+                                    errors[i] = describeMember<R>(error, i);
+                                }
+                            }
+                            work.report(done += end - begin, total);
+                        },
+                        {.minChunk = kProgressStep});
     WorkStopped::check(work);
 
     std::vector<R> out;

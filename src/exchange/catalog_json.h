@@ -48,9 +48,10 @@ struct CatalogPlan {
 };
 
 // Throws AppError (data) for text that is not JSON (with its line and column), a top level
-// that is not an object, and a header member or record field that is missing, null, of the
-// wrong type or an unreadable date (naming the member, as "songs[2].bpm"); WorkStopped when
-// asked to stop. Reads the catalogue, changes nothing; any thread.
+// that is not an object, a header member or record field that is missing, null, of the wrong
+// type or an unreadable date, and a number no field of its kind can mean (NumberBounds: a
+// tempo of 1e300, an amount beyond a trillion), naming the member, as "songs[2].bpm";
+// WorkStopped when asked to stop. Reads the catalogue, changes nothing; any thread.
 // The document's bytes are let go once parsed (pass them moved), so that a large document is
 // not held as its bytes, its parsed tree and its records at once.
 CatalogPlan planCatalogJSON(QByteArray data, const CatalogReader& catalog, const Work& work = {});

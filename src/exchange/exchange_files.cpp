@@ -25,19 +25,33 @@ bool isBidiControl(char16_t c) {
     return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
 }
 
-// The encoding that bytes holding NUL likely are, from where their zeros stand: UTF-16 text
-// of mostly Latin letters has a zero in every other byte, UTF-32 in three of four.
+// Whether every whole four-byte unit of the bytes (counted from the start of the file) is a
+// code point in UTF-32 of that byte order, and not every one is 0: its top byte 0 and the next
+// at most 0x10. Text of any script passes; UTF-16 and UTF-8 text all but never do.
+bool looksUtf32(QByteArrayView bytes, qint64 offset, bool bigEndian) {
+    const qsizetype first = qsizetype((4 - offset % 4) % 4);
+    bool text = false;
+    qsizetype i = first;
+    for (; i + 4 <= bytes.size(); i += 4) {
+        const uchar top = uchar(bytes[bigEndian ? i : i + 3]);
+        const uchar plane = uchar(bytes[bigEndian ? i + 1 : i + 2]);
+        if (top != 0 || plane > 0x10) return false;
+        text = text || bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 0 || bytes[i + 3] != 0;
+    }
+    return text;
+}
+
+// The encoding that bytes holding NUL likely are: UTF-32 when each four-byte unit is a code
+// point, UTF-16 when the zeros stand in every other byte (text of mostly Latin letters).
 QString likelyEncoding(QByteArrayView bytes, qint64 offset) {
-    qint64 zeros[4] = {0, 0, 0, 0};
+    if (looksUtf32(bytes, offset, false) || looksUtf32(bytes, offset, true))
+        return QStringLiteral("it looks like UTF-32");
+    qint64 zeros[2] = {0, 0};
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == 0) ++zeros[(offset + i) % 4];
-    const qint64 quarter = bytes.size() / 4;
-    const auto most = [&](qint64 n) { return n * 10 >= quarter * 7; };
-    const int mostlyZero = int(most(zeros[0])) + int(most(zeros[1])) + int(most(zeros[2])) + int(most(zeros[3]));
-    if (quarter > 0 && mostlyZero == 3) return QStringLiteral("it looks like UTF-32");
-    const qint64 even = zeros[0] + zeros[2];
-    const qint64 odd = zeros[1] + zeros[3];
-    if (quarter > 0 && (most(even / 2) != most(odd / 2))) return QStringLiteral("it looks like UTF-16");
+        if (bytes[i] == 0) ++zeros[(offset + i) % 2];
+    const qint64 half = bytes.size() / 2;
+    const auto most = [&](qint64 n) { return n * 10 >= half * 7; };
+    if (half > 0 && most(zeros[0]) != most(zeros[1])) return QStringLiteral("it looks like UTF-16");
     return QStringLiteral("it holds NUL bytes");
 }
 
@@ -79,6 +93,10 @@ void checkText(QByteArrayView bytes, qint64 offset, const QString& path) {
         failFile(QStringLiteral("%1 is not UTF-8 text%2. Save it as CSV UTF-8 and import it again.")
                      .arg(quotedName(path), why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     };
+    // Byte-order marks: UTF-32's little-endian one begins as UTF-16's does.
+    if (offset == 0 &&
+        (bytes.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)) || bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4))))
+        notText(QStringLiteral("it looks like UTF-32"));
     if (offset == 0 && (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")))
         notText(QStringLiteral("it looks like UTF-16"));
     if (bytes.contains('\0')) notText(likelyEncoding(bytes, offset));
@@ -102,7 +120,9 @@ std::optional<qsizetype> cutCharacter(QByteArrayView bytes) {
 }  // namespace
 
 TextFile::TextFile(const QString& path, qsizetype blockBytes)
-    : file_(std::make_unique<QFile>(path)), path_(path), blockBytes_(std::max<qsizetype>(blockBytes, 4)) {
+    // At least eight bytes: a first block cut before a character (up to three bytes) still holds
+    // a byte-order mark whole.
+    : file_(std::make_unique<QFile>(path)), path_(path), blockBytes_(std::max<qsizetype>(blockBytes, 8)) {
     if (!file_->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         failFile(QStringLiteral("Couldn't read %1: %2.").arg(quotedName(path), file_->errorString()));
     size_ = file_->size();

@@ -1,11 +1,15 @@
 #include "exchange/royalty_import.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <algorithm>
 
 #include "exchange/csv.h"
 #include "exchange/import_writer.h"
 #include "exchange/royalty_matcher.h"
 #include "model/fmt.h"
+#include "model/money.h"
+#include "model/number_bounds.h"
 #include "model/number_text.h"
 #include "model/text.h"
 #include "model/vocab.h"
@@ -60,6 +64,35 @@ std::int64_t unitsByDigits(const QString& cell) {
     return NumberText::integer(digits).value_or(0);
 }
 
+// The groups of a result's cells, each text once, in the order they first appear.
+class CellGroups {
+public:
+    explicit CellGroups(QList<CellLines>& groups) : groups_(groups) {}
+
+    void add(const QString& text, int line) {
+        auto it = at_.constFind(text);
+        if (it == at_.cend()) {
+            it = at_.insert(text, groups_.size());
+            groups_.append(CellLines{text, {}});
+        }
+        groups_[*it].lines.append(line);
+    }
+
+private:
+    QList<CellLines>& groups_;
+    QHash<QString, qsizetype> at_;
+};
+
+// A cell's text in quotation marks, cut to 30 characters: a cell can hold a paragraph.
+QString quotedCell(const QString& text) {
+    constexpr qsizetype kMostCharacters = 30;
+    const QStringList characters = Text::graphemes(text);
+    const QString shown = characters.size() > kMostCharacters
+                              ? characters.mid(0, kMostCharacters - 1).join(QString()) + QStringLiteral("…")
+                              : text;
+    return QStringLiteral("“%1”").arg(shown);
+}
+
 Date monthBefore(const Date& end) {
     const QDateTime local = end.toQDateTime();
     if (!local.isValid()) return end;
@@ -77,25 +110,46 @@ QString RoyaltyResult::lineList(const QList<int>& lines) {
 }
 
 QString RoyaltyResult::text() const {
-    const auto lines = [](int count, const QList<int>& numbers) {
-        return Fmt::count(count, QStringLiteral("line"), QStringLiteral("lines")) + QStringLiteral(" (") +
+    const auto lines = [](const QList<int>& numbers) {
+        return Fmt::count(numbers.size(), QStringLiteral("line"), QStringLiteral("lines")) + QStringLiteral(" (") +
                lineList(numbers) + u')';
+    };
+    // "source “Sync licence” not recognised on 1 line (4), “Performance” on 2 lines (6, 9)":
+    // the first few cells by name, the rest counted together.
+    const auto cells = [&](const QString& what, const QList<CellLines>& groups) {
+        constexpr qsizetype kNamed = 3;
+        QStringList parts;
+        for (qsizetype i = 0; i < groups.size() && i < kNamed; ++i)
+            parts.append(quotedCell(groups[i].text) +
+                         (i == 0 ? QStringLiteral(" not recognised on ") : QStringLiteral(" on ")) +
+                         lines(groups[i].lines));
+        if (groups.size() > kNamed) {
+            QList<int> rest;
+            for (qsizetype i = kNamed; i < groups.size(); ++i) rest += groups[i].lines;
+            std::sort(rest.begin(), rest.end());
+            parts.append(QStringLiteral("and %1 on %2")
+                             .arg(Fmt::count(groups.size() - kNamed, QStringLiteral("other"), QStringLiteral("others")),
+                                  lines(rest)));
+        }
+        return what + u' ' + parts.join(QStringLiteral(", "));
     };
     QString out = QStringLiteral("Imported ") +
                   Fmt::count(imported, QStringLiteral("statement line"), QStringLiteral("statement lines")) +
                   QStringLiteral(" — ") + QString::number(matched) + QStringLiteral(" matched to songs");
-    // Lines whose amount could not be read were left out, lines whose units were no count took
-    // their digits, and lines of a source no one knows were filed under "Other": say so.
+    // Lines whose amount could not be read, or was no amount a statement holds, and lines of a
+    // currency that is no code were left out; lines whose units were no count took their
+    // digits, and lines of a source no one knows were filed under "Other": say so.
     if (skipped > 0)
         out += QStringLiteral("; %1 skipped (%2)")
                    .arg(Fmt::count(skipped, QStringLiteral("unreadable line"), QStringLiteral("unreadable lines")),
                         lineList(skippedLines));
+    if (!tooLargeLines.isEmpty()) out += QStringLiteral("; amount too large on %1, skipped").arg(lines(tooLargeLines));
+    if (!unknownCurrencies.isEmpty())
+        out += QStringLiteral("; %1, skipped").arg(cells(QStringLiteral("currency"), unknownCurrencies));
     if (unclearUnits > 0)
-        out +=
-            QStringLiteral("; units unclear on %1, read from their digits").arg(lines(unclearUnits, unclearUnitLines));
-    if (unknownSources > 0)
-        out += QStringLiteral("; source not recognised on %1, filed under Other")
-                   .arg(lines(unknownSources, unknownSourceLines));
+        out += QStringLiteral("; units unclear on %1, read from their digits").arg(lines(unclearUnitLines));
+    if (!unknownSources.isEmpty())
+        out += QStringLiteral("; %1, filed under Other").arg(cells(QStringLiteral("source"), unknownSources));
     return out;
 }
 
@@ -108,6 +162,8 @@ RoyaltyPlan planRoyalties(CSVSheet sheet, const CatalogReader& catalog, const Ro
     RoyaltyPlan plan;
     plan.bundle.label = QStringLiteral("royalties");
     RoyaltyResult& result = plan.result;
+    CellGroups unknownCurrencies(result.unknownCurrencies);
+    CellGroups unknownSources(result.unknownSources);
 
     for (size_t r = 0;; ++r) {
         if (r % 1024 == 0) {
@@ -123,6 +179,18 @@ RoyaltyPlan planRoyalties(CSVSheet sheet, const CatalogReader& catalog, const Ro
             result.skippedLines.append(row.line());
             continue;
         }
+        if (!NumberBounds::money.contains(*amount)) {
+            result.tooLargeLines.append(row.line());
+            continue;
+        }
+        // The reporting currency stands for an empty cell; a cell the sheet filled must be a
+        // code, or the money would be filed under a currency no total ever counts.
+        const QString currencyCell = row.get(a.currency);
+        const QString currency = currencyCell.isEmpty() ? options.currency : currencyCell.toUpper();
+        if (!currencyCell.isEmpty() && !Money::isCode(currency)) {
+            unknownCurrencies.add(currencyCell, row.line());
+            continue;
+        }
         const QString unitsCell = row.get(a.units);
         std::optional<std::int64_t> units =
             unitsCell.isEmpty() ? std::optional<std::int64_t>(0) : NumberText::count(unitsCell);
@@ -136,17 +204,14 @@ RoyaltyPlan planRoyalties(CSVSheet sheet, const CatalogReader& catalog, const Ro
         entry.amount = *amount;
         entry.units = *units;
         matcher.add(row.get(a.isrc), row.get(a.title));
-        const std::optional<QString> source = sourceOf(row.get(a.source));
+        const QString sourceCell = row.get(a.source);
+        const std::optional<QString> source = sourceOf(sourceCell);
         entry.source = source.value_or(QStringLiteral("Other"));
-        if (!source) {
-            ++result.unknownSources;
-            result.unknownSourceLines.append(row.line());
-        }
+        if (!source) unknownSources.add(sourceCell, row.line());
         entry.payer = row.get(a.payer);
         entry.periodEnd = Fmt::parseDate(row.get(a.periodEnd)).value_or(options.now);
         entry.periodStart = Fmt::parseDate(row.get(a.periodStart)).value_or(monthBefore(entry.periodEnd));
-        const QString currency = row.get(a.currency);
-        entry.currency = currency.isEmpty() ? options.currency : currency.toUpper();
+        entry.currency = currency;
         entry.territory = row.get(a.territory);
         entry.statementRef = row.get(a.statementRef);
         entry.notes = row.get(a.notes);

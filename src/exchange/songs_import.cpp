@@ -7,6 +7,7 @@
 #include "model/code_check.h"
 #include "model/fmt.h"
 #include "model/music_key.h"
+#include "model/number_bounds.h"
 #include "model/number_text.h"
 #include "model/text.h"
 #include "model/vocab.h"
@@ -153,9 +154,15 @@ void applyFields(Song& song, CSVRow& row) {
             }
         }
     }
-    if (const auto bpm = NumberText::decimal(row.get(a.bpm)); bpm && *bpm > 0) song.bpm = *bpm;
+    // A number no tempo or length can be (1e300, a length below 0) is as unreadable as "fast":
+    // the tempo stays, the length becomes 0.
+    if (const auto bpm = NumberText::decimal(row.get(a.bpm)); bpm && *bpm > 0 && NumberBounds::tempo.contains(*bpm))
+        song.bpm = *bpm;
     if (const auto key = MusicKey::normalize(row.get(a.key))) song.musicalKey = *key;
-    if (const QString duration = row.get(a.duration); !duration.isEmpty()) song.duration = Fmt::parseDuration(duration);
+    if (const QString duration = row.get(a.duration); !duration.isEmpty()) {
+        const double seconds = Fmt::parseDuration(duration);
+        song.duration = NumberBounds::duration.contains(seconds) ? seconds : 0;
+    }
     if (const auto energy = NumberText::integer(row.get(a.energy)); energy && *energy >= 1 && *energy <= 10)
         song.energy = *energy;
     if (const auto rating = NumberText::integer(row.get(a.rating)); rating && *rating >= 0 && *rating <= 5)
@@ -252,7 +259,9 @@ QList<Credit> parseWriters(const QString& text) {
 
         double split = 0;
         if (const QRegularExpressionMatch match = share.match(piece); match.hasMatch()) {
-            split = NumberText::decimal(match.captured(1)).value_or(0);
+            // A share of 300 digits is as unreadable as none.
+            const std::optional<double> written = NumberText::decimal(match.captured(1));
+            if (written && NumberBounds::share.contains(*written)) split = *written;
             piece.remove(match.capturedStart(), match.capturedLength());
         }
 

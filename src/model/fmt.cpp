@@ -173,6 +173,8 @@ QString currencySymbol(const QString& code) {
 }
 
 QString money(double amount, const QString& code) {
+    // A sum that overflowed (or a value that is no number) is no amount to show.
+    if (!std::isfinite(amount)) return missing();
     const QLocale locale;
     QString symbol;
     if (locale.currencySymbol(QLocale::CurrencyIsoCode) == code) {
@@ -201,6 +203,7 @@ QString money(double amount, const QString& code) {
 }
 
 QString compactMoney(double amount, const QString& code) {
+    if (!std::isfinite(amount)) return missing();
     const double magnitude = std::fabs(amount);
     if (magnitude >= 1'000'000) return currencySymbol(code) + fixed(amount / 1'000'000, 1) + u'M';
     if (magnitude >= 10'000) return currencySymbol(code) + fixed(amount / 1000, 1) + u'K';
@@ -233,7 +236,7 @@ QString bpm(double value) {
 }
 
 QString percent(double value) {
-    if (std::isinf(value)) return missing();
+    if (!std::isfinite(value)) return missing();
     if (value == std::trunc(value)) return wholeNumber(value) + u'%';
     return fixed(value, 2) + u'%';
 }

@@ -31,8 +31,10 @@ std::optional<Date> parseDate(const QString& text);
 
 // The amount led by the currency's symbol in any locale, its digits with the locale's marks:
 // two decimals below 1000, none from 1000 on ("$999.50", "$1,235", "€12,50", "CHF 3.00").
+// "—" for an amount that is not finite (a sum that overflowed): never "inf" or "nan".
 QString money(double amount, const QString& code);
-// Money shortened with K from 10,000 and M from 1,000,000.
+// Money shortened with K from 10,000 and M from 1,000,000; "—" as money() for an amount that
+// is not finite.
 QString compactMoney(double amount, const QString& code);
 // "$", "€", "£", "¥" for the six known codes (case-sensitive), else the code and a space.
 QString currencySymbol(const QString& code);
@@ -45,7 +47,7 @@ QString count(std::int64_t n, const QString& singular, const QString& plural);
 QString number(std::int64_t value);
 // Tempo: whole numbers without decimals, others with one; "—" when not set.
 QString bpm(double value);
-// Percentage: whole numbers without decimals, others with two.
+// Percentage: whole numbers without decimals, others with two; "—" when not finite.
 QString percent(double value);
 
 }  // namespace Fmt

@@ -12,4 +12,13 @@ namespace Money {
 
 inline bool inCurrency(const CompactText& code, const QString& currency) { return Text::equal(code, currency); }
 
+// Whether the text is written as a currency code is (ISO 4217): three capital letters A to Z.
+// "USD" is one; "usd", "US", "USDX", "$" and "90" are not.
+inline bool isCode(QStringView text) {
+    if (text.size() != 3) return false;
+    for (const QChar c : text)
+        if (c < u'A' || c > u'Z') return false;
+    return true;
+}
+
 }  // namespace Money

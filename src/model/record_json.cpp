@@ -20,6 +20,8 @@ QString describe(RecordCodingError::Kind kind, const QString& field) {
             return QStringLiteral("The value of %1 does not fit the field.").arg(quoted);
         case Kind::invalidValue:
             return QStringLiteral("The value of %1 is not a finite number.").arg(quoted);
+        case Kind::outOfRange:
+            return QStringLiteral("The value of %1 is out of range.").arg(quoted);
     }
     return {};
 }
@@ -88,3 +90,12 @@ QStringList readTextList(const nlohmann::ordered_json& v, const char* field) {
 }
 
 }  // namespace RecordJson::detail
+
+namespace RecordJson {
+
+void requireInRange(const nlohmann::ordered_json& value, const NumberBounds::Range& range, const char* field) {
+    if (value.is_number() && !range.contains(value.get<double>()))
+        detail::fail(RecordCodingError::Kind::outOfRange, field);
+}
+
+}  // namespace RecordJson

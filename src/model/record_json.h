@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "model/number_bounds.h"
 #include "model/record.h"
 #include "platform/error.h"
 
@@ -17,7 +18,7 @@
 // a sentence for the user (the error's text).
 class RecordCodingError : public AppError {
 public:
-    enum class Kind { keyNotFound, valueNotFound, typeMismatch, dataCorrupted, invalidValue };
+    enum class Kind { keyNotFound, valueNotFound, typeMismatch, dataCorrupted, invalidValue, outOfRange };
 
     RecordCodingError(Kind kind, QString field, const QString& message);
 
@@ -55,6 +56,10 @@ QString readText(const nlohmann::ordered_json& v, const char* field);
 std::string_view readUtf8(const nlohmann::ordered_json& v, const char* field);
 QStringList readTextList(const nlohmann::ordered_json& v, const char* field);
 }  // namespace detail
+
+// Throws RecordCodingError (outOfRange) naming the field when the value is a number outside
+// what the field can mean (NumberBounds); a value of another type is left to decode().
+void requireInRange(const nlohmann::ordered_json& value, const NumberBounds::Range& range, const char* field);
 
 // The JSON object of a record. Throws RecordCodingError (invalidValue) for a
 // non-finite number or date, naming the field.

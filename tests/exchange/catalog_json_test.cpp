@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <tuple>
 
 #include "exchange/iso_date.h"
 #include "exchange/list_catalog.h"
@@ -262,6 +264,91 @@ TEST(CatalogJSONImport, ANumberOutOfRangeIsNamedByItsMember) {
                       "The catalog file can't be imported: the number at “" + member + "” is out of range.");
         }
     }
+}
+
+// Every number of a record is held to what its field can mean: a tempo of 1e300 or an amount
+// of 1e308 refuses the document, naming the member and the range; the limits themselves and
+// ordinary values pass. Integer fields still refuse fractions as unreadable.
+TEST(CatalogJSONImport, NumbersBeyondWhatTheirFieldMeansAreRefused) {
+    const struct {
+        const char* list;
+        const char* field;
+        ordered_json value;
+        const char* range;  // nullptr: imported
+    } cases[] = {
+        {"songs", "bpm", 1e300, "0 to 1000"},
+        {"songs", "bpm", -5, "0 to 1000"},
+        {"songs", "bpm", 1000, nullptr},
+        {"songs", "bpm", 92.5, nullptr},
+        {"songs", "duration", 1e300, "0 to 10000000"},
+        {"songs", "duration", -1, "0 to 10000000"},
+        {"songs", "duration", 215.25, nullptr},
+        {"songs", "energy", 11, "0 to 10"},
+        {"songs", "energy", 0, nullptr},
+        {"songs", "rating", 6, "0 to 5"},
+        {"songs", "rating", -1, "0 to 5"},
+        {"songs", "rating", std::numeric_limits<std::uint64_t>::max(), "0 to 5"},
+        {"songs", "rating", 5, nullptr},
+        {"songs", "lufs", -1e300, "-1000 to 1000"},
+        {"songs", "truePeak", 1e4, "-1000 to 1000"},
+        {"songs", "lufs", -14.2, nullptr},
+        {"songs", "samplePeak", -99, nullptr},
+        {"credits", "split", 1e300, "-1000000 to 1000000"},
+        {"credits", "split", 33.33, nullptr},
+        {"samples", "fee", 1e13, "-1000000000000 to 1000000000000"},
+        {"samples", "royaltyShare", -2e6, "-1000000 to 1000000"},
+        {"syncDeals", "fee", 1e308, "-1000000000000 to 1000000000000"},
+        {"syncDeals", "fee", 1e12, nullptr},
+        {"royalties", "amount", 1e308, "-1000000000000 to 1000000000000"},
+        {"royalties", "amount", -1e308, "-1000000000000 to 1000000000000"},
+        {"royalties", "amount", 1000000000000.5, "-1000000000000 to 1000000000000"},
+        {"royalties", "amount", 999999999999.99, nullptr},
+        {"royalties", "units", -9'000'000'000'000'000'000LL, nullptr},
+    };
+    for (const auto& c : cases) {
+        ordered_json doc = header();
+        ordered_json bad = ordered_json::object();
+        bad[c.field] = c.value;
+        doc[c.list] = ordered_json::array({ordered_json::object(), bad});
+        const std::string name = std::string(c.list) + "." + c.field + " " + c.value.dump();
+        try {
+            const Importer::CatalogPlan plan = Importer::planCatalogJSON(document(doc), ListCatalog());
+            EXPECT_FALSE(c.range) << name << ": imported";
+        } catch (const AppError& error) {
+            ASSERT_TRUE(c.range) << name << ": " << error.text().toStdString();
+            EXPECT_EQ(error.text(),
+                      QStringLiteral("The catalog file can't be imported: the number at “%1[1].%2” is out "
+                                     "of range (%3).")
+                          .arg(QLatin1String(c.list), QLatin1String(c.field), QLatin1String(c.range)));
+        }
+    }
+    // A fraction within the range where a whole number belongs is unreadable.
+    for (const auto& [list, field, value] : {std::tuple{"songs", "energy", 2.5}, std::tuple{"songs", "rating", 4.5},
+                                             std::tuple{"royalties", "units", 12.5}}) {
+        ordered_json doc = header();
+        doc[list] = ordered_json::array({{{field, value}}});
+        try {
+            Importer::planCatalogJSON(document(doc), ListCatalog());
+            ADD_FAILURE() << field << ": imported";
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.text(), QStringLiteral("The catalog file can't be imported: the value of “%1[0].%2” can't "
+                                                   "be read.")
+                                        .arg(QLatin1String(list), QLatin1String(field)));
+        }
+    }
+}
+
+// What a stored record already holds is the catalogue's own: a document that leaves the member
+// out replaces the record without being refused for it.
+TEST(CatalogJSONImport, AStoredNumberTheDocumentLeavesOutIsKept) {
+    ListCatalog catalog = sampleCatalog();
+    catalog.songList[0].bpm = 1e300;
+    ordered_json doc = header();
+    doc["songs"] = ordered_json::array({{{"id", "SONG-1"}, {"title", "Retitled"}}});
+    const Importer::CatalogPlan plan = Importer::planCatalogJSON(document(doc), catalog);
+    ASSERT_EQ(plan.bundle.songs.size(), 1u);
+    EXPECT_EQ(plan.bundle.songs[0].title, "Retitled");
+    EXPECT_EQ(plan.bundle.songs[0].bpm, 1e300);
 }
 
 TEST_F(CatalogJSONStore, ExportThenImportGivesTheSameCatalogue) {

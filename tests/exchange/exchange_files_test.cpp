@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QStringEncoder>
 
 #include "platform/error.h"
 #include "support/temp_env.h"
@@ -77,6 +78,60 @@ TEST(ExchangeFiles, ReadsUTF8AndRefusesOtherText) {
               "“nul.csv” is not UTF-8 text: it holds NUL bytes. Save it as CSV UTF-8 and import it again.");
     EXPECT_THROW(ExchangeFiles::read(folder + "/missing.csv"), AppError);
     EXPECT_THROW(ExchangeFiles::write(folder + "/no/such/folder/x.csv", "x"), AppError);
+}
+
+// Text in another encoding is named as what it likely is, with or without a byte-order mark,
+// in either byte order, in any script, read whole or a few bytes at a time.
+TEST(ExchangeFiles, NamesTheEncodingOfTextThatIsNotUTF8) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("encodings"));
+    const QString latin = QStringLiteral("Title,Artist\nNight Drive,Ardenholt\n");
+    const QString other = QStringLiteral("Название,Исполнитель\n夜のドライブ,Ж\n🎵,x\n");
+    using E = QStringConverter::Encoding;
+    const struct {
+        const char* name;
+        E encoding;
+        bool bom;
+        QString text;
+        const char* says;
+    } cases[] = {
+        {"UTF-16 LE", E::Utf16LE, false, latin, "it looks like UTF-16"},
+        {"UTF-16 BE", E::Utf16BE, false, latin, "it looks like UTF-16"},
+        {"UTF-16 LE with BOM", E::Utf16LE, true, latin, "it looks like UTF-16"},
+        {"UTF-16 BE with BOM", E::Utf16BE, true, latin, "it looks like UTF-16"},
+        {"UTF-32 LE", E::Utf32LE, false, latin, "it looks like UTF-32"},
+        {"UTF-32 BE", E::Utf32BE, false, latin, "it looks like UTF-32"},
+        {"UTF-32 LE with BOM", E::Utf32LE, true, latin, "it looks like UTF-32"},
+        {"UTF-32 BE with BOM", E::Utf32BE, true, latin, "it looks like UTF-32"},
+        {"UTF-32 LE, other scripts", E::Utf32LE, false, other, "it looks like UTF-32"},
+        {"UTF-32 BE, other scripts", E::Utf32BE, false, other, "it looks like UTF-32"},
+        {"UTF-32 LE with BOM, other scripts", E::Utf32LE, true, other, "it looks like UTF-32"},
+        {"UTF-32 BE with BOM, other scripts", E::Utf32BE, true, other, "it looks like UTF-32"},
+    };
+    for (const auto& c : cases) {
+        QStringEncoder encoder(c.encoding, c.bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        const QByteArray bytes = encoder.encode(c.text);
+        const QString path = folder + QStringLiteral("/sheet.csv");
+        ExchangeFiles::write(path, bytes);
+        const QString expected =
+            QStringLiteral("“sheet.csv” is not UTF-8 text: %1. Save it as CSV UTF-8 and import it again.")
+                .arg(QString::fromUtf8(c.says));
+        try {
+            ExchangeFiles::readText(path);
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.text(), expected) << c.name;
+        }
+        for (const qsizetype block : {8, 9, 1 << 20}) {
+            try {
+                ExchangeFiles::TextFile file(path, block);
+                while (!file.readBlock().isEmpty()) {
+                }
+                ADD_FAILURE() << c.name << " in blocks of " << block << ": read";
+            } catch (const AppError& error) {
+                EXPECT_EQ(error.text(), expected) << c.name << " in blocks of " << block;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(RoyaltyImport, AmountsInOtherNotations) {
         std::optional<double> amount;  // none: unreadable, the line is skipped
     } cases[] = {
         {"1.5E+03", 1500},       {"1E3", 1000},
-        {"1e308", 1e308},        {"€1.234,56", 1234.56},
+        {"1e-3", 0.001},         {"€1.234,56", 1234.56},
         {"1 234,56", 1234.56},   {"12.50-", -12.5},
         {"(12.00)", -12},        {"USD 12.50", 12.5},
         {"1e400", std::nullopt}, {"=SUM(B2:B3)", std::nullopt},
@@ -168,9 +168,15 @@ TEST_F(RoyaltyImport, SourcesPeriodsAndCurrencies) {
     ASSERT_EQ(result.bundle.royalties.size(), 6u);
     const QStringList sources = {"Streaming", "PRO Performance", "Other", "YouTube Content ID", "Other", "Streaming"};
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(result.bundle.royalties[i].source, sources[qsizetype(i)]) << i;
-    // Filed under "Other", but named: neither "Sync licence" nor "Performance" is a source.
-    EXPECT_EQ(result.result.unknownSourceLines, QList<int>({4, 6}));
-    EXPECT_TRUE(result.result.text().endsWith("; source not recognised on 2 lines (4, 6), filed under Other"))
+    // Filed under "Other", but named as the sheet wrote them: neither "Sync licence" nor
+    // "Performance" is a source.
+    ASSERT_EQ(result.result.unknownSources.size(), 2);
+    EXPECT_EQ(result.result.unknownSources[0].text, "Sync licence");
+    EXPECT_EQ(result.result.unknownSources[0].lines, QList<int>({4}));
+    EXPECT_EQ(result.result.unknownSources[1].text, "Performance");
+    EXPECT_EQ(result.result.unknownSources[1].lines, QList<int>({6}));
+    EXPECT_TRUE(result.result.text().endsWith(
+        "; source “Sync licence” not recognised on 1 line (4), “Performance” on 1 line (6), filed under Other"))
         << result.result.text().toStdString();
     const RoyaltyEntry& first = result.bundle.royalties[0];
     EXPECT_EQ(first.periodEnd, localDay(2025, 3, 1));
@@ -185,6 +191,93 @@ TEST_F(RoyaltyImport, SourcesPeriodsAndCurrencies) {
     EXPECT_EQ(second.currency, "GBP");
     EXPECT_FALSE(second.dateReceived);
     EXPECT_EQ(result.bundle.royalties[2].periodEnd, kOptions.now);
+}
+
+// An amount no statement holds (beyond a trillion either way) is refused like an unreadable
+// one: its line is skipped and named, never stored, so no total can overflow to infinity.
+TEST_F(RoyaltyImport, AmountsBeyondWhatAStatementHoldsAreSkippedAndNamed) {
+    enum Outcome { stored, tooLarge, unreadable };
+    const struct {
+        const char* cell;
+        Outcome outcome;
+        double amount = 0;
+    } cases[] = {
+        {"1e308", tooLarge},
+        {"-1e308", tooLarge},
+        {"1000000000001", tooLarge},
+        {"1,000,000,000,000.01", tooLarge},
+        {"(2e12)", tooLarge},
+        {"1e400", unreadable},
+        {"inf", unreadable},
+        {"-inf", unreadable},
+        {"nan", unreadable},
+        {"1e12", stored, 1e12},
+        {"-1,000,000,000,000.00", stored, -1e12},
+        {"999999999999.99", stored, 999999999999.99},
+        {"1,234.50", stored, 1234.5},
+    };
+    QString statement = QStringLiteral("Title;Amount\n");
+    for (const auto& c : cases) statement += QStringLiteral("T;") + QString::fromUtf8(c.cell) + u'\n';
+    const auto result = plan(statement);
+
+    std::vector<double> amounts;
+    QList<int> tooLargeLines;
+    QList<int> unreadableLines;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const int line = int(i) + 2;
+        if (cases[i].outcome == stored) amounts.push_back(cases[i].amount);
+        if (cases[i].outcome == tooLarge) tooLargeLines.append(line);
+        if (cases[i].outcome == unreadable) unreadableLines.append(line);
+    }
+    ASSERT_EQ(result.bundle.royalties.size(), amounts.size());
+    for (size_t i = 0; i < amounts.size(); ++i)
+        EXPECT_DOUBLE_EQ(result.bundle.royalties[i].amount, amounts[i]) << cases[i].cell;
+    EXPECT_EQ(result.result.tooLargeLines, tooLargeLines);
+    EXPECT_EQ(result.result.skippedLines, unreadableLines);
+    EXPECT_EQ(result.result.text(),
+              "Imported 4 statement lines — 0 matched to songs; 4 unreadable lines skipped (7, 8, 9, 10); amount too "
+              "large on 5 lines (2, 3, 4, 5, 6), skipped");
+}
+
+// A currency cell must be a three-letter code (in any case, stored in capitals); a line whose
+// currency is a number or a fragment ("2", "90", "US") is skipped and its cell named, not filed
+// under a currency no total counts. An empty cell takes the reporting currency.
+TEST_F(RoyaltyImport, CurrenciesThatAreNoCodeAreSkippedAndNamed) {
+    const struct {
+        const char* cell;
+        const char* stored;  // nullptr: the line is skipped
+    } cases[] = {
+        {"2", nullptr}, {"90", nullptr}, {"US", nullptr}, {"USDX", nullptr}, {"$", nullptr}, {"U2D", nullptr},
+        {"€", nullptr}, {"usd", "USD"},  {"Eur", "EUR"},  {"JPY", "JPY"},    {"", "GBP"},    {"90", nullptr},
+    };
+    QString statement = QStringLiteral("Amount,Currency\n");
+    for (const auto& c : cases) statement += QStringLiteral("1,") + QString::fromUtf8(c.cell) + u'\n';
+    const auto result = plan(statement);
+
+    QStringList stored;
+    for (const auto& c : cases)
+        if (c.stored) stored.append(QString::fromUtf8(c.stored));
+    ASSERT_EQ(result.bundle.royalties.size(), size_t(stored.size()));
+    for (size_t i = 0; i < result.bundle.royalties.size(); ++i)
+        EXPECT_EQ(result.bundle.royalties[i].currency, stored[qsizetype(i)]) << i;
+    ASSERT_EQ(result.result.unknownCurrencies.size(), 7);
+    EXPECT_EQ(result.result.unknownCurrencies[1].text, "90");
+    EXPECT_EQ(result.result.unknownCurrencies[1].lines, QList<int>({3, 13}));
+    EXPECT_EQ(result.result.text(),
+              "Imported 4 statement lines — 0 matched to songs; currency “2” not recognised on 1 line (2), “90” on "
+              "2 lines (3, 13), “US” on 1 line (4), and 4 others on 4 lines (5, 6, 7, 8), skipped");
+}
+
+// Sources no one knows are named by the cell the sheet wrote, each once with all its lines; a
+// long cell is cut.
+TEST_F(RoyaltyImport, UnknownSourcesAreNamedAsWritten) {
+    const QString longCell = QStringLiteral("Broadcast royalties for Region Seven and beyond");
+    const auto result =
+        plan("Amount,Source\n1,Performance\n1,stream\n1,Performance\n1," + longCell + "\n1,performance\n");
+    EXPECT_EQ(result.result.text(),
+              "Imported 5 statement lines — 0 matched to songs; source “Performance” not recognised on 2 lines "
+              "(2, 4), “Broadcast royalties for Regio…” on 1 line (5), “performance” on 1 line (6), filed under "
+              "Other");
 }
 
 TEST_F(RoyaltyImport, ReadsTheLedgerBack) {

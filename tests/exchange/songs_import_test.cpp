@@ -118,6 +118,30 @@ TEST_F(SongsImport, EmptyAndUnreadableCellsKeepStoredValues) {
     EXPECT_EQ(Fmt::day(c.dateReleased), "2025-02-01");
 }
 
+// A number no tempo or length can be is as unreadable as "fast": a tempo beyond 1000 BPM
+// leaves the stored one, a length beyond about 115 days (or below 0) gives 0, as "abc" does.
+TEST_F(SongsImport, NumbersNoTempoOrLengthCanBeAreUnreadable) {
+    const struct {
+        const char* bpm;
+        const char* duration;
+        double storedBpm;
+        double storedDuration;
+    } cases[] = {
+        {"1e300", "1e300", 124, 0},     {"1000.5", "-5", 124, 0},
+        {"1e3", "2777:46:41", 1000, 0}, {"120.5", "2777:46:40", 120.5, 10'000'000},
+        {"0.5", "1e308:1e308", 0.5, 0}, {"", "3:45", 124, 225},
+    };
+    QString sheet = QStringLiteral("ID,Title,BPM,Duration\n");
+    for (const auto& c : cases)
+        sheet += QStringLiteral("A,Night Drive,%1,%2\n").arg(QString::fromUtf8(c.bpm), QString::fromUtf8(c.duration));
+    const auto result = plan(sheet, catalog);
+    ASSERT_EQ(result.bundle.songs.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(result.bundle.songs[i].bpm, cases[i].storedBpm) << cases[i].bpm;
+        EXPECT_EQ(result.bundle.songs[i].duration, cases[i].storedDuration) << cases[i].duration;
+    }
+}
+
 TEST_F(SongsImport, RowsOfOneSongAndRowsWithoutTitle) {
     const auto result = plan(
         "Title,ID,Duration,Writers\n"
@@ -163,6 +187,10 @@ TEST(SongsImportWriters, ParsesWriterCells) {
         {"Bob (Other, other)", {{"Bob", 0, "Other", ""}}},
         {"Cy ) odd ( 10%", {{"Cy ) odd (", 10, "None", ""}}},
         {" ; (BMI) 50%;  ", {}},
+        // A share no person writes is as unreadable as none.
+        {"Dee 2000000%; Eve 1000000%", {{"Dee", 0, "None", ""}, {"Eve", 1e6, "None", ""}}},
+        {"Fay 1000000000000000000000000000000000000000000000000000000000000000000000000000000000%",
+         {{"Fay", 0, "None", ""}}},
     };
     for (const auto& c : cases) {
         const QList<Credit> credits = Importer::parseWriters(QString::fromUtf8(c.cell));

@@ -95,6 +95,19 @@ TEST_F(FmtTest, MoneyAndCompactMoney) {
     EXPECT_EQ(Fmt::compactMoney(9999, "USD"), Fmt::money(9999, "USD"));
 }
 
+// A sum that overflowed (two lines of 1e308 once made the sidebar read "$infM") shows as no
+// amount, in every money form and currency.
+TEST_F(FmtTest, MoneyThatIsNotFiniteShowsNoFigure) {
+    for (const double amount : {inf, -inf, notANumber}) {
+        for (const char* code : {"USD", "EUR", "JPY", "CHF", ""}) {
+            EXPECT_EQ(Fmt::money(amount, code), "—") << amount << code;
+            EXPECT_EQ(Fmt::compactMoney(amount, code), "—") << amount << code;
+        }
+    }
+    EXPECT_EQ(Fmt::compactMoney(1e12, "USD"), "$1000000.0M");
+    EXPECT_EQ(Fmt::compactMoney(-1e12, "USD"), "$-1000000.0M");
+}
+
 TEST_F(FmtTest, MoneyDropsDecimalsFromAThousand) {
     // Digits only, so the check holds in any locale the machine runs.
     const auto decimals = [](const QString& text) {
@@ -215,7 +228,7 @@ TEST_F(FmtTest, TempoAndPercent) {
         {0, "—", "0%"},
         {-5, "—", "-5%"},
         {33.333, "33.3", "33.33%"},
-        {notANumber, "—", "nan%"},
+        {notANumber, "—", "—"},
         {inf, "—", "—"},
         {1e20, "100000000000000000000", "100000000000000000000%"},
     };

@@ -110,8 +110,10 @@ void earningsBySource(PDFBuilder& pdf, Figures& f, const QString& currency) {
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     QList<QStringList> rows;
     for (const auto& [source, amount] : f.bySource) {
-        const QString share =
-            f.lifetime > 0 ? QString::number(amount / f.lifetime * 100, 'f', 1) + u'%' : QStringLiteral("\u2014");
+        // A lifetime sum that overflowed gives no share (and no "nan%").
+        const double percent = amount / f.lifetime * 100;
+        const bool shown = f.lifetime > 0 && std::isfinite(f.lifetime) && std::isfinite(percent);
+        const QString share = shown ? QString::number(percent, 'f', 1) + u'%' : QStringLiteral("\u2014");
         rows.append({source, Fmt::money(amount, currency), share});
     }
     if (rows.isEmpty()) rows.append({QStringLiteral("No royalties recorded"), QString(), QString()});

@@ -3,22 +3,21 @@
 #include <QString>
 #include <optional>
 
+#include "model/number_bounds.h"
+
 // Reading and showing the numbers the inspector's text fields edit. Typed numbers use
 // the user's locale; a value that is not finite, or beyond what the field can mean, is
 // unreadable (nothing non-finite ever reaches a song or an integer conversion).
 namespace FieldValues {
 
-struct Range {
-    double min;
-    double max;
-};
+using Range = NumberBounds::Range;
 
 // Tempo in beats per minute (0 means none).
-inline constexpr Range bpmRange{0, 1000};
+inline constexpr Range bpmRange = NumberBounds::tempo;
 // A writer's share in percent: any sign and size a person might type, within reason.
-inline constexpr Range shareRange{-1'000'000, 1'000'000};
+inline constexpr Range shareRange = NumberBounds::share;
 // Song lengths up to about 115 days.
-inline constexpr double maxDuration = 10'000'000;
+inline constexpr double maxDuration = NumberBounds::duration.max;
 
 // The number typed, in the user's locale (surrounding blanks ignored); none when the
 // text is no number, not finite or outside the range.

@@ -42,7 +42,7 @@ void line(QPainter& p, const QRectF& rect, const QString& text, const QFont& fon
 }  // namespace RecordPaint
 
 // Money amounts as typed in the editors: any sign, within what a statement may hold.
-inline constexpr FieldValues::Range moneyRange{-1e12, 1e12};
+inline constexpr FieldValues::Range moneyRange = NumberBounds::money;
 
 // A date that is always set, under a caption: a date picker for the day; the stored
 // time of day is kept when another day is picked.
