@@ -16,6 +16,7 @@
 #include "support/app_fixture.h"
 #include "support/read_only.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/ui_state.h"
 
 namespace {
 
@@ -110,7 +111,15 @@ TEST_P(FallbackWindowTest, TheBarStaysWithTheReasonAndTryAgainOpensTheUsersCatal
     EXPECT_TRUE(bar->rect().contains(bar->tryAgainButton()->geometry()));
     const QLabel* text = bar->findChild<QLabel*>();
     ASSERT_TRUE(text);
-    EXPECT_GE(text->height(), text->heightForWidth(text->width()));  // every line of it
+    for (const double zoom : {1.0, 2.0}) {
+        app().ui().setZoom(zoom);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(bar->rect().contains(bar->tryAgainButton()->geometry())) << zoom;
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << zoom;  // every line of it
+        EXPECT_TRUE(bar->rect().contains(text->geometry())) << zoom;
+    }
+    app().ui().setZoom(1.0);
     // The error that said so at the start stays until it is closed, whole.
     QTest::qWait(300);
     ASSERT_TRUE(toasts().toast());
