@@ -125,10 +125,28 @@ CatalogStore& AppShell::store() {
     store_->setClock([services = services_.get()] { return services->now(); });
     draft_ = std::make_unique<InspectorDraft>(*store_, services_->timing().autosave);
     InspectorDraft::setShared(draft_.get());
+    connect(draft_.get(), &InspectorDraft::saveFailed, toasts_.get(), &ToastBoard::showError);
     // A selection made before the catalogue opened is shown now.
     draft_->show(selection_->primary());
     emit storeOpened();
     return *store_;
+}
+
+void AppShell::openOwnCatalog() {
+    CatalogStore& catalog = store();
+    if (!catalog.fallback()) return;
+    flushDraft();
+    try {
+        catalog.openOwnCatalog();
+    } catch (...) {
+        emit fallbackChanged();  // with the reason as it is now
+        throw;
+    }
+    // What belonged to the temporary catalogue goes with it.
+    draft_->dropUnsaved();
+    selection_->clear();
+    tagBackups_.reset();
+    emit fallbackChanged();
 }
 
 InspectorDraft& AppShell::draft() {

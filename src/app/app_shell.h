@@ -85,6 +85,12 @@ public:
     // fallback catalogue can be opened.
     CatalogStore& store() override;
     bool hasStore() const { return store_ != nullptr; }
+    // Opens the user's catalogue in place of the temporary one the store fell back to
+    // (CatalogStore::openOwnCatalog()): unsaved edits of the temporary catalogue are
+    // dropped, the selection is emptied, and the tag backups follow the catalogue's folder.
+    // Throws StoreError with the reason when it still cannot be opened. Only while no job
+    // runs: jobs work on the catalogue they started on.
+    void openOwnCatalog();
     InspectorDraft& draft() override;
     // Writes a waiting edit of the inspector now; nothing before the store exists.
     void flushDraft() override;
@@ -131,6 +137,8 @@ public:
 signals:
     // Once, when the catalogue has been opened (the fallback included).
     void storeOpened();
+    // After every attempt to open the user's catalogue in place of the temporary one.
+    void fallbackChanged();
 
 private:
     std::unique_ptr<Services> services_;

@@ -87,7 +87,8 @@ std::vector<Commands::Row> Commands::rows() {
         }
     };
     const auto quit = [this] {
-        window_.close();  // writes a waiting edit
+        // Closing writes a waiting edit, and may ask first: the user may keep the window.
+        if (!window_.close()) return;
         QCoreApplication::quit();
     };
     const QString file = QStringLiteral("&File"), import = QStringLiteral("&File/Import"),

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "app/actions.h"
 #include "app/app_shell.h"
@@ -12,8 +13,11 @@
 #include "app/commands.h"
 #include "app/core/app_state.h"
 #include "app/core/catalog_figures.h"
+#include "app/core/inspector_draft.h"
+#include "app/core/services.h"
 #include "app/core/song_selection.h"
 #include "app/detail_area.h"
+#include "app/fallback_bar.h"
 #include "app/main_toolbar.h"
 #include "app/sidebar.h"
 #include "model/fmt.h"
@@ -26,8 +30,14 @@ MainWindow::MainWindow(AppShell& app, QWidget* parent) : QMainWindow(parent), ap
     figures_ = new CatalogFigures(app_.store(), this);
 
     body_ = new QWidget(this);
-    auto* row = new QHBoxLayout(body_);
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    fallbackBar_ = new FallbackBar(app_, body_);
+    column->addWidget(fallbackBar_);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(row, 1);
     splitter_ = new QSplitter(Qt::Horizontal, body_);
     splitter_->setHandleWidth(1);
     splitter_->setChildrenCollapsible(false);
@@ -145,7 +155,40 @@ void MainWindow::openOnceReady() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     app_.flushDraft();
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::mayClose() {
+    Services& services = app_.services();
+    const InspectorDraft& draft = app_.draft();
+    if (draft.hasUnsaved()) {
+        QStringList titles;
+        for (const QString& title : draft.unsavedTitles()) titles << QStringLiteral("“") + title + QStringLiteral("”");
+        Alert alert;
+        alert.message = QStringLiteral("Close without your unsaved changes?");
+        alert.informative =
+            QStringLiteral("Your changes to %1 couldn't be saved. %2 If you close the window now, they are lost.")
+                .arg(titles.join(QStringLiteral(", ")), draft.latestUnsavedReason());
+        alert.acceptText = QStringLiteral("Close Without Saving");
+        alert.destructive = true;
+        if (!services.confirm(alert)) return false;
+    }
+    const CatalogStore& store = app_.store();
+    if (store.fallback() && store.changedSinceOpened()) {
+        Alert alert;
+        alert.message = QStringLiteral("Close the temporary catalog?");
+        alert.informative = QStringLiteral(
+            "Your catalog couldn't be opened, so what you changed went to a temporary catalog. It is not kept: if you "
+            "close the window now, those changes are lost.");
+        alert.acceptText = QStringLiteral("Close Anyway");
+        alert.destructive = true;
+        if (!services.confirm(alert)) return false;
+    }
+    return true;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -11,6 +11,7 @@ class BusyOverlay;
 class CatalogFigures;
 class Commands;
 class DetailArea;
+class FallbackBar;
 class MainToolbar;
 class QDialog;
 class QSplitter;
@@ -23,7 +24,8 @@ class Sidebar;
 // confirmation, showBatchEdit the sheet, busy the overlay.
 //
 // Its size starts at 1520 × 900 and never goes below 1280 × 680, at every zoom.
-// Closing it writes the inspector's waiting edit.
+// Closing it writes the inspector's waiting edit, and asks first when an edit could not
+// be saved or the temporary catalogue in use holds changes (neither is kept).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -41,6 +43,7 @@ public:
     Sidebar* sidebar() const { return sidebar_; }
     DetailArea* detail() const { return detail_; }
     BusyOverlay* overlay() const { return overlay_; }
+    FallbackBar* fallbackBar() const { return fallbackBar_; }
     MainToolbar* toolbar() const { return toolbar_; }
     Commands& commands() const { return *commands_; }
     CatalogFigures& figures() const { return *figures_; }
@@ -64,6 +67,9 @@ protected:
 
 private:
     void confirmDelete();
+    // Asks before edits that could not be saved, or a temporary catalogue's changes, are
+    // lost with the window; false when the user keeps it open.
+    bool mayClose();
     void followBatchEdit();
     void followBusy();
     void fitSidebar();
@@ -76,6 +82,7 @@ private:
     Sidebar* sidebar_;
     DetailArea* detail_;
     BusyOverlay* overlay_;
+    FallbackBar* fallbackBar_;
     Commands* commands_;
     MainToolbar* toolbar_;
     QPointer<QDialog> sheet_;

@@ -32,13 +32,16 @@ void ToastHost::follow() {
         app_.flushDraft();
         app_.store().bundles().undoLastDelete();
     });
-    const Timing& timing = app_.services().timing();
-    const QUuid id = toast->id;
-    // Timed on this host, whose members the call reads; a later toast has an id of its own.
-    QTimer::singleShot(toast->canUndo ? timing.undoToast : timing.toast, this, [this, id] {
-        const std::optional<Toast>& current = app_.toasts().toast();
-        if (current && current->id == id) app_.toasts().clear();
-    });
+    // A failure is for the user to read and act on: it stays until closed or replaced.
+    if (!toast->isError) {
+        const Timing& timing = app_.services().timing();
+        const QUuid id = toast->id;
+        // Timed on this host, whose members the call reads; a later toast has an id of its own.
+        QTimer::singleShot(toast->canUndo ? timing.undoToast : timing.toast, this, [this, id] {
+            const std::optional<Toast>& current = app_.toasts().toast();
+            if (current && current->id == id) app_.toasts().clear();
+        });
+    }
     view_->installEventFilter(this);  // its size follows the zoom
     place();
     view_->show();

@@ -12,7 +12,8 @@ class QWidget;
 // bottom edge (above the status bar). Every new toast gets a new view and its own
 // timer: 4.5 s, or 8 s when it offers "Undo". A timer hides the toast only if it is
 // still the one it was started for, so a newer toast keeps its full time and a toast
-// closed by hand is never hidden again by an old timer.
+// closed by hand is never hidden again by an old timer. An error has no timer: it
+// stays, with its whole text, until it is closed or a newer toast replaces it.
 class ToastHost : public QObject {
     Q_OBJECT
 

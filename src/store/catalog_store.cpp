@@ -1,10 +1,13 @@
 #include "store/catalog_store.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -20,6 +23,7 @@
 #include "store/catalog_load.h"
 #include "store/catalog_store_operation.h"
 #include "store/earnings.h"
+#include "store/failure_text.h"
 #include "store/prefs.h"
 #include "store/schema_version.h"
 #include "store/sqlite_db.h"
@@ -73,6 +77,31 @@ CatalogStore::~CatalogStore() {
 
 void CatalogStore::stopBackgroundWork() { health_.stop(); }
 
+namespace {
+
+// A catalogue another program holds locked at start is waited for this long before the
+// temporary one is used.
+constexpr std::chrono::milliseconds kOpeningLockWait{3000};
+// "Try Again" runs on the main thread: it waits only a moment.
+constexpr std::chrono::milliseconds kRetryLockWait{500};
+// The main connection's everyday statements run on the main thread too: a lock another
+// program holds fails them soon (an edit the inspector could not save stays a draft and is
+// saved later) rather than freezing the window for seconds each time.
+constexpr std::chrono::milliseconds kEverydayLockWait{100};
+
+const QString kCatalogFileName = QStringLiteral("Cadenzo.sqlite");
+
+// Whether this process may write in the file or folder at `path`: no error, or the errno
+// that says why not.
+int writeDenied(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0 ? 0 : errno; }
+
+QString withoutFullStop(QString text) {
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text;
+}
+
+}  // namespace
+
 void CatalogStore::open(const QString& folder, const QString& fileName, const Untrusted* untrusted, Loading loading) {
     folder_ = folder;
     untrusted_ = untrusted != nullptr;
@@ -80,13 +109,14 @@ void CatalogStore::open(const QString& folder, const QString& fileName, const Un
     if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
     // What backups and restores killed in an earlier run left behind.
     if (!untrusted) BackupFiles::removeLeftovers(folder, backups_->backupsFolder());
-    db_ = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
-    if (untrusted) CatalogBackups::guardUntrusted(*db_, untrusted->name);
     try {
-        setPageCache(*db_, false);
-        // Helper threads for the sorts that build indexes after a bulk insert.
-        db_->exec("PRAGMA threads=4;");
-        createSchema(*db_);
+        if (untrusted) {
+            db_ = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
+            CatalogBackups::guardUntrusted(*db_, untrusted->name);
+            prepareSchema(*db_);
+        } else {
+            db_ = openDatabase(folder, fileName, kOpeningLockWait);
+        }
         if (loading == Loading::onPool && !untrusted) {
             startLoading();
             return;
@@ -102,13 +132,46 @@ void CatalogStore::open(const QString& folder, const QString& fileName, const Un
                 openingFailure_ = errorText(error);
             }
         }
+        openedRevision_ = revision_;
     } catch (const DBError&) {
-        if (untrusted && db_->workLimitReached())
+        if (untrusted && db_ && db_->workLimitReached())
             throw StoreError(QStringLiteral("“%1” is not a catalog backup: reading it takes far more work than a "
                                             "catalog of its size needs.")
                                  .arg(untrusted->name));
         throw;
     }
+}
+
+void CatalogStore::prepareSchema(SQLiteDB& db) {
+    setPageCache(db, false);
+    // Helper threads for the sorts that build indexes after a bulk insert.
+    db.exec("PRAGMA threads=4;");
+    createSchema(db);
+}
+
+std::unique_ptr<SQLiteDB> CatalogStore::openDatabase(const QString& folder, const QString& fileName,
+                                                     std::chrono::milliseconds lockWait) {
+    auto db = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
+    db->setBusyTimeout(lockWait);
+    prepareSchema(*db);
+    db->setBusyTimeout(kEverydayLockWait);
+    return db;
+}
+
+QString CatalogStore::whyNotOpened(const QString& folder, const QString& path, const std::exception& error) {
+    if (const auto* database = dynamic_cast<const DBError*>(&error); database && database->isBusy())
+        return database->cause();
+    // The write-ahead journal needs files of its own beside the database: a folder that
+    // takes no new files keeps the catalogue closed, even with the file itself writable.
+    const auto readOnly = [](int denied) { return denied == EACCES || denied == EPERM || denied == EROFS; };
+    if (const int denied = writeDenied(folder); readOnly(denied))
+        return denied == EROFS ? QStringLiteral("The catalog's disk is read-only.")
+                               : QStringLiteral("The catalog's folder is read-only.");
+    if (QFileInfo::exists(path))
+        if (const int denied = writeDenied(path); readOnly(denied))
+            return denied == EROFS ? QStringLiteral("The catalog's disk is read-only.")
+                                   : QStringLiteral("The catalog file is read-only.");
+    return FailureText::causeOf(error);
 }
 
 void CatalogStore::createSchema(SQLiteDB& db) {
@@ -186,16 +249,43 @@ QString CatalogStore::defaultFolder() { return DataFolder::defaultFolder(); }
 
 std::unique_ptr<CatalogStore> CatalogStore::openOrFallback(const QString& folder, HealthRules rules, Loading loading) {
     try {
-        return std::make_unique<CatalogStore>(folder, QStringLiteral("Cadenzo.sqlite"), rules, loading);
+        return std::make_unique<CatalogStore>(folder, kCatalogFileName, rules, loading);
     } catch (const std::exception& error) {
+        const QString path = QDir(folder).filePath(kCatalogFileName);
+        Fallback why{folder, path, whyNotOpened(folder, path, error)};
         const QString fallback = DataFolder::fallbackFolder();
         if (fallback.isEmpty()) throw StoreError(QStringLiteral("No private temporary folder is available."));
-        auto store =
-            std::make_unique<CatalogStore>(fallback, QStringLiteral("Cadenzo.sqlite"), std::move(rules), loading);
-        store->openingFailure_ = QStringLiteral("Couldn't open your catalog (") + errorText(error) +
+        auto store = std::make_unique<CatalogStore>(fallback, kCatalogFileName, std::move(rules), loading);
+        store->openingFailure_ = QStringLiteral("Couldn't open your catalog (") + withoutFullStop(why.reason) +
                                  QStringLiteral("). Using a temporary catalog.");
+        store->fallback_ = std::move(why);
         return store;
     }
+}
+
+void CatalogStore::openOwnCatalog() {
+    if (!fallback_) return;
+    joinLoad();  // the temporary catalogue's records must not arrive after the user's
+    const QString folder = fallback_->folder;
+    std::unique_ptr<SQLiteDB> db;
+    std::optional<Replacement> loaded;
+    try {
+        if (!QDir().mkpath(folder))
+            throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
+        db = openDatabase(folder, QFileInfo(fallback_->path).fileName(), kRetryLockWait);
+        loaded = replacement(readLists(nullptr, db->path()), Prefs::currency());
+    } catch (const std::exception& error) {
+        fallback_->reason = whyNotOpened(folder, fallback_->path, error);
+        throw StoreError(fallback_->reason);
+    }
+    const std::unique_ptr<SQLiteDB> temporary = std::exchange(db_, std::move(db));
+    folder_ = folder;
+    BackupFiles::removeLeftovers(folder_, backups_->backupsFolder());
+    fallback_.reset();
+    openingFailure_.reset();
+    bundles_.clearUndo();  // deletions in the temporary catalogue cannot be undone in this one
+    swapIn(std::move(*loaded));
+    openedRevision_ = revision_;
 }
 
 QString CatalogStore::dbPath() const { return db_->path(); }
@@ -258,6 +348,7 @@ void CatalogStore::finishLoading() {
         failure = errorText(error);
     }
     if (!failure) {
+        openedRevision_ = revision_;
         emit loaded();
         return;
     }

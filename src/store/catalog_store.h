@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,9 +91,28 @@ public:
 
     // Opens the catalogue in `folder`; when that fails, a temporary catalogue in
     // DataFolder::fallbackFolder() with the opening failure "Couldn't open your catalog
-    // (…). Using a temporary catalog." Throws only when the fallback cannot be opened either.
+    // (…). Using a temporary catalog." and fallback() saying why. A catalogue another
+    // program holds locked is waited for a few seconds first. Throws only when the
+    // fallback cannot be opened either.
     static std::unique_ptr<CatalogStore> openOrFallback(const QString& folder, HealthRules rules = {},
                                                         Loading loading = Loading::now);
+    // Why a store is the temporary catalogue openOrFallback() used in place of the user's.
+    struct Fallback {
+        QString folder;  // the user's catalogue folder
+        QString path;    // its database file
+        QString reason;  // the cause in plain words: "The catalog's folder is read-only."
+    };
+    // Set while this store is such a temporary catalogue.
+    const std::optional<Fallback>& fallback() const { return fallback_; }
+    // Whether the records changed since the catalogue was opened (they are read in too).
+    bool changedSinceOpened() const { return revision_ != openedRevision_; }
+    // Opens the user's catalogue in place of the temporary one: its records replace the
+    // lists with one notice for the whole catalogue, the undo stack is emptied and
+    // fallback() and openingFailure() are cleared; the temporary catalogue is let go of.
+    // When it still cannot be opened, nothing changes but fallback()'s reason, and the
+    // failure is thrown (StoreError, in the words of the reason). Waits only a moment for
+    // a lock another program holds. Nothing to do on a store that is no fallback.
+    void openOwnCatalog();
     // Waits for the records a store opened with Loading::onPool is reading and takes them
     // in (a read that failed is kept as openingFailure(), like a first load that fails,
     // and sent as loadFailed()). Nothing to do otherwise, or the second time.
@@ -294,6 +314,13 @@ private:
     // schema, a bounded amount of work, and checks before anything is written to it.
     CatalogStore(const QString& folder, const QString& fileName, const Untrusted& untrusted);
     void open(const QString& folder, const QString& fileName, const Untrusted* untrusted, Loading loading);
+    // The catalogue's database in `folder`, made if missing, with its schema up to date and
+    // the main connection's settings; waits up to `lockWait` for a lock another program holds.
+    static std::unique_ptr<SQLiteDB> openDatabase(const QString& folder, const QString& fileName,
+                                                  std::chrono::milliseconds lockWait);
+    // Why the catalogue in `folder` could not be opened, in plain words, read from the error
+    // and from what the folder and the file allow.
+    static QString whyNotOpened(const QString& folder, const QString& path, const std::exception& error);
 
     // ---- Memory (the rows are written already) ----
     template <class R>
@@ -370,6 +397,8 @@ private:
     static void setPageCache(SQLiteDB& db, bool bulk);
     // The catalogue's tables and its meta table, made where missing.
     static void createSchema(SQLiteDB& db);
+    // The page cache and sort threads of a connection the store works through, and the schema.
+    static void prepareSchema(SQLiteDB& db);
     template <class R>
     static void writeRows(SQLiteDB& db, const std::vector<R>& rows, size_t existingRows);
     // Every record of the bundle; `rows` counts what each table holds already.
@@ -396,6 +425,8 @@ private:
     RecordBundles bundles_;
     std::unique_ptr<CatalogBackups> backups_;
     std::optional<QString> openingFailure_;
+    std::optional<Fallback> fallback_;
+    qint64 openedRevision_ = 0;  // the revision once the records were first read in
     // The records being read on the pool, until they are taken in.
     struct PendingLoad;
     std::shared_ptr<PendingLoad> pendingLoad_;

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "store/database_copy.h"
+#include "store/wal_index_vfs.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 namespace {
-constexpr int kBusyTimeoutMs = 5000;
+constexpr std::chrono::milliseconds kBusyTimeout{5000};
 }  // namespace
 
 SQLiteDB::SQLiteDB(const QString& path, Use use) : path_(path) {
@@ -26,7 +27,7 @@ SQLiteDB::SQLiteDB(const QString& path, Use use) : path_(path) {
     const QByteArray file = path.toUtf8();
     const int flags = use == Use::shared ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX
                                          : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(file.constData(), &db, flags, WalIndexVfs::name());
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("unknown error");
         const int code = db ? sqlite3_extended_errcode(db) : rc;
@@ -37,7 +38,7 @@ SQLiteDB::SQLiteDB(const QString& path, Use use) : path_(path) {
     handle_ = db;
     // The store reads and checkpoints on short-lived connections of its own beside the
     // main one; a lock another connection holds for a moment is waited for, not failed.
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    setBusyTimeout(kBusyTimeout);
     if (use == Use::oneThread) return;
     try {
         exec("PRAGMA journal_mode=WAL;");
@@ -49,6 +50,10 @@ SQLiteDB::SQLiteDB(const QString& path, Use use) : path_(path) {
 }
 
 SQLiteDB::~SQLiteDB() { close(); }
+
+void SQLiteDB::setBusyTimeout(std::chrono::milliseconds wait) {
+    if (handle_) sqlite3_busy_timeout(handle_, int(wait.count()));
+}
 
 void SQLiteDB::close() {
     {

@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,9 @@ public:
 
     const QString& path() const { return path_; }
     bool isOpen() const { return handle_ != nullptr; }
+    // How long a statement waits for a lock another connection holds before it fails
+    // with SQLITE_BUSY; 5 s unless set.
+    void setBusyTimeout(std::chrono::milliseconds wait);
 
     // Runs the program's own SQL text (no results).
     void exec(const std::string& sql);

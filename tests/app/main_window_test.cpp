@@ -5,9 +5,11 @@
 #include <QActionGroup>
 #include <QCursor>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -33,6 +35,7 @@
 #include "model/fmt.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
+#include "support/temp_env.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/support/painted_text.h"
@@ -234,6 +237,44 @@ TEST_F(WindowTest, AToastWithUndoStaysLongerAndAClosedOneStaysClosed) {
     EXPECT_NEAR(view->geometry().center().x(), area.center().x(), 1);
     QTest::mouseClick(view->closeButton(), Qt::LeftButton);
     EXPECT_FALSE(toasts().toast());
+}
+
+// A failure the user must act on, the refusal of a restore here, stays until it is
+// closed and shows its whole reason, however long; a success still goes by itself.
+TEST_F(WindowTest, ARefusedRestoreStaysWithItsWholeReasonUntilClosed) {
+    Timing& timing = services().mutableTiming();
+    timing.toast = 50ms;
+    window().resize(MainWindow::minimumWidth, 800);
+    const QString name = "Cadenzo_2026-03-07_10-00-00_" + QString(140, 'x') + ".sqlite";
+    const QString path = testsupport::makeTempDir("not-a-backup") + "/" + name;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));  // not a database
+    }
+    services().expectOpen("Choose a Cadenzo backup to restore. Your current catalog is backed up first.", path);
+    services().expectConfirm("Restore “" + name + "”?", true);
+    app().actions().restoreBackup();
+    ASSERT_TRUE(app().jobs().waitForAll());
+    ASSERT_TRUE(toasts().toast());
+    ASSERT_TRUE(toasts().toast()->isError);
+    const QString refusal = toasts().toast()->message;
+    EXPECT_TRUE(refusal.startsWith("The backup “" + name + "” is not a usable catalog.")) << refusal.toStdString();
+
+    QTest::qWait(300);  // far past the time of a notice
+    ToastView* view = window().detail()->toasts()->view();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->toast().message, refusal);
+    QString shown = view->shownMessage();
+    EXPECT_FALSE(shown.contains(QChar(0x2026)));  // no ellipsis: nothing cut off
+    EXPECT_GT(shown.count('\n'), 1);              // more than the two lines of a notice
+    EXPECT_EQ(shown.remove(QRegularExpression("\\s")), QString(refusal).remove(QRegularExpression("\\s")));
+    EXPECT_TRUE(window().detail()->rect().contains(view->geometry()));
+
+    QTest::mouseClick(view->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(toasts().toast());
+    toasts().notify("Saved");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !toasts().toast(); }, 3000));
 }
 
 TEST_F(WindowTest, TheBusyOverlayCoversBothColumnsAndHoldsTheCatalogCommands) {

@@ -253,8 +253,8 @@ TEST_F(StoreTest, AnUnopenableCatalogueFallsBackToATemporaryOne) {
     EXPECT_TRUE(store->folder().endsWith("/CadenzoFallback"));
     const std::optional<QString> failure = store->openingFailure();  // shown as an error
     ASSERT_TRUE(failure);
-    EXPECT_TRUE(failure->startsWith("Couldn't open your catalog (Database error: "));
-    EXPECT_TRUE(failure->endsWith("). Using a temporary catalog."));
+    EXPECT_EQ(*failure,
+              "Couldn't open your catalog (The catalog's database file is damaged). Using a temporary catalog.");
     EXPECT_EQ(CatalogStore::openOrFallback(testsupport::makeTempDir("fine"))->openingFailure(), std::nullopt);
 }
 
@@ -496,6 +496,6 @@ TEST_F(StoreTest, AnUnopenableCatalogueReadOnThePoolStillFallsBackWithItsReason)
     EXPECT_TRUE(store->folder().endsWith("/CadenzoFallback"));
     const std::optional<QString> failure = store->openingFailure();
     ASSERT_TRUE(failure);
-    EXPECT_TRUE(failure->startsWith("Couldn't open your catalog (Database error: "));
-    EXPECT_TRUE(failure->endsWith("). Using a temporary catalog."));
+    EXPECT_EQ(*failure,
+              "Couldn't open your catalog (The catalog's database file is damaged). Using a temporary catalog.");
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -290,19 +291,40 @@ TEST_F(SQLiteDBTest, FailedTransactionLeavesNothingAndRethrowsTheBlocksError) {
                  Boom);
 }
 
-TEST_F(SQLiteDBTest, ErrorDescriptionShowsEightyCharactersOfTheStatement) {
+TEST_F(SQLiteDBTest, ErrorDescriptionNamesTheCauseAndNeverTheStatement) {
     const std::string statement = "SELECT nonsense FROM " + std::string(200, 'x') + ";";
     try {
         db->exec(statement);
         FAIL();
     } catch (const DBError& e) {
-        const QString expectedTail = " (" + QString::fromStdString(statement.substr(0, 80)) + ")";
-        EXPECT_TRUE(e.description().endsWith(expectedTail)) << e.what();
-        EXPECT_TRUE(e.description().startsWith("Database error: "));
+        // A fault of the program's own: SQLite's message is all there is to tell.
+        EXPECT_EQ(e.description(), "Database error: no such table: " + QString(200, 'x') + ".");
+        EXPECT_EQ(e.statement(), QString::fromStdString(statement));  // kept for the program, not shown
         EXPECT_EQ(QString::fromUtf8(e.what()), e.description());
     }
-    const DBError shortOne = DBError::sql("m", QString::fromUtf8("ÄÖ"));
-    EXPECT_EQ(shortOne.description(), QString::fromUtf8("Database error: m (ÄÖ)"));
+    struct Case {
+        int code;
+        int systemError;
+        const char* description;
+    };
+    for (const Case& c : {
+             Case{SQLITE_FULL, 0, "Database error: The disk is full."},
+             Case{SQLITE_FULL, ENOENT, "Database error: The disk is full."},  // an old errno says nothing
+             Case{SQLITE_IOERR_WRITE, ENOSPC, "Database error: The disk is full."},
+             Case{SQLITE_IOERR_WRITE, EIO, "Database error: The disk reported an error while reading or writing."},
+             Case{SQLITE_BUSY, 0, "Database error: Another program is using the catalog."},
+             Case{SQLITE_READONLY, 0, "Database error: The database file or its folder is read-only."},
+             Case{SQLITE_READONLY, EROFS, "Database error: The disk is read-only."},
+             Case{SQLITE_CANTOPEN, EACCES, "Database error: Cadenzo has no permission to write there."},
+             Case{SQLITE_CORRUPT, 0, "Database error: The catalog's database file is damaged."},
+             Case{0, 0, "Database error: raised by the program."},
+         })
+        EXPECT_EQ(
+            DBError::sql("raised by the program", "INSERT INTO songs VALUES (1);", c.code, c.systemError).description(),
+            c.description)
+            << c.code << " " << c.systemError;
+    EXPECT_EQ(DBError::open("unable to open database file", SQLITE_CANTOPEN, ENOENT).description(),
+              "Could not open the database: A folder on the way is missing.");
 }
 
 TEST_F(SQLiteDBTest, ClosedConnectionFailsEveryOperation) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -26,14 +28,22 @@ struct StoreChange;
 // neither change is lost; the next save writes both. Only a song whose id equals
 // songID() is ever saved, and a song deleted while its save waited is not written again.
 //
+// A save that fails (a full disk, another program holding the catalogue) loses nothing:
+// the edit stays unsaved, for that song, also while other songs are shown, and comes back
+// when the song is shown again. Unsaved edits are tried again every `retryInterval` and
+// soon after the store next writes something, until they are saved or their song is
+// deleted. The first failure of a song is announced (saveFailed()); unsavedReason() says
+// why the last try failed, for the inspector to show.
+//
 // Main thread only. The draft listens to the store's change notice directly
-// (synchronously), so during its own save it sees the stored song before save()
+// (synchronously), so during its own save it sees the stored song before its save
 // returns.
 class InspectorDraft : public QObject {
     Q_OBJECT
 
 public:
     static constexpr std::chrono::milliseconds defaultDelay{350};
+    static constexpr std::chrono::milliseconds retryInterval{2000};
 
     explicit InspectorDraft(CatalogStore& store, std::chrono::milliseconds delay = defaultDelay,
                             QObject* parent = nullptr);
@@ -62,10 +72,23 @@ public:
 
     // Shows the song with this id (none: no song). The id already shown does nothing;
     // another first writes a waiting save of the current song. An id the store does not
-    // have yet loads as soon as the store holds it.
+    // have yet loads as soon as the store holds it. A song with unsaved edits shows them.
     void show(const std::optional<QString>& id);
     // Writes a waiting change now (nothing when the copy equals the stored song).
     void flush();
+
+    // Whether any song has edits whose save failed.
+    bool hasUnsaved() const { return !unsaved_.isEmpty(); }
+    // Why the last save of the song's edits failed, in plain words; none when it has none unsaved.
+    std::optional<QString> unsavedReason(const QString& songId) const;
+    // The titles of the songs with unsaved edits, as edited.
+    QStringList unsavedTitles() const;
+    // Why the latest save that failed did (empty when all edits are saved).
+    QString latestUnsavedReason() const { return unsaved_.isEmpty() ? QString() : latestReason_; }
+    // Tries every unsaved edit again now; stops at the first that fails again.
+    void retryUnsaved();
+    // Forgets every unsaved edit (the catalogue they were made in has gone).
+    void dropUnsaved();
 
     // `stored` with every field in which `edited` differs from `base` taken from `edited`
     // (the update time aside).
@@ -74,10 +97,25 @@ public:
 signals:
     // After every write of song(), by an editor or by the draft itself.
     void songChanged();
+    // A song's edits became unsaved, were saved at last, or failed again for another reason.
+    void unsavedChanged();
+    // The first failed save of a song's edits: the whole message for the user.
+    void saveFailed(const QString& message);
 
 private:
+    struct Unsaved {
+        Song edited;  // the song as edited
+        Song base;    // the stored song the edits were made over
+        QString reason;
+    };
+
     void scheduleSave();
-    void commit(const Song& song);
+    // Writes the song; false when the write failed (the edits are then kept as unsaved).
+    bool commit(const Song& song);
+    // The write itself; the failure's cause, or none.
+    std::optional<QString> write(const Song& song);
+    void keepUnsaved(const Song& edited, const Song& base, const QString& reason);
+    void forgetUnsaved(const QString& songId);
     void external(const StoreChange& change);
 
     CatalogStore& store_;
@@ -89,4 +127,7 @@ private:
     // The draft's own save is under way (its notice is not a change from elsewhere).
     bool committing_ = false;
     QTimer timer_;
+    QHash<QString, Unsaved> unsaved_;
+    QString latestReason_;
+    QTimer retryTimer_;
 };

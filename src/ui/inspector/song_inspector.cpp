@@ -1,5 +1,7 @@
 #include "ui/inspector/song_inspector.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,6 +19,7 @@
 #include "ui/kit/display_views.h"
 #include "ui/kit/panels.h"
 #include "ui/kit/screen_glass.h"
+#include "ui/kit/symbol_view.h"
 
 namespace {
 
@@ -52,11 +55,14 @@ SongInspector::SongInspector(AppContext& app, QWidget* parent)
       outer_(new QScrollArea(this)),
       column_(new QWidget),
       header_(new InspectorHeader(app, column_)),
+      unsavedNote_(new QWidget(column_)),
+      unsavedLabel_(new QLabel(unsavedNote_)),
       strip_(new TabStrip(app.inspectorTab(), column_)),
       divider_(new AccentDivider(column_)),
       area_(new QScrollArea(column_)),
       host_(new QWidget),
-      themed_(this, [this] { applyMetrics(); }) {
+      themed_(
+          this, [this] { applyMetrics(); }, [this] { kit::setTextColor(unsavedLabel_, themed_.theme().text); }) {
     outer_->setFrameShape(QFrame::NoFrame);
     outer_->setWidgetResizable(true);
     outer_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -73,6 +79,7 @@ SongInspector::SongInspector(AppContext& app, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(header_);
+    column->addWidget(unsavedNote_);
     column->addWidget(strip_);
     column->addWidget(divider_);
     column->addWidget(area_, 1);
@@ -82,6 +89,17 @@ SongInspector::SongInspector(AppContext& app, QWidget* parent)
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(outer_);
     setMinimumSize(0, 0);
+    auto* note = new QHBoxLayout(unsavedNote_);
+    note->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 13, Theme::warn(), unsavedNote_), 0,
+                    Qt::AlignTop);
+    note->addWidget(unsavedLabel_, 1);
+    unsavedLabel_->setTextFormat(Qt::PlainText);
+    unsavedLabel_->setWordWrap(true);
+    unsavedLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    unsavedNote_->hide();
+    kit::setTextColor(unsavedLabel_, themed_.theme().text);
+    connect(&app_.draft(), &InspectorDraft::unsavedChanged, this, &SongInspector::followUnsaved);
+    connect(&app_.draft(), &InspectorDraft::songChanged, this, &SongInspector::followUnsaved);
     connect(&app_.inspectorTab(), &InspectorTabState::tabChanged, this, [this] {
         buildTab();
         // In a pane too short for header and tab, a chosen tab scrolls into view.
@@ -90,9 +108,24 @@ SongInspector::SongInspector(AppContext& app, QWidget* parent)
     applyMetrics();
 }
 
+void SongInspector::followUnsaved() {
+    const std::optional<QString> reason = app_.draft().unsavedReason(songId_);
+    if (reason)
+        unsavedLabel_->setText(QStringLiteral("Not saved. ") + *reason +
+                               QStringLiteral(" Your change is kept and saved as soon as the catalog can be written."));
+    unsavedNote_->setVisible(reason.has_value());
+}
+
+QString SongInspector::unsavedText() const {
+    return unsavedNote_->isVisibleTo(this) ? unsavedLabel_->text() : QString();
+}
+
 void SongInspector::applyMetrics() {
     const UIState& ui = themed_.ui();
     header_->setContentsMargins(ui.pad(16));
+    unsavedNote_->layout()->setContentsMargins(ui.pad(16, 0, 16, 8));
+    unsavedNote_->layout()->setSpacing(ui.zi(6));
+    unsavedLabel_->setFont(ui.font(11.5, kit::Weight::medium));
     strip_->setContentsMargins(ui.pad(12, 0, 12, 8));
     host_->layout()->setContentsMargins(ui.pad(16));
     // The form keeps its width (beside the scroll bar); a narrower pane scrolls sideways.
@@ -106,6 +139,7 @@ void SongInspector::show(const QString& songId) {
     if (songId != songId_) {
         songId_ = songId;
         app_.draft().show(songId_);
+        followUnsaved();
     }
     buildTab();
 }

@@ -11,6 +11,7 @@ class AppContext;
 class EmptyState;
 class GlassPanel;
 class InspectorHeader;
+class QLabel;
 class QScrollArea;
 class TabStrip;
 
@@ -21,10 +22,10 @@ namespace LibraryTabs {
 inline constexpr char followsDraftProperty[] = "cadenzoFollowsDraft";
 }  // namespace LibraryTabs
 
-// The inspector of one song: the header, the strip of the nine tabs and the chosen tab,
-// which scrolls; a tab narrower than the form's width scrolls sideways. Tabs come from
-// the application's registry of inspector tabs (the kit's empty state for a tab not
-// built yet), built for the shown song; the chosen tab stays when the song changes.
+// The inspector of one song: the header (with a note under it while the song's edits
+// could not be saved), the strip of the nine tabs and the chosen tab, which scrolls; a tab narrower than the form's
+// width scrolls sideways. Tabs come from the application's registry of inspector tabs (the kit's empty state for a tab
+// not built yet), built for the shown song; the chosen tab stays when the song changes.
 class SongInspector : public QWidget {
     Q_OBJECT
 
@@ -41,6 +42,9 @@ public:
     const QString& songId() const { return songId_; }
 
     InspectorHeader* header() const { return header_; }
+    // The note under the header while the shown song's edits could not be saved.
+    QWidget* unsavedNote() const { return unsavedNote_; }
+    QString unsavedText() const;
     TabStrip* tabStrip() const { return strip_; }
     QScrollArea* tabArea() const { return area_; }
     QWidget* currentTab() const { return tab_; }
@@ -48,6 +52,7 @@ public:
 private:
     void buildTab();
     void applyMetrics();
+    void followUnsaved();
 
     AppContext& app_;
     QString songId_;
@@ -55,6 +60,8 @@ private:
     QScrollArea* outer_;
     QWidget* column_;
     InspectorHeader* header_;
+    QWidget* unsavedNote_;
+    QLabel* unsavedLabel_;
     TabStrip* strip_;
     QWidget* divider_;
     QScrollArea* area_;

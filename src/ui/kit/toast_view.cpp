@@ -12,8 +12,9 @@
 
 namespace {
 
-// `text` laid out in `width` and cut after two lines, the second ending in an ellipsis.
-QString twoLines(const QString& text, const QFont& font, int width) {
+// `text` laid out in `width`, one line after another; with `maxLines`, cut after that
+// many, the last ending in an ellipsis.
+QString wrapped(const QString& text, const QFont& font, int width, int maxLines) {
     if (width <= 0) return text;
     QTextLayout layout(text, font);
     QTextOption option;
@@ -22,13 +23,13 @@ QString twoLines(const QString& text, const QFont& font, int width) {
     layout.beginLayout();
     QStringList lines;
     int consumed = 0;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; maxLines <= 0 || i < maxLines; ++i) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(width);
         const int start = line.textStart();
         const int length = line.textLength();
-        if (i == 1 && start + length < text.size()) {
+        if (maxLines > 0 && i == maxLines - 1 && start + length < text.size()) {
             const QFontMetrics fm(font);
             lines << fm.elidedText(text.mid(start), Qt::ElideRight, width);
             consumed = int(text.size());
@@ -106,5 +107,6 @@ void ToastView::applyTheme() { kit::setTextColor(message_, themed_.theme().text)
 
 void ToastView::elide() {
     const int width = message_->maximumWidth();
-    message_->setText(twoLines(toast_.message, message_->font(), width));
+    // An error is shown whole: its reason is what the user acts on.
+    message_->setText(wrapped(toast_.message, message_->font(), width, toast_.isError ? 0 : 2));
 }

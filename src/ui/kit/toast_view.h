@@ -10,8 +10,8 @@ class NeonButton;
 class IconButton;
 
 // The catalogue's current notice on a glowing glass capsule: a success or error
-// symbol, the message (two lines at most, elided), "Undo" when the notice offers it,
-// and a close button. The main window gives every new toast a fresh view and connects
+// symbol, the message (two lines at most, elided; an error's whole), "Undo" when the
+// notice offers it, and a close button. The main window gives every new toast a fresh view and connects
 // the two requests to the store (undo the last deletion; clear the toast).
 class ToastView : public GlassPanel {
     Q_OBJECT
@@ -22,7 +22,7 @@ public:
     const Toast& toast() const { return toast_; }
     NeonButton* undoButton() const { return undo_; }  // null unless the toast offers undo
     IconButton* closeButton() const { return close_; }
-    // The message as shown (elided to two lines).
+    // The message as shown (wrapped; elided to two lines unless it is an error's).
     QString shownMessage() const;
     // The widest the whole toast may be (its host's width, less a margin): the message
     // wraps, a long file name breaking anywhere, to keep within it.

@@ -184,19 +184,51 @@ TEST_F(DraftTest, ASongDeletedWhileItsSaveWaitsIsNotWrittenAgain) {
     EXPECT_FALSE(store->song(first.id));
 }
 
-TEST_F(DraftTest, AFailedSaveKeepsTheEditAndDoesNotRetryByItself) {
+TEST_F(DraftTest, AFailedSaveIsKeptAcrossOtherSongsAnnouncedOnceAndSavedWhenTheStoreCanWrite) {
+    QSignalSpy failures(draft.get(), &InspectorDraft::saveFailed);
     draft->show(first.id);
     injectFailure(*store, "songs", "INSERT");
     type("Edited");
     waitPastDelay();
-    ASSERT_TRUE(reported);
-    EXPECT_TRUE(reported->isError);
     EXPECT_EQ(draft->song().title, "Edited");
     EXPECT_EQ(draft->synced()->title, "First");
     EXPECT_FALSE(draft->savePending());
+    EXPECT_EQ(draft->unsavedReason(first.id), "The database reported: injected failure.");
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0][0].toString(),
+              "Your change to “Edited” couldn't be saved. The database reported: injected failure. It is kept and "
+              "saved as soon as the catalog can be written.");
+    EXPECT_FALSE(reported);  // the draft tells, once, not the store on every try
+
+    // Another song shown: the edit stays, and comes back with its song.
+    draft->show(second.id);
+    EXPECT_EQ(draft->song().id, second.id);
+    EXPECT_EQ(draft->unsavedTitles(), QStringList({"Edited"}));
+    draft->show(first.id);
+    EXPECT_EQ(draft->song().title, "Edited");
+    draft->show(second.id);
+    EXPECT_EQ(failures.size(), 1);  // tried again on each flush, told once
+
+    // Once the store can write, the timer saves it without the song being shown.
     clearFailure(*store, "songs", "INSERT");
-    draft->flush();  // the next flush writes it
-    EXPECT_EQ(stored(first.id).title, "Edited");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(first.id).title == "Edited"; }, 10'000));
+    EXPECT_FALSE(draft->hasUnsaved());
+    EXPECT_FALSE(draft->unsavedReason(first.id));
+    EXPECT_EQ(draft->song().id, second.id);
+    EXPECT_EQ(stored(second.id).title, "Second");
+}
+
+TEST_F(DraftTest, AnUnsavedEditOfADeletedSongIsDropped) {
+    draft->show(first.id);
+    injectFailure(*store, "songs", "INSERT");
+    type("Edited");
+    waitPastDelay();
+    draft->show(second.id);
+    ASSERT_TRUE(draft->hasUnsaved());
+    store->deleteSongs({first.id});
+    draft->retryUnsaved();
+    EXPECT_FALSE(draft->hasUnsaved());
+    EXPECT_FALSE(store->song(first.id));
 }
 
 TEST_F(DraftTest, AfterAFailedSaveAnOutsideChangeKeepsTheUnsavedValues) {

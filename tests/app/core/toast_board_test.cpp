@@ -2,6 +2,7 @@
 #include "app/core/toast_board.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QSignalSpy>
@@ -14,11 +15,11 @@ namespace {
 TEST(ToastBoard, ReportShowsTheErrorDescriptionAndEveryToastIsNew) {
     ToastBoard board;
     QSignalSpy changes(&board, &ToastBoard::changed);
-    board.report(DBError::sql("no such table: x", QString(200, 'S')));
+    board.report(DBError::sql("database or disk is full", "INSERT INTO songs VALUES (1);", SQLITE_FULL));
     ASSERT_TRUE(board.toast());
     EXPECT_TRUE(board.toast()->isError);
     EXPECT_FALSE(board.toast()->canUndo);
-    EXPECT_EQ(board.toast()->message, "Database error: no such table: x (" + QString(80, 'S') + ")");
+    EXPECT_EQ(board.toast()->message, "Database error: The disk is full.");
 
     board.notify("Saved", true);
     const Toast first = *board.toast();

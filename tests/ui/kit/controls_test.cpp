@@ -67,13 +67,20 @@ TEST_F(ControlsTest, ToastShowsUndoOnlyWhenOfferedAndScalesItsPadding) {
     EXPECT_DOUBLE_EQ(view.radiusPx(), 60);
 }
 
-TEST_F(ControlsTest, LongToastMessageEndsAfterTwoLines) {
+// A long notice ends after two lines; a failure is shown whole, its reason being what the
+// user acts on.
+TEST_F(ControlsTest, ALongNoticeEndsAfterTwoLinesAndAFailureIsShownWhole) {
     QString message;
     for (int i = 0; i < 60; ++i) message += QStringLiteral("word%1 ").arg(i);
-    ToastView view(Toast(message, true, false));
-    const QStringList lines = view.shownMessage().split(QLatin1Char('\n'));
+    ToastView notice(Toast(message, false, false));
+    const QStringList lines = notice.shownMessage().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+    ToastView failure(Toast(message, true, false));
+    const QStringList all = failure.shownMessage().split(QLatin1Char('\n'));
+    EXPECT_GT(all.size(), 2);
+    EXPECT_FALSE(failure.shownMessage().contains(QChar(0x2026)));
+    EXPECT_EQ(all.join(QLatin1Char(' ')).simplified(), message.simplified());
     ToastView shortOne(Toast(QStringLiteral("Saved"), false, false));
     EXPECT_EQ(shortOne.shownMessage(), QStringLiteral("Saved"));
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/kit/themed.h"
+
+class AppShell;
+class NeonButton;
+class QLabel;
+
+// The bar across the top of the main window while the catalogue is the temporary one the
+// store fell back to (CatalogStore::fallback()): it says so, names the user's catalogue
+// file and why it could not be opened, and that nothing changed now is kept; "Try Again"
+// opens the user's catalogue in its place (after asking, when the temporary catalogue
+// holds changes) and the bar goes. It stays for as long as the state lasts. "Try Again"
+// waits while a job runs: jobs work on the catalogue they started on.
+class FallbackBar : public QWidget {
+    Q_OBJECT
+
+public:
+    FallbackBar(AppShell& app, QWidget* parent);
+
+    // The whole message, as the bar shows it (with breaks allowed inside the path).
+    QString message() const;
+    NeonButton* tryAgainButton() const { return tryAgain_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void follow();
+    void followJobs();
+    void tryAgain();
+    void applyMetrics();
+    void applyTheme();
+
+    AppShell& app_;
+    QWidget* icon_;
+    QLabel* message_;
+    NeonButton* tryAgain_;
+    kit::Themed themed_;
+};

@@ -1,0 +1,179 @@
+// The main window on the temporary catalogue used when the user's cannot be opened: the
+// bar that says so and why for as long as it lasts, "Try Again", which opens the user's
+// catalogue once it can be, and the questions before the temporary catalogue's changes
+// are lost.
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <memory>
+
+#include "app/core/toast_board.h"
+#include "app/fallback_bar.h"
+#include "app/main_window.h"
+#include "store/catalog_store.h"
+#include "support/app_fixture.h"
+#include "support/read_only.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/ui_state.h"
+
+namespace {
+
+// A second connection holding the catalogue's write lock, as another program would.
+class WriteLock {
+public:
+    explicit WriteLock(const QString& path) {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+        held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~WriteLock() {
+        release();
+        sqlite3_close(db_);
+    }
+    bool held() const { return held_; }
+    void release() {
+        if (held_) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+        held_ = false;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool held_ = false;
+};
+
+enum class Hold { file, folder, lock };
+
+struct Blocked {
+    const char* name;
+    Hold hold;
+    const char* reason;
+};
+
+class FallbackWindowTest : public AppTest, public ::testing::WithParamInterface<Blocked> {
+protected:
+    void TearDown() override {
+        window_.reset();
+        AppTest::TearDown();
+    }
+    QString catalogPath() const { return dataFolder() + "/Cadenzo.sqlite"; }
+    // The user's catalogue with one song, closed again, then held as the case says.
+    bool prepare(Hold how, QString& skip) {
+        {
+            CatalogStore mine(dataFolder());
+            Song song;
+            song.title = "Mine";
+            mine.save(song);
+        }
+        if (how == Hold::lock) {
+            lock_ = std::make_unique<WriteLock>(catalogPath());
+            skip = "the second connection could not take the lock";
+            return lock_->held();
+        }
+        readOnly_ = std::make_unique<testsupport::ReadOnlyPath>(how == Hold::file ? catalogPath() : dataFolder());
+        skip = readOnly_->skipReason();
+        return readOnly_->ready();
+    }
+    void release() {
+        if (readOnly_) readOnly_->release();
+        if (lock_) lock_->release();
+    }
+    MainWindow& openWindow() {
+        window_ = std::make_unique<MainWindow>(app());
+        window_->resize(MainWindow::minimumWidth, 800);
+        window_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        return *window_;
+    }
+    static QString shown(const FallbackBar& bar) { return bar.message().remove(QChar(0x200B)); }
+
+private:
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<testsupport::ReadOnlyPath> readOnly_;
+    std::unique_ptr<WriteLock> lock_;
+};
+
+}  // namespace
+
+TEST_P(FallbackWindowTest, TheBarStaysWithTheReasonAndTryAgainOpensTheUsersCatalog) {
+    QString skip;
+    if (!prepare(GetParam().hold, skip)) GTEST_SKIP() << skip.toStdString();
+    services().mutableTiming().toast = std::chrono::milliseconds(50);
+    MainWindow& window = openWindow();
+    FallbackBar* bar = window.fallbackBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(shown(*bar), "Cadenzo is using a temporary catalog, and nothing you change now is kept. Your catalog “" +
+                               catalogPath() + "” couldn't be opened: " + GetParam().reason);
+    // Across the top of the window, above both columns, whole at the smallest width.
+    EXPECT_EQ(bar->geometry().top(), 0);
+    EXPECT_EQ(bar->width(), window.centralWidget()->width());
+    EXPECT_LT(bar->geometry().bottom(), window.sidebar()->mapTo(window.centralWidget(), QPoint(0, 0)).y());
+    EXPECT_TRUE(bar->rect().contains(bar->tryAgainButton()->geometry()));
+    const QLabel* text = bar->findChild<QLabel*>();
+    ASSERT_TRUE(text);
+    for (const double zoom : {1.0, 2.0}) {
+        app().ui().setZoom(zoom);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(bar->rect().contains(bar->tryAgainButton()->geometry())) << zoom;
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << zoom;  // every line of it
+        EXPECT_TRUE(bar->rect().contains(text->geometry())) << zoom;
+    }
+    app().ui().setZoom(1.0);
+    // The error that said so at the start stays until it is closed, whole.
+    QTest::qWait(300);
+    ASSERT_TRUE(toasts().toast());
+    EXPECT_EQ(toasts().toast()->message, QStringLiteral("Couldn't open your catalog (") +
+                                             QString(GetParam().reason).chopped(1) +
+                                             QStringLiteral("). Using a temporary catalog."));
+
+    // Tried while still held: it says why, and the bar stays.
+    QTest::mouseClick(bar->tryAgainButton(), Qt::LeftButton);
+    ASSERT_TRUE(toasts().toast());
+    EXPECT_EQ(toasts().toast()->message, QStringLiteral("Your catalog still couldn't be opened. ") + GetParam().reason);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(store().fallback());
+
+    release();
+    QTest::mouseClick(bar->tryAgainButton(), Qt::LeftButton);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(store().fallback());
+    EXPECT_EQ(store().folder(), dataFolder());
+    ASSERT_EQ(store().songs().size(), 1u);
+    EXPECT_EQ(store().songs()[0].title, "Mine");
+    ASSERT_TRUE(toasts().toast());
+    EXPECT_EQ(toasts().toast()->message, "Your catalog is open.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalog, FallbackWindowTest,
+    ::testing::Values(Blocked{"ReadOnlyFile", Hold::file, "The catalog file is read-only."},
+                      Blocked{"ReadOnlyFolder", Hold::folder, "The catalog's folder is read-only."},
+                      Blocked{"LockedByAnotherProgram", Hold::lock, "Another program is using the catalog."}),
+    [](const ::testing::TestParamInfo<Blocked>& info) { return std::string(info.param.name); });
+
+using FallbackQuestionsTest = FallbackWindowTest;
+
+TEST_F(FallbackQuestionsTest, ChangesInTheTemporaryCatalogAreNotLostWithoutAsking) {
+    QString skip;
+    if (!prepare(Hold::file, skip)) GTEST_SKIP() << skip.toStdString();
+    MainWindow& window = openWindow();
+    ASSERT_TRUE(window.fallbackBar()->isVisible());
+    EXPECT_TRUE(window.close());  // nothing changed: nothing to ask
+    window.show();
+
+    store().newSong("Typed into the temporary catalog");
+    services().expectConfirm("Close the temporary catalog?", false);
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    services().verify();
+
+    release();
+    services().expectConfirm("Open your catalog in place of the temporary one?", false);
+    QTest::mouseClick(window.fallbackBar()->tryAgainButton(), Qt::LeftButton);
+    EXPECT_TRUE(store().fallback());
+    services().expectConfirm("Open your catalog in place of the temporary one?", true);
+    QTest::mouseClick(window.fallbackBar()->tryAgainButton(), Qt::LeftButton);
+    EXPECT_FALSE(store().fallback());
+    EXPECT_TRUE(window.close());  // the user's own catalogue: nothing to lose
+}

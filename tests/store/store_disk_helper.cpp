@@ -1,0 +1,90 @@
+// A second program on a catalogue on a small disk, for the tests of a disk that fills
+// while the catalogue is written: a crash (SIGBUS) there ends this process, not the test.
+//
+//   store_disk_helper prepare <data folder> <songs>
+// makes a catalogue of that many songs with long lyrics in one transaction, copies the
+// journal into the database and writes once more (so the journal starts again from its
+// beginning, keeping its length), then ends without closing the catalogue, as a killed
+// program does: the journal file stays, as long as the large write made it.
+//
+//   store_disk_helper write <data folder> each|all
+// opens the catalogue (or says "not opened: <reason>" and stops), says "opened", waits for
+// a line on its input (the test fills the disk meanwhile), then saves new songs one by one,
+// each in a transaction of its own (`each`), or changes the lyrics of every song in one
+// transaction (`all`), until a write fails ("failed: <the user's text>") or all are saved
+// ("saved").
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "platform/error.h"
+#include "store/catalog_store.h"
+#include "store/sqlite_db.h"
+#include "store/store_edit.h"
+
+namespace {
+
+Song withLyrics(const QString& title, QChar letter) {
+    Song song;
+    song.title = title;
+    song.lyrics = QString(3000, letter);
+    return song;
+}
+
+int prepare(const QString& folder, int songs) {
+    CatalogStore store(folder);
+    store.edit([&](StoreEdit& edit) {
+        for (int i = 0; i < songs; ++i) edit.save(withLyrics(QStringLiteral("Song %1").arg(i), QLatin1Char('a')));
+    });
+    store.db().exec("PRAGMA wal_checkpoint(FULL);");
+    store.save(withLyrics(QStringLiteral("Last"), QLatin1Char('a')));
+    std::fflush(stdout);
+    std::_Exit(0);  // no close: the journal is neither copied nor removed
+}
+
+int write(const QString& folder, const QString& how) {
+    std::unique_ptr<CatalogStore> store;
+    try {
+        store = std::make_unique<CatalogStore>(folder);
+    } catch (const std::exception& error) {
+        std::printf("not opened: %s\n", errorText(error).toUtf8().constData());
+        return 0;
+    }
+    std::puts("opened");
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    try {
+        if (how == QStringLiteral("all")) {
+            const std::vector<Song> songs = store->songs().toVector();
+            store->edit([&](StoreEdit& edit) {
+                for (Song song : songs) {
+                    song.lyrics = QString(3000, QLatin1Char('b'));
+                    edit.save(song);
+                }
+            });
+        } else {
+            for (int i = 0; i < 2000; ++i)
+                store->edit([&](StoreEdit& edit) { edit.save(withLyrics(QStringLiteral("New %1").arg(i), 'n')); });
+        }
+    } catch (const std::exception& error) {
+        std::printf("failed: %s\n", errorText(error).toUtf8().constData());
+        return 0;
+    }
+    std::puts("saved");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
+    QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QStringLiteral("prepare")) return prepare(args[2], args[3].toInt());
+    if (args.size() == 4 && args[1] == QStringLiteral("write")) return write(args[2], args[3]);
+    return 2;
+}
