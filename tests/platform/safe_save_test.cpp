@@ -135,7 +135,7 @@ TEST(FreeSpace, RefusesWithTheFiguresWhenTheDiskIsShort) {
         FreeSpace::require(disk.path(), 1'200'000'000, QStringLiteral("The batch"));
         FAIL() << "a 8 MB disk took a 1.2 GB batch";
     } catch (const FreeSpace::NotEnoughSpace& error) {
-        EXPECT_TRUE(error.text().startsWith(QStringLiteral("The batch needs about 1.3 GB, and only ")))
+        EXPECT_TRUE(error.text().startsWith(QStringLiteral("The batch needs about 1.2 GB, and only ")))
             << error.text().toStdString();
         EXPECT_TRUE(error.text().contains(disk.path())) << error.text().toStdString();
     }
