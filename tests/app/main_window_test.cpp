@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -442,6 +443,39 @@ TEST_F(WindowTest, ALongBadgeLeavesTheSubtitleItsWholeLine) {
             ASSERT_NE(title, texts.end()) << painted::joined(texts);
             ASSERT_NE(badge, texts.end());
             EXPECT_LE(title->box.right(), badge->box.left());
+        }
+    }
+}
+
+// In the sidebar at its narrowest (a small window at a large zoom, its list scrolling), a
+// badge that would shorten a section's name moves to the subtitle's line: the names stay whole.
+TEST_F(WindowTest, AtItsNarrowestTheSidebarKeepsEverySectionsNameWhole) {
+    QStandardItemModel rows;
+    for (AppSection section : kAllAppSections) {
+        auto* row = new QStandardItem(appSectionTitle(section));
+        row->setData(SectionInfo::subtitle(section), SidebarModel::SubtitleRole);
+        row->setData(SectionInfo::icon(section), SidebarModel::SymbolRole);
+        row->setData(QStringLiteral("1,204"), SidebarModel::BadgeRole);
+        rows.appendRow(row);
+    }
+    SidebarDelegate delegate(app().ui());
+    for (double zoom : {1.0, 2.0}) {
+        app().ui().setZoom(zoom);
+        const int width = Sidebar::minimumWidthAt(zoom) - window().style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const QModelIndex index = rows.index(r, 0);
+            SCOPED_TRACE(testing::Message() << index.data().toString().toStdString() << " at zoom " << zoom);
+            QStyleOptionViewItem option;
+            option.rect = QRect(QPoint(0, 0), QSize(width, delegate.sizeHint({}, index).height()));
+            const std::vector<painted::Text> texts =
+                painted::of([&](QPainter& p) { delegate.paint(&p, option, index); }, option.rect.size());
+            const auto painted = [&](const QString& text) {
+                return std::find_if(texts.begin(), texts.end(), [&](const painted::Text& t) { return t.text == text; });
+            };
+            const auto badge = painted(QStringLiteral("1,204"));
+            ASSERT_NE(painted(index.data().toString()), texts.end()) << painted::joined(texts);
+            ASSERT_NE(badge, texts.end());
+            EXPECT_LE(badge->box.right(), width);
         }
     }
 }
