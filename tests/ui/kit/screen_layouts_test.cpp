@@ -17,7 +17,7 @@ namespace {
 
 using ScreenLayoutsTest = KitTest;
 
-const QChar ellipsis(0x2026);
+const QChar shortenedMark(0x2026);
 
 TEST(Figures, AreDigitsWithTheMarksOfACountAnAmountOrAMeasure) {
     const struct {
@@ -70,7 +70,7 @@ TEST_F(ScreenLayoutsTest, AStatTileDrawsAFigureWholeAtAnyWidthAndShortensAName) 
                 if (v.figure || width >= tile.sizeHint().width()) {
                     EXPECT_EQ(drawn.text, value);
                 } else {
-                    EXPECT_TRUE(drawn.text == value || drawn.text.endsWith(ellipsis)) << drawn.text.toStdString();
+                    EXPECT_TRUE(drawn.text == value || drawn.text.endsWith(shortenedMark)) << drawn.text.toStdString();
                     EXPECT_GE(drawn.font.pointSizeF(), full / 2 - 0.01);
                 }
                 if (v.figure && width >= tile.minimumSizeHint().width()) {
