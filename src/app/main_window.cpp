@@ -60,7 +60,11 @@ MainWindow::MainWindow(AppShell& app, QWidget* parent) : QMainWindow(parent), ap
     resize(defaultWidth, defaultHeight);
     fitSidebar();
 
-    connect(&app_.ui(), &UIState::zoomChanged, this, &MainWindow::fitSidebar);
+    connect(&app_.ui(), &UIState::zoomChanged, this, [this] {
+        sidebarDragged_ = false;
+        fitSidebar();
+    });
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] { sidebarDragged_ = true; });
     connect(&app_.state(), &AppState::confirmDeleteChanged, this, &MainWindow::confirmDelete);
     connect(&app_.state(), &AppState::batchEditChanged, this, &MainWindow::followBatchEdit);
     connect(&app_.state(), &AppState::busyChanged, this, &MainWindow::followBusy);
@@ -85,11 +89,14 @@ QSet<AppSection> MainWindow::embeddedSections() {
 QDialog* MainWindow::batchSheet() const { return sheet_; }
 
 void MainWindow::fitSidebar() {
-    const double zoom = app_.ui().zoom();
-    const int ideal =
-        std::clamp(Sidebar::idealWidthAt(zoom), Sidebar::minimumWidthAt(zoom), Sidebar::maximumWidthAt(zoom));
     const int total = std::max(splitter_->width(), width());
-    splitter_->setSizes({ideal, std::max(0, total - ideal - splitter_->handleWidth())});
+    const int sidebar = Sidebar::widthIn(app_.ui().zoom(), width());
+    splitter_->setSizes({sidebar, std::max(0, total - sidebar - splitter_->handleWidth())});
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (!sidebarDragged_) fitSidebar();
 }
 
 QString MainWindow::deleteTitle() const {

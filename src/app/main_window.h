@@ -64,6 +64,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void confirmDelete();
@@ -86,6 +87,9 @@ private:
     Commands* commands_;
     MainToolbar* toolbar_;
     QPointer<QDialog> sheet_;
+    // The user has dragged the sidebar's edge since the zoom last changed: the window no
+    // longer sets its width.
+    bool sidebarDragged_ = false;
     bool painted_ = false;
     bool firstPaintSent_ = false;
     bool openedSent_ = false;

@@ -226,6 +226,12 @@ void SidebarFooter::applyTheme() {
 int Sidebar::minimumWidthAt(double zoom) { return std::min(470, int(std::lround(std::max(190.0 * zoom, 210.0)))); }
 int Sidebar::idealWidthAt(double zoom) { return int(std::lround(240.0 * zoom)); }
 int Sidebar::maximumWidthAt(double zoom) { return int(std::lround(std::max(360.0 * zoom, 360.0))); }
+int Sidebar::screenRoomAt(double zoom) { return int(std::lround(450.0 * zoom)); }
+
+int Sidebar::widthIn(double zoom, int windowWidth) {
+    const int ideal = std::clamp(idealWidthAt(zoom), minimumWidthAt(zoom), maximumWidthAt(zoom));
+    return std::max(minimumWidthAt(zoom), std::min(ideal, windowWidth - screenRoomAt(zoom)));
+}
 
 Sidebar::Sidebar(AppShell& app, CatalogFigures& figures, QWidget* parent)
     : PanelHost(parent),

@@ -88,6 +88,13 @@ public:
     static int minimumWidthAt(double zoom);
     static int idealWidthAt(double zoom);
     static int maximumWidthAt(double zoom);
+    // The width the window gives the column: the ideal, narrowed (down to the minimum) in a
+    // window that would leave the sections' screens less than screenRoomAt(zoom). Every screen
+    // fits in that room, so none takes width from the sidebar: it keeps one width from
+    // section to section.
+    static int widthIn(double zoom, int windowWidth);
+    // z450: the width every section's screen fits in.
+    static int screenRoomAt(double zoom);
 
     QListView* list() const { return list_; }
     SidebarModel* model() const { return model_; }

@@ -114,19 +114,24 @@ void SidebarDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     content.setLeft(iconFrame.right() + ui_.z(10));
 
     // Title over subtitle, centred as a pair; the badge sits at the right end of the title
-    // line, so a long count takes no room from the subtitle.
+    // line, so a long count takes no room from the subtitle; where it would shorten the
+    // section's name (a narrow column at a large zoom) it goes to the subtitle's line instead.
     const QFont titleFont = ui_.font(13, selected ? kit::Weight::semibold : kit::Weight::regular);
     const QFont subtitleFont = ui_.font(9.5);
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF subtitleMetrics(subtitleFont);
     const double top = content.center().y() - (titleMetrics.height() + subtitleMetrics.height()) / 2;
     QRectF titleRect(content.left(), top, content.width(), titleMetrics.height());
+    QRectF subtitleRect(content.left(), titleRect.bottom(), content.width(), subtitleMetrics.height());
+    const QString title = index.data().toString();
     const QString badge = index.data(SidebarModel::BadgeRole).toString();
     if (!badge.isEmpty() && badge != QLatin1String("0")) {
         const QFont font = ui_.font(10, kit::Weight::bold, kit::Design::rounded);
         const QFontMetricsF metrics(font);
         const QSizeF size(metrics.horizontalAdvance(badge) + ui_.z(12), metrics.height() + ui_.z(2));
-        const QRectF capsule(content.right() - size.width(), titleRect.center().y() - size.height() / 2, size.width(),
+        const bool titleLine = titleMetrics.horizontalAdvance(title) + ui_.z(8) + size.width() <= content.width();
+        QRectF& beside = titleLine ? titleRect : subtitleRect;
+        const QRectF capsule(content.right() - size.width(), beside.center().y() - size.height() / 2, size.width(),
                              size.height());
         QColor fill = selected ? theme.accent : QColor(Qt::white);
         fill.setAlphaF(selected ? 0.35 : 0.08);
@@ -136,14 +141,14 @@ void SidebarDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
         p->setFont(font);
         p->setPen(theme.text);
         p->drawText(capsule, Qt::AlignCenter, badge);
-        titleRect.setRight(capsule.left() - ui_.z(8));
+        beside.setRight(capsule.left() - ui_.z(8));
     }
     p->setFont(titleFont);
     p->setPen(theme.text);
-    kit::paint::fittedText(*p, titleRect, Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+    kit::paint::fittedText(*p, titleRect, Qt::AlignLeft | Qt::AlignVCenter, title);
     p->setFont(subtitleFont);
     p->setPen(theme.text2);
-    kit::paint::fittedText(*p, QRectF(content.left(), titleRect.bottom(), content.width(), subtitleMetrics.height()),
-                           Qt::AlignLeft | Qt::AlignVCenter, index.data(SidebarModel::SubtitleRole).toString());
+    kit::paint::fittedText(*p, subtitleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                           index.data(SidebarModel::SubtitleRole).toString());
     p->restore();
 }

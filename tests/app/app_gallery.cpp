@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QTimer>
 #include <cstdio>
 
@@ -100,6 +101,16 @@ int main(int argc, char** argv) {
         app.ui().setZoom(2.0);
         window.resize(MainWindow::minimumWidth, MainWindow::minimumHeight);
         save(window, QStringLiteral("main-smallest-zoom2"));
+        // Every section in a laptop's window at the largest zoom: no figure cut, the sidebar
+        // as wide in each.
+        window.resize(1280, 800);
+        for (const AppSection section : kAllAppSections) {
+            app.state().setSection(section);
+            const QString name = appSectionTitle(section).toLower().replace(QRegularExpression(QStringLiteral("\\W+")),
+                                                                            QStringLiteral("-"));
+            save(window, QStringLiteral("section-%1-1280x800-zoom2").arg(name));
+        }
+        app.state().setSection(AppSection::library);
         app.ui().setZoom(1.0);
     }
 

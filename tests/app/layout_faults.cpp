@@ -140,6 +140,41 @@ private:
     mutable TextNotes engine_;
 };
 
+// ---- Texts shortened ---------------------------------------------------------------------
+
+constexpr QChar ellipsis(0x2026);
+
+// Whether a text drawn ending in "…" lost part of a number: the ellipsis comes right after a
+// digit ("875/10…", "$1,2…"), or what is left has no letter at all ("$…", "12/…"). Words
+// shortened after a whole number ("12 songs with…") lose no figure.
+bool cutFigure(const QString& drawn) {
+    if (!drawn.endsWith(ellipsis)) return false;
+    const QString left = drawn.chopped(1).trimmed();
+    if (left.isEmpty()) return false;
+    if (left.back().isDigit()) return true;
+    return std::none_of(left.begin(), left.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// The words a button says, as it was given them.
+QString buttonLabel(const QWidget& widget) {
+    const auto* button = qobject_cast<const QAbstractButton*>(&widget);
+    return button ? button->text() : QString();
+}
+
+void shortenedTexts(const QWidget& widget, const std::vector<DrawnText>& notes, QStringList& faults) {
+    const QString label = buttonLabel(widget);
+    for (const DrawnText& drawn : notes) {
+        if (cutFigure(drawn.text))
+            faults << describe(widget) + QStringLiteral(": the figure “") + shortened(drawn.text) +
+                          QStringLiteral("” is shortened with …");
+        // A button's words say what it does: shortened, they say something else.
+        else if (!label.isEmpty() && drawn.text.endsWith(ellipsis) && !label.endsWith(ellipsis) &&
+                 label.startsWith(drawn.text.chopped(1)))
+            faults << describe(widget) + QStringLiteral(": its label is shortened to “") + shortened(drawn.text) +
+                          QStringLiteral("”");
+    }
+}
+
 // Fields the user types into scroll their text; rows are their views' to elide.
 bool textIsScrolled(const QWidget& widget) {
     return qobject_cast<const QLineEdit*>(&widget) || qobject_cast<const QAbstractSpinBox*>(&widget) ||
@@ -147,11 +182,27 @@ bool textIsScrolled(const QWidget& widget) {
            qobject_cast<const QAbstractItemView*>(&widget);
 }
 
-void cutTexts(QWidget& widget, QStringList& faults) {
-    if (textIsScrolled(widget) || widget.width() <= 0 || widget.height() <= 0) return;
+// The texts `widget` draws, where and in what room.
+std::vector<DrawnText> drawnTexts(QWidget& widget) {
     TextNotesDevice device(widget);
     widget.render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
-    for (const DrawnText& drawn : device.notes()) {
+    return std::move(device.notes());
+}
+
+void cutTexts(QWidget& widget, QStringList& faults) {
+    if (widget.width() <= 0 || widget.height() <= 0) return;
+    if (textIsScrolled(widget)) {
+        // A view's rows may shorten their words, never a figure.
+        if (auto* view = qobject_cast<QAbstractItemView*>(&widget); view && view->viewport()->isVisible())
+            for (const DrawnText& drawn : drawnTexts(*view->viewport()))
+                if (cutFigure(drawn.text))
+                    faults << describe(widget) + QStringLiteral(": a row’s figure “") + shortened(drawn.text) +
+                                  QStringLiteral("” is shortened with …");
+        return;
+    }
+    const std::vector<DrawnText> notes = drawnTexts(widget);
+    shortenedTexts(widget, notes, faults);
+    for (const DrawnText& drawn : notes) {
         if (drawn.text.trimmed().isEmpty()) continue;
         const QRectF room = drawn.visible.adjusted(-slack, -slack, slack, slack);
         if (room.contains(drawn.box)) continue;
@@ -264,6 +315,11 @@ void tooFewRows(QAbstractItemView& view, QStringList& faults) {
     int rowHeight = view.visualRect(view.model()->index(0, 0, view.rootIndex())).height();
     if (rowHeight <= 0) rowHeight = view.sizeHintForRow(0);
     if (rowHeight <= 0) return;
+    // A list that scrolls by the pixel reaches all of a row taller than the view (an open
+    // card): it needs room for two of its shorter rows.
+    if (view.verticalScrollMode() == QAbstractItemView::ScrollPerPixel && rows > 1)
+        if (const int second = view.visualRect(view.model()->index(1, 0, view.rootIndex())).height(); second > 0)
+            rowHeight = std::min(rowHeight, second);
     const int wanted = std::min(rows, 2) * rowHeight;
     if (view.viewport()->height() + 1 >= wanted) return;
     faults << describe(view) + QStringLiteral(" shows ") + QString::number(view.viewport()->height()) +

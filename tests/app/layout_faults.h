@@ -16,8 +16,12 @@ class QWidget;
 //   it to the top and it fits there (a row taller than the view is cut);
 // - a text a widget draws that does not fit where it is drawn (cut by the widget's edge or
 //   the painter's clip) instead of being shortened with "…"; the texts of editable fields
-//   and of item views' rows are theirs to scroll and elide, and are not looked at;
-// - a list or table with rows that shows fewer than two of them (one when it holds one).
+//   and of item views' rows are theirs to scroll and elide, and are not looked at for this;
+// - a figure shortened with "…", anywhere, item views' rows included: the ellipsis follows
+//   a digit ("875/10…"), or no letter is left before it ("$…");
+// - a button whose words are shortened with "…" ("New D…" for "New Deal");
+// - a list or table with rows that shows fewer than two of them (one when it holds one; in a
+//   list that scrolls by the pixel, two of the shorter of its first two rows).
 // Only widgets visible in the window are looked at. Main thread; the window is laid out.
 namespace LayoutFaults {
 

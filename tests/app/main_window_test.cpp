@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -63,6 +64,35 @@ TEST_F(WindowTest, KeepsItsSizeAtEveryZoom) {
     EXPECT_EQ(window().size(), QSize(1280, 680));
 }
 
+// The window sets the sidebar's width for its own width and the zoom, until the user drags
+// the sidebar's edge: that width stays the user's until the zoom changes.
+TEST_F(WindowTest, TheSidebarFollowsTheWindowUntilTheUserDragsItsEdge) {
+    app().ui().setZoom(2.0);
+    window().resize(1280, 800);
+    settle();
+    QWidget* sidebar = window().splitter()->widget(0);
+    EXPECT_EQ(sidebar->width(), Sidebar::widthIn(2.0, 1280));
+    window().resize(1520, 900);
+    settle();
+    EXPECT_EQ(sidebar->width(), Sidebar::widthIn(2.0, 1520));
+
+    QSplitterHandle* edge = window().splitter()->handle(1);
+    const QPoint grip = edge->rect().center();
+    QTest::mousePress(edge, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(edge, grip + QPoint(60, 0));
+    QTest::mouseRelease(edge, Qt::LeftButton, {}, grip + QPoint(60, 0));
+    settle();
+    const int dragged = sidebar->width();
+    EXPECT_NEAR(dragged, Sidebar::widthIn(2.0, 1520) + 60, 3);  // the grip lies within the edge
+    window().resize(1300, 800);
+    settle();
+    EXPECT_EQ(sidebar->width(), dragged);
+
+    app().ui().setZoom(1.0);
+    settle();
+    EXPECT_EQ(sidebar->width(), Sidebar::widthIn(1.0, 1300));
+}
+
 TEST(SidebarWidths, FollowTheZoomWithinTheirBounds) {
     struct Case {
         double zoom;
@@ -74,6 +104,18 @@ TEST(SidebarWidths, FollowTheZoomWithinTheirBounds) {
         EXPECT_EQ(Sidebar::maximumWidthAt(c.zoom), c.maximum) << c.zoom;
     }
     EXPECT_EQ(Sidebar::minimumWidthAt(2.6), 470);  // the cap, beyond the zoom range
+}
+
+// The window gives the sidebar its ideal width unless that would leave the screens less than
+// the room they fit in; then it narrows, never below its minimum.
+TEST(SidebarWidths, NarrowOnlyWhereTheScreensWouldHaveTooLittleRoom) {
+    struct Case {
+        double zoom;
+        int window, sidebar;
+    } cases[] = {{1.0, 1280, 240}, {1.0, 1520, 240}, {2.0, 1520, 480}, {2.0, 1380, 480},
+                 {2.0, 1300, 400}, {2.0, 1280, 380}, {1.5, 1280, 360}, {2.0, 900, 380}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Sidebar::widthIn(c.zoom, c.window), c.sidebar) << c.zoom << " in " << c.window;
 }
 
 TEST_F(WindowTest, CtrlDigitsChooseTheSections) {
@@ -442,6 +484,39 @@ TEST_F(WindowTest, ALongBadgeLeavesTheSubtitleItsWholeLine) {
             ASSERT_NE(title, texts.end()) << painted::joined(texts);
             ASSERT_NE(badge, texts.end());
             EXPECT_LE(title->box.right(), badge->box.left());
+        }
+    }
+}
+
+// In the sidebar at its narrowest (a small window at a large zoom, its list scrolling), a
+// badge that would shorten a section's name moves to the subtitle's line: the names stay whole.
+TEST_F(WindowTest, AtItsNarrowestTheSidebarKeepsEverySectionsNameWhole) {
+    QStandardItemModel rows;
+    for (AppSection section : kAllAppSections) {
+        auto* row = new QStandardItem(appSectionTitle(section));
+        row->setData(SectionInfo::subtitle(section), SidebarModel::SubtitleRole);
+        row->setData(SectionInfo::icon(section), SidebarModel::SymbolRole);
+        row->setData(QStringLiteral("1,204"), SidebarModel::BadgeRole);
+        rows.appendRow(row);
+    }
+    SidebarDelegate delegate(app().ui());
+    for (double zoom : {1.0, 2.0}) {
+        app().ui().setZoom(zoom);
+        const int width = Sidebar::minimumWidthAt(zoom) - window().style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const QModelIndex index = rows.index(r, 0);
+            SCOPED_TRACE(testing::Message() << index.data().toString().toStdString() << " at zoom " << zoom);
+            QStyleOptionViewItem option;
+            option.rect = QRect(QPoint(0, 0), QSize(width, delegate.sizeHint({}, index).height()));
+            const std::vector<painted::Text> texts =
+                painted::of([&](QPainter& p) { delegate.paint(&p, option, index); }, option.rect.size());
+            const auto painted = [&](const QString& text) {
+                return std::find_if(texts.begin(), texts.end(), [&](const painted::Text& t) { return t.text == text; });
+            };
+            const auto badge = painted(QStringLiteral("1,204"));
+            ASSERT_NE(painted(index.data().toString()), texts.end()) << painted::joined(texts);
+            ASSERT_NE(badge, texts.end());
+            EXPECT_LE(badge->box.right(), width);
         }
     }
 }

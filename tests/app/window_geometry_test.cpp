@@ -1,15 +1,21 @@
 // The whole window on the sample catalogue: every section and the batch sheet at zoom 1 and
-// 2, in the design's window and a small one, in two themes. In each, every visible control
-// must lie in the window or in a scroll area that reaches it, every text must fit or be
-// shortened with "…", and every list with rows must show two of them (see layout_faults.h).
+// 2, in the design's window and a small one, in two themes, and the states a user brings the
+// screens to (a health focus, an open problem card, a running audio check, a long release
+// title, the batch sheet's preview) in the small window. In each, every visible control must
+// lie in the window or in a scroll area that reaches it, every text must fit or be shortened
+// with "…" (a figure or a button's words never), every list with rows must show two of them
+// (see layout_faults.h), and the sidebar keeps its width from section to section.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,11 +24,21 @@
 #include "app/core/app_state.h"
 #include "app/core/job_runner.h"
 #include "app/main_window.h"
+#include "app/sidebar.h"
 #include "layout_faults.h"
 #include "program/program_interface.h"
 #include "store/catalog_store.h"
 #include "support/app_fixture.h"
 #include "support/temp_env.h"
+#include "ui/batch/batch_edit_sheet.h"
+#include "ui/batch/batch_preview_page.h"
+#include "ui/batch/field_editor.h"
+#include "ui/health/card_list.h"
+#include "ui/health/health_widgets.h"
+#include "ui/health/problem_card_delegate.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/form_fields.h"
+#include "ui/kit/segmented_picker.h"
 #include "ui/kit/ui_state.h"
 #include "whole_window.h"
 
@@ -67,6 +83,26 @@ void settle(JobRunner& jobs) {
     }
 }
 
+// The first visible widget of type T inside `root` that `match` accepts.
+template <class T>
+T* shownWidget(QWidget& root, const std::function<bool(T*)>& match = {}) {
+    for (T* widget : root.findChildren<T*>())
+        if (widget->isVisible() && (!match || match(widget))) return widget;
+    return nullptr;
+}
+
+void click(QWidget* widget, std::optional<QPoint> at = std::nullopt) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at.value_or(widget->rect().center()));
+}
+
+// Lays out what the last events changed without turning the event loop: nothing queued for
+// later (a job's end) happens meanwhile.
+void layOutNow() {
+    for (int pass = 0; pass < 4; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+QString sizeText(QSize size) { return QString::number(size.width()) + QChar(0x00D7) + QString::number(size.height()); }
+
 class WindowGeometry : public AppTest {
 protected:
     void SetUp() override {
@@ -83,32 +119,46 @@ protected:
         AppTest::TearDown();
     }
 
-    // Shows the case's screen and returns what is wrong with it.
-    QStringList faultsOf(const Case& c) {
+    // Shows a section's first state, the first song selected, and says whether the window
+    // kept its size.
+    QStringList show(AppSection section, QSize window) {
         AppState& state = app().state();
-        const QString firstSong = store().songs().front().id;
-        state.setSection(c.screen.section.value_or(AppSection::library));
-        state.setSelectedSongIDs({firstSong});
+        state.setHealthFocus(std::nullopt);
+        state.setSection(section);
+        state.setSelectedSongIDs({store().songs().front().id});
         settle(app().jobs());
-        QStringList faults;
-        if (window_->size() != c.window)
-            faults << QStringLiteral("the window could not be made ") + QString::number(c.window.width()) +
-                          QChar(0x00D7) + QString::number(c.window.height()) + QStringLiteral(": it is ") +
-                          QString::number(window_->width()) + QChar(0x00D7) + QString::number(window_->height());
-        if (c.screen.section) return faults + LayoutFaults::of(*window_);
+        if (window_->size() == window) return {};
+        return {QStringLiteral("the window could not be made ") + sizeText(window) + QStringLiteral(": it is ") +
+                sizeText(window_->size())};
+    }
 
+    // Opens the batch sheet over four songs as the Library does; null when it did not open.
+    QDialog* openBatchSheet() {
         QSet<QString> four;
         for (const Song& song : store().songs())
             if (four.size() < 4) four.insert(song.id);
-        state.openBatchEdit(four);
+        app().state().openBatchEdit(four);
         settle(app().jobs());
         QDialog* sheet = window_->batchSheet();
-        if (!sheet || !sheet->isVisible()) return faults << QStringLiteral("the batch sheet did not open");
-        faults += LayoutFaults::of(*sheet);
-        state.setShowBatchEdit(false);
+        return sheet && sheet->isVisible() ? sheet : nullptr;
+    }
+    void closeBatchSheet() {
+        app().state().setShowBatchEdit(false);
         settle(app().jobs());
+    }
+
+    // Shows the case's screen and returns what is wrong with it.
+    QStringList faultsOf(const Case& c) {
+        QStringList faults = show(c.screen.section.value_or(AppSection::library), c.window);
+        if (c.screen.section) return faults + LayoutFaults::of(*window_);
+        QDialog* sheet = openBatchSheet();
+        if (!sheet) return faults << QStringLiteral("the batch sheet did not open");
+        faults += LayoutFaults::of(*sheet);
+        closeBatchSheet();
         return faults;
     }
+
+    int sidebarWidth() const { return window_->sidebar()->isVisible() ? window_->sidebar()->width() : 0; }
 
     std::unique_ptr<MainWindow> window_;
 };
@@ -120,14 +170,139 @@ TEST_F(WindowGeometry, EveryScreenIsWholeAtBothZoomsInBothWindowSizesAndThemes) 
             app().ui().setZoom(zoom);
             for (const QSize size : {QSize(MainWindow::defaultWidth, MainWindow::defaultHeight), QSize(1280, 800)}) {
                 window_->resize(size);
+                std::optional<std::pair<QString, int>> firstSidebar;
                 for (const Screen& screen : screens()) {
                     const Case c{theme, zoom, size, screen};
-                    const QStringList faults = faultsOf(c);
+                    QStringList faults = faultsOf(c);
+                    // The sidebar is as wide in every section: no screen takes room from it.
+                    if (!firstSidebar)
+                        firstSidebar = {screen.name, sidebarWidth()};
+                    else if (sidebarWidth() != firstSidebar->second)
+                        faults << QStringLiteral("the sidebar is ") + QString::number(sidebarWidth()) +
+                                      QStringLiteral(" px wide here, ") + QString::number(firstSidebar->second) +
+                                      QStringLiteral(" px in ") + firstSidebar->first;
                     if (!faults.isEmpty())
                         ADD_FAILURE() << qPrintable(c.name()) << ":\n  "
                                       << qPrintable(faults.join(QStringLiteral("\n  ")));
                 }
             }
+        }
+    }
+}
+
+// A state a user brings a screen to from its first state, with clicks and keys.
+struct Reached {
+    QString name;
+    // Shown first (its first state; the batch sheet opens over the Library).
+    AppSection section;
+    // Does what the user does and returns what is wrong there: why the state could not be
+    // reached, else the faults of the window (and of the sheet over it).
+    std::function<QStringList()> visit;
+};
+
+// What a control too wide for one of these states cuts passes unseen when only a screen's
+// first state is looked at: each is reached as a user reaches it and looked at there.
+TEST_F(WindowGeometry, TheStatesAUserReachesAreWholeAtBothZoomsInTheSmallWindow) {
+    AppState& state = app().state();
+    const auto look = [this] { return LayoutFaults::of(*window_); };
+    const auto tiles = [this] {
+        QList<MarkTile*> shown;
+        for (MarkTile* tile : window_->findChildren<MarkTile*>())
+            if (tile->isVisible()) shown << tile;
+        return shown;
+    };
+    std::vector<Reached> walk;
+    for (int level = 0; level < 3; ++level)
+        walk.push_back({QStringLiteral("Catalog Health, focused on the level of tile ") + QString::number(level + 1),
+                        AppSection::health, [this, &state, tiles, look, level]() -> QStringList {
+                            const QList<MarkTile*> shown = tiles();
+                            if (shown.size() <= level) return {QStringLiteral("the level's tile is not shown")};
+                            click(shown[level]);
+                            settle(app().jobs());
+                            if (!state.healthFocus()) return {QStringLiteral("a click on the tile set no focus")};
+                            return look();
+                        }});
+    walk.push_back(
+        {QStringLiteral("Catalog Health, a problem card open"), AppSection::health, [this, look]() -> QStringList {
+             CardList* cards = shownWidget<CardList>(*window_);
+             if (!cards || cards->model()->rowCount() == 0) return {QStringLiteral("no problem card")};
+             const QModelIndex first = cards->model()->index(0, 0);
+             const QRect closed = cards->visualRect(first);
+             for (const CardPart& part : cards->cardDelegate()->parts(first, closed))
+                 if (part.id == ProblemCardDelegate::header) click(cards->viewport(), part.rect.center().toPoint());
+             settle(app().jobs());
+             if (cards->visualRect(first).height() <= closed.height())
+                 return {QStringLiteral("a click on the card's header did not open it")};
+             return look();
+         }});
+    walk.push_back(
+        {QStringLiteral("Catalog Tools, the audio check running"), AppSection::tools, [this, look]() -> QStringList {
+             const auto named = [](const QString& text) {
+                 return [text](NeonButton* button) { return button->text() == text; };
+             };
+             NeonButton* check = shownWidget<NeonButton>(*window_, named(QStringLiteral("Check Masters")));
+             if (!check) return {QStringLiteral("no Check Masters button")};
+             click(check);
+             // The loop does not turn until the look is done, so the check cannot end
+             // before: the screen shows it running.
+             layOutNow();
+             NeonButton* stop = shownWidget<NeonButton>(*window_, named(QStringLiteral("Stop")));
+             if (!stop) return {QStringLiteral("the running check shows no Stop")};
+             const QStringList faults = look();
+             click(stop);
+             settle(app().jobs());
+             return faults;
+         }});
+    walk.push_back(
+        {QStringLiteral("Releases, the editor with a long title"), AppSection::releases, [this, look]() -> QStringList {
+             auto* title = shownWidget<QLineEdit>(*window_, [](QLineEdit* field) {
+                 return field->placeholderText() == QStringLiteral("Release title");
+             });
+             if (!title) return {QStringLiteral("no release is open in the editor")};
+             title->setFocus();
+             QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(title, QStringLiteral("The Complete Midnight Protocol Sessions: Deluxe "
+                                                    "Anniversary Edition, Remastered and Expanded"));
+             settle(app().jobs());
+             return look();
+         }});
+    walk.push_back({QStringLiteral("Rights & Splits, the writers"), AppSection::rights, [this, look]() -> QStringList {
+                        auto* modes = shownWidget<SegmentedPicker>(*window_);
+                        if (!modes) return {QStringLiteral("no Songs / Writers picker")};
+                        click(modes, modes->segmentRect(1).center());
+                        settle(app().jobs());
+                        return look();
+                    }});
+    walk.push_back({QStringLiteral("Batch Edit sheet, the preview"), AppSection::library, [this]() -> QStringList {
+                        auto* sheet = qobject_cast<BatchEditSheet*>(openBatchSheet());
+                        if (!sheet) return {QStringLiteral("the batch sheet did not open")};
+                        auto* fields = shownWidget<FieldEditor>(*sheet);
+                        if (!fields) return {QStringLiteral("the sheet shows no fields")};
+                        QLineEdit* genre = fields->field(BatchField::genre);
+                        genre->setFocus();
+                        QTest::keyClicks(genre, QStringLiteral("Synthwave"));
+                        if (!fields->toCatalog()->isChecked()) click(fields->toCatalog());
+                        click(sheet->primaryButton());
+                        settle(app().jobs());
+                        QStringList faults;
+                        if (!sheet->previewPage()->isVisible())
+                            faults << QStringLiteral("Preview Changes… did not show the preview");
+                        else
+                            faults = LayoutFaults::of(*sheet);
+                        closeBatchSheet();
+                        return faults;
+                    }});
+
+    const QSize small(1280, 800);
+    window_->resize(small);
+    for (const double zoom : {1.0, 2.0}) {
+        app().ui().setZoom(zoom);
+        for (const Reached& reached : walk) {
+            QStringList faults = show(reached.section, small);
+            faults += reached.visit();
+            if (!faults.isEmpty())
+                ADD_FAILURE() << qPrintable(reached.name) << QStringLiteral(", zoom ").toStdString() << zoom << ":\n  "
+                              << qPrintable(faults.join(QStringLiteral("\n  ")));
         }
     }
 }

@@ -201,15 +201,13 @@ void ProblemCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     kit::icons::draw(*p, symbol, guide.symbol, theme.accentGradient(symbol));
     p->setPen(theme.text);
     p->setFont(titleFont(z));
-    p->drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                p->fontMetrics().elidedText(guide.title, Qt::ElideRight, int(g.title.width())));
+    kit::paint::fittedText(*p, g.title, Qt::AlignLeft | Qt::AlignVCenter, guide.title);
     p->setPen(theme.text2);
     p->setFont(noteFont(z));
     if (open)
         p->drawText(g.meaning, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, guide.meaning);
     else
-        p->drawText(g.meaning, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    p->fontMetrics().elidedText(guide.meaning, Qt::ElideRight, int(g.meaning.width())));
+        kit::paint::fittedText(*p, g.meaning, Qt::AlignLeft | Qt::AlignVCenter, guide.meaning);
     kit::paint::pill(*p, g.severityPill, HealthIssue::label(key.severity), {color, false}, theme, z);
     kit::paint::pill(*p, g.songsPill, HealthFigures::songsPill(model_.songCount(row)), {theme.text2, false}, theme, z);
     kit::icons::draw(*p, g.chevron, open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), theme.text2);

@@ -11,6 +11,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/share_layout.h"
 
 namespace {
 
@@ -106,6 +107,8 @@ StatTile::StatTile(const QString& title, const QString& value, QWidget* parent, 
 void StatTile::setValue(const QString& value) {
     if (value == value_) return;
     value_ = value;
+    // The row around the tile may give it more room (or wrap) for a longer figure.
+    updateGeometry();
     update();
 }
 
@@ -119,6 +122,7 @@ void StatTile::setDetail(const QString& detail) {
 
 void StatTile::setTitle(const QString& title) {
     title_ = title;
+    updateGeometry();
     update();
 }
 
@@ -128,13 +132,21 @@ QSize StatTile::sizeHint() const {
     double h = 14 * z + header + 6 * z + QFontMetricsF(tileValueFont(24 * z)).height();
     if (!detail_.isEmpty()) h += 6 * z + QFontMetricsF(tileDetailFont(z)).height();
     h += 14 * z;
+    // Wide enough for every line whole: the value at full size, the title, the detail.
     const double w =
-        28 * z + std::max(QFontMetricsF(tileValueFont(24 * z)).horizontalAdvance(value_),
-                          13 * z + 6 * z + QFontMetricsF(tileTitleFont(z)).horizontalAdvance(shownTitle()));
+        28 * z + std::max({QFontMetricsF(tileValueFont(24 * z)).horizontalAdvance(value_),
+                           13 * z + 6 * z + QFontMetricsF(tileTitleFont(z)).horizontalAdvance(shownTitle()),
+                           QFontMetricsF(tileDetailFont(z)).horizontalAdvance(detail_)});
     return QSize(int(std::ceil(w)), int(std::ceil(h)));
 }
 
-QSize StatTile::minimumSizeHint() const { return QSize(themed_.zi(80), sizeHint().height()); }
+QSize StatTile::minimumSizeHint() const {
+    // A figure may shrink to half its size, no further, before the tile is too narrow.
+    const double z = themed_.zoom();
+    const double figure =
+        kit::paint::isFigure(value_) ? 28 * z + QFontMetricsF(tileValueFont(12 * z)).horizontalAdvance(value_) : 0;
+    return QSize(std::max(themed_.zi(80), int(std::ceil(figure))), sizeHint().height());
+}
 
 void StatTile::paintEvent(QPaintEvent* event) {
     GlassPanel::paintEvent(event);
@@ -154,23 +166,37 @@ void StatTile::paintEvent(QPaintEvent* event) {
     kit::paint::fittedText(p, QRectF(content.left() + icon + 6 * z, y, content.width() - icon - 6 * z, header),
                            Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
     y += header + 6 * z;
-    // Value: 24 bold in the accent gradient, shrunk to fit down to half, then elided.
-    double px = 24 * z;
-    const double fullHeight = QFontMetricsF(tileValueFont(px)).height();
-    const double width = QFontMetricsF(tileValueFont(px)).horizontalAdvance(value_);
-    if (width > content.width() && width > 0) px = std::max(px * content.width() / width, px / 2);
+    // Value: 24 bold in the accent gradient, shrunk to fit; a name below half size is
+    // shortened, a figure never.
+    const QFont valueFont = tileValueFont(24 * z);
+    const double fullHeight = QFontMetricsF(valueFont).height();
     const QRectF valueRect(content.left(), y, content.width(), fullHeight);
-    kit::paint::gradientText(p, valueRect, value_, tileValueFont(px), QBrush(t.accentGradient(valueRect)));
+    QFont shownFont = kit::paint::shrunkToFit(valueFont, value_, content.width());
+    if (!kit::paint::isFigure(value_) && shownFont.pointSizeF() < valueFont.pointSizeF() / 2)
+        shownFont = tileValueFont(12 * z);
+    kit::paint::gradientText(p, valueRect, value_, shownFont, QBrush(t.accentGradient(valueRect)));
     y += fullHeight;
     if (!detail_.isEmpty()) {
         y += 6 * z;
         const QFont detailFont = tileDetailFont(z);
-        p.setFont(detailFont);
+        const QRectF detailRect(content.left(), y, content.width(), QFontMetricsF(detailFont).height());
+        p.setFont(kit::paint::isFigure(detail_) ? kit::paint::shrunkToFit(detailFont, detail_, content.width())
+                                                : detailFont);
         p.setPen(t.text2);
-        kit::paint::fittedText(p, QRectF(content.left(), y, content.width(), QFontMetricsF(detailFont).height()),
-                               Qt::AlignLeft | Qt::AlignVCenter, detail_);
+        kit::paint::fittedText(p, detailRect, Qt::AlignLeft | Qt::AlignVCenter, detail_);
     }
 }
+
+// ---- TileRow -------------------------------------------------------------------------
+
+TileRow::TileRow(const QList<StatTile*>& tiles, QWidget* parent, double spacing)
+    : QWidget(parent), spacing_(spacing), themed_(this, [this] { layout()->setSpacing(themed_.zi(spacing_)); }) {
+    auto* row = new ShareLayout(this, ShareLayout::Kind::tiles);
+    row->setSpacing(themed_.zi(spacing_));
+    for (StatTile* tile : tiles) row->addWidget(tile);
+}
+
+int TileRow::perLine() const { return static_cast<ShareLayout*>(layout())->perLine(contentsRect().width()); }
 
 // ---- SectionTitle --------------------------------------------------------------------
 
@@ -212,6 +238,11 @@ QSize SectionTitle::sizeHint() const {
 }
 
 QSize SectionTitle::minimumSizeHint() const { return QSize(themed_.zi(60), sizeHint().height()); }
+
+int SectionTitle::leastWidth() const {
+    if (std::any_of(subtitle_.begin(), subtitle_.end(), [](QChar c) { return c.isDigit(); })) return sizeHint().width();
+    return int(std::ceil(QFontMetricsF(headingFont(themed_.zoom())).horizontalAdvance(title_))) + 2;
+}
 
 void SectionTitle::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -52,8 +52,11 @@ private:
     kit::Themed themed_;
 };
 
-// A glass tile with a symbol and an upper-case title, one large gradient value (shrunk
-// down to half size when it does not fit) and an optional detail line.
+// A glass tile with a symbol and an upper-case title, one large gradient value and an
+// optional detail line. Its size hint has room for all of them whole. In less room the value
+// shrinks to fit; a figure (kit::paint::isFigure) never ends in "…" (the tile asks for room
+// for it at half size at least), a name is shortened below half size. A figure in the
+// detail line shrinks too; the title and words are shortened.
 class StatTile : public GlassPanel {
     Q_OBJECT
 
@@ -80,7 +83,25 @@ private:
     kit::Themed themed_;
 };
 
+// Stat tiles side by side sharing the width equally, `spacing` design points apart. When a
+// share is too narrow for a tile's title, value and detail whole, the tiles go on even
+// lines (four: two and two, then one a line). Height follows the width.
+class TileRow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TileRow(const QList<StatTile*>& tiles, QWidget* parent = nullptr, double spacing = 10);
+    // How many tiles each line holds now.
+    int perLine() const;
+
+private:
+    double spacing_;
+    kit::Themed themed_;
+};
+
 // A screen's large heading (26 heavy, text → accent gradient) with an optional subtitle.
+// The subtitle is shortened with "…" when the title is narrower than its size hint (down to
+// leastWidth() in the kit's headers).
 class SectionTitle : public QWidget {
     Q_OBJECT
 
@@ -89,6 +110,10 @@ public:
 
     void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);
+    // The least width that shortens nothing a reader needs whole: the heading, and a subtitle
+    // that tells a count ("Showing 3 of 12 songs"), for a figure is never shortened; a
+    // subtitle of words alone may be.
+    int leastWidth() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -10,6 +10,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_fields.h"
 #include "ui/kit/paint.h"
+#include "ui/kit/share_layout.h"
 
 // ---- GroupTitle ----------------------------------------------------------------------
 
@@ -42,98 +43,9 @@ void GroupTitle::paintEvent(QPaintEvent*) {
 
 // ---- FormRow and FormColumn ----------------------------------------------------------
 
-namespace {
-
-// The least width a field can be given without cutting it. Fields in a row ignore their
-// width policy (so that a row never widens its form); their own minimum still counts.
-int leastWidth(QLayoutItem* item) {
-    if (const QWidget* field = item->widget()) return std::max(field->minimumSizeHint().width(), field->minimumWidth());
-    return item->minimumSize().width();
-}
-
-// FormRow's placement: equal shares of the width, all fields on one line while each fits
-// its share, otherwise as many lines as needed with fewer fields on each (the gap between
-// lines equals the gap between fields). Height follows the width.
-class EqualShareLayout : public QLayout {
-public:
-    EqualShareLayout(QWidget* parent, int fillers) : QLayout(parent), fillers_(fillers) {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~EqualShareLayout() override {
-        while (QLayoutItem* item = takeAt(0)) delete item;
-    }
-
-    void addItem(QLayoutItem* item) override { items_ << item; }
-    int count() const override { return int(items_.size()); }
-    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
-    QLayoutItem* takeAt(int index) override {
-        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return fillers_ > 0 ? Qt::Horizontal : Qt::Orientations(); }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    QSize sizeHint() const override {
-        int width = 0, height = 0;
-        const QList<QLayoutItem*> shown = shownItems();
-        for (QLayoutItem* item : shown) {
-            width += item->sizeHint().width();
-            height = std::max(height, item->sizeHint().height());
-        }
-        return QSize(width + std::max<int>(0, int(shown.size()) - 1) * spacing(), height);
-    }
-    QSize minimumSize() const override {
-        int height = 0;
-        for (QLayoutItem* item : shownItems()) height = std::max(height, item->minimumSize().height());
-        return QSize(0, height);
-    }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-
-private:
-    QList<QLayoutItem*> shownItems() const {
-        QList<QLayoutItem*> shown;
-        for (QLayoutItem* item : items_)
-            if (!item->isEmpty()) shown << item;
-        return shown;
-    }
-
-    // Places the fields in `rect` (or only measures) and returns the height they take.
-    int arrange(const QRect& rect, bool place) const {
-        const QList<QLayoutItem*> shown = shownItems();
-        if (shown.isEmpty()) return 0;
-        const int gap = spacing();
-        const auto shareFor = [&](int perLine) { return (rect.width() - (perLine - 1) * gap) / perLine; };
-        int widest = 0;
-        for (QLayoutItem* item : shown) widest = std::max(widest, leastWidth(item));
-        int perLine = int(shown.size()) + fillers_;
-        while (perLine > 1 && shareFor(perLine) < widest) --perLine;
-        const int share = std::max(0, shareFor(perLine));
-        int top = rect.top(), lineHeight = 0;
-        for (qsizetype i = 0; i < shown.size(); ++i) {
-            const int column = int(i % perLine);
-            if (column == 0 && i > 0) {
-                top += lineHeight + gap;
-                lineHeight = 0;
-            }
-            QLayoutItem* item = shown[i];
-            const int height = item->hasHeightForWidth() ? item->heightForWidth(share) : item->sizeHint().height();
-            lineHeight = std::max(lineHeight, height);
-            if (place) item->setGeometry(QRect(rect.left() + column * (share + gap), top, share, height));
-        }
-        return top + lineHeight - rect.top();
-    }
-
-    QList<QLayoutItem*> items_;
-    int fillers_;
-};
-
-}  // namespace
-
 FormRow::FormRow(const QList<QWidget*>& fields, QWidget* parent, int fillers, double spacing)
     : QWidget(parent), spacing_(spacing), themed_(this, [this] { layout()->setSpacing(themed_.zi(spacing_)); }) {
-    auto* row = new EqualShareLayout(this, fillers);
+    auto* row = new ShareLayout(this, ShareLayout::Kind::fields, fillers);
     row->setSpacing(themed_.zi(spacing_));
     for (QWidget* field : fields) {
         field->setParent(this);

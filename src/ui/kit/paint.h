@@ -24,12 +24,19 @@ namespace kit::paint {
 
 // ---- Text ----------------------------------------------------------------------------
 
-// `text` whole when it fits in `width` with `font`, else cut at the end with "…". Every
+// `text` whole when it fits in `width` with `font`, else cut at the end with "…", never
+// inside a number that words stand before ("Splits don't total…", not "total 10…"). Every
 // text the kit draws into a rectangle of a given size goes through it, so no text is ever
 // cut mid-glyph by the rectangle's edge.
 QString fitted(const QString& text, const QFont& font, double width);
 // Draws `text` on one line into `rect` in the painter's font and pen, fitted to the width.
 void fittedText(QPainter& p, const QRectF& rect, Qt::Alignment alignment, const QString& text);
+// Whether `text` is a figure: digits with only the marks of a count, amount or measure
+// around them ("3/12", "$1,234.56", "CA$12", "87%", "−14.2 LUFS", "3 of 12"). A figure is
+// never shortened with "…": where room is short it is drawn smaller (shrunkToFit).
+bool isFigure(const QString& text);
+// `font` made smaller until `text` fits in `width` on one line (never larger).
+QFont shrunkToFit(const QFont& font, const QString& text, double width);
 
 // ---- Buttons -------------------------------------------------------------------------
 

@@ -70,11 +70,58 @@ QString fitted(const QString& text, const QFont& font, double width) {
         room -= 1;
         shown = metrics.elidedText(text, Qt::ElideRight, room);
     }
+    // Part of a number reads as another number ("total 10…" for "total 100%"): a cut inside
+    // one moves back to the words before it. A text that is one number is left to its caller,
+    // who gives it room.
+    const qsizetype kept = shown.size() - 1;
+    if (shown != text && kept > 0 && kept < text.size() && shown.endsWith(QChar(0x2026)) && text[kept - 1].isDigit() &&
+        !text[kept].isSpace()) {
+        qsizetype start = kept;
+        while (start > 0 && !text[start - 1].isSpace()) --start;
+        const QString before = text.left(start).trimmed();
+        if (!before.isEmpty()) shown = before + QChar(0x2026);
+    }
     return shown;
 }
 
 void fittedText(QPainter& p, const QRectF& rect, Qt::Alignment alignment, const QString& text) {
     p.drawText(rect, int(alignment) | Qt::TextSingleLine, fitted(text, p.font(), rect.width()));
+}
+
+bool isFigure(const QString& text) {
+    // Words that may stand beside the digits: units, and "of" in a count.
+    static const QStringList units = {QStringLiteral("of"),   QStringLiteral("kr"),   QStringLiteral("dB"),
+                                      QStringLiteral("dBTP"), QStringLiteral("LUFS"), QStringLiteral("LU"),
+                                      QStringLiteral("Hz"),   QStringLiteral("kHz"),  QStringLiteral("kbps"),
+                                      QStringLiteral("ms"),   QStringLiteral("s"),    QStringLiteral("min"),
+                                      QStringLiteral("h"),    QStringLiteral("x")};
+    bool digits = false;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!text[i].isLetter()) {
+            digits = digits || text[i].isDigit();
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && text[end].isLetter()) ++end;
+        const QString run = text.mid(i, end - i);
+        // A currency's code or prefix ("USD", "CA$") is a few capitals.
+        const bool code = run.size() <= 3 && run == run.toUpper();
+        if (!code && !units.contains(run)) return false;
+        i = end;
+    }
+    return digits;
+}
+
+QFont shrunkToFit(const QFont& font, const QString& text, double width) {
+    QFont shrunk = font;
+    double wide = textWidth(shrunk, text);
+    // Glyph widths do not scale exactly with the size (hinting): measure again after each step.
+    while (wide > width && wide > 0 && shrunk.pointSizeF() > 1) {
+        shrunk.setPointSizeF(std::max(1.0, shrunk.pointSizeF() * std::min(0.98, width / wide)));
+        wide = textWidth(shrunk, text);
+    }
+    return shrunk;
 }
 
 // ---- Buttons -------------------------------------------------------------------------

@@ -40,11 +40,13 @@ void setUp(QTableView* table) {
 
 namespace {
 
-// Up to `lines` lines of text in `rect`, the last one elided.
+// Up to `lines` lines of text in `rect`, the last one shortened; a figure on one line is
+// drawn smaller instead, for a figure is never shortened.
 void drawLines(QPainter& p, const QRectF& rect, const QString& text, int lines) {
     const QFontMetricsF metrics(p.font());
     if (lines <= 1) {
-        p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, rect.width()));
+        if (kit::paint::isFigure(text)) p.setFont(kit::paint::shrunkToFit(p.font(), text, rect.width()));
+        kit::paint::fittedText(p, rect, Qt::AlignLeft | Qt::AlignVCenter, text);
         return;
     }
     QTextLayout layout(text, p.font());
@@ -56,7 +58,7 @@ void drawLines(QPainter& p, const QRectF& rect, const QString& text, int lines) 
         if (!line.isValid()) break;
         line.setLineWidth(rect.width());
         if (shown.size() == lines - 1) {
-            shown.append(metrics.elidedText(text.mid(start), Qt::ElideRight, rect.width()));
+            shown.append(kit::paint::fitted(text.mid(start), p.font(), rect.width()));
             break;
         }
         shown.append(text.mid(line.textStart(), line.textLength()));

@@ -1,7 +1,6 @@
 #include "ui/library/library_heading.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "model/vocab.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/screen_header.h"
 #include "ui/library/library_filter.h"
 
 namespace {
@@ -28,23 +28,23 @@ QComboBox* filterMenu(const QString& label, QWidget* parent) {
 LibraryHeading::LibraryHeading(AppContext& app, QWidget* parent)
     : QWidget(parent),
       app_(app),
-      title_(new SectionTitle(QStringLiteral("Library"), this)),
-      filters_(new QWidget(this)),
-      genre_(filterMenu(QStringLiteral("Genre"), filters_)),
-      version_(filterMenu(QStringLiteral("Version"), filters_)),
-      status_(filterMenu(QStringLiteral("Status"), filters_)),
-      favorites_(new NeonButton(QStringLiteral("Favorites"), filters_, false)),
-      clear_(new NeonButton(QStringLiteral("Clear"), filters_, false)),
+      title_(new SectionTitle(QStringLiteral("Library"))),
+      header_(new ScreenHeader(title_, this)),
+      genre_(filterMenu(QStringLiteral("Genre"), header_)),
+      version_(filterMenu(QStringLiteral("Version"), header_)),
+      status_(filterMenu(QStringLiteral("Status"), header_)),
+      favorites_(new NeonButton(QStringLiteral("Favorites"), header_, false)),
+      clear_(new NeonButton(QStringLiteral("Clear"), header_, false)),
       themed_(this, [this] { applyMetrics(); }) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     favorites_->setSymbol(QStringLiteral("heart.fill"));
     favorites_->setCheckable(true);
     favorites_->setToolTip(QStringLiteral("Show favorites only"));
-    auto* row = new QHBoxLayout(filters_);
-    row->setContentsMargins(0, 0, 0, 0);
     for (QWidget* w : {static_cast<QWidget*>(genre_), static_cast<QWidget*>(version_), static_cast<QWidget*>(status_),
                        static_cast<QWidget*>(favorites_), static_cast<QWidget*>(clear_)})
-        row->addWidget(w, 0, Qt::AlignBottom);
+        header_->addControl(w);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(header_);
 
     AppState& state = app_.state();
     connect(genre_, &QComboBox::activated, this, [this] { app_.state().setGenreFilter(genre_->currentText()); });
@@ -59,7 +59,6 @@ LibraryHeading::LibraryHeading(AppContext& app, QWidget* parent)
     connect(&state, &AppState::searchChanged, this, &LibraryHeading::follow);
     applyMetrics();
     follow();
-    arrange(false);
 }
 
 void LibraryHeading::fillMenu(QComboBox* menu, const QString& all, const QStringList& options, const QString& current) {
@@ -88,7 +87,6 @@ void LibraryHeading::follow() {
     }
     favorites_->setProminent(state.favoritesOnly());
     clear_->setVisible(LibrarySearch::anyFilterSet(state));
-    if (width() > 0) rearrange();
 }
 
 void LibraryHeading::setGenres(const QStringList& genres) {
@@ -110,35 +108,6 @@ void LibraryHeading::setSubtitle(const QString& subtitle) {
 void LibraryHeading::applyMetrics() {
     const int menuWidth = std::min(200, std::max(118, themed_.zi(130)));
     for (QComboBox* menu : {genre_, version_, status_}) menu->setFixedWidth(menuWidth);
-    filters_->layout()->setSpacing(themed_.zi(10));
-    if (box_) box_->setSpacing(narrow_ ? themed_.zi(8) : themed_.zi(10));
 }
 
-void LibraryHeading::arrange(bool narrow) {
-    if (box_ && narrow == narrow_) return;
-    narrow_ = narrow;
-    delete box_;
-    if (narrow) {
-        box_ = new QVBoxLayout(this);
-        box_->addWidget(title_, 0, Qt::AlignLeft);
-        box_->addWidget(filters_, 0, Qt::AlignLeft);
-    } else {
-        box_ = new QHBoxLayout(this);
-        box_->addWidget(title_, 0, Qt::AlignBottom);
-        box_->addStretch(1);
-        box_->addWidget(filters_, 0, Qt::AlignBottom);
-    }
-    box_->setContentsMargins(0, 0, 0, 0);
-    applyMetrics();
-}
-
-void LibraryHeading::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    rearrange();
-}
-
-void LibraryHeading::rearrange() {
-    // The one-row heading when its ideal width fits.
-    const int wide = title_->sizeHint().width() + themed_.zi(10) + filters_->sizeHint().width();
-    arrange(wide > width());
-}
+bool LibraryHeading::narrow() const { return header_->controlsBelow(); }

@@ -7,14 +7,14 @@
 
 class AppContext;
 class NeonButton;
-class QBoxLayout;
 class QComboBox;
+class ScreenHeader;
 class SectionTitle;
 
 // The library's heading: "Library" with the count of songs shown, and the filters that
 // live in the application state (genre, version, status, favourites only) with "Clear"
 // while any filter or the search is set. Title and filters share one row when it fits,
-// else the filters go under the title.
+// else the filters go under the title (on more lines when one is too narrow).
 class LibraryHeading : public QWidget {
     Q_OBJECT
 
@@ -34,22 +34,18 @@ public:
     QComboBox* statusMenu() const { return status_; }
     NeonButton* favoritesToggle() const { return favorites_; }
     NeonButton* clearButton() const { return clear_; }
-    bool narrow() const { return narrow_; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // Whether the filters stand under the title.
+    bool narrow() const;
 
 private:
     void setSubtitle(const QString& subtitle);
     void follow();
     void fillMenu(QComboBox* menu, const QString& all, const QStringList& options, const QString& current);
-    void arrange(bool narrow);
-    void rearrange();
     void applyMetrics();
 
     AppContext& app_;
     SectionTitle* title_;
-    QWidget* filters_;
+    ScreenHeader* header_;
     QComboBox* genre_;
     QComboBox* version_;
     QComboBox* status_;
@@ -57,7 +53,5 @@ private:
     NeonButton* clear_;
     QStringList genres_;
     QString subtitle_;
-    bool narrow_ = false;
-    QBoxLayout* box_ = nullptr;
     kit::Themed themed_;
 };

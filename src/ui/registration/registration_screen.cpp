@@ -11,8 +11,8 @@
 #include "store/catalog_store.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
-#include "ui/kit/flow_layout.h"
 #include "ui/kit/panels.h"
+#include "ui/kit/screen_header.h"
 #include "ui/registration/export_step.h"
 #include "ui/registration/fee_step.h"
 #include "ui/registration/filing_step.h"
@@ -65,13 +65,10 @@ RegistrationScreen::RegistrationScreen(AppContext& app, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
 
-    auto* heading = new QWidget;
-    auto* headingFlow = new FlowLayout(heading);
-    headingFlow->setContentsMargins(0, 0, 0, 0);
-    headingFlow->addWidget(new SectionTitle(QStringLiteral("Copyright Prep"), nullptr,
-                                            QStringLiteral("Register your songs and recordings with the US Copyright "
-                                                           "Office")));
-    headingFlow->addWidget(help_);
+    auto* heading = new ScreenHeader(
+        new SectionTitle(QStringLiteral("Copyright Prep"), nullptr,
+                         QStringLiteral("Register your songs and recordings with the US Copyright Office")));
+    heading->addControl(help_);
     auto* header = new QWidget;
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(0, 0, 0, 0);
@@ -142,8 +139,6 @@ void RegistrationScreen::applyMetrics() {
     column_->setSpacing(ui.zi(14));
     auto* header = column_->itemAt(0)->widget();
     header->layout()->setSpacing(ui.zi(10));
-    auto* headingFlow = static_cast<FlowLayout*>(header->layout()->itemAt(0)->widget()->layout());
-    headingFlow->setFlowSpacing(ui.zi(10));
     QLayout* disclaimerRow = header->layout()->itemAt(1)->widget()->layout();
     disclaimerRow->setContentsMargins(ui.pad(10));
     disclaimerRow->setSpacing(ui.zi(10));

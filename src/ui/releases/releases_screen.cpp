@@ -1,6 +1,5 @@
 #include "ui/releases/releases_screen.h"
 
-#include <QHBoxLayout>
 #include <QListView>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -14,6 +13,7 @@
 #include "ui/kit/display_views.h"
 #include "ui/kit/panels.h"
 #include "ui/kit/screen_glass.h"
+#include "ui/kit/screen_header.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/releases/releases_cards.h"
 #include "ui/releases/releases_editor.h"
@@ -33,10 +33,8 @@ ReleasesScreen::ReleasesScreen(AppContext& app, QWidget* parent)
       follow_([this] { followPending(); }),
       themed_(this, [this] { applyMetrics(); }) {
     delegate_ = new ReleaseCardDelegate(*cards_, app.ui(), app.thumbnails(), list_);
-    auto* header = new QHBoxLayout;
-    header->addWidget(title_, 0, Qt::AlignBottom);
-    header->addStretch(1);
-    header->addWidget(new_, 0, Qt::AlignBottom);
+    auto* header = new ScreenHeader(title_);
+    header->addControl(new_);
     connect(new_, &QAbstractButton::clicked, this, [this] { app_.actions().newRelease(); });
 
     list_->setModel(cards_);
@@ -78,7 +76,7 @@ ReleasesScreen::ReleasesScreen(AppContext& app, QWidget* parent)
     content_->addWidget(emptyPanel_);
 
     auto* column = new QVBoxLayout(this);
-    column->addLayout(header);
+    column->addWidget(header);
     column->addWidget(content_, 1);
 
     connect(&app.store(), &CatalogStore::changed, this, &ReleasesScreen::followStore);

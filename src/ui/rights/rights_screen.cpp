@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -14,11 +15,13 @@
 #include "app/core/catalog_actions.h"
 #include "app/core/job_runner.h"
 #include "store/catalog_store.h"
-#include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/panels.h"
 #include "ui/kit/screen_glass.h"
+#include "ui/kit/screen_header.h"
+#include "ui/kit/screen_page.h"
 #include "ui/kit/screen_table.h"
+#include "ui/kit/segmented_picker.h"
 #include "ui/rights/rights_tables.h"
 
 namespace {
@@ -43,8 +46,7 @@ RightsScreen::RightsScreen(AppContext& app, QWidget* parent, Options options, st
       model_(kept_->model()),
       songs_(new RightsSongsModel(model_, app.store(), app.ui(), this)),
       writers_(new RightsWritersModel(writerGroups_, app.ui(), this)),
-      songsButton_(NeonButton::make(QStringLiteral("Songs"), true)),
-      writersButton_(NeonButton::make(QStringLiteral("Writers"), false)),
+      modes_(new SegmentedPicker({QStringLiteral("Songs"), QStringLiteral("Writers")})),
       problems_(new QCheckBox(QStringLiteral("Show only songs that need attention"))),
       songsTable_(new QTableView),
       writersTable_(new QTableView),
@@ -55,22 +57,14 @@ RightsScreen::RightsScreen(AppContext& app, QWidget* parent, Options options, st
       figures_([this] { refreshFigures(); }),
       themed_(this, [this] { applyMetrics(); }) {
     // Header: title and the Songs/Writers choice.
-    auto* header = new QHBoxLayout;
-    header->addWidget(
+    auto* header = new ScreenHeader(
         new SectionTitle(QStringLiteral("Rights & Splits"), nullptr,
-                         QStringLiteral("Ownership, PRO registration and copyright status across the catalog")),
-        0, Qt::AlignBottom);
-    header->addStretch(1);
-    auto* modes = new QHBoxLayout;
-    modes->setSpacing(0);
-    modes->addWidget(songsButton_);
-    modes->addWidget(writersButton_);
-    header->addLayout(modes);
-    connect(songsButton_, &QAbstractButton::clicked, this, [this] { setMode(0); });
-    connect(writersButton_, &QAbstractButton::clicked, this, [this] { setMode(1); });
+                         QStringLiteral("Ownership, PRO registration and copyright status across the catalog")));
+    modes_->setAccessibleName(QStringLiteral("Songs or writers"));
+    header->addControl(modes_);
+    connect(modes_, &SegmentedPicker::chosen, this, &RightsScreen::setMode);
 
     // Counters.
-    auto* counters = new QHBoxLayout;
     tiles_ = {new StatTile(QStringLiteral("Splits at 100%"), {}, nullptr, QStringLiteral("Songs ready to register"),
                            QStringLiteral("checkmark.seal")),
               new StatTile(QStringLiteral("ISWC assigned"), {}, nullptr, QStringLiteral("Valid work codes"),
@@ -78,7 +72,6 @@ RightsScreen::RightsScreen(AppContext& app, QWidget* parent, Options options, st
               new StatTile(QStringLiteral("Copyright registered"), {}, nullptr, QStringLiteral("With SR or PA numbers"),
                            QStringLiteral("c.circle")),
               new StatTile(QStringLiteral("Open clearances"), {}, nullptr, {}, QStringLiteral("scissors"))};
-    for (StatTile* tile : tiles_) counters->addWidget(tile, 1);
 
     // Songs page: the switch, then the table.
     ScreenTable::setUp(songsTable_);
@@ -122,10 +115,14 @@ RightsScreen::RightsScreen(AppContext& app, QWidget* parent, Options options, st
     content_->addWidget(songsPage_);
     content_->addWidget(writersPanel_);
 
+    // At a large zoom in a small window the page scrolls rather than squeeze the table.
+    auto* page = new ScreenPage;
+    page->addPart(header);
+    page->addPart(new TileRow(tiles_));
+    page->setContent(content_);
     auto* column = new QVBoxLayout(this);
-    column->addLayout(header);
-    column->addLayout(counters);
-    column->addWidget(content_, 1);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
 
     CatalogStore& store = app_.store();
     connect(&store, &CatalogStore::changed, this, &RightsScreen::followStore);
@@ -149,15 +146,17 @@ RightsScreen::~RightsScreen() {
 }
 
 void RightsScreen::applyMetrics() {
-    auto* column = static_cast<QVBoxLayout*>(layout());
-    column->setContentsMargins(themed_.ui().pad(18, 14, 18, 10));
-    column->setSpacing(themed_.zi(12));
-    for (NeonButton* button : {songsButton_, writersButton_}) button->setFixedWidth(themed_.zi(100));
-    static_cast<QHBoxLayout*>(column->itemAt(1)->layout())->setSpacing(themed_.zi(10));
+    // Never narrower than its words need (Writers, at a large zoom).
+    modes_->setFixedWidth(std::max(themed_.zi(200), modes_->minimumSizeHint().width()));
     problems_->setFont(themed_.ui().font(12.5));
     rowHeights();
-    for (QTableView* table : {songsTable_, writersTable_})
+    for (QTableView* table : {songsTable_, writersTable_}) {
         table->horizontalHeader()->setFont(themed_.ui().font(10.5, kit::Weight::semibold));
+        // Room for the column titles, two rows and the bar that scrolls wide columns, at least.
+        table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
+                                2 * table->verticalHeader()->defaultSectionSize() +
+                                table->horizontalScrollBar()->sizeHint().height() + 2 * table->frameWidth());
+    }
     // Widths follow the zoom only when it changes, so a theme change keeps the user's own widths.
     if (widthsScale_ != themed_.zi(100)) {
         widthsScale_ = themed_.zi(100);
@@ -176,8 +175,7 @@ void RightsScreen::rowHeights() {
 
 void RightsScreen::setMode(int mode) {
     mode_ = mode == 1 ? 1 : 0;
-    songsButton_->setProminent(mode_ == 0);
-    writersButton_->setProminent(mode_ == 1);
+    modes_->setCurrent(mode_);
     if (mode_ == 1 && !writersGrouped_) {
         // Grouped the first time the writers show, then kept by the notices.
         writersGrouped_ = true;

@@ -15,12 +15,12 @@
 
 class AppContext;
 class EmptyState;
-class NeonButton;
 class QCheckBox;
 class QStackedWidget;
 class QTableView;
 class RightsSongsModel;
 class RightsWritersModel;
+class SegmentedPicker;
 class StatTile;
 struct StoreChange;
 
@@ -62,7 +62,7 @@ public:
     QTableView* songsTable() const { return songsTable_; }
     QTableView* writersTable() const { return writersTable_; }
     QCheckBox* problemsSwitch() const { return problems_; }
-    NeonButton* modeButton(int mode) const { return mode == 0 ? songsButton_ : writersButton_; }
+    SegmentedPicker* modePicker() const { return modes_; }
     const QList<StatTile*>& tiles() const { return tiles_; }
     // What the content area shows: "empty", "songs", "writers" or "noWriters".
     QString showing() const;
@@ -97,8 +97,7 @@ private:
     RightsSongsModel* songs_;
     RightsWritersModel* writers_;
     QList<StatTile*> tiles_;
-    NeonButton* songsButton_;
-    NeonButton* writersButton_;
+    SegmentedPicker* modes_;
     QCheckBox* problems_;
     QTableView* songsTable_;
     QTableView* writersTable_;

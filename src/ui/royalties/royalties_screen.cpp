@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +24,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/panels.h"
+#include "ui/kit/screen_header.h"
 #include "ui/royalties/royalties_charts.h"
 #include "ui/royalties/royalties_ledger_model.h"
 
@@ -85,8 +85,9 @@ RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent)
             [this] { statementsMenu_->popup(statements_->mapToGlobal(QPoint(0, statements_->height()))); });
     connect(add_, &QAbstractButton::clicked, this, [this] { addEntry(); });
 
-    header_ = new QGridLayout;
-    header_->setSpacing(10);
+    auto* header = new ScreenHeader(title_);
+    for (QWidget* control : std::initializer_list<QWidget*>{period_, source_, statements_, add_})
+        header->addControl(control);
 
     emptyPanel_ = new GlassPanel(nullptr, 20, false);
     (new QVBoxLayout(emptyPanel_))->addWidget(empty_);
@@ -95,7 +96,7 @@ RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent)
     content_->addWidget(page_);
 
     auto* column = new QVBoxLayout(this);
-    column->addLayout(header_);
+    column->addWidget(header);
     column->addWidget(content_, 1);
 
     connect(period_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
@@ -120,21 +121,6 @@ RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent)
 
 void RoyaltiesScreen::placeForWidth(bool narrow) {
     narrow_ = narrow;
-    // Header: the title beside the pickers, or on a row of its own above them.
-    for (QWidget* widget : std::initializer_list<QWidget*>{title_, period_, source_, statements_, add_})
-        header_->removeWidget(widget);
-    const int controlsRow = narrow ? 1 : 0;
-    header_->addWidget(title_, 0, 0, 1, narrow ? 6 : 1, Qt::AlignBottom | Qt::AlignLeft);
-    header_->addWidget(period_, controlsRow, 2, Qt::AlignBottom);
-    header_->addWidget(source_, controlsRow, 3, Qt::AlignBottom);
-    header_->addWidget(statements_, controlsRow, 4, Qt::AlignBottom);
-    header_->addWidget(add_, controlsRow, 5, Qt::AlignBottom);
-    header_->setColumnStretch(1, 1);
-    // Tiles: one row of four, or two by two.
-    for (StatTile* tile : tiles_) tileGrid_->removeWidget(tile);
-    const int perRow = narrow ? 2 : int(tiles_.size());
-    for (size_t i = 0; i < tiles_.size(); ++i) tileGrid_->addWidget(tiles_[i], int(i) / perRow, int(i) % perRow);
-    for (int c = 0; c < int(tiles_.size()); ++c) tileGrid_->setColumnStretch(c, c < perRow ? 1 : 0);
     // Charts: side by side, or the source chart under the monthly one at full width.
     charts_->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     applyMetrics();
@@ -146,8 +132,8 @@ void RoyaltiesScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void RoyaltiesScreen::fitWidth() {
-    if (!header_) return;  // still being built
-    // Below this width the header's words, the tiles' titles and the source chart are cut short.
+    if (!charts_) return;  // still being built
+    // Below this width the source chart beside the monthly one is cut short.
     const bool narrow = width() < themed_.zi(1100);
     if (narrow != narrow_)
         placeForWidth(narrow);
@@ -161,8 +147,6 @@ QWidget* RoyaltiesScreen::buildPage() {
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(12);
 
-    tileGrid_ = new QGridLayout;
-    tileGrid_->setSpacing(10);
     const std::array<std::pair<const char*, const char*>, 4> specs{{{"Total earned", "dollarsign.circle"},
                                                                     {"Monthly average", "calendar"},
                                                                     {"Top source", "crown"},
@@ -171,7 +155,7 @@ QWidget* RoyaltiesScreen::buildPage() {
         tiles_[i] =
             new StatTile(QString::fromUtf8(specs[i].first), {}, nullptr, {}, QString::fromUtf8(specs[i].second));
     }
-    box->addLayout(tileGrid_);
+    box->addWidget(new TileRow(QList<StatTile*>(tiles_.begin(), tiles_.end())));
 
     monthly_ = new MonthlySourceChart;
     bySource_ = new RankingChart(RankingChart::Fill::accentGradient, 3);
@@ -212,9 +196,6 @@ QWidget* RoyaltiesScreen::buildLedger() {
     table_->viewport()->setAutoFillBackground(false);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     QHeaderView* columns = table_->horizontalHeader();
-    columns->setMinimumSectionSize(50);
-    const int widths[] = {100, 200, 130, 130, 80, 90};
-    for (int c = 0; c < RoyaltyLedgerModel::columnTotal; ++c) table_->setColumnWidth(c, widths[c]);
     columns->setSectionResizeMode(RoyaltyLedgerModel::song, QHeaderView::Stretch);
 
     auto* remove = new QAction(table_);
@@ -266,6 +247,14 @@ void RoyaltiesScreen::applyMetrics() {
     }
     static_cast<QBoxLayout*>(emptyPanel_->layout())->setContentsMargins(0, 0, 0, 0);
     table_->setFixedHeight(themed_.zi(320));
+    // The columns grow with the text, so that no date or amount is shortened; only when the
+    // zoom changes, so that a theme change keeps the user's own widths.
+    if (ledgerScale_ != themed_.zi(100)) {
+        ledgerScale_ = themed_.zi(100);
+        table_->horizontalHeader()->setMinimumSectionSize(themed_.zi(50));
+        const int widths[] = {100, 200, 130, 130, 80, 90};
+        for (int c = 0; c < RoyaltyLedgerModel::columnTotal; ++c) table_->setColumnWidth(c, themed_.zi(widths[c]));
+    }
     table_->verticalHeader()->setDefaultSectionSize(themed_.zi(26));
     count_->setFont(themed_.ui().font(11));
     kit::setTextColor(count_, themed_.theme().text2);

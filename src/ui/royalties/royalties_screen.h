@@ -19,7 +19,6 @@ class MonthlySourceChart;
 class NeonButton;
 class QBoxLayout;
 class QComboBox;
-class QGridLayout;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -80,8 +79,7 @@ public:
     // Applies the changes the store announced now (tests and the benchmark).
     void flush() { refresh_.flush(); }
 
-    // Whether the screen lays itself out for a narrow window: title above the pickers, the
-    // tiles two by two, the charts one above the other.
+    // Whether the screen lays itself out for a narrow window: the charts one above the other.
     bool narrow() const { return narrow_; }
 
 protected:
@@ -114,10 +112,9 @@ private:
         QSet<QString> songs;
         QSet<QString> lines;
     } pending_;
-    QGridLayout* header_ = nullptr;
-    QGridLayout* tileGrid_ = nullptr;
     QBoxLayout* charts_ = nullptr;
     bool narrow_ = false;
+    int ledgerScale_ = 0;  // the zoom the ledger's column widths were set for
     QComboBox* period_;
     QComboBox* source_;
     NeonButton* statements_;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -20,6 +21,8 @@
 #include "store/prefs.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/screen_header.h"
+#include "ui/kit/screen_page.h"
 #include "ui/sync/sync_board_model.h"
 #include "ui/sync/sync_column.h"
 
@@ -54,16 +57,13 @@ SyncBoardScreen::SyncBoardScreen(AppContext& app, QWidget* parent)
     });
     connect(newDeal_, &QAbstractButton::clicked, this, [this] { newDeal(QStringLiteral("Pitched")); });
 
-    auto* header = new QHBoxLayout;
-    header->addWidget(new SectionTitle(QStringLiteral("Sync Pipeline"), nullptr,
-                                       QStringLiteral("Drag deals between stages: pitched → quoted → licensed → paid")),
-                      0, Qt::AlignBottom);
-    header->addStretch(1);
-    header->addWidget(media_, 0, Qt::AlignBottom);
-    header->addWidget(showPassed_, 0, Qt::AlignBottom);
-    header->addWidget(newDeal_, 0, Qt::AlignBottom);
+    auto* header = new ScreenHeader(
+        new SectionTitle(QStringLiteral("Sync Pipeline"), nullptr,
+                         QStringLiteral("Drag deals between stages: pitched → quoted → licensed → paid")));
+    header->addControl(media_);
+    header->addControl(showPassed_);
+    header->addControl(newDeal_);
 
-    auto* tiles = new QHBoxLayout;
     const std::array<std::array<const char*, 3>, 4> specs{{{"In negotiation", "Pitched and quoted fees", "paperplane"},
                                                            {"Licensed", "Signed, awaiting payment", "signature"},
                                                            {"Paid", "Collected sync fees", "banknote"},
@@ -71,7 +71,6 @@ SyncBoardScreen::SyncBoardScreen(AppContext& app, QWidget* parent)
     for (size_t i = 0; i < specs.size(); ++i) {
         tiles_[i] = new StatTile(QString::fromUtf8(specs[i][0]), {}, nullptr, QString::fromUtf8(specs[i][1]),
                                  QString::fromUtf8(specs[i][2]));
-        tiles->addWidget(tiles_[i], 1);
     }
     (new QVBoxLayout(emptyPanel_))->addWidget(empty_);
     columnRow_->setContentsMargins(0, 0, 0, 0);
@@ -88,10 +87,14 @@ SyncBoardScreen::SyncBoardScreen(AppContext& app, QWidget* parent)
     content_->addWidget(emptyPanel_);
     content_->addWidget(boardScroller_);
 
+    // At a large zoom in a small window the page scrolls rather than squeeze the board.
+    auto* page = new ScreenPage;
+    page->addPart(header);
+    page->addPart(new TileRow(QList<StatTile*>(tiles_.begin(), tiles_.end())));
+    page->setContent(content_);
     auto* column = new QVBoxLayout(this);
-    column->addLayout(header);
-    column->addLayout(tiles);
-    column->addWidget(content_, 1);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
 
     connect(&app_.state(), &AppState::searchChanged, this, [this] { rebuild(); });
     connect(&Prefs::shared(), &Prefs::changed, this, [this](const QString& key) {
@@ -105,11 +108,15 @@ SyncBoardScreen::SyncBoardScreen(AppContext& app, QWidget* parent)
 }
 
 void SyncBoardScreen::applyMetrics() {
-    auto* column = static_cast<QVBoxLayout*>(layout());
-    column->setContentsMargins(themed_.ui().pad(18, 14, 18, 10));
-    column->setSpacing(themed_.zi(12));
-    static_cast<QHBoxLayout*>(column->itemAt(1)->layout())->setSpacing(themed_.zi(10));
     columnRow_->setSpacing(themed_.zi(10));
+    fitBoardHeight();
+}
+
+void SyncBoardScreen::fitBoardHeight() {
+    // The board shows its columns' least (two cards each) without scrolling up and down
+    // itself: a window too short for that scrolls the page.
+    boardScroller_->setMinimumHeight(board_widget_->minimumSizeHint().height() +
+                                     boardScroller_->horizontalScrollBar()->sizeHint().height());
 }
 
 SyncColumn* SyncBoardScreen::column(const QString& stage) const {
@@ -183,6 +190,7 @@ void SyncBoardScreen::rebuild() {
         column->setCards(std::move(cards), Fmt::compactMoney(sum, currency));
         column->setHighlighted(targeted_ == column->stage());
     }
+    fitBoardHeight();
 }
 
 void SyncBoardScreen::hoverEntered(const QString& stage) {

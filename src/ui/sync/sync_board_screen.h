@@ -67,6 +67,7 @@ public:
 private:
     void rebuild();
     void applyMetrics();
+    void fitBoardHeight();
 
     AppContext& app_;
     QComboBox* media_;

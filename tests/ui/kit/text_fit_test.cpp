@@ -68,14 +68,36 @@ TEST_F(TextFitTest, StatTileTitlesValuesAndDetailsFitTheirTileOrEndInAnEllipsis)
                     EXPECT_TRUE(shown[0].endsWith(ellipsis)) << shown[0].toStdString();
                     EXPECT_TRUE(title.startsWith(shown[0].chopped(1))) << shown[0].toStdString();
                 }
-                if (shown[1] != c.value) {
-                    EXPECT_TRUE(shown[1].endsWith(ellipsis)) << shown[1].toStdString();
-                }
+                // A figure is never shortened: it is drawn smaller.
+                EXPECT_EQ(shown[1], c.value);
                 if (shown.size() == 3 && shown[2] != c.detail) {
                     EXPECT_TRUE(shown[2].endsWith(ellipsis)) << shown[2].toStdString();
                 }
             }
         }
+    }
+}
+
+// Part of a number reads as another number: a cut that would fall inside one falls before
+// it, when words stand there; a text that is all one number is its caller's to give room.
+TEST_F(TextFitTest, AShortenedTextNeverEndsInPartOfANumber) {
+    const QFont font = kit::fonts::font(13);
+    const QFontMetricsF metrics(font);
+    const struct {
+        const char* text;
+        const char* roomFor;  // the room is as wide as this
+        const char* shown;
+    } cases[] = {
+        {"Writer splits don't total 100%", "Writer splits don't total 10…", "Writer splits don't total…"},
+        {"Writer splits don't total 100%", "Writer splits don't total 100…", "Writer splits don't total…"},
+        {"Checked 1,204 masters today", "Checked 1,2…", "Checked…"},
+        {"Checked 1,204 masters today", "Checked 1,204 mas…", "Checked 1,204 mas…"},
+        {"Writer splits don't total 100%", "Writer splits don't…", "Writer splits don't…"},
+        {"875/1000", "875/1…", "875/1…"},
+    };
+    for (const auto& c : cases) {
+        const double room = metrics.horizontalAdvance(QString::fromUtf8(c.roomFor)) + 0.5;
+        EXPECT_EQ(kit::paint::fitted(QString::fromUtf8(c.text), font, room), QString::fromUtf8(c.shown)) << c.roomFor;
     }
 }
 

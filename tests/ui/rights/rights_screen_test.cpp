@@ -10,9 +10,9 @@
 #include "app/core/registries.h"
 #include "app/core/song_selection.h"
 #include "support/screens_fixture.h"
-#include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/screen_table.h"
+#include "ui/kit/segmented_picker.h"
 #include "ui/rights/rights_kept_rows.h"
 #include "ui/rights/rights_tables.h"
 
@@ -43,9 +43,33 @@ TEST_F(RightsScreenTest, AnEmptyCatalogShowsZerosAndThePanelInBothModes) {
               (QStringList{QStringLiteral("0/0"), QStringLiteral("0/0"), QStringLiteral("0"), QStringLiteral("0")}));
     EXPECT_EQ(screen->tiles()[3]->detail(), QStringLiteral("All samples cleared"));
     EXPECT_EQ(screen->showing(), QStringLiteral("empty"));
-    QTest::mouseClick(screen->modeButton(1), Qt::LeftButton);
+    SegmentedPicker* modes = screen->modePicker();
+    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->segmentRect(1).center());
     EXPECT_EQ(screen->mode(), 1);
     EXPECT_EQ(screen->showing(), QStringLiteral("empty"));
+}
+
+// Songs / Writers is one segmented picker: a click or the arrow keys choose the mode, and the
+// picker shows the mode the screen is in.
+TEST_F(RightsScreenTest, TheSongsWritersPickerChoosesTheTable) {
+    addCredit(addSong(QStringLiteral("A")).id, QStringLiteral("Ann"), 100);
+    auto screen = shown();
+    SegmentedPicker* modes = screen->modePicker();
+    EXPECT_EQ(modes->segments(), (QStringList{QStringLiteral("Songs"), QStringLiteral("Writers")}));
+    EXPECT_EQ(modes->current(), 0);
+    EXPECT_EQ(screen->showing(), QStringLiteral("songs"));
+    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->segmentRect(1).center());
+    settle();
+    EXPECT_EQ(screen->showing(), QStringLiteral("writers"));
+    modes->setFocus();
+    QTest::keyClick(modes, Qt::Key_Left);
+    EXPECT_EQ(screen->mode(), 0);
+    EXPECT_EQ(screen->showing(), QStringLiteral("songs"));
+    screen->setMode(1);
+    EXPECT_EQ(modes->current(), 1);
+    // As wide as the design asks, and wider only when its words need it.
+    EXPECT_GE(modes->width(), app().ui().zi(200));
+    for (int segment = 0; segment < 2; ++segment) EXPECT_EQ(modes->shownText(segment), modes->segments()[segment]);
 }
 
 TEST_F(RightsScreenTest, CellsShowSplitsCodesAndRegistrations) {
@@ -265,7 +289,8 @@ TEST_F(RightsScreenTest, AScreenShownAgainHasTheKeptRowsFollowedMeanwhile) {
 TEST_F(RightsScreenTest, TheEmptyStateGlowFitsItsRoomAtZoomTwo) {
     app().ui().setZoom(2.0);
     RightsScreen screen(app());
-    screen.resize(1100, 800);
+    // Under the header and the two rows of tiles, the panel has less height than the symbol.
+    screen.resize(1100, 1000);
     screen.show();
     settle();
     ASSERT_EQ(screen.showing(), QStringLiteral("empty"));

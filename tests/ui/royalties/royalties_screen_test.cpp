@@ -144,22 +144,29 @@ TEST_F(RoyaltiesScreenTest, NoLinesShowsTheEmptyStateWithItsThreeActions) {
     EXPECT_FALSE(screen->showsEmptyState());
 }
 
+// The tiles stand in one row while each has room for its title, figure and detail whole,
+// else two by two; the charts stack in a narrow window.
 TEST_F(RoyaltiesScreenTest, ANarrowWindowPutsTheTilesTwoByTwo) {
     auto screen = open();
     addLines(3);
     screen->flush();
     const auto& tiles = screen->tiles();
-    screen->resize(2000, 900);
-    QCoreApplication::processEvents();
+    int widest = 0;
+    for (const StatTile* tile : tiles) widest = std::max(widest, tile->sizeHint().width());
+    const auto resized = [&](int width) {
+        screen->resize(width, 900);
+        QCoreApplication::processEvents();
+    };
+    resized(2000);
     ASSERT_FALSE(screen->narrow());
     EXPECT_EQ(tiles[0]->geometry().top(), tiles[3]->geometry().top());
 
-    screen->resize(800, 900);
-    QCoreApplication::processEvents();
+    resized(2 * widest + 200);
     ASSERT_TRUE(screen->narrow());
     EXPECT_EQ(tiles[0]->geometry().top(), tiles[1]->geometry().top());
     EXPECT_GT(tiles[2]->geometry().top(), tiles[0]->geometry().bottom());
     EXPECT_EQ(tiles[2]->geometry().left(), tiles[0]->geometry().left());
+    for (const StatTile* tile : tiles) EXPECT_GE(tile->width(), widest);
 }
 
 TEST_F(RoyaltiesScreenTest, LinesOutOfViewLeaveZerosDashesAndAnEmptyLedger) {

@@ -1,0 +1,143 @@
+#include "ui/kit/screen_header.h"
+
+#include <QLayout>
+#include <algorithm>
+
+#include "ui/kit/display_views.h"
+#include "ui/kit/flow_layout.h"
+
+namespace {
+
+// ScreenHeader's placement: the first item is the title, the others the controls.
+class ScreenHeaderLayout : public QLayout {
+public:
+    explicit ScreenHeaderLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+    ~ScreenHeaderLayout() override {
+        while (QLayoutItem* item = takeAt(0)) delete item;
+    }
+
+    void addItem(QLayoutItem* item) override { items_ << item; }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+
+    QSize sizeHint() const override {
+        const QSize title = titleItem() ? titleItem()->sizeHint() : QSize();
+        const QList<QSize> controls = controlSizes();
+        int height = title.height();
+        for (const QSize& control : controls) height = std::max(height, control.height());
+        return QSize(title.width() + (controls.isEmpty() ? 0 : spacing() + rowWidth(controls, 0, controls.size())),
+                     height);
+    }
+    QSize minimumSize() const override {
+        // As narrow as the title's least or the widest control; the height follows the width.
+        QSize least = titleItem() ? titleItem()->minimumSize() : QSize();
+        for (const QSize& control : controlSizes()) least = least.expandedTo(control);
+        return least;
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+    // How many of the controls stand beside the title at `width`: the leading ones that fit
+    // beside the title's least width.
+    qsizetype besideTitle(int width) const {
+        const QList<QSize> sizes = controlSizes();
+        const auto* title = titleItem() ? static_cast<const SectionTitle*>(titleItem()->widget()) : nullptr;
+        if (!title) return sizes.size();
+        qsizetype fit = 0;
+        while (fit < sizes.size() && title->leastWidth() + spacing() + rowWidth(sizes, 0, fit + 1) <= width) ++fit;
+        return fit;
+    }
+    bool below(int width) const { return besideTitle(width) < controlSizes().size(); }
+
+private:
+    QLayoutItem* titleItem() const { return items_.value(0); }
+    QList<QLayoutItem*> controls() const {
+        QList<QLayoutItem*> shown;
+        for (qsizetype i = 1; i < items_.size(); ++i)
+            if (!items_[i]->isEmpty()) shown << items_[i];
+        return shown;
+    }
+    QList<QSize> controlSizes() const {
+        QList<QSize> sizes;
+        for (QLayoutItem* item : controls()) sizes << item->sizeHint();
+        return sizes;
+    }
+    // The width of controls [first, end) side by side.
+    int rowWidth(const QList<QSize>& sizes, qsizetype first, qsizetype end) const {
+        int width = 0;
+        for (qsizetype i = first; i < end; ++i) width += sizes[i].width();
+        return width + std::max<int>(0, int(end - first) - 1) * spacing();
+    }
+
+    // Places the title and the controls in `rect` (or only measures); returns the height.
+    int arrange(const QRect& rect, bool place) const {
+        QLayoutItem* title = titleItem();
+        if (!title) return 0;
+        const QList<QLayoutItem*> shown = controls();
+        const QList<QSize> sizes = controlSizes();
+        const int gap = spacing();
+        const int right = rect.left() + rect.width();
+        // The title's line: the title, then the controls that fit beside it.
+        const qsizetype beside = besideTitle(rect.width());
+        const int titleHeight = title->sizeHint().height();
+        int lineHeight = titleHeight;
+        for (qsizetype i = 0; i < beside; ++i) lineHeight = std::max(lineHeight, sizes[i].height());
+        const int besideWidth = beside > 0 ? rowWidth(sizes, 0, beside) + gap : 0;
+        if (place) {
+            title->setGeometry(QRect(rect.left(), rect.top() + lineHeight - titleHeight,
+                                     std::max(0, rect.width() - besideWidth), titleHeight));
+            int x = right - (besideWidth - (beside > 0 ? gap : 0));
+            for (qsizetype i = 0; i < beside; ++i) {
+                shown[i]->setGeometry(QRect(QPoint(x, rect.top() + lineHeight - sizes[i].height()), sizes[i]));
+                x += sizes[i].width() + gap;
+            }
+        }
+        if (beside == shown.size()) return lineHeight;
+        // The others under it, in lines as the width allows, each at the trailing edge and
+        // bottom-aligned within its line.
+        const QList<QSize> rest = sizes.mid(beside);
+        const QRect room(rect.left(), rect.top() + lineHeight + gap, rect.width(), 0);
+        if (place) {
+            const QList<QPoint> points = FlowLayout::place(rest, room, gap);
+            for (qsizetype first = 0; first < rest.size();) {
+                qsizetype end = first;
+                int height = 0;
+                while (end < rest.size() && points[end].y() == points[first].y())
+                    height = std::max(height, rest[end++].height());
+                const int shift = std::max(0, right - (points[end - 1].x() + rest[end - 1].width()));
+                for (qsizetype i = first; i < end; ++i) {
+                    const QSize size(std::min(rest[i].width(), rect.width()), rest[i].height());
+                    shown[beside + i]->setGeometry(
+                        QRect(QPoint(points[i].x() + shift, points[i].y() + height - size.height()), size));
+                }
+                first = end;
+            }
+        }
+        return lineHeight + gap + FlowLayout::measure(rest, room.width(), gap).height();
+    }
+
+    QList<QLayoutItem*> items_;
+};
+
+}  // namespace
+
+ScreenHeader::ScreenHeader(SectionTitle* title, QWidget* parent)
+    : QWidget(parent), title_(title), themed_(this, [this] { layout()->setSpacing(themed_.zi(10)); }) {
+    auto* header = new ScreenHeaderLayout(this);
+    header->setSpacing(themed_.zi(10));
+    header->addWidget(title_);
+}
+
+void ScreenHeader::addControl(QWidget* control) { layout()->addWidget(control); }
+
+bool ScreenHeader::controlsBelow() const {
+    return static_cast<const ScreenHeaderLayout*>(layout())->below(contentsRect().width());
+}
