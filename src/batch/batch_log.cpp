@@ -3,32 +3,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <algorithm>
-#include <cstdio>
+
+#include "platform/safe_save.h"
 
 namespace {
 
 bool writeAtomically(const QString& path, const QByteArray& bytes, bool durable) {
-    if (durable) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) return false;
-        if (file.write(bytes) != bytes.size()) {
-            file.cancelWriting();
-            return false;
-        }
-        return file.commit();
-    }
-    // Whole or not at all, but left to the system to flush: a complete file under a hidden
-    // name, renamed over the old one.
-    const QFileInfo target(path);
-    QTemporaryFile file(target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".XXXXXX")));
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) return false;
-    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    try {
+        SafeSave::write(path, bytes, durable ? SafeSaveFile::Durability::synced : SafeSaveFile::Durability::unsynced);
+        return true;
+    } catch (const SaveError&) {
         return false;
-    file.setAutoRemove(false);
-    return true;
+    }
 }
 
 QString fileOf(const QString& folder, const QString& id, const char* extension) {

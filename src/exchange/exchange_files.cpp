@@ -2,13 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <optional>
 
 #include "model/text.h"
 #include "platform/error.h"
+#include "platform/safe_save.h"
 
 namespace ExchangeFiles {
 
@@ -141,11 +141,7 @@ QString readText(const QString& path) {
     return QString::fromUtf8(bytes);
 }
 
-void write(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        failFile(QStringLiteral("Couldn't save %1: %2.").arg(quotedName(path), file.errorString()));
-}
+void write(const QString& path, const QByteArray& bytes) { SafeSave::write(path, bytes); }
 
 QString safeFileName(const QString& title, const QString& extension) {
     const QString ext = cleanComponent(extension).remove(u'.');

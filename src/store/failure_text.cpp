@@ -3,36 +3,10 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <cstring>
-
+#include "platform/system_error_text.h"
 #include "store/db_error.h"
 
 namespace FailureText {
-
-QString ofSystemError(int error) {
-    switch (error) {
-        case ENOSPC:
-        case EDQUOT:
-            return QStringLiteral("The disk is full.");
-        case EACCES:
-        case EPERM:
-            return QStringLiteral("Cadenzo has no permission to write there.");
-        case EROFS:
-            return QStringLiteral("The disk is read-only.");
-        case ENOTDIR:
-        case EEXIST:
-            return QStringLiteral("A file stands where a folder should be.");
-        case ENOENT:
-            return QStringLiteral("A folder on the way is missing.");
-        case EIO:
-            return QStringLiteral("The disk reported an error while reading or writing.");
-        case ENOMEM:
-            return QStringLiteral("The computer ran out of memory.");
-        default:
-            return {};
-    }
-}
 
 namespace {
 
@@ -89,7 +63,7 @@ QString causeOf(const std::exception& error) {
     // The system's error is the nearer cause (SQLite says "disk I/O error" for a full disk
     // too), but only for a failure that came from a system call: it may be an old one.
     if (fromSystemCall(database->code()))
-        if (const QString cause = ofSystemError(database->systemError()); !cause.isEmpty()) return cause;
+        if (const QString cause = SystemErrorText::cause(database->systemError()); !cause.isEmpty()) return cause;
     if (const QString cause = ofDatabaseCode(database->code()); !cause.isEmpty()) return cause;
     return QStringLiteral("The database reported: ") + sentence(database->message());
 }
@@ -99,9 +73,7 @@ StoreError failed(const QString& what, const std::exception& error) {
 }
 
 StoreError failed(const QString& what, int systemError) {
-    QString cause = ofSystemError(systemError);
-    if (cause.isEmpty()) cause = sentence(QString::fromLocal8Bit(std::strerror(systemError)));
-    return StoreError(what + QLatin1Char(' ') + cause);
+    return StoreError(what + QLatin1Char(' ') + SystemErrorText::causeOrDescription(systemError));
 }
 
 }  // namespace FailureText

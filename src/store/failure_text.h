@@ -11,10 +11,6 @@
 // temporary files.
 namespace FailureText {
 
-// The likely cause of a failed system call, as a sentence ("The disk is full."); empty
-// when its number names none the user could act on.
-QString ofSystemError(int error);
-
 // The likely cause of a failure, as a sentence: for a database error read from SQLite's
 // code and the system's error beneath it ("The database reported: …" when neither names
 // one), for any other error its own text.

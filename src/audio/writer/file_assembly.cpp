@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio/writer/posix_file.h"
+#include "platform/posix_file.h"
 #include "audio/writer/tag_write_error.h"
 
 namespace TagWriter {

@@ -13,7 +13,7 @@
 #include "audio/reader/core/file_source.h"
 #include "audio/writer/file_parts.h"
 #include "audio/writer/original_pass.h"
-#include "audio/writer/posix_file.h"
+#include "platform/posix_file.h"
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_write_error.h"
 #include "audio/writer/write_checkpoints.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "audio/writer/file_assembly.h"
-#include "audio/writer/posix_file.h"
+#include "platform/posix_file.h"
 #include "audio/writer/tag_write_error.h"
 #include "platform/parallel.h"
 

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "audio/writer/posix_file.h"
+#include "platform/posix_file.h"
 
 namespace TagBackupFile {
 

@@ -11,7 +11,7 @@
 #include "audio/writer/file_assembly.h"
 #include "audio/writer/file_rewrite.h"
 #include "audio/writer/original_pass.h"
-#include "audio/writer/posix_file.h"
+#include "platform/posix_file.h"
 #include "audio/writer/tag_backup_file.h"
 #include "audio/writer/tag_write_error.h"
 #include "platform/folder_sync.h"

@@ -10,7 +10,7 @@
 #include "audio/writer/container_writers.h"
 #include "audio/writer/file_rewrite.h"
 #include "audio/writer/original_pass.h"
-#include "audio/writer/posix_file.h"
+#include "platform/posix_file.h"
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_preview.h"
 #include "audio/writer/tag_write_error.h"

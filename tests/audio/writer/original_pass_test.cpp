@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-#include "audio/writer/posix_file.h"
+#include "platform/posix_file.h"
 #include "audio/writer/tag_write_error.h"
 #include "audio/writer/writer_test_files.h"
 #include "platform/sha256.h"

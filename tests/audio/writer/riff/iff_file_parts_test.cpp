@@ -10,7 +10,7 @@
 #include "audio/writer/file_assembly.h"
 #include "audio/writer/id3/id3_builder.h"
 #include "audio/writer/id3/id3_frames.h"
-#include "audio/writer/posix_file.h"
+#include "platform/posix_file.h"
 #include "audio/writer/riff/iff_tag_builder.h"
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_writer.h"

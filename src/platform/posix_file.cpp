@@ -1,4 +1,4 @@
-#include "audio/writer/posix_file.h"
+#include "platform/posix_file.h"
 
 #include <fcntl.h>
 #include <locale.h>

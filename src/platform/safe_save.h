@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "platform/error.h"
+
+// Saving a whole file so that it holds its earlier bytes or all of its new ones, never
+// fewer, whatever happens: a full disk, a kill, a power cut. Every file the program saves
+// goes through here. QSaveFile alone is not enough: in Qt 6.4 its commit() reports success
+// after a buffered write failed for lack of space, and renames the short file over the
+// earlier one.
+
+// A save that failed: which file, why (the system's error number) and, in text(), all of it
+// in a sentence for the user that also says the earlier file is unchanged.
+class SaveError : public AppError {
+public:
+    SaveError(const QString& path, int systemError, bool hadEarlierFile);
+
+    const QString& path() const { return path_; }
+    int systemError() const { return systemError_; }
+
+private:
+    QString path_;
+    int systemError_;
+};
+
+// One file being saved: the bytes go into a hidden temporary file beside the target (same
+// folder, so the same file system), and only commit() gives it the target's name, after
+// every write and the flush succeeded. Until then, and whenever anything fails, the target
+// stays as it was and the temporary file is removed (a kill leaves it, under a name
+// isTemporaryName() knows). The target's folder must exist. Not for use on two threads
+// at once.
+class SafeSaveFile {
+public:
+    enum class Durability {
+        // On disk before it is named: survives a power cut once commit() returns.
+        synced,
+        // Whole or not at all, but left to the system to write out: for files rewritten
+        // often whose loss in a power cut costs little (a running batch's log).
+        unsynced,
+    };
+
+    // Opens the temporary file. Throws SaveError.
+    explicit SafeSaveFile(QString path, Durability durability = Durability::synced);
+    // Removes the temporary file unless commit() placed it.
+    ~SafeSaveFile();
+    SafeSaveFile(const SafeSaveFile&) = delete;
+    SafeSaveFile& operator=(const SafeSaveFile&) = delete;
+
+    // Appends all of `bytes`. Throws SaveError.
+    void write(const char* bytes, qsizetype size);
+    void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
+
+    // Flushes (for `synced`) and closes the file, checking both; gives it the earlier file's
+    // permissions (a new file gets the usual ones), renames it over the target and flushes
+    // the folder. Throws SaveError, and then the earlier file is unchanged.
+    void commit();
+
+    const QString& path() const { return path_; }
+
+    // Whether a file name is one this class gives its temporary files: what a killed save
+    // can leave behind.
+    static bool isTemporaryName(const QString& fileName);
+
+private:
+    [[noreturn]] void fail(int systemError);
+
+    QString path_;
+    QString temporary_;
+    Durability durability_;
+    int fd_ = -1;
+    bool hadEarlierFile_ = false;
+};
+
+namespace SafeSave {
+
+// Saves `bytes` as the whole of the file at `path`. Throws SaveError.
+void write(const QString& path, const QByteArray& bytes,
+           SafeSaveFile::Durability durability = SafeSaveFile::Durability::synced);
+
+// Copies the file at `from` to `to` the same way: the copy is named only once every byte
+// of it was written and it is as long as the file read. Throws SaveError when the copy
+// cannot be written, and AppError (file) when `from` cannot be read.
+void copy(const QString& from, const QString& to,
+          SafeSaveFile::Durability durability = SafeSaveFile::Durability::synced);
+
+}  // namespace SafeSave
