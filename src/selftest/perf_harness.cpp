@@ -8,6 +8,7 @@
 
 #include "app/app_shell.h"
 #include "app/core/data_dir.h"
+#include "platform/safe_save.h"
 #include "selftest/busy_time.h"
 #include "selftest/scratch_folder.h"
 #include "selftest/synthetic_catalog.h"
@@ -43,6 +44,17 @@ void noteRefusal(const QString& refusal) {
 }
 
 }  // namespace
+
+void saveOutput(const QString& path, const QByteArray& bytes) {
+    try {
+        SafeSave::write(path, bytes);
+    } catch (const SaveError& error) {
+        note(error.text());
+        QCoreApplication::exit(1);
+        return;
+    }
+    QCoreApplication::quit();
+}
 
 std::optional<qint64> parseSongCount(const QString& text) {
     static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));

@@ -61,6 +61,10 @@ bool writesIntoGivenFolder(AppShell& app, PhaseKind phase);
 // screenshot set: its frame at (40, 40), 1600 by 960. Returns it; none when there is none.
 QWidget* placeMainWindow();
 
+// Saves a phase's output whole (SafeSave) and asks the application to quit; when the file
+// cannot be saved, writes "cadenzo: <why>" to standard error and quits with status 1.
+void saveOutput(const QString& path, const QByteArray& bytes);
+
 // The phases, each ending with a request to quit. Main thread; each turns the event loop
 // through its waits.
 void setupPhase(AppShell& app, qint64 songs);
