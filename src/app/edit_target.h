@@ -10,11 +10,10 @@ class QWidget;
 
 // The widget that Edit ▸ Undo, Redo, Cut, Copy, Paste and Select All act on: the one with
 // the keyboard focus in the main window (kept while another window, a menu among them, is
-// active), followed as the focus moves. A text field (a line
-// edit, also the one inside a spin box, a date field or an editable combo box, a text or
-// plain-text edit) takes each of them as its own context menu offers it; a list or table
-// that selects several rows takes Select All. Anything else takes none, and the commands
-// are disabled.
+// active), followed as the focus moves. A text field (a line edit, also the one inside a
+// spin box, a date field or an editable combo box, a text or plain-text edit) takes each
+// of them as its own context menu offers it; a list or table that selects several rows
+// takes Select All. Anything else takes none, and the commands are disabled.
 //
 // The menu bar and the menus take the focus for a moment while the user opens a menu with
 // the keyboard; the target stays the widget that had it.
