@@ -9,6 +9,7 @@
 int main(int argc, char** argv) {
     Launcher::Hooks hooks;
     hooks.selfTest = [](int argc, char** argv) { return SelfTest::main(argc, argv, ProgramInterface::install); };
+    hooks.refuseStart = PerfHarness::refuseStart;
     hooks.registerInterface = ProgramInterface::install;
     hooks.launched = PerfHarness::startIfRequested;
     const int status = Launcher::run(argc, argv, hooks);

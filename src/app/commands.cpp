@@ -2,16 +2,19 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/actions.h"
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/core/song_selection.h"
+#include "app/edit_target.h"
 #include "app/website.h"
 #include "store/catalog_store.h"
 #include "ui/kit/theme.h"
@@ -29,6 +32,8 @@ enum Needs : unsigned {
     anySelected = 1u << 1,
     oneSong = 1u << 2,
     undoable = 1u << 3,  // the store holds a deletion to undo
+    // Acts on the focused widget: enabled while it can (refreshEdits).
+    focused = 1u << 4,
 };
 
 }  // namespace
@@ -54,6 +59,27 @@ namespace {
 
 using Row = Commands::Row;
 using Id = Commands::Id;
+using FocusEdit = EditTarget::Edit;
+
+// The edit a command does on the focused widget, if it is one of those.
+std::optional<FocusEdit> focusEditOf(Id id) {
+    switch (id) {
+        case Id::undo:
+            return FocusEdit::undo;
+        case Id::redo:
+            return FocusEdit::redo;
+        case Id::cut:
+            return FocusEdit::cut;
+        case Id::copy:
+            return FocusEdit::copy;
+        case Id::paste:
+            return FocusEdit::paste;
+        case Id::selectAll:
+            return FocusEdit::selectAll;
+        default:
+            return std::nullopt;
+    }
+}
 
 Row separator(const QString& menu) { return Row{.menu = menu, .kind = Row::Kind::separator}; }
 
@@ -68,12 +94,8 @@ std::vector<Commands::Row> Commands::rows() {
     const auto help = [this](const char* anchor) {
         return [this, anchor = QString::fromLatin1(anchor)] { app_.openHelp(anchor); };
     };
-    // Undo, Redo and the clipboard go to the focused widget.
-    const auto forward = [](const char* slot) {
-        return [slot] {
-            if (QWidget* focus = QApplication::focusWidget()) QMetaObject::invokeMethod(focus, slot);
-        };
-    };
+    // Undo, Redo and the clipboard act on the focused widget, where it can take them.
+    const auto onFocus = [this](EditTarget::Edit edit) { return [this, edit] { edits_->run(edit); }; };
     const auto afterDraft = [this](std::function<void()> run) {
         return [this, run = std::move(run)] {
             app_.flushDraft();
@@ -123,14 +145,14 @@ std::vector<Commands::Row> Commands::rows() {
         separator(file),
         {file,       Id::quit,             "Quit",                    {QKeySequence::Quit, keys("Ctrl+Q")}, always, quit, QAction::QuitRole},
 
-        {edit,       Id::undo,             "Undo",                    {QKeySequence::Undo},       always,          forward("undo")},
-        {edit,       Id::redo,             "Redo",                    {QKeySequence::Redo},       always,          forward("redo")},
+        {edit,       Id::undo,             "Undo",                    {QKeySequence::Undo},       focused,         onFocus(FocusEdit::undo)},
+        {edit,       Id::redo,             "Redo",                    {QKeySequence::Redo},       focused,         onFocus(FocusEdit::redo)},
         {edit,       Id::undoDelete,       "Undo Delete",             {keys("Ctrl+Alt+Z")},       idle | undoable, afterDraft([this] { app_.store().bundles().undoLastDelete(); })},
         separator(edit),
-        {edit,       Id::cut,              "Cut",                     {QKeySequence::Cut},        always,          forward("cut")},
-        {edit,       Id::copy,             "Copy",                    {QKeySequence::Copy},       always,          forward("copy")},
-        {edit,       Id::paste,            "Paste",                   {QKeySequence::Paste},      always,          forward("paste")},
-        {edit,       Id::selectAll,        "Select All",              {QKeySequence::SelectAll},  always,          forward("selectAll")},
+        {edit,       Id::cut,              "Cut",                     {QKeySequence::Cut},        focused,         onFocus(FocusEdit::cut)},
+        {edit,       Id::copy,             "Copy",                    {QKeySequence::Copy},       focused,         onFocus(FocusEdit::copy)},
+        {edit,       Id::paste,            "Paste",                   {QKeySequence::Paste},      focused,         onFocus(FocusEdit::paste)},
+        {edit,       Id::selectAll,        "Select All",              {QKeySequence::SelectAll},  focused,         onFocus(FocusEdit::selectAll)},
         separator(edit),
         {edit,       Id::deleteSong,       "Delete Song…",            {QKeySequence(Qt::Key_Delete), keys("Ctrl+Backspace")},
                                                                                                   idle | anySelected, call(&Actions::deleteSelectedSongs),
@@ -180,8 +202,12 @@ std::vector<Commands::Row> Commands::rows() {
     return rows;
 }
 
-Commands::Commands(AppShell& app, QMainWindow& window) : QObject(&window), app_(app), window_(window) {
+Commands::Commands(AppShell& app, QMainWindow& window)
+    : QObject(&window), app_(app), window_(window), edits_(new EditTarget(window, this)) {
     build();
+    connect(edits_, &EditTarget::changed, this, &Commands::refreshEdits);
+    // Opening the menu looks again: some states of a field are announced nowhere.
+    connect(menuAt(QStringLiteral("&Edit")), &QMenu::aboutToShow, edits_, &EditTarget::follow);
     connect(&app_.selection(), &SongSelection::changed, this, &Commands::refresh);
     connect(&app_.store().bundles(), &RecordBundles::undoStackChanged, this, &Commands::refresh);
     connect(&app_.state(), &AppState::busyChanged, this, &Commands::refresh);
@@ -276,11 +302,13 @@ void Commands::refresh() {
 
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
         const unsigned needs = needs_.value(it.key());
+        if (needs & focused) continue;
         const bool enabled = !((needs & idle) && busy) && !((needs & Needs::anySelected) && !anySelected) &&
                              !((needs & Needs::oneSong) && !oneSong) &&
                              !((needs & undoable) && !store.bundles().canUndoDelete());
         if (it.value()->isEnabled() != enabled) it.value()->setEnabled(enabled);
     }
+    refreshEdits();
 
     const QString current = app_.ui().themeID();
     const std::vector<Theme>& all = Theme::all();
@@ -288,4 +316,12 @@ void Commands::refresh() {
         const bool on = all[size_t(i)].id == current;
         if (themeActions_[i]->isChecked() != on) themeActions_[i]->setChecked(on);
     }
+}
+
+void Commands::refreshEdits() {
+    for (auto it = actions_.cbegin(); it != actions_.cend(); ++it)
+        if (const std::optional<FocusEdit> edit = focusEditOf(it.key())) {
+            const bool enabled = edits_->can(*edit);
+            if (it.value()->isEnabled() != enabled) it.value()->setEnabled(enabled);
+        }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 class AppShell;
+class EditTarget;
 class QAction;
 class QActionGroup;
 class QMainWindow;
@@ -19,9 +20,10 @@ class QMenu;
 //
 // Enabled states follow the selection, the store's undo stack and the busy state: while
 // a long operation runs, the commands that would change the catalogue or start another
-// operation are disabled. Undo, Redo, Cut, Copy, Paste and Select All go to the focused
-// widget. "Delete Song…" carries no window-wide key (Delete and Ctrl+Backspace would
-// take word deletion from text fields): the song table binds them to itself.
+// operation are disabled. Undo, Redo, Cut, Copy, Paste and Select All act on the focused
+// widget (EditTarget) and are enabled only where they can act there. "Delete Song…"
+// carries no window-wide key (Delete and Ctrl+Backspace would take word deletion from text
+// fields): the song table binds them to itself.
 class Commands : public QObject {
     Q_OBJECT
 
@@ -102,9 +104,12 @@ private:
     QMenu* menuAt(const QString& path);
     void addItem(const Row& row);
     void addThemes(QMenu* menu);
+    // Enables the edit commands for what the focused widget can do.
+    void refreshEdits();
 
     AppShell& app_;
     QMainWindow& window_;
+    EditTarget* edits_;
     QHash<Id, QAction*> actions_;
     // Each command's enable rule: the row's flags.
     QHash<Id, unsigned> needs_;

@@ -52,6 +52,8 @@ int run(int argc, char** argv, const Hooks& hooks) {
         std::fputs("cadenzo: the self-test is not part of this build.\n", stderr);
         return 1;
     }
+    if (hooks.refuseStart)
+        if (const std::optional<int> status = hooks.refuseStart()) return *status;
 
     QApplication application(argc, argv);
     // Declared after the application and before everything else: once the context has

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppShell;
 class MainWindow;
@@ -15,6 +16,9 @@ namespace Launcher {
 struct Hooks {
     // Runs the built-in self-test and returns the exit status; none: not in this build.
     std::function<int(int argc, char** argv)> selfTest;
+    // Asked before anything is opened or written (the data folder, the catalogue, the
+    // settings): an exit status ends the program at once, none lets it start.
+    std::function<std::optional<int>()> refuseStart;
     // Registers the screens, inspector tabs and sheets of the interface folders.
     std::function<void(AppShell& app)> registerInterface;
     // Runs once the main window has been painted with the catalogue's records in (after

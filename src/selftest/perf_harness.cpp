@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/app_shell.h"
+#include "app/core/data_dir.h"
 #include "platform/safe_save.h"
 #include "selftest/busy_time.h"
 #include "selftest/scratch_folder.h"
@@ -21,6 +22,25 @@ const QString setupVariable = QStringLiteral("CADENZO_PERF_SETUP");
 
 void note(const QString& text) {
     std::fputs(qPrintable(QStringLiteral("cadenzo: ") + text + QLatin1Char('\n')), stderr);
+}
+
+// The phases that write into the catalogue, and what each says when it does not run.
+QString writingRefusal(PhaseKind phase) {
+    switch (phase) {
+        case PhaseKind::setup:
+            return QStringLiteral("no synthetic catalogue is made");
+        case PhaseKind::shots:
+            return QStringLiteral("the screenshot tour does not run");
+        case PhaseKind::none:
+        case PhaseKind::idle:
+        case PhaseKind::report:
+            break;
+    }
+    return {};
+}
+
+void noteRefusal(const QString& refusal) {
+    note(refusal + QStringLiteral(" without a data folder given by CADENZO_DATA_DIR; nothing was written."));
 }
 
 }  // namespace
@@ -74,17 +94,29 @@ Phase choosePhase(const QProcessEnvironment& environment, QStringList* notes) {
     return {};
 }
 
-bool writesIntoGivenFolder(AppShell& app, const QString& refusal) {
+QString startRefusal(const QProcessEnvironment& environment) {
+    if (DataDir::fromValue(environment.value(QLatin1String(DataDir::environmentVariable)))) return {};
+    return writingRefusal(choosePhase(environment).kind);
+}
+
+std::optional<int> refuseStart() {
+    const QString refusal = startRefusal(QProcessEnvironment::systemEnvironment());
+    if (refusal.isEmpty()) return std::nullopt;
+    noteRefusal(refusal);
+    return 1;
+}
+
+bool writesIntoGivenFolder(AppShell& app, PhaseKind phase) {
     // The catalogue opened may be a temporary fallback when the given folder failed.
     if (app.dataFolderGiven() && isInsideFolder(app.store().folder(), app.dataFolder())) return true;
-    note(refusal + QStringLiteral(" without a data folder given by CADENZO_DATA_DIR; nothing was written."));
+    noteRefusal(writingRefusal(phase));
     QCoreApplication::exit(1);
     return false;
 }
 
 void setupPhase(AppShell& app, qint64 songs) {
     BusyTime::pump(1.0);
-    if (!writesIntoGivenFolder(app, QStringLiteral("no synthetic catalogue is made"))) return;
+    if (!writesIntoGivenFolder(app, PhaseKind::setup)) return;
     const QString line = setup(app.store(), app.dataFolder(), songs);
     std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
     std::fflush(stdout);

@@ -8,6 +8,7 @@
 
 class AppShell;
 class MainWindow;
+class QWidget;
 
 // The performance harness: environment variables make the running program do one thing
 // and quit, once launching has finished. In the order they are looked at:
@@ -17,7 +18,8 @@ class MainWindow;
 //   CADENZO_PERF_OUT    a JSON file: busy times of section, song and tab changes.
 // The phases that write into the catalogue (setup, shots) run only in a data folder given by
 // CADENZO_DATA_DIR (or the context's override), never in the user's own: without one they
-// say so on standard error and end the program with status 1.
+// say so on standard error and end the program with status 1, before it has opened or
+// written anything.
 namespace PerfHarness {
 
 enum class PhaseKind { none, setup, idle, shots, report };
@@ -37,15 +39,27 @@ std::optional<qint64> parseSongCount(const QString& text);
 // (with a note). Notes are sentences for standard error.
 Phase choosePhase(const QProcessEnvironment& environment, QStringList* notes = nullptr);
 
+// What a phase that writes into the catalogue says when the environment gives it no data
+// folder ("the screenshot tour does not run"); empty when the phase asked for may run.
+QString startRefusal(const QProcessEnvironment& environment);
+// Asked before the program opens or writes anything: with a refusal for the process's
+// environment, writes "cadenzo: <refusal> without a data folder given by CADENZO_DATA_DIR;
+// nothing was written." to standard error and returns the exit status 1; none otherwise.
+std::optional<int> refuseStart();
+
 // Reads the environment and starts the phase it asks for on the main thread, once the
 // event loop runs; returns at once. Called once, when the main window has been painted
 // with the catalogue's records in.
 void startIfRequested(AppShell& app, MainWindow& window);
 
-// Whether the catalogue open now lies in a data folder given for the run. When not, writes
-// "cadenzo: <refusal> without a data folder given by CADENZO_DATA_DIR; nothing was written."
-// to standard error and asks the application to exit with status 1.
-bool writesIntoGivenFolder(AppShell& app, const QString& refusal);
+// Whether the catalogue open now lies in a data folder given for the run (it may be a
+// temporary one when the given folder could not be opened). When not, says so as
+// refuseStart() does and asks the application to exit with status 1.
+bool writesIntoGivenFolder(AppShell& app, PhaseKind phase);
+
+// Places the main window, the first visible window wider than 900 points, for the
+// screenshot set: its frame at (40, 40), 1600 by 960. Returns it; none when there is none.
+QWidget* placeMainWindow();
 
 // Saves a phase's output whole (SafeSave) and asks the application to quit; when the file
 // cannot be saved, writes "cadenzo: <why>" to standard error and quits with status 1.

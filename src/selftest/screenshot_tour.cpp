@@ -40,12 +40,6 @@ void capture(QWidget* window, const QString& path) {
     if (window) savePng(window->grab(), path);
 }
 
-QWidget* findMainWindow() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->width() > 900) return window;
-    return nullptr;
-}
-
 // The sheet over the main window when one shows as a window of its own.
 QWidget* findSheet() {
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -99,17 +93,26 @@ void prepareSampleCatalogue(CatalogStore& store) {
 
 }  // namespace
 
+QWidget* placeMainWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->width() > 900) {
+            window->move(40, 40);  // the frame's corner, title bar included
+            window->resize(1600, 960);
+            return window;
+        }
+    return nullptr;
+}
+
 void shotsPhase(AppShell& app, const QString& folder) {
     // An empty catalogue gets sample songs and a master below: never the user's own.
-    if (!writesIntoGivenFolder(app, QStringLiteral("the screenshot tour does not run"))) return;
+    if (!writesIntoGivenFolder(app, PhaseKind::shots)) return;
     const QDir out(folder);
     QDir().mkpath(folder);
     CatalogStore& store = app.store();
     if (store.songs().empty()) prepareSampleCatalogue(store);
     BusyTime::pump(3.0);
 
-    QWidget* main = findMainWindow();
-    if (main) main->resize(1600, 960);  // placed by the window system, never moved
+    QWidget* main = placeMainWindow();
     AppState& state = app.state();
     const auto stop = [&](const std::function<void()>& change, double wait, const QString& name) {
         change();

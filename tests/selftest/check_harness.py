@@ -9,13 +9,12 @@ and masters and quit; a report launch (CADENZO_PERF_OUT) on that catalogue must 
 report with its members in sorted order and every list of times summarised, and quit; a
 screenshot launch (CADENZO_SHOTS) on an empty data folder must fill it with the sample
 catalogue and its master, write the twelve pictures (none of them blank: the picture checker
-judges them) and the marker, and quit; and a screenshot launch without a data folder given for
-it must refuse with a message and status 1, leaving the user's catalogue without sample
-songs or files. The figures themselves are not judged.
+judges them) and the marker, and quit; and a screenshot or setup launch without a data folder
+given for it must refuse with a message and status 1, writing nothing at all (no catalogue, no
+settings). The figures themselves are not judged.
 """
 import json
 import os
-import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -42,30 +41,33 @@ def launch(program, env, extra, problems, what, status=0):
     return run.stdout.decode("utf-8", "replace"), run.stderr.decode("utf-8", "replace")
 
 
-def song_count(database):
-    """The songs in a catalogue file; 0 when there is no file."""
-    if not os.path.isfile(database):
-        return 0
-    with sqlite3.connect(f"file:{database}?mode=ro", uri=True) as connection:
-        return connection.execute("SELECT COUNT(*) FROM songs").fetchone()[0]
+def tree(folder):
+    """Every file and folder under `folder`, with its size and time of change."""
+    found = {}
+    for root, folders, files in os.walk(folder):
+        for name in folders + files:
+            path = os.path.join(root, name)
+            status = os.lstat(path)
+            found[os.path.relpath(path, folder)] = (status.st_size, status.st_mtime_ns)
+    return found
 
 
-def check_refusal(program, env, sandbox, problems):
-    """The tour without CADENZO_DATA_DIR: it must not touch the catalogue the program opens."""
-    shots = os.path.join(sandbox, "refused-shots")
+def check_refusals(program, env, sandbox, problems):
+    """The phases that write, without CADENZO_DATA_DIR: each must say why, end with status 1
+    and write nothing at all: no catalogue, no settings, no pictures."""
     user_env = {key: value for key, value in env.items() if key != "CADENZO_DATA_DIR"}
-    _, errors = launch(program, user_env, {"CADENZO_SHOTS": shots}, problems, "shots without a data folder", 1)
-    if "the screenshot tour does not run without a data folder given by CADENZO_DATA_DIR" not in errors:
-        problems.append("the refused tour did not say why")
-    if os.path.exists(os.path.join(shots, ".done")):
-        problems.append("the refused tour wrote its pictures")
-    user_data = os.path.join(env["XDG_DATA_HOME"], "Vorlix Cadenzo")
-    for name in ("media", "Tag Backups"):
-        if os.path.exists(os.path.join(user_data, name)):
-            problems.append(f"the refused tour wrote {name!r} into the user's data folder")
-    songs = song_count(os.path.join(user_data, "Cadenzo.sqlite"))
-    if songs:
-        problems.append(f"the refused tour put {songs} songs into the user's catalogue")
+    shots = os.path.join(sandbox, "refused-shots")
+    phases = [("shots", {"CADENZO_SHOTS": shots}, "the screenshot tour does not run"),
+              ("setup", {"CADENZO_PERF_SETUP": "3"}, "no synthetic catalogue is made")]
+    for what, extra, refusal in phases:
+        before = tree(sandbox)
+        _, errors = launch(program, user_env, extra, problems, f"{what} without a data folder", 1)
+        if f"{refusal} without a data folder given by CADENZO_DATA_DIR; nothing was written." not in errors:
+            problems.append(f"the refused {what} did not say why")
+        after = tree(sandbox)
+        written = sorted(name for name in after if after[name] != before.get(name))
+        if written:
+            problems.append(f"the refused {what} wrote {written}")
 
 
 def check_pictures(checker, folder, names, problems):
@@ -159,7 +161,7 @@ def main():
         if not os.path.isfile(os.path.join(empty, "media", "Silver Static (Master).wav")):
             problems.append("the empty catalogue got no sample master")
 
-        check_refusal(program, env, sandbox, problems)
+        check_refusals(program, env, sandbox, problems)
 
     for problem in problems:
         print("PROBLEM:", problem)

@@ -1,7 +1,10 @@
-// Which phase of the performance harness the environment starts.
+// Which phase of the performance harness the environment starts, which it refuses, and
+// where the screenshot tour puts the main window.
 #include "selftest/perf_harness.h"
 
 #include <gtest/gtest.h>
+
+#include <QWidget>
 
 namespace {
 
@@ -63,6 +66,49 @@ TEST(PerfHarnessStart, TheFirstVariableThatAsksWins) {
         EXPECT_EQ(phase.path, QString::fromUtf8(c.path)) << where;
         EXPECT_EQ(notes.size(), c.notes) << where << ": " << notes.join(QLatin1Char(' ')).toStdString();
     }
+}
+
+TEST(PerfHarnessStart, OnlyThePhasesThatWriteAreRefusedWithoutAGivenDataFolder) {
+    struct Case {
+        std::initializer_list<std::pair<const char*, const char*>> variables;
+        const char* refusal;
+    } cases[] = {
+        {{{"CADENZO_SHOTS", "/tmp/shots"}}, "the screenshot tour does not run"},
+        {{{"CADENZO_PERF_SETUP", "3"}}, "no synthetic catalogue is made"},
+        {{{"CADENZO_SHOTS", "/tmp/shots"}, {"CADENZO_DATA_DIR", "/tmp/data"}}, ""},
+        {{{"CADENZO_PERF_SETUP", "3"}, {"CADENZO_DATA_DIR", "/tmp/data"}}, ""},
+        // A folder the program would not take is no folder given.
+        {{{"CADENZO_SHOTS", "/tmp/shots"}, {"CADENZO_DATA_DIR", "relative/data"}}, "the screenshot tour does not run"},
+        {{{"CADENZO_SHOTS", "/tmp/shots"}, {"CADENZO_DATA_DIR", ""}}, "the screenshot tour does not run"},
+        // Only reading phases, or none.
+        {{{"CADENZO_PERF_OUT", "/tmp/r.json"}}, ""},
+        {{{"CADENZO_PERF_IDLE", "/tmp/idle.txt"}}, ""},
+        {{}, ""},
+        // An ignored setup count leaves the tour asked for after it.
+        {{{"CADENZO_PERF_SETUP", "abc"}, {"CADENZO_SHOTS", "/tmp/shots"}}, "the screenshot tour does not run"},
+    };
+    for (const Case& c : cases) {
+        QStringList names;
+        for (const auto& [name, value] : c.variables) names << QString::fromLatin1(name) + u'=' + value;
+        EXPECT_EQ(PerfHarness::startRefusal(environment(c.variables)), QString::fromUtf8(c.refusal))
+            << names.join(u' ').toStdString();
+    }
+}
+
+TEST(PerfHarnessTour, TheMainWindowIsPlacedAtTheCornerAndSized) {
+    QWidget small;  // not wider than 900 points: no main window
+    small.resize(400, 300);
+    small.move(500, 400);
+    small.show();
+    EXPECT_EQ(PerfHarness::placeMainWindow(), nullptr);
+    QWidget main;
+    main.resize(1000, 700);
+    main.move(300, 200);
+    main.show();
+    EXPECT_EQ(PerfHarness::placeMainWindow(), &main);
+    EXPECT_EQ(main.frameGeometry().topLeft(), QPoint(40, 40));
+    EXPECT_EQ(main.size(), QSize(1600, 960));
+    EXPECT_EQ(small.frameGeometry().topLeft(), QPoint(500, 400));  // only the main window moves
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Entry point of the application's interface tests: the offscreen platform on a
 // 1920 × 1080 screen, a private home and settings folder, US English, UTC, no
 // animations and the bundled fonts and style, then GoogleTest.
+//
+// Built with CADENZO_TEST_DRAGS, the minimal platform instead: the offscreen one ends
+// every drag the moment it starts, dropping nothing, while the minimal one carries a drag
+// out on the mouse events a test sends, as a desktop does.
 #include <gtest/gtest.h>
 #include <time.h>
 
@@ -16,8 +20,12 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::isolateEnvironment();
+#ifdef CADENZO_TEST_DRAGS
+    qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
+#else
     qputenv("QT_QPA_PLATFORM",
             ("offscreen:configfile=" + testsupport::sourceDir() + "/tests/screen-1920x1080.json").toUtf8());
+#endif
     qputenv("LANG", "C.UTF-8");
     qputenv("TZ", "UTC");
     tzset();

@@ -6,8 +6,9 @@
 
 namespace DataDir {
 
-std::optional<QString> fromEnvironment() {
-    const QString value = qEnvironmentVariable(environmentVariable);
+std::optional<QString> fromEnvironment() { return fromValue(qEnvironmentVariable(environmentVariable)); }
+
+std::optional<QString> fromValue(const QString& value) {
     if (value.isEmpty() || !QDir::isAbsolutePath(value)) return std::nullopt;
     return QDir::cleanPath(value);
 }

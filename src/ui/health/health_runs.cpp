@@ -92,7 +92,11 @@ void HealthRuns::startCheck(const std::vector<Song>& songs, CatalogTools::AudioC
                 *targets, loudness, work, [&](size_t index, CatalogTools::AudioCheckOutcome&& outcome) {
                     auto done = std::make_shared<CatalogTools::AudioCheckOutcome>(std::move(outcome));
                     job.post([this, check, targets, index, done] {
-                        noteProgress(index, check->total, done->title);
+                        // Results are handed on in song order: the song read now, the one
+                        // the run waits for, is the next.
+                        const size_t next = index + 1;
+                        noteProgress(next, check->total,
+                                     next < targets->size() ? (*targets)[next].title : QStringLiteral("Done"));
                         if (!done->check)
                             ++((*targets)[index].masterPath ? check->unread.offDisk : check->unread.unlinked);
                         CatalogTools::applyAudioCheck(check->token, app_.store(), *done, check->summary);

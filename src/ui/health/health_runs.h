@@ -40,7 +40,7 @@ public:
     struct Progress {
         size_t done = 0;   // songs handed on so far
         size_t total = 0;  // songs to check
-        QString label;     // the song being stored, "Done" at the end
+        QString label;     // the song read now (the next one to hand on), "Done" at the end
     };
 
     // ---- Audio check ----
@@ -51,6 +51,10 @@ public:
     // Asks the running check to stop after the song being stored.
     void stopCheck();
     bool stopping() const;
+    // The check's options as the user last set them on the tools screen, kept while the
+    // program runs: a screen built anew shows them. Loudness and only-missing start on.
+    const CatalogTools::AudioCheckOptions& chosenOptions() const { return chosen_; }
+    void setChosenOptions(CatalogTools::AudioCheckOptions options) { chosen_ = options; }
 
     // ---- Automatic fixes ----
     bool fixing() const { return fixing_; }
@@ -85,6 +89,7 @@ private:
     AppContext& app_;
     std::shared_ptr<Check> check_;
     Progress progress_;
+    CatalogTools::AudioCheckOptions chosen_{.loudness = true, .onlyMissing = true};
     QTimer throttle_;
     bool fixing_ = false;
 };

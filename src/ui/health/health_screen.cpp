@@ -1,6 +1,5 @@
 #include "ui/health/health_screen.h"
 
-#include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,6 +26,8 @@
 #include "ui/kit/display_views.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/screen_glass.h"
+#include "ui/kit/segmented_picker.h"
+#include "ui/kit/switch_toggle.h"
 
 namespace {
 
@@ -173,26 +174,19 @@ QWidget* HealthScreen::buildControls() {
     // A row that wraps when the width runs out (large zooms).
     controlsBox_ = new QWidget;
     auto* controls = new FlowLayout(controlsBox_);
-    byProblemButton_ = NeonButton::make(QStringLiteral("By problem"), true);
-    bySongButton_ = NeonButton::make(QStringLiteral("By song"), false);
-    connect(byProblemButton_, &QAbstractButton::clicked, this, [this] { setByProblem(true); });
-    connect(bySongButton_, &QAbstractButton::clicked, this, [this] { setByProblem(false); });
-    auto* segmentBox = new QWidget;
-    auto* segments = new QHBoxLayout(segmentBox);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    segments->addWidget(byProblemButton_);
-    segments->addWidget(bySongButton_);
-    controls->addWidget(segmentBox);
+    viewPicker_ = new SegmentedPicker({QStringLiteral("By problem"), QStringLiteral("By song")});
+    connect(viewPicker_, &SegmentedPicker::chosen, this, [this](int index) { setByProblem(index == 0); });
+    controls->addWidget(viewPicker_);
     focusPill_ = new Pill({});
     controls->addWidget(focusPill_);
     showAll_ = HealthWidgets::link(QStringLiteral("Show all"), [](const Theme& t) { return t.accent2; });
     connect(showAll_, &QAbstractButton::clicked, this, [this] { app_.state().setHealthFocus(std::nullopt); });
     controls->addWidget(showAll_);
-    hidePerfectToggle_ = new QCheckBox(QStringLiteral("Hide songs with no issues"));
+    hidePerfectToggle_ = new SwitchToggle(QStringLiteral("Hide songs with no issues"));
     hidePerfectToggle_->setChecked(true);
-    connect(hidePerfectToggle_, &QCheckBox::toggled, this, &HealthScreen::setHidePerfect);
+    connect(hidePerfectToggle_, &SwitchToggle::toggled, this, &HealthScreen::setHidePerfect);
     controls->addWidget(hidePerfectToggle_);
+    controls->addStretch();
     drivesButton_ = NeonButton::make(QStringLiteral("Check Drives Again"), false, QStringLiteral("arrow.clockwise"));
     drivesButton_->setToolTip(
         QStringLiteral("Re-check whether linked files and artwork are on disk (after plugging a drive in)"));
@@ -262,6 +256,7 @@ void HealthScreen::applyMetrics() {
     topColumn_->setSpacing(ui.zi(12));
     scores_->setSpacing(ui.zi(12));
     static_cast<FlowLayout*>(controlsBox_->layout())->setFlowSpacing(ui.zi(10));
+    viewPicker_->setFixedWidth(ui.zi(240));
     const int pad = ui.zi(16);
     scoreCard_->layout()->setContentsMargins(pad, pad, pad, pad);
     static_cast<QHBoxLayout*>(scoreCard_->layout())->setSpacing(ui.zi(16));
@@ -395,8 +390,7 @@ void HealthScreen::refresh() {
 void HealthScreen::refreshControls() {
     const std::optional<Severity> focus = app_.state().healthFocus();
     const Theme& theme = themed_.theme();
-    byProblemButton_->setProminent(byProblem_);
-    bySongButton_->setProminent(!byProblem_);
+    viewPicker_->setCurrent(byProblem_ ? 0 : 1);
     hidePerfectToggle_->setVisible(!byProblem_);
     focusPill_->setVisible(focus.has_value());
     showAll_->setVisible(focus.has_value());

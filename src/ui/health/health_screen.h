@@ -22,7 +22,7 @@ class NeonButton;
 class Pill;
 class ProblemCardDelegate;
 class ProblemCardModel;
-class QCheckBox;
+class SegmentedPicker;
 class QGridLayout;
 class QLabel;
 class QMenu;
@@ -30,6 +30,7 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class SongHealthList;
+class SwitchToggle;
 struct StoreChange;
 
 // The "Catalog Health" section: the catalogue's score and verdict, the issues per severity
@@ -74,9 +75,10 @@ public:
     MarkTile* tile(HealthIssue::Severity severity) const { return tiles_[size_t(severity)]; }
     Pill* focusPill() const { return focusPill_; }
     LinkButton* showAllButton() const { return showAll_; }
-    QCheckBox* hidePerfectToggle() const { return hidePerfectToggle_; }
-    NeonButton* byProblemButton() const { return byProblemButton_; }
-    NeonButton* bySongButton() const { return bySongButton_; }
+    SwitchToggle* hidePerfectToggle() const { return hidePerfectToggle_; }
+    // "By problem" or "By song".
+    SegmentedPicker* viewPicker() const { return viewPicker_; }
+    QWidget* controlsRow() const { return controlsBox_; }
     NeonButton* guideButton() const { return guideButton_; }
     NeonButton* reportsButton() const { return reportsButton_; }
     QMenu* reportsMenu() const { return reportsMenu_; }
@@ -142,11 +144,10 @@ private:
     QLabel* verdict_ = nullptr;
     QLabel* average_ = nullptr;
     std::array<MarkTile*, 3> tiles_{};
-    NeonButton* byProblemButton_ = nullptr;
-    NeonButton* bySongButton_ = nullptr;
+    SegmentedPicker* viewPicker_ = nullptr;
     Pill* focusPill_ = nullptr;
     LinkButton* showAll_ = nullptr;
-    QCheckBox* hidePerfectToggle_ = nullptr;
+    SwitchToggle* hidePerfectToggle_ = nullptr;
     NeonButton* guideButton_ = nullptr;
     NeonButton* reportsButton_ = nullptr;
     QMenu* reportsMenu_ = nullptr;

@@ -28,9 +28,9 @@ ToolCard::ToolCard(const QString& title, const QString& symbol, const QString& d
     row->addWidget(HealthWidgets::label(title, 15, kit::Weight::bold, [](const Theme& t) { return t.text; }));
     row->addStretch(1);
     column_->addLayout(row);
-    QLabel* text = HealthWidgets::label(description, 11);
-    text->setWordWrap(true);
-    column_->addWidget(text);
+    description_ = HealthWidgets::label(description, 11);
+    description_->setWordWrap(true);
+    column_->addWidget(description_);
 }
 
 void ToolCard::add(QWidget* item) { column_->addWidget(item); }

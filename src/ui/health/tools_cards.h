@@ -19,11 +19,13 @@ class ToolCard : public GlassPanel {
 public:
     ToolCard(const QString& title, const QString& symbol, const QString& description, QWidget* parent = nullptr);
     const QString& title() const { return title_; }
+    QLabel* description() const { return description_; }
     void add(QWidget* item);
     void add(QLayout* item);
 
 private:
     QString title_;
+    QLabel* description_;
     QVBoxLayout* column_;
 };
 

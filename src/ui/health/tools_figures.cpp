@@ -42,6 +42,25 @@ QString assignTitle(bool selection) {
            QStringLiteral(" Songs Without One…");
 }
 
+QString audioCheckDescription(std::optional<qsizetype> selectedSongs) {
+    QString reads = QStringLiteral("every linked master (never changes it)");
+    if (selectedSongs)
+        reads = *selectedSongs == 1 ? QStringLiteral("the master of the 1 selected song (never changes it)")
+                                    : QStringLiteral("the masters of the ") + QString::number(*selectedSongs) +
+                                          QStringLiteral(" selected songs (never changes them)");
+    return QStringLiteral("Reads ") + reads +
+           QStringLiteral(
+               ": makes an audio-only fingerprint (SHA-256 of the sound data, tags ignored) and measures "
+               "loudness to ITU-R BS.1770 / EBU R128.");
+}
+
+std::optional<qsizetype> selectedSongCount(const CatalogReader& catalog, const QSet<QString>& selection) {
+    if (selection.isEmpty()) return std::nullopt;
+    qsizetype count = 0;
+    for (const QString& id : selection) count += catalog.index().songPosition(id) ? 1 : 0;
+    return count;
+}
+
 QString backupLine(qsizetype backups, std::uint64_t bytes) {
     return QString::number(backups) + (backups == 1 ? QStringLiteral(" backup") : QStringLiteral(" backups")) +
            QStringLiteral(" · ") + QLocale::c().formattedDataSize(qint64(bytes), 1, QLocale::DataSizeSIFormat);

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "model/song.h"
@@ -27,6 +28,14 @@ QString checkText(double truePeak, double lufs);
 
 // "Assign to All Songs Without One…" or "… Selected …".
 QString assignTitle(bool selection);
+// The audio check card's description, opening with the songs the check reads: "Reads every
+// linked master (never changes it): …" without a selection in the library, else "Reads the
+// master of the 1 selected song (never changes it): …" or "… the masters of the 3 selected
+// songs (never changes them): …".
+QString audioCheckDescription(std::optional<qsizetype> selectedSongs);
+// How many songs of the catalogue the library selection holds; none when nothing is
+// selected. Ids of no song are not counted.
+std::optional<qsizetype> selectedSongCount(const CatalogReader& catalog, const QSet<QString>& selection);
 // "3 backups · 1.2 MB".
 QString backupLine(qsizetype backups, std::uint64_t bytes);
 // The songs the tools act on: the selected ones in stored order, or all when none are.

@@ -16,6 +16,7 @@
 #include "ui/health/health_runs.h"
 #include "ui/health/health_widgets.h"
 #include "ui/health/tools_cards.h"
+#include "ui/health/tools_figures.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/flow_layout.h"
@@ -111,10 +112,10 @@ void ToolsScreen::refreshNow() {
 
 ToolCard* ToolsScreen::audioCard() {
     UIState& ui = app_.ui();
+    // The description names the songs the check reads; refresh() follows the selection.
     auto* card = new ToolCard(QStringLiteral("Audio check"), QStringLiteral("waveform.badge.magnifyingglass"),
-                              QStringLiteral("Reads every linked master (never changes it): makes an audio-only "
-                                             "fingerprint (SHA-256 of the sound data, tags ignored) and measures "
-                                             "loudness to ITU-R BS.1770 / EBU R128."));
+                              ToolsFigures::audioCheckDescription(std::nullopt));
+    audioCard_ = card;
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(ui.zi(10));
     // Both count among the songs with a master, the ones the check can read.
@@ -129,12 +130,17 @@ ToolCard* ToolsScreen::audioCard() {
     // The options and the button share a line while it is wide enough, else wrap.
     auto* controlsBox = new QWidget;
     auto* controls = new FlowLayout(controlsBox, ui.zi(10));
+    // The options as the user left them, also on an earlier visit.
+    const CatalogTools::AudioCheckOptions chosen = HealthRuns::of(app_).chosenOptions();
     loudnessBox_ = new QCheckBox(QStringLiteral("Measure loudness too (slower)"));
-    loudnessBox_->setChecked(true);
+    loudnessBox_->setChecked(chosen.loudness);
     onlyMissingBox_ = new QCheckBox(QStringLiteral("Only songs not checked yet"));
-    onlyMissingBox_->setChecked(true);
+    onlyMissingBox_->setChecked(chosen.onlyMissing);
+    for (QCheckBox* box : {loudnessBox_, onlyMissingBox_})
+        connect(box, &QCheckBox::toggled, this, [this] { HealthRuns::of(app_).setChosenOptions(checkOptions()); });
     controls->addWidget(loudnessBox_);
     controls->addWidget(onlyMissingBox_);
+    controls->addStretch();
     checkButton_ = NeonButton::make(QStringLiteral("Check Masters"), true, QStringLiteral("play.fill"));
     connect(checkButton_, &QAbstractButton::clicked, this, &ToolsScreen::runCheck);
     stopButton_ = NeonButton::make(QStringLiteral("Stop"), false);
@@ -156,10 +162,11 @@ ToolCard* ToolsScreen::audioCard() {
     return card;
 }
 
-void ToolsScreen::runCheck() {
-    HealthRuns::of(app_).startCheck(
-        targetSongs(), {.loudness = loudnessBox_->isChecked(), .onlyMissing = onlyMissingBox_->isChecked()});
+CatalogTools::AudioCheckOptions ToolsScreen::checkOptions() const {
+    return {.loudness = loudnessBox_->isChecked(), .onlyMissing = onlyMissingBox_->isChecked()};
 }
+
+void ToolsScreen::runCheck() { HealthRuns::of(app_).startCheck(targetSongs(), checkOptions()); }
 
 void ToolsScreen::followRuns() {
     HealthRuns& runs = HealthRuns::of(app_);
@@ -309,6 +316,9 @@ void ToolsScreen::refresh() {
     } else if (!changedSongs_.isEmpty()) {
         tally_.update(std::exchange(changedSongs_, {}), *loudness_->model());
     }
+    const QString description =
+        ToolsFigures::audioCheckDescription(ToolsFigures::selectedSongCount(store, app_.state().selectedSongIDs()));
+    if (audioCard_->description()->text() != description) audioCard_->description()->setText(description);
     const ToolsTally::Counts& counts = tally_.counts();
     fingerprinted_->setValue(ratio(counts.fingerprinted, counts.withMaster));
     measured_->setValue(ratio(counts.measured, counts.withMaster));

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "checks/audio/audio_check_run.h"
 #include "checks/duplicates/duplicate_finder.h"
 #include "model/song.h"
 #include "ui/health/tools_tally.h"
@@ -47,6 +48,7 @@ public:
     bool dupesChecked() const { return dupesChecked_; }
 
     QList<ToolCard*> cards() const { return cards_; }
+    ToolCard* audioCheckCard() const { return audioCard_; }
     StatTile* fingerprintedTile() const { return fingerprinted_; }
     StatTile* measuredTile() const { return measured_; }
     QCheckBox* loudnessBox() const { return loudnessBox_; }
@@ -78,6 +80,7 @@ signals:
 
 private:
     ToolCard* audioCard();
+    CatalogTools::AudioCheckOptions checkOptions() const;
     ToolCard* duplicatesCard();
     ToolCard* loudnessCard();
     ToolCard* isrcCard();
@@ -100,6 +103,7 @@ private:
     bool dupesChecked_ = false;
     bool countingBackups_ = false;
     QList<ToolCard*> cards_;
+    ToolCard* audioCard_ = nullptr;
     StatTile* fingerprinted_ = nullptr;
     StatTile* measured_ = nullptr;
     QCheckBox* loudnessBox_ = nullptr;

@@ -33,7 +33,7 @@ QSize FlowLayout::measure(const QList<QSize>& items, int width, int spacing) {
     return QSize(int(std::min<long long>(width, widest)), int(y + lineHeight));
 }
 
-QList<QPoint> FlowLayout::place(const QList<QSize>& items, const QRect& bounds, int spacing) {
+QList<QPoint> FlowLayout::place(const QList<QSize>& items, const QRect& bounds, int spacing, int trailingFrom) {
     QList<QPoint> points;
     long long x = bounds.left(), y = bounds.top(), lineHeight = 0;
     const long long right = bounds.left() + (long long)bounds.width();
@@ -47,8 +47,20 @@ QList<QPoint> FlowLayout::place(const QList<QSize>& items, const QRect& bounds, 
         x += s.width() + spacing;
         lineHeight = std::max<long long>(lineHeight, s.height());
     }
+    if (trailingFrom < 0) return points;
+    // The trailing items end each line they are on: move them by the room left on it.
+    for (qsizetype last = points.size() - 1; last >= trailingFrom;) {
+        qsizetype first = last;
+        while (first > 0 && points[first - 1].y() == points[last].y()) --first;
+        const long long room = right - (points[last].x() + (long long)items[last].width());
+        for (qsizetype i = std::max<qsizetype>(first, trailingFrom); i <= last && room > 0; ++i)
+            points[i].rx() += int(room);
+        last = first - 1;
+    }
     return points;
 }
+
+void FlowLayout::addStretch() { stretchAt_ = items_.size(); }
 
 void FlowLayout::setFlowSpacing(int spacing) {
     spacing_ = spacing;
@@ -62,7 +74,9 @@ QLayoutItem* FlowLayout::itemAt(int index) const {
 }
 
 QLayoutItem* FlowLayout::takeAt(int index) {
-    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+    if (index < 0 || index >= items_.size()) return nullptr;
+    if (index < stretchAt_) --stretchAt_;
+    return items_.takeAt(index);
 }
 
 QList<QSize> FlowLayout::itemSizes() const {
@@ -94,10 +108,13 @@ void FlowLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     const QRect bounds = rect.marginsRemoved(contentsMargins());
     QList<QLayoutItem*> shown;
-    for (QLayoutItem* item : items_)
-        if (!item->isEmpty()) shown << item;
+    int trailingFrom = -1;
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        if (i == stretchAt_) trailingFrom = int(shown.size());
+        if (!items_[i]->isEmpty()) shown << items_[i];
+    }
     QList<QSize> sizes;
     for (QLayoutItem* item : shown) sizes << item->sizeHint();
-    const QList<QPoint> points = place(sizes, bounds, spacing_);
+    const QList<QPoint> points = place(sizes, bounds, spacing_, trailingFrom);
     for (qsizetype i = 0; i < shown.size(); ++i) shown[i]->setGeometry(QRect(points[i], sizes[i]));
 }

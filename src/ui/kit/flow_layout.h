@@ -7,7 +7,8 @@
 // would cross the right edge, like words in a paragraph. Items keep their size hints
 // (never shrunk or stretched); a line's items share its top edge; the gap between
 // neighbours equals the gap between lines. An item wider than the space is placed
-// alone at the start of its line. Height follows the width (heightForWidth).
+// alone at the start of its line. Height follows the width (heightForWidth). After a
+// flexible space (addStretch), the items stand at the right edge of their line instead.
 class FlowLayout : public QLayout {
     Q_OBJECT
 
@@ -19,8 +20,12 @@ public:
     // The measured size for an available width: the widest line's end including one
     // trailing gap (capped at `width`), and the bottom of the last line.
     static QSize measure(const QList<QSize>& items, int width, int spacing);
-    // Top-left corners for items placed inside `bounds`.
-    static QList<QPoint> place(const QList<QSize>& items, const QRect& bounds, int spacing);
+    // Top-left corners for items placed inside `bounds`; the items from `trailingFrom` on
+    // are moved to the right edge of their lines (none when it is -1).
+    static QList<QPoint> place(const QList<QSize>& items, const QRect& bounds, int spacing, int trailingFrom = -1);
+
+    // A flexible space before the items added after it.
+    void addStretch();
 
     void setFlowSpacing(int spacing);
     int flowSpacing() const { return spacing_; }
@@ -41,4 +46,6 @@ private:
 
     QList<QLayoutItem*> items_;
     int spacing_;
+    // The number of items before the flexible space; -1 without one.
+    qsizetype stretchAt_ = -1;
 };

@@ -1,5 +1,6 @@
 #include "ui/sync/sync_column.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
@@ -7,11 +8,13 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ui/kit/symbol_view.h"
 
@@ -92,8 +95,28 @@ QPixmap SyncCardList::dragImage(const QString& text, const Theme& theme, double 
 }
 
 void SyncCardList::mousePressEvent(QMouseEvent* event) {
-    pressed_ = indexAt(event->position().toPoint());
+    pressedAt_ = event->position().toPoint();
+    pressed_ = indexAt(pressedAt_);
+    dragged_ = false;
     QListView::mousePressEvent(event);
+}
+
+void SyncCardList::mouseMoveEvent(QMouseEvent* event) {
+    // The item view starts a drag only from selected rows, and this list selects none: a
+    // card pressed and moved past the drag distance starts its drag here.
+    const bool dragging =
+        (event->buttons() & Qt::LeftButton) && pressed_.isValid() && !model_->isAddRow(pressed_.row()) &&
+        (event->position().toPoint() - pressedAt_).manhattanLength() > QApplication::startDragDistance();
+    if (!dragging) return QListView::mouseMoveEvent(event);
+    dragged_ = true;
+    QPointer<SyncCardList> self(this);
+    startDrag(Qt::MoveAction);  // returns once the card is dropped or the drag cancelled
+    if (self) pressed_ = QPersistentModelIndex();
+}
+
+void SyncCardList::mouseReleaseEvent(QMouseEvent* event) {
+    if (std::exchange(dragged_, false)) return;  // the end of a drag, not a click on the card
+    QListView::mouseReleaseEvent(event);
 }
 
 void SyncCardList::startDrag(Qt::DropActions) {

@@ -15,8 +15,9 @@ struct Theme;
 
 // The list of a column's cards: painted rows of a SyncCardModel, laid out in batches so a
 // column of thousands opens at once. A card drags its deal's id as plain text under a label
-// of its project (its licensee when the project is empty); the list takes no drops itself,
-// so they reach the column around it.
+// of its project (its licensee when the project is empty) once the pointer, pressed on it,
+// has moved past the drag distance; the list takes no drops itself, so they reach the
+// column around it.
 class SyncCardList : public QListView {
     Q_OBJECT
 
@@ -39,6 +40,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     bool viewportEvent(QEvent* event) override;
@@ -48,6 +51,9 @@ private:
     SyncCardDelegate* delegate_;
     QPersistentModelIndex hovered_;
     QPersistentModelIndex pressed_;
+    QPoint pressedAt_;
+    // A drag began since the last press: its release is no click.
+    bool dragged_ = false;
 };
 
 // One stage's column of the sync board: the stage's icon and name, its deal count and the

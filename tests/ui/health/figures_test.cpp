@@ -56,6 +56,20 @@ TEST(ToolsFigures, NumbersAndCheckTexts) {
     EXPECT_TRUE(ToolsFigures::backupLine(0, 0).startsWith("0 backups · "));
 }
 
+TEST(ToolsFigures, TheAudioCheckNamesTheSongsItReads) {
+    const QString rest =
+        ": makes an audio-only fingerprint (SHA-256 of the sound data, tags ignored) and measures "
+        "loudness to ITU-R BS.1770 / EBU R128.";
+    const std::vector<std::pair<std::optional<qsizetype>, QString>> cases = {
+        {std::nullopt, "Reads every linked master (never changes it)"},
+        {1, "Reads the master of the 1 selected song (never changes it)"},
+        {3, "Reads the masters of the 3 selected songs (never changes them)"},
+        {0, "Reads the masters of the 0 selected songs (never changes them)"},
+    };
+    for (const auto& [selected, opening] : cases)
+        EXPECT_EQ(ToolsFigures::audioCheckDescription(selected), opening + rest) << opening.toStdString();
+}
+
 TEST(ToolsFigures, CheckMessagesAndProgressLabel) {
     const std::vector<std::tuple<int, HealthRuns::Unread, QString>> messages = {
         {0, {}, "Checked 0 masters."},

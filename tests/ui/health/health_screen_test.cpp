@@ -20,6 +20,8 @@
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/segmented_picker.h"
+#include "ui/kit/switch_toggle.h"
 
 using Severity = HealthIssue::Severity;
 using GroupKey = HealthTally::GroupKey;
@@ -288,6 +290,43 @@ TEST_F(HealthScreenTest, SongCardsOpenFromFourIssuesOnAndHandOver) {
     screen->setByProblem(true);
     settle(*screen);
     EXPECT_FALSE(screen->hidePerfectToggle()->isVisible());
+}
+
+TEST_F(HealthScreenTest, TheControlsPickTheViewSwitchPerfectSongsAndEndWithTheDriveCheck) {
+    addSong("Night Drive");
+    for (const int width : {1300, 700}) {
+        SCOPED_TRACE(width);
+        auto screen = showHealth();
+        screen->resize(width, 900);
+        settle(*screen);
+        SegmentedPicker* picker = screen->viewPicker();
+        EXPECT_EQ(picker->segments(), QStringList({"By problem", "By song"}));
+        EXPECT_EQ(picker->current(), 0);
+        EXPECT_EQ(picker->width(), app().ui().zi(240));
+        EXPECT_FALSE(screen->hidePerfectToggle()->isVisible());
+
+        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(1).center());
+        settle(*screen);
+        EXPECT_FALSE(screen->byProblem());
+        EXPECT_EQ(screen->page(), HealthScreen::Page::songs);
+        EXPECT_EQ(picker->current(), 1);
+        SwitchToggle* hide = screen->hidePerfectToggle();
+        ASSERT_TRUE(hide->isVisible());
+        EXPECT_TRUE(hide->isChecked());
+        clickCentre(hide);
+        EXPECT_FALSE(screen->hidePerfect());
+        EXPECT_FALSE(hide->isChecked());
+
+        // "Check Drives Again" stands at the end of the row, after a flexible space.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect drives = screen->drivesButton()->geometry();
+        EXPECT_EQ(drives.right(), screen->controlsRow()->contentsRect().right());
+        EXPECT_TRUE(drives.top() > hide->geometry().top() || drives.left() > hide->geometry().right());
+
+        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(0).center());
+        settle(*screen);
+        EXPECT_TRUE(screen->byProblem());
+    }
 }
 
 TEST_F(HealthScreenTest, TheSongListsButtonsWorkFromTheKeyboard) {

@@ -115,6 +115,81 @@ TEST_F(ToolsTest, TheCheckStoresFingerprintsAndCountsSongsWithoutAMaster) {
     EXPECT_EQ(inserted.count(), 2);
 }
 
+TEST_F(ToolsTest, TheProgressNamesTheSongBeingReadNotTheOneJustStored) {
+    const Song a = addSong("Alpha");
+    const Song b = addSong("Bravo");
+    const Song c = addSong("Charlie");
+    linkMaster(a.id, master("a.wav", 440));
+    linkMaster(b.id, master("b.wav", 550));
+    linkMaster(c.id, master("c.wav", 660));
+    auto screen = showTools();
+    click(screen->checkButton());
+    EXPECT_EQ(screen->progressLabel()->text(), "1 of 3: Alpha");
+    // As each result is stored, the next song's master is the one being read.
+    QStringList whileStoring;
+    QObject::connect(&store(), &CatalogStore::changed, screen.get(),
+                     [&] { whileStoring << HealthRuns::progressLabel(runs().progress()); });
+    waitForCheck();
+    EXPECT_EQ(whileStoring, QStringList({"2 of 3: Bravo", "3 of 3: Charlie", "3 of 3: Done"}));
+}
+
+TEST_F(ToolsTest, TheAudioCheckSaysWhichSongsItWillRead) {
+    const std::vector<Song> songs = addSongs(3);
+    auto screen = showTools();
+    QLabel* description = screen->audioCheckCard()->description();
+    const auto opening = [&] {
+        screen->refreshNow();
+        return description->text().section(u':', 0, 0);
+    };
+    EXPECT_EQ(opening(), "Reads every linked master (never changes it)");
+    state().setSelectedSongIDs({songs[1].id});
+    EXPECT_EQ(opening(), "Reads the master of the 1 selected song (never changes it)");
+    state().setSelectedSongIDs({songs[0].id, songs[2].id, "no-such-song"});
+    EXPECT_EQ(opening(), "Reads the masters of the 2 selected songs (never changes them)");
+    state().setSelectedSongIDs({});
+    EXPECT_EQ(opening(), "Reads every linked master (never changes it)");
+}
+
+TEST_F(ToolsTest, TheCheckOptionsAreKeptBetweenVisits) {
+    const Song done = addSong("Checked before", [](Song& song) {
+        song.audioSHA = "ab";
+        song.lufs = -14;
+        song.audioCheckedAt = Date{1};
+    });
+    linkMaster(done.id, master("done.wav", 440));
+    auto first = showTools();
+    EXPECT_TRUE(first->loudnessBox()->isChecked());
+    EXPECT_TRUE(first->onlyMissingBox()->isChecked());
+    click(first->onlyMissingBox());
+    ASSERT_FALSE(first->onlyMissingBox()->isChecked());
+    first.reset();  // the user leaves the section and comes back
+
+    auto again = showTools();
+    EXPECT_FALSE(again->onlyMissingBox()->isChecked());
+    EXPECT_TRUE(again->loudnessBox()->isChecked());
+    // The song checked before is read again, as the box says.
+    click(again->checkButton());
+    waitForCheck();
+    EXPECT_EQ(toast(), "Checked 1 master.");
+}
+
+TEST_F(ToolsTest, TheCheckButtonEndsItsRowAfterTheOptions) {
+    const Song song = addSong("A");
+    linkMaster(song.id, master("a.wav", 440));
+    for (const int width : {1300, 520}) {
+        SCOPED_TRACE(width);
+        auto screen = showTools();
+        screen->resize(width, 900);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget* row = screen->checkButton()->parentWidget();
+        EXPECT_EQ(screen->loudnessBox()->x(), 0);
+        EXPECT_EQ(screen->checkButton()->geometry().right(), row->contentsRect().right());
+        const QRect box = screen->onlyMissingBox()->geometry();
+        const QRect button = screen->checkButton()->geometry();
+        EXPECT_TRUE(button.top() > box.top() || button.left() > box.right());
+    }
+}
+
 TEST_F(ToolsTest, StopEndsTheRunWithTheSongsCheckedSoFar) {
     const std::vector<Song> songs = addSongs(40);
     for (size_t i = 0; i < songs.size(); ++i)

@@ -7,10 +7,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpontaneKeyEvent>
@@ -250,6 +253,92 @@ TEST_F(InspectorTest, TheHeaderShowsTheMarksAboveCapitalLetters) {
         const auto [markedTitle, markedArtist] = pictures("Ö Ünal", "Ünal Özdemir");
         EXPECT_NE(plainTitle, markedTitle);
         EXPECT_NE(plainArtist, markedArtist);
+    }
+}
+
+// A widget's own painting (no background) at a device pixel ratio.
+QImage paintedAt(QWidget* widget, double dpr) {
+    QImage image(QSizeF(widget->size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// `text` put down by a plain painter in `font`, at the same ratio.
+QImage drawnAt(const QString& text, const QFont& font, double dpr) {
+    const QFontMetricsF metrics(font);
+    const QSizeF size(metrics.horizontalAdvance(text) + 20, metrics.height() * 2);
+    QImage image((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QPointF(10, metrics.height()), text);
+    return image;
+}
+
+// The pixels of the text's ink, from the top left corner of all of it.
+QList<QPoint> ink(const QImage& image, int least) {
+    QList<QPoint> points;
+    QPoint corner(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) >= least) {
+                points << QPoint(x, y);
+                corner = QPoint(std::min(corner.x(), x), std::min(corner.y(), y));
+            }
+    for (QPoint& point : points) point -= corner;
+    return points;
+}
+
+// How many of the strong pixels of `a` have no ink of `b` within one pixel: none when both
+// show the same glyphs in the same places, whatever fraction of a pixel they stand at.
+qsizetype unmatchedInk(const QImage& a, const QImage& b) {
+    QSet<std::pair<int, int>> faint;
+    for (const QPoint& point : ink(b, 24)) faint.insert({point.x(), point.y()});
+    qsizetype unmatched = 0;
+    for (const QPoint& point : ink(a, 160)) {
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+            for (int dx = -1; dx <= 1 && !near; ++dx) near = faint.contains({point.x() + dx, point.y() + dy});
+        unmatched += near ? 0 : 1;
+    }
+    return unmatched;
+}
+
+TEST_F(InspectorTest, TheHeaderPutsEveryMarkOnItsOwnLetter) {
+    // The title and the artist line as a plain painter draws the text, whether it comes
+    // composed (NFC) or decomposed (NFD), at every zoom and on screens of every density.
+    selection().setIds({first.id});
+    pane->resize(1400, 900);  // the whole text in view at zoom 2
+    const QString composed = QString::fromUtf8("Ana Ruiz feat. \u00D6 \u00DCnal");
+    for (double zoom : {1.0, 2.0}) {
+        app().ui().setZoom(zoom);
+        for (const QString& text : {composed, composed.normalized(QString::NormalizationForm_D)}) {
+            draft().edit([&](Song& s) {
+                s.title = text;
+                s.artist = text.section(QStringLiteral(" feat. "), 0, 0);
+                s.featuring = text.section(QStringLiteral(" feat. "), 1);
+            });
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            ASSERT_EQ(header().artistLabel()->text(), text);
+            for (QWidget* widget :
+                 {static_cast<QWidget*>(header().titleField()), static_cast<QWidget*>(header().artistLabel())})
+                for (double dpr : {1.0, 1.25, 2.0}) {
+                    SCOPED_TRACE(QStringLiteral("%1 at zoom %2, ratio %3, %4")
+                                     .arg(QLatin1String(widget->metaObject()->className()))
+                                     .arg(zoom)
+                                     .arg(dpr)
+                                     .arg(text == composed ? QStringLiteral("composed") : QStringLiteral("decomposed"))
+                                     .toStdString());
+                    const QImage shown = paintedAt(widget, dpr);
+                    const QImage plain = drawnAt(composed, widget->font(), dpr);
+                    EXPECT_EQ(unmatchedInk(shown, plain), 0);
+                    EXPECT_EQ(unmatchedInk(plain, shown), 0);
+                }
+        }
     }
 }
 

@@ -41,6 +41,35 @@ TEST(FlowLayout, PlacesLinesFromTheLeftEdge) {
     EXPECT_EQ(wide, (QList<QPoint>{QPoint(0, 0), QPoint(0, 16), QPoint(0, 32)}));
 }
 
+TEST(FlowLayout, ItemsAfterAFlexibleSpaceEndTheirLines) {
+    const QSize s100(100, 20);
+    const QRect bounds(10, 5, 300, 200);
+    struct Case {
+        const char* name;
+        QList<QSize> items;
+        int trailingFrom;
+        QList<QPoint> placed;
+    };
+    const Case cases[] = {
+        {"one line", {s100, QSize(50, 20)}, 1, {QPoint(10, 5), QPoint(260, 5)}},
+        {"two trailing items keep their gap",
+         {QSize(50, 20), QSize(50, 20), QSize(50, 20)},
+         1,
+         {QPoint(10, 5), QPoint(204, 5), QPoint(260, 5)}},
+        {"wrapped: only the trailing item's line",
+         {s100, s100, s100},
+         2,
+         {QPoint(10, 5), QPoint(116, 5), QPoint(210, 31)}},
+        {"trailing items across two lines",
+         {s100, s100, s100, s100},
+         1,
+         {QPoint(10, 5), QPoint(210, 5), QPoint(104, 31), QPoint(210, 31)}},
+        {"wider than the bounds stays put", {QSize(40, 10), QSize(400, 10)}, 1, {QPoint(10, 5), QPoint(10, 21)}},
+        {"nothing after the space", {s100}, 1, {QPoint(10, 5)}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FlowLayout::place(c.items, bounds, 6, c.trailingFrom), c.placed) << c.name;
+}
+
 TEST(FlowLayout, LaysOutWidgetsWithHeightForWidth) {
     QWidget host;
     auto* flow = new FlowLayout(&host, 6);
@@ -62,6 +91,34 @@ TEST(FlowLayout, LaysOutWidgetsWithHeightForWidth) {
     children[1]->hide();  // hidden items take no place
     flow->activate();
     EXPECT_EQ(children[2]->pos(), QPoint(106, 0));
+}
+
+TEST(FlowLayout, AStretchPushesTheLaterWidgetsToTheRightEdge) {
+    QWidget host;
+    auto* flow = new FlowLayout(&host, 6);
+    const auto add = [flow] {
+        auto* child = new QWidget;
+        child->setFixedSize(100, 20);
+        flow->addWidget(child);
+        return child;
+    };
+    QWidget* first = add();
+    flow->addStretch();
+    QWidget* hidden = add();
+    QWidget* last = add();
+    hidden->hide();
+    host.resize(400, 20);
+    host.show();
+    flow->activate();
+    EXPECT_EQ(first->pos(), QPoint(0, 0));
+    EXPECT_EQ(last->pos(), QPoint(300, 0));
+    // Taking an item before the space keeps the space before the same items.
+    delete flow->takeAt(0);
+    first->hide();
+    hidden->show();
+    flow->activate();
+    EXPECT_EQ(hidden->pos(), QPoint(194, 0));
+    EXPECT_EQ(last->pos(), QPoint(300, 0));
 }
 
 }  // namespace

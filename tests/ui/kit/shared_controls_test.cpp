@@ -1,7 +1,8 @@
 // The small controls the screens share: the link button, the symbol view, the segmented
-// picker and the glass around a screen's content.
+// picker, the switch and the glass around a screen's content.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "ui/kit/panels.h"
 #include "ui/kit/screen_glass.h"
 #include "ui/kit/segmented_picker.h"
+#include "ui/kit/switch_toggle.h"
 #include "ui/kit/symbol_view.h"
 #include "ui/kit/theme.h"
 
@@ -215,6 +217,37 @@ TEST_F(SharedControlsTest, SegmentedPickerChoosesByClickAndArrowsAndElidesWhenNa
             EXPECT_GE(t.box.left(), picker.segmentRect(segment).left() - 0.5) << t.text.toStdString();
             EXPECT_LE(t.box.right(), picker.segmentRect(segment).right() + 1.5) << t.text.toStdString();
         }
+    }
+}
+
+TEST_F(SharedControlsTest, SwitchFlipsByAClickAnywhereOnItOrSpaceAndShowsItsWholeText) {
+    SwitchToggle toggle(QStringLiteral("Hide songs with no issues"));
+    toggle.resize(toggle.sizeHint());
+    toggle.show();
+    toggle.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&toggle));
+    QSignalSpy toggled(&toggle, &QCheckBox::toggled);
+    // On its text as on its track; then Space with the focus on it.
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(toggle.width() - 3, toggle.height() / 2));
+    EXPECT_TRUE(toggle.isChecked());
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, toggle.trackRect().center().toPoint());
+    EXPECT_FALSE(toggle.isChecked());
+    toggle.setFocus();
+    QTest::keyClick(&toggle, Qt::Key_Space);
+    EXPECT_TRUE(toggle.isChecked());
+    EXPECT_EQ(toggled.count(), 3);
+
+    for (double zoom : {1.0, 2.0}) {
+        ui().setZoom(zoom);
+        toggle.setFont(ui().font(13));
+        toggle.resize(toggle.sizeHint());
+        EXPECT_EQ(toggle.trackRect().height(), ui().z(17)) << zoom;
+        EXPECT_GE(toggle.height(), toggle.trackRect().height()) << zoom;
+        const std::vector<painted::Text> texts = painted::of(toggle);
+        ASSERT_EQ(texts.size(), 1u) << zoom;
+        EXPECT_EQ(texts[0].text, toggle.text()) << zoom;
+        EXPECT_GT(texts[0].box.left(), toggle.trackRect().right()) << zoom;
+        EXPECT_LE(texts[0].box.right(), toggle.width() + 0.5) << zoom;
     }
 }
 
