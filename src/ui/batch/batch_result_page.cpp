@@ -110,7 +110,7 @@ void BatchResultPage::followWorking() {
 }
 
 void BatchResultPage::showRecord() {
-    const std::optional<BatchRecord>& record = session_.result();
+    const std::optional<BatchSummary>& record = session_.result();
     record_->setVisible(record.has_value());
     if (!record) {
         log_->clear();

@@ -11,7 +11,7 @@ class NeonButton;
 class ElidedNote;
 class Pill;
 class QProgressBar;
-struct BatchRecord;
+struct BatchSummary;
 
 // Colours the lines of a batch log: "✗" lines in the danger colour, "✓" lines in the text
 // colour, the rest in the secondary text colour.

@@ -14,6 +14,7 @@
 #include "ui/batch/batch_history_page.h"
 #include "ui/batch/batch_preview_page.h"
 #include "ui/batch/batch_result_page.h"
+#include "ui/batch/elided_note.h"
 #include "ui/batch/sheet_fixture.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
@@ -164,7 +165,7 @@ TEST_F(ApplyTest, UndoOfAnOlderBatchKeepsANewerEdit) {
     s.session().apply();
     settle();
     ASSERT_TRUE(s.session().result());
-    const BatchRecord applied = *s.session().result();
+    const BatchSummary applied = *s.session().result();
 
     // The user changes the artist afterwards; undo puts back only the genre.
     Song later = *store().song(song.id);
@@ -193,13 +194,44 @@ TEST_F(ApplyTest, HistoryStartsEmptyAndLogFilesAreFoundOnlyByTheirId) {
     EXPECT_TRUE(s.backButton()->isVisible());
     EXPECT_FALSE(s.primaryButton()->isVisible());
 
-    BatchRecord forged;
+    BatchSummary forged;
     forged.id = QStringLiteral("../../etc/passwd");
     s.session().revealLog(forged);
     forged.id = QStringLiteral("batch-1700000000-ABCDEF");  // well formed, no file
     s.session().revealLog(forged);
     EXPECT_EQ(services().beeps, 2);
     EXPECT_TRUE(services().reveals.isEmpty());
+}
+
+// A batch cut short (its record has no finishing line, and no batch runs it) is shown as
+// interrupted: in its history card and over its log.
+TEST_F(ApplyTest, ABatchCutShortShowsAsInterrupted) {
+    const Song song = addSong("Cut");
+    BatchRecord cut;
+    cut.date = Date::now();
+    cut.id = BatchRecords::makeBatchID(cut.date);
+    cut.name = QStringLiteral("Cut short");
+    cut.songsBefore = {song};
+    cut.log = {QStringLiteral("Batch “Cut short” — today — 2 song(s)"), QStringLiteral("✓ Catalog · Cut: Artist")};
+    BatchEditSheet& s = open();
+    ASSERT_TRUE(s.session().batchLog().save(cut));
+
+    QTest::mouseClick(s.historyButton(), Qt::LeftButton);
+    ASSERT_EQ(s.historyPage()->cards().size(), 1);
+    QWidget* card = s.historyPage()->cards().front();
+    const QList<ElidedNote*> notes = card->findChildren<ElidedNote*>();
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_TRUE(notes[1]->fullText().endsWith(" · 1 catalog record(s) · 0 file(s) · interrupted"))
+        << notes[1]->fullText().toStdString();
+
+    auto* logButton = card->findChild<QPushButton*>(QStringLiteral("log"));
+    ASSERT_TRUE(logButton);
+    QTest::mouseClick(logButton, Qt::LeftButton);
+    EXPECT_EQ(s.session().page(), Page::result);
+    EXPECT_EQ(s.subtitleLabel()->text(),
+              "Interrupted. The batch was cut short; the log shows what it changed, and that can be undone.");
+    EXPECT_TRUE(s.resultPage()->logView()->toPlainText().contains("✗ Interrupted: the batch was cut short"));
+    EXPECT_TRUE(s.resultPage()->undoButton()->isVisible());
 }
 
 }  // namespace
