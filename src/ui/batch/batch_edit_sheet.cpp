@@ -1,19 +1,21 @@
 #include "ui/batch/batch_edit_sheet.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "app/core/app_context.h"
-#include "app/core/job_runner.h"
 #include "app/core/toast_board.h"
 #include "batch/batch_recovery.h"
+#include "platform/parallel.h"
 #include "store/catalog_store.h"
 #include "ui/batch/batch_edit_page.h"
 #include "ui/batch/batch_history_page.h"
@@ -241,15 +243,20 @@ void install(AppContext& app) {
         return new BatchEditSheet(context, parent);
     });
     // A batch cut short when the program last ran (a kill, a crash, a power cut) is recorded
-    // with everything it changed, and the hidden copies its writes left are removed.
+    // with everything it changed, and the hidden copies its writes left are removed: on the
+    // pool, and without a word unless there was one.
     const BatchLog log = BatchLog::inDataFolder(app.store().folder());
-    ToastBoard& toasts = app.toasts();
-    app.jobs().run(
-        {QStringLiteral("Recovering an interrupted batch…"), QStringLiteral("batch-recovery"), &toasts},
-        [log](const JobContext&) { return BatchRecovery::recoverInterrupted(log); },
-        [&toasts](const QStringList& recovered) {
-            if (!recovered.isEmpty()) toasts.notify(BatchSheetText::recoveredNotice(int(recovered.size())));
-        });
+    const QPointer<ToastBoard> toasts(&app.toasts());
+    Parallel::detach([log, toasts] {
+        const auto recovered = int(BatchRecovery::recoverInterrupted(log).size());
+        if (recovered == 0) return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [toasts, recovered] {
+                if (toasts) toasts->notify(BatchSheetText::recoveredNotice(recovered));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 }  // namespace BatchEditUI

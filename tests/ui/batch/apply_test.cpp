@@ -4,11 +4,14 @@
 // history page and the log file's reveal.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include "batch/batch_fixture.h"
+#include "batch/batch_journal.h"
+#include "batch/batch_log_text.h"
 #include "store/catalog_store.h"
 #include "support/temp_env.h"
 #include "ui/batch/batch_history_page.h"
@@ -232,6 +235,33 @@ TEST_F(ApplyTest, ABatchCutShortShowsAsInterrupted) {
               "Interrupted. The batch was cut short; the log shows what it changed, and that can be undone.");
     EXPECT_TRUE(s.resultPage()->logView()->toPlainText().contains("✗ Interrupted: the batch was cut short"));
     EXPECT_TRUE(s.resultPage()->undoButton()->isVisible());
+}
+
+// At start, a batch whose journal outlived it (killed while it wrote) is recorded with the
+// files its journal names and marked interrupted, its journal goes, and a notice says so.
+TEST_F(ApplyTest, AtStartABatchCutShortIsRecordedWithItsJournal) {
+    const Song song = songWithMaster("Killed");
+    if (song.id.isEmpty()) GTEST_SKIP() << "sox or lame missing";
+    const QString path = store().masterAudio(song.id)->path;
+    const BatchLog log = BatchLog::inDataFolder(store().folder());
+    BatchRecord cut;
+    cut.date = Date::now();
+    cut.id = BatchRecords::makeBatchID(cut.date);
+    cut.name = QStringLiteral("Killed");
+    cut.log = {QStringLiteral("Batch “Killed” — today — 1 song(s)")};
+    ASSERT_TRUE(log.save(cut));
+    BatchJournal(log.journalFile(cut.id)).append({{QStringLiteral("backup-1"), path}});
+
+    BatchEditUI::install(app());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast().startsWith("A batch was cut short"); }, 30000))
+        << toast().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(log.journalFile(cut.id)));
+    QFile saved(log.recordFile(cut.id));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const auto record = BatchRecords::decode(saved.readAll());
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->filesWritten, QStringList{path});
+    EXPECT_TRUE(BatchLogText::wasInterrupted(record->log));
 }
 
 }  // namespace
