@@ -118,7 +118,7 @@ namespace {
 // Every readable record of the folder, as `make` turns it, newest first (the same date in name
 // order).
 template <class Kept, class Make>
-QList<Kept> readAll(const QString& folder, const Make& make) {
+QList<Kept> readRecords(const QString& folder, const Make& make) {
     QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     QList<Kept> records;
@@ -134,10 +134,10 @@ QList<Kept> readAll(const QString& folder, const Make& make) {
 }  // namespace
 
 QList<BatchRecord> BatchLog::history() const {
-    return readAll<BatchRecord>(folder_, [this](BatchRecord record) { return completed(std::move(record)); });
+    return readRecords<BatchRecord>(folder_, [this](BatchRecord record) { return completed(std::move(record)); });
 }
 
 QList<BatchSummary> BatchLog::summaries() const {
-    return readAll<BatchSummary>(folder_,
-                                 [this](BatchRecord record) { return BatchSummary::of(completed(std::move(record))); });
+    return readRecords<BatchSummary>(
+        folder_, [this](BatchRecord record) { return BatchSummary::of(completed(std::move(record))); });
 }

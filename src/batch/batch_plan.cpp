@@ -29,7 +29,7 @@ struct MasterFile {
 };
 
 // The disk of a file, for the batch's check of free space.
-std::optional<std::uint64_t> deviceOf(const QString& path) {
+std::optional<std::uint64_t> masterDevice(const QString& path) {
     struct stat status {};
     if (::stat(PosixFile::native(path), &status) != 0) return std::nullopt;
     return std::uint64_t(status.st_dev);
@@ -113,7 +113,7 @@ BatchRow planAgainst(const Song& song, const BatchPreset& preset, const CatalogR
     master.link->path = file;
     master.exists = true;
     master.meta = meta;
-    master.device = deviceOf(file);
+    master.device = masterDevice(file);
     return planRow(song, preset, catalog, master);
 }
 
@@ -136,7 +136,7 @@ std::vector<BatchRow> plan(const std::vector<Song>& songs, const BatchPreset& pr
             master.exists = FileStatus::shared().exists(master.link->path);
             if (master.exists && preset.toFiles) {
                 master.meta = TagReader::read(master.link->path);
-                master.device = deviceOf(master.link->path);
+                master.device = masterDevice(master.link->path);
             }
         },
         [&](size_t i) {

@@ -22,10 +22,10 @@ constexpr std::int64_t kCataloguePage = 4096;
 // The log lines of a row, in the record and in the text log.
 constexpr std::int64_t kLogBytesPerRow = 1024;
 
-std::int64_t inBlocks(std::int64_t bytes) { return (bytes + kBlock - 1) / kBlock * kBlock; }
+std::int64_t inDiskBlocks(std::int64_t bytes) { return (bytes + kBlock - 1) / kBlock * kBlock; }
 
 // The disk of a path, or of the nearest folder above it that exists.
-std::uint64_t deviceOf(const QString& path) {
+std::uint64_t diskOf(const QString& path) {
     QString probe = QFileInfo(path).absoluteFilePath();
     for (;;) {
         struct stat status {};
@@ -48,7 +48,7 @@ std::int64_t recordBytesPerSong(const Song& song) {
     }
 }
 
-class Tally {
+class DiskTally {
 public:
     void add(std::uint64_t device, const QString& where, std::int64_t bytes) {
         Need& need = needs_[device];
@@ -92,15 +92,15 @@ std::vector<Need> needs(const std::vector<BatchRow>& rows, const Folders& folder
             // Planned without reading its disk: the whole file counts as its backup too.
             const QFileInfo info(*row.file);
             space = {std::uint64_t(std::max<qint64>(info.size(), 0)), std::uint64_t(std::max<qint64>(info.size(), 0)),
-                     deviceOf(*row.file), true};
+                     diskOf(*row.file), true};
         }
         Masters& disk = masters[space.device];
         if (disk.where.isEmpty()) disk.where = QFileInfo(*row.file).absolutePath();
         disk.sizes.push_back(std::int64_t(space.size));
-        backups += inBlocks(std::int64_t(space.tagBytes)) + kBlock;
+        backups += inDiskBlocks(std::int64_t(space.tagBytes)) + kBlock;
     }
 
-    Tally tally;
+    DiskTally tally;
     const size_t atOnce = TagWriter::filesAtOnce();
     for (auto& [device, disk] : masters) {
         std::vector<std::int64_t>& sizes = disk.sizes;
@@ -110,12 +110,12 @@ std::vector<Need> needs(const std::vector<BatchRow>& rows, const Folders& folder
         for (size_t i = 0; i < counted; ++i) largest += sizes[i];
         tally.add(device, disk.where, largest);
     }
-    tally.add(deviceOf(folders.backups), folders.backups, backups);
+    tally.add(diskOf(folders.backups), folders.backups, backups);
     const std::int64_t perSong = sample ? recordBytesPerSong(*sample) : 0;
     // Before and after each song, twice while the record is replaced.
     const std::int64_t record = 2 * (2 * perSong * std::int64_t(songs) + kLogBytesPerRow * std::int64_t(changing));
-    tally.add(deviceOf(folders.log), folders.log, record);
-    tally.add(deviceOf(folders.catalogue), folders.catalogue, kCataloguePage * std::int64_t(songs));
+    tally.add(diskOf(folders.log), folders.log, record);
+    tally.add(diskOf(folders.catalogue), folders.catalogue, kCataloguePage * std::int64_t(songs));
     return tally.take();
 }
 

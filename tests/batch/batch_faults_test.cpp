@@ -130,6 +130,35 @@ TEST_F(BatchFaultsTest, TheBlockingRunThrowsWhenTheRecordCannotBeSaved) {
     for (const Song& song : store->songs()) EXPECT_EQ(song.artist, "Someone") << "no song changed unrecorded";
 }
 
+// An undo whose record cannot be saved says so; what it put back stays put back, and the
+// undo offered again by the record on disk changes nothing more.
+TEST_F(BatchFaultsTest, AnUndoWhoseRecordCannotBeSavedSaysSo) {
+    testsupport::SmallDisk disk({80 << 20});
+    if (!disk.mounted()) GTEST_SKIP() << "no disk that fills: " << disk.skipReason().toStdString();
+    log.emplace(disk.path() + "/Batch Logs");
+    for (int i = 0; i < 2; ++i) addSong(QString("Catalogue only %1").arg(i));
+    BatchPreset preset = everywhere("Batch Artist");
+    preset.toFiles = false;
+    const BatchRecord applied =
+        BatchEngine::apply(*store, *backups, *log, BatchEngine::plan(allSongs(), preset, *store), "Full");
+
+    disk.fillLeaving(0);
+    auto undo = BatchUndo::start(*store, *backups, *log, applied);
+    undo->restoreFiles({});
+    const BatchRecord undone = undo->finish();
+    ASSERT_TRUE(undo->saveError());
+    EXPECT_TRUE(undo->saveError()->contains("The disk is full.")) << undo->saveError()->toStdString();
+    for (const Song& song : store->songs()) EXPECT_EQ(song.artist, "Someone");
+
+    disk.unfill();
+    const auto onDisk = log->load(applied.id);
+    ASSERT_TRUE(onDisk);
+    EXPECT_FALSE(onDisk->undoneAt);
+    const BatchRecord again = BatchEngine::undo(*store, *backups, *log, *onDisk);
+    EXPECT_TRUE(again.undoneAt);
+    for (const Song& song : store->songs()) EXPECT_EQ(song.artist, "Someone");
+}
+
 // Too little room for the tag backups: refused with the figures before anything is written.
 TEST_F(BatchFaultsTest, ABatchWithoutRoomIsRefusedBeforeItStarts) {
     testsupport::SmallDisk disk({8 << 20});

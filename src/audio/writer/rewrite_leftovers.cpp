@@ -19,13 +19,13 @@ namespace RewriteLeftovers {
 namespace {
 
 // When this process started, near enough: the libraries' objects are made before main().
-const timespec kProcessStart = [] {
+const timespec kRewriteProcessStart = [] {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return now;
 }();
 
-bool before(const timespec& a, const timespec& b) {
+bool changedBefore(const timespec& a, const timespec& b) {
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
@@ -54,7 +54,7 @@ int sweepFolder(const QString& folder, const timespec& startedAt) {
         struct stat status {};
         const QByteArray native = QFile::encodeName(name);
         if (::fstatat(directory.fd(), native.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(status.st_mode) || !before(status.st_mtim, startedAt)) continue;
+        if (!S_ISREG(status.st_mode) || !changedBefore(status.st_mtim, startedAt)) continue;
         if (beingRewritten(folder + QLatin1Char('/') + NewFile::replacedName(name))) continue;
         if (::unlinkat(directory.fd(), native.constData(), 0) == 0) ++removed;
     }
@@ -73,7 +73,7 @@ int sweep(const QString& folder) {
         if (swept.contains(canonical)) return 0;
         swept.insert(canonical);
     }
-    return sweepFolder(canonical, kProcessStart);
+    return sweepFolder(canonical, kRewriteProcessStart);
 }
 
 int sweepFoldersOf(const QStringList& files) {
