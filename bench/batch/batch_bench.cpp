@@ -119,6 +119,7 @@ void BM_Apply2000_Job(benchmark::State& state) {
             },
             [] {});
         runner.waitFor(job, 600000);
+        Parallel::drain();  // the replaced files freed: a user waits for that too
         if (batch->record().filesWritten.size() != kSongs) return state.SkipWithError("not every file was written");
     }
     state.SetItemsProcessed(state.iterations() * kSongs);
@@ -133,6 +134,7 @@ void BM_Apply2000_Blocking(benchmark::State& state) {
         const auto rows = plan(s);
         state.ResumeTiming();
         const BatchRecord record = BatchEngine::apply(*s.store, round.backups, round.log, rows, "Bench");
+        Parallel::drain();
         if (record.filesWritten.size() != kSongs) return state.SkipWithError("not every file was written");
     }
     state.SetItemsProcessed(state.iterations() * kSongs);
@@ -150,6 +152,7 @@ void BM_SingleWrites2000_Sequential(benchmark::State& state) {
             const TagWriteResult result = TagWriter::write(*row.file, row.edit, "Bench", std::nullopt, round.backups);
             FileStatus::shared().forget(result.url);
         }
+        Parallel::drain();
     }
     state.SetItemsProcessed(state.iterations() * kSongs);
 }
@@ -171,6 +174,7 @@ void BM_SingleWrites2000_FourAtOnce(benchmark::State& state) {
                               FileStatus::shared().forget(result.url);
                           },
                           {4, 1});
+        Parallel::drain();
     }
     state.SetItemsProcessed(state.iterations() * kSongs);
 }

@@ -117,7 +117,8 @@ DeletedBundle middleSong(const CatalogStore& store) {
 // Opening the database (tables checked and widened) and loading all eight lists with the
 // catalogue's index and earnings (load_ms); beside it, in the same run, the records alone
 // read into their lists (records_ms) and SQLite's own read of the same rows
-// (sqlite_read_ms): x_sqlite_read compares those two, which do the same work. Also the
+// (sqlite_read_ms). x_sqlite_open holds the whole open against SQLite's read of the same rows,
+// what a user waits for; x_sqlite_read holds the records step alone against it. Also the
 // process's resident memory with the catalogue open (resident_MiB, the benchmark's own
 // copy of the catalogue included) and what opening it added (opened_resident_MiB).
 static void BM_OpenAndLoad(benchmark::State& state) {
@@ -174,6 +175,7 @@ static void BM_OpenAndLoad(benchmark::State& state) {
     state.counters["sqlite_read_ms"] = 1000 * sqliteSeconds / n;
     state.counters["records_ms"] = 1000 * recordsSeconds / n;
     state.counters["load_ms"] = 1000 * loadSeconds / n;
+    state.counters["x_sqlite_open"] = loadSeconds / sqliteSeconds;
     state.counters["x_sqlite_read"] = recordsSeconds / sqliteSeconds;
     state.counters["resident_MiB"] = resident;
     state.counters["opened_resident_MiB"] = opened;

@@ -15,6 +15,7 @@
 #include "checks/health/health_check.h"
 #include "platform/error.h"
 #include "platform/parallel.h"
+#include "platform/settings_file.h"
 #include "store/catalog_store.h"
 
 namespace Launcher {
@@ -60,6 +61,7 @@ int run(int argc, char** argv, const Hooks& hooks) {
     } drainPool;
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
     QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
+    SettingsFile::useByDefault();
     QCoreApplication::setApplicationVersion(QStringLiteral(CADENZO_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Cadenzo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("cadenzo"));

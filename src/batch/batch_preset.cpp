@@ -4,6 +4,10 @@
 #include <QVariant>
 #include <nlohmann/json.hpp>
 
+#include "platform/safe_save.h"
+#include "platform/settings_file.h"
+#include "platform/system_error_text.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -129,7 +133,7 @@ QList<BatchPreset> load() {
     return seeds();
 }
 
-bool save(const QList<BatchPreset>& presets) {
+bool save(const QList<BatchPreset>& presets, QString* why) {
     QByteArray blob;
     try {
         blob = encode(presets);
@@ -138,8 +142,14 @@ bool save(const QList<BatchPreset>& presets) {
     }
     QSettings settings;
     settings.setValue(key(), blob);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    try {
+        SettingsFile::sync(settings);
+    } catch (const SaveError& error) {
+        // The file keeps the earlier list; the settings in memory keep this one.
+        if (why) *why = SystemErrorText::causeOrDescription(error.systemError());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace BatchPresets

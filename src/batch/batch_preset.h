@@ -44,9 +44,10 @@ bool isSeed(const BatchPreset& preset);
 // The stored list in its order (also when empty); the seeds when nothing is stored or the
 // blob does not decode. Nothing is written back. Main thread.
 QList<BatchPreset> load();
-// Replaces the stored list; false when it could not be encoded or the settings could not
-// store it (the stored list may then be the old one). Main thread.
-bool save(const QList<BatchPreset>& presets);
+// Replaces the stored list; false when it could not be encoded or the settings file could
+// not be saved (a full disk: the file keeps the old list), with the cause in a sentence in
+// `why` when given. Main thread.
+bool save(const QList<BatchPreset>& presets, QString* why = nullptr);
 
 // The blob: a compact JSON array of presets, each with exactly the members id, name,
 // values, custom, toCatalog, toFiles, addWriterIfMissing, syncCodes in this order.

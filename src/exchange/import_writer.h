@@ -27,7 +27,9 @@ struct Written {
 
 // Names the backup. Throws AppError when it cannot be made (nothing is written).
 Ticket prepare(CatalogStore& store, DeletedBundle&& bundle);
-// Makes the backup, throwing AppError when it fails (nothing is written), then writes.
+// Checks that the catalogue's disk has room for the backup and the records, then makes the
+// backup, throwing AppError when either fails (nothing is written, the figures or the cause
+// told), then writes.
 Written run(Ticket ticket);
 // Records the backup, then puts the written records into memory; throws the write's
 // error instead when it failed (rolled back: the catalogue stays as it was).

@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/error.h"
+#include "platform/safe_save.h"
 
 namespace {
 
@@ -21,6 +23,16 @@ const QString kOldPrefix = QStringLiteral("Quorvane ");
 bool exists(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Copies one file whole (every byte checked, flushed to disk) with its permissions.
+bool copyFile(const QString& from, const QString& to) {
+    try {
+        SafeSave::copy(from, to);
+    } catch (const AppError&) {
+        return false;
+    }
+    return QFile::setPermissions(to, QFileInfo(from).permissions());
 }
 
 // Copies the contents of folder `from` into the existing folder `to`, keeping symbolic
@@ -36,7 +48,7 @@ bool copyFolderContents(const QString& from, const QString& to) {
         } else if (entry.isDir()) {
             if (!QDir().mkdir(target) || !copyFolderContents(entry.filePath(), target)) return false;
             QFile::setPermissions(target, entry.permissions());
-        } else if (!QFile::copy(entry.filePath(), target)) {
+        } else if (!copyFile(entry.filePath(), target)) {
             return false;
         }
     }
@@ -58,18 +70,8 @@ void copyOlderItem(const QString& older, const QString& result, const QString& p
         if (renameInto(temp.path(), result)) temp.setAutoRemove(false);
         return;
     }
-    QTemporaryFile temp(pattern);
-    if (!temp.open()) return;
-    QFile source(older);
-    if (!source.open(QIODevice::ReadOnly)) return;
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 20);
-        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) return;
-        if (temp.write(chunk) != chunk.size()) return;
-    }
-    if (!temp.flush()) return;
-    temp.setPermissions(info.permissions());
-    if (renameInto(temp.fileName(), result)) temp.setAutoRemove(false);
+    // A file is copied under a hidden name of its own and renamed into place (SafeSave).
+    copyFile(older, result);
 }
 
 bool isPrivateFolder(const QByteArray& path) {

@@ -10,9 +10,10 @@
 // for a database's shared memory, crash) when the disk fills.
 namespace FreeSpace {
 
-// What is kept free beyond an estimate: the system, the database's journal and the logs
-// need room too.
-constexpr std::int64_t kMarginBytes = 64LL * 1000 * 1000;
+// What is kept free beyond an estimate: the database's journal and shared memory, the logs
+// and the system need room too. Small enough that a nearly full disk still takes a small
+// backup or export.
+constexpr std::int64_t kMarginBytes = 8LL * 1000 * 1000;
 
 // The bytes this user may still write on the file system that holds `path` (or, when
 // `path` does not exist yet, the nearest folder above it that does); nullopt when the

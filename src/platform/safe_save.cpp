@@ -25,6 +25,18 @@ QString randomSuffix() {
     return suffix;
 }
 
+// The part of the target's name its temporary file carries: the whole name, or, for a
+// name near the 255 bytes a file system allows, as much of it as leaves room for the mark
+// and the suffix, cut between characters.
+QString nameInTemporary(const QString& fileName) {
+    constexpr qsizetype kMaxNameBytes = 255;
+    constexpr qsizetype kSuffixBytes = 12;
+    const qsizetype room = kMaxNameBytes - 1 - kTemporaryMark.size() - kSuffixBytes;
+    QString kept = fileName;
+    while (kept.toUtf8().size() > room) kept.chop(kept.size() >= 2 && kept.back().isLowSurrogate() ? 2 : 1);
+    return kept;
+}
+
 QString sentenceText(const QString& path, int systemError, bool hadEarlierFile) {
     const QString name = QFileInfo(path).fileName();
     const QString outcome =
@@ -47,7 +59,8 @@ SafeSaveFile::SafeSaveFile(QString path, Durability durability) : path_(std::mov
     // A name nobody else uses, made with the usual permissions (the system applies the
     // user's umask to 0666), not mkstemp's 0600: a new file should look like any other.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_ = target.absolutePath() + QStringLiteral("/.") + target.fileName() + kTemporaryMark + randomSuffix();
+        temporary_ = target.absolutePath() + QStringLiteral("/.") + nameInTemporary(target.fileName()) +
+                     kTemporaryMark + randomSuffix();
         fd_ = ::open(PosixFile::native(temporary_), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) return;
         if (errno != EEXIST) break;

@@ -58,6 +58,10 @@ public:
     void commit();
 
     const QString& path() const { return path_; }
+    // The hidden file the bytes go into, for a writer that opens files by name (FFmpeg's
+    // muxers): what it writes there, and closes, commit() flushes and names like bytes
+    // given to write(). Empty once committed or failed.
+    const QString& temporaryPath() const { return temporary_; }
 
     // Whether a file name is one this class gives its temporary files: what a killed save
     // can leave behind.

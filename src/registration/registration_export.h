@@ -54,9 +54,11 @@ enum class DepositResult { copied, converted, cancelled };
 // Makes one deposit copy at `destination`: a plain copy when the extensions agree
 // (ignoring case), else a conversion: ".m4a" becomes AAC at 256 kb/s (at most 48 kHz),
 // any other extension 24-bit WAV at the source's rate. An existing file at the
-// destination is removed first. The copy is made under a temporary name beside the
-// destination and renamed when complete. Throws AppError (MediaError when the audio
-// cannot be read or encoded) and leaves no file at the destination on failure or stop.
+// destination is removed first. The copy is made under a hidden name beside the
+// destination (SafeSaveFile), every write checked, a conversion read back, and renamed
+// when complete and on disk. Throws AppError (MediaError when the audio cannot be read or
+// encoded, SaveError when the copy cannot be saved, a full disk among the causes) and
+// leaves no file at the destination on failure or stop.
 // `stop` is checked between blocks of audio or bytes.
 DepositResult makeDeposit(const QString& source, const QString& destination, std::stop_token stop = {});
 

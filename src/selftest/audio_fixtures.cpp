@@ -1,12 +1,12 @@
 #include "selftest/audio_fixtures.h"
 
-#include <QFile>
 #include <cmath>
 
 #include "audio/writer/id3/id3_builder.h"
 #include "audio/writer/id3/id3_frames.h"
 #include "audio/writer/riff/iff_tag_builder.h"
 #include "platform/error.h"
+#include "platform/safe_save.h"
 
 namespace TagSelfTest {
 
@@ -230,11 +230,6 @@ std::vector<Fixture> tagFixtures() {
     };
 }
 
-void writeFixture(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-        throw AppError(AppError::Domain::file,
-                       QStringLiteral("The test file “%1” couldn't be written (%2).").arg(path, file.errorString()));
-}
+void writeFixture(const QString& path, const QByteArray& bytes) { SafeSave::write(path, bytes); }
 
 }  // namespace TagSelfTest

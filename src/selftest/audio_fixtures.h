@@ -67,7 +67,7 @@ struct Fixture {
 std::vector<Fixture> tagFixtures();
 
 // Writes a fixture's bytes to a file: the one operation here that touches the disk. Throws
-// AppError (file) when they are not all written.
+// SaveError when they cannot all be saved.
 void writeFixture(const QString& path, const QByteArray& bytes);
 
 }  // namespace TagSelfTest

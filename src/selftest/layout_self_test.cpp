@@ -18,6 +18,7 @@
 #include "platform/error.h"
 #include "registration/registration_planner.h"
 #include "selftest/busy_time.h"
+#include "selftest/picture_file.h"
 #include "selftest/scratch_folder.h"
 #include "store/catalog_store.h"
 #include "store/sample_data.h"
@@ -99,9 +100,14 @@ void sectionMatrix(const SelfTestCheck& check, AppShell& app, MainWindow& window
                 else
                     check(sizeLabel, false, absent);
             }
-            if (!pictures.isEmpty())
-                window.grab().save(pictures + QLatin1Char('/') + title + QLatin1Char(' ') + percent(zoom) +
-                                   QStringLiteral(".png"));
+            if (!pictures.isEmpty()) {
+                const QString name = title + QLatin1Char(' ') + percent(zoom) + QStringLiteral(".png");
+                try {
+                    PictureFile::save(window.grab().toImage(), pictures + QLatin1Char('/') + name, "PNG");
+                } catch (const std::exception& error) {
+                    check(QStringLiteral("Picture “") + name + QStringLiteral("” saved"), false, errorText(error));
+                }
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/app_shell.h"
+#include "platform/safe_save.h"
 #include "selftest/busy_time.h"
 #include "selftest/scratch_folder.h"
 #include "selftest/synthetic_catalog.h"
@@ -23,6 +24,17 @@ void note(const QString& text) {
 }
 
 }  // namespace
+
+void saveOutput(const QString& path, const QByteArray& bytes) {
+    try {
+        SafeSave::write(path, bytes);
+    } catch (const SaveError& error) {
+        note(error.text());
+        QCoreApplication::exit(1);
+        return;
+    }
+    QCoreApplication::quit();
+}
 
 std::optional<qint64> parseSongCount(const QString& text) {
     static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));

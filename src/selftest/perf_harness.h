@@ -47,6 +47,10 @@ void startIfRequested(AppShell& app, MainWindow& window);
 // to standard error and asks the application to exit with status 1.
 bool writesIntoGivenFolder(AppShell& app, const QString& refusal);
 
+// Saves a phase's output whole (SafeSave) and asks the application to quit; when the file
+// cannot be saved, writes "cadenzo: <why>" to standard error and quits with status 1.
+void saveOutput(const QString& path, const QByteArray& bytes);
+
 // The phases, each ending with a request to quit. Main thread; each turns the event loop
 // through its waits.
 void setupPhase(AppShell& app, qint64 songs);

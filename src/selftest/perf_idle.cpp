@@ -1,7 +1,6 @@
 // The idle phase of the performance harness: the processor time the program uses while
 // nobody touches it, and its memory, in a fixed series of states, written as text lines.
 #include <QCoreApplication>
-#include <QSaveFile>
 #include <QStringList>
 
 #include "app/app_shell.h"
@@ -96,12 +95,7 @@ void idlePhase(AppShell& app, const QString& path) {
     state.setSection(AppSection::health);
     log.idle(QStringLiteral("health"));
 
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(log.text());
-        file.commit();
-    }
-    QCoreApplication::quit();
+    saveOutput(path, log.text());
 }
 
 }  // namespace PerfHarness

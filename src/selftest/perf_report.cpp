@@ -4,7 +4,6 @@
 #include "selftest/perf_report.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -108,12 +107,7 @@ void reportPhase(AppShell& app, const QString& path) {
     BusyTime::pump(2.0);
     figures.memEndMB = ProcessUsage::footprintMB();
 
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(reportJson(figures));
-        file.commit();
-    }
-    QCoreApplication::quit();
+    saveOutput(path, reportJson(figures));
 }
 
 }  // namespace PerfHarness

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QWidget>
 
 #include "app/app_shell.h"
@@ -12,9 +11,11 @@
 #include "app/help_window.h"
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_writer.h"
+#include "platform/safe_save.h"
 #include "selftest/audio_fixtures.h"
 #include "selftest/busy_time.h"
 #include "selftest/perf_harness.h"
+#include "selftest/picture_file.h"
 #include "store/catalog_store.h"
 #include "store/sample_data.h"
 
@@ -30,12 +31,9 @@ void quietly(const std::function<void()>& work) {
     }
 }
 
-// Writes the image through a temporary file, so a failed encoding or write leaves none.
+// Saves the image whole or not at all: a failed encoding or write leaves no picture.
 void savePng(const QPixmap& image, const QString& path) {
-    if (image.isNull()) return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    if (image.save(&file, "PNG")) file.commit();
+    if (!image.isNull()) quietly([&] { PictureFile::save(image.toImage(), path, "PNG"); });
 }
 
 void capture(QWidget* window, const QString& path) {
@@ -182,8 +180,7 @@ void shotsPhase(AppShell& app, const QString& folder) {
             savePng(QPixmap::fromImage(help->snapshot()), out.filePath(name + QStringLiteral(".png")));
     }
 
-    QSaveFile done(out.filePath(QStringLiteral(".done")));
-    if (done.open(QIODevice::WriteOnly) && done.write("done") == 4) done.commit();
+    quietly([&] { SafeSave::write(out.filePath(QStringLiteral(".done")), QByteArrayLiteral("done")); });
     QCoreApplication::quit();
 }
 

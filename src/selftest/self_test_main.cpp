@@ -1,11 +1,12 @@
 // The process around the self-test: everything it changes of the process is set here, before
 // the application object exists and before any thread starts.
 #include <QApplication>
-#include <QFile>
 #include <QSettings>
 #include <cstdio>
 
 #include "app/core/data_dir.h"
+#include "platform/safe_save.h"
+#include "platform/settings_file.h"
 #include "selftest/layout_self_test.h"
 #include "selftest/scratch_folder.h"
 #include "selftest/self_test.h"
@@ -22,9 +23,12 @@ constexpr char screens[] = R"({"screens":[{"name":"selftest","x":0,"y":0,"width"
 void useOffscreenPlatform(const ScratchFolder& scratch) {
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
     const QString config = scratch.file(QStringLiteral("screens.json"));
-    QFile file(config);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(screens) == qint64(sizeof screens - 1);
-    file.close();
+    bool written = true;
+    try {
+        SafeSave::write(config, QByteArray(screens, qsizetype(sizeof screens - 1)));
+    } catch (const SaveError&) {
+        written = false;  // the default screen then
+    }
     qputenv("QT_QPA_PLATFORM",
             written ? (QStringLiteral("offscreen:configfile=") + config).toLocal8Bit() : QByteArray("offscreen"));
 }
@@ -60,6 +64,7 @@ int main(int argc, char** argv, const std::function<void(AppShell& app)>& regist
         QApplication application(argc, argv);
         QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
         QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
+        SettingsFile::useByDefault();
         CheckReport report(printLine);
         status = run(report, options);
     }

@@ -1,12 +1,14 @@
 #include "selftest/synthetic_media.h"
 
 #include <QImage>
-#include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <exception>
+
+#include "platform/safe_save.h"
+#include "selftest/picture_file.h"
 
 namespace PerfHarness {
 
@@ -43,32 +45,36 @@ QByteArray wavHeader(quint32 dataBytes) {
 bool writeWAV(const QString& path, qint64 seconds, qint64 seed) {
     if (seconds < 0 || seconds > maxMasterSeconds || seed < 0 || seed > maxMasterSeed) return false;
     const qint64 frames = seconds * frameRate;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(wavHeader(quint32(frames * bytesPerFrame))) != 44) return false;
+    try {
+        SafeSaveFile file(path, SafeSaveFile::Durability::unsynced);
+        file.write(wavHeader(quint32(frames * bytesPerFrame)));
 
-    const double omega = double(seed % 5 + 1) * 110.0 * fullTurn;
-    quint32 noise = quint32(seed + 7);
-    constexpr qint64 piece = 1 << 16;  // frames per write
-    QByteArray block;
-    for (qint64 start = 0; start < frames; start += piece) {
-        block.clear();
-        const qint64 end = std::min(frames, start + piece);
-        block.reserve(int((end - start) * bytesPerFrame));
-        for (qint64 f = start; f < end; ++f) {
-            const double t = double(f) / double(frameRate);
-            const double swell = std::fabs(std::sin(0.7 * t)) * 0.7 + 0.3;
-            noise = noise * 1664525u + 1013904223u;
-            const double n = double(qint32(noise)) / 2147483647.0;
-            const double x =
-                std::clamp(0.05 * n + 0.6 * swell * std::sin(omega * double(f) / double(frameRate)), -1.0, 1.0);
-            const auto sample = quint32(qint32(x * 8388607.0));  // truncated toward zero
-            putLE(block, sample, 3);
-            putLE(block, sample, 3);
+        const double omega = double(seed % 5 + 1) * 110.0 * fullTurn;
+        quint32 noise = quint32(seed + 7);
+        constexpr qint64 piece = 1 << 16;  // frames per write
+        QByteArray block;
+        for (qint64 start = 0; start < frames; start += piece) {
+            block.clear();
+            const qint64 end = std::min(frames, start + piece);
+            block.reserve(int((end - start) * bytesPerFrame));
+            for (qint64 f = start; f < end; ++f) {
+                const double t = double(f) / double(frameRate);
+                const double swell = std::fabs(std::sin(0.7 * t)) * 0.7 + 0.3;
+                noise = noise * 1664525u + 1013904223u;
+                const double n = double(qint32(noise)) / 2147483647.0;
+                const double x =
+                    std::clamp(0.05 * n + 0.6 * swell * std::sin(omega * double(f) / double(frameRate)), -1.0, 1.0);
+                const auto sample = quint32(qint32(x * 8388607.0));  // truncated toward zero
+                putLE(block, sample, 3);
+                putLE(block, sample, 3);
+            }
+            file.write(block);
         }
-        if (file.write(block) != block.size()) return false;
+        file.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;  // a master that cannot be written is left out
     }
-    return file.commit();
 }
 
 CoverDesign coverDesign(quint64 seed) {
@@ -107,11 +113,12 @@ bool writeArtwork(const QString& path, qint64 seed, int edge) {
             painter.drawEllipse(QRectF(double(circle.x), 3000.0 - double(circle.y) - d, d, d));
         }
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    QImageWriter writer(&file, "jpeg");
-    writer.setQuality(85);
-    return writer.write(image) && file.commit();
+    try {
+        PictureFile::save(image, path, "jpeg", 85);
+        return true;
+    } catch (const std::exception&) {
+        return false;  // a cover that cannot be written is left out
+    }
 }
 
 }  // namespace PerfHarness

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/safe_save.h"
 #include "store/database_copy.h"
 #include "store/failure_text.h"
 
@@ -18,6 +19,15 @@ namespace {
 const QDateTime kProcessStart = QDateTime::currentDateTimeUtc();
 
 bool changedBefore(const QFileInfo& entry, const QDateTime& olderThan) { return entry.lastModified() < olderThan; }
+
+void removeSaveLeftovers(const QString& folder, const QDateTime& olderThan) {
+    // Matched by name first: a folder of many tag backups is not looked at file by file.
+    const QStringList named{QStringLiteral("*.cadenzo-save-*")};
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(named, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort))
+        if (SafeSaveFile::isTemporaryName(entry.fileName()) && !entry.isSymLink() && changedBefore(entry, olderThan))
+            QFile::remove(entry.filePath());
+}
 
 void removeEntry(const QFileInfo& entry) {
     if (entry.isDir() && !entry.isSymLink())
@@ -68,7 +78,12 @@ WorkingCopyFolder::WorkingCopyFolder(const QString& dataFolder) {
     path_ = QFile::decodeName(pattern);
 }
 
-WorkingCopyFolder::~WorkingCopyFolder() { QDir(path_).removeRecursively(); }
+WorkingCopyFolder::~WorkingCopyFolder() {
+    QDir(path_).removeRecursively();
+    // The working folder goes too once no other restore uses it (rmdir leaves a folder
+    // that is not empty).
+    QDir().rmdir(QFileInfo(path_).absolutePath());
+}
 
 QString workingFolder(const QString& dataFolder) { return QDir(dataFolder).filePath(QStringLiteral(".cadenzo-work")); }
 
@@ -79,8 +94,17 @@ void removeLeftovers(const QString& dataFolder, const QString& backupsFolder, co
     for (const QFileInfo& entry : QDir(backupsFolder).entryInfoList(filters, QDir::NoSort))
         if (DatabaseCopy::isTemporaryName(entry.fileName()) && entry.isFile() && changedBefore(entry, olderThan))
             QFile::remove(entry.filePath());
-    for (const QFileInfo& entry : QDir(workingFolder(dataFolder)).entryInfoList(filters, QDir::NoSort))
+    const QString working = workingFolder(dataFolder);
+    for (const QFileInfo& entry : QDir(working).entryInfoList(filters, QDir::NoSort))
         if (changedBefore(entry, olderThan)) removeEntry(entry);
+    QDir().rmdir(working);  // only when empty
+    // The hidden files of saves killed half-way, in the data folder and the folders of
+    // its own files (the batch logs, the tag backups): only under the name the safe
+    // save gives them, nowhere deeper.
+    removeSaveLeftovers(dataFolder, olderThan);
+    for (const QFileInfo& folder :
+         QDir(dataFolder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort))
+        if (!folder.isSymLink()) removeSaveLeftovers(folder.filePath(), olderThan);
 }
 
 }  // namespace BackupFiles

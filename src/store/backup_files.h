@@ -21,7 +21,8 @@ int makeFolder(const QString& path);
 QString workingFolder(const QString& dataFolder);
 
 // A folder of its own inside the working folder (made if missing) for one restore,
-// removed with its contents when this goes. Throws StoreError when it cannot be made.
+// removed with its contents when this goes, and the working folder with it when no
+// other restore uses it. Throws StoreError when it cannot be made.
 class WorkingCopyFolder {
 public:
     explicit WorkingCopyFolder(const QString& dataFolder);
@@ -37,10 +38,12 @@ private:
 // When this process started (when the store's code was loaded).
 QDateTime processStart();
 
-// Removes what killed backups and restores left in the data folder: the hidden partial
-// copies in `backupsFolder` (DatabaseCopy::isTemporaryName()) and everything in the
-// working folder, each only when last changed before `olderThan`: one changed since
-// may belong to a copy this process is still writing. Failures are ignored.
+// Removes what killed backups, restores and saves left in the data folder: the hidden
+// partial copies in `backupsFolder` (DatabaseCopy::isTemporaryName()), everything in the
+// working folder and the working folder itself once empty, and the hidden files of
+// saves (SafeSaveFile::isTemporaryName()) in the data folder and its folders, each only
+// when last changed before `olderThan`: one changed since may belong to a copy this
+// process is still writing. Failures are ignored.
 void removeLeftovers(const QString& dataFolder, const QString& backupsFolder,
                      const QDateTime& olderThan = processStart());
 

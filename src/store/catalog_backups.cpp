@@ -1,16 +1,21 @@
 // Database backups with pruning, the automatic backup at launch, restore and erase.
 #include "store/catalog_backups.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <cstdint>
 
+#include "platform/free_space.h"
+#include "platform/safe_save.h"
 #include "store/backup_files.h"
 #include "store/catalog_store.h"
+#include "store/db_error.h"
 #include "store/failure_text.h"
 #include "store/prefs.h"
 #include "store/sqlite_db.h"
@@ -37,19 +42,39 @@ StoreError notSaved(const QString& backupPath, const std::exception& error) {
         error);
 }
 
-// Copies the backup to `copy` (the working copy of a restore); throws StoreError.
+// What a copy of the database takes: its file and the write-ahead journal, whose
+// committed pages the copy holds too.
+std::int64_t databaseBytes(const QString& database) {
+    return QFileInfo(database).size() + QFileInfo(database + QStringLiteral("-wal")).size();
+}
+
+// Whether a failure came from a disk that filled, rather than from what was being read.
+bool diskFilled(const std::exception& error) {
+    const auto* database = dynamic_cast<const DBError*>(&error);
+    if (!database) return false;
+    const int code = database->code() & 0xff;
+    const int system = database->systemError();
+    return code == SQLITE_FULL ||
+           ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && (system == ENOSPC || system == EDQUOT));
+}
+
+// Copies the backup to `copy` (the working copy of a restore), every byte checked: a copy
+// cut short by a full disk says so and never passes for a damaged backup. Throws StoreError.
 void copyForRestore(const QString& backupPath, const QString& copy, const QString& name) {
     if (!QFileInfo(backupPath).isFile())
         throw StoreError(QStringLiteral("The backup “%1” could not be read.").arg(name));
-    std::error_code error;
-    std::filesystem::copy_file(QFile::encodeName(backupPath).toStdString(), QFile::encodeName(copy).toStdString(),
-                               error);
-    if (error)
+    try {
+        // A working copy is read once and removed: not worth a flush to disk.
+        SafeSave::copy(backupPath, copy, SafeSaveFile::Durability::unsynced);
+    } catch (const SaveError& error) {
         throw FailureText::failed(
             QStringLiteral("“%1” was not restored: it couldn't be copied into the working folder “%2”. Nothing was "
                            "changed.")
                 .arg(name, shownPath(QFileInfo(copy).absolutePath())),
-            error.value());
+            error.systemError());
+    } catch (const AppError& error) {
+        throw StoreError(QStringLiteral("“%1” was not restored. %2 Nothing was changed.").arg(name, error.text()));
+    }
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -61,6 +86,7 @@ std::optional<QString> CatalogBackups::backupNow(const QString& reason) {
     const std::optional<BackupTicket> ticket = prepareBackup(reason);
     if (!ticket) return std::nullopt;
     try {
+        requireRoomFor(*ticket);
         store_.db().backup(ticket->path);
     } catch (const std::exception& error) {
         store_.report(notSaved(ticket->path, error));
@@ -89,6 +115,25 @@ CatalogBackups::BackupTicket CatalogBackups::ticketFor(const QString& reason) {
     return BackupTicket{store_.dbPath(), BackupFiles::uniquePath(folder, stamp, reason), at.secondsSince1970};
 }
 
+void CatalogBackups::requireRoomFor(const BackupTicket& ticket) {
+    FreeSpace::require(QFileInfo(ticket.path).absolutePath(), databaseBytes(ticket.database),
+                       QStringLiteral("The backup"));
+    StoreCheckpoints::reachRoomChecked(ticket.checkpoints);
+}
+
+void CatalogBackups::requireRoomFor(const RestoreTicket& ticket, const QString& name) {
+    // The working copy of the backup, the safety backup of the catalogue as it is, and
+    // the backup's records written into the catalogue.
+    const std::int64_t backup = QFileInfo(ticket.backupPath).size();
+    try {
+        FreeSpace::require(ticket.dataFolder, 2 * backup + databaseBytes(ticket.database),
+                           QStringLiteral("The restore"));
+    } catch (const FreeSpace::NotEnoughSpace& error) {
+        throw StoreError(QStringLiteral("“%1” was not restored. %2 Nothing was changed.").arg(name, error.text()));
+    }
+    StoreCheckpoints::reachRoomChecked(ticket.checkpoints);
+}
+
 void CatalogBackups::copyBackup(const BackupTicket& ticket) {
     SQLiteDB source(ticket.database);
     source.backup(ticket.path, ticket.checkpoints);
@@ -96,6 +141,7 @@ void CatalogBackups::copyBackup(const BackupTicket& ticket) {
 
 void CatalogBackups::writeBackup(const BackupTicket& ticket) {
     try {
+        requireRoomFor(ticket);
         copyBackup(ticket);
     } catch (const std::exception& error) {
         throw notSaved(ticket.path, error);
@@ -178,6 +224,7 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
             "changed.")
             .arg(name);
     if (!ticket.safety) throw StoreError(notBackedUp + QLatin1Char(' ') + ticket.noSafety);
+    requireRoomFor(ticket, name);
 
     // A private copy first, in the data folder's own working folder: the safety backup
     // below prunes the folder and could otherwise remove the very file being restored.
@@ -195,6 +242,12 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
     } catch (const StoreError&) {
         throw;
     } catch (const std::exception& error) {
+        if (diskFilled(error))
+            throw FailureText::failed(
+                QStringLiteral("“%1” was not restored: there was no room to read it in the working folder “%2”. "
+                               "Nothing was changed.")
+                    .arg(name, shownPath(working.path())),
+                error);
         throw FailureText::failed(QStringLiteral("The backup “%1” is not a usable catalog.").arg(name), error);
     }
 

@@ -26,9 +26,11 @@ public:
     // The same in three steps, so that the copying can run off the main thread:
     // prepareBackup() names the file (a name no other backup has, see
     // BackupFiles::uniquePath()) and makes the folder (none, with an error toast, when it
-    // cannot); writeBackup() copies what is committed through a connection of its own
-    // and records the time, on any thread, and throws StoreError naming the folder and
-    // the likely cause; finishBackup() prunes, and returns the backup's path.
+    // cannot); writeBackup() checks that the disk has room for a copy of the database,
+    // copies what is committed through a connection of its own and records the time, on
+    // any thread, and throws StoreError naming the folder and the likely cause (the room
+    // needed and the room free among them); finishBackup() prunes, and returns the
+    // backup's path.
     struct BackupTicket {
         QString database;                               // the catalogue's file
         QString path;                                   // the backup to write
@@ -51,10 +53,12 @@ public:
     // readRestore() (any thread) checks and reads the backup in a working copy, makes
     // the safety backup, replaces every record in one transaction and reads the
     // catalogue back; adoptRestore() (main) swaps the result in, empties the undo stack
-    // and confirms. readRestore() throws StoreError with nothing changed: for a backup
-    // that is refused (before any safety backup is made), when the safety backup cannot
-    // be made (the catalogue is never replaced without one), and when the records
-    // cannot be written.
+    // and confirms. readRestore() throws StoreError with nothing changed: when the disk
+    // lacks room for the working copy, the safety backup and the restored records
+    // together, for a backup that is refused (before any safety backup is made; a
+    // backup whose copy or reading a full disk stopped is not called damaged), when the
+    // safety backup cannot be made (the catalogue is never replaced without one), and
+    // when the records cannot be written.
     struct RestoreTicket {
         QString backupPath;
         QString database;
@@ -88,6 +92,10 @@ public:
 private:
     // A ticket for a backup with this reason; throws StoreError when its folder cannot be made.
     BackupTicket ticketFor(const QString& reason);
+    // Throws FreeSpace::NotEnoughSpace when the disk lacks room for the backup.
+    static void requireRoomFor(const BackupTicket& ticket);
+    // Throws StoreError, naming the backup `name`, when the disk lacks room for the restore.
+    static void requireRoomFor(const RestoreTicket& ticket, const QString& name);
     // The copy itself; throws what the copying threw.
     static void copyBackup(const BackupTicket& ticket);
     // Writes the bundle into a new catalogue file in `workingFolder` and puts it in place

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "platform/folder_sync.h"
 #include "store/db_error.h"
@@ -279,12 +280,39 @@ void copyPages(sqlite3* source, const QString& path, const StoreCheckpoints* che
     copy.handle = nullptr;
 }
 
-void syncFileAt(const QString& path) {
+// The database file's own account of its length, from its header: the page size (bytes
+// 16–17, 1 standing for 65,536) times the page count (bytes 28–31), which is valid when the
+// change counter (bytes 24–27) equals the one it was written with (bytes 92–95), as it is
+// in any file SQLite 3.7 or later wrote. None when the header holds no such length.
+std::optional<std::int64_t> lengthInHeader(int fd) {
+    unsigned char header[100];
+    if (::pread(fd, header, sizeof header, 0) != ssize_t(sizeof header)) return std::nullopt;
+    const auto bigEndian = [&](int at, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i) value = (value << 8) | header[at + i];
+        return value;
+    };
+    if (std::memcmp(header, "SQLite format 3", 16) != 0) return std::nullopt;
+    const std::uint32_t pageSize = bigEndian(16, 2) == 1 ? 65536 : bigEndian(16, 2);
+    const std::uint32_t pages = bigEndian(28, 4);
+    if (pageSize < 512 || pages == 0 || bigEndian(24, 4) != bigEndian(92, 4)) return std::nullopt;
+    return std::int64_t(pageSize) * pages;
+}
+
+// Flushes the finished copy to disk and checks that it is whole: as long as its header
+// says. SQLite reports every write it makes, but a copy that came out short all the same
+// must never be named a backup; the only likely cause is a disk that filled.
+void checkWholeAndSync(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    struct stat status {};
+    const bool synced = fd >= 0 && ::fsync(fd) == 0 && ::fstat(fd, &status) == 0;
     const int error = errno;
+    const std::optional<std::int64_t> length = synced ? lengthInHeader(fd) : std::nullopt;
     if (fd >= 0) ::close(fd);
-    if (!synced) failSystemCall(QStringLiteral("Could not write “%1” to disk").arg(QFileInfo(path).fileName()), error);
+    if (!synced) failSystemCall(QStringLiteral("Could not write “%1” to disk").arg(name), error);
+    if (!length || std::int64_t(status.st_size) < *length)
+        failSystemCall(QStringLiteral("The copy “%1” is shorter than its pages").arg(name), ENOSPC);
 }
 
 void compactInto(sqlite3* source, const QString& path) {
@@ -296,8 +324,6 @@ void compactInto(sqlite3* source, const QString& path) {
     const int rc = sqlite3_step(statement);
     sqlite3_finalize(statement);
     if (rc != SQLITE_DONE) failCopy(source, sql);
-    // SQLite does not promise the new file is on disk.
-    syncFileAt(path);
 }
 
 }  // namespace
@@ -329,6 +355,8 @@ void write(sqlite3* source, const QString& destination, Method method, const Sto
             copyPages(source, temporary, checkpoints);
         else
             compactInto(source, temporary);
+        // SQLite does not promise that a file VACUUM INTO made is on disk.
+        checkWholeAndSync(temporary);
     } catch (...) {
         removeTemporary();
         throw;

@@ -3,6 +3,11 @@
 #include <QLocale>
 #include <QSettings>
 #include <cmath>
+#include <optional>
+
+#include "platform/safe_save.h"
+#include "platform/settings_file.h"
+#include "platform/system_error_text.h"
 
 namespace {
 
@@ -50,12 +55,22 @@ Prefs& Prefs::shared() {
 }
 
 void Prefs::write(const char* key, const QVariant& value) {
+    std::optional<QString> failure;
     {
         QSettings settings;
         settings.setValue(QLatin1String(key), value);
-        settings.sync();
+        try {
+            SettingsFile::sync(settings);
+        } catch (const SaveError& error) {
+            failure = QStringLiteral("Your settings couldn't be saved: the change is kept until Cadenzo quits. ") +
+                      SystemErrorText::causeOrDescription(error.systemError()) +
+                      QStringLiteral(" The settings file is unchanged.");
+        }
     }
+    // The value reads as written either way (the settings keep it in memory, and save it
+    // with the next change that can be saved).
     emit shared().changed(QString::fromLatin1(key));
+    if (failure) emit shared().notSaved(*failure);
 }
 
 QString Prefs::defaultArtist() { return readText(defaultArtistKey, QString()); }

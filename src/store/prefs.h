@@ -8,8 +8,8 @@
 // The user preferences the catalogue reads, over QSettings: every read goes to the
 // settings store with its default, so a value stored anywhere is seen at the next
 // read; every write is stored at once and announced with changed(key) on the one
-// shared instance. Whatever writes these keys (the settings window included) goes
-// through the setters here, so that the store and the screens follow the change.
+// shared instance (and, when it cannot be saved, with notSaved(message)). Whatever writes these keys (the settings
+// window included) goes through the setters here, so that the store and the screens follow the change.
 //
 // Reads work on any thread; writes belong to the main thread, where shared() lives
 // (listeners on other threads receive changed() queued).
@@ -71,6 +71,10 @@ public:
 signals:
     // After a setter stored a value under `key` (one of the keys above).
     void changed(const QString& key);
+    // After changed(), when the value could not be saved to the settings file (a full
+    // disk): the whole message for the user. The value still reads as set until the
+    // program quits; the file keeps the earlier one.
+    void notSaved(const QString& message);
 
 private:
     Prefs() = default;

@@ -15,9 +15,15 @@ struct StoreCheckpoints {
     // copy made page by page, the catalogue's connection of a restore or an import): a
     // test's "PRAGMA max_page_count = …" makes the disk look full to it.
     std::string onOpen;
+    // The free space was checked and found enough, and nothing is written yet: a test
+    // fills the disk here, as another program could meanwhile.
+    std::function<void()> roomChecked;
 
     static void reachCopying(const StoreCheckpoints* checkpoints, const QString& file) {
         if (checkpoints && checkpoints->copying) checkpoints->copying(file);
+    }
+    static void reachRoomChecked(const StoreCheckpoints* checkpoints) {
+        if (checkpoints && checkpoints->roomChecked) checkpoints->roomChecked();
     }
     // Runs onOpen on a connection (anything with exec(std::string), SQLiteDB).
     template <class Connection>

@@ -144,7 +144,8 @@ TEST_F(ActionsTest, AFailedExportWriteIsOnlyAnError) {
     actions().exportSyncCSV();
     finish();
     EXPECT_TRUE(toastIsError());
-    EXPECT_TRUE(toast().startsWith("Couldn't save “deals.csv”"));
+    EXPECT_TRUE(toast().startsWith("“deals.csv” couldn't be saved. A folder on the way is missing."))
+        << toast().toStdString();
     EXPECT_TRUE(services().reveals.isEmpty());
 }
 

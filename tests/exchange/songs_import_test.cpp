@@ -9,6 +9,7 @@
 #include "model/fmt.h"
 #include "store/catalog_backups.h"
 #include "store/store_fixture.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -239,6 +240,28 @@ TEST_F(SongsImportStore, ABackupThatFailsNamesItsCauseAndImportsNothing) {
     }
     EXPECT_TRUE(store->songs().empty());
     EXPECT_EQ(store->db().count<Song>(), 0);
+}
+
+// On a disk without room for the backup and the records, an import is refused with the
+// figures before anything is written.
+TEST_F(SongsImportStore, AnImportThatTheDiskHasNoRoomForIsRefusedWithTheFigures) {
+    testsupport::SmallDisk disk;
+    if (!disk.ready()) GTEST_SKIP() << disk.skipReason().toStdString();
+    if (!disk.mounted()) GTEST_SKIP() << "the free space is read from a disk that fills";
+    folder = disk.path() + QStringLiteral("/data");
+    auto store = open();
+    try {
+        ImportWriter::write(*store, DeletedBundle{.songs = {song("S-1", "First")}});
+        ADD_FAILURE() << "imported on a disk without room";
+    } catch (const AppError& error) {
+        EXPECT_TRUE(error.text().startsWith("The import needs about ")) << error.text().toStdString();
+        EXPECT_TRUE(
+            error.text().endsWith(" is free on “" + QDir::toNativeSeparators(folder) + "”. Nothing was imported."))
+            << error.text().toStdString();
+    }
+    EXPECT_TRUE(store->songs().empty());
+    EXPECT_EQ(store->db().count<Song>(), 0);
+    EXPECT_TRUE(store->backups().backupList().isEmpty());
 }
 
 TEST_F(SongsImportStore, ReadsSpreadsheetFilesAndRefusesABrokenOne) {

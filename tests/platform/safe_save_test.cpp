@@ -106,6 +106,21 @@ TEST(SafeSave, ANewFileGetsTheUsualPermissionsAndASavedOneKeepsItsOwn) {
     EXPECT_EQ(namesIn(folder), QStringList{QStringLiteral("preset.json")});
 }
 
+// A name as long as the file system allows (255 bytes) leaves no room for the hidden
+// file's mark: the hidden file takes a shorter part of it, cut between characters.
+TEST(SafeSave, ANameAsLongAsTheDiskAllowsIsSavedToo) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("long"));
+    const QString accents = QString(125, QChar(0xE9)) + QStringLiteral(".json");                         // 255 bytes
+    const QString emoji = QStringLiteral("a") + QString::fromUcs4(U"\U0001F3B5").repeated(62) + ".pdf";  // 253
+    for (const QString& name : {accents, emoji}) {
+        ASSERT_LE(name.toUtf8().size(), 255);
+        SafeSave::write(folder + u'/' + name, "saved");
+        EXPECT_EQ(readAll(folder + u'/' + name), QByteArray("saved"));
+        EXPECT_EQ(namesIn(folder), QStringList{name});
+        QFile::remove(folder + u'/' + name);
+    }
+}
+
 TEST(SafeSave, LeftoversOfAKilledSaveAreKnownByName) {
     EXPECT_TRUE(SafeSaveFile::isTemporaryName(QStringLiteral(".Catalog.json.cadenzo-save-0123456789ab")));
     EXPECT_FALSE(SafeSaveFile::isTemporaryName(QStringLiteral("Catalog.json")));

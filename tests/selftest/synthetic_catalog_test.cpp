@@ -9,9 +9,13 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
+#include <functional>
 
+#include "platform/safe_save.h"
+#include "selftest/audio_fixtures.h"
 #include "selftest/synthetic_media.h"
 #include "store/catalog_store.h"
+#include "support/small_disk.h"
 #include "support/temp_env.h"
 
 namespace {
@@ -80,6 +84,44 @@ TEST(SyntheticCover, DesignFollowsTheSeed) {
     EXPECT_EQ(reader.format(), "jpeg");
     EXPECT_EQ(reader.size(), QSize(120, 120));
     EXPECT_FALSE(PerfHarness::writeArtwork(path + QStringLiteral(".neg"), -1, 120));
+}
+
+// A master, a cover or a fixture that the disk has no room for is left out (the fixture
+// saying why): the earlier file stays whole and nothing half-written is left beside it.
+TEST(SyntheticFiles, WhatTheDiskHasNoRoomForIsLeftOut) {
+    testsupport::SmallDisk disk;
+    if (!disk.ready()) GTEST_SKIP() << disk.skipReason().toStdString();
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& path)> write;  // whether the file was written
+    };
+    const std::vector<Case> cases = {
+        {"master", [](const QString& path) { return PerfHarness::writeWAV(path, 2, 3); }},
+        {"cover", [](const QString& path) { return PerfHarness::writeArtwork(path, 5, 600); }},
+        {"fixture",
+         [&disk](const QString& path) {
+             try {
+                 TagSelfTest::writeFixture(path, TagSelfTest::wav({.seconds = 1.0}));
+             } catch (const SaveError& error) {
+                 EXPECT_TRUE(error.text().contains(disk.mounted() ? "The disk is full." : "larger than the disk"))
+                     << error.text().toStdString();
+                 return false;
+             }
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        const QString path = disk.path() + u'/' + QLatin1String(c.name);
+        ASSERT_TRUE(c.write(path)) << c.name;
+        const QByteArray earlier = readAll(path);
+        disk.fillLeaving(earlier.size() / 2);
+        EXPECT_FALSE(c.write(path)) << c.name;
+        disk.unfill();
+        EXPECT_EQ(readAll(path), earlier) << c.name;
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QLatin1String(c.name)})
+            << c.name;
+        QFile::remove(path);
+    }
 }
 
 TEST(SyntheticCatalogue, SetupOf25SongsMakesWhatItShould) {

@@ -129,7 +129,7 @@ TEST_F(StoreTest, BackupsGetNamesOfTheirOwnAndNeverReplaceAFile) {
     for (const QString& name : entries(folder)) EXPECT_FALSE(DatabaseCopy::isTemporaryName(name)) << name.toStdString();
 }
 
-TEST_F(StoreTest, LeftoversOfKilledBackupsAndRestoresGoAtStartAndWhenPruning) {
+TEST_F(StoreTest, LeftoversOfKilledBackupsRestoresAndSavesGoAtStartAndWhenPruning) {
     struct Case {
         const char* name;
         QString path;  // inside the data folder
@@ -146,6 +146,11 @@ TEST_F(StoreTest, LeftoversOfKilledBackupsAndRestoresGoAtStartAndWhenPruning) {
         {"a restore's working copy", ".cadenzo-work/restore-Ab12Cd/restore.sqlite", true, true},
         {"a restore under way", ".cadenzo-work/restore-Ef34Gh/restore.sqlite", false, false},
         {"the data folder's own hidden file", ".cadenzo.lock", true, false},
+        {"a killed save's hidden file", ".Cadenzo Catalog.json.cadenzo-save-0123456789ab", true, true},
+        {"one in the batch logs", "Batch Logs/.2025-03-07.json.cadenzo-save-0123456789ab", true, true},
+        {"a save under way", "Batch Logs/.2025-03-08.json.cadenzo-save-0123456789ab", false, false},
+        {"one deeper down", "Batch Logs/more/.x.json.cadenzo-save-0123456789ab", true, false},
+        {"a hidden file not of that name", "Batch Logs/.x.json.cadenzo-save-0123", true, false},
     };
     for (const bool atStart : {true, false}) {
         QSettings().clear();
@@ -211,6 +216,6 @@ TEST_F(StoreTest, ABackupAndARestoreKilledInsideTheirCopiesLeaveNothingAfterTheN
     EXPECT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
     EXPECT_EQ(start.readAllStandardOutput().trimmed(), "3");
     EXPECT_TRUE(entries(backups).isEmpty()) << entries(backups).join(' ').toStdString();
-    EXPECT_TRUE(entries(working).isEmpty()) << entries(working).join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(working)) << "the working folder goes too, once empty";
     EXPECT_TRUE(entries(systemTemporary).isEmpty());
 }

@@ -1,5 +1,6 @@
 // A restore never goes on without its safety backup, and failures of backups, restores,
-// imports and erases say what failed, that nothing changed, and why, in plain words.
+// imports and erases say what failed, that nothing changed, and why, in plain words; on a
+// disk without room for them, backups and restores are refused with the figures.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include "store/store_checkpoints.h"
 #include "store/store_error.h"
 #include "store_fixture.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -245,4 +247,75 @@ TEST_F(BackupRefusalTest, ABackupOfANewerCatalogVersionIsRefusedAnOlderOneRestor
             expectUnchanged(c.name);
         }
     }
+}
+
+TEST_F(StoreTest, BackupsAndRestoresAreRefusedWithTheFiguresWhenTheDiskLacksRoom) {
+    // The backup to restore, made where there is room.
+    QString chosen;
+    {
+        auto elsewhere = open();
+        elsewhere->save(songNamed("In the backup"));
+        chosen = *elsewhere->backups().backupNow();
+    }
+    const QByteArray chosenBytes = [&] {
+        QFile file(chosen);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    testsupport::SmallDisk disk;
+    if (!disk.ready()) GTEST_SKIP() << disk.skipReason().toStdString();
+    if (!disk.mounted()) GTEST_SKIP() << "the free space is read from a disk that fills";
+    folder = disk.path() + "/data";
+    auto store = open();
+    store->save(songNamed("Kept"));
+    const QString backups = QDir::toNativeSeparators(store->backups().backupsFolder());
+    const QString name = QFileInfo(chosen).fileName();
+
+    struct Case {
+        const char* name;
+        std::function<QString()> attempt;  // what the user is told
+        QString opening;
+        QString where;  // the folder whose free space is told
+    };
+    const std::vector<Case> cases = {
+        {"a backup",
+         [&] {
+             EXPECT_FALSE(store->backups().backupNow());
+             return reported ? reported->message : QString();
+         },
+         "The backup couldn't be saved in “" + backups + "”. The backup needs about ", backups},
+        {"a backup as a job",
+         [&] {
+             try {
+                 CatalogBackups::writeBackup(*store->backups().prepareBackup());
+             } catch (const StoreError& error) {
+                 return error.text();
+             }
+             return QString();
+         },
+         "The backup couldn't be saved in “" + backups + "”. The backup needs about ", backups},
+        {"a restore",
+         [&] {
+             try {
+                 store->backups().adoptRestore(CatalogBackups::readRestore(store->backups().prepareRestore(chosen)));
+             } catch (const StoreError& error) {
+                 return error.text();
+             }
+             return QString();
+         },
+         "“" + name + "” was not restored. The restore needs about ", QDir::toNativeSeparators(folder)},
+    };
+    for (const Case& c : cases) {
+        reported.reset();
+        const QString told = c.attempt();
+        EXPECT_TRUE(told.startsWith(c.opening)) << c.name << ": " << told.toStdString();
+        EXPECT_TRUE(told.contains(", and only ") && told.contains(" is free on “" + c.where + "”."))
+            << c.name << ": " << told.toStdString();
+        EXPECT_EQ(store->songs().size(), 1u) << c.name;
+        EXPECT_EQ(store->db().count<Song>(), 1) << c.name;
+        EXPECT_TRUE(store->backups().backupList().isEmpty()) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(BackupFiles::workingFolder(folder))) << c.name;
+    }
+    QFile after(chosen);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), chosenBytes);
 }

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 
+#include "platform/settings_file.h"
+
 namespace testsupport {
 
 namespace {
@@ -43,6 +45,7 @@ void isolateSettings() {
     QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tempRoot() + "/config");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tempRoot() + "/config");
+    SettingsFile::useByDefault();
 }
 
 QString sourceDir() { return QStringLiteral(CADENZO_SOURCE_DIR); }

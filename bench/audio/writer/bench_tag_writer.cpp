@@ -69,7 +69,7 @@ struct Data {
     QString folder;
     QString wav;
     QString singleMP3;                     // one real-size MP3 for the step table
-    std::vector<double> batchFreeSeconds;  // after each batch, until the old files were freed
+    std::vector<double> batchFreeSeconds;  // the part of each batch spent freeing the replaced files
 };
 Data d;
 
@@ -79,7 +79,10 @@ QString roundTitle(const char* who, int round) {
     return QStringLiteral("%1 title %2").arg(QLatin1String(who)).arg(round);
 }
 
-// The title of every file as one batch, each write verified and backed up, durable at the end.
+// The title of every file as one batch, each write verified and backed up, durable at the end,
+// timed until the program could go on: the replaced files' blocks, freed on threads of their
+// own once the batch is done (on a disk that discards freed blocks, each free waits for it),
+// are part of what a user waits for. That part is also noted apart.
 bool cadenzoBatch(const QStringList& files, int round) {
     TagBackupStore store(d.folder + QStringLiteral("/batch-backups"));
     std::vector<TagWriteRequest> requests;
@@ -91,17 +94,14 @@ bool cadenzoBatch(const QStringList& files, int round) {
     int failed = 0;
     TagWriter::writeAll(requests, QStringLiteral("Benchmark"), std::nullopt, store,
                         [&](size_t, TagWriteOutcome&& outcome) { failed += outcome.error ? 1 : 0; });
+    const auto freeing = Clock::now();
+    Parallel::drain();
+    d.batchFreeSeconds.push_back(std::chrono::duration<double>(Clock::now() - freeing).count());
     return failed == 0;
 }
 
-// After a batch: the replaced files' blocks are freed in the background once the batch is done
-// (on a disk that discards freed blocks, each free waits for it), timed apart; the backups go.
-void afterBatch() {
-    const auto start = Clock::now();
-    Parallel::drain();
-    d.batchFreeSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    QDir(d.folder + QStringLiteral("/batch-backups")).removeRecursively();
-}
+// After a batch, outside the timing: its backups go.
+void afterBatch() { QDir(d.folder + QStringLiteral("/batch-backups")).removeRecursively(); }
 
 bool cadenzoOneByOne(const QStringList& files, int round) {
     TagBackupStore store(d.folder + QStringLiteral("/one-backups"));
@@ -342,8 +342,8 @@ void printSets(const benchrounds::RoundReporter& r) {
     }
     if (!d.batchFreeSeconds.empty()) {
         std::printf(
-            "\n(after each batch, the replaced files' blocks were freed in the background within a further %.0f ms, "
-            "median; not timed)\n",
+            "\n(of each batch's time, freeing the replaced files' blocks once its writes were done took %.0f ms, "
+            "median)\n",
             benchrounds::median(d.batchFreeSeconds) * 1e3);
     }
 }

@@ -11,10 +11,11 @@
 #include "audio/writer/file_assembly.h"
 #include "audio/writer/file_rewrite.h"
 #include "audio/writer/original_pass.h"
-#include "platform/posix_file.h"
 #include "audio/writer/tag_backup_file.h"
 #include "audio/writer/tag_write_error.h"
 #include "platform/folder_sync.h"
+#include "platform/posix_file.h"
+#include "platform/safe_save.h"
 
 namespace {
 
@@ -31,21 +32,14 @@ int createFile(const QString& path) {
     return ::open(PosixFile::native(path), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 }
 
-// Replaces a record file atomically and durably: a temporary file in the same folder,
-// flushed, renamed over it, the folder flushed. False on any failure.
+// Replaces a record file whole and durably (SafeSave); false on any failure.
 bool replaceDurably(const QString& path, const QByteArray& bytes) {
-    const QFileInfo info(path);
-    QByteArray pattern =
-        PosixFile::nativePath(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    PosixFile file(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (!file) return false;
-    if (::fchmod(file.fd(), 0644) != 0 || PosixFile::writeAll(file.fd(), bytes.constData(), bytes.size()) != 0 ||
-        ::fsync(file.fd()) != 0 || ::rename(pattern.constData(), PosixFile::native(path)) != 0) {
-        ::unlink(pattern.constData());
+    try {
+        SafeSave::write(path, bytes);
+        return true;
+    } catch (const SaveError&) {
         return false;
     }
-    ::syncFolder(info.absolutePath());
-    return true;
 }
 
 }  // namespace

@@ -186,21 +186,23 @@ void BatchSession::savePreset(const QString& typedName) {
     presets_ = std::move(saved.presets);
     emit presetsChanged();
     setPreset(saved.preset);
-    if (BatchPresets::save(presets_))
+    QString why;
+    if (BatchPresets::save(presets_, &why))
         app_.toasts().notify(BatchSheetText::savedPreset(saved.preset.name));
     else
-        app_.toasts().report(AppError(AppError::Domain::data,
-                                      QStringLiteral("Couldn't store the presets in the settings. The preset “") +
-                                          saved.preset.name +
-                                          QStringLiteral("” is kept only while this sheet is open.")));
+        app_.toasts().report(AppError(
+            AppError::Domain::data, QStringLiteral("Couldn't store the presets in the settings. The preset “") +
+                                        saved.preset.name + QStringLiteral("” is kept only while this sheet is open.") +
+                                        (why.isEmpty() ? QString() : QLatin1Char(' ') + why)));
 }
 
 void BatchSession::deletePreset() {
     presets_ = PresetEdits::remove(presets_, preset_);
     emit presetsChanged();
-    if (!BatchPresets::save(presets_))
+    if (QString why; !BatchPresets::save(presets_, &why))
         app_.toasts().report(
-            AppError(AppError::Domain::data, QStringLiteral("Couldn't store the presets in the settings.")));
+            AppError(AppError::Domain::data, QStringLiteral("Couldn't store the presets in the settings.") +
+                                                 (why.isEmpty() ? QString() : QLatin1Char(' ') + why)));
     emit presetChanged();
 }
 
