@@ -62,7 +62,7 @@ protected:
 // group's files are not written, the batch stops there and says why, the first group is in
 // the record as read back, and the undo puts every file back.
 TEST_F(BatchFaultsTest, ARecordThatCannotBeSavedStopsTheBatch) {
-    testsupport::SmallDisk disk({80 << 20});
+    testsupport::SmallDisk disk({24 << 20});
     if (!disk.mounted()) GTEST_SKIP() << "no disk that fills: " << disk.skipReason().toStdString();
     log.emplace(disk.path() + "/Batch Logs");
     // Long paths: the journal lines of the second group need more room than its first page has.
@@ -108,7 +108,7 @@ TEST_F(BatchFaultsTest, ARecordThatCannotBeSavedStopsTheBatch) {
 
 // The same through the blocking run the self-test uses: it throws, with the record so far.
 TEST_F(BatchFaultsTest, TheBlockingRunThrowsWhenTheRecordCannotBeSaved) {
-    testsupport::SmallDisk disk({80 << 20});
+    testsupport::SmallDisk disk({24 << 20});
     if (!disk.mounted()) GTEST_SKIP() << "no disk that fills: " << disk.skipReason().toStdString();
     log.emplace(disk.path() + "/Batch Logs");
     for (int i = 0; i < 3; ++i) addSong(QString("Catalogue only %1").arg(i));
@@ -133,7 +133,7 @@ TEST_F(BatchFaultsTest, TheBlockingRunThrowsWhenTheRecordCannotBeSaved) {
 // An undo whose record cannot be saved says so; what it put back stays put back, and the
 // undo offered again by the record on disk changes nothing more.
 TEST_F(BatchFaultsTest, AnUndoWhoseRecordCannotBeSavedSaysSo) {
-    testsupport::SmallDisk disk({80 << 20});
+    testsupport::SmallDisk disk({24 << 20});
     if (!disk.mounted()) GTEST_SKIP() << "no disk that fills: " << disk.skipReason().toStdString();
     log.emplace(disk.path() + "/Batch Logs");
     for (int i = 0; i < 2; ++i) addSong(QString("Catalogue only %1").arg(i));
@@ -161,7 +161,7 @@ TEST_F(BatchFaultsTest, AnUndoWhoseRecordCannotBeSavedSaysSo) {
 
 // Too little room for the tag backups: refused with the figures before anything is written.
 TEST_F(BatchFaultsTest, ABatchWithoutRoomIsRefusedBeforeItStarts) {
-    testsupport::SmallDisk disk({8 << 20});
+    testsupport::SmallDisk disk({4 << 20});  // less than the margin kept beyond any estimate
     if (!disk.mounted()) GTEST_SKIP() << "no disk that fills: " << disk.skipReason().toStdString();
     backups.emplace(disk.path() + "/Tag Backups");
     const QStringList paths = songsWithFiles(2, media);
