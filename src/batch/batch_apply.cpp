@@ -1,5 +1,7 @@
 #include "batch/batch_apply.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -54,10 +56,20 @@ std::shared_ptr<BatchApply> BatchApply::start(CatalogStore& store, const TagBack
     requireSpace(store, backups, log, rows);
     std::erase_if(rows, [](const BatchRow& row) { return !row.hasChanges(); });
     rows.shrink_to_fit();
-    // Recorded before anything changes, and its journal ready before the first file is replaced.
+    // Its journal ready before the first file is replaced, and recorded before anything
+    // changes; a failure leaves neither behind.
     EncodedRecord record(firstRecord(name, rows.size()));
-    log.write(record);
+    QDir().mkpath(log.folder());
     auto journal = std::make_unique<BatchJournal>(log.journalFile(record.record().id));
+    const QString& id = record.record().id;
+    try {
+        log.write(record);
+    } catch (...) {
+        journal->remove();
+        QFile::remove(log.recordFile(id));  // one of the two files may have been written
+        QFile::remove(log.textFile(id));
+        throw;
+    }
     return std::make_shared<BatchApply>(Private{}, store, backups, log, std::move(rows), std::move(record),
                                         std::move(journal), std::move(progress), toasts);
 }

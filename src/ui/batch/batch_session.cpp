@@ -288,8 +288,9 @@ void BatchSession::apply() {
             },
             &app_.toasts());
     } catch (const std::exception& error) {
+        // Its record could not be saved (the save's words say so); nothing was changed.
         setRows({});
-        alert(QStringLiteral("The batch wasn't applied."), errorText(error) + QStringLiteral(" Nothing was changed."));
+        alert(QStringLiteral("The batch wasn't applied."), errorText(error));
         return;
     }
     setRows({});
