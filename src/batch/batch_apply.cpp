@@ -1,14 +1,18 @@
 #include "batch/batch_apply.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <chrono>
 
 #include "batch/batch_log_text.h"
+#include "batch/batch_space.h"
 #include "batch/batch_targets.h"
 #include "batch/tag_checksum.h"
 #include "platform/error.h"
+#include "platform/safe_save.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
 #include "tagsync/master_files.h"
@@ -49,24 +53,75 @@ struct BatchApply::CatalogChange {
 std::shared_ptr<BatchApply> BatchApply::start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
                                               std::vector<BatchRow> rows, const QString& name, Progress progress,
                                               ToastSink* toasts) {
+    requireSpace(store, backups, log, rows);
     std::erase_if(rows, [](const BatchRow& row) { return !row.hasChanges(); });
     rows.shrink_to_fit();
-    return std::make_shared<BatchApply>(Private{}, store, backups, log, std::move(rows), name, std::move(progress),
-                                        toasts);
+    // Its journal ready before the first file is replaced, and recorded before anything
+    // changes; a failure leaves neither behind.
+    EncodedRecord record(firstRecord(name, rows.size()));
+    QDir().mkpath(log.folder());
+    auto journal = std::make_unique<BatchJournal>(log.journalFile(record.record().id));
+    const QString& id = record.record().id;
+    try {
+        log.write(record);
+    } catch (...) {
+        journal->remove();
+        QFile::remove(log.recordFile(id));  // one of the two files may have been written
+        QFile::remove(log.textFile(id));
+        throw;
+    }
+    return std::make_shared<BatchApply>(Private{}, store, backups, log, std::move(rows), std::move(record),
+                                        std::move(journal), std::move(progress), toasts);
+}
+
+void BatchApply::requireSpace(const CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
+                              const std::vector<BatchRow>& rows) {
+    BatchSpace::require(rows, {store.folder(), backups.folder(), log.folder()});
 }
 
 BatchApply::BatchApply(Private, CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
-                       std::vector<BatchRow> rows, const QString& name, Progress progress, ToastSink* toasts)
+                       std::vector<BatchRow> rows, EncodedRecord record, std::unique_ptr<BatchJournal> journal,
+                       Progress progress, ToastSink* toasts)
     : store_(store),
       backups_(backups),
       log_(log),
       rows_(std::move(rows)),
       progress_(std::move(progress)),
       toasts_(toasts),
-      record_(firstRecord(name, rows_.size())),
+      record_(std::move(record)),
       batchID_(record_.record().id),
-      reason_(QStringLiteral("Batch: ") + name) {
-    save();
+      reason_(QStringLiteral("Batch: ") + record_.record().name),
+      journal_(std::move(journal)) {}
+
+BatchApply::~BatchApply() = default;
+
+std::optional<QString> BatchApply::recordError() const {
+    std::lock_guard lock(recordErrorMutex_);
+    return recordError_;
+}
+
+void BatchApply::failRecord(const QString& error) {
+    {
+        std::lock_guard lock(recordErrorMutex_);
+        if (!recordError_) recordError_ = error;
+    }
+    recordFailed_ = true;
+    cancel_.request_stop();
+}
+
+void BatchApply::journal(const std::vector<TagWriter::ReplacingWrite>& writes,
+                         const std::vector<TagWriteRequest>& requests) {
+    if (recordFailed_) throw AppError(AppError::Domain::file, BatchLogText::notWrittenForRecord());
+    std::vector<BatchJournal::Entry> entries;
+    entries.reserve(writes.size());
+    for (const TagWriter::ReplacingWrite& write : writes)
+        entries.push_back({write.backupID, requests[write.index].url});
+    try {
+        journal_->append(entries);
+    } catch (const SaveError& error) {
+        failRecord(error.text());
+        throw;
+    }
 }
 
 void BatchApply::writeFiles(const Work& work, const ToMainThread& toMainThread) {
@@ -120,7 +175,8 @@ void BatchApply::writeFiles(const Work& work, const ToMainThread& toMainThread) 
                     // The rows up to the next one that writes a file, or to the end.
                     handUpTo(index + 1 < rowOf.size() ? rowOf[index + 1] : count, std::nullopt);
                 },
-                stop.get_token());
+                stop.get_token(),
+                [&](const std::vector<TagWriter::ReplacingWrite>& writes) { journal(writes, requests); }, checkpoints_);
         }
     } catch (...) {
         toMainThread([self = shared_from_this()] { self->finish(); });
@@ -162,9 +218,16 @@ void BatchApply::applyRows(std::vector<FileOutcome>& outcomes) {
         for (const FileOutcome& o : outcomes) progress_(o.row, rows_.size(), rows_[o.row].song.displayTitle());
     std::vector<CatalogChange> changes = prepareCatalog(outcomes);
     // Recorded before the catalogue changes too: a crash from here on leaves a record that
-    // undoes them (songs not changed yet are put back as they are).
-    if (std::any_of(changes.begin(), changes.end(), [](const CatalogChange& c) { return c.after.has_value(); })) save();
-    saveCatalog(changes);
+    // undoes them (songs not changed yet are put back as they are). Once the record could not
+    // be saved, no song changes any more.
+    const bool changesSongs =
+        std::any_of(changes.begin(), changes.end(), [](const CatalogChange& c) { return c.after.has_value(); });
+    if (changesSongs && !recordFailed_ && save()) {
+        saveCatalog(changes);
+    } else {
+        for (CatalogChange& change : changes)
+            if (change.after && !change.error) change.error = BatchLogText::notChangedForRecord();
+    }
     size_t next = 0;
     for (const FileOutcome& outcome : outcomes) {
         const BatchRow& row = rows_[outcome.row];
@@ -300,11 +363,14 @@ void BatchApply::finish() {
     if (finished_) return;
     drain(true);
     const size_t count = rows_.size();
+    if (const auto error = recordError()) record_.addLogLine(BatchLogText::recordFailed(*error));
     if (applied_ < count) record_.addLogLine(BatchLogText::stopped(applied_, count));
     if (progress_) progress_(count, count, QStringLiteral("Done"));
     record_.addLogLine(BatchLogText::finished(record().songsBefore.size(), size_t(record().filesWritten.size())));
     finished_ = true;
-    save();
+    // The record names every file now; until it is saved, the journal names them too.
+    if (save()) journal_->remove();
+    journal_.reset();
 }
 
 BatchRecord BatchApply::takeRecord() {
@@ -314,7 +380,15 @@ BatchRecord BatchApply::takeRecord() {
 }
 
 // The first and the last save are flushed to disk; those between are left to the system.
-void BatchApply::save() { log_.save(record_, finished_ || applied_ == 0); }
+bool BatchApply::save() {
+    try {
+        log_.write(record_, finished_ || applied_ == 0);
+        return true;
+    } catch (const std::exception& error) {
+        failRecord(errorText(error));
+        return false;
+    }
+}
 
 namespace BatchEngine {
 
@@ -323,6 +397,7 @@ BatchRecord apply(CatalogStore& store, const TagBackupStore& backups, const Batc
                   const Work& work) {
     auto batch = BatchApply::start(store, backups, log, rows, name, std::move(progress));
     batch->writeFiles(work, [](const std::function<void()>& step) { step(); });
+    if (const auto error = batch->recordError()) throw BatchStopped(batch->record(), *error);
     return batch->record();
 }
 

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -14,9 +15,12 @@
 
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_writer.h"
+#include "batch/batch_journal.h"
 #include "batch/batch_log.h"
+#include "batch/batch_log_text.h"
 #include "batch/batch_record.h"
 #include "batch/batch_row.h"
+#include "platform/error.h"
 #include "platform/toast_sink.h"
 #include "platform/work.h"
 
@@ -48,6 +52,14 @@ class CatalogStore;
 // cancelled through the runner drops the steps not yet run: the rows whose files were
 // written by then are missing from the log, but their backups carry the batch id, so undo
 // still restores them.
+//
+// The record is saved on the main thread, a little after the files it names were replaced; so
+// that a kill in between loses none of them, the writer first appends each group's files and
+// backup ids to the batch's journal (BatchJournal), flushed, just before they are replaced, and
+// the journal is removed once the finished record is saved (BatchLog reads a record left
+// without its finishing line together with its journal, as interrupted). A record or journal
+// that cannot be saved stops the batch before it changes another file or song: the writes
+// under way replace nothing, and recordError() says why.
 class BatchApply : public std::enable_shared_from_this<BatchApply> {
 public:
     // (row index, rows, song title) before each row; (rows, rows, "Done") at the end. Main thread.
@@ -55,13 +67,20 @@ public:
     // Runs a step on the main thread after every step handed over before it.
     using ToMainThread = std::function<void(std::function<void()>)>;
 
-    // Main thread. Keeps the rows that have changes, makes the batch id and the record with
-    // its first log line, and saves the record. A catalogue change that fails is logged and,
-    // when `toasts` is given, shown there as it happens. Rows handed over with std::move are
-    // not copied (a preview of the whole catalogue is large).
+    // Main thread. Checks that the disks it writes have room for the batch (requireSpace()),
+    // keeps the rows that have changes, makes the batch id and the record with its first log
+    // line, saves the record and opens the batch's journal. Throws FreeSpace::NotEnoughSpace
+    // or SaveError, having changed nothing. A catalogue change that fails is logged and, when
+    // `toasts` is given, shown there as it happens. Rows handed over with std::move are not
+    // copied (a preview of the whole catalogue is large).
     static std::shared_ptr<BatchApply> start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
                                              std::vector<BatchRow> rows, const QString& name, Progress progress = {},
                                              ToastSink* toasts = nullptr);
+    // Throws FreeSpace::NotEnoughSpace, with the figures, when a disk the batch of these rows
+    // writes (its masters', the tag backups', the catalogue's and the log's) has less room than
+    // the batch needs there (BatchSpace). Main thread; reads no file.
+    static void requireSpace(const CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
+                             const std::vector<BatchRow>& rows);
 
     const QString& id() const { return batchID_; }
     // The rows with changes, which are the batch's rows.
@@ -77,6 +96,12 @@ public:
     // Main thread: the record as saved last; whole once finished() is true.
     const BatchRecord& record() const { return record_.record(); }
     bool finished() const { return finished_; }
+    // Main thread: why the record or the journal could not be saved (SaveError's text), which
+    // stopped the batch; none while every save succeeded.
+    std::optional<QString> recordError() const;
+
+    // For tests: the checkpoints of the writes (none by default). Before writeFiles().
+    void setCheckpoints(const WriteCheckpoints* checkpoints) { checkpoints_ = checkpoints; }
     // Main thread, once finished: the record, moved out, with the rows let go (a batch over a
     // large catalogue holds much), so the apply keeps nothing.
     BatchRecord takeRecord();
@@ -84,7 +109,9 @@ public:
     // Not for callers: use start().
     struct Private;
     BatchApply(Private, CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
-               std::vector<BatchRow> rows, const QString& name, Progress progress, ToastSink* toasts);
+               std::vector<BatchRow> rows, EncodedRecord record, std::unique_ptr<BatchJournal> journal,
+               Progress progress, ToastSink* toasts);
+    ~BatchApply();
 
 private:
     struct FileOutcome {
@@ -105,7 +132,13 @@ private:
     void forget(const CatalogChange& change);
     void logFile(const FileOutcome& outcome);
     void finish();
-    void save();
+    // Saves the record; false, having stopped the batch, when it could not be saved.
+    bool save();
+    // Any thread: the record or journal could not be saved; stops the batch.
+    void failRecord(const QString& error);
+    // The writer's step just before a group's files are replaced: journals them, or refuses
+    // once the batch has stopped for its record.
+    void journal(const std::vector<TagWriter::ReplacingWrite>& writes, const std::vector<TagWriteRequest>& requests);
 
     CatalogStore& store_;
     TagBackupStore backups_;
@@ -118,6 +151,11 @@ private:
     const QString batchID_;  // read by the writing threads
     const QString reason_;   // "Batch: " + name
     std::stop_source cancel_;
+    std::unique_ptr<BatchJournal> journal_;  // the writing thread appends, the main thread removes
+    const WriteCheckpoints* checkpoints_ = nullptr;
+    std::atomic<bool> recordFailed_{false};
+    mutable std::mutex recordErrorMutex_;
+    std::optional<QString> recordError_;
 
     // Main thread only.
     QHash<QString, size_t> recordedSongs_;  // ids in songsBefore → their index there
@@ -131,11 +169,24 @@ private:
     bool drainPosted_ = false;
 };
 
+// A batch that stopped because its record could not be saved: the record as far as it got
+// (every file it changed is in it, or in its journal) and, in text(), why.
+class BatchStopped : public AppError {
+public:
+    BatchStopped(BatchRecord record, const QString& why)
+        : AppError(Domain::file, BatchLogText::stoppedForRecord(why)), record_(std::move(record)) {}
+    const BatchRecord& record() const { return record_; }
+
+private:
+    BatchRecord record_;
+};
+
 namespace BatchEngine {
 
 // The whole batch on the calling thread, which must own the store (the main thread), with
 // the files written on the pool meanwhile. Blocks until done: for tests, the self-test and
-// benchmarks; the batch screen runs BatchApply as a job.
+// benchmarks; the batch screen runs BatchApply as a job. Throws what BatchApply::start()
+// throws, and BatchStopped when the record could not be saved on the way.
 BatchRecord apply(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
                   const std::vector<BatchRow>& rows, const QString& name, BatchApply::Progress progress = {},
                   const Work& work = {});

@@ -5,17 +5,15 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "batch/batch_journal.h"
+#include "batch/batch_log_text.h"
+#include "platform/error.h"
 #include "platform/safe_save.h"
 
 namespace {
 
-bool writeAtomically(const QString& path, const QByteArray& bytes, bool durable) {
-    try {
-        SafeSave::write(path, bytes, durable ? SafeSaveFile::Durability::synced : SafeSaveFile::Durability::unsynced);
-        return true;
-    } catch (const SaveError&) {
-        return false;
-    }
+SafeSaveFile::Durability durabilityOf(bool durable) {
+    return durable ? SafeSaveFile::Durability::synced : SafeSaveFile::Durability::unsynced;
 }
 
 QString fileOf(const QString& folder, const QString& id, const char* extension) {
@@ -33,25 +31,52 @@ QString BatchLog::recordFile(const QString& id) const { return fileOf(folder_, i
 
 QString BatchLog::textFile(const QString& id) const { return fileOf(folder_, id, "txt"); }
 
+QString BatchLog::journalFile(const QString& id) const { return fileOf(folder_, id, "journal"); }
+
+void BatchLog::write(const EncodedRecord& encoded, bool durable) const {
+    const QString& id = encoded.record().id;
+    if (!BatchRecords::isValidID(id))
+        throw AppError(AppError::Domain::data, QStringLiteral("The batch record has no valid id, so it wasn't saved."));
+    QDir().mkpath(folder_);
+    // Both are tried; the first failure is the one told.
+    std::optional<SaveError> failed;
+    try {
+        SafeSave::write(recordFile(id), encoded.json(), durabilityOf(durable));
+    } catch (const SaveError& error) {
+        failed = error;
+    }
+    try {
+        SafeSave::write(textFile(id), encoded.logText(), durabilityOf(durable));
+    } catch (const SaveError& error) {
+        if (!failed) failed = error;
+    }
+    if (failed) throw *failed;
+}
+
 bool BatchLog::save(const BatchRecord& record) const {
     if (!BatchRecords::isValidID(record.id)) return false;
+    std::optional<EncodedRecord> encoded;
     try {
-        return save(EncodedRecord(record));
+        encoded.emplace(record);
     } catch (const std::exception&) {
         // No record file for this save; the log text still goes out.
         QDir().mkpath(folder_);
-        writeAtomically(textFile(record.id), record.log.join(QLatin1Char('\n')).toUtf8(), true);
+        try {
+            SafeSave::write(textFile(record.id), record.log.join(QLatin1Char('\n')).toUtf8());
+        } catch (const SaveError&) {
+        }
         return false;
     }
+    return save(*encoded);
 }
 
 bool BatchLog::save(const EncodedRecord& encoded, bool durable) const {
-    const QString& id = encoded.record().id;
-    if (!BatchRecords::isValidID(id)) return false;
-    QDir().mkpath(folder_);
-    const bool json = writeAtomically(recordFile(id), encoded.json(), durable);
-    const bool text = writeAtomically(textFile(id), encoded.logText(), durable);
-    return json && text;
+    try {
+        write(encoded, durable);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 namespace {
@@ -66,24 +91,53 @@ std::optional<BatchRecord> readRecord(const QString& path) {
 
 }  // namespace
 
+BatchRecord BatchLog::completed(BatchRecord record) const {
+    if (!BatchLogText::cutShort(record)) return record;
+    const QString journal = journalFile(record.id);
+    if (BatchJournal::inUse(journal)) return record;  // still running
+    QStringList written;
+    for (const BatchJournal::Entry& entry : BatchJournal::read(journal).value_or(std::vector<BatchJournal::Entry>{}))
+        if (!record.filesWritten.contains(entry.path) && !written.contains(entry.path)) written.append(entry.path);
+    record.filesWritten.append(written);
+    for (const QString& path : written)
+        record.log.append(BatchLogText::fileWrittenUnlogged(QFileInfo(path).fileName()));
+    record.log.append(BatchLogText::interrupted(record.songsBefore.size(), size_t(record.filesWritten.size())));
+    return record;
+}
+
 std::optional<BatchRecord> BatchLog::load(const QString& id) const {
     const QString path = recordFile(id);
     if (path.isEmpty()) return std::nullopt;
     auto record = readRecord(path);
     if (!record || record->id != id) return std::nullopt;
-    return record;
+    return completed(std::move(*record));
 }
 
-QList<BatchRecord> BatchLog::history() const {
-    QDir dir(folder_);
+namespace {
+
+// Every readable record of the folder, as `make` turns it, newest first (the same date in name
+// order).
+template <class Kept, class Make>
+QList<Kept> readRecords(const QString& folder, const Make& make) {
+    QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    QList<BatchRecord> records;
+    QList<Kept> records;
     for (const QString& name : names) {
         const QFileInfo info(name);
         if (info.suffix() != QLatin1String("json") || !BatchRecords::isValidID(info.completeBaseName())) continue;
-        if (auto record = readRecord(dir.filePath(name))) records.append(std::move(*record));
+        if (auto record = readRecord(dir.filePath(name))) records.append(make(std::move(*record)));
     }
-    std::stable_sort(records.begin(), records.end(),
-                     [](const BatchRecord& a, const BatchRecord& b) { return a.date > b.date; });
+    std::stable_sort(records.begin(), records.end(), [](const Kept& a, const Kept& b) { return a.date > b.date; });
     return records;
+}
+
+}  // namespace
+
+QList<BatchRecord> BatchLog::history() const {
+    return readRecords<BatchRecord>(folder_, [this](BatchRecord record) { return completed(std::move(record)); });
+}
+
+QList<BatchSummary> BatchLog::summaries() const {
+    return readRecords<BatchSummary>(
+        folder_, [this](BatchRecord record) { return BatchSummary::of(completed(std::move(record))); });
 }

@@ -7,9 +7,15 @@
 #include "batch/batch_record.h"
 
 // The folder of batch records: per batch `<id>.json` (the record) and `<id>.txt` (its log
-// lines), both named after the record's id. The application keeps it as "Batch Logs" in the
+// lines), both named after the record's id, and while a batch runs `<id>.journal`, the files
+// it is about to replace (BatchJournal). The application keeps it as "Batch Logs" in the
 // catalogue's data folder (inDataFolder); the log holds nothing but its folder. Every call
 // reads or writes the folder afresh; calls may run on any thread.
+//
+// A batch record read back without its finishing line belongs to a batch that was cut short
+// (unless the batch still runs, holding its journal): it is read with the files its journal
+// names added and a line saying it was interrupted (BatchLogText::interrupted), so that it
+// shows, and is undone, as what it did.
 class BatchLog {
 public:
     explicit BatchLog(QString folder) : folder_(std::move(folder)) {}
@@ -21,24 +27,32 @@ public:
     // The files of a record with this id; empty when the id is not of an id's form.
     QString recordFile(const QString& id) const;
     QString textFile(const QString& id) const;
+    QString journalFile(const QString& id) const;
 
     // Creates the folder with its parents and writes both files, each replaced atomically
-    // (a complete new file or the old one, never part of one) and flushed to disk. A record
-    // whose id is not of an id's form is not saved. False when something was not written;
-    // callers that only record may ignore it.
+    // (a complete new file or the old one, never part of one). A `durable` save is flushed to
+    // disk; otherwise a crash of the program still leaves the old file or the new one, but the
+    // system flushes it in its own time (for a record saved again and again while its batch
+    // runs; its last save is durable). Throws SaveError for the first file not written (the
+    // earlier file stays), and AppError (data) for a record whose id is not of an id's form.
+    void write(const EncodedRecord& record, bool durable = true) const;
+    // write() without the error, for callers that only record: false when something was not
+    // written (a record that cannot be encoded still gets its text log).
     bool save(const BatchRecord& record) const;
-    // The same for a record kept encoded. Not `durable`: still replaced whole, so a crash of
-    // the program leaves the old file or the new one, but the system flushes it in its own
-    // time (for a record saved again and again while its batch runs; its last save is durable).
     bool save(const EncodedRecord& record, bool durable = true) const;
 
     // Every readable record of the folder, newest first (records of the same date in name
     // order). Entries whose extension is not exactly "json", whose name or id is not of an
     // id's form, or that do not decode are passed over; a missing folder gives nothing.
     QList<BatchRecord> history() const;
+    // The same without the songs, read one record at a time (BatchSummary).
+    QList<BatchSummary> summaries() const;
     // The record saved under this id; none when there is none, or it does not decode.
     std::optional<BatchRecord> load(const QString& id) const;
 
 private:
+    // A record just read, with what its journal adds when its batch was cut short.
+    BatchRecord completed(BatchRecord record) const;
+
     QString folder_;
 };

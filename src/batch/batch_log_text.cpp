@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
 
 #include "model/fmt.h"
 
@@ -23,7 +24,44 @@ QString mediumTime(const QDateTime& local) {
     return locale.toString(local.time(), pattern.trimmed());
 }
 
+const QString kFinishedStart = QStringLiteral("Finished: ");
+const QString kInterruptedStart = QStringLiteral("✗ Interrupted: ");
+
 }  // namespace
+
+QString oneLine(const QString& line) {
+    const auto breaks = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+    };
+    if (std::none_of(line.cbegin(), line.cend(), breaks)) return line;
+    QString out;
+    out.reserve(line.size() + 8);
+    for (const QChar c : line) {
+        switch (c.unicode()) {
+            case 0x0A:
+                out += QStringLiteral("\\n");
+                break;
+            case 0x0B:
+                out += QStringLiteral("\\v");
+                break;
+            case 0x0C:
+                out += QStringLiteral("\\f");
+                break;
+            case 0x0D:
+                out += QStringLiteral("\\r");
+                break;
+            case 0x85:
+            case 0x2028:
+            case 0x2029:
+                out += QStringLiteral("\\u") + QStringLiteral("%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
 
 QString dateTime(const Date& date) {
     const QString day = Fmt::date(date);
@@ -82,14 +120,56 @@ QString alreadyUndone(const QString& name) {
     return inQuotes(name) + QStringLiteral(" was already undone; it can't be undone again.");
 }
 
+QString recordUnreadable(const QString& name) {
+    return QStringLiteral("The record of ") + inQuotes(name) +
+           QStringLiteral(" can't be read, so it can't be undone. Nothing was changed.");
+}
+
 QString stopped(size_t done, size_t total) {
     return QStringLiteral("Stopped after ") + count(done) + QStringLiteral(" of ") + count(total) +
            QStringLiteral(" song(s).");
 }
 
 QString finished(size_t songs, size_t files) {
-    return QStringLiteral("Finished: ") + count(songs) + QStringLiteral(" catalog record(s) and ") + count(files) +
+    return kFinishedStart + count(songs) + QStringLiteral(" catalog record(s) and ") + count(files) +
            QStringLiteral(" file(s) changed.");
+}
+
+QString stoppedForRecord(const QString& error) {
+    return QStringLiteral("The batch stopped before changing more files: its record couldn't be saved. ") + error;
+}
+
+QString recordFailed(const QString& error) { return QStringLiteral("✗ ") + stoppedForRecord(error); }
+
+QString notWrittenForRecord() {
+    return QStringLiteral("Not written: the batch stopped, because its record couldn't be saved.");
+}
+
+QString notChangedForRecord() {
+    return QStringLiteral("Not changed: the batch stopped, because its record couldn't be saved.");
+}
+
+QString fileWrittenUnlogged(const QString& fileName) {
+    return oneLine(QStringLiteral("✓ File · ") + fileName +
+                   QStringLiteral(": written (the batch was cut short before it logged the change)"));
+}
+
+QString interrupted(size_t songs, size_t files) {
+    return kInterruptedStart + QStringLiteral("the batch was cut short before its end, after ") + count(songs) +
+           QStringLiteral(" catalog record(s) and ") + count(files) +
+           QStringLiteral(" file(s) were changed. Undo puts back what it changed.");
+}
+
+bool cutShort(const BatchRecord& record) {
+    if (!record.id.startsWith(QStringLiteral("batch-"))) return false;
+    return std::none_of(record.log.cbegin(), record.log.cend(), [](const QString& line) {
+        return line.startsWith(kFinishedStart) || line.startsWith(kInterruptedStart);
+    });
+}
+
+bool wasInterrupted(const QStringList& log) {
+    return std::any_of(log.cbegin(), log.cend(),
+                       [](const QString& line) { return line.startsWith(kInterruptedStart); });
 }
 
 }  // namespace BatchLogText

@@ -4,12 +4,20 @@
 #include <QString>
 
 #include "audio/writer/tag_edit.h"
+#include "batch/batch_record.h"
 #include "platform/date.h"
 
 // The wording of the batch log lines. A line starts with "✓" for a change made, "✗" for a
 // failure and "–" (en dash) for something left alone. The lines of a file written or
-// restored are the bridge's own (MasterFileText).
+// restored are the bridge's own (MasterFileText). A log holds one line per entry: a record
+// keeps its lines through oneLine(), so that no name (a file's, a song's) splits one.
 namespace BatchLogText {
+
+// The line with every character that would break it (line feed, carriage return, vertical
+// tab, form feed, next line, line and paragraph separators) written as an escape: "\n",
+// "\r", "\v", "\f", "\u0085", "\u2028", "\u2029". The record's other members keep the
+// real names.
+QString oneLine(const QString& line);
 
 // The date and time in the user's locale, medium styles ("Mar 1, 2026, 2:05:09 PM").
 QString dateTime(const Date& date);
@@ -39,10 +47,35 @@ QString undoStopped(size_t done, size_t total);
 // The error of an undo asked for a batch already undone: "“name” was already undone; it
 // can't be undone again."
 QString alreadyUndone(const QString& name);
+// The error of an undo whose record cannot be read: "The record of “name” can't be read, so it
+// can't be undone. Nothing was changed."
+QString recordUnreadable(const QString& name);
 
 // "Stopped after k of n song(s)."
 QString stopped(size_t done, size_t total);
 // "Finished: s catalog record(s) and f file(s) changed."
 QString finished(size_t songs, size_t files);
+
+// A batch stopped because its record (or journal) could not be saved: why, "The batch
+// stopped before changing more files: its record couldn't be saved. <error>"; its line, that
+// after "✗ "; and the errors of the files and songs it then left alone.
+QString stoppedForRecord(const QString& error);
+QString recordFailed(const QString& error);
+QString notWrittenForRecord();
+QString notChangedForRecord();
+
+// Lines of a batch read back after it was cut short (by a kill, a crash, a power cut):
+// "✓ File · name: written (the batch was cut short before it logged the change)", for a file
+// its journal names and its log does not, then
+// "✗ Interrupted: the batch was cut short before its end, after s catalog record(s) and f
+// file(s) were changed. Undo puts back what it changed."
+QString fileWrittenUnlogged(const QString& fileName);
+QString interrupted(size_t songs, size_t files);
+// Whether the record is of a batch (not a health fix or a tag import) whose log has neither
+// its finishing line nor the line saying it was interrupted: one under way, or one cut short
+// and not read back as such yet.
+bool cutShort(const BatchRecord& record);
+// Whether a batch's log says it was interrupted.
+bool wasInterrupted(const QStringList& log);
 
 }  // namespace BatchLogText

@@ -1,5 +1,7 @@
 #include "batch/batch_plan.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "audio/reader/tag_reader.h"
@@ -9,6 +11,7 @@
 #include "batch/standard_tag.h"
 #include "model/file_status.h"
 #include "platform/parallel.h"
+#include "platform/posix_file.h"
 #include "platform/work_stopped.h"
 #include "tagsync/song_tags.h"
 
@@ -22,7 +25,15 @@ struct MasterFile {
     std::optional<FileLink> link;
     bool exists = false;
     std::optional<FileMetadata> meta;  // read only for file changes
+    std::optional<std::uint64_t> device;
 };
+
+// The disk of a file, for the batch's check of free space.
+std::optional<std::uint64_t> masterDevice(const QString& path) {
+    struct stat status {};
+    if (::stat(PosixFile::native(path), &status) != 0) return std::nullopt;
+    return std::uint64_t(status.st_dev);
+}
 
 void planCatalog(BatchRow& row, const BatchPreset& preset, const CatalogReader& catalog) {
     const auto resolved = [&](const QString& value) { return resolve(value, row.song, catalog, row.file); };
@@ -76,6 +87,10 @@ void planFile(BatchRow& row, const BatchPreset& preset, const CatalogReader& cat
     std::erase_if(edit.set, [&](const auto& entry) { return Text::equal(entry.second, meta.value(entry.first)); });
     if (!edit.isEmpty()) row.tags = TagWriter::preview(meta, edit);
     row.edit = std::move(edit);
+    if (master.device) {
+        const std::uint64_t size = meta.tech.fileSize;
+        row.fileSpace = {size, size - std::min(size, meta.tech.audioLength), *master.device, true};
+    }
 }
 
 BatchRow planRow(const Song& song, const BatchPreset& preset, const CatalogReader& catalog, const MasterFile& master) {
@@ -98,6 +113,7 @@ BatchRow planAgainst(const Song& song, const BatchPreset& preset, const CatalogR
     master.link->path = file;
     master.exists = true;
     master.meta = meta;
+    master.device = masterDevice(file);
     return planRow(song, preset, catalog, master);
 }
 
@@ -118,7 +134,10 @@ std::vector<BatchRow> plan(const std::vector<Song>& songs, const BatchPreset& pr
             MasterFile& master = masters[i];
             if (!master.link) return;
             master.exists = FileStatus::shared().exists(master.link->path);
-            if (master.exists && preset.toFiles) master.meta = TagReader::read(master.link->path);
+            if (master.exists && preset.toFiles) {
+                master.meta = TagReader::read(master.link->path);
+                master.device = masterDevice(master.link->path);
+            }
         },
         [&](size_t i) {
             rows.push_back(planRow(songs[i], preset, catalog, masters[i]));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "batch/batch_log_text.h"
 #include "model/record_json.h"
 #include "platform/error.h"
 
@@ -238,6 +239,19 @@ std::optional<BatchRecord> decode(const QByteArray& json) {
 
 using namespace BatchRecords;
 
+BatchSummary BatchSummary::of(BatchRecord record) {
+    BatchSummary summary;
+    summary.id = std::move(record.id);
+    summary.name = std::move(record.name);
+    summary.date = record.date;
+    summary.songs = record.songsBefore.size();
+    summary.filesWritten = std::move(record.filesWritten);
+    summary.log = std::move(record.log);
+    summary.undoneAt = record.undoneAt;
+    summary.undoLeft = std::move(record.undoLeft);
+    return summary;
+}
+
 EncodedRecord::EncodedRecord(BatchRecord record) : record_(std::move(record)) {
     head_ = "{\n  \"id\": " + quoted(record_.id) + ",\n  \"name\": " + quoted(record_.name) +
             ",\n  \"date\": " + dateText(record_.date) + ",\n  \"songsBefore\": ";
@@ -249,6 +263,7 @@ EncodedRecord::EncodedRecord(BatchRecord record) : record_(std::move(record)) {
     files_ = quotedAll(record_.filesWritten);
     for (auto it = record_.tagsWritten.cbegin(); it != record_.tagsWritten.cend(); ++it)
         tagsWritten_[it.key()] = quoted(it.key()) + ": " + quoted(it.value());
+    for (QString& line : record_.log) line = BatchLogText::oneLine(line);
     log_ = quotedAll(record_.log);
     for (const QString& line : record_.log) logText_.push_back(line.toStdString());
     if (record_.undoLeft) tail_ = ",\n  \"undoLeft\": " + encodeUndoLeft(*record_.undoLeft);
@@ -305,7 +320,8 @@ void EncodedRecord::addTagsWritten(const QString& backupID, const QString& check
     record_.tagsWritten.insert(backupID, checksum);
 }
 
-void EncodedRecord::addLogLine(const QString& line) {
+void EncodedRecord::addLogLine(const QString& text) {
+    const QString line = BatchLogText::oneLine(text);
     log_.push_back(quoted(line));
     logText_.push_back(line.toStdString());
     record_.log.append(line);

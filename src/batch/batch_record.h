@@ -54,6 +54,23 @@ struct BatchRecord {
     friend bool operator==(const BatchRecord&, const BatchRecord&) = default;
 };
 
+// What a screen keeps of a record it shows: everything but the songs, which it counts. A batch
+// over a whole catalogue keeps every song twice; the undo reads them from the log again.
+struct BatchSummary {
+    QString id;
+    QString name;
+    Date date;
+    size_t songs = 0;  // the songs the batch changed (songsBefore)
+    QStringList filesWritten;
+    QStringList log;
+    std::optional<Date> undoneAt;
+    std::optional<BatchUndoLeft> undoLeft;
+
+    static BatchSummary of(BatchRecord record);
+
+    friend bool operator==(const BatchSummary&, const BatchSummary&) = default;
+};
+
 namespace BatchRecords {
 
 // A new id of an applied batch: "batch-" + whole seconds since 1970 + "-" + six upper-case
@@ -100,6 +117,7 @@ public:
     void removeCreditID(const QString& id);
     void addFile(const QString& path);
     void addTagsWritten(const QString& backupID, const QString& checksum);
+    // Through BatchLogText::oneLine(), as are the lines of the record it was made from.
     void addLogLine(const QString& line);
 
     // BatchRecords::encode(record()), and the log lines joined by line feeds, UTF-8.

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 #include "audio/writer/tag_edit.h"
@@ -19,6 +20,17 @@ struct BatchRow {
     TagEdit edit;                      // what to write into `file`; empty when nothing is
     std::optional<QString> fileNote;   // why the file is left alone
     std::optional<QString> addWriter;  // the name of a 100% writer credit to create
+
+    // The master as planned, for the batch's check of free space: its size, the bytes around
+    // its audio (what its tag backup keeps) and the disk it is on; `known` once planning read
+    // the file.
+    struct FileSpace {
+        std::uint64_t size = 0;
+        std::uint64_t tagBytes = 0;
+        std::uint64_t device = 0;
+        bool known = false;
+    };
+    FileSpace fileSpace;
 
     QString id() const { return song.id; }
     // Whether applying the row changes anything; a row with only a note does not.

@@ -96,9 +96,19 @@ BatchUndo::BatchUndo(const TagBackupStore& backups, const BatchLog& log, BatchRe
 
 std::shared_ptr<BatchUndo> BatchUndo::start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
                                             const BatchRecord& record, ToastSink* toasts) {
-    BatchRecord saved = log.load(record.id).value_or(record);
-    if (saved.undoneAt || record.undoneAt)
-        throw AppError(AppError::Domain::data, BatchLogText::alreadyUndone(saved.name));
+    return begin(store, backups, log, log.load(record.id).value_or(record), record.undoneAt.has_value(), toasts);
+}
+
+std::shared_ptr<BatchUndo> BatchUndo::startSaved(CatalogStore& store, const TagBackupStore& backups,
+                                                 const BatchLog& log, const BatchSummary& batch, ToastSink* toasts) {
+    std::optional<BatchRecord> saved = log.load(batch.id);
+    if (!saved) throw AppError(AppError::Domain::data, BatchLogText::recordUnreadable(batch.name));
+    return begin(store, backups, log, std::move(*saved), batch.undoneAt.has_value(), toasts);
+}
+
+std::shared_ptr<BatchUndo> BatchUndo::begin(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
+                                            BatchRecord saved, bool undoneHere, ToastSink* toasts) {
+    if (saved.undoneAt || undoneHere) throw AppError(AppError::Domain::data, BatchLogText::alreadyUndone(saved.name));
     auto undo = std::make_shared<BatchUndo>(backups, log, std::move(saved));
     undo->lines_.append(BatchLogText::undoHeader(undo->record_.name, Date::now()));
     undo->restoreSongs(store, toasts);
@@ -230,9 +240,13 @@ BatchRecord BatchUndo::finish() {
         record_.undoLeft = left_;
     }
     record_.log.append(QString());
-    record_.log.append(lines_);
+    for (const QString& line : lines_) record_.log.append(BatchLogText::oneLine(line));
     lines_.clear();
-    log_.save(record_);
+    try {
+        log_.write(EncodedRecord(record_));
+    } catch (const std::exception& error) {
+        saveError_ = errorText(error);
+    }
     return std::move(record_);
 }
 

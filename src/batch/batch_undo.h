@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "audio/writer/tag_backup_store.h"
 #include "batch/batch_log.h"
@@ -41,6 +42,11 @@ public:
     // A catalogue change that fails is logged and, when `toasts` is given, shown there.
     static std::shared_ptr<BatchUndo> start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
                                             const BatchRecord& record, ToastSink* toasts = nullptr);
+    // The same for the batch saved under `id` (a screen keeps only its summary). Throws
+    // AppError (data), changing nothing, when the record cannot be read.
+    static std::shared_ptr<BatchUndo> startSaved(CatalogStore& store, const TagBackupStore& backups,
+                                                 const BatchLog& log, const BatchSummary& batch,
+                                                 ToastSink* toasts = nullptr);
 
     // Any thread, once: restores the batch's file backups in order. A stop request ends it
     // between two files; the files not reached are left for the next undo.
@@ -50,10 +56,15 @@ public:
     // left, else with `undoLeft`, and the undo log appended after an empty line, saved. The
     // record moves out: the undo keeps nothing of it.
     BatchRecord finish();
+    // After finish(): why the record could not be saved (what was put back stays put back; the
+    // record on disk still offers the undo, which then changes nothing more); none when it was.
+    const std::optional<QString>& saveError() const { return saveError_; }
 
     BatchUndo(const TagBackupStore& backups, const BatchLog& log, BatchRecord record);
 
 private:
+    static std::shared_ptr<BatchUndo> begin(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
+                                            BatchRecord saved, bool undoneHere, ToastSink* toasts);
     void restoreSongs(CatalogStore& store, ToastSink* toasts);
     void deleteCredits(CatalogStore& store, ToastSink* toasts);
     // Whether the file of the backup may be restored: it holds the tags the batch wrote, or
@@ -66,6 +77,7 @@ private:
     std::optional<BatchUndoLeft> todo_;  // what this undo tries; none: everything
     BatchUndoLeft left_;
     QStringList lines_;
+    std::optional<QString> saveError_;
 };
 
 namespace BatchEngine {

@@ -18,7 +18,8 @@
 //
 // write() and restore() are slow (they read, copy and flush whole files): call them off the
 // main thread. Any thread; they throw what TagWriter::write and TagBackupStore::restore throw,
-// and forget nothing then.
+// and forget nothing then. Each first removes the new files that killed rewrites left in the
+// folders it writes in (RewriteLeftovers), on its own thread.
 namespace MasterFiles {
 
 // What the program says of one write or restore: the window's toast and the batch log's line.
@@ -41,12 +42,14 @@ struct Restored {
 Written write(const QString& path, const TagEdit& edit, const QString& reason, const std::optional<QString>& batchID,
               const TagBackupStore& backups);
 
-// Several writes as one batch (TagWriter::writeAll); each file written is forgotten before
-// `done` hears of it, with the report of its write or of its failure.
+// Several writes as one batch (TagWriter::writeAll, with its `aboutToReplace` and, from tests,
+// its checkpoints); each file written is forgotten before `done` hears of it, with the report
+// of its write or of its failure.
 using WriteDone = std::function<void(size_t index, TagWriteOutcome&& outcome, const Report& report)>;
 size_t writeAll(const std::vector<TagWriteRequest>& requests, const QString& reason,
                 const std::optional<QString>& batchID, const TagBackupStore& backups, const WriteDone& done,
-                std::stop_token stop = {});
+                std::stop_token stop = {}, const TagWriter::AboutToReplace& aboutToReplace = {},
+                const WriteCheckpoints* checkpoints = nullptr);
 
 // Puts the file back into the state `record` saved, at `at` (else at the record's path), after
 // backing up its present state with `reason`.

@@ -1,39 +1,79 @@
-// Applies a batch to every song of a catalogue and stops dead as soon as the catalogue holds
-// at least the given number of changed songs: prints "paused" and waits there, inside the
-// store's change notice, to be killed. The test that kills a batch half-way runs it.
+// A second program for the tests that kill a batch half-way, and for the start that follows.
 //
-// usage: batch_apply_helper <data folder> <tag backups folder> <batch log folder> <songs>
+//   batch_apply_helper <data folder> <tag backups folder> <batch log folder> <songs>
+// applies a batch to every song of a catalogue and stops dead as soon as the catalogue holds
+// at least the given number of changed songs: prints "paused" and waits there, inside the
+// store's change notice, to be killed.
+//
+//   batch_apply_helper replace <data folder> <tag backups folder> <batch log folder> <n>
+// applies the same batch and stops dead when the <n>th file is about to replace its master,
+// inside its write group: prints "inside" and waits there to be killed.
+//
+//   batch_apply_helper recover <batch log folder>
+// does what a start of the program does for batches cut short, and prints how many it found.
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <atomic>
 #include <cstdio>
 
 #include "batch/batch_apply.h"
 #include "batch/batch_plan.h"
+#include "batch/batch_recovery.h"
 #include "store/catalog_store.h"
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    if (argc != 5) return 2;
-    CatalogStore store(QString::fromLocal8Bit(argv[1]));
-    const TagBackupStore backups(QString::fromLocal8Bit(argv[2]));
-    const BatchLog log(QString::fromLocal8Bit(argv[3]));
-    const qsizetype pauseAt = QByteArray(argv[4]).toLongLong();
-    QObject::connect(&store, &CatalogStore::changed, [&] {
-        qsizetype changed = 0;
-        for (const Song& song : store.songs()) changed += song.artist == QLatin1String("Cut Short") ? 1 : 0;
-        if (changed < pauseAt) return;
-        std::puts("paused");
-        std::fflush(stdout);
-        for (;;) ::pause();
-    });
+namespace {
 
+[[noreturn]] void waitToBeKilled(const char* where) {
+    std::puts(where);
+    std::fflush(stdout);
+    for (;;) ::pause();
+}
+
+std::vector<BatchRow> killedBatch(const CatalogStore& store) {
     BatchPreset preset;
     preset.values = {{"artist", "Cut Short"}, {"copyright", "© {year} {title}"}, {"composer", "Ardenholt"}};
     preset.toCatalog = true;
     preset.toFiles = true;
     preset.addWriterIfMissing = true;
-    const auto rows = BatchEngine::plan(store.songs().toVector(), preset, store);
-    BatchEngine::apply(store, backups, log, rows, "Killed");
+    return BatchEngine::plan(store.songs().toVector(), preset, store);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QStringLiteral("recover")) {
+        std::printf("%lld\n", qlonglong(BatchRecovery::recoverInterrupted(BatchLog(args[2])).size()));
+        return 0;
+    }
+    if (args.size() == 6 && args[1] == QStringLiteral("replace")) {
+        CatalogStore store(args[2]);
+        const TagBackupStore backups(args[3]);
+        const BatchLog log(args[4]);
+        const int killAt = args[5].toInt();
+        std::atomic<int> replaced{0};
+        WriteCheckpoints checkpoints;
+        checkpoints.reached = [&](WriteStage stage, const QString&) {
+            if (stage == WriteStage::Replace && ++replaced == killAt) waitToBeKilled("inside");
+        };
+        auto batch = BatchApply::start(store, backups, log, killedBatch(store), QStringLiteral("Killed"));
+        batch->setCheckpoints(&checkpoints);
+        batch->writeFiles({}, [](const std::function<void()>& step) { step(); });
+        return 3;  // not killed
+    }
+    if (args.size() != 5) return 2;
+    CatalogStore store(args[1]);
+    const TagBackupStore backups(args[2]);
+    const BatchLog log(args[3]);
+    const qsizetype pauseAt = args[4].toLongLong();
+    QObject::connect(&store, &CatalogStore::changed, [&] {
+        qsizetype changed = 0;
+        for (const Song& song : store.songs()) changed += song.artist == QLatin1String("Cut Short") ? 1 : 0;
+        if (changed < pauseAt) return;
+        waitToBeKilled("paused");
+    });
+    BatchEngine::apply(store, backups, log, killedBatch(store), "Killed");
     return 0;
 }

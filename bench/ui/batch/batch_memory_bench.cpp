@@ -3,9 +3,11 @@
 // user's program is: the sheet opened on "All songs", a preview of a new genre for the
 // catalogue and the files, the apply, its undo, and the sheet closed and deleted.
 //
-// Counters, in MB (10^6 bytes): resident and heap in use before the sheet opens, the peak
-// while it was open, resident and heap in use after the apply, after the undo, and once the
-// sheet is closed; `closed_heap_in_use_MB` is what the allocator still hands out, so the distance to
+// Counters, in MB (10^6 bytes): resident (after a trim) and heap in use before the sheet opens, the peak
+// while it was open, resident and heap in use after the apply, after the undo, with the sheet
+// still open once the memory the undo left was handed back (`open_after_undo_resident_MB`,
+// and `open_after_undo_ratio` to the resident size before; the aim is at most 1.25), and once
+// the sheet is closed; `closed_heap_in_use_MB` is what the allocator still hands out, so the distance to
 // `closed_resident_MB` is memory freed but not given back; `closed_untrimmed_resident_MB` is
 // the resident size once the sheet is deleted, before the trim it asks for has run; `close_ms`
 // is the time from "Close" until the sheet is deleted, and `close_longest_stall_ms` the
@@ -15,18 +17,22 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
 #include "app/app_shell.h"
+#include "app/core/heap_trimmer.h"
 #include "app/core/job_runner.h"
 #include "app/core/silent_services.h"
 #include "store/catalog_bench_data.h"
 #include "store/catalog_store.h"
 #include "ui/batch/batch_edit_sheet.h"
+#include "ui/batch/batch_session.h"
 #include "ui/kit/audio_output.h"
 
 namespace {
@@ -67,6 +73,14 @@ void waitWhileWorking(const BatchEditSheet& sheet) {
     QCoreApplication::processEvents();
 }
 
+// Turns the event loop until the session has handed back what its last run left (at most 60 s).
+void waitForMemoryReturned(BatchEditSheet& sheet) {
+    QEventLoop loop;
+    QObject::connect(&sheet.session(), &BatchSession::memoryReturned, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Runs the deferred deletes and queued calls a closed sheet leaves behind.
 void settleEvents() {
     for (int round = 0; round < 3; ++round) {
@@ -92,6 +106,9 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
     preset.toFiles = true;
 
     for (auto _ : state) {
+        // Measured as the program would stand: what building the catalogue left is handed back
+        // first, as the shell hands it back once the user pauses.
+        HeapTrimmer::trimNow();
         const long long before = statusBytes("VmRSS:");
         state.counters["before_heap_in_use_MB"] = megabytes(benchdata::heapInUse());
         resetPeak();
@@ -106,11 +123,19 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
         waitWhileWorking(*sheet);
         state.counters["applied_resident_MB"] = megabytes(statusBytes("VmRSS:"));
         state.counters["applied_heap_in_use_MB"] = megabytes(benchdata::heapInUse());
+        waitForMemoryReturned(*sheet);
+        state.counters["applied_returned_resident_MB"] = megabytes(statusBytes("VmRSS:"));
         if (sheet->session().result()) sheet->session().undo(*sheet->session().result());
         waitWhileWorking(*sheet);
         state.counters["undone_resident_MB"] = megabytes(statusBytes("VmRSS:"));
-        state.counters["songs_back"] =
-            double(sheet->session().result() ? sheet->session().result()->songsBefore.size() : 0);
+        state.counters["songs_back"] = double(sheet->session().result() ? sheet->session().result()->songs : 0);
+        // The sheet stays open on the undone batch's log; what the undo left goes back.
+        waitForMemoryReturned(*sheet);
+        QCoreApplication::processEvents();
+        const long long openAfterUndo = statusBytes("VmRSS:");
+        state.counters["open_after_undo_resident_MB"] = megabytes(openAfterUndo);
+        state.counters["open_after_undo_heap_in_use_MB"] = megabytes(benchdata::heapInUse());
+        state.counters["open_after_undo_ratio"] = double(openAfterUndo) / double(std::max(before, 1LL));
         const auto closing = std::chrono::steady_clock::now();
         sheet->close();
         // Deleted, before the trim the sheet leaves queued: what the allocator keeps.

@@ -204,7 +204,7 @@ BENCHMARK(ScrollPreview)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 void ScrollLog(benchmark::State& state) {
     Catalogue& c = catalogue();
     auto sheet = c.open();
-    BatchRecord record;
+    BatchSummary record;
     record.id = QStringLiteral("batch-1700000000-ABCDEF");
     record.name = QStringLiteral("Long log");
     for (int i = 0; i < 10'000; ++i)

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <memory>
@@ -73,9 +74,19 @@ void NewFile::startWriteback() const {
     });
 }
 
-bool NewFile::isTemporaryName(const QString& fileName) {
-    return fileName.startsWith(QLatin1Char('.')) && fileName.contains(kTemporaryMark);
+namespace {
+
+const QRegularExpression& rewriteTemporaryName() {
+    static const QRegularExpression pattern(QStringLiteral("^\\.(.+)\\.cadenzo-[0-9a-f]{1,16}$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    return pattern;
 }
+
+}  // namespace
+
+bool NewFile::isTemporaryName(const QString& fileName) { return rewriteTemporaryName().match(fileName).hasMatch(); }
+
+QString NewFile::replacedName(const QString& fileName) { return rewriteTemporaryName().match(fileName).captured(1); }
 
 FileRewrite::FileRewrite(QString path, const WriteCheckpoints* checkpoints)
     : path_(std::move(path)), resolved_(resolvedFilePath(path_)), checkpoints_(checkpoints) {
@@ -185,7 +196,8 @@ void FileRewrite::replace(NewFile& file) const {
     replaced_ = true;
 }
 
-void commitRewrites(std::vector<StagedRewrite>& staged, const WriteCheckpoints* checkpoints) {
+void commitRewrites(std::vector<StagedRewrite>& staged, const WriteCheckpoints* checkpoints,
+                    const BeforeReplacing& beforeReplacing) {
     const auto pending = [&] {
         std::vector<StagedRewrite*> list;
         for (StagedRewrite& s : staged)
@@ -225,11 +237,19 @@ void commitRewrites(std::vector<StagedRewrite>& staged, const WriteCheckpoints* 
             list[i]->error = std::make_exception_ptr(TagWriteError::io(PosixFile::errnoSentence(error)));
         else if (const int backupError = errors[2 * i + 1] ? errors[2 * i + 1] : folderError)
             list[i]->error = std::make_exception_ptr(backupNotSaved(PosixFile::errnoSentence(backupError)));
-        else
-            list[i]->record = list[i]->backup->keep();  // on disk, listed: the file may be replaced
     }
 
     list = pending();
+    if (beforeReplacing && !list.empty()) {
+        try {
+            beforeReplacing(std::vector<const StagedRewrite*>(list.begin(), list.end()));
+        } catch (...) {
+            // Not replaced: their backups go when the caller drops them, unkept.
+            for (StagedRewrite* s : list) s->error = std::current_exception();
+            return;
+        }
+    }
+    for (StagedRewrite* s : list) s->record = s->backup->keep();  // on disk, listed: the file may be replaced
     Parallel::forEach(list.size(), [&](size_t i) {
         StagedRewrite& s = *list[i];
         try {

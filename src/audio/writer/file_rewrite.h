@@ -13,10 +13,10 @@
 #include "audio/reader/core/file_source.h"
 #include "audio/writer/file_parts.h"
 #include "audio/writer/original_pass.h"
-#include "platform/posix_file.h"
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_write_error.h"
 #include "audio/writer/write_checkpoints.h"
+#include "platform/posix_file.h"
 
 struct stat;
 
@@ -63,8 +63,12 @@ public:
     // rename (for a large file, a wait as long as the checks) finds little left to do.
     void startWriteback() const;
 
-    // Whether a file name is one a rewrite gives its new file (what a killed rewrite can leave).
+    // Whether a file name is one a rewrite gives its new file (what a killed rewrite can leave):
+    // exactly "." + the name of the file it replaces + ".cadenzo-" + 1 to 16 lower-case
+    // hexadecimal digits.
     static bool isTemporaryName(const QString& fileName);
+    // The name of the file that a new file of that name was to replace.
+    static QString replacedName(const QString& fileName);
 
 private:
     friend class FileRewrite;
@@ -160,4 +164,10 @@ struct StagedRewrite {
 // was or as rewritten, and every file that was rewritten has its backup on disk. A failure of
 // one rewrite (its flush, its backup, a file changed meanwhile) is kept in its `error` and does
 // not stop the others.
-void commitRewrites(std::vector<StagedRewrite>& staged, const WriteCheckpoints* checkpoints);
+//
+// `beforeReplacing`, when given, hears of the rewrites whose new files and backups are on disk
+// just before they replace their files (so that a caller can record them first); what it
+// throws fails each of them, and then none is replaced and their backups are dropped.
+using BeforeReplacing = std::function<void(const std::vector<const StagedRewrite*>& ready)>;
+void commitRewrites(std::vector<StagedRewrite>& staged, const WriteCheckpoints* checkpoints,
+                    const BeforeReplacing& beforeReplacing = {});

@@ -10,12 +10,12 @@
 #include "audio/writer/container_writers.h"
 #include "audio/writer/file_rewrite.h"
 #include "audio/writer/original_pass.h"
-#include "platform/posix_file.h"
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_preview.h"
 #include "audio/writer/tag_write_error.h"
 #include "audio/writer/write_checks.h"
 #include "platform/parallel.h"
+#include "platform/posix_file.h"
 
 namespace TagWriter {
 
@@ -137,8 +137,23 @@ public:
         for (size_t k = 0; k < size(); ++k) {
             if (!prepared_[k]) continue;
             stagedIndex_[k] = staged.size();
+            stagedRequest_.push_back(first_ + k);
             staged.push_back(prepared_[k]->staged());
         }
+    }
+
+    // Commits the staged writes, telling `aboutToReplace` of those about to replace their files.
+    void commit(const WriteCheckpoints* checkpoints, const AboutToReplace& aboutToReplace) {
+        BeforeReplacing before;
+        if (aboutToReplace)
+            before = [&](const std::vector<const StagedRewrite*>& ready) {
+                std::vector<ReplacingWrite> writes;
+                writes.reserve(ready.size());
+                for (const StagedRewrite* s : ready)
+                    writes.push_back({stagedRequest_[size_t(s - staged.data())], s->backup->record().id});
+                aboutToReplace(writes);
+            };
+        commitRewrites(staged, checkpoints, before);
     }
 
     // Once committed: each write's outcome, in request order. Returns how many.
@@ -171,6 +186,7 @@ private:
     std::vector<std::optional<PreparedWrite>> prepared_;
     std::vector<std::exception_ptr> errors_;
     std::vector<size_t> stagedIndex_;
+    std::vector<size_t> stagedRequest_;  // the request of each staged write
 };
 
 }  // namespace
@@ -185,9 +201,11 @@ TagWriteResult write(const QString& url, const TagEdit& edit, const QString& rea
     return resultOf(url, w, one.front());
 }
 
+size_t filesAtOnce() { return 2 * kLargestGroup; }
+
 size_t writeAll(const std::vector<TagWriteRequest>& requests, const QString& reason,
                 const std::optional<QString>& batchID, const TagBackupStore& backups, const WriteDone& done,
-                std::stop_token stop, const WriteCheckpoints* checkpoints) {
+                std::stop_token stop, const WriteCheckpoints* checkpoints, const AboutToReplace& aboutToReplace) {
     // While one group waits for the disk, the next one is read, rebuilt and checked. A stop
     // ends the batch after the group being committed.
     std::unique_ptr<WriteGroup> committing;
@@ -205,7 +223,7 @@ size_t writeAll(const std::vector<TagWriteRequest>& requests, const QString& rea
         // handed to that thread and queues behind the wait.
         Parallel::forEach(2, [&](size_t task) {
             if (task == 0) {
-                if (committing) commitRewrites(committing->staged, checkpoints);
+                if (committing) committing->commit(checkpoints, aboutToReplace);
             } else if (preparing) {
                 Parallel::forEach(preparing->size(), [&](size_t i) {
                     preparing->prepare(i, requests, reason, batchID, backups, checkpoints, stop);

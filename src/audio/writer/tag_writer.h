@@ -62,6 +62,15 @@ TagWriteResult write(const QString& url, const TagEdit& edit, const QString& rea
 // Called on the calling thread with each request's index and outcome, in request order.
 using WriteDone = std::function<void(size_t index, TagWriteOutcome&& outcome)>;
 
+// A write of a batch whose new file and backup are on disk, about to replace its file.
+struct ReplacingWrite {
+    size_t index = 0;  // of its request
+    QString backupID;
+};
+// Hears of a group's writes about to replace their files, on the thread that commits them;
+// what it throws fails each of them, which then replace nothing and keep no backup.
+using AboutToReplace = std::function<void(const std::vector<ReplacingWrite>& writes)>;
+
 // Several writes as one batch, each as write() makes it, with what costs the disk's time shared:
 // the requests are taken in groups (a small first one, so that the first outcomes come soon;
 // never one file twice); the files of a group are read, rebuilt, checked and backed up at once
@@ -69,10 +78,16 @@ using WriteDone = std::function<void(size_t index, TagWriteOutcome&& outcome)>;
 // is prepared. A file named twice is written in request order, each write building on the one
 // before. `done` gets each outcome once its group is on disk. A stop request ends the batch at
 // a group boundary: the requests reported are done, none after them is written. Returns how
-// many were done.
+// many were done. `aboutToReplace`, when given, hears of each group just before its files are
+// replaced (see AboutToReplace).
 size_t writeAll(const std::vector<TagWriteRequest>& requests, const QString& reason,
                 const std::optional<QString>& batchID, const TagBackupStore& backups, const WriteDone& done,
-                std::stop_token stop = {}, const WriteCheckpoints* checkpoints = nullptr);
+                std::stop_token stop = {}, const WriteCheckpoints* checkpoints = nullptr,
+                const AboutToReplace& aboutToReplace = {});
+
+// The most new files writeAll() keeps on disk at once (a group being committed and the next one
+// being prepared), each as large as the file it replaces: what a batch needs free beside its files.
+size_t filesAtOnce();
 
 // Whether a value read back from a written file counts as the value written: exact,
 // or the same genre, or the same year, or equal apart from surrounding white space.

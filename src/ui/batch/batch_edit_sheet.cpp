@@ -1,16 +1,22 @@
 #include "ui/batch/batch_edit_sheet.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "app/core/app_context.h"
+#include "app/core/toast_board.h"
+#include "batch/batch_recovery.h"
+#include "platform/parallel.h"
+#include "store/catalog_store.h"
 #include "ui/batch/batch_edit_page.h"
 #include "ui/batch/batch_history_page.h"
 #include "ui/batch/batch_preview_page.h"
@@ -74,6 +80,14 @@ BatchEditSheet::BatchEditSheet(AppContext& app, QWidget* parent, std::optional<Q
     pages_->addWidget(historyPage_);
     column->addWidget(pages_, 1);
 
+    // Shown when a close is refused while a run works; wraps, so it is whole at any zoom.
+    closeRefusal_ =
+        new NoteLabel(QString(), 11, background, kit::Weight::regular, [](const Theme&) { return Theme::warn(); });
+    closeRefusal_->setObjectName(QStringLiteral("closeRefusal"));
+    closeRefusal_->setWordWrap(true);
+    closeRefusal_->hide();
+    column->addWidget(closeRefusal_);
+
     auto* divider = new QFrame(background);
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
@@ -115,6 +129,11 @@ BatchEditSheet::BatchEditSheet(AppContext& app, QWidget* parent, std::optional<Q
         connect(&session, signal, this, &BatchEditSheet::refreshFooter);
     connect(&session, &BatchSession::progressChanged, this,
             [this] { footerProgress_->setFullText(session_->progressLabel()); });
+    connect(&session, &BatchSession::resultChanged, this, &BatchEditSheet::showPage);
+    connect(&session, &BatchSession::closeRefusalChanged, this, [this] {
+        closeRefusal_->setText(session_->closeRefusal());
+        closeRefusal_->setVisible(!session_->closeRefusal().isEmpty());
+    });
 
     applyMetrics();
     showPage();
@@ -125,6 +144,7 @@ BatchEditSheet::~BatchEditSheet() = default;
 void BatchEditSheet::applyMetrics() {
     const UIState& ui = themed_.ui();
     header_->layout()->setContentsMargins(ui.pad(18));
+    closeRefusal_->setContentsMargins(ui.pad(14));
     footer_->layout()->setContentsMargins(ui.pad(14));
     spinner_->setFixedSize(themed_.zi(60), themed_.zi(6));
     const QSize design(int(std::lround(themed_.z(1000))), int(std::lround(themed_.z(720))));
@@ -143,7 +163,8 @@ void BatchEditSheet::applyMetrics() {
 
 void BatchEditSheet::showPage() {
     pages_->setCurrentIndex(int(session_->page()));
-    subtitle_->setText(BatchSheetText::subtitle(session_->page(), session_->run()));
+    const std::optional<BatchSummary>& shown = session_->result();
+    subtitle_->setText(BatchSheetText::subtitle(session_->page(), session_->run(), shown ? &*shown : nullptr));
     refreshFooter();
 }
 
@@ -179,12 +200,16 @@ void BatchEditSheet::refreshFooter() {
 }
 
 void BatchEditSheet::reject() {
-    if (session_->working()) return;
+    if (session_->working()) {
+        session_->refuseClose();
+        return;
+    }
     QDialog::reject();
 }
 
 void BatchEditSheet::closeEvent(QCloseEvent* event) {
     if (session_->working()) {
+        session_->refuseClose();
         event->ignore();
         return;
     }
@@ -198,9 +223,11 @@ void BatchEditSheet::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Return previews, which writes nothing; applying takes the apply button itself, so
-        // that two hurried Returns never write a batch.
-        if (session_->page() == Page::edit && primary_->isVisible() && primary_->isEnabled()) primary_->click();
+        // The footer's main button: Preview on the first page, Apply on the preview. A Return
+        // typed while the plan runs finds it disabled, so it never applies a preview nobody saw.
+        if ((session_->page() == Page::edit || session_->page() == Page::preview) && primary_->isVisible() &&
+            primary_->isEnabled())
+            primary_->click();
         event->accept();
         return;
     }
@@ -214,6 +241,21 @@ namespace BatchEditUI {
 void install(AppContext& app) {
     app.sheets().set(Sheets::batchEdit, [](AppContext& context, QWidget* parent) -> QDialog* {
         return new BatchEditSheet(context, parent);
+    });
+    // A batch cut short when the program last ran (a kill, a crash, a power cut) is recorded
+    // with everything it changed, and the hidden copies its writes left are removed: on the
+    // pool, and without a word unless there was one.
+    const BatchLog log = BatchLog::inDataFolder(app.store().folder());
+    const QPointer<ToastBoard> toasts(&app.toasts());
+    Parallel::detach([log, toasts] {
+        const auto recovered = int(BatchRecovery::recoverInterrupted(log).size());
+        if (recovered == 0) return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [toasts, recovered] {
+                if (toasts) toasts->notify(BatchSheetText::recoveredNotice(recovered));
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -22,8 +22,10 @@ class QStackedWidget;
 // The batch editor over the main window: choose songs and fields (with presets), preview
 // every change, apply it with a log, and look at or undo earlier batches. The sheet holds
 // the widgets; its session (BatchSession) holds the state and runs the jobs, and lives as
-// long as the sheet. While a run works the sheet cannot be closed. Return previews from the
-// first page and does nothing elsewhere: only the apply button applies. Open it with open().
+// long as the sheet. While a run works the sheet cannot be closed, and a line above the
+// footer says why once the user tries. Return presses the footer's main button: it previews
+// from the first page and applies from the preview (each time only once the page is ready).
+// Open it with open().
 class BatchEditSheet : public QDialog {
     Q_OBJECT
 
@@ -44,6 +46,8 @@ public:
     // "Preview Changes…" on the edit page, the apply button on the preview page.
     NeonButton* primaryButton() const { return primary_; }
     QLabel* subtitleLabel() const { return subtitle_; }
+    // Why the sheet stays open; hidden unless a close was refused.
+    QLabel* closeRefusalLabel() const { return closeRefusal_; }
     ElidedNote* footerProgress() const { return footerProgress_; }
     BatchEditPage* editPage() const { return editPage_; }
     BatchPreviewPage* previewPage() const { return previewPage_; }
@@ -69,6 +73,7 @@ private:
     NeonButton* historyButton_;
     IconButton* helpButton_;
     QStackedWidget* pages_;
+    QLabel* closeRefusal_;
     BatchEditPage* editPage_;
     BatchPreviewPage* previewPage_;
     BatchResultPage* resultPage_;

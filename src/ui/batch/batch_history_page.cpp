@@ -39,11 +39,11 @@ void BatchHistoryPage::rebuild() {
         column_->removeWidget(card);
         card->deleteLater();
     }
-    const QList<BatchRecord>& history = session_.history();
+    const QList<BatchSummary>& history = session_.history();
     empty_->setVisible(history.isEmpty());
     int at = 1;
     for (size_t i = 0; i < size_t(history.size()); ++i) {
-        const BatchRecord& record = history[qsizetype(i)];
+        const BatchSummary& record = history[qsizetype(i)];
         auto* card = new GlassPanel(content_, 12);
         card->setObjectName(record.id);
         auto* row = new QHBoxLayout(card);

@@ -2,6 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QProgressBar>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "ui/batch/batch_session.h"
@@ -11,14 +14,10 @@
 #include "ui/kit/form_parts.h"
 #include "ui/kit/panels.h"
 
-QColor LogHighlighter::colorOf(const QString& line, const Theme& theme) {
+QColor LogColors::of(const QString& line, const Theme& theme) {
     if (line.startsWith(QStringLiteral("✗"))) return Theme::danger();
     if (line.startsWith(QStringLiteral("✓"))) return theme.text;
     return theme.text2;
-}
-
-void LogHighlighter::highlightBlock(const QString& text) {
-    setFormat(0, int(text.size()), colorOf(text, UIState::shared().theme()));
 }
 
 BatchResultPage::BatchResultPage(BatchSession& session, QWidget* parent)
@@ -34,9 +33,8 @@ BatchResultPage::BatchResultPage(BatchSession& session, QWidget* parent)
       undo_(new NeonButton(QStringLiteral("Undo This Batch"), record_, true)),
       undone_(new Pill(QStringLiteral("Undone"), record_, Theme::warn(), false)),
       log_(new QPlainTextEdit),
-      highlighter_(new LogHighlighter(log_->document())),
       themed_(
-          this, [this] { applyMetrics(); }, [this] { highlighter_->rehighlight(); }) {
+          this, [this] { applyMetrics(); }, [this] { showRecord(); }) {
     auto* column = new QVBoxLayout(this);
 
     auto* progressColumn = new QVBoxLayout(progress_);
@@ -65,6 +63,7 @@ BatchResultPage::BatchResultPage(BatchSession& session, QWidget* parent)
     panelBox->setObjectName(QStringLiteral("logBox"));
     log_->setParent(panel);
     log_->setReadOnly(true);
+    log_->setUndoRedoEnabled(false);  // filled in code only: nothing to undo, nothing to keep
     log_->setFrameShape(QFrame::NoFrame);
     log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     log_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -110,18 +109,39 @@ void BatchResultPage::followWorking() {
 }
 
 void BatchResultPage::showRecord() {
-    const std::optional<BatchRecord>& record = session_.result();
+    const std::optional<BatchSummary>& record = session_.result();
     record_->setVisible(record.has_value());
     if (!record) {
-        log_->clear();
+        log_->document()->clear();
         return;
     }
     name_->setFullText(record->name);
     const bool undone = record->undoneAt.has_value();
     undone_->setVisible(undone);
     undo_->setVisible(!undone);
-    log_->setPlainText(record->log.join(QLatin1Char('\n')));
+    fillLog(record->log);
     followWorking();
+}
+
+void BatchResultPage::fillLog(const QStringList& lines) {
+    QTextDocument* document = log_->document();
+    document->clear();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    const Theme& theme = themed_.theme();
+    // Lines of one colour go in together.
+    for (qsizetype first = 0; first < lines.size();) {
+        const QColor color = LogColors::of(lines[first], theme);
+        qsizetype end = first + 1;
+        while (end < lines.size() && LogColors::of(lines[end], theme) == color) ++end;
+        QTextCharFormat format;
+        format.setForeground(color);
+        if (first > 0) cursor.insertBlock();
+        cursor.insertText(QStringList(lines.mid(first, end - first)).join(QLatin1Char('\n')), format);
+        first = end;
+    }
+    cursor.endEditBlock();
+    log_->moveCursor(QTextCursor::Start);
 }
 
 void BatchResultPage::applyMetrics() {

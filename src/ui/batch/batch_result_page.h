@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
-#include <QSyntaxHighlighter>
+#include <QStringList>
 #include <QWidget>
 
 #include "ui/kit/themed.h"
@@ -11,23 +11,18 @@ class NeonButton;
 class ElidedNote;
 class Pill;
 class QProgressBar;
-struct BatchRecord;
+struct BatchSummary;
 
-// Colours the lines of a batch log: "✗" lines in the danger colour, "✓" lines in the text
+// The colours of a batch log's lines: "✗" lines in the danger colour, "✓" lines in the text
 // colour, the rest in the secondary text colour.
-class LogHighlighter : public QSyntaxHighlighter {
-    Q_OBJECT
-
-public:
-    explicit LogHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
-    static QColor colorOf(const QString& line, const Theme& theme);
-
-protected:
-    void highlightBlock(const QString& text) override;
-};
+namespace LogColors {
+QColor of(const QString& line, const Theme& theme);
+}
 
 // The batch sheet's third page: the progress of an apply or undo (with Stop), then the log
-// of the batch shown, its file and its undo.
+// of the batch shown, its file and its undo. The log's lines carry their colours as
+// character formats, set with the text: a highlighter would keep a layout for every line,
+// which for a batch over a whole catalogue is the better part of the memory the page holds.
 class BatchResultPage : public QWidget {
     Q_OBJECT
 
@@ -45,6 +40,7 @@ public:
 
 private:
     void showRecord();
+    void fillLog(const QStringList& lines);
     void showProgress();
     void followWorking();
     void applyMetrics();
@@ -60,6 +56,5 @@ private:
     NeonButton* undo_;
     Pill* undone_;
     QPlainTextEdit* log_;
-    LogHighlighter* highlighter_;
     kit::Themed themed_;
 };

@@ -12,6 +12,7 @@
 #include "app/core/services.h"
 #include "app/core/toast_board.h"
 #include "batch/batch_apply.h"
+#include "batch/batch_log_text.h"
 #include "batch/batch_plan.h"
 #include "batch/batch_undo.h"
 #include "batch/standard_tag.h"
@@ -86,8 +87,46 @@ void BatchSession::setRun(Run run) {
         progressLabel_.clear();
         progressFraction_ = 0;
         emit progressChanged();
+        if (!closeRefusal_.isEmpty()) {
+            closeRefusal_.clear();
+            emit closeRefusalChanged();
+        }
     }
     emit runChanged();
+}
+
+void BatchSession::refuseClose() {
+    const QString why = BatchSheetText::closeRefusal(run_);
+    if (why == closeRefusal_) return;
+    closeRefusal_ = why;
+    emit closeRefusalChanged();
+}
+
+void BatchSession::alert(const QString& message, const QString& informative) {
+    Alert alert;
+    alert.message = message;
+    alert.informative = informative;
+    alert.acceptText = QStringLiteral("OK");
+    alert.cancelText.clear();
+    alert.style = Alert::Style::critical;
+    app_.services().confirm(alert);
+}
+
+void BatchSession::returnMemorySoon() {
+    // A moment after the result shows, on the pool: a trim walks the whole heap and holds up
+    // other threads' allocations meanwhile.
+    QTimer::singleShot(kTrimDelay, this, [this] {
+        QPointer<BatchSession> self(this);
+        Parallel::detach([self] {
+            HeapTrimmer::trimNow();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self] {
+                    if (self) emit self->memoryReturned();
+                },
+                Qt::QueuedConnection);
+        });
+    });
 }
 
 void BatchSession::goBack() {
@@ -95,17 +134,17 @@ void BatchSession::goBack() {
 }
 
 void BatchSession::showHistory() {
-    history_ = batchLog().history();
+    history_ = batchLog().summaries();
     size_t songs = 0;
-    for (const BatchRecord& record : history_) songs += record.songsBefore.size();
+    for (const BatchSummary& record : history_) songs += record.songs;
     noteHeld(songs);
     emit historyChanged();
     setPage(Page::history);
 }
 
-void BatchSession::showLog(const BatchRecord& record) {
+void BatchSession::showLog(const BatchSummary& record) {
     result_ = record;
-    noteHeld(record.songsBefore.size());
+    noteHeld(record.songs);
     emit resultChanged();
     setPage(Page::result);
 }
@@ -225,6 +264,13 @@ void BatchSession::makePreview() {
 
 void BatchSession::apply() {
     if (working() || changing_ == 0) return;
+    // Refused before the rows go with the batch: the preview stays, to apply once there is room.
+    try {
+        BatchApply::requireSpace(app_.store(), app_.tagBackups(), batchLog(), rows_);
+    } catch (const std::exception& error) {
+        alert(QStringLiteral("The batch wasn't applied."), errorText(error) + QStringLiteral(" Nothing was changed."));
+        return;
+    }
     result_.reset();
     emit resultChanged();
     const QString name = BatchSheetText::batchName(preset_.name);
@@ -242,8 +288,9 @@ void BatchSession::apply() {
             },
             &app_.toasts());
     } catch (const std::exception& error) {
+        // Its record could not be saved (the save's words say so); nothing was changed.
         setRows({});
-        app_.toasts().report(error);
+        alert(QStringLiteral("The batch wasn't applied."), errorText(error));
         return;
     }
     setRows({});
@@ -256,19 +303,27 @@ void BatchSession::apply() {
         [batch](const JobContext& job) {
             batch->writeFiles(job, [&job](std::function<void()> step) { job.post(std::move(step)); });
         },
-        [this, batch] { finishApply(batch->takeRecord()); },
+        [this, batch] { finishApply(*batch); },
         [this, batch](const QString& error) {
             app_.toasts().report(AppError(AppError::Domain::tagWrite, error));
-            finishApply(batch->takeRecord());
+            finishApply(*batch);
         });
 }
 
-void BatchSession::finishApply(BatchRecord record) {
+void BatchSession::finishApply(BatchApply& batch) {
     applying_.reset();
-    result_ = std::move(record);
-    noteHeld(result_->songsBefore.size());
+    const std::optional<QString> recordError = batch.recordError();
+    result_ = BatchSummary::of(batch.takeRecord());
+    noteHeld(result_->songs);
     setRun(Run::none);
     emit resultChanged();
+    returnMemorySoon();
+    if (recordError) {
+        alert(BatchLogText::stoppedForRecord(QString()).trimmed(),
+              *recordError + QStringLiteral(" The files and songs changed so far are in the batch's log, and History & "
+                                            "Undo can undo them."));
+        return;
+    }
     app_.toasts().notify(BatchSheetText::appliedNotice(*result_, BatchSheetText::failedLines(result_->log)));
 }
 
@@ -280,7 +335,7 @@ void BatchSession::stop() {
     emit runChanged();
 }
 
-void BatchSession::revealLog(const BatchRecord& record) {
+void BatchSession::revealLog(const BatchSummary& record) {
     // Only a well-formed id names a file, and only inside the log folder.
     const QString path = batchLog().textFile(record.id);
     if (path.isEmpty()) {
@@ -292,7 +347,7 @@ void BatchSession::revealLog(const BatchRecord& record) {
 
 // ---- Undo ----
 
-void BatchSession::undo(const BatchRecord& record) {
+void BatchSession::undo(const BatchSummary& record) {
     if (working()) return;
     Alert alert;
     alert.message = BatchSheetText::undoQuestion(record);
@@ -301,7 +356,7 @@ void BatchSession::undo(const BatchRecord& record) {
     if (!app_.services().confirm(alert)) return;
     std::shared_ptr<BatchUndo> undo;
     try {
-        undo = BatchUndo::start(app_.store(), app_.tagBackups(), batchLog(), record, &app_.toasts());
+        undo = BatchUndo::startSaved(app_.store(), app_.tagBackups(), batchLog(), record, &app_.toasts());
     } catch (const std::exception& error) {
         app_.toasts().report(error);
         return;
@@ -325,16 +380,17 @@ void BatchSession::undo(const BatchRecord& record) {
             };
             undo->restoreFiles(work);
         },
-        [this, undo] { finishUndo(undo->finish()); });
+        [this, undo] { finishUndo(*undo); });
 }
 
-void BatchSession::finishUndo(BatchRecord undone) {
-    result_ = std::move(undone);
-    const BatchRecord& record = *result_;
-    noteHeld(record.songsBefore.size());
+void BatchSession::finishUndo(BatchUndo& undo) {
+    result_ = BatchSummary::of(undo.finish());
+    const BatchSummary& record = *result_;
+    noteHeld(record.songs);
     setRun(Run::none);
     emit resultChanged();
     setPage(Page::result);
+    returnMemorySoon();
     // The history is read again when it is shown next; the records held meanwhile would only
     // be stale copies (a batch can hold a whole catalogue's songs twice).
     history_.clear();
@@ -346,5 +402,11 @@ void BatchSession::finishUndo(BatchRecord undone) {
             from = i;
             break;
         }
+    if (const std::optional<QString>& error = undo.saveError()) {
+        alert(QStringLiteral("The undo's record couldn't be saved."),
+              *error + QStringLiteral(" What the undo put back stays put back; History & Undo may still offer to undo "
+                                      "the batch, which then changes nothing more."));
+        return;
+    }
     app_.toasts().notify(BatchSheetText::undidNotice(record.name, BatchSheetText::failedLines(record.log, from)));
 }

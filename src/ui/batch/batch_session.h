@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -20,6 +21,7 @@
 
 class AppContext;
 class BatchApply;
+class BatchUndo;
 struct StoreChange;
 
 // Everything the batch sheet knows and does, apart from drawing it: the page shown, the
@@ -30,9 +32,11 @@ struct StoreChange;
 //
 // The songs covered follow the catalogue's change notices song by song (ScopeTargets).
 // Planning, applying and undoing run as jobs off the main thread; while one runs
-// (working()), nothing starts a second one and the sheet cannot be closed. An apply takes
-// the preview's rows with it, and everything the session held is handed back to the system
-// when it ends.
+// (working()), nothing starts a second one and the sheet cannot be closed (refuseClose()
+// says why). An apply takes the preview's rows with it; the batches shown are kept as
+// summaries (BatchSummary), without their songs. What a finished apply or undo held is
+// handed back to the system soon after it ends, and everything the session held when it
+// ends.
 class BatchSession : public QObject {
     Q_OBJECT
 
@@ -58,7 +62,7 @@ public:
     // Reads the batch log and shows the history.
     void showHistory();
     // Shows a batch and its log.
-    void showLog(const BatchRecord& record);
+    void showLog(const BatchSummary& record);
 
     // ---- Scope ----
     BatchScope::Kind scope() const { return scope_.kind(); }
@@ -97,16 +101,21 @@ public:
     // ---- Apply, result and undo ----
     // Applies the previewed rows; the result page shows the progress, then the batch.
     void apply();
-    // Asks, then undoes the batch.
-    void undo(const BatchRecord& record);
+    // Asks, then undoes the batch (as its record is saved).
+    void undo(const BatchSummary& record);
     // Asks the apply or undo under way to stop at the next row.
     void stop();
-    void revealLog(const BatchRecord& record);
-    const std::optional<BatchRecord>& result() const { return result_; }
-    const QList<BatchRecord>& history() const { return history_; }
+    void revealLog(const BatchSummary& record);
+    const std::optional<BatchSummary>& result() const { return result_; }
+    const QList<BatchSummary>& history() const { return history_; }
     // The progress of the run under way: "Applying 3 of 12: Title" and its share done.
     const QString& progressLabel() const { return progressLabel_; }
     double progressFraction() const { return progressFraction_; }
+
+    // ---- Closing ----
+    // Asked to close while it works: says why not (closeRefusal()) until the run ends.
+    void refuseClose();
+    const QString& closeRefusal() const { return closeRefusal_; }
 
 signals:
     void pageChanged();
@@ -123,6 +132,9 @@ signals:
     void progressChanged();
     void resultChanged();
     void historyChanged();
+    void closeRefusalChanged();
+    // The memory a finished apply or undo left behind was handed back to the system.
+    void memoryReturned();
 
 private:
     const CatalogReader& catalog() const;
@@ -134,8 +146,13 @@ private:
     // Notes how many songs' rows or records the session held at once.
     void noteHeld(size_t songs);
     void reportProgress(const QString& label, double fraction);
-    void finishApply(BatchRecord record);
-    void finishUndo(BatchRecord undone);
+    void finishApply(BatchApply& batch);
+    void finishUndo(BatchUndo& undo);
+    // A failure the user must act on, in an alert that stays until it is dismissed.
+    void alert(const QString& message, const QString& informative);
+    // Hands the memory a finished run left behind back to the system, once the user has had a
+    // moment with its result.
+    void returnMemorySoon();
 
     AppContext& app_;
     ScopeTargets scope_;
@@ -146,14 +163,17 @@ private:
     bool stopping_ = false;
     std::vector<BatchRow> rows_;
     size_t changing_ = 0;
-    std::optional<BatchRecord> result_;
-    QList<BatchRecord> history_;
+    std::optional<BatchSummary> result_;
+    QList<BatchSummary> history_;
     QString progressLabel_;
+    QString closeRefusal_;
     double progressFraction_ = 0;
 
     // From this many songs' rows or records held, the memory they leave is handed back to the
     // system when the session ends.
     static constexpr size_t kSongsWorthATrim = 10'000;
+    // How long after a finished apply or undo its memory is handed back.
+    static constexpr std::chrono::milliseconds kTrimDelay{1500};
     size_t heldMost_ = 0;
 
     JobRunner::JobId job_ = 0;

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <algorithm>
 
+#include "batch/batch_log_text.h"
 #include "batch/batch_tokens.h"
 
 namespace BatchSheetText {
@@ -14,7 +15,7 @@ QString quoted(const QString& name) { return QStringLiteral("“") + name + QStr
 
 }  // namespace
 
-QString subtitle(Page page, Run run) {
+QString subtitle(Page page, Run run, const BatchSummary* shown) {
     if (page != Page::edit && run == Run::applying)
         return QStringLiteral("Applying the batch. Every change goes into the log as it is made.");
     if (page != Page::edit && run == Run::undoing)
@@ -25,9 +26,34 @@ QString subtitle(Page page, Run run) {
         case Page::preview:
             return QStringLiteral("Check every change below. Nothing has been written yet.");
         case Page::result:
+            if (shown && shown->undoneAt)
+                return QStringLiteral("Undone. Catalog values and file tags are back as they were before the batch.");
+            if (shown && shown->undoLeft)
+                return QStringLiteral("Partly undone. The log names what was left as it is; Undo tries it again.");
+            if (shown && BatchLogText::wasInterrupted(shown->log))
+                return QStringLiteral(
+                    "Interrupted. The batch was cut short; the log shows what it changed, and that can be undone.");
             return QStringLiteral("Done. Every change is in the log, and the whole batch can be undone.");
         case Page::history:
             return QStringLiteral("Earlier batches and health fixes. Undo puts catalog values and file tags back.");
+    }
+    return {};
+}
+
+QString closeRefusal(Run run) {
+    switch (run) {
+        case Run::applying:
+            return QStringLiteral(
+                "The sheet stays open while the batch writes files. Stop ends it after the files being written; "
+                "then Close.");
+        case Run::undoing:
+            return QStringLiteral(
+                "The sheet stays open while the undo puts files back. Stop ends it after the file being restored; "
+                "then Close.");
+        case Run::planning:
+            return QStringLiteral("The sheet stays open while the preview is planned; it can be closed once it shows.");
+        case Run::none:
+            break;
     }
     return {};
 }
@@ -61,9 +87,9 @@ QString errorsSuffix(int failed) {
            (failed == 1 ? QStringLiteral(" error") : QStringLiteral(" errors")) + QStringLiteral(" — see the log");
 }
 
-QString appliedNotice(const BatchRecord& record, int failed) {
+QString appliedNotice(const BatchSummary& record, int failed) {
     const QString text = QStringLiteral("Batch ") + quoted(record.name) + QStringLiteral(" applied — ") +
-                         QString::number(record.songsBefore.size()) + QStringLiteral(" catalog record(s), ") +
+                         QString::number(record.songs) + QStringLiteral(" catalog record(s), ") +
                          QString::number(record.filesWritten.size()) + QStringLiteral(" file(s)");
     if (failed > 0) return text + errorsSuffix(failed) + QLatin1Char('.');
     return text + QStringLiteral(". Undo any time.");
@@ -73,28 +99,38 @@ QString undidNotice(const QString& name, int failed) {
     return QStringLiteral("Undid ") + quoted(name) + errorsSuffix(failed) + QLatin1Char('.');
 }
 
-QString undoQuestion(const BatchRecord& record) {
+QString recoveredNotice(int batches) {
+    if (batches == 1)
+        return QStringLiteral(
+            "A batch was cut short when Cadenzo last ran. Its log in Batch Edit ▸ History & Undo shows what it "
+            "changed, and it can be undone.");
+    return QString::number(batches) +
+           QStringLiteral(
+               " batches were cut short when Cadenzo last ran. Their logs in Batch Edit ▸ History & Undo show what "
+               "they changed, and they can be undone.");
+}
+
+QString undoQuestion(const BatchSummary& record) {
     return QStringLiteral("Undo ") + quoted(record.name) + QLatin1Char('?');
 }
 
-QString undoDetails(const BatchRecord& record) {
-    QString text = QString::number(record.songsBefore.size()) +
-                   QStringLiteral(" catalog record(s) go back to their earlier values");
+QString undoDetails(const BatchSummary& record) {
+    QString text = QString::number(record.songs) + QStringLiteral(" catalog record(s) go back to their earlier values");
     if (record.filesWritten.isEmpty()) return text + QLatin1Char('.');
     return text + QStringLiteral(" and ") + QString::number(record.filesWritten.size()) +
            QStringLiteral(" file(s) get their earlier tags back (the audio is checked first).");
 }
 
-QString historyDetail(const BatchRecord& record) {
+QString historyDetail(const BatchSummary& record) {
     const QLocale locale;
     const QDateTime at = record.date.toQDateTime().toLocalTime();
     QString text;
     text = locale.toString(at.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") +
            locale.toString(at.time(), QLocale::ShortFormat);
-    text += QStringLiteral(" · ") + QString::number(record.songsBefore.size()) +
-            QStringLiteral(" catalog record(s) · ") + QString::number(record.filesWritten.size()) +
-            QStringLiteral(" file(s)");
+    text += QStringLiteral(" · ") + QString::number(record.songs) + QStringLiteral(" catalog record(s) · ") +
+            QString::number(record.filesWritten.size()) + QStringLiteral(" file(s)");
     if (record.undoneAt) text += QStringLiteral(" · undone");
+    if (BatchLogText::wasInterrupted(record.log)) text += QStringLiteral(" · interrupted");
     return text;
 }
 

@@ -15,8 +15,11 @@ enum class Page { edit, preview, result, history };
 enum class Run { none, planning, applying, undoing };
 
 // The line under the title: the page's, or while a batch is applied or undone, what is
-// happening.
-QString subtitle(Page page, Run run = Run::none);
+// happening. On the result page it says what became of the batch `shown`: done, undone, partly
+// undone or interrupted.
+QString subtitle(Page page, Run run = Run::none, const BatchSummary* shown = nullptr);
+// Why the sheet stays open when it is asked to close while it works, and what to do.
+QString closeRefusal(Run run);
 // "Apply n Change(s)", the singular for exactly one.
 QString applyTitle(size_t changing);
 // "Planning i of n", "Applying i of n: title", "Undoing i of n": the item being worked on,
@@ -31,16 +34,21 @@ int failedLines(const QStringList& log, qsizetype from = 0);
 QString errorsSuffix(int failed);
 // "Batch “name” applied — s catalog record(s), f file(s). Undo any time.", or with the
 // errors named in place of "Undo any time." when the log has ✗ lines.
-QString appliedNotice(const BatchRecord& record, int failed);
+QString appliedNotice(const BatchSummary& record, int failed);
 // "Undid “name”.", or "Undid “name” with K error(s) — see the log."
 QString undidNotice(const QString& name, int failed);
 
-// The undo question: "Undo “name”?" and what it will do.
-QString undoQuestion(const BatchRecord& record);
-QString undoDetails(const BatchRecord& record);
+// The notice of batches found cut short at start: "A batch was cut short when Cadenzo last
+// ran. Its log in Batch Edit ▸ History & Undo shows what it changed, and it can be undone."
+// ("n batches were …", "Their logs …" for several).
+QString recoveredNotice(int batches);
 
-// "Mar 1, 2026, 2:05 PM · s catalog record(s) · f file(s)[ · undone]"
-QString historyDetail(const BatchRecord& record);
+// The undo question: "Undo “name”?" and what it will do.
+QString undoQuestion(const BatchSummary& record);
+QString undoDetails(const BatchSummary& record);
+
+// "Mar 1, 2026, 2:05 PM · s catalog record(s) · f file(s)[ · undone][ · interrupted]"
+QString historyDetail(const BatchSummary& record);
 
 // "Saved preset “name”."
 QString savedPreset(const QString& name);

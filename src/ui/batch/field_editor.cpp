@@ -1,6 +1,7 @@
 #include "ui/batch/field_editor.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -209,6 +210,17 @@ void FieldEditor::addCustom() {
     // An empty name changes nothing; a refused one keeps the text to be corrected.
     refusal_->setText(refusal);
     refusal_->setVisible(!refusal.isEmpty());
+    if (!refusal.isEmpty()) revealRefusal();
+}
+
+void FieldEditor::revealRefusal() {
+    // The sentence stands under the name box, which may be the last thing in view: laid out
+    // now, then both brought into view, the box last so that it stays when both do not fit.
+    content_->layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int margin = themed_.zi(8);
+    ensureWidgetVisible(refusal_, margin, margin);
+    ensureWidgetVisible(newName_, margin, margin);
 }
 
 void FieldEditor::applyMetrics() {

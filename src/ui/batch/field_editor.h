@@ -33,7 +33,8 @@ public:
     QList<CadenzoTextField*> customFields() const;
     CadenzoTextField* newCustomName() const { return newName_; }
     NeonButton* addFieldButton() const { return add_; }
-    // Why the last name typed was refused; hidden when nothing was.
+    // Why the last name typed was refused, under the name box (scrolled into view with it);
+    // hidden when nothing was.
     NoteLabel* customNameNote() const { return refusal_; }
     QCheckBox* toCatalog() const;
     QCheckBox* toFiles() const;
@@ -50,6 +51,8 @@ private:
     void showPreset();
     void rebuildCustom();
     void addCustom();
+    // Scrolls the refusal of a name into view beside the name box.
+    void revealRefusal();
     void refreshToggles();
     void placeFields();
     void applyMetrics();

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <clocale>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -27,6 +29,7 @@
 #include "audio/reader/core/file_bytes.h"
 #include "audio/reader/core/qt_printers.h"
 #include "audio/reader/tag_reader.h"
+#include "audio/writer/rewrite_leftovers.h"
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_write_error.h"
 #include "audio/writer/tag_writer.h"
@@ -459,6 +462,55 @@ TEST(TagWriteBatch, OutcomesInOrderAFileTwiceInOrderAndAStop) {
     EXPECT_EQ(size_t(store.batch("B2").size()), stopped);
 }
 
+// Before a group's files replace their masters, the batch hears of them (with their backups)
+// while none of them is in place yet; when it refuses, none is replaced and their backups go,
+// and the batch's other groups are written as usual.
+TEST(TagWriteBatch, EachGroupIsToldBeforeItsFilesAreReplacedAndARefusalReplacesNothing) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("told"));
+    const Fixture source = makeMp3(folder, "source.mp3", {});
+    if (!source.skipReason.isEmpty()) GTEST_SKIP() << source.skipReason.toStdString();
+    TagBackupStore store(folder + "/backups");
+    std::vector<TagWriteRequest> requests;
+    for (int i = 0; i < 12; ++i) {  // groups of 4 and 8
+        const QString path = folder + QStringLiteral("/file-%1.mp3").arg(i);
+        ASSERT_TRUE(QFile::copy(source.path, path));
+        TagEdit edit;
+        edit.set[TagKey::title] = QStringLiteral("Told");
+        requests.push_back({path, edit});
+    }
+    std::vector<std::vector<size_t>> told;
+    QStringList backupIDs;
+    const auto aboutToReplace = [&](const std::vector<TagWriter::ReplacingWrite>& writes) {
+        std::vector<size_t> group;
+        for (const TagWriter::ReplacingWrite& write : writes) {
+            group.push_back(write.index);
+            backupIDs.append(write.backupID);
+            EXPECT_NE(TagReader::read(requests[write.index].url).value(TagKey::title), QStringLiteral("Told"));
+        }
+        told.push_back(group);
+        if (told.size() == 2) throw TagWriteError::io(QStringLiteral("refused."));
+    };
+    std::vector<bool> failed;
+    TagWriter::writeAll(
+        requests, "Batch", QStringLiteral("T1"), store,
+        [&](size_t, TagWriteOutcome&& outcome) { failed.push_back(outcome.error != nullptr); }, {}, nullptr,
+        aboutToReplace);
+
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], (std::vector<size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(told[1], (std::vector<size_t>{4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(failed, (std::vector<bool>{false, false, false, false, true, true, true, true, true, true, true, true}));
+    for (size_t i = 0; i < requests.size(); ++i)
+        EXPECT_EQ(TagReader::read(requests[i].url).value(TagKey::title) == QStringLiteral("Told"), i < 4) << i;
+    QStringList kept;
+    for (const TagBackupRecord& record : store.batch("T1")) kept.append(record.id);
+    std::sort(kept.begin(), kept.end());
+    QStringList first = backupIDs.mid(0, 4);
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(kept, first) << "the refused group keeps no backup";
+    EXPECT_TRUE(leftoverTemporaryFiles(folder).isEmpty());
+}
+
 }  // namespace
 
 // Many files on one file system are flushed together (that file system in one flush), a few
@@ -483,4 +535,56 @@ TEST(PosixFile, FlushesManyFilesTogetherAndFailsOnlyTheOneThatCannotBe) {
         for (size_t i = 0; i < some.size(); ++i)
             EXPECT_EQ(errors[i] != 0, some[i] == unflushable.fd()) << i << ": " << std::strerror(errors[i]);
     }
+}
+
+// What a killed rewrite leaves beside a master is removed when it is exactly a rewrite's new
+// file, a plain file, older than the program, and no rewrite holds the file it was to replace;
+// anything else stays.
+TEST(RewriteLeftovers, RemovesOnlyOldNewFilesOfRewrites) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("leftovers"));
+    ASSERT_TRUE(writeAll(folder + "/held.mp3", "being rewritten"));
+    const std::time_t started = std::time(nullptr) - 60;
+    struct Case {
+        const char* name;
+        bool directory;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".song.mp3.cadenzo-1a2b3c4d5e6f7a8b", false, true, true},
+        {".song with spaces.flac.cadenzo-0", false, true, true},
+        {".gone.wav.cadenzo-ff", false, true, true},                  // its master is gone: still ours
+        {".song.mp3.cadenzo-1a2b", false, false, false},              // newer than the program
+        {".song.mp3.cadenzo-1a2b3c4d5e6f7a8b9", false, true, false},  // 17 digits
+        {".song.mp3.cadenzo-1A2B", false, true, false},               // upper case
+        {".song.mp3.cadenzo-save-0123456789ab", false, true, false},  // a safe save's
+        {".song.mp3.cadenzo-", false, true, false},
+        {"song.mp3.cadenzo-1a2b", false, true, false},   // not hidden
+        {".cadenzo-1a2b", false, true, false},           // no master's name
+        {".dir.mp3.cadenzo-1a2b", true, true, false},    // a folder
+        {".held.mp3.cadenzo-1a2b", false, true, false},  // its master is being rewritten
+    };
+    for (const Case& c : cases) {
+        const QString path = folder + QLatin1Char('/') + QString::fromUtf8(c.name);
+        if (c.directory) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else {
+            ASSERT_TRUE(writeAll(path, "left behind"));
+        }
+        const std::time_t when = c.old ? started - 3600 : started + 30;
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << c.name;
+    }
+    // A rewrite of held.mp3 holds its lock meanwhile.
+    const int held = ::open(QFile::encodeName(folder + "/held.mp3").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    int expected = 0;
+    for (const Case& c : cases) expected += c.removed ? 1 : 0;
+    EXPECT_EQ(RewriteLeftovers::sweepNow(folder, started), expected);
+    ::close(held);
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(folder + QLatin1Char('/') + QString::fromUtf8(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(QFileInfo::exists(folder + "/held.mp3"));
 }

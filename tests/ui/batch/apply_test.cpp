@@ -4,16 +4,20 @@
 // history page and the log file's reveal.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include "batch/batch_fixture.h"
+#include "batch/batch_journal.h"
+#include "batch/batch_log_text.h"
 #include "store/catalog_store.h"
 #include "support/temp_env.h"
 #include "ui/batch/batch_history_page.h"
 #include "ui/batch/batch_preview_page.h"
 #include "ui/batch/batch_result_page.h"
+#include "ui/batch/elided_note.h"
 #include "ui/batch/sheet_fixture.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
@@ -164,7 +168,7 @@ TEST_F(ApplyTest, UndoOfAnOlderBatchKeepsANewerEdit) {
     s.session().apply();
     settle();
     ASSERT_TRUE(s.session().result());
-    const BatchRecord applied = *s.session().result();
+    const BatchSummary applied = *s.session().result();
 
     // The user changes the artist afterwards; undo puts back only the genre.
     Song later = *store().song(song.id);
@@ -193,13 +197,71 @@ TEST_F(ApplyTest, HistoryStartsEmptyAndLogFilesAreFoundOnlyByTheirId) {
     EXPECT_TRUE(s.backButton()->isVisible());
     EXPECT_FALSE(s.primaryButton()->isVisible());
 
-    BatchRecord forged;
+    BatchSummary forged;
     forged.id = QStringLiteral("../../etc/passwd");
     s.session().revealLog(forged);
     forged.id = QStringLiteral("batch-1700000000-ABCDEF");  // well formed, no file
     s.session().revealLog(forged);
     EXPECT_EQ(services().beeps, 2);
     EXPECT_TRUE(services().reveals.isEmpty());
+}
+
+// A batch cut short (its record has no finishing line, and no batch runs it) is shown as
+// interrupted: in its history card and over its log.
+TEST_F(ApplyTest, ABatchCutShortShowsAsInterrupted) {
+    const Song song = addSong("Cut");
+    BatchRecord cut;
+    cut.date = Date::now();
+    cut.id = BatchRecords::makeBatchID(cut.date);
+    cut.name = QStringLiteral("Cut short");
+    cut.songsBefore = {song};
+    cut.log = {QStringLiteral("Batch “Cut short” — today — 2 song(s)"), QStringLiteral("✓ Catalog · Cut: Artist")};
+    BatchEditSheet& s = open();
+    ASSERT_TRUE(s.session().batchLog().save(cut));
+
+    QTest::mouseClick(s.historyButton(), Qt::LeftButton);
+    ASSERT_EQ(s.historyPage()->cards().size(), 1);
+    QWidget* card = s.historyPage()->cards().front();
+    const QList<ElidedNote*> notes = card->findChildren<ElidedNote*>();
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_TRUE(notes[1]->fullText().endsWith(" · 1 catalog record(s) · 0 file(s) · interrupted"))
+        << notes[1]->fullText().toStdString();
+
+    auto* logButton = card->findChild<QPushButton*>(QStringLiteral("log"));
+    ASSERT_TRUE(logButton);
+    QTest::mouseClick(logButton, Qt::LeftButton);
+    EXPECT_EQ(s.session().page(), Page::result);
+    EXPECT_EQ(s.subtitleLabel()->text(),
+              "Interrupted. The batch was cut short; the log shows what it changed, and that can be undone.");
+    EXPECT_TRUE(s.resultPage()->logView()->toPlainText().contains("✗ Interrupted: the batch was cut short"));
+    EXPECT_TRUE(s.resultPage()->undoButton()->isVisible());
+}
+
+// At start, a batch whose journal outlived it (killed while it wrote) is recorded with the
+// files its journal names and marked interrupted, its journal goes, and a notice says so.
+TEST_F(ApplyTest, AtStartABatchCutShortIsRecordedWithItsJournal) {
+    const Song song = songWithMaster("Killed");
+    if (song.id.isEmpty()) GTEST_SKIP() << "sox or lame missing";
+    const QString path = store().masterAudio(song.id)->path;
+    const BatchLog log = BatchLog::inDataFolder(store().folder());
+    BatchRecord cut;
+    cut.date = Date::now();
+    cut.id = BatchRecords::makeBatchID(cut.date);
+    cut.name = QStringLiteral("Killed");
+    cut.log = {QStringLiteral("Batch “Killed” — today — 1 song(s)")};
+    ASSERT_TRUE(log.save(cut));
+    BatchJournal(log.journalFile(cut.id)).append({{QStringLiteral("backup-1"), path}});
+
+    BatchEditUI::install(app());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast().startsWith("A batch was cut short"); }, 30000))
+        << toast().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(log.journalFile(cut.id)));
+    QFile saved(log.recordFile(cut.id));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const auto record = BatchRecords::decode(saved.readAll());
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->filesWritten, QStringList{path});
+    EXPECT_TRUE(BatchLogText::wasInterrupted(record->log));
 }
 
 }  // namespace

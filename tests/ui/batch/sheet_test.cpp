@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 
 #include "app/core/app_state.h"
@@ -12,6 +13,7 @@
 #include "store/catalog_store.h"
 #include "ui/batch/batch_edit_page.h"
 #include "ui/batch/batch_result_page.h"
+#include "ui/batch/batch_sheet_text.h"
 #include "ui/batch/elided_note.h"
 #include "ui/batch/field_editor.h"
 #include "ui/batch/preset_bar.h"
@@ -140,33 +142,45 @@ TEST_F(SheetTest, KeyboardAndCloseFollowThePageAndTheRun) {
     addSong("One");
     BatchEditSheet& s = open();
     s.session().setPreset(artistPreset("New"));
+    QLabel* refusal = s.closeRefusalLabel();
+    EXPECT_FALSE(refusal->isVisibleTo(&s));
 
-    // Return previews; while planning, Escape and closing are ignored and nothing restarts.
+    // Return previews; while planning, Escape and closing are refused, saying why, and nothing
+    // restarts.
     press(Qt::Key_Return);
     ASSERT_TRUE(s.session().working());
     EXPECT_FALSE(s.primaryButton()->isEnabled());
     EXPECT_FALSE(s.closeButton()->isEnabled());
     press(Qt::Key_Escape);
-    EXPECT_FALSE(s.close());
     EXPECT_TRUE(s.isVisible());
+    EXPECT_TRUE(refusal->isVisibleTo(&s));
+    EXPECT_EQ(refusal->text(), BatchSheetText::closeRefusal(BatchSession::Run::planning));
+    press(Qt::Key_Return);
     settle();
     EXPECT_EQ(s.session().page(), Page::preview);
+    EXPECT_FALSE(s.session().result()) << "a Return typed while planning applies nothing";
+    EXPECT_FALSE(refusal->isVisibleTo(&s));
 
-    // Return on the preview does not apply: the apply button does. Back stays disabled until
-    // the batch is done.
+    // Return on the preview applies. The window's close and Escape are refused while the batch
+    // writes, with the reason and the way out; Back stays disabled until the batch is done.
     press(Qt::Key_Return);
-    press(Qt::Key_Enter);
-    EXPECT_EQ(s.session().page(), Page::preview);
-    EXPECT_FALSE(s.session().working());
-    s.primaryButton()->click();
     EXPECT_EQ(s.session().page(), Page::result);
+    ASSERT_EQ(s.session().run(), BatchSession::Run::applying);
     EXPECT_FALSE(s.backButton()->isEnabled());
+    EXPECT_FALSE(s.close());
+    EXPECT_TRUE(s.isVisible());
+    EXPECT_TRUE(refusal->isVisibleTo(&s));
+    EXPECT_EQ(refusal->text(),
+              "The sheet stays open while the batch writes files. Stop ends it after the files being written; then "
+              "Close.");
     press(Qt::Key_Escape);
     EXPECT_TRUE(s.isVisible());
     settle();
+    EXPECT_FALSE(refusal->isVisibleTo(&s));
     EXPECT_TRUE(s.backButton()->isEnabled());
     ASSERT_TRUE(s.session().result());
     EXPECT_EQ(toast(), "Batch “Artist” applied — 1 catalog record(s), 0 file(s). Undo any time.");
+    EXPECT_EQ(store().songs().front().artist, "New");
 
     // Return does nothing on the result page; Escape closes once idle.
     press(Qt::Key_Return);
@@ -175,9 +189,10 @@ TEST_F(SheetTest, KeyboardAndCloseFollowThePageAndTheRun) {
     EXPECT_FALSE(s.isVisible());
 }
 
-// The shortcut, then Return twice, as a hurried user types it: nothing is written, whether the
-// sheet opens on the starting presets or on a preset the user saved.
-TEST_F(SheetTest, ReturnTwiceAfterOpeningWritesNothing) {
+// The shortcut, then Return twice, as a hurried user types it: the sheet opens without the
+// starting presets' example values, so the preview changes nothing and nothing is written;
+// a preset the user saved is the one the two Returns preview and apply.
+TEST_F(SheetTest, ReturnTwiceAfterOpeningWritesOnlyWhatTheUserSaved) {
     const Song song = addSong("One");
     for (const bool userPreset : {false, true}) {
         if (userPreset) {
@@ -188,11 +203,9 @@ TEST_F(SheetTest, ReturnTwiceAfterOpeningWritesNothing) {
         settle();
         press(Qt::Key_Return);
         settle();
-        EXPECT_EQ(s.session().page(), Page::preview) << userPreset;
-        EXPECT_EQ(s.session().changingCount(), userPreset ? 1u : 0u);
-        EXPECT_FALSE(s.session().result());
-        EXPECT_EQ(store().song(song.id)->artist, "Someone");
-        EXPECT_TRUE(s.session().batchLog().history().isEmpty());
+        EXPECT_EQ(s.session().result().has_value(), userPreset);
+        EXPECT_EQ(store().song(song.id)->artist, userPreset ? "Written by Return" : "Someone");
+        EXPECT_EQ(s.session().batchLog().history().size(), userPreset ? 1 : 0);
     }
 }
 
@@ -290,6 +303,33 @@ TEST_F(SheetTest, StandardTagNamesAreRefusedSayingWhichFieldToUse) {
     EXPECT_FALSE(fields->customNameNote()->isVisibleTo(&s));
 }
 
+// The refusal of a standard tag's name shows under the name box even when the box is the last
+// thing in view: the field editor scrolls it in.
+TEST_F(SheetTest, TheRefusalOfANameScrollsIntoViewBesideTheBox) {
+    app().ui().setZoom(2);
+    BatchEditSheet& s = open({}, QSize(1280, 800));
+    FieldEditor* fields = s.editPage()->fieldEditor();
+    CadenzoTextField* name = fields->newCustomName();
+    QScrollBar* bar = fields->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const auto inView = [&](QWidget* widget) {
+        const QRect rect(widget->mapTo(fields->viewport(), QPoint(0, 0)), widget->size());
+        return fields->viewport()->rect().contains(rect);
+    };
+    // Scrolled (as a wheel would) until the name box is the last thing in view.
+    const int boxBottom = name->mapTo(fields->widget(), QPoint(0, name->height())).y();
+    bar->setValue(boxBottom - fields->viewport()->height() + 2);
+    ASSERT_TRUE(inView(name));
+
+    QTest::mouseClick(name, Qt::LeftButton, {}, name->rect().center());
+    QTest::keyClicks(name, "TITLE");
+    QTest::keyClick(name, Qt::Key_Return);
+    NoteLabel* refusal = fields->customNameNote();
+    ASSERT_TRUE(refusal->isVisibleTo(&s));
+    EXPECT_TRUE(inView(refusal)) << "the sentence is in view";
+    EXPECT_TRUE(inView(name)) << "beside its box";
+}
+
 TEST_F(SheetTest, ReturnInTheNewTagNameAddsTheTagAndDoesNotPreview) {
     addSong("One");
     BatchEditSheet& s = open();
@@ -338,7 +378,8 @@ TEST_F(SheetTest, WhileABatchRunsTheSheetSaysWhatItDoes) {
     EXPECT_EQ(result->undoButton()->text(), "Undoing…");
     EXPECT_FALSE(result->undoButton()->isEnabled());
     settle();
-    EXPECT_EQ(s.subtitleLabel()->text(), "Done. Every change is in the log, and the whole batch can be undone.");
+    EXPECT_EQ(s.subtitleLabel()->text(),
+              "Undone. Catalog values and file tags are back as they were before the batch.");
 }
 
 TEST_F(SheetTest, GreyedOutSwitchKeepsItsTickButPlansAsOff) {
@@ -365,9 +406,9 @@ TEST_F(SheetTest, GreyedOutSwitchKeepsItsTickButPlansAsOff) {
 }
 
 TEST(SheetText, NoticesNameFailures) {
-    BatchRecord record;
+    BatchSummary record;
     record.name = "Batch edit";
-    record.songsBefore.resize(3);
+    record.songs = 3;
     record.filesWritten = {"/a.mp3", "/b.mp3"};
     EXPECT_EQ(BatchSheetText::appliedNotice(record, 0),
               "Batch “Batch edit” applied — 3 catalog record(s), 2 file(s). Undo any time.");
