@@ -35,11 +35,9 @@ RowList::RowList(Rows rows, QWidget* parent)
     verticalScrollBar()->setRange(0, 0);
 }
 
-void RowList::showRows(qsizetype count) {
-    count_ = std::max<qsizetype>(count, 0);
-    ++generation_;
-    measures_.clear();
-    if (!rows_.shape) heights_.clear();  // rows are known by their place alone
+void RowList::showRows() {
+    seenCount_ = count();
+    forgetContent();
     // The rows in view first, so measuring finds them shown; a shorter list then moves the
     // scroll bar back, which places the rows again.
     place();
@@ -97,7 +95,9 @@ void RowList::resizeEvent(QResizeEvent* event) {
 void RowList::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
     watchPage();
-    schedulePlace();
+    // The layout gave the list its size as it was shown: its rows are placed before the
+    // frame that shows it is painted, not a turn later.
+    placeNow();
 }
 
 void RowList::scrollContentsBy(int, int) {
@@ -208,6 +208,21 @@ std::optional<RowList::Shown> RowList::takeByKey(const QString& key, std::map<qs
     return std::nullopt;
 }
 
+qsizetype RowList::rowCount() {
+    const qsizetype now = count();
+    if (now != seenCount_) {
+        seenCount_ = now;
+        forgetContent();
+    }
+    return now;
+}
+
+void RowList::forgetContent() {
+    ++generation_;
+    measures_.clear();
+    if (!rows_.shape) heights_.clear();  // rows are known by their place alone
+}
+
 QWidget* RowList::probe() {
     if (!probe_) {
         probe_ = rows_.make();
@@ -235,13 +250,14 @@ int RowList::measuredHeight(qsizetype row, int width) {
 // at most a screen of rows is looked at from either end.
 const RowList::Measure& RowList::measureAt(int width) {
     width = std::max(width, 1);
+    const qsizetype count = rowCount();  // first: a changed count forgets the measures
     if (const auto it = measures_.find(width); it != measures_.end()) return it->second;
     if (heights_.size() >= kWidthsKept && !heights_.contains(width)) heights_.clear();  // a few widths at most
     if (measures_.size() >= kWidthsKept) measures_.clear();
     const int limit = tallest();
     Measure measure;
     int sum = 0;
-    for (qsizetype row = 0; row < count_; ++row) {
+    for (qsizetype row = 0; row < count; ++row) {
         sum += measuredHeight(row, width) + (row > 0 ? spacing_ : 0);
         if (sum > limit) {
             measure.fitsAll = false;
@@ -252,13 +268,13 @@ const RowList::Measure& RowList::measureAt(int width) {
     if (!measure.fitsAll) {
         const int rowWidth = besideBar(width);
         int tail = 0;
-        qsizetype row = count_;
+        qsizetype row = count;
         for (; row > 0; --row) {
-            const int height = measuredHeight(row - 1, rowWidth) + (row < count_ ? spacing_ : 0);
+            const int height = measuredHeight(row - 1, rowWidth) + (row < count ? spacing_ : 0);
             if (tail + height > limit) break;
             tail += height;
         }
-        measure.lastFirst = std::min(row, count_ - 1);
+        measure.lastFirst = std::min(row, count - 1);
     }
     return measures_[width] = measure;
 }
@@ -276,13 +292,14 @@ void RowList::useMeasure(const Measure& measure) {
 void RowList::place() {
     if (placing_) return;
     placing_ = true;
-    first_ = std::clamp<qsizetype>(verticalScrollBar()->value(), 0, std::max<qsizetype>(count_ - 1, 0));
+    const qsizetype count = rowCount();
+    first_ = std::clamp<qsizetype>(verticalScrollBar()->value(), 0, std::max<qsizetype>(count - 1, 0));
     const int width = viewport()->width();
     const int height = viewport()->height();
     std::map<qsizetype, Shown> taken;
     taken.swap(shown_);
     int y = 0;
-    for (qsizetype row = first_; row < count_ && y < height; ++row) {
+    for (qsizetype row = first_; row < count && y < height; ++row) {
         QWidget* widget = widgetFor(row, taken);
         const int rowHeight = this->rowHeight(widget, width);
         widget->setGeometry(0, y, width, rowHeight);
@@ -308,10 +325,14 @@ void RowList::schedulePlace() {
     if (placeQueued_) return;
     placeQueued_ = true;
     QTimer::singleShot(0, this, [this] {
-        placeQueued_ = false;
-        const int before = current_.natural;
-        useMeasure(measureAt(width()));
-        place();
-        if (current_.natural != before) updateGeometry();
+        if (placeQueued_) placeNow();
     });
+}
+
+void RowList::placeNow() {
+    placeQueued_ = false;
+    const int before = current_.natural;
+    useMeasure(measureAt(width()));
+    place();
+    if (current_.natural != before) updateGeometry();
 }
