@@ -14,6 +14,8 @@ namespace {
 constexpr size_t kSpareWidgets = 4;
 // Widths whose row heights are kept: the layout asks at a few while it settles.
 constexpr size_t kWidthsKept = 4;
+// Lists of up to this many screens of rows are measured from the end at once.
+constexpr qsizetype kMeasuredAtOnce = 4;
 
 }  // namespace
 
@@ -41,7 +43,7 @@ void RowList::showRows() {
     // The rows in view first, so measuring finds them shown; a shorter list then moves the
     // scroll bar back, which places the rows again.
     place();
-    useMeasure(measureAt(width()));
+    useMeasure(measureAt(width(), nearTheEnd(first_)));
     place();
     updateGeometry();
 }
@@ -54,7 +56,7 @@ void RowList::setSpacing(int spacing) {
 }
 
 void RowList::scrollToRow(qsizetype row) {
-    useMeasure(measureAt(width()));
+    useMeasure(measureAt(width(), nearTheEnd(row)));
     verticalScrollBar()->setValue(int(std::clamp<qsizetype>(row, 0, current_.fitsAll ? 0 : current_.lastFirst)));
 }
 
@@ -102,6 +104,9 @@ void RowList::showEvent(QShowEvent* event) {
 
 void RowList::scrollContentsBy(int, int) {
     first_ = verticalScrollBar()->value();
+    // Near the end, the end is measured: the bar's range becomes exact, which may move it
+    // back (and scroll again, to the last row that can be first in view).
+    if (!current_.endKnown && nearTheEnd(first_)) useMeasure(measureAt(width(), true));
     place();
 }
 
@@ -244,16 +249,21 @@ int RowList::measuredHeight(qsizetype row, int width) {
     return known[shape] = rowHeight(probe_, width);
 }
 
-// How tall the rows are from the top (do they all fit in tallest()?) and from the end
-// (which row is first in view when scrolled to the end), at the list's `width`. Rows out
-// of view are measured in a widget kept aside for it, each once per content and width;
-// at most a screen of rows is looked at from either end.
-const RowList::Measure& RowList::measureAt(int width) {
+// How tall the rows are from the top (do they all fit in tallest()?) and, for a list that
+// scrolls, from the end (which row is first in view when scrolled to the end), at the
+// list's `width`. Rows out of view are measured in a widget kept aside for it, each once
+// per content and width; at most a screen of rows is looked at from either end. The end
+// of a long list is measured only when it is `toTheEnd` (near the end, or asked for):
+// the layout asks for heights at several widths, and a new plan would otherwise lay out
+// two screens of rows at each before its first frame.
+const RowList::Measure& RowList::measureAt(int width, bool toTheEnd) {
     width = std::max(width, 1);
     const qsizetype count = rowCount();  // first: a changed count forgets the measures
-    if (const auto it = measures_.find(width); it != measures_.end()) return it->second;
+    if (const auto it = measures_.find(width);
+        it != measures_.end() && (it->second.endKnown || !toTheEnd || it->second.fitsAll))
+        return it->second;
     if (heights_.size() >= kWidthsKept && !heights_.contains(width)) heights_.clear();  // a few widths at most
-    if (measures_.size() >= kWidthsKept) measures_.clear();
+    if (measures_.size() >= kWidthsKept && !measures_.contains(width)) measures_.clear();
     const int limit = tallest();
     Measure measure;
     int sum = 0;
@@ -261,22 +271,34 @@ const RowList::Measure& RowList::measureAt(int width) {
         sum += measuredHeight(row, width) + (row > 0 ? spacing_ : 0);
         if (sum > limit) {
             measure.fitsAll = false;
+            measure.topRows = row;  // whole in the height from the top
             break;
         }
     }
     measure.natural = measure.fitsAll ? sum : limit;
     if (!measure.fitsAll) {
-        const int rowWidth = besideBar(width);
-        int tail = 0;
-        qsizetype row = count;
-        for (; row > 0; --row) {
-            const int height = measuredHeight(row - 1, rowWidth) + (row < count ? spacing_ : 0);
-            if (tail + height > limit) break;
-            tail += height;
+        // Until the end is measured, the last row may be the first in view (an upper
+        // bound: the bar reaches every row, and nearTheEnd() measures before it gets there).
+        measure.lastFirst = count - 1;
+        measure.endKnown = false;
+        if (toTheEnd || count <= kMeasuredAtOnce * std::max<qsizetype>(measure.topRows, 1)) {
+            const int rowWidth = besideBar(width);
+            int tail = 0;
+            qsizetype row = count;
+            for (; row > 0; --row) {
+                const int height = measuredHeight(row - 1, rowWidth) + (row < count ? spacing_ : 0);
+                if (tail + height > limit) break;
+                tail += height;
+            }
+            measure.lastFirst = std::min(row, count - 1);
+            measure.endKnown = true;
         }
-        measure.lastFirst = std::min(row, count - 1);
     }
     return measures_[width] = measure;
+}
+
+bool RowList::nearTheEnd(qsizetype row) const {
+    return !current_.fitsAll && row + 2 * std::max<qsizetype>(current_.topRows, 1) >= count();
 }
 
 void RowList::forgetHeights() {
@@ -332,7 +354,7 @@ void RowList::schedulePlace() {
 void RowList::placeNow() {
     placeQueued_ = false;
     const int before = current_.natural;
-    useMeasure(measureAt(width()));
+    useMeasure(measureAt(width(), nearTheEnd(first_)));
     place();
     if (current_.natural != before) updateGeometry();
 }

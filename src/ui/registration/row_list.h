@@ -91,7 +91,9 @@ private:
     struct Measure {
         bool fitsAll = true;
         int natural = 0;          // the height of every row when they all fit, else tallest()
+        qsizetype topRows = 0;    // when they do not: how many rows from the top fit whole
         qsizetype lastFirst = 0;  // the first row in view when scrolled to the end
+        bool endKnown = true;     // else lastFirst is the last row (the end is not measured yet)
     };
 
     // The tallest the list grows: most of the page's view, so the page around it stays
@@ -109,7 +111,9 @@ private:
     qsizetype rowCount();
     void forgetContent();
     int measuredHeight(qsizetype row, int width);
-    const Measure& measureAt(int width);
+    const Measure& measureAt(int width, bool toTheEnd = false);
+    // Whether `row` as the first in view is near enough the end that the end must be known.
+    bool nearTheEnd(qsizetype row) const;
     // Forgets the heights of every shape (another zoom).
     void forgetHeights();
     void useMeasure(const Measure& measure);
