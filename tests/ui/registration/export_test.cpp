@@ -141,15 +141,17 @@ TEST_F(RegistrationExportTest, AFolderThatCannotBeMadeIsAnErrorAndNothingIsRevea
     EXPECT_TRUE(screen->exportStep()->exportButton()->isEnabled());
 }
 
-// A disk without room for the copies and the margin kept free: refused before anything is
-// made, with the figures, as an error.
+// A disk without room for the copies: refused before anything is made, with the figures,
+// as an error.
 TEST_F(RegistrationExportTest, AnExportThatCannotFitIsRefusedWithTheFigures) {
     addUnreleased("One");
     addUnreleased("Two");
     auto screen = showScreen();
     testsupport::SmallDisk disk({.bytes = 8 << 20, .sizeLimitFallback = false});
     if (!disk.ready()) GTEST_SKIP() << disk.skipReason().toStdString();
+    disk.fillLeaving(20'000);  // less than the masters, whatever is kept free beyond them
     exportTo(*screen, disk.path());
+    disk.unfill();
 
     EXPECT_TRUE(toastIsError());
     EXPECT_TRUE(toastText().startsWith("The Copyright Prep folder needs about ")) << toastText().toStdString();
