@@ -145,22 +145,31 @@ bool RowList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RowList::watchPage() {
-    if (page_) return;
+    if (page_ || !findPage()) return;
+    // What was measured before the page was known took another height as the tallest.
+    measures_.clear();
+    updateGeometry();
+}
+
+QAbstractScrollArea* RowList::findPage() {
+    if (page_) return page_;
     for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
             page_ = area;
             area->viewport()->installEventFilter(this);
-            measures_.clear();
-            updateGeometry();
-            return;
+            return area;
         }
     }
+    return nullptr;
 }
 
 int RowList::tallest() const {
     const int least = themed_.zi(240);
-    if (!page_) return std::max(least, themed_.zi(600));
-    return std::max(least, page_->viewport()->height() * 17 / 20);
+    // The page is looked for when first needed, not only once the list is shown: the
+    // layout asks a list being shown for its height before it gets the show event.
+    const QAbstractScrollArea* page = const_cast<RowList*>(this)->findPage();
+    if (!page) return std::max(least, themed_.zi(600));
+    return std::max(least, page->viewport()->height() * 17 / 20);
 }
 
 int RowList::besideBar(int width) const { return std::max(1, width - verticalScrollBar()->sizeHint().width()); }

@@ -123,6 +123,8 @@ private:
     void placeNow();
     void schedulePlace();
     void watchPage();
+    // The scrolling page around the list (its view bounds the list's height), once it has one.
+    QAbstractScrollArea* findPage();
 
     Rows rows_;
     qsizetype seenCount_ = 0;  // the model's count when the list last looked
