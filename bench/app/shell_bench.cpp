@@ -151,6 +151,11 @@ void untilJobsEnd(AppShell& app) {
 // (the screens' zero-time timers), then the layout and the paint of what became dirty.
 void turnAndPaint() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The screen a switch replaced goes as the program's loop deletes it, at this turn:
+    // without an event loop running, processEvents() leaves deferred deletions waiting, and
+    // the Library's screen went on preparing its rows in idle slices through the next
+    // section's switch, counted as that section's work.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (int pass = 0; pass < 2; ++pass) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);

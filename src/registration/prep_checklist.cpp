@@ -57,6 +57,25 @@ void fees(QStringList& out, const Date& today) {
                RegistrationLinks::fees() + QStringLiteral(" on the day you file.");
 }
 
+// The first lines of a folder that is not whole: one still being made (or left so by a
+// stop, a crash or a kill), or one finished without some of its files.
+void incompleteNotice(QStringList& out, const FolderState& folder) {
+    if (folder.finished && folder.missing.isEmpty()) return;
+    if (!folder.finished) {
+        out << QStringLiteral(
+                   "THIS FOLDER IS NOT COMPLETE: Cadenzo had not finished preparing it (the export was stopped "
+                   "or interrupted, or is still running).")
+            << QStringLiteral("Export again from Copyright Prep before you file anything from this folder.")
+            << QString();
+        return;
+    }
+    out << QStringLiteral("THIS FOLDER IS INCOMPLETE. These files could not be made:");
+    for (const QString& line : folder.missing) out << QStringLiteral("  – ") + line;
+    out << QStringLiteral(
+               "Mend what is named above (free some disk space, for example) and export again before you file.")
+        << QString();
+}
+
 void opening(QStringList& out, const RegSettings& settings, const Date& today) {
     out << QStringLiteral("Vorlix CADENZO — COPYRIGHT REGISTRATION PREP")
         << QStringLiteral("Made ") + longDay(today) + QStringLiteral(" for claimant: ") + settings.claimant << QString()
@@ -136,8 +155,9 @@ void closing(QStringList& out) {
 }  // namespace
 
 QString checklist(const std::vector<RegBatch>& batches, const RegSettings& settings,
-                  const std::vector<RegSkip>& skipped, const Date& today) {
+                  const std::vector<RegSkip>& skipped, const Date& today, const FolderState& folder) {
     QStringList lines;
+    incompleteNotice(lines, folder);
     opening(lines, settings, today);
     for (size_t i = 0; i < batches.size(); ++i) batchBlock(lines, int(i + 1), batches[i], today);
     if (!skipped.empty()) {

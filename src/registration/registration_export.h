@@ -24,8 +24,25 @@ struct Summary {
     int converted = 0;       // how many of them are conversions
     QStringList failed;      // "title: reason", one line per deposit that was not made
     bool cancelled = false;  // the export was stopped before it ended
-    // Why nothing could be exported (the dated folder could not be made); empty otherwise.
+    // Why nothing could be exported (no room for it, or the dated folder or its first
+    // checklist could not be made); empty otherwise.
     QString error;
+    // "name: reason" for each document of the folder that could not be written (a
+    // worksheet by its batch folder, "01 Single - X/Worksheet.csv").
+    QStringList notWritten;
+    // Whether the checklist in the folder still says the folder is incomplete: the export
+    // was stopped, or its last word could not be written.
+    bool markedIncomplete = false;
+
+    // Everything the plan asked for is in the folder.
+    bool complete() const { return error.isEmpty() && !cancelled && failed.isEmpty() && notWritten.isEmpty(); }
+};
+
+// A document the caller adds to the dated folder (the screen's title list): its name, and
+// its bytes made on the exporting thread.
+struct Document {
+    QString name;
+    std::function<QByteArray()> bytes;
 };
 
 // Called on the exporting thread: works done, works in all, the title being made
@@ -34,18 +51,27 @@ using Progress = std::function<void(int done, int total, const QString& text)>;
 
 // Makes the dated folder "Copyright Prep yyyy-MM-dd HH.mm" inside `parentFolder` (with
 // " (2)", " (3)", … after the name when an earlier export has it, so nothing earlier is
-// written into) and fills it. Deposit copies are made side by side (a bounded number at
-// once) and written under a temporary name, renamed only when complete; a copy that fails
-// or is stopped leaves nothing under its upload name and is reported on its work. When
-// the stop token fires, no further copy is started, copies under way are abandoned, and
-// the export returns with `cancelled` set and without writing the documents. A dated
-// folder that cannot be made ends the export with `error` (`folder` naming the one
-// tried); an application's folder that cannot be made is one line of `failed`, and its
-// works are not tried. Failures to write a worksheet or document are not reported here:
-// a caller that shows the result looks at what is on disk.
+// written into) and fills it.
+//
+// First it asks the disk for room for the deposit copies (the masters' sizes, or what a
+// conversion makes of them) and the documents; without it nothing is made and `error`
+// gives the figures. The checklist is written first, saying the folder is not complete
+// yet, so a folder left by a stop, a crash or a kill says so where the user starts
+// reading; it is written again last, whole, and then names whatever could not be made.
+//
+// Deposit copies are made side by side (a bounded number at once) and written under a
+// temporary name, renamed only when complete; a copy that fails or is stopped leaves
+// nothing under its upload name and is reported on its work. When the stop token fires,
+// no further copy is started, copies under way are abandoned, and the export returns with
+// `cancelled` set, without the other documents. A dated folder that cannot be made ends
+// the export with `error` (`folder` naming the one tried); an application's folder that
+// cannot be made is one line of `failed`, and its works are not tried. The worksheets,
+// the plan document and the caller's `documents` are written after the copies, each
+// through the checked save; one that cannot be written is a line of `notWritten`.
 Summary exportPlan(const std::vector<RegBatch>& batches, const std::vector<RegSkip>& skipped,
                    const RegSettings& settings, const QString& parentFolder, const Work& work = {},
-                   const Progress& progress = {}, const Date& now = Date::now());
+                   const Progress& progress = {}, const Date& now = Date::now(),
+                   const std::vector<Document>& documents = {});
 
 // ---- Deposit copies ----
 
@@ -80,9 +106,17 @@ std::vector<QStringList> worksheetRows(const RegBatch& batch, const RegSettings&
 
 // ---- Documents ----
 
+// What the checklist says of the folder it lies in: still being made (the first word,
+// written before anything else), or finished, with the files that could not be made
+// ("01 Single - X/01x.wav: reason").
+struct FolderState {
+    bool finished = true;
+    QStringList missing;
+};
+
 // The plain-text checklist "00 START HERE - Checklist.txt", made on `today`.
 QString checklist(const std::vector<RegBatch>& batches, const RegSettings& settings,
-                  const std::vector<RegSkip>& skipped, const Date& today = Date::now());
+                  const std::vector<RegSkip>& skipped, const Date& today = Date::now(), const FolderState& folder = {});
 
 // The plan document "Registration Plan.pdf", prepared on `today`.
 QByteArray planPDF(const std::vector<RegBatch>& batches, const RegSettings& settings, const Date& today = Date::now());

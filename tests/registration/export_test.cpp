@@ -215,6 +215,18 @@ TEST_F(ExportTest, FailedCopiesAndCollidingNamesAreReportedPerWork) {
     EXPECT_EQ(tree(summary.folder),
               QStringList({"00 START HERE - Checklist.txt", "01 GRUW-SR - Group/", "01 GRUW-SR - Group/Good.wav",
                            "01 GRUW-SR - Group/Worksheet.csv", "Registration Plan.pdf"}));
+    // The checklist names each missing copy by its place in the folder, with the reason.
+    QFile checklist(summary.folder + "/00 START HERE - Checklist.txt");
+    ASSERT_TRUE(checklist.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(checklist.readAll());
+    EXPECT_TRUE(
+        text.startsWith("THIS FOLDER IS INCOMPLETE. These files could not be made:\n  – 01 GRUW-SR - "
+                        "Group/Broken.wav: "))
+        << text.left(300).toStdString();
+    EXPECT_TRUE(
+        text.contains("\n  – 01 GRUW-SR - Group/good.WAV: another work of this application already uses the "
+                      "name “good.WAV”.\n"));
+    EXPECT_TRUE(text.contains("\n  – 01 GRUW-SR - Group/../outside.wav: “../outside.wav” is not a plain file name.\n"));
 }
 
 TEST_F(ExportTest, AFolderThatCannotBeMadeIsReportedOnce) {
@@ -229,7 +241,9 @@ TEST_F(ExportTest, AFolderThatCannotBeMadeIsReportedOnce) {
     blocker.close();
     const RX::Summary summary =
         RX::exportPlan({{RegKind::gruwSR, "Group", {work, work}, {}, {}}}, {}, {}, dir + "/not a folder", {}, {}, now);
-    EXPECT_EQ(summary.error, "Couldn't create the folder “Copyright Prep 2026-10-23 14.05”: Not a directory.");
+    EXPECT_EQ(
+        summary.error,
+        "The folder “Copyright Prep 2026-10-23 14.05” couldn't be created. A file stands where a folder should be.");
     EXPECT_TRUE(summary.failed.isEmpty()) << summary.failed.join("\n").toStdString();
     EXPECT_EQ(summary.deposits, 0);
 }
@@ -259,9 +273,15 @@ TEST_F(ExportTest, StoppingLeavesOnlyCountedCopies) {
     EXPECT_TRUE(summary.cancelled);
     EXPECT_LT(summary.deposits, count);
     const QStringList files = tree(summary.folder);
-    // Only the batch folder and the copies the summary counts: no documents, no temporary files.
-    EXPECT_EQ(files.size(), 1 + summary.deposits) << files.join(" | ").toStdString();
-    for (const QString& f : files) EXPECT_TRUE(f.endsWith("/") || f.endsWith(".m4a")) << f.toStdString();
+    // Only the first checklist, the batch folder and the copies the summary counts: no other
+    // documents, no temporary files. The checklist says the folder is not complete.
+    EXPECT_EQ(files.size(), 2 + summary.deposits) << files.join(" | ").toStdString();
+    for (const QString& f : files)
+        EXPECT_TRUE(f.endsWith("/") || f.endsWith(".m4a") || f == "00 START HERE - Checklist.txt") << f.toStdString();
+    QFile checklist(summary.folder + "/00 START HERE - Checklist.txt");
+    ASSERT_TRUE(checklist.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(checklist.readAll().startsWith("THIS FOLDER IS NOT COMPLETE"));
+    EXPECT_TRUE(summary.markedIncomplete);
     for (const QString& line : summary.failed) EXPECT_TRUE(line.endsWith("stopped before it was complete."));
 }
 

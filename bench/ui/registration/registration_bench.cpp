@@ -9,6 +9,11 @@
 //   switch, which also builds the store's catalogue index; `again_ms` the mean of the others,
 //   `again_cpu_ms` the main thread's processor time in them (the wall time of a loaded
 //   machine also counts the turns other programs took).
+//   `plan_frame_cpu_ms` is the main thread's processor time in the turn of the event loop
+//   that brought the plan, with its layout and paint (the frame the cards first show in);
+//   `longest_turn_cpu_ms` the longest turn from the switch to the painted plan, the
+//   switch's own included (a turn is one pass of the loop with deferred deletions, layout
+//   and paint, as the program's own loop makes it).
 // - FilterKeystroke: one character typed into the song filter, over a phrase.
 // - TickSong/{20,100000}: a song's row clicked, until the new plan's cards and fees are
 //   painted, with 20 songs picked and with every song picked; `click_ms` is the click's
@@ -28,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -127,6 +133,31 @@ struct Window {
     }
 };
 
+// The main thread's processor time per turn of the event loop, from a switch until its
+// plan is painted.
+struct Turns {
+    double longestMs = 0;
+    double planMs = 0;  // the turn that brought the plan
+};
+
+// Turns the event loop as the program's own does (deferred deletions, layout, paint) until
+// the screen's plan is painted, timing each turn.
+Turns turnUntilPlanned(Window& w) {
+    Turns turns;
+    const PrepSession& session = w.screen()->session();
+    while (session.planning()) {
+        const double start = threadCpuMs();
+        // Sleeps until the next event: a timed wait would spin and take a core from the jobs.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        deleteReplaced();
+        layoutAndPaint();
+        const double took = threadCpuMs() - start;
+        turns.longestMs = std::max(turns.longestMs, took);
+        if (!session.planning()) turns.planMs = took;
+    }
+    return turns;
+}
+
 // Made on first use; the window goes before the application object does.
 std::unique_ptr<Window>& large() {
     static struct Holder {
@@ -142,6 +173,8 @@ std::unique_ptr<Window>& large() {
 void SwitchToCopyrightPrep(benchmark::State& state) {
     Window& w = *large();
     double planMs = 0;
+    double planFrameCpuMs = 0;
+    double longestTurnCpuMs = 0;
     std::vector<double> switchMs;
     std::vector<double> switchCpuMs;
     for (auto _ : state) {
@@ -159,13 +192,17 @@ void SwitchToCopyrightPrep(benchmark::State& state) {
         switchMs.push_back(ms(Clock::now() - start));
         switchCpuMs.push_back(threadCpuMs() - cpuStart);
         state.PauseTiming();
-        w.waitForPlan();
+        const Turns turns = turnUntilPlanned(w);
         planMs += ms(Clock::now() - start);
+        planFrameCpuMs += turns.planMs;
+        longestTurnCpuMs += std::max(turns.longestMs, switchCpuMs.back());
         state.ResumeTiming();
     }
     state.counters["picked"] = double(w.screen()->session().picked().size());
     state.counters["applications"] = double(w.screen()->session().plan().batches.size());
     state.counters["plan_ms"] = planMs / double(state.iterations());
+    state.counters["plan_frame_cpu_ms"] = planFrameCpuMs / double(state.iterations());
+    state.counters["longest_turn_cpu_ms"] = longestTurnCpuMs / double(state.iterations());
     // The first switch of a process also builds the store's catalogue index (once, for every
     // reader of snapshots); the later ones show what each visit costs.
     static bool firstOfProcess = true;

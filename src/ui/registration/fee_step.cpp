@@ -51,7 +51,7 @@ FeeStep::FeeStep(PrepSession& session, QWidget* parent)
       session_(session),
       tileRow_(new QWidget),
       saving_(new TextLabel({}, {.size = 11.5, .tone = Tone::ok})),
-      rows_(new RowList({[] { return new FeeRow; },
+      rows_(new RowList({[this] { return qsizetype(session_.plan().batches.size()); }, [] { return new FeeRow; },
                          [this](QWidget* widget, qsizetype row) {
                              const RegBatch& batch = session_.plan().batches[size_t(row)];
                              static_cast<FeeRow*>(widget)->showFees(PrepTexts::twoDigits(row),
@@ -98,7 +98,7 @@ void FeeStep::refresh() {
     saving_->setVisible(note.has_value());
     if (note) saving_->showText(*note);
 
-    rows_->showRows(qsizetype(batches.size()));
+    rows_->showRows();
     rows_->setVisible(!batches.empty());
 }
 

@@ -1,5 +1,6 @@
 #include "ui/registration/pick_step.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,6 +31,9 @@ struct OwnerField {
 constexpr OwnerField kClaimant{"Claimant", "Owner name", 170};
 constexpr OwnerField kAuthor{"Recording author", "Who made the recording", 170};
 constexpr OwnerField kNation{"Nation", "United States", 130};
+
+// Changed rows whose rectangles the view works out one by one; more are repainted whole.
+constexpr int kRowsRepaintedOneByOne = 256;
 
 }  // namespace
 
@@ -152,6 +156,14 @@ void PickList::toggle(const QModelIndex& index) {
 // songs costs milliseconds per tick. Rows here are all one height whatever they show, so
 // a changed row is only repainted.
 void PickList::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    // Qt works out the rectangle of every changed row to repaint those in view: for ticks
+    // on every song ("All" over 100,000) that is a pass over all of them on this thread.
+    // Ticks change no row's size, so past a screen of rows the view is repainted whole.
+    const bool ticksOnly = roles == QList<int>{PickListModel::pickedRole};
+    if (ticksOnly && bottomRight.row() - topLeft.row() > kRowsRepaintedOneByOne && !QAccessible::isActive()) {
+        viewport()->update();
+        return;
+    }
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 

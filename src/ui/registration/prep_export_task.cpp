@@ -4,7 +4,6 @@
 #include <QFileInfo>
 
 #include "app/core/job_runner.h"
-#include "exchange/exchange_files.h"
 #include "platform/error.h"
 #include "platform/toast_sink.h"
 #include "registration/registration_export.h"
@@ -13,40 +12,22 @@
 namespace {
 
 const QString kChecklist = QStringLiteral("00 START HERE - Checklist.txt");
-const QString kPlanDocument = QStringLiteral("Registration Plan.pdf");
 const QString kTitleList = QStringLiteral("Title List.csv");
-const QString kWorksheet = QStringLiteral("Worksheet.csv");
 
-// The export, the title list, and a look at what is on disk afterwards.
+// The export with the title list among its documents (so the checklist's last word comes
+// after it), and why there is no folder, if there is none.
 PrepTexts::ExportOutcome exportAll(const PrepExportTask::Request& request, const Work& work,
                                    const RegistrationExport::Progress& progress) {
     PrepTexts::ExportOutcome outcome;
     const std::vector<RegBatch>& batches = request.plan->batches;
+    const std::vector<RegistrationExport::Document> documents = {
+        {kTitleList, [&] { return RegistrationPlanner::titleListCSV(batches, request.now).toUtf8(); }},
+    };
     outcome.summary = RegistrationExport::exportPlan(batches, request.plan->skipped, request.settings,
-                                                     request.destination, work, progress, request.now);
-    const QDir folder(outcome.summary.folder);
-    if (!outcome.summary.error.isEmpty() || !folder.exists()) {
-        outcome.folderError =
-            (outcome.summary.error.isEmpty()
-                 ? QStringLiteral("Couldn't create the folder “%1”.").arg(QFileInfo(outcome.summary.folder).fileName())
-                 : outcome.summary.error) +
-            QStringLiteral(" Nothing was exported to “") + request.destination + QStringLiteral("”.");
-        return outcome;
-    }
-    if (outcome.summary.cancelled) return outcome;
-    try {
-        ExchangeFiles::write(folder.filePath(kTitleList),
-                             RegistrationPlanner::titleListCSV(batches, request.now).toUtf8());
-    } catch (const std::exception&) {
-        outcome.notWritten.append(kTitleList);
-    }
-    for (size_t b = 0; b < batches.size(); ++b) {
-        const QString name = RegistrationExport::batchFolderName(int(b + 1), batches[b]);
-        if (!QFileInfo::exists(folder.filePath(name + u'/' + kWorksheet)))
-            outcome.notWritten.append(name + u'/' + kWorksheet);
-    }
-    for (const QString& document : {kChecklist, kPlanDocument})
-        if (!QFileInfo::exists(folder.filePath(document))) outcome.notWritten.append(document);
+                                                     request.destination, work, progress, request.now, documents);
+    if (!outcome.summary.error.isEmpty())
+        outcome.folderError = outcome.summary.error + QStringLiteral(" Nothing was exported to “") +
+                              QDir::toNativeSeparators(request.destination) + QStringLiteral("”.");
     return outcome;
 }
 
@@ -104,7 +85,7 @@ void PrepExportTask::end(const PrepTexts::ExportOutcome& outcome) {
         toasts_.report(AppError(AppError::Domain::file, notice));
     else
         toasts_.notify(notice);
-    if (outcome.folderError.isEmpty() && !outcome.summary.cancelled) {
+    if (outcome.folderError.isEmpty() && !outcome.summary.cancelled && !outcome.summary.folder.isEmpty()) {
         const QString checklist = QDir(outcome.summary.folder).filePath(kChecklist);
         reveal_(QFileInfo::exists(checklist) ? checklist : outcome.summary.folder);
     }

@@ -19,10 +19,11 @@ class JobRunner;
 // to the job runner rather than to the screen, so leaving the screen neither stops it
 // nor loses its notice, and a screen made meanwhile finds it with running().
 //
-// When it ends it reports in one notice what is really on disk (an error notice when
-// the folder, a document or the title list is missing) and shows the checklist in the
-// file manager, or the folder when the checklist is missing, or nothing when there is
-// no folder or the export was stopped. Main thread only.
+// When it ends it reports in one notice what is in the folder: an error notice, which
+// stays until dismissed, when there is no folder or it lacks a deposit copy or a document
+// (with the first failure; the folder's checklist names the rest), and shows the checklist
+// in the file manager, or the folder when the checklist is missing, or nothing when there
+// is no folder or the export was stopped. Main thread only.
 class PrepExportTask : public QObject {
     Q_OBJECT
 

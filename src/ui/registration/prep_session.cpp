@@ -96,11 +96,15 @@ void PrepSession::setPicked(const QSet<QString>& ids) {
     applyPicked(ids);
 }
 
-void PrepSession::applyPicked(const QSet<QString>& ids) {
+void PrepSession::applyPicked(const QSet<QString>& ids, std::optional<QSet<QString>> gone) {
     if (ids == picked_) return;
     picked_ = ids;
-    pickedGone_.clear();
-    for (const QString& id : picked_) notePickedSong(id);
+    if (gone) {
+        pickedGone_ = std::move(*gone);
+    } else {
+        pickedGone_.clear();
+        for (const QString& id : picked_) notePickedSong(id);
+    }
     emit pickedChanged();
     requestPlan();
 }
@@ -140,10 +144,22 @@ void PrepSession::pickFromCatalogue(std::function<QSet<QString>(const RecordList
     const CatalogSnapshotPtr snapshot = store_.snapshot();
     jobs_.run(
         JobRunner::Spec{QStringLiteral("Picking songs…"), jobKey_ + QStringLiteral("-pick"), this},
-        [snapshot, choose = std::move(choose)](const JobContext&) { return choose(snapshot->songs()); },
-        [this, generation](QSet<QString> ids) {
+        [snapshot, choose = std::move(choose)](const JobContext&) {
+            // Which picked songs the catalogue lacks is looked up here too: for every song
+            // picked, that is a lookup each, too many for one turn of the main thread.
+            Picks picks{choose(snapshot->songs()), {}};
+            for (const QString& id : picks.ids)
+                if (!snapshot->index().songPosition(id)) picks.gone.insert(id);
+            return picks;
+        },
+        [this, generation, revision = snapshot->revision()](Picks picks) {
             picking_ = false;
-            if (generation == pickGeneration_) applyPicked(ids);
+            if (generation != pickGeneration_) return;
+            // The lookups hold for the catalogue as it still is; after a change, they are made again.
+            if (revision == store_.revision())
+                applyPicked(picks.ids, std::move(picks.gone));
+            else
+                applyPicked(picks.ids);
         },
         [this](const QString&) { picking_ = false; });
 }

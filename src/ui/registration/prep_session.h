@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/core/coalescer.h"
 #include "platform/date.h"
@@ -101,7 +102,14 @@ signals:
     void dayChanged();
 
 private:
-    void applyPicked(const QSet<QString>& ids);
+    // Songs picked by a job, and those of them the catalogue lacks.
+    struct Picks {
+        QSet<QString> ids;
+        QSet<QString> gone;
+    };
+    // Takes `ids` as the picked songs; `gone` (which of them the catalogue lacks) when
+    // already known, else looked up.
+    void applyPicked(const QSet<QString>& ids, std::optional<QSet<QString>> gone = std::nullopt);
     void pickFromCatalogue(std::function<QSet<QString>(const RecordList<Song>&)> choose);
     void requestPlan();
     void startPlan();

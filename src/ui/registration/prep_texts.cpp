@@ -155,18 +155,31 @@ QString sourcesCaption() {
 QString exportNotice(const ExportOutcome& outcome) {
     if (!outcome.folderError.isEmpty()) return outcome.folderError;
     const RegistrationExport::Summary& summary = outcome.summary;
-    if (summary.cancelled)
+    if (summary.cancelled) {
+        if (summary.folder.isEmpty()) return QStringLiteral("Export stopped. Nothing was exported.");
         return QStringLiteral("Export stopped. The deposit copies made so far are in “") +
-               QFileInfo(summary.folder).fileName() + QStringLiteral("”.");
-    QString text = QStringLiteral("Copyright Prep folder ready: ") + QString::number(summary.deposits) +
-                   QStringLiteral(" deposit file(s)");
+               QFileInfo(summary.folder).fileName() + QStringLiteral("”; its checklist says it is not complete.");
+    }
+    QString text = (outcome.isError() ? QStringLiteral("Copyright Prep folder incomplete: ")
+                                      : QStringLiteral("Copyright Prep folder ready: ")) +
+                   QString::number(summary.deposits) + QStringLiteral(" deposit file(s)");
     if (summary.converted >= 1)
         text += QStringLiteral(", ") + QString::number(summary.converted) + QStringLiteral(" converted");
     if (!summary.failed.isEmpty())
         text += QStringLiteral(", ") + QString::number(summary.failed.size()) + QStringLiteral(" failed");
     text += u'.';
-    if (!outcome.notWritten.isEmpty())
-        text += QStringLiteral(" Could not write ") + outcome.notWritten.join(QStringLiteral(", ")) + u'.';
+    if (!outcome.isError()) return text;
+    // The first cause, as the user acts on it; the checklist in the folder has the rest.
+    QString first = summary.failed.isEmpty() ? summary.notWritten.value(0) : summary.failed.front();
+    if (!first.endsWith(u'.')) first += u'.';
+    text += QStringLiteral(" First failure: ") + first;
+    if (!summary.notWritten.isEmpty()) {
+        QStringList names;
+        for (const QString& line : summary.notWritten) names.append(line.section(QStringLiteral(": "), 0, 0));
+        text += QStringLiteral(" Could not write ") + names.join(QStringLiteral(", ")) + u'.';
+    }
+    text += summary.markedIncomplete ? QStringLiteral(" Its checklist still says the folder is not complete.")
+                                     : QStringLiteral(" Its checklist names what is missing.");
     return text;
 }
 

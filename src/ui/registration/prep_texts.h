@@ -79,15 +79,15 @@ QString sourcesCaption();
 
 // ---- Export ----
 
-// The notice that ends an export: the folder ready with its deposit copies, or stopped,
-// or not made at all, and whatever could not be written into it.
+// The notice that ends an export: the folder ready with its deposit copies, or
+// incomplete with the first failure, or stopped, or not made at all.
 struct ExportOutcome {
     RegistrationExport::Summary summary;
-    QString folderError;     // why the dated folder could not be made; empty when it was
-    QStringList notWritten;  // names of the files in it that could not be written
+    QString folderError;  // why the dated folder could not be made; empty when it was
 
-    // Shown as an error: no folder, or a folder that lacks something.
-    bool isError() const { return !folderError.isEmpty() || !notWritten.isEmpty(); }
+    // Shown as an error, which stays until dismissed: no folder, or a folder that lacks
+    // something. A stop the user asked for is not one.
+    bool isError() const { return !folderError.isEmpty() || (!summary.cancelled && !summary.complete()); }
 };
 QString exportNotice(const ExportOutcome& outcome);
 

@@ -14,6 +14,8 @@ namespace {
 constexpr size_t kSpareWidgets = 4;
 // Widths whose row heights are kept: the layout asks at a few while it settles.
 constexpr size_t kWidthsKept = 4;
+// Lists of up to this many screens of rows are measured from the end at once.
+constexpr qsizetype kMeasuredAtOnce = 4;
 
 }  // namespace
 
@@ -35,15 +37,13 @@ RowList::RowList(Rows rows, QWidget* parent)
     verticalScrollBar()->setRange(0, 0);
 }
 
-void RowList::showRows(qsizetype count) {
-    count_ = std::max<qsizetype>(count, 0);
-    ++generation_;
-    measures_.clear();
-    if (!rows_.shape) heights_.clear();  // rows are known by their place alone
+void RowList::showRows() {
+    seenCount_ = count();
+    forgetContent();
     // The rows in view first, so measuring finds them shown; a shorter list then moves the
     // scroll bar back, which places the rows again.
     place();
-    useMeasure(measureAt(width()));
+    useMeasure(measureAt(width(), nearTheEnd(first_)));
     place();
     updateGeometry();
 }
@@ -56,7 +56,7 @@ void RowList::setSpacing(int spacing) {
 }
 
 void RowList::scrollToRow(qsizetype row) {
-    useMeasure(measureAt(width()));
+    useMeasure(measureAt(width(), nearTheEnd(row)));
     verticalScrollBar()->setValue(int(std::clamp<qsizetype>(row, 0, current_.fitsAll ? 0 : current_.lastFirst)));
 }
 
@@ -97,11 +97,16 @@ void RowList::resizeEvent(QResizeEvent* event) {
 void RowList::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
     watchPage();
-    schedulePlace();
+    // The layout gave the list its size as it was shown: its rows are placed before the
+    // frame that shows it is painted, not a turn later.
+    placeNow();
 }
 
 void RowList::scrollContentsBy(int, int) {
     first_ = verticalScrollBar()->value();
+    // Near the end, the end is measured: the bar's range becomes exact, which may move it
+    // back (and scroll again, to the last row that can be first in view).
+    if (!current_.endKnown && nearTheEnd(first_)) useMeasure(measureAt(width(), true));
     place();
 }
 
@@ -140,22 +145,31 @@ bool RowList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RowList::watchPage() {
-    if (page_) return;
+    if (page_ || !findPage()) return;
+    // What was measured before the page was known took another height as the tallest.
+    measures_.clear();
+    updateGeometry();
+}
+
+QAbstractScrollArea* RowList::findPage() {
+    if (page_) return page_;
     for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
             page_ = area;
             area->viewport()->installEventFilter(this);
-            measures_.clear();
-            updateGeometry();
-            return;
+            return area;
         }
     }
+    return nullptr;
 }
 
 int RowList::tallest() const {
     const int least = themed_.zi(240);
-    if (!page_) return std::max(least, themed_.zi(600));
-    return std::max(least, page_->viewport()->height() * 17 / 20);
+    // The page is looked for when first needed, not only once the list is shown: the
+    // layout asks a list being shown for its height before it gets the show event.
+    const QAbstractScrollArea* page = const_cast<RowList*>(this)->findPage();
+    if (!page) return std::max(least, themed_.zi(600));
+    return std::max(least, page->viewport()->height() * 17 / 20);
 }
 
 int RowList::besideBar(int width) const { return std::max(1, width - verticalScrollBar()->sizeHint().width()); }
@@ -208,6 +222,21 @@ std::optional<RowList::Shown> RowList::takeByKey(const QString& key, std::map<qs
     return std::nullopt;
 }
 
+qsizetype RowList::rowCount() {
+    const qsizetype now = count();
+    if (now != seenCount_) {
+        seenCount_ = now;
+        forgetContent();
+    }
+    return now;
+}
+
+void RowList::forgetContent() {
+    ++generation_;
+    measures_.clear();
+    if (!rows_.shape) heights_.clear();  // rows are known by their place alone
+}
+
 QWidget* RowList::probe() {
     if (!probe_) {
         probe_ = rows_.make();
@@ -229,38 +258,56 @@ int RowList::measuredHeight(qsizetype row, int width) {
     return known[shape] = rowHeight(probe_, width);
 }
 
-// How tall the rows are from the top (do they all fit in tallest()?) and from the end
-// (which row is first in view when scrolled to the end), at the list's `width`. Rows out
-// of view are measured in a widget kept aside for it, each once per content and width;
-// at most a screen of rows is looked at from either end.
-const RowList::Measure& RowList::measureAt(int width) {
+// How tall the rows are from the top (do they all fit in tallest()?) and, for a list that
+// scrolls, from the end (which row is first in view when scrolled to the end), at the
+// list's `width`. Rows out of view are measured in a widget kept aside for it, each once
+// per content and width; at most a screen of rows is looked at from either end. The end
+// of a long list is measured only when it is `toTheEnd` (near the end, or asked for):
+// the layout asks for heights at several widths, and a new plan would otherwise lay out
+// two screens of rows at each before its first frame.
+const RowList::Measure& RowList::measureAt(int width, bool toTheEnd) {
     width = std::max(width, 1);
-    if (const auto it = measures_.find(width); it != measures_.end()) return it->second;
+    const qsizetype count = rowCount();  // first: a changed count forgets the measures
+    if (const auto it = measures_.find(width);
+        it != measures_.end() && (it->second.endKnown || !toTheEnd || it->second.fitsAll))
+        return it->second;
     if (heights_.size() >= kWidthsKept && !heights_.contains(width)) heights_.clear();  // a few widths at most
-    if (measures_.size() >= kWidthsKept) measures_.clear();
+    if (measures_.size() >= kWidthsKept && !measures_.contains(width)) measures_.clear();
     const int limit = tallest();
     Measure measure;
     int sum = 0;
-    for (qsizetype row = 0; row < count_; ++row) {
+    for (qsizetype row = 0; row < count; ++row) {
         sum += measuredHeight(row, width) + (row > 0 ? spacing_ : 0);
         if (sum > limit) {
             measure.fitsAll = false;
+            measure.topRows = row;  // whole in the height from the top
             break;
         }
     }
     measure.natural = measure.fitsAll ? sum : limit;
     if (!measure.fitsAll) {
-        const int rowWidth = besideBar(width);
-        int tail = 0;
-        qsizetype row = count_;
-        for (; row > 0; --row) {
-            const int height = measuredHeight(row - 1, rowWidth) + (row < count_ ? spacing_ : 0);
-            if (tail + height > limit) break;
-            tail += height;
+        // Until the end is measured, the last row may be the first in view (an upper
+        // bound: the bar reaches every row, and nearTheEnd() measures before it gets there).
+        measure.lastFirst = count - 1;
+        measure.endKnown = false;
+        if (toTheEnd || count <= kMeasuredAtOnce * std::max<qsizetype>(measure.topRows, 1)) {
+            const int rowWidth = besideBar(width);
+            int tail = 0;
+            qsizetype row = count;
+            for (; row > 0; --row) {
+                const int height = measuredHeight(row - 1, rowWidth) + (row < count ? spacing_ : 0);
+                if (tail + height > limit) break;
+                tail += height;
+            }
+            measure.lastFirst = std::min(row, count - 1);
+            measure.endKnown = true;
         }
-        measure.lastFirst = std::min(row, count_ - 1);
     }
     return measures_[width] = measure;
+}
+
+bool RowList::nearTheEnd(qsizetype row) const {
+    return !current_.fitsAll && row + 2 * std::max<qsizetype>(current_.topRows, 1) >= count();
 }
 
 void RowList::forgetHeights() {
@@ -276,13 +323,14 @@ void RowList::useMeasure(const Measure& measure) {
 void RowList::place() {
     if (placing_) return;
     placing_ = true;
-    first_ = std::clamp<qsizetype>(verticalScrollBar()->value(), 0, std::max<qsizetype>(count_ - 1, 0));
+    const qsizetype count = rowCount();
+    first_ = std::clamp<qsizetype>(verticalScrollBar()->value(), 0, std::max<qsizetype>(count - 1, 0));
     const int width = viewport()->width();
     const int height = viewport()->height();
     std::map<qsizetype, Shown> taken;
     taken.swap(shown_);
     int y = 0;
-    for (qsizetype row = first_; row < count_ && y < height; ++row) {
+    for (qsizetype row = first_; row < count && y < height; ++row) {
         QWidget* widget = widgetFor(row, taken);
         const int rowHeight = this->rowHeight(widget, width);
         widget->setGeometry(0, y, width, rowHeight);
@@ -308,10 +356,14 @@ void RowList::schedulePlace() {
     if (placeQueued_) return;
     placeQueued_ = true;
     QTimer::singleShot(0, this, [this] {
-        placeQueued_ = false;
-        const int before = current_.natural;
-        useMeasure(measureAt(width()));
-        place();
-        if (current_.natural != before) updateGeometry();
+        if (placeQueued_) placeNow();
     });
+}
+
+void RowList::placeNow() {
+    placeQueued_ = false;
+    const int before = current_.natural;
+    useMeasure(measureAt(width(), nearTheEnd(first_)));
+    place();
+    if (current_.natural != before) updateGeometry();
 }

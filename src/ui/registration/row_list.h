@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QPointer>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -17,11 +18,18 @@
 // a row at a time, and a wheel turn at either end scrolls the page around it. A row keeps
 // its widget while it stays in view; showRows() shows the rows in view again, for new
 // content.
+//
+// The list keeps no row count of its own: it asks the model (`Rows::count`) each time it
+// measures or places rows, so a layout pass that comes between a model's change and
+// showRows() (a widget shown beside the list lays the page out at once) never reaches
+// past the model's end. Such a pass finds the rows it knew gone and treats the model as
+// new content.
 class RowList : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
     struct Rows {
+        std::function<qsizetype()> count;               // how many rows the model has now
         std::function<QWidget*()> make;                 // a new row widget, not yet shown
         std::function<void(QWidget*, qsizetype)> show;  // fills a widget made by `make` for a row
         // What a row's height depends on: rows of equal shape are as tall at one width, in
@@ -36,10 +44,11 @@ public:
 
     explicit RowList(Rows rows, QWidget* parent = nullptr);
 
-    // The list now has `count` rows; those in view are shown again. The first row in view
+    // The model's content changed: the rows in view are shown again. The first row in view
     // stays where it is when it still exists.
-    void showRows(qsizetype count);
-    qsizetype count() const { return count_; }
+    void showRows();
+    // The model's row count.
+    qsizetype count() const { return std::max<qsizetype>(rows_.count(), 0); }
     void setSpacing(int spacing);
 
     // The first row in view, and scrolling so that `row` is the first (or as near as the
@@ -82,7 +91,9 @@ private:
     struct Measure {
         bool fitsAll = true;
         int natural = 0;          // the height of every row when they all fit, else tallest()
+        qsizetype topRows = 0;    // when they do not: how many rows from the top fit whole
         qsizetype lastFirst = 0;  // the first row in view when scrolled to the end
+        bool endKnown = true;     // else lastFirst is the last row (the end is not measured yet)
     };
 
     // The tallest the list grows: most of the page's view, so the page around it stays
@@ -95,17 +106,28 @@ private:
     // The widget of the taken rows that showed the item `key`, taken out of them.
     std::optional<Shown> takeByKey(const QString& key, std::map<qsizetype, Shown>& taken);
     QWidget* probe();
+    // The model's row count; when it is not the one the list last saw, the content
+    // changed without showRows() (yet): what was measured or shown is of other content.
+    qsizetype rowCount();
+    void forgetContent();
     int measuredHeight(qsizetype row, int width);
-    const Measure& measureAt(int width);
+    const Measure& measureAt(int width, bool toTheEnd = false);
+    // Whether `row` as the first in view is near enough the end that the end must be known.
+    bool nearTheEnd(qsizetype row) const;
     // Forgets the heights of every shape (another zoom).
     void forgetHeights();
     void useMeasure(const Measure& measure);
     void place();
+    // Measures at the list's width and places the rows in view: now, or once per turn of
+    // the event loop.
+    void placeNow();
     void schedulePlace();
     void watchPage();
+    // The scrolling page around the list (its view bounds the list's height), once it has one.
+    QAbstractScrollArea* findPage();
 
     Rows rows_;
-    qsizetype count_ = 0;
+    qsizetype seenCount_ = 0;  // the model's count when the list last looked
     qsizetype first_ = 0;
     int spacing_ = 0;
     quint64 generation_ = 1;

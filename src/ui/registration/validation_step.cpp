@@ -50,7 +50,8 @@ ValidationStep::ValidationStep(PrepSession& session, QWidget* parent)
     : QWidget(parent),
       session_(session),
       message_(new TextLabel({}, {.size = 12, .tone = Tone::text2})),
-      cards_(new RowList({[this] { return new ApplicationCard(session_); },
+      cards_(new RowList({[this] { return qsizetype(session_.plan().batches.size()); },
+                          [this] { return new ApplicationCard(session_); },
                           [this](QWidget* widget, qsizetype row) {
                               const RegBatch& batch = session_.plan().batches[size_t(row)];
                               static_cast<ApplicationCard*>(widget)->showBatch(
@@ -67,7 +68,8 @@ ValidationStep::ValidationStep(PrepSession& session, QWidget* parent)
                           // A card follows its application when a tick adds or removes another.
                           [this](qsizetype row) { return session_.plan().batches[size_t(row)].id(); }})),
       skippedHeading_(new prep::GradientText({}, 13, kit::Weight::bold)),
-      skipped_(new RowList({[this] { return new SkippedRow(session_); },
+      skipped_(new RowList({[this] { return qsizetype(session_.plan().skipped.size()); },
+                            [this] { return new SkippedRow(session_); },
                             [this](QWidget* widget, qsizetype row) {
                                 static_cast<SkippedRow*>(widget)->showSkip(session_.plan().skipped[size_t(row)]);
                             },
@@ -108,10 +110,12 @@ void ValidationStep::showMessage() {
 
 void ValidationStep::refresh() {
     const RegPlan& plan = session_.plan();
+    // The lists take the new plan before anything is shown or hidden, which lays the page
+    // out at once.
+    cards_->showRows();
+    skipped_->showRows();
     showMessage();
-    cards_->showRows(qsizetype(plan.batches.size()));
     cards_->setVisible(!plan.batches.empty());
-    skipped_->showRows(qsizetype(plan.skipped.size()));
     skippedHeading_->setText(QStringLiteral("Not included (") + QString::number(plan.skipped.size()) + u')');
     skippedHeading_->setVisible(!plan.skipped.empty());
     skipped_->setVisible(!plan.skipped.empty());

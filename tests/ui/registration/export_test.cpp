@@ -17,6 +17,7 @@
 #include "platform/media/media_oracles.h"
 #include "registration/print_text.h"
 #include "support/scripted_services.h"
+#include "support/small_disk.h"
 #include "support/temp_env.h"
 #include "ui/kit/buttons.h"
 #include "ui/registration/export_step.h"
@@ -130,10 +131,66 @@ TEST_F(RegistrationExportTest, AFolderThatCannotBeMadeIsAnErrorAndNothingIsRevea
     exportTo(*screen, blocked);
 
     EXPECT_TRUE(toastIsError());
-    EXPECT_TRUE(toastText().contains("Couldn't create the folder")) << toastText().toStdString();
+    EXPECT_TRUE(
+        toastText().contains("couldn't be created. A file stands where a folder should be. Nothing was "
+                             "exported to “" +
+                             blocked + "”."))
+        << toastText().toStdString();
     EXPECT_TRUE(services().reveals.isEmpty());
     EXPECT_FALSE(screen->exportStep()->exporting());
     EXPECT_TRUE(screen->exportStep()->exportButton()->isEnabled());
+}
+
+// A disk without room for the copies: refused before anything is made, with the figures,
+// as an error.
+TEST_F(RegistrationExportTest, AnExportThatCannotFitIsRefusedWithTheFigures) {
+    addUnreleased("One");
+    addUnreleased("Two");
+    auto screen = showScreen();
+    testsupport::SmallDisk disk({.bytes = 8 << 20, .sizeLimitFallback = false});
+    if (!disk.ready()) GTEST_SKIP() << disk.skipReason().toStdString();
+    disk.fillLeaving(20'000);  // less than the masters, whatever is kept free beyond them
+    exportTo(*screen, disk.path());
+    disk.unfill();
+
+    EXPECT_TRUE(toastIsError());
+    EXPECT_TRUE(toastText().startsWith("The Copyright Prep folder needs about ")) << toastText().toStdString();
+    EXPECT_TRUE(
+        toastText().contains(" is free on “" + disk.path() + "”. Nothing was exported to “" + disk.path() + "”."))
+        << toastText().toStdString();
+    EXPECT_TRUE(filesUnder(disk.path()).isEmpty());
+    EXPECT_TRUE(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(services().reveals.isEmpty());
+}
+
+// A copy that cannot be made leaves the folder incomplete: an error notice with the first
+// cause, and a checklist that names the missing file.
+TEST_F(RegistrationExportTest, AFailedCopyIsAnIncompleteFolderWithItsCause) {
+    addUnreleased("Good");
+    const Song broken = addSong("Broken");
+    addWriter(broken.id, QStringLiteral("Ardenholt"));
+    QFile master(masters_ + "/broken.flac");
+    ASSERT_TRUE(master.open(QIODevice::WriteOnly));
+    master.write("fLaC and nothing more");
+    master.close();
+    linkMaster(broken.id, master.fileName());
+    auto screen = showScreen();
+    const QString destination = testsupport::makeTempDir(QStringLiteral("prep"));
+    exportTo(*screen, destination);
+
+    EXPECT_TRUE(toastIsError());
+    EXPECT_TRUE(toastText().startsWith(
+        "Copyright Prep folder incomplete: 1 deposit file(s), 1 failed. First failure: Broken: "))
+        << toastText().toStdString();
+    EXPECT_TRUE(toastText().endsWith(" Its checklist names what is missing.")) << toastText().toStdString();
+    ASSERT_EQ(services().reveals.size(), 1);
+    QFile checklist(services().reveals[0]);
+    ASSERT_TRUE(checklist.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(checklist.readAll());
+    EXPECT_TRUE(text.startsWith("THIS FOLDER IS INCOMPLETE. These files could not be made:\n  – "))
+        << text.left(200).toStdString();
+    EXPECT_TRUE(text.section(u'\n', 1, 1).contains("/Broken.wav: ")) << text.left(300).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QFileInfo(services().reveals[0]).path() + "/Title List.csv"));
 }
 
 TEST_F(RegistrationExportTest, TwoExportsInOneMinuteAreBothKept) {

@@ -250,18 +250,38 @@ TEST(PrepTextsTest, ExportNoticeSaysWhatIsOnDisk) {
     EXPECT_EQ(PrepTexts::exportNotice(outcome), "Copyright Prep folder ready: 3 deposit file(s).");
     EXPECT_FALSE(outcome.isError());
     outcome.summary.converted = 1;
-    outcome.summary.failed = {"a: x", "b: y"};
-    EXPECT_EQ(PrepTexts::exportNotice(outcome),
-              "Copyright Prep folder ready: 3 deposit file(s), 1 converted, 2 failed.");
-    outcome.notWritten = {"Title List.csv", "00 START HERE - Checklist.txt"};
-    EXPECT_EQ(PrepTexts::exportNotice(outcome),
-              "Copyright Prep folder ready: 3 deposit file(s), 1 converted, 2 failed. Could not write Title List.csv, "
-              "00 START HERE - Checklist.txt.");
+    EXPECT_EQ(PrepTexts::exportNotice(outcome), "Copyright Prep folder ready: 3 deposit file(s), 1 converted.");
+    // A copy that failed makes the folder incomplete: an error, with the first cause.
+    outcome.summary.failed = {"Afterglow: “afterglow.wav” couldn't be saved. The disk is full.", "b: y"};
     EXPECT_TRUE(outcome.isError());
-    outcome.summary.cancelled = true;
     EXPECT_EQ(PrepTexts::exportNotice(outcome),
-              "Export stopped. The deposit copies made so far are in “Copyright Prep 2026-10-23 14.05”.");
+              "Copyright Prep folder incomplete: 3 deposit file(s), 1 converted, 2 failed. First failure: Afterglow: "
+              "“afterglow.wav” couldn't be saved. The disk is full. Its checklist names what is missing.");
+    outcome.summary.notWritten = {"Title List.csv: The disk is full.",
+                                  "00 START HERE - Checklist.txt: The disk is full."};
+    outcome.summary.markedIncomplete = true;
+    EXPECT_EQ(PrepTexts::exportNotice(outcome),
+              "Copyright Prep folder incomplete: 3 deposit file(s), 1 converted, 2 failed. First failure: Afterglow: "
+              "“afterglow.wav” couldn't be saved. The disk is full. Could not write Title List.csv, 00 START HERE - "
+              "Checklist.txt. Its checklist still says the folder is not complete.");
+    // A document alone.
+    outcome.summary.failed.clear();
+    outcome.summary.notWritten = {"01 Single - X/Worksheet.csv: The disk is full."};
+    outcome.summary.markedIncomplete = false;
+    EXPECT_EQ(PrepTexts::exportNotice(outcome),
+              "Copyright Prep folder incomplete: 3 deposit file(s), 1 converted. First failure: 01 Single - "
+              "X/Worksheet.csv: The disk is full. Could not write 01 Single - X/Worksheet.csv. Its checklist names "
+              "what is missing.");
+    // A stop the user asked for is no error.
+    outcome.summary.cancelled = true;
+    EXPECT_FALSE(outcome.isError());
+    EXPECT_EQ(PrepTexts::exportNotice(outcome),
+              "Export stopped. The deposit copies made so far are in “Copyright Prep 2026-10-23 14.05”; its checklist "
+              "says it is not complete.");
+    outcome.summary.folder.clear();
+    EXPECT_EQ(PrepTexts::exportNotice(outcome), "Export stopped. Nothing was exported.");
     outcome.folderError = "The folder could not be created.";
+    EXPECT_TRUE(outcome.isError());
     EXPECT_EQ(PrepTexts::exportNotice(outcome), "The folder could not be created.");
 }
 
