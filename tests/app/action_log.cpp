@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -22,7 +24,7 @@ namespace ActionLog {
 
 namespace {
 
-constexpr size_t kept = 40;
+constexpr size_t kept = 60;
 constexpr size_t lineBytes = 240;
 
 // Plain bytes, so a dying process can write them without allocating.
@@ -64,6 +66,15 @@ void onSignal(int signal) {
 }
 #endif
 
+// An action that never ends (a loop that waits for itself, a job that hangs) would otherwise
+// be ended by the test driver's time limit without a word.
+void onAlarm(int) {
+    if (runLines.active) writeOut("\n--- the random run hung: one action ran past its time ---\n");
+    lastWords();
+    std::signal(SIGABRT, SIG_DFL);
+    std::abort();
+}
+
 void installPrinters() {
     static bool installed = false;
     if (installed) return;
@@ -74,6 +85,7 @@ void installPrinters() {
 #else
     for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) std::signal(signal, onSignal);
 #endif
+    std::signal(SIGALRM, onAlarm);
 }
 
 }  // namespace
@@ -88,6 +100,9 @@ void begin(const QString& header) {
 
 void note(const QString& line) {
     copy(runLines.lines[runLines.next], line);
+    // Every line as it is kept, for following a run as it goes.
+    static const bool traced = qEnvironmentVariableIsSet("CADENZO_RANDOM_TRACE");
+    if (traced) writeOut(runLines.lines[runLines.next].data());
     runLines.next = (runLines.next + 1) % kept;
     runLines.count = std::min(runLines.count + 1, kept);
 }
@@ -99,6 +114,11 @@ QString recent() {
     return text;
 }
 
-void end() { runLines.active = 0; }
+void allow(unsigned seconds) { ::alarm(seconds); }
+
+void end() {
+    ::alarm(0);
+    runLines.active = 0;
+}
 
 }  // namespace ActionLog
