@@ -11,8 +11,8 @@
 // catalogue on disk passes SQLite's integrity check and holds exactly the songs the program
 // showed.
 //
-// A short run per case in the usual build, thousands of actions per case in the sanitizer
-// build (see the CMake file); CADENZO_RANDOM_ACTIONS sets another count. A failure, a crash
+// A short run per case in the usual build, a long one per case in the sanitizer build (see
+// the CMake file); CADENZO_RANDOM_ACTIONS sets another count. A failure, a crash
 // or a hang prints the seed, how to repeat it and the last actions, the one under way last.
 #include <gtest/gtest.h>
 
