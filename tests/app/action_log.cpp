@@ -1,5 +1,6 @@
 #include "action_log.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,8 +81,13 @@ void installPrinters() {
     if (installed) return;
     installed = true;
 #ifdef CADENZO_UNDER_ASAN
-    // The sanitizer's own handlers report the fault first, then call this.
+    // The sanitizer's own handlers report the fault first, then call this. GCC links the
+    // undefined-behaviour sanitizer as a library of its own, with its own copy of the
+    // callback: it is told too.
     __sanitizer_set_death_callback(lastWords);
+    if (void* ubsan = ::dlopen("libubsan.so.1", RTLD_LAZY | RTLD_NOLOAD))
+        if (void* setter = ::dlsym(ubsan, "__sanitizer_set_death_callback"))
+            reinterpret_cast<void (*)(void (*)(void))>(setter)(lastWords);
 #else
     for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) std::signal(signal, onSignal);
 #endif
