@@ -10,7 +10,7 @@ namespace {
 // How often a panel is cancelled rather than answered.
 constexpr double kCancelled = 0.15;
 
-QString shortened(const QString& text) { return text.size() > 60 ? text.left(59) + QChar(0x2026) : text; }
+QString clipped(const QString& text) { return text.size() > 60 ? text.left(59) + QChar(0x2026) : text; }
 
 void heard(const QString& what) { ActionLog::note(QStringLiteral("    … ") + what); }
 
@@ -24,7 +24,7 @@ bool RandomServices::confirm(const Alert& alert) {
     // A one-button notice has only the one answer; what destroys data is agreed to less often,
     // so that a run goes on over a catalogue for a while after it was offered.
     const bool yes = alert.cancelText.isEmpty() || chance(alert.destructive ? 0.3 : 0.5);
-    heard(QStringLiteral("question “") + shortened(alert.message) + QStringLiteral("” answered ") +
+    heard(QStringLiteral("question “") + clipped(alert.message) + QStringLiteral("” answered ") +
           (yes ? QStringLiteral("“") + alert.acceptText + QStringLiteral("”") : QStringLiteral("Cancel")));
     if (yes && accepted) accepted(alert);
     return yes;
@@ -32,7 +32,7 @@ bool RandomServices::confirm(const Alert& alert) {
 
 std::optional<QString> RandomServices::openFile(const OpenSpec& spec) {
     const std::optional<QString> path = !files_ || chance(kCancelled) ? std::nullopt : fileFor(spec);
-    heard(QStringLiteral("open panel “") + shortened(spec.message) + QStringLiteral("” answered ") + answered(path));
+    heard(QStringLiteral("open panel “") + clipped(spec.message) + QStringLiteral("” answered ") + answered(path));
     return path;
 }
 
@@ -45,7 +45,7 @@ QStringList RandomServices::openFiles(const QString& message) {
     }
     QStringList names;
     for (const QString& path : chosen) names << QFileInfo(path).fileName();
-    heard(QStringLiteral("open panel “") + shortened(message) + QStringLiteral("” answered ") +
+    heard(QStringLiteral("open panel “") + clipped(message) + QStringLiteral("” answered ") +
           (chosen.isEmpty() ? QStringLiteral("cancelled") : names.join(QStringLiteral(", "))));
     return chosen;
 }
