@@ -1,9 +1,12 @@
 #include "action_log.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -22,7 +25,7 @@ namespace ActionLog {
 
 namespace {
 
-constexpr size_t kept = 40;
+constexpr size_t kept = 60;
 constexpr size_t lineBytes = 240;
 
 // Plain bytes, so a dying process can write them without allocating.
@@ -64,16 +67,31 @@ void onSignal(int signal) {
 }
 #endif
 
+// An action that never ends (a loop that waits for itself, a job that hangs) would otherwise
+// be ended by the test driver's time limit without a word.
+void onAlarm(int) {
+    if (runLines.active) writeOut("\n--- the random run hung: one action ran past its time ---\n");
+    lastWords();
+    std::signal(SIGABRT, SIG_DFL);
+    std::abort();
+}
+
 void installPrinters() {
     static bool installed = false;
     if (installed) return;
     installed = true;
 #ifdef CADENZO_UNDER_ASAN
-    // The sanitizer's own handlers report the fault first, then call this.
+    // The sanitizer's own handlers report the fault first, then call this. GCC links the
+    // undefined-behaviour sanitizer as a library of its own, with its own copy of the
+    // callback: it is told too.
     __sanitizer_set_death_callback(lastWords);
+    if (void* ubsan = ::dlopen("libubsan.so.1", RTLD_LAZY | RTLD_NOLOAD))
+        if (void* setter = ::dlsym(ubsan, "__sanitizer_set_death_callback"))
+            reinterpret_cast<void (*)(void (*)(void))>(setter)(lastWords);
 #else
     for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) std::signal(signal, onSignal);
 #endif
+    std::signal(SIGALRM, onAlarm);
 }
 
 }  // namespace
@@ -88,6 +106,9 @@ void begin(const QString& header) {
 
 void note(const QString& line) {
     copy(runLines.lines[runLines.next], line);
+    // Every line as it is kept, for following a run as it goes.
+    static const bool traced = qEnvironmentVariableIsSet("CADENZO_RANDOM_TRACE");
+    if (traced) writeOut(runLines.lines[runLines.next].data());
     runLines.next = (runLines.next + 1) % kept;
     runLines.count = std::min(runLines.count + 1, kept);
 }
@@ -99,6 +120,11 @@ QString recent() {
     return text;
 }
 
-void end() { runLines.active = 0; }
+void allow(unsigned seconds) { ::alarm(seconds); }
+
+void end() {
+    ::alarm(0);
+    runLines.active = 0;
+}
 
 }  // namespace ActionLog

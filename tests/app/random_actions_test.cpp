@@ -1,30 +1,37 @@
-// Random clicks, keys, wheel turns, drags and resizes on the whole window over the sample
-// catalogue with real masters, from a seed. Nothing may crash or trip a sanitizer, no
-// dialog may block the window, and no song may go that the actions did not delete: a song
-// may only go after the user said yes to deleting it (or to erasing the catalogue). At the
-// end the catalogue on disk passes SQLite's integrity check and holds exactly the songs
-// the program showed.
+// A random user on the whole program, from a seed: clicks, double and right clicks on the
+// controls of the window in front (buttons, check boxes, cards, rows, tabs, combo box items,
+// menu items), typing into fields, keys and shortcuts, wheel turns, drags, resizes and other
+// windows, over each sidebar section about equally, with every question answered yes or no
+// and every file panel answered with a real file (RandomFiles). It runs on the sample
+// catalogue with real masters and on one of about a thousand songs.
 //
-// A short run per seed in the usual build, thousands per seed in the sanitizer build (see
-// the CMake file); CADENZO_RANDOM_ACTIONS sets another count. A failure prints the seed, how
-// to repeat it and the last actions.
+// Nothing may crash or trip a sanitizer, no dialog may block the window, no action's jobs
+// may hang, and no song may go that the user did not agree to lose: a song may only go after
+// a yes to deleting it, to erasing the catalogue or to restoring a backup. At the end the
+// catalogue on disk passes SQLite's integrity check and holds exactly the songs the program
+// showed.
+//
+// A short run per case in the usual build, a long one per case in the sanitizer build (see
+// the CMake file); CADENZO_RANDOM_ACTIONS sets another count. A failure, a crash
+// or a hang prints the seed, how to repeat it and the last actions, the one under way last.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QSettings>
 #include <QTest>
+#include <iostream>
 #include <memory>
 #include <random>
 
 #include "action_log.h"
 #include "app/app_shell.h"
 #include "app/commands.h"
-#include "app/core/app_state.h"
 #include "app/core/song_selection.h"
 #include "app/main_window.h"
 #include "program/program_interface.h"
 #include "random_actor.h"
+#include "random_files.h"
 #include "random_services.h"
 #include "store/catalog_store.h"
 #include "store/sqlite_db.h"
@@ -35,10 +42,22 @@
 
 namespace {
 
-int actionsPerSeed() {
+enum class Catalogue { sample, thousand };
+
+struct RandomCase {
+    Catalogue catalogue;
+    std::uint64_t seed;
+};
+
+std::string caseName(const ::testing::TestParamInfo<RandomCase>& info) {
+    return (info.param.catalogue == Catalogue::sample ? "sample_seed" : "thousand_seed") +
+           std::to_string(info.param.seed);
+}
+
+int actionsPerCase() {
     bool ok = false;
     const int count = qEnvironmentVariableIntValue("CADENZO_RANDOM_ACTIONS", &ok);
-    return ok && count > 0 ? count : CADENZO_RANDOM_ACTIONS_PER_SEED;
+    return ok && count > 0 ? count : CADENZO_RANDOM_ACTIONS_PER_CASE;
 }
 
 QSet<QString> songIds(const CatalogStore& store) {
@@ -47,21 +66,27 @@ QSet<QString> songIds(const CatalogStore& store) {
     return ids;
 }
 
-class RandomActions : public ::testing::TestWithParam<std::uint64_t> {
+class RandomActions : public ::testing::TestWithParam<RandomCase> {
 protected:
     void SetUp() override {
         QSettings().clear();
-        random_.seed(GetParam());
+        random_.seed(GetParam().seed);
         folder_ = testsupport::makeTempDir(QStringLiteral("random-actions"));
-        auto services = std::make_unique<RandomServices>(random_, folder_);
-        services->accepted = [this](const Alert& alert) { allowDeletes(alert); };
+        auto services = std::make_unique<RandomServices>(random_);
+        services_ = services.get();
+        services->accepted = [this](const Alert& alert) { allowLosses(alert); };
         AppShell::Options options;
         options.services = std::move(services);
         options.dataFolder = folder_ + QStringLiteral("/data");
         options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock_);
         app_ = std::make_unique<AppShell>(std::move(options));
         ProgramInterface::install(*app_);
-        WholeWindow::addSampleCatalogueWithMasters(app_->store(), folder_ + QStringLiteral("/masters"));
+        if (GetParam().catalogue == Catalogue::sample)
+            WholeWindow::addSampleCatalogueWithMasters(app_->store(), folder_ + QStringLiteral("/linked"));
+        else
+            RandomCatalogues::addThousandSongs(app_->store(), folder_ + QStringLiteral("/media"));
+        files_ = std::make_unique<RandomFiles>(app_->store(), folder_ + QStringLiteral("/files"));
+        services_->use(*files_);
 
         window_ = std::make_unique<MainWindow>(*app_);
         // Quitting would end the run, not test it.
@@ -77,53 +102,67 @@ protected:
         app_.reset();
     }
 
-    // A yes to deleting the selection, or to erasing everything, lets those songs go.
-    void allowDeletes(const Alert& alert) {
-        if (alert.message == QLatin1String("Erase the entire catalog?"))
+    // A yes to deleting the selection, to erasing everything or to restoring a backup lets
+    // those songs go.
+    void allowLosses(const Alert& alert) {
+        if (alert.message == QLatin1String("Erase the entire catalog?") ||
+            alert.message.startsWith(QStringLiteral("Restore “")))
             mayGo_ += songIds(app_->store());
         else if (window_ && alert.message == window_->deleteTitle())
             mayGo_ += app_->selection().ids();
     }
 
     // The songs gone since `before` that no yes allowed to go.
-    QStringList lostSince(const QSet<QString>& before, const QSet<QString>& now) {
+    QStringList lostSince(const QSet<QString>& before, const QSet<QString>& now) const {
         QStringList lost;
         for (const QString& id : before)
-            if (!now.contains(id) && !mayGo_.remove(id)) lost << id;
+            if (!now.contains(id) && !mayGo_.contains(id)) lost << id;
         return lost;
     }
-
-    QString section() const { return appSectionTitle(app_->state().section()); }
 
     std::mt19937_64 random_;
     QString folder_;
     FakeClock clock_;
+    RandomServices* services_ = nullptr;
     std::unique_ptr<AppShell> app_;
+    std::unique_ptr<RandomFiles> files_;
     std::unique_ptr<MainWindow> window_;
     QSet<QString> mayGo_;
 };
 
-TEST_P(RandomActions, KeepEverySongTheyDidNotDelete) {
-    const int count = actionsPerSeed();
-    const QString seed = QString::number(GetParam());
-    ActionLog::begin(QStringLiteral("RandomActions, seed ") + seed + QStringLiteral(", ") + QString::number(count) +
-                     QStringLiteral(" actions; repeat with: CADENZO_RANDOM_ACTIONS=") + QString::number(count) +
-                     QStringLiteral(" ctest -R 'RandomActions/.*seed") + seed + QStringLiteral("$'"));
-    RandomActor actor(*window_, random_);
+TEST_P(RandomActions, KeepEverySongTheUserDidNotLetGo) {
+    const int count = actionsPerCase();
+    const std::string name = caseName({GetParam(), 0});
+    ActionLog::begin(QStringLiteral("RandomActions, ") + QString::fromStdString(name) + QStringLiteral(", ") +
+                     QString::number(count) + QStringLiteral(" actions; repeat with: CADENZO_RANDOM_ACTIONS=") +
+                     QString::number(count) + QStringLiteral(" ctest -R 'RandomActions/.*") +
+                     QString::fromStdString(name) + QStringLiteral("$'"));
+    RandomActor actor(*window_, *app_, random_, {});
     QSet<QString> songs = songIds(app_->store());
-    const auto record = [] { return ActionLog::recent().toStdString(); };
+    const auto record = [&actor] {
+        return "actions per section: " + actor.visits().toStdString() + "\n" + ActionLog::recent().toStdString();
+    };
     for (int action = 1; action <= count; ++action) {
-        const QString before = section();
-        ActionLog::note(QStringLiteral("#") + QString::number(action) + QStringLiteral(" in ") + before +
-                        QStringLiteral(": ") + actor.act());
+        actor.act(action);
+        // Each action waited for its jobs: what a yes let go has gone by now.
         const QSet<QString> now = songIds(app_->store());
         const QStringList lost = lostSince(songs, now);
-        ASSERT_TRUE(lost.isEmpty()) << "songs gone that no action deleted: "
+        ASSERT_TRUE(lost.isEmpty()) << "songs gone that the user did not let go: "
                                     << lost.join(QStringLiteral(", ")).toStdString() << "\n"
                                     << record();
         ASSERT_TRUE(actor.faults().isEmpty()) << actor.faults().join(QLatin1Char('\n')).toStdString() << "\n"
                                               << record();
         songs = now;
+        mayGo_.clear();
+    }
+    std::cout << "[ sections ] " << actor.visits().toStdString() << std::endl;
+    // Every section had a fair share of the actions (at least half of an even share).
+    if (count >= 80) {
+        for (const AppSection section : kAllAppSections) {
+            EXPECT_GE(actor.visitsTo(section), count / int(kAllAppSections.size()) / 2)
+                << appSectionTitle(section).toStdString() << "\n"
+                << record();
+        }
     }
 
     // Closing writes what the inspector still holds; then the catalogue is put away.
@@ -149,9 +188,13 @@ TEST_P(RandomActions, KeepEverySongTheyDidNotDelete) {
     EXPECT_EQ(songIds(reopened), shown) << "the catalogue on disk is not the one the program showed\n" << record();
 }
 
-INSTANTIATE_TEST_SUITE_P(RandomActions, RandomActions, ::testing::Values(11, 23, 37, 41),
-                         [](const ::testing::TestParamInfo<std::uint64_t>& info) {
-                             return "seed" + std::to_string(info.param);
-                         });
+// Seeds 16, 20 and 58 on the thousand songs reach Copyright Prep's type cards with a plan
+// of hundreds of applications shown, and choose one that fits none of the picked songs.
+INSTANTIATE_TEST_SUITE_P(RandomActions, RandomActions,
+                         ::testing::Values(RandomCase{Catalogue::sample, 11}, RandomCase{Catalogue::sample, 22},
+                                           RandomCase{Catalogue::sample, 23}, RandomCase{Catalogue::sample, 41},
+                                           RandomCase{Catalogue::thousand, 16}, RandomCase{Catalogue::thousand, 20},
+                                           RandomCase{Catalogue::thousand, 58}),
+                         caseName);
 
 }  // namespace

@@ -1,250 +1,282 @@
 #include "random_actor.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QDialog>
-#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QTest>
-#include <QTextEdit>
-#include <QWheelEvent>
-#include <QWidget>
-#include <array>
+#include <QThread>
+#include <QWindow>
+#include <algorithm>
+#include <map>
 
+#include "action_log.h"
+#include "app/core/app_context.h"
+#include "app/core/app_state.h"
+#include "app/core/job_runner.h"
+#include "app/detail_area.h"
+#include "app/main_window.h"
+#include "app/sidebar.h"
+#include "app/sidebar_model.h"
 #include "layout_faults.h"
+#include "store/catalog_store.h"
+#include "store/health_cache.h"
 
-namespace {
-
-struct Key {
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
-    const char* name;
-};
-
-// The keys a user presses most, with the window's own shortcuts.
-const std::array<Key, 26> keys{{
-    {Qt::Key_Tab, Qt::NoModifier, "Tab"},
-    {Qt::Key_Tab, Qt::NoModifier, "Tab"},
-    {Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab"},
-    {Qt::Key_Return, Qt::NoModifier, "Return"},
-    {Qt::Key_Escape, Qt::NoModifier, "Escape"},
-    {Qt::Key_Delete, Qt::NoModifier, "Delete"},
-    {Qt::Key_Backspace, Qt::ControlModifier, "Ctrl+Backspace"},
-    {Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z"},
-    {Qt::Key_N, Qt::ControlModifier, "Ctrl+N"},
-    {Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+B"},
-    {Qt::Key_1, Qt::ControlModifier, "Ctrl+1"},
-    {Qt::Key_2, Qt::ControlModifier, "Ctrl+2"},
-    {Qt::Key_3, Qt::ControlModifier, "Ctrl+3"},
-    {Qt::Key_4, Qt::ControlModifier, "Ctrl+4"},
-    {Qt::Key_5, Qt::ControlModifier, "Ctrl+5"},
-    {Qt::Key_6, Qt::ControlModifier, "Ctrl+6"},
-    {Qt::Key_7, Qt::ControlModifier, "Ctrl+7"},
-    {Qt::Key_8, Qt::ControlModifier, "Ctrl+8"},
-    {Qt::Key_Down, Qt::NoModifier, "Down"},
-    {Qt::Key_Up, Qt::NoModifier, "Up"},
-    {Qt::Key_Down, Qt::ShiftModifier, "Shift+Down"},
-    {Qt::Key_Space, Qt::NoModifier, "Space"},
-    {Qt::Key_A, Qt::ControlModifier, "Ctrl+A"},
-    {Qt::Key_Equal, Qt::ControlModifier, "Ctrl+="},
-    {Qt::Key_Minus, Qt::ControlModifier, "Ctrl+-"},
-    {Qt::Key_0, Qt::ControlModifier, "Ctrl+0"},
-}};
-
-const std::array<const char*, 7> words{{"night", "Ö", "42", "x", "Ardenholt", " ", "2026-13-45"}};
-
-bool interactive(const QWidget& widget) {
-    return qobject_cast<const QAbstractButton*>(&widget) || qobject_cast<const QAbstractItemView*>(&widget) ||
-           qobject_cast<const QLineEdit*>(&widget) || qobject_cast<const QComboBox*>(&widget) ||
-           qobject_cast<const QAbstractSpinBox*>(&widget) || widget.focusPolicy() != Qt::NoFocus;
-}
-
-QString at(const QPoint& point) { return QString::number(point.x()) + QLatin1Char(',') + QString::number(point.y()); }
-
-}  // namespace
-
-RandomActor::RandomActor(QWidget& window, std::mt19937_64& random) : window_(window), random_(random) {
-    // Fires only inside a nested event loop while an action's events are being sent.
+RandomActor::RandomActor(MainWindow& window, AppContext& app, std::mt19937_64& random, Options options)
+    : window_(window), app_(app), random_(random), options_(options) {
+    // Fires only inside a nested event loop while a gesture's events are being sent.
     watchdog_.setInterval(150);
     QObject::connect(&watchdog_, &QTimer::timeout, &watchdog_, [this] {
-        if (dispatching_ && !unblocking_) unblock();
+        if (dispatching_ && !unblocking_ && QThread::currentThread()->loopLevel() > loopLevel_) unblock();
     });
     watchdog_.start();
 }
 
-QString RandomActor::act() {
-    QWidget* top = target();
-    const int roll = between(0, 99);
-    if (roll < 42) return click(*top, false);
-    if (roll < 47) return click(*top, true);
-    if (roll < 67) return key(*top);
-    if (roll < 74) return type(*top);
-    if (roll < 83) return wheel(*top);
-    if (roll < 91) return drag(*top);
-    if (roll < 94) return resize();
-    return pause();
+void RandomActor::act(int number) {
+    // An action, its jobs included, that takes several times their limit has hung.
+    ActionLog::allow(unsigned(options_.jobLimitMs / 1000 * 3 + 60));
+    const AppSection section = app_.state().section();
+    ++visits_[size_t(section)];
+    QWidget* top = currentTop();
+    prefix_ = QLatin1Char('#') + QString::number(number) + QStringLiteral(" in ") + appSectionTitle(section) +
+              (top == &window_ ? QString() : QStringLiteral(", ") + LayoutFaults::describe(*top)) +
+              QStringLiteral(": ");
+    if ((number - 1) % options_.sectionEvery == 0) {
+        goal_ = leastVisited();
+        goalTries_ = 0;
+    }
+    // The window a user acts in is the active one: a window left without focus (another
+    // one closed over it) is brought to the front by the first click, as a window manager does.
+    if (top == &window_ || otherWindows().contains(top)) {
+        if (QApplication::activeWindow() != top) {
+            announce(QStringLiteral("(the window manager brings ") + LayoutFaults::describe(*top) +
+                     QStringLiteral(" to the front)"));
+            top->activateWindow();
+            if (!QTest::qWaitForWindowActive(top, 5000))
+                faults_ << LayoutFaults::describe(*top) + QStringLiteral(" did not come to the front");
+        }
+    }
+    if (!goal_ || !goToSection()) actOn(*top);
+    settle();
 }
 
-QWidget* RandomActor::target() {
+QString RandomActor::visits() const {
+    QStringList counts;
+    for (const AppSection section : kAllAppSections)
+        counts << appSectionTitle(section) + QLatin1Char(' ') + QString::number(visitsTo(section));
+    return counts.join(QStringLiteral(", "));
+}
+
+QWidget* RandomActor::currentTop() const {
     if (QWidget* popup = QApplication::activePopupWidget()) return popup;
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    if (chance(0.05)) {
-        QList<QWidget*> others;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top != &window_ && top->isVisible() && !top->size().isEmpty()) others << top;
-        if (!others.isEmpty()) return others[between(0, int(others.size()) - 1)];
-    }
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != &window_ && otherWindows().contains(active)) return active;
     return &window_;
 }
 
-QWidget* RandomActor::pickWidget(QWidget& top) {
-    // Controls are picked four times as often as the rest.
-    QList<QWidget*> pool{&top};
-    for (QWidget* widget : top.findChildren<QWidget*>()) {
-        if (widget->isWindow() || !widget->isVisible() || widget->visibleRegion().isEmpty()) continue;
-        for (int copies = interactive(*widget) ? 4 : 1; copies > 0; --copies) pool << widget;
+QList<QWidget*> RandomActor::otherWindows() const {
+    // The program's other windows and dialogs, not its toasts, tool tips or pop-ups.
+    QList<QWidget*> others;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = top->windowType();
+        if (top != &window_ && top->isVisible() && !top->size().isEmpty() &&
+            (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet))
+            others << top;
     }
-    return pool[between(0, int(pool.size()) - 1)];
+    return others;
 }
 
-QPoint RandomActor::pickPoint(QWidget& widget) {
-    const QRect shown = &widget == widget.window() ? widget.rect() : widget.visibleRegion().boundingRect();
-    if (shown.isEmpty()) return {0, 0};
-    return {between(shown.left(), shown.right()), between(shown.top(), shown.bottom())};
+void RandomActor::actOn(QWidget& top) {
+    // An open menu or list is answered first: an item picked, or closed.
+    if (auto* menu = qobject_cast<QMenu*>(&top)) return pickInMenu(*menu);
+    const std::vector<RandomControl> controls = RandomControls::of(top);
+    const int roll = between(0, 99);
+    if (controls.empty() || roll >= 96) {
+        if (roll >= 96 && (&top != &window_ || !otherWindows().isEmpty())) return switchWindows(top);
+        if (roll % 3 == 0) return pressKey(top);
+        return drag(top);
+    }
+    const RandomControl& control = pickControl(controls);
+    if (roll < 52) return useControl(control, Press::once);
+    if (roll < 56) return useControl(control, Press::twice);
+    if (roll < 60) return useControl(control, Press::menu);
+    if (roll < 64) {
+        // Typing goes to a field of the window, the one with the focus most often.
+        std::vector<QWidget*> fields;
+        for (const RandomControl& each : controls)
+            if (each.kind == RandomControl::Kind::field) fields.push_back(each.widget);
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && std::find(fields.begin(), fields.end(), focus) != fields.end() && chance(0.6))
+            return typeInto(*focus);
+        return fields.empty() ? useControl(control, Press::once) : typeInto(*oneOf(fields));
+    }
+    if (roll < 79) return pressKey(top);
+    if (roll < 86) return turnWheel(top);
+    if (roll < 92) return drag(top);
+    if (roll < 94) return resize();
+    return wait();
 }
 
-QString RandomActor::click(QWidget& top, bool twice) {
-    QWidget* picked = pickWidget(top);
-    const QPoint inTop = picked->mapTo(&top, pickPoint(*picked));
-    QWidget* hit = top.childAt(inTop);
-    QPointer<QWidget> receiver = hit ? hit : &top;
-    const QPoint point = receiver->mapFrom(&top, inTop);
-    const Qt::KeyboardModifiers modifiers =
-        chance(0.85) ? Qt::NoModifier : (chance(0.5) ? Qt::ControlModifier : Qt::ShiftModifier);
-    const QString what = (twice ? QStringLiteral("double-click ") : QStringLiteral("click ")) +
-                         LayoutFaults::describe(*receiver) + QStringLiteral(" at ") + at(point);
-    dispatch([&] {
-        QTest::mousePress(receiver, Qt::LeftButton, modifiers, point);
-        if (receiver) QTest::mouseRelease(receiver, Qt::LeftButton, modifiers, point);
-        if (!twice || !receiver) return;
-        QMouseEvent press(QEvent::MouseButtonDblClick, point, receiver->mapToGlobal(point), Qt::LeftButton,
-                          Qt::LeftButton, modifiers);
-        QApplication::sendEvent(receiver, &press);
-        if (receiver) QTest::mouseRelease(receiver, Qt::LeftButton, modifiers, point);
-    });
-    return what;
+const RandomControl& RandomActor::pickControl(const std::vector<RandomControl>& controls) {
+    // In the main window a user works in the section's screen most of the time, now and then
+    // in the toolbar, the sidebar or the status bar around it.
+    std::vector<size_t> pool;
+    if (QWidget* screen = window_.detail()->screen(); screen && chance(0.75))
+        for (size_t i = 0; i < controls.size(); ++i)
+            if (screen->isAncestorOf(controls[i].widget)) pool.push_back(i);
+    if (pool.empty())
+        for (size_t i = 0; i < controls.size(); ++i) pool.push_back(i);
+    // A kind first, then one of its controls: a screen's forty buttons do not drown its one
+    // list, nor its scroll bars the rest.
+    using Kind = RandomControl::Kind;
+    static const std::map<Kind, int> weights = {{Kind::button, 3}, {Kind::toggle, 2}, {Kind::card, 3},
+                                                {Kind::rows, 3},   {Kind::tabs, 2},   {Kind::choice, 2},
+                                                {Kind::field, 2},  {Kind::slider, 1}, {Kind::menus, 1}};
+    std::map<Kind, std::vector<size_t>> byKind;
+    for (const size_t i : pool) byKind[controls[i].kind].push_back(i);
+    int total = 0;
+    for (const auto& [kind, members] : byKind) total += weights.at(kind);
+    int roll = between(0, total - 1);
+    for (const auto& [kind, members] : byKind) {
+        roll -= weights.at(kind);
+        if (roll < 0) return controls[members[size_t(between(0, int(members.size()) - 1))]];
+    }
+    return controls[pool.front()];
 }
 
-QString RandomActor::key(QWidget& top) {
-    const Key& pressed = keys[size_t(between(0, int(keys.size()) - 1))];
-    QWidget* focus = QApplication::focusWidget();
-    QPointer<QWidget> receiver = focus && focus->window() == &top ? focus : &top;
-    const QString what = QStringLiteral("key ") + QString::fromLatin1(pressed.name) + QStringLiteral(" to ") +
-                         LayoutFaults::describe(*receiver);
-    dispatch([&] { QTest::keyClick(receiver, pressed.key, pressed.modifiers); });
-    return what;
+AppSection RandomActor::leastVisited() {
+    const int fewest = *std::min_element(visits_.begin(), visits_.end());
+    std::vector<AppSection> least;
+    for (const AppSection section : kAllAppSections)
+        if (visitsTo(section) == fewest) least.push_back(section);
+    return oneOf(least);
 }
 
-QString RandomActor::type(QWidget& top) {
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus->window() != &top) return click(top, false);
-    const QString word = QString::fromUtf8(words[size_t(between(0, int(words.size()) - 1))]);
-    QPointer<QWidget> receiver = focus;
-    dispatch([&] {
-        for (const QChar letter : word) {
-            if (!receiver) return;
-            QTest::keyClicks(receiver, QString(letter));
+bool RandomActor::goToSection() {
+    QWidget* top = currentTop();
+    const QString goal = QStringLiteral(", on the way to ") + appSectionTitle(*goal_);
+    if (top == &window_ && app_.state().section() == *goal_) {
+        goal_.reset();
+        return false;
+    }
+    // A sheet that stays open after a few tries is acted in instead.
+    if (++goalTries_ > 4) {
+        goal_.reset();
+        return false;
+    }
+    if (top != &window_) {
+        if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) {
+            QWidget* focus = QApplication::focusWidget();
+            QWidget& receiver = focus && focus->window() == top ? *focus : *top;
+            announce(QStringLiteral("key Escape to ") + LayoutFaults::describe(receiver) + goal);
+            key(receiver, Qt::Key_Escape);
+        } else {
+            announce(QStringLiteral("bring the main window to the front") + goal);
+            window_.activateWindow();
+            if (!QTest::qWaitForWindowActive(&window_, 5000))
+                faults_ << QStringLiteral("the main window did not come to the front");
         }
-    });
-    return QStringLiteral("type “") + word + QStringLiteral("” into ") +
-           (receiver ? LayoutFaults::describe(*receiver) : QStringLiteral("a widget now gone"));
+        return true;
+    }
+    QListView* list = window_.sidebar()->list();
+    const int row = SidebarModel::row(*goal_);
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    if (list->isVisible() && list->viewport()->rect().contains(rect.center())) {
+        const QPoint point(between(rect.left() + 2, rect.right() - 2), rect.center().y());
+        announce(QStringLiteral("click “") + appSectionTitle(*goal_) + QStringLiteral("” in the sidebar"));
+        click(*list->viewport(), point, Press::once);
+    } else {
+        announce(QStringLiteral("key Ctrl+") + QString::number(row + 1) + QStringLiteral(" for ") +
+                 appSectionTitle(*goal_));
+        key(window_, Qt::Key(Qt::Key_1 + row), Qt::ControlModifier);
+    }
+    return true;
 }
 
-QString RandomActor::wheel(QWidget& top) {
-    QWidget* picked = pickWidget(top);
-    const QPoint inTop = picked->mapTo(&top, pickPoint(*picked));
-    QWidget* hit = top.childAt(inTop);
-    QPointer<QWidget> receiver = hit ? hit : &top;
-    const QPoint turn = chance(0.8) ? QPoint(0, between(-3, 3) * 120) : QPoint(between(-3, 3) * 120, 0);
-    const QString what =
-        QStringLiteral("wheel ") + at(turn) + QStringLiteral(" over ") + LayoutFaults::describe(*receiver);
-    dispatch([&] {
-        // Handed up to the parents until one takes it, as the window system's wheel is.
-        for (QWidget* over = receiver; over; over = over->parentWidget()) {
-            const QPointF point = over->mapFrom(&top, inTop);
-            QWheelEvent event(point, over->mapToGlobal(point), QPoint(), turn, Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
-            QPointer<QWidget> guard = over;
-            QApplication::sendEvent(over, &event);
-            if (event.isAccepted() || !guard || over->isWindow()) break;
+void RandomActor::switchWindows(QWidget& top) {
+    if (&top != &window_ && chance(0.5)) {
+        // The close button of the window's title bar.
+        announce(QStringLiteral("close ") + LayoutFaults::describe(top));
+        dispatch([&] { top.close(); });
+        return;
+    }
+    QList<QWidget*> others = otherWindows();
+    others.removeAll(&top);
+    if (&top != &window_) others << &window_;
+    if (others.isEmpty()) return wait();
+    QWidget* next = oneOf(others);
+    announce(QStringLiteral("bring ") + LayoutFaults::describe(*next) + QStringLiteral(" to the front"));
+    next->activateWindow();
+    if (!QTest::qWaitForWindowActive(next, 5000))
+        faults_ << LayoutFaults::describe(*next) + QStringLiteral(" did not come to the front");
+}
+
+void RandomActor::announce(const QString& what) { ActionLog::note(prefix_ + what); }
+
+void RandomActor::settle() {
+    JobRunner& jobs = app_.jobs();
+    const HealthCache& health = app_.store().health();
+    // A job's result may start the next one (a plan after a pick): waited for in turn.
+    for (int round = 0; round < 50; ++round) {
+        // Posted events, zero timers, layouts and deletes, as a user's event loop runs them.
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-    });
-    return what;
-}
-
-QString RandomActor::drag(QWidget& top) {
-    QWidget* picked = pickWidget(top);
-    const QPoint from = picked->mapTo(&top, pickPoint(*picked));
-    const QPoint to(between(0, top.width() - 1), between(0, top.height() - 1));
-    QWidget* hit = top.childAt(from);
-    QPointer<QWidget> receiver = hit ? hit : &top;
-    const QString what = QStringLiteral("drag ") + LayoutFaults::describe(*receiver) + QStringLiteral(" from ") +
-                         at(from) + QStringLiteral(" to ") + at(to);
-    dispatch([&] {
-        QTest::mousePress(receiver, Qt::LeftButton, Qt::NoModifier, receiver->mapFrom(&top, from));
-        // The pressed widget has the mouse until the button is let go, wherever it goes.
-        for (int step = 1; step <= 4 && receiver; ++step)
-            QTest::mouseMove(receiver, receiver->mapFrom(&top, from + (to - from) * step / 4));
-        if (receiver) QTest::mouseRelease(receiver, Qt::LeftButton, Qt::NoModifier, receiver->mapFrom(&top, to));
-    });
-    return what;
-}
-
-QString RandomActor::resize() {
-    const QSize size(between(1280, 1920), between(680, 1080));
-    dispatch([&] { window_.resize(size); });
-    return QStringLiteral("resize the window to ") + QString::number(size.width()) + QChar(0x00D7) +
-           QString::number(size.height());
-}
-
-QString RandomActor::pause() {
-    const int ms = between(50, 600);
-    QTest::qWait(ms);
-    return QStringLiteral("wait ") + QString::number(ms) + QStringLiteral(" ms");
+        if (jobs.busy()) {
+            QStringList titles;
+            for (const JobRunner::Info& job : jobs.jobs())
+                titles << QStringLiteral("“") + job.title + QStringLiteral("”");
+            ActionLog::note(QStringLiteral("    … waiting for ") + titles.join(QStringLiteral(", ")));
+            if (!jobs.waitForAll(options_.jobLimitMs)) {
+                faults_
+                    << QStringLiteral("jobs still running %1 s after the action: ").arg(options_.jobLimitMs / 1000) +
+                           titles.join(QStringLiteral(", "));
+                return;
+            }
+        } else if (!health.ready()) {
+            // The catalogue's health is worked out again on the pool after a change; the
+            // screens show it when it comes, so it is waited for as a job is.
+            health.warm();
+            if (!QTest::qWaitFor([&] { return health.ready() || jobs.busy(); }, options_.jobLimitMs)) {
+                faults_ << QStringLiteral("the catalogue's health still not worked out %1 s after the action")
+                               .arg(options_.jobLimitMs / 1000);
+                return;
+            }
+        } else {
+            return;
+        }
+    }
 }
 
 void RandomActor::dispatch(const std::function<void()>& send) {
+    // Gestures made while unblocking are part of the gesture under way.
+    if (dispatching_) return send();
     modalBefore_ = QApplication::activeModalWidget();
+    loopLevel_ = QThread::currentThread()->loopLevel();
     dispatching_ = true;
     send();
     dispatching_ = false;
-    // What a user's event loop does between two inputs: posted events, layouts, deletes.
+    dropWindow_ = nullptr;
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void RandomActor::unblock() {
     unblocking_ = true;
-    if (QWidget* popup = QApplication::activePopupWidget()) {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
         // A menu shown with exec(): the user picks an item, or closes it.
-        QList<QAction*> items;
-        if (auto* menu = qobject_cast<QMenu*>(popup))
-            for (QAction* action : menu->actions())
-                if (action->isVisible() && action->isEnabled() && !action->isSeparator() && !action->menu())
-                    items << action;
-        if (!items.isEmpty() && chance(0.7)) {
-            auto* menu = static_cast<QMenu*>(popup);
-            QAction* chosen = items[between(0, int(items.size()) - 1)];
-            const QPoint point = menu->actionGeometry(chosen).center();
-            QTest::mouseMove(menu, point);
-            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, point);
-        } else {
-            popup->close();
-        }
+        pickInMenu(*menu);
+    } else if (QWidget* popup = QApplication::activePopupWidget()) {
+        announce(QStringLiteral("key Escape to ") + LayoutFaults::describe(*popup));
+        key(*popup, Qt::Key_Escape);
+    } else if (dropWindow_) {
+        // A drag run in a loop of its own ends where the mouse is let go.
+        QPointer<QWindow> window = dropWindow_;
+        dropWindow_ = nullptr;
+        QTest::mouseMove(window, dropPoint_);
+        if (window) QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, dropPoint_);
     } else if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != modalBefore_) {
         faults_ << QStringLiteral("a dialog blocked the window in a loop of its own: ") +
                        LayoutFaults::describe(*modal) + QStringLiteral(" “") + modal->windowTitle() +

@@ -1,58 +1,123 @@
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <array>
 #include <functional>
+#include <optional>
 #include <random>
 
-class QWidget;
+#include "model/app_section.h"
+#include "random_controls.h"
 
-// Plays a user who does random things to a window, as input events at widget positions:
-// clicks and double clicks on what is visible, keys to the focused widget (Tab, Return,
-// Escape, Delete, Ctrl+Z, Ctrl+N, Ctrl+Shift+B, Ctrl+1…8, arrows, zoom), typed words,
-// wheel turns, drags, window resizes and pauses. Input goes where a user's would: to an open
-// menu, else to the modal sheet, else (now and then) to another window of the program,
-// else to the main window.
+class AppContext;
+class MainWindow;
+class QAbstractItemView;
+class QComboBox;
+class QMenu;
+class QMenuBar;
+class QTabBar;
+class QWindow;
+
+// Plays a user who does random things to the program's windows with the mouse and the
+// keyboard. Each action picks its target among the controls a user can reach in the
+// current window (an open menu, else the modal sheet, else the program window in front):
+// buttons, check boxes, painted cards, rows of lists and tables, tabs, combo box items,
+// menu items, fields typed into; or it presses a key (the window's shortcuts among them),
+// turns the wheel, drags, resizes the window, waits, or switches or closes windows. Every
+// few actions it goes to the section it has acted in least, through the sidebar, so each
+// section gets about as many actions as the others.
 //
-// Every choice comes from the random source, so a seed repeats a run as far as the
-// program's own timing allows. A menu shown in a nested event loop gets a click on one of
-// its items or is closed; a dialog that blocks the window in its own loop is a fault
-// (dialogs open as sheets or through the services) and is rejected.
+// Mouse input goes through the window, as the window system's does: the widget under the
+// point gets it, with the grabs, double clicks and context menus that follow. Each action
+// is written to the action log before its events are sent, and ends only when the jobs it
+// started have ended and their results are shown, so a seed repeats a run as far as the
+// program's own timing allows. A menu run in a nested event loop gets a click on one of its
+// items or is closed, and a drag under way is dropped; a dialog that blocks the window in
+// its own loop is a fault (dialogs open as sheets or through the services) and is rejected.
 class RandomActor {
 public:
-    RandomActor(QWidget& window, std::mt19937_64& random);
+    struct Options {
+        int sectionEvery = 10;    // actions between two visits of the section least acted in
+        int jobLimitMs = 120000;  // the longest an action's jobs may take
+    };
 
-    // Does one action and lets the program handle it. Returns what was done.
-    QString act();
+    RandomActor(MainWindow& window, AppContext& app, std::mt19937_64& random, Options options);
+
+    // Does action number `number` and waits for what it started.
+    void act(int number);
     // Faults met while acting, as sentences.
     const QStringList& faults() const { return faults_; }
+    // The actions done in each section, in sidebar order: "Library 31, Releases 30, …".
+    QString visits() const;
+    int visitsTo(AppSection section) const { return visits_[size_t(section)]; }
 
 private:
-    QWidget* target();
-    QWidget* pickWidget(QWidget& top);
-    QPoint pickPoint(QWidget& widget);
-    bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
-    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    enum class Press { once, twice, menu };
 
-    QString click(QWidget& top, bool twice);
-    QString key(QWidget& top);
-    QString type(QWidget& top);
-    QString wheel(QWidget& top);
-    QString drag(QWidget& top);
-    QString resize();
-    QString pause();
+    // ---- Choosing (random_actor.cpp) ----
+    QWidget* currentTop() const;
+    QList<QWidget*> otherWindows() const;
+    void actOn(QWidget& top);
+    const RandomControl& pickControl(const std::vector<RandomControl>& controls);
+    bool goToSection();
+    AppSection leastVisited();
+    void switchWindows(QWidget& top);
+    // Writes what is about to be done to the action log.
+    void announce(const QString& what);
+    void settle();
 
-    // Sends the events of one action, watching for loops that would block it.
+    // ---- Gestures (random_gestures.cpp) ----
+    void useControl(const RandomControl& control, Press press);
+    void clickRow(QAbstractItemView& view, Press press);
+    void clickTab(QTabBar& tabs, Press press);
+    void chooseItem(QComboBox& combo);
+    void openMenu(QMenuBar& bar);
+    void pickInMenu(QMenu& menu);
+    void typeInto(QWidget& field);
+    void pressKey(QWidget& top);
+    void turnWheel(QWidget& top);
+    void drag(QWidget& top);
+    void resize();
+    void wait();
+
+    // ---- Input through the window (random_gestures.cpp) ----
+    void click(QWidget& widget, QPoint point, Press press, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void moveTo(QWidget& widget, QPoint point);
+    // Press at `start`, moves, release at `end`, in the window `top`'s pixels.
+    void dragIn(QWidget& top, QPoint start, QPoint end);
+    void key(QWidget& receiver, Qt::Key pressed, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    QPoint pickPoint(const QWidget& widget);
+    // Sends the events of one gesture, watching for event loops that would block it.
     void dispatch(const std::function<void()>& send);
     void unblock();
 
-    QWidget& window_;
+    bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    template <class List>
+    auto& oneOf(List& list) {
+        return list[size_t(between(0, int(list.size()) - 1))];
+    }
+
+    MainWindow& window_;
+    AppContext& app_;
     std::mt19937_64& random_;
+    Options options_;
+    QString prefix_;  // "#12 in Library: "
+    std::array<int, kAllAppSections.size()> visits_{};
+    std::optional<AppSection> goal_;
+    int goalTries_ = 0;
+
     QTimer watchdog_;
     bool dispatching_ = false;
     bool unblocking_ = false;
+    int loopLevel_ = 0;  // of the event loop the gesture's events were sent from
     QPointer<QWidget> modalBefore_;
+    // Where a drag under way is dropped, if the program runs one in a loop of its own.
+    QPointer<QWindow> dropWindow_;
+    QPoint dropPoint_;
     QStringList faults_;
 };

@@ -78,16 +78,20 @@ ToolsScreen::ToolsScreen(AppContext& app, QWidget* parent)
     connect(&backupRecount_, &QTimer::timeout, this, &ToolsScreen::countBackups);
     connect(&app.store(), &CatalogStore::changed, this, &ToolsScreen::noteChange);
     connect(&app.selection(), &SongSelection::changed, this, [this] { requestRefresh(); });
+    loudness_->model()->reset([this] { tally_.reload(); });
     followRuns();
     refresh();
     countBackups();
 }
 
 void ToolsScreen::noteChange(const StoreChange& change) {
+    // The loudness rows are song slots, read whenever the table paints, and a paint may come
+    // before the next turn of the event loop: they follow the notice at once, so no row
+    // outlives its song. The figures follow once per turn.
     if (change.all)
-        reloadDue_ = true;
-    else
-        changedSongs_.unite(change.songIds);
+        loudness_->model()->reset([this] { tally_.reload(); });
+    else if (!change.songIds.isEmpty())
+        tally_.update(change.songIds, *loudness_->model());
     requestRefresh();
     if (!backupRecount_.isActive()) backupRecount_.start();
 }
@@ -309,13 +313,6 @@ ToolCard* ToolsScreen::loudnessCard() {
 
 void ToolsScreen::refresh() {
     const CatalogStore& store = app_.store();
-    if (reloadDue_) {
-        loudness_->model()->reset([this] { tally_.reload(); });
-        reloadDue_ = false;
-        changedSongs_.clear();
-    } else if (!changedSongs_.isEmpty()) {
-        tally_.update(std::exchange(changedSongs_, {}), *loudness_->model());
-    }
     const QString description =
         ToolsFigures::audioCheckDescription(ToolsFigures::selectedSongCount(store, app_.state().selectedSongIDs()));
     if (audioCard_->description()->text() != description) audioCard_->description()->setText(description);

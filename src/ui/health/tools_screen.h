@@ -28,9 +28,9 @@ struct StoreChange;
 // loudness report, the ISRC tools, the exports and the tag backups.
 //
 // Its figures and the loudness report (ToolsTally) are taken when the screen is shown and
-// then follow the songs the store's notices name, at most once per turn of the event loop
-// (ten times a second while a check stores its results); the duplicate search runs only on
-// demand and at the end of a check.
+// then follow the songs the store's notices name: the report's rows as each notice comes,
+// the figures at most once per turn of the event loop (ten times a second while a check
+// stores its results); the duplicate search runs only on demand and at the end of a check.
 class ToolsScreen : public QWidget {
     Q_OBJECT
 
@@ -97,8 +97,6 @@ private:
 
     AppContext& app_;
     ToolsTally tally_;
-    bool reloadDue_ = true;
-    QSet<QString> changedSongs_;
     std::vector<DuplicateGroup> dupes_;
     bool dupesChecked_ = false;
     bool countingBackups_ = false;

@@ -18,9 +18,11 @@
 #include "app/core/app_state.h"
 #include "app/core/catalog_actions.h"
 #include "app/core/services.h"
+#include "app/core/toast_board.h"
 #include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
+#include "store/store_edit.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/panels.h"
@@ -73,7 +75,7 @@ RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent)
            {QStringLiteral("Add Income"), [this] { addEntry(); }},
            {QStringLiteral("Load Sample Data"), [&app] { app.actions().loadSampleData(); }}})),
       content_(new QStackedWidget),
-      refresh_([this] { applyChanges(); }),
+      refresh_([this] { refresh(); }),
       themed_(this, [this] { fitWidth(); }) {
     filter_.currency = Prefs::currency();
 
@@ -110,7 +112,7 @@ RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent)
     connect(&app_.state(), &AppState::searchChanged, this, [this] { refilter(); });
     connect(&Prefs::shared(), &Prefs::changed, this, [this](const QString& key) {
         if (key != QLatin1String(Prefs::currencyKey)) return;
-        pending_.everything = true;
+        rebuildDue_ = true;
         refresh_.request();
     });
     connect(&app_.store(), &CatalogStore::changed, this, &RoyaltiesScreen::noteChange);
@@ -262,21 +264,24 @@ void RoyaltiesScreen::applyMetrics() {
     bySource_->setDesignHeight(240);
 }
 
-void RoyaltiesScreen::recompute() {
-    pending_ = {};
+void RoyaltiesScreen::rebuild(bool keepSelection) {
+    rebuildDue_ = false;
     filter_.currency = Prefs::currency();
     filter_.search = app_.state().search();
-    const std::vector<RecordSlot> selected = selectedSlots();
+    const std::vector<RecordSlot> selected = keepSelection ? selectedSlots() : std::vector<RecordSlot>();
     tally_.rebuild(app_.store(), filter_, RoyaltyClock::current(app_.services().now()));
     model_->reload();
     reselect(selected);  // rows that left view leave the selection
+}
+
+void RoyaltiesScreen::recompute() {
+    rebuild(true);
     showFigures();
 }
 
 void RoyaltiesScreen::refilter() {
     // The tally answers a new filter from what it keeps, which must be the store's present.
-    if (pending_.everything || !pending_.lines.isEmpty() || filter_.currency != Prefs::currency() ||
-        filter_.currency != tally_.filter().currency) {
+    if (rebuildDue_ || filter_.currency != Prefs::currency() || filter_.currency != tally_.filter().currency) {
         recompute();
         return;
     }
@@ -288,36 +293,44 @@ void RoyaltiesScreen::refilter() {
     showFigures();
 }
 
-// The one place that follows the store's change notices: lines named by id are followed
-// line by line; a change of songs (their names) or of the whole catalogue is worked out
-// afresh.
+// The one place that follows the store's change notices. The ledger's rows are store slots
+// of lines, read whenever the table paints, and a paint may come before the next turn of
+// the event loop (a job's result is taken inside another job's wait; posted paints go
+// before timers). So a change that may have removed or replaced lines is followed here, at
+// once: lines named by id line by line; the whole catalogue, or lines and songs together,
+// afresh. A change of songs alone leaves every line where it was (only names change: the
+// ranking, the song column, the search), so it is worked out afresh once per turn.
 void RoyaltiesScreen::noteChange(const StoreChange& change) {
-    if (change.all || change.touches(RecordKind::songs)) {
-        pending_.everything = true;
+    if (change.all) {
+        // A slot may hold another line now: the old rows' selection means nothing.
+        rebuild(false);
     } else if (change.touches(RecordKind::royalties)) {
-        pending_.songs.unite(change.songIds);
-        pending_.lines.unite(change.royaltyIds());
+        if (rebuildDue_ || change.touches(RecordKind::songs))
+            rebuild(true);
+        else
+            followLines(change.songIds, change.royaltyIds());
+    } else if (change.touches(RecordKind::songs)) {
+        rebuildDue_ = true;
     } else {
         return;
     }
     refresh_.request();
 }
 
-void RoyaltiesScreen::applyChanges() {
-    if (pending_.everything) {
-        recompute();
-        return;
-    }
-    const Pending pending = std::exchange(pending_, {});
+void RoyaltiesScreen::followLines(const QSet<QString>& songIds, const QSet<QString>& lineIds) {
     const std::vector<RecordSlot> selected = selectedSlots();
-    const RoyaltyTally::Delta delta = tally_.update(app_.store(), pending.lines, pending.songs);
+    const RoyaltyTally::Delta delta = tally_.update(app_.store(), lineIds, songIds);
     if (delta.reload) {
-        recompute();
+        rebuild(true);
         return;
     }
     // Rows that leave view leave the selection with them; rows placed afresh get theirs back.
     model_->apply(delta);
     if (delta.lines.size() > 1) reselect(selected);
+}
+
+void RoyaltiesScreen::refresh() {
+    if (rebuildDue_) rebuild(true);
     showFigures();
 }
 
@@ -435,13 +448,20 @@ void RoyaltiesScreen::deleteSelection() {
     alert.destructive = true;
     if (!app_.services().confirm(alert)) return;
 
-    // Copies first: each removal changes the list.
+    // Copies first: the removal changes the list.
     const QSet<QString> wanted(ids.begin(), ids.end());
     std::vector<RoyaltyEntry> doomed;
     for (const RoyaltyEntry& line : app_.store().royalties())
         if (wanted.contains(line.id)) doomed.push_back(line);
     table_->selectionModel()->clearSelection();
-    for (const RoyaltyEntry& line : doomed) app_.store().remove(line);
+    // One operation: one notice for the ledger to follow, and a failed write removes none.
+    try {
+        app_.store().edit([&](StoreEdit& edit) {
+            for (const RoyaltyEntry& line : doomed) edit.remove(line);
+        });
+    } catch (const std::exception& error) {
+        app_.toasts().report(error);
+    }
 }
 
 QMenu* RoyaltiesScreen::contextMenu(const QStringList& ids, QWidget* parent) {

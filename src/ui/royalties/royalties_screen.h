@@ -35,7 +35,9 @@ struct RoyaltyEntry;
 // the monthly, source and song charts and the ledger of the lines in view. Everything shown
 // comes from the RoyaltyTally, which follows the filters, the window's search and the
 // store's changes of lines from what it keeps; the reporting currency or changed songs
-// work it out afresh (never in paint).
+// work it out afresh (never in paint). The tally and the ledger take a change of lines as
+// the store announces it, so the ledger's rows never name a line the store no longer
+// holds; the tiles and charts follow once per turn.
 //
 // The ledger acts only on the lines in view: rows that leave view leave the selection, and
 // deleting counts and deletes only the selected rows. Lines are added and edited in the
@@ -76,7 +78,7 @@ public:
     void deleteSelection();
     // The context menu for rows (the caller shows it).
     QMenu* contextMenu(const QStringList& ids, QWidget* parent);
-    // Applies the changes the store announced now (tests and the benchmark).
+    // Brings the figures up to date now, as the next turn would (tests and the benchmark).
     void flush() { refresh_.flush(); }
 
     // Whether the screen lays itself out for a narrow window: the charts one above the other.
@@ -90,13 +92,20 @@ private:
     void fitWidth();
     QWidget* buildPage();
     QWidget* buildLedger();
+    // Every line afresh into the tally and the ledger; the selected rows still in view stay
+    // selected when `keepSelection`.
+    void rebuild(bool keepSelection);
+    // rebuild(), then the figures.
     void recompute();
     void refilter();
     std::vector<RecordSlot> selectedSlots() const;
     // Selects the rows of these lines still in view, and only those.
     void reselect(const std::vector<RecordSlot>& lineSlots);
     void noteChange(const StoreChange& change);
-    void applyChanges();
+    // Follows lines saved, added or removed (of these songs), line by line.
+    void followLines(const QSet<QString>& songIds, const QSet<QString>& lineIds);
+    // Once per turn: a rebuild the songs or the currency asked for, then the figures.
+    void refresh();
     void showFigures();
     void followSelection();
     void select(const QStringList& ids);
@@ -106,12 +115,8 @@ private:
     AppContext& app_;
     RoyaltyFilter filter_;
     RoyaltyTally tally_;
-    // What the store changed since the screen last caught up (see noteChange).
-    struct Pending {
-        bool everything = false;
-        QSet<QString> songs;
-        QSet<QString> lines;
-    } pending_;
+    // Songs or the currency changed since the tally was last built (see noteChange).
+    bool rebuildDue_ = false;
     QBoxLayout* charts_ = nullptr;
     bool narrow_ = false;
     int ledgerScale_ = 0;  // the zoom the ledger's column widths were set for

@@ -190,6 +190,36 @@ TEST_F(ToolsTest, TheCheckButtonEndsItsRowAfterTheOptions) {
     }
 }
 
+// The report's rows are songs' slots, read whenever the table paints: a song that goes, or
+// loses its measurement, leaves them as the store says so, before the screen's next turn.
+TEST_F(ToolsTest, TheLoudnessReportLetsGoOfASongAtOnce) {
+    std::vector<Song> songs;
+    for (const double lufs : {-9.0, -12.0, -7.0, -14.0}) {
+        songs.push_back(addSong(QStringLiteral("At %1").arg(lufs), [&](Song& song) {
+            song.lufs = lufs;
+            song.truePeak = -1;
+            song.audioCheckedAt = Date{1.7e9};
+        }));
+        linkMaster(songs.back().id, masters + "/" + songs.back().title + ".wav");
+    }
+    auto screen = showTools();
+    LoudnessModel& report = *screen->loudness()->model();
+    const auto shown = [&] {
+        screen->loudness()->findChild<QTableView*>()->viewport()->repaint();
+        QStringList titles;
+        for (int row = 0; row < report.rowCount(); ++row)
+            titles << report.data(report.index(row, LoudnessModel::song), Qt::DisplayRole).toString();
+        return titles;
+    };
+    EXPECT_EQ(shown(), QStringList({"At -7", "At -9", "At -12", "At -14"}));
+    store().deleteSongs({songs[0].id});
+    EXPECT_EQ(shown(), QStringList({"At -7", "At -12", "At -14"}));
+    Song unmeasured = *store().song(songs[2].id);
+    unmeasured.lufs = 0;
+    store().save(unmeasured);
+    EXPECT_EQ(shown(), QStringList({"At -12", "At -14"}));
+}
+
 TEST_F(ToolsTest, StopEndsTheRunWithTheSongsCheckedSoFar) {
     const std::vector<Song> songs = addSongs(40);
     for (size_t i = 0; i < songs.size(); ++i)

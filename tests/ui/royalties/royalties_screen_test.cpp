@@ -106,12 +106,24 @@ protected:
             return out;
         };
         EXPECT_EQ(cells(got.monthly), cells(want.monthly)) << what;
+        expectCurrentLedger(screen, what);
+        EXPECT_EQ(screen.ledgerCount()->text(), QString::number(want.lines.size()) + " lines") << what;
+    }
+    // The ledger's rows, in order, are those worked out afresh from the store.
+    void expectCurrentLedger(const RoyaltiesScreen& screen, const std::string& what) {
+        RoyaltyTally full;
+        full.rebuild(store(), screen.filter(), RoyaltyClock::current(now));
         RoyaltyLedgerModel fresh(store(), full);
         fresh.reload();
         const auto& keys = screen.ledgerModel()->sortOrder();
         for (auto key = keys.rbegin(); key != keys.rend(); ++key) fresh.sort(key->column, key->order);
         EXPECT_EQ(screen.ledgerModel()->rows(), fresh.rows()) << what;
-        EXPECT_EQ(screen.ledgerCount()->text(), QString::number(want.lines.size()) + " lines") << what;
+    }
+    // Before the screen's next turn, as a paint may come: the ledger paints its rows, which
+    // are already the store's present (the figures follow on the turn).
+    void expectLedgerPaintableNow(RoyaltiesScreen& screen, const std::string& what) {
+        screen.ledger()->viewport()->repaint();
+        expectCurrentLedger(screen, what + ", before the next turn");
     }
     static void selectRows(RoyaltiesScreen& screen, const std::vector<int>& rows) {
         QItemSelectionModel* selection = screen.ledger()->selectionModel();
@@ -379,6 +391,7 @@ TEST_F(RoyaltiesScreenTest, LineByLineUpdatesEqualAFullRecompute) {
     };
     for (const auto& [what, step] : steps) {
         step();
+        expectLedgerPaintableNow(*screen, what);
         screen->flush();
         expectFullRecompute(*screen, what);
     }
@@ -392,6 +405,35 @@ TEST_F(RoyaltiesScreenTest, LineByLineUpdatesEqualAFullRecompute) {
     const QStringList kept = screen->selectedIds();
     EXPECT_FALSE(kept.isEmpty());
     EXPECT_EQ(QSet<QString>(kept.begin(), kept.end()), QSet<QString>(stillThere.begin(), stillThere.end()));
+}
+
+// Songs change the song column and the ranking, worked out afresh on the next turn; lines
+// that go with them, or in the same turn, leave the ledger at once all the same.
+TEST_F(RoyaltiesScreenTest, LinesGoneWithSongChangesLeaveTheLedgerAtOnce) {
+    const QString night = addSong("Night Drive");
+    const QString dawn = addSong("Dawn");
+    const std::vector<RoyaltyEntry> lines = addLines(5, {"Streaming", "Sync"}, night);
+    addLines(3, {"Sync"}, dawn);
+    auto screen = open();
+    screen->ledger()->sortByColumn(RoyaltyLedgerModel::song, Qt::AscendingOrder);
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"a song renamed, then one of its lines removed",
+         [&] {
+             Song song = *store().song(night);
+             song.title = "Morning Drive";
+             store().save(song);
+             store().remove(lines[0]);
+         }},
+        {"a song deleted with its lines", [&] { store().deleteSongs({dawn}); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        expectLedgerPaintableNow(*screen, what);
+        screen->flush();
+        expectFullRecompute(*screen, what);
+    }
+    ASSERT_EQ(screen->ledgerModel()->rowCount(), 4);
+    EXPECT_EQ(screen->ledgerModel()->songTitle(0), "Morning Drive");
 }
 
 TEST_F(RoyaltiesScreenTest, FilterChangesEqualAFullRecompute) {
@@ -504,8 +546,10 @@ TEST_F(RoyaltiesScreenTest, RandomStoreChangesEqualAFullRecomputeWithoutAReset) 
                 store().edit([&](StoreEdit& edit) {
                     for (int n = pick(3) == 0 ? 1 + pick(4) : 1; n > 0; --n) change(edit);
                 });
+            const std::string what = std::string(c.what) + ", step " + std::to_string(step);
+            expectLedgerPaintableNow(*screen, what);
             screen->flush();
-            expectFullRecompute(*screen, std::string(c.what) + ", step " + std::to_string(step));
+            expectFullRecompute(*screen, what);
             if (HasFailure()) return;
         }
         EXPECT_EQ(resets.count(), 0) << c.what;
