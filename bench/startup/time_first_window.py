@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""How long the program takes from its start to its first painted window, and to the library's rows.
+"""How long the program takes from its start to the library's rows painted, and to its first painted window.
 
 Starts the program (offscreen, in a fresh empty data and settings folder each time) and takes the
 moment Qt's widget painting log reports the main window's first flush of painted content; the
@@ -103,8 +103,11 @@ def main():
     what = f"catalogue {catalogue}" if catalogue else "empty catalogue"
     for label, program, _ in programs:
         window, rows = times[label]
-        print(f"{label} ({program}): median first window {statistics.median(window) * 1000:.0f} ms, "
-              f"rows {statistics.median(rows) * 1000:.0f} ms over {runs} runs ({what}, offscreen)")
+        # What the user waits for is the library with its rows; the first frame may only say
+        # the catalogue is being opened, so it is given beside, not as the figure.
+        print(f"{label} ({program}): median until the library's rows are painted {statistics.median(rows) * 1000:.0f} ms "
+              f"(first frame, which may be the placeholder, {statistics.median(window) * 1000:.0f} ms) "
+              f"over {runs} fresh processes ({what}, offscreen)")
     print("load average " + " ".join(f"{x:.2f}" for x in os.getloadavg()))
 
 
