@@ -33,13 +33,7 @@ QStringList argumentsOf(int argc, char** argv) {
 }
 
 void tellUser(Services& services, const QString& message, const QString& informative) {
-    Alert alert;
-    alert.message = message;
-    alert.informative = informative;
-    alert.acceptText = QStringLiteral("OK");
-    alert.cancelText.clear();
-    alert.style = Alert::Style::critical;
-    services.confirm(alert);
+    services.confirm(Alert::failure(message, informative));
 }
 
 }  // namespace

@@ -15,32 +15,13 @@
 #include "store/catalog_store.h"
 #include "support/app_fixture.h"
 #include "support/read_only.h"
+#include "support/write_lock.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/ui_state.h"
 
 namespace {
 
-// A second connection holding the catalogue's write lock, as another program would.
-class WriteLock {
-public:
-    explicit WriteLock(const QString& path) {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-        held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~WriteLock() {
-        release();
-        sqlite3_close(db_);
-    }
-    bool held() const { return held_; }
-    void release() {
-        if (held_) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-        held_ = false;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    bool held_ = false;
-};
+using testsupport::WriteLock;
 
 enum class Hold { file, folder, lock };
 

@@ -16,8 +16,11 @@
 #include "store_fixture.h"
 #include "support/read_only.h"
 #include "support/small_disk.h"
+#include "support/write_lock.h"
 
 namespace {
+
+using testsupport::WriteLock;
 
 // Fails the test where a text for the user shows SQL or SQLite's own words.
 void expectPlain(const QString& text) {
@@ -28,28 +31,6 @@ void expectPlain(const QString& text) {
                               "unable to open", "disk I/O error", "(save", "(delete"})
         EXPECT_FALSE(text.contains(QLatin1String(words), Qt::CaseInsensitive)) << text.toStdString();
 }
-
-// A second connection holding the catalogue's write lock, as another program would.
-class WriteLock {
-public:
-    explicit WriteLock(const QString& path) {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-        held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~WriteLock() {
-        release();
-        sqlite3_close(db_);
-    }
-    bool held() const { return held_; }
-    void release() {
-        if (held_) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-        held_ = false;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    bool held_ = false;
-};
 
 Song withLyrics(const QString& title, int bytes) {
     Song song;

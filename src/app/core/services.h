@@ -19,6 +19,17 @@ struct Alert {
     QString cancelText = QStringLiteral("Cancel");  // empty: a one-button notice
     Style style = Style::warning;
     bool destructive = false;  // the first button destroys data: Return does not press it
+
+    // A failure the user must read before going on: one "OK" button, critical style.
+    static Alert failure(const QString& message, const QString& informative) {
+        Alert alert;
+        alert.message = message;
+        alert.informative = informative;
+        alert.acceptText = QStringLiteral("OK");
+        alert.cancelText.clear();
+        alert.style = Style::critical;
+        return alert;
+    }
 };
 
 // An open panel: one file of the types, or one folder, or (anyItem) one file or folder

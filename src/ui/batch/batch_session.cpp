@@ -103,13 +103,7 @@ void BatchSession::refuseClose() {
 }
 
 void BatchSession::alert(const QString& message, const QString& informative) {
-    Alert alert;
-    alert.message = message;
-    alert.informative = informative;
-    alert.acceptText = QStringLiteral("OK");
-    alert.cancelText.clear();
-    alert.style = Alert::Style::critical;
-    app_.services().confirm(alert);
+    app_.services().confirm(Alert::failure(message, informative));
 }
 
 void BatchSession::returnMemorySoon() {
