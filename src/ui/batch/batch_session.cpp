@@ -116,6 +116,8 @@ void BatchSession::returnMemorySoon() {
     // A moment after the result shows, on the pool: a trim walks the whole heap and holds up
     // other threads' allocations meanwhile.
     QTimer::singleShot(kTrimDelay, this, [this] {
+        // The pages the batch read and wrote stay in the store's cache until released.
+        app_.store().releaseCache();
         QPointer<BatchSession> self(this);
         Parallel::detach([self] {
             HeapTrimmer::trimNow();
