@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -28,6 +27,7 @@
 #include "store/catalog_bench_data.h"
 #include "store/catalog_store.h"
 #include "ui/batch/batch_edit_sheet.h"
+#include "ui/batch/batch_log_view.h"
 #include "ui/batch/batch_preview_page.h"
 #include "ui/batch/batch_result_page.h"
 #include "ui/kit/audio_output.h"
@@ -214,7 +214,7 @@ void ScrollLog(benchmark::State& state) {
     sheet->session().showLog(record);
     layoutAndPaint();
     state.counters["show_ms"] = 1000 * seconds(Clock::now() - shown);
-    QPlainTextEdit* log = sheet->resultPage()->logView();
+    BatchLogView* log = sheet->resultPage()->logView();
     QScrollBar* bar = log->verticalScrollBar();
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
