@@ -284,7 +284,7 @@ BatchSummary BatchSummary::of(BatchRecord record) {
     summary.date = record.date;
     summary.songs = record.songsBefore.size();
     summary.filesWritten = std::move(record.filesWritten);
-    summary.log = std::move(record.log);
+    summary.log = BatchLogLines(record.log);
     summary.undoneAt = record.undoneAt;
     summary.undoLeft = std::move(record.undoLeft);
     return summary;

@@ -176,6 +176,7 @@ TEST(BatchRecords, SongsReadShareTheirRepeatedTexts) {
     for (const char* title : {"One", "Two", "Three"}) {
         Song song;
         song.title = title;
+        song.addedAt = song.updatedAt = Date{1'700'000'000};  // whole seconds, as the record keeps them
         song.genre = "Tech House";
         song.musicalKey = "A minor";
         record.songsBefore.push_back(song);

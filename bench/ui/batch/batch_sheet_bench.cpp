@@ -207,9 +207,11 @@ void ScrollLog(benchmark::State& state) {
     BatchSummary record;
     record.id = QStringLiteral("batch-1700000000-ABCDEF");
     record.name = QStringLiteral("Long log");
+    QStringList lines;
     for (int i = 0; i < 10'000; ++i)
-        record.log << (i % 7 == 0 ? QStringLiteral("✗ File · song %1.mp3: the file could not be read").arg(i)
-                                  : QStringLiteral("✓ Catalog · Song %1: Genre “Pop” → “Synthwave”").arg(i));
+        lines << (i % 7 == 0 ? QStringLiteral("✗ File · song %1.mp3: the file could not be read").arg(i)
+                             : QStringLiteral("✓ Catalog · Song %1: Genre “Pop” → “Synthwave”").arg(i));
+    record.log = BatchLogLines(lines);
     const Clock::time_point shown = Clock::now();
     sheet->session().showLog(record);
     layoutAndPaint();

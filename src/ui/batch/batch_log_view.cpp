@@ -11,31 +11,30 @@ class BatchLogView::Lines : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void set(const QStringList& lines, const Theme& theme) {
+    void set(const BatchLogLines& lines, const Theme& theme) {
         beginResetModel();
         lines_ = lines;
         theme_ = theme;
         endResetModel();
     }
-    const QStringList& lines() const { return lines_; }
+    const BatchLogLines& lines() const { return lines_; }
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(lines_.size()); }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= lines_.size()) return {};
-        const QString& line = lines_[index.row()];
         switch (role) {
             case Qt::DisplayRole:
             case Qt::ToolTipRole:
-                return line;
+                return lines_.at(index.row());
             case Qt::ForegroundRole:
-                return LogColors::of(line, theme_);
+                return LogColors::of(lines_.at(index.row()), theme_);
             default:
                 return {};
         }
     }
 
 private:
-    QStringList lines_;
+    BatchLogLines lines_;
     Theme theme_;
 };
 
@@ -51,12 +50,12 @@ BatchLogView::BatchLogView(QWidget* parent) : QListView(parent), lines_(new Line
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-void BatchLogView::setLines(const QStringList& lines, const Theme& theme) {
+void BatchLogView::setLines(const BatchLogLines& lines, const Theme& theme) {
     lines_->set(lines, theme);
     scrollToTop();
 }
 
-const QStringList& BatchLogView::lines() const { return lines_->lines(); }
+const BatchLogLines& BatchLogView::lines() const { return lines_->lines(); }
 
 QString BatchLogView::shownText() const {
     QStringList shown;
@@ -74,7 +73,7 @@ void BatchLogView::keyPressEvent(QKeyEvent* event) {
     std::sort(selected.begin(), selected.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList copied;
-    for (const QModelIndex& index : selected) copied.append(lines()[index.row()]);
+    for (const QModelIndex& index : selected) copied.append(lines().at(index.row()));
     if (!copied.isEmpty()) QGuiApplication::clipboard()->setText(copied.join(QLatin1Char('\n')));
     event->accept();
 }

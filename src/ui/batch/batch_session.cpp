@@ -398,12 +398,7 @@ void BatchSession::finishUndo(BatchUndo& undo) {
     history_.clear();
     emit historyChanged();
     // The undo's own lines follow its header, the last one of the log.
-    qsizetype from = 0;
-    for (qsizetype i = record.log.size() - 1; i >= 0; --i)
-        if (record.log[i].startsWith(QStringLiteral("Undo of "))) {
-            from = i;
-            break;
-        }
+    const qsizetype from = std::max<qsizetype>(0, record.log.lastStartingWith(u"Undo of "));
     if (const std::optional<QString>& error = undo.saveError()) {
         alert(QStringLiteral("The undo's record couldn't be saved."),
               *error + QStringLiteral(" What the undo put back stays put back; History & Undo may still offer to undo "

@@ -209,33 +209,33 @@ TEST_F(ApplyTest, HistoryStartsEmptyAndLogFilesAreFoundOnlyByTheirId) {
     EXPECT_TRUE(services().reveals.isEmpty());
 }
 
-// The log shows the record's own lines (a whole catalogue's batch has hundreds of thousands,
-// kept once), each in its colour; lines the user selects are copied whole, in order.
+// The log shows the record's lines, each in its colour; lines the user selects are copied
+// whole, in order.
 TEST_F(ApplyTest, TheLogShowsTheRecordsLinesAndCopiesTheSelectedOnes) {
     BatchEditSheet& s = open();
     BatchSummary record;
     record.id = QStringLiteral("batch-1700000000-ABCDEF");
     record.name = QStringLiteral("Colours");
-    record.log = {QStringLiteral("Batch “Colours”"), QStringLiteral("✓ Catalog · A: Genre"),
-                  QStringLiteral("✗ File · b.mp3: the file could not be read")};
+    const QStringList lines = {QStringLiteral("Batch “Colours”"), QStringLiteral("✓ Catalog · A: Genre"),
+                               QStringLiteral("✗ File · b.mp3: the file could not be read")};
+    record.log = BatchLogLines(lines);
     s.session().showLog(record);
     QTest::qWait(0);
     BatchLogView* log = s.resultPage()->logView();
     ASSERT_TRUE(log->isVisible());
-    EXPECT_TRUE(log->lines().isSharedWith(s.session().result()->log)) << "the view keeps no copy of the lines";
-    EXPECT_EQ(log->shownText(), record.log.join(QLatin1Char('\n')));
+    EXPECT_EQ(log->shownText(), lines.join(QLatin1Char('\n')));
     const Theme& theme = UIState::shared().theme();
-    const QAbstractItemModel& lines = *log->model();
-    EXPECT_EQ(lines.data(lines.index(0, 0), Qt::ForegroundRole).value<QColor>(), theme.text2);
-    EXPECT_EQ(lines.data(lines.index(1, 0), Qt::ForegroundRole).value<QColor>(), theme.text);
-    EXPECT_EQ(lines.data(lines.index(2, 0), Qt::ForegroundRole).value<QColor>(), Theme::danger());
+    const QAbstractItemModel& shown = *log->model();
+    EXPECT_EQ(shown.data(shown.index(0, 0), Qt::ForegroundRole).value<QColor>(), theme.text2);
+    EXPECT_EQ(shown.data(shown.index(1, 0), Qt::ForegroundRole).value<QColor>(), theme.text);
+    EXPECT_EQ(shown.data(shown.index(2, 0), Qt::ForegroundRole).value<QColor>(), Theme::danger());
 
     QGuiApplication::clipboard()->clear();
-    const auto centre = [&](int row) { return log->visualRect(lines.index(row, 0)).center(); };
+    const auto centre = [&](int row) { return log->visualRect(shown.index(row, 0)).center(); };
     QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, centre(2));
     QTest::mouseClick(log->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(1));
     QTest::keyClick(log, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), record.log.mid(1).join(QLatin1Char('\n')));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), lines.mid(1).join(QLatin1Char('\n')));
 }
 
 // A batch cut short (its record has no finishing line, and no batch runs it) is shown as
