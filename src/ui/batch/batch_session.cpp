@@ -16,6 +16,7 @@
 #include "batch/batch_plan.h"
 #include "batch/batch_undo.h"
 #include "batch/standard_tag.h"
+#include "model/file_status.h"
 #include "platform/error.h"
 #include "platform/parallel.h"
 #include "store/catalog_store.h"
@@ -116,8 +117,10 @@ void BatchSession::returnMemorySoon() {
     // A moment after the result shows, on the pool: a trim walks the whole heap and holds up
     // other threads' allocations meanwhile.
     QTimer::singleShot(kTrimDelay, this, [this] {
-        // The pages the batch read and wrote stay in the store's cache until released.
+        // The pages the batch read and wrote stay in the store's cache until released, and the
+        // plan's answers about the files in the file status cache.
         app_.store().releaseCache();
+        FileStatus::shared().forgetStale();
         QPointer<BatchSession> self(this);
         Parallel::detach([self] {
             HeapTrimmer::trimNow();
