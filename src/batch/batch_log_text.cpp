@@ -172,4 +172,6 @@ bool wasInterrupted(const QStringList& log) {
                        [](const QString& line) { return line.startsWith(kInterruptedStart); });
 }
 
+bool wasInterrupted(const BatchLogLines& log) { return log.lastStartingWith(kInterruptedStart) >= 0; }
+
 }  // namespace BatchLogText

@@ -77,5 +77,6 @@ QString interrupted(size_t songs, size_t files);
 bool cutShort(const BatchRecord& record);
 // Whether a batch's log says it was interrupted.
 bool wasInterrupted(const QStringList& log);
+bool wasInterrupted(const BatchLogLines& log);
 
 }  // namespace BatchLogText

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 #include <QUuid>
 #include <cmath>
@@ -115,13 +116,50 @@ std::optional<QStringList> readTexts(const Json& object, const char* name) {
     return out;
 }
 
+// Equal texts of one field of the songs read share one block, as the catalogue's loader shares
+// them. An undo puts these texts back into the catalogue, where they outlive the record: one
+// block per song, each left on its own page among the record's freed parts, would keep a
+// whole catalogue's worth of pages resident after a batch over every song.
+class SharedSongTexts {
+public:
+    void share(Song& song) {
+        size_t index = 0;
+        for (const auto& field : Song::fields()) {
+            if (const auto* member = std::get_if<CompactText Song::*>(&field.member)) {
+                if (index == seen_.size()) seen_.emplace_back();
+                share(song.**member, seen_[index++]);
+            }
+        }
+    }
+
+private:
+    // Distinct texts kept per field: enough for any list of genres or keys, while a field whose
+    // every value differs (a title) stops growing the set.
+    static constexpr qsizetype kMostKept = 4096;
+
+    static void share(CompactText& text, QSet<CompactText>& seen) {
+        if (text.isEmpty()) return;
+        if (const auto it = seen.constFind(text); it != seen.cend())
+            text = *it;
+        else if (seen.size() < kMostKept)
+            seen.insert(text);
+    }
+
+    std::vector<QSet<CompactText>> seen_;
+};
+
 std::optional<std::vector<Song>> readSongs(const Json& object, const char* name, bool required) {
     const auto songs = object.find(name);
     if (songs == object.end()) return required ? std::nullopt : std::optional<std::vector<Song>>(std::vector<Song>{});
     if (!songs->is_array()) return std::nullopt;
     std::vector<Song> out;
+    out.reserve(songs->size());
+    SharedSongTexts shared;
     try {
-        for (const Json& song : *songs) out.push_back(RecordJson::decode<Song>(song, isoCoding()));
+        for (const Json& song : *songs) {
+            out.push_back(RecordJson::decode<Song>(song, isoCoding()));
+            shared.share(out.back());
+        }
     } catch (const RecordCodingError&) {
         return std::nullopt;
     }
@@ -246,7 +284,7 @@ BatchSummary BatchSummary::of(BatchRecord record) {
     summary.date = record.date;
     summary.songs = record.songsBefore.size();
     summary.filesWritten = std::move(record.filesWritten);
-    summary.log = std::move(record.log);
+    summary.log = BatchLogLines(record.log);
     summary.undoneAt = record.undoneAt;
     summary.undoLeft = std::move(record.undoLeft);
     return summary;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_log_lines.h"
 #include "model/song.h"
 #include "platform/date.h"
 
@@ -54,15 +55,16 @@ struct BatchRecord {
     friend bool operator==(const BatchRecord&, const BatchRecord&) = default;
 };
 
-// What a screen keeps of a record it shows: everything but the songs, which it counts. A batch
-// over a whole catalogue keeps every song twice; the undo reads them from the log again.
+// What a screen keeps of a record it shows: everything but the songs, which it counts, and the
+// log in its compact form. A batch over a whole catalogue keeps every song twice; the undo
+// reads them from the log again.
 struct BatchSummary {
     QString id;
     QString name;
     Date date;
     size_t songs = 0;  // the songs the batch changed (songsBefore)
     QStringList filesWritten;
-    QStringList log;
+    BatchLogLines log;
     std::optional<Date> undoneAt;
     std::optional<BatchUndoLeft> undoLeft;
 

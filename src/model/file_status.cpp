@@ -104,3 +104,15 @@ void FileStatus::forget(const QString& path) {
     std::lock_guard guard(lock_);
     cache_.remove(path);
 }
+
+void FileStatus::forgetStale() {
+    std::lock_guard guard(lock_);
+    const double at = now();
+    cache_.removeIf([at](const auto& answer) { return at - answer.value().time >= ttl; });
+    cache_.squeeze();
+}
+
+qsizetype FileStatus::kept() {
+    std::lock_guard guard(lock_);
+    return cache_.size();
+}

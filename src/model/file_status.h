@@ -27,6 +27,12 @@ public:
     std::vector<char> existsAll(const QStringList& paths);
     void clear();
     void forget(const QString& path);
+    // Drops the answers no longer trusted. A look over a whole catalogue's files (a batch's
+    // plan) leaves an answer per file, which would otherwise be kept for as long as the
+    // program runs though it is never given again.
+    void forgetStale();
+    // How many answers are kept, fresh or not.
+    qsizetype kept();
 
     static constexpr double ttl = 20;
 

@@ -191,6 +191,15 @@ void CatalogStore::setPageCache(SQLiteDB& db, bool bulk) {
     db.exec(bulk ? "PRAGMA cache_size=-1048576;" : "PRAGMA cache_size=-65536;");
 }
 
+void CatalogStore::releaseCache() {
+    if (!db_) return;
+    try {
+        db_->exec("PRAGMA shrink_memory;");
+    } catch (const std::exception&) {
+        // Only memory: the cache stays as it was, and is trimmed as it is used.
+    }
+}
+
 void CatalogStore::bulkTransaction(const std::function<void()>& block) { bulkTransaction(*db_, block); }
 
 void CatalogStore::bulkTransaction(SQLiteDB& db, const std::function<void()>& block) {

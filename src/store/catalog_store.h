@@ -130,6 +130,10 @@ public:
     const QString& folder() const { return folder_; }
     QString dbPath() const;
     SQLiteDB& db() { return *db_; }
+    // Hands back the memory of the connection's page cache (its pages are read again as they
+    // are needed): after a change that touched most of the catalogue, whose pages would
+    // otherwise stay cached up to the cache's ceiling.
+    void releaseCache();
 
     // ---- The classes beside the store ----
     HealthCache& health() { return health_; }

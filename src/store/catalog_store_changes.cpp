@@ -17,7 +17,9 @@ R CatalogStore::prepared(const R& record) const {
     R copy = record;
     if constexpr (std::is_same_v<R, Song>) {
         copy.updatedAt = now();
-        if (const auto key = MusicKey::normalize(copy.musicalKey)) copy.musicalKey = *key;
+        // A key already in its normal form keeps its text, shared with the song it came from.
+        if (const auto key = MusicKey::normalize(copy.musicalKey); key && copy.musicalKey != *key)
+            copy.musicalKey = *key;
     } else if constexpr (std::is_same_v<R, SyncDeal>) {
         copy.updatedAt = now();
     } else if constexpr (std::is_same_v<R, FileLink>) {

@@ -168,6 +168,34 @@ TEST(BatchRecords, PrettyJsonInFieldOrderAndBack) {
     EXPECT_FALSE(BatchRecords::decode(QByteArray::fromStdString(unevenAfter.dump())));
 }
 
+// An undo puts the texts of the songs read back into the catalogue, where they outlive the
+// record: a text repeated song after song is one block, whichever list it is read from.
+TEST(BatchRecords, SongsReadShareTheirRepeatedTexts) {
+    BatchRecord record = sampleRecord();
+    record.songsBefore.clear();
+    for (const char* title : {"One", "Two", "Three"}) {
+        Song song;
+        song.title = title;
+        song.addedAt = song.updatedAt = Date{1'700'000'000};  // whole seconds, as the record keeps them
+        song.genre = "Tech House";
+        song.musicalKey = "A minor";
+        record.songsBefore.push_back(song);
+        song.genre = "Memory Genre";
+        record.songsAfter.push_back(song);
+    }
+    const std::optional<BatchRecord> read = BatchRecords::decode(BatchRecords::encode(record));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, record);
+    for (const std::vector<Song>* songs : {&read->songsBefore, &read->songsAfter}) {
+        const Song& first = songs->front();
+        for (const Song& song : *songs) {
+            EXPECT_TRUE(song.genre.sharesWith(first.genre)) << song.title.toStdString();
+            EXPECT_TRUE(song.musicalKey.sharesWith(first.musicalKey)) << song.title.toStdString();
+        }
+    }
+    EXPECT_FALSE(read->songsBefore[1].title.sharesWith(read->songsBefore[0].title));
+}
+
 TEST(BatchRecords, StrictReading) {
     auto json = nlohmann::ordered_json::parse(BatchRecords::encode(sampleRecord()).toStdString());
     const auto decodes = [](const nlohmann::ordered_json& j) {

@@ -49,6 +49,25 @@ TEST(FileStatus, AnswersFromTheCacheForTwentySeconds) {
     EXPECT_TRUE(status.exists(path));
 }
 
+// A look over a whole catalogue's files leaves an answer per file; the stale ones go when
+// asked, the fresh ones are still given.
+TEST(FileStatus, StaleAnswersAreForgottenFreshOnesKept) {
+    FakeClock time;
+    FileStatus status(time.clock());
+    const QString folder = testsupport::makeTempDir("fs");
+    EXPECT_FALSE(status.exists(folder + "/old.wav"));
+    time.now += 15;
+    EXPECT_EQ(status.existsAll({folder + "/new.wav", folder + "/newer.wav"}), (std::vector<char>{0, 0}));
+    time.now += 10;  // 25 seconds after the first answer, 10 after the others
+    status.forgetStale();
+    EXPECT_EQ(status.kept(), 2);
+    touch(folder + "/new.wav");
+    EXPECT_FALSE(status.exists(folder + "/new.wav"));  // still the answer kept
+    time.now += 10;
+    status.forgetStale();
+    EXPECT_EQ(status.kept(), 0);
+}
+
 TEST(FileStatus, EmptyPathIsMissingAndFoldersExist) {
     FileStatus status;
     EXPECT_FALSE(status.exists(""));

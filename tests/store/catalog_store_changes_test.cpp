@@ -52,6 +52,14 @@ TEST_F(StoreTest, SavingASongStampsItAndNormalisesTheKey) {
     song.musicalKey = "not a key";
     store->save(song);
     EXPECT_EQ(store->songs()[0].musicalKey, "not a key");
+    // A key in its normal form keeps its text: a batch saving every song of the catalogue
+    // would otherwise leave a copy of it per song.
+    song = store->songs()[0];
+    song.musicalKey = "A minor";
+    store->save(song);
+    const Song stored = store->songs()[0];
+    store->save(stored);
+    EXPECT_TRUE(store->songs()[0].musicalKey.sharesWith(stored.musicalKey));
 }
 
 TEST_F(StoreTest, NewSongTakesThePreferencesAndGoesFirst) {

@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -28,6 +27,7 @@
 #include "store/catalog_bench_data.h"
 #include "store/catalog_store.h"
 #include "ui/batch/batch_edit_sheet.h"
+#include "ui/batch/batch_log_view.h"
 #include "ui/batch/batch_preview_page.h"
 #include "ui/batch/batch_result_page.h"
 #include "ui/kit/audio_output.h"
@@ -207,14 +207,16 @@ void ScrollLog(benchmark::State& state) {
     BatchSummary record;
     record.id = QStringLiteral("batch-1700000000-ABCDEF");
     record.name = QStringLiteral("Long log");
+    QStringList lines;
     for (int i = 0; i < 10'000; ++i)
-        record.log << (i % 7 == 0 ? QStringLiteral("✗ File · song %1.mp3: the file could not be read").arg(i)
-                                  : QStringLiteral("✓ Catalog · Song %1: Genre “Pop” → “Synthwave”").arg(i));
+        lines << (i % 7 == 0 ? QStringLiteral("✗ File · song %1.mp3: the file could not be read").arg(i)
+                             : QStringLiteral("✓ Catalog · Song %1: Genre “Pop” → “Synthwave”").arg(i));
+    record.log = BatchLogLines(lines);
     const Clock::time_point shown = Clock::now();
     sheet->session().showLog(record);
     layoutAndPaint();
     state.counters["show_ms"] = 1000 * seconds(Clock::now() - shown);
-    QPlainTextEdit* log = sheet->resultPage()->logView();
+    BatchLogView* log = sheet->resultPage()->logView();
     QScrollBar* bar = log->verticalScrollBar();
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();

@@ -2,11 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QProgressBar>
-#include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "ui/batch/batch_log_view.h"
 #include "ui/batch/batch_session.h"
 #include "ui/batch/elided_note.h"
 #include "ui/kit/badges.h"
@@ -32,7 +30,7 @@ BatchResultPage::BatchResultPage(BatchSession& session, QWidget* parent)
       showLog_(new NeonButton(QStringLiteral("Show Log File"), record_, false)),
       undo_(new NeonButton(QStringLiteral("Undo This Batch"), record_, true)),
       undone_(new Pill(QStringLiteral("Undone"), record_, Theme::warn(), false)),
-      log_(new QPlainTextEdit),
+      log_(new BatchLogView),
       themed_(
           this, [this] { applyMetrics(); }, [this] { showRecord(); }) {
     auto* column = new QVBoxLayout(this);
@@ -62,14 +60,9 @@ BatchResultPage::BatchResultPage(BatchSession& session, QWidget* parent)
     auto* panelBox = new QVBoxLayout(panel);
     panelBox->setObjectName(QStringLiteral("logBox"));
     log_->setParent(panel);
-    log_->setReadOnly(true);
-    log_->setUndoRedoEnabled(false);  // filled in code only: nothing to undo, nothing to keep
     log_->setFrameShape(QFrame::NoFrame);
-    log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    log_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     log_->viewport()->setAutoFillBackground(false);
     log_->setAutoFillBackground(false);
-    log_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     panelBox->addWidget(log_);
     recordColumn->addWidget(panel, 1);
     column->addWidget(record_, 1);
@@ -112,36 +105,15 @@ void BatchResultPage::showRecord() {
     const std::optional<BatchSummary>& record = session_.result();
     record_->setVisible(record.has_value());
     if (!record) {
-        log_->document()->clear();
+        log_->setLines({}, themed_.theme());
         return;
     }
     name_->setFullText(record->name);
     const bool undone = record->undoneAt.has_value();
     undone_->setVisible(undone);
     undo_->setVisible(!undone);
-    fillLog(record->log);
+    log_->setLines(record->log, themed_.theme());
     followWorking();
-}
-
-void BatchResultPage::fillLog(const QStringList& lines) {
-    QTextDocument* document = log_->document();
-    document->clear();
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
-    const Theme& theme = themed_.theme();
-    // Lines of one colour go in together.
-    for (qsizetype first = 0; first < lines.size();) {
-        const QColor color = LogColors::of(lines[first], theme);
-        qsizetype end = first + 1;
-        while (end < lines.size() && LogColors::of(lines[end], theme) == color) ++end;
-        QTextCharFormat format;
-        format.setForeground(color);
-        if (first > 0) cursor.insertBlock();
-        cursor.insertText(QStringList(lines.mid(first, end - first)).join(QLatin1Char('\n')), format);
-        first = end;
-    }
-    cursor.endEditBlock();
-    log_->moveCursor(QTextCursor::Start);
 }
 
 void BatchResultPage::applyMetrics() {

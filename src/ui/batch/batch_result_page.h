@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QPlainTextEdit>
 #include <QStringList>
 #include <QWidget>
 
 #include "ui/kit/themed.h"
 
+class BatchLogView;
 class BatchSession;
 class NeonButton;
 class ElidedNote;
@@ -20,9 +20,7 @@ QColor of(const QString& line, const Theme& theme);
 }
 
 // The batch sheet's third page: the progress of an apply or undo (with Stop), then the log
-// of the batch shown, its file and its undo. The log's lines carry their colours as
-// character formats, set with the text: a highlighter would keep a layout for every line,
-// which for a batch over a whole catalogue is the better part of the memory the page holds.
+// of the batch shown, its file and its undo.
 class BatchResultPage : public QWidget {
     Q_OBJECT
 
@@ -36,11 +34,10 @@ public:
     NeonButton* showLogButton() const { return showLog_; }
     NeonButton* undoButton() const { return undo_; }
     Pill* undonePill() const { return undone_; }
-    QPlainTextEdit* logView() const { return log_; }
+    BatchLogView* logView() const { return log_; }
 
 private:
     void showRecord();
-    void fillLog(const QStringList& lines);
     void showProgress();
     void followWorking();
     void applyMetrics();
@@ -55,6 +52,6 @@ private:
     NeonButton* showLog_;
     NeonButton* undo_;
     Pill* undone_;
-    QPlainTextEdit* log_;
+    BatchLogView* log_;
     kit::Themed themed_;
 };

@@ -16,6 +16,7 @@
 #include "batch/batch_plan.h"
 #include "batch/batch_undo.h"
 #include "batch/standard_tag.h"
+#include "model/file_status.h"
 #include "platform/error.h"
 #include "platform/parallel.h"
 #include "store/catalog_store.h"
@@ -110,6 +111,10 @@ void BatchSession::returnMemorySoon() {
     // A moment after the result shows, on the pool: a trim walks the whole heap and holds up
     // other threads' allocations meanwhile.
     QTimer::singleShot(kTrimDelay, this, [this] {
+        // The pages the batch read and wrote stay in the store's cache until released, and the
+        // plan's answers about the files in the file status cache.
+        app_.store().releaseCache();
+        FileStatus::shared().forgetStale();
         QPointer<BatchSession> self(this);
         Parallel::detach([self] {
             HeapTrimmer::trimNow();
@@ -390,12 +395,7 @@ void BatchSession::finishUndo(BatchUndo& undo) {
     history_.clear();
     emit historyChanged();
     // The undo's own lines follow its header, the last one of the log.
-    qsizetype from = 0;
-    for (qsizetype i = record.log.size() - 1; i >= 0; --i)
-        if (record.log[i].startsWith(QStringLiteral("Undo of "))) {
-            from = i;
-            break;
-        }
+    const qsizetype from = std::max<qsizetype>(0, record.log.lastStartingWith(u"Undo of "));
     if (const std::optional<QString>& error = undo.saveError()) {
         alert(QStringLiteral("The undo's record couldn't be saved."),
               *error + QStringLiteral(" What the undo put back stays put back; History & Undo may still offer to undo "

@@ -74,12 +74,7 @@ QString batchName(const QString& presetName) {
     return presetName == QLatin1String("Untitled") ? QStringLiteral("Batch edit") : presetName;
 }
 
-int failedLines(const QStringList& log, qsizetype from) {
-    int failed = 0;
-    for (qsizetype i = std::max<qsizetype>(0, from); i < log.size(); ++i)
-        if (log[i].startsWith(QStringLiteral("✗"))) ++failed;
-    return failed;
-}
+int failedLines(const BatchLogLines& log, qsizetype from) { return int(log.countStartingWith(u"✗", from)); }
 
 QString errorsSuffix(int failed) {
     if (failed <= 0) return {};

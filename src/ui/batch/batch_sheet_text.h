@@ -29,7 +29,7 @@ QString progressLabel(const QString& verb, size_t done, size_t total, const QStr
 QString batchName(const QString& presetName);
 
 // How many lines of `log` from `from` on start with "✗".
-int failedLines(const QStringList& log, qsizetype from = 0);
+int failedLines(const BatchLogLines& log, qsizetype from = 0);
 // " with K error(s) — see the log" for K failures; empty for none.
 QString errorsSuffix(int failed);
 // "Batch “name” applied — s catalog record(s), f file(s). Undo any time.", or with the

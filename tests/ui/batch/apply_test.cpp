@@ -2,10 +2,11 @@
 // readers see the change and the same audio, undo gives the bytes back; a file that cannot be
 // written and a song edited after the batch are named in the log and in the notice. Also the
 // history page and the log file's reveal.
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPlainTextEdit>
+#include <QGuiApplication>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -15,6 +16,7 @@
 #include "store/catalog_store.h"
 #include "support/temp_env.h"
 #include "ui/batch/batch_history_page.h"
+#include "ui/batch/batch_log_view.h"
 #include "ui/batch/batch_preview_page.h"
 #include "ui/batch/batch_result_page.h"
 #include "ui/batch/elided_note.h"
@@ -23,6 +25,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/form_parts.h"
+#include "ui/kit/ui_state.h"
 
 namespace batchui {
 namespace {
@@ -86,7 +89,7 @@ TEST_F(ApplyTest, PreviewApplyAndUndoGiveTheFileBack) {
     BatchResultPage* result = s.resultPage();
     EXPECT_TRUE(result->undoButton()->isVisible());
     EXPECT_FALSE(result->progressBar()->isVisible());
-    EXPECT_TRUE(result->logView()->toPlainText().contains(QStringLiteral("✓ File")));
+    EXPECT_TRUE(result->logView()->shownText().contains(QStringLiteral("✓ File")));
 
     // The log file is revealed in the file manager.
     s.session().revealLog(*s.session().result());
@@ -180,7 +183,7 @@ TEST_F(ApplyTest, UndoOfAnOlderBatchKeepsANewerEdit) {
     EXPECT_EQ(store().song(song.id)->artist, "Later Artist");
     EXPECT_EQ(store().song(song.id)->genre, song.genre);
     EXPECT_EQ(toast(), "Undid “Batch edit” with 1 error — see the log.");
-    EXPECT_TRUE(s.resultPage()->logView()->toPlainText().contains(QStringLiteral("✗ Catalog")));
+    EXPECT_TRUE(s.resultPage()->logView()->shownText().contains(QStringLiteral("✗ Catalog")));
 
     // A cancelled question changes nothing.
     services().expectConfirm("Undo “Batch edit”?", false);
@@ -204,6 +207,35 @@ TEST_F(ApplyTest, HistoryStartsEmptyAndLogFilesAreFoundOnlyByTheirId) {
     s.session().revealLog(forged);
     EXPECT_EQ(services().beeps, 2);
     EXPECT_TRUE(services().reveals.isEmpty());
+}
+
+// The log shows the record's lines, each in its colour; lines the user selects are copied
+// whole, in order.
+TEST_F(ApplyTest, TheLogShowsTheRecordsLinesAndCopiesTheSelectedOnes) {
+    BatchEditSheet& s = open();
+    BatchSummary record;
+    record.id = QStringLiteral("batch-1700000000-ABCDEF");
+    record.name = QStringLiteral("Colours");
+    const QStringList lines = {QStringLiteral("Batch “Colours”"), QStringLiteral("✓ Catalog · A: Genre"),
+                               QStringLiteral("✗ File · b.mp3: the file could not be read")};
+    record.log = BatchLogLines(lines);
+    s.session().showLog(record);
+    QTest::qWait(0);
+    BatchLogView* log = s.resultPage()->logView();
+    ASSERT_TRUE(log->isVisible());
+    EXPECT_EQ(log->shownText(), lines.join(QLatin1Char('\n')));
+    const Theme& theme = UIState::shared().theme();
+    const QAbstractItemModel& shown = *log->model();
+    EXPECT_EQ(shown.data(shown.index(0, 0), Qt::ForegroundRole).value<QColor>(), theme.text2);
+    EXPECT_EQ(shown.data(shown.index(1, 0), Qt::ForegroundRole).value<QColor>(), theme.text);
+    EXPECT_EQ(shown.data(shown.index(2, 0), Qt::ForegroundRole).value<QColor>(), Theme::danger());
+
+    QGuiApplication::clipboard()->clear();
+    const auto centre = [&](int row) { return log->visualRect(shown.index(row, 0)).center(); };
+    QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, centre(2));
+    QTest::mouseClick(log->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(1));
+    QTest::keyClick(log, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), lines.mid(1).join(QLatin1Char('\n')));
 }
 
 // A batch cut short (its record has no finishing line, and no batch runs it) is shown as
@@ -233,7 +265,7 @@ TEST_F(ApplyTest, ABatchCutShortShowsAsInterrupted) {
     EXPECT_EQ(s.session().page(), Page::result);
     EXPECT_EQ(s.subtitleLabel()->text(),
               "Interrupted. The batch was cut short; the log shows what it changed, and that can be undone.");
-    EXPECT_TRUE(s.resultPage()->logView()->toPlainText().contains("✗ Interrupted: the batch was cut short"));
+    EXPECT_TRUE(s.resultPage()->logView()->shownText().contains("✗ Interrupted: the batch was cut short"));
     EXPECT_TRUE(s.resultPage()->undoButton()->isVisible());
 }
 

@@ -1,0 +1,46 @@
+#include "batch/batch_log_lines.h"
+
+BatchLogLines::BatchLogLines(const QStringList& lines) {
+    qsizetype bytes = 0;
+    for (const QString& line : lines) bytes += line.size();  // most lines are ASCII
+    text_.reserve(bytes);
+    ends_.reserve(lines.size());
+    for (const QString& line : lines) {
+        text_.append(line.toUtf8());
+        ends_.append(text_.size());
+    }
+    text_.squeeze();
+}
+
+QString BatchLogLines::at(qsizetype index) const {
+    const qsizetype from = begin(index);
+    return QString::fromUtf8(text_.constData() + from, ends_[index] - from);
+}
+
+QStringList BatchLogLines::toList() const {
+    QStringList lines;
+    lines.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i) lines.append(at(i));
+    return lines;
+}
+
+bool BatchLogLines::startsWith(qsizetype index, const QByteArray& prefix) const {
+    const qsizetype from = begin(index);
+    return ends_[index] - from >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text_.begin() + from);
+}
+
+qsizetype BatchLogLines::countStartingWith(QStringView prefix, qsizetype from) const {
+    // A text starts with another exactly when its UTF-8 bytes start with the other's.
+    const QByteArray bytes = prefix.toUtf8();
+    qsizetype count = 0;
+    for (qsizetype i = std::max<qsizetype>(0, from); i < size(); ++i)
+        if (startsWith(i, bytes)) ++count;
+    return count;
+}
+
+qsizetype BatchLogLines::lastStartingWith(QStringView prefix) const {
+    const QByteArray bytes = prefix.toUtf8();
+    for (qsizetype i = size() - 1; i >= 0; --i)
+        if (startsWith(i, bytes)) return i;
+    return -1;
+}
