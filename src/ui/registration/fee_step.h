@@ -11,26 +11,47 @@ class RowList;
 class StatTile;
 
 namespace prep {
-class ElidedLine;
 class TextLabel;
 }  // namespace prep
 
-// One application's line of the fee estimate: number, kind, and both fees.
+// One application's line of the fee estimate: number, kind, and both fees, side by side.
+// The kind takes the room the number and the fees leave and is elided with "…"; the number
+// and the fees never are. Drawn as one widget: a new plan builds a screen of these rows in
+// the frame that shows it.
 class FeeRow : public QWidget {
     Q_OBJECT
 
 public:
     explicit FeeRow(QWidget* parent = nullptr);
     void showFees(const QString& number, const QString& title, const QString& fees);
-    QString number() const;
-    QString title() const;
-    QString fees() const;
+    const QString& number() const { return number_; }
+    const QString& title() const { return title_; }
+    const QString& fees() const { return fees_; }
+    // The kind as drawn at the row's width.
+    QString shownTitle() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void applyMetrics();
-    prep::TextLabel* number_;
-    prep::ElidedLine* title_;
-    prep::TextLabel* fees_;
+    // Where each part is drawn at the row's width.
+    struct Places {
+        QRect number;
+        QRect title;
+        QRect fees;
+    };
+    Places places() const;
+    QFont numberFont() const;
+    QFont titleFont() const;
+    QFont feesFont() const;
+    int lineHeight() const;
+
+    QString number_;
+    QString title_;
+    QString fees_;
     kit::Themed themed_;
 };
 
