@@ -28,8 +28,9 @@ int advance(const QFont& font, const QString& text) {
 
 }  // namespace
 
-FeeRow::FeeRow(QWidget* parent) : QWidget(parent), themed_(this) {
+FeeRow::FeeRow(QWidget* parent) : QWidget(parent), themed_(this, [this] { applyMetrics(); }) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    applyMetrics();
 }
 
 void FeeRow::showFees(const QString& number, const QString& title, const QString& fees) {
@@ -37,48 +38,49 @@ void FeeRow::showFees(const QString& number, const QString& title, const QString
     number_ = number;
     title_ = title;
     fees_ = fees;
+    measure();
     updateGeometry();
     update();
 }
 
 // Digits of the bundled face are all one width, so the amounts line up.
-QFont FeeRow::numberFont() const { return themed_.ui().font(11, kit::Weight::bold); }
-QFont FeeRow::titleFont() const { return themed_.ui().font(11, kit::Weight::regular); }
-QFont FeeRow::feesFont() const { return themed_.ui().font(11, kit::Weight::semibold); }
+void FeeRow::applyMetrics() {
+    numberFont_ = themed_.ui().font(11, kit::Weight::bold);
+    titleFont_ = themed_.ui().font(11, kit::Weight::regular);
+    feesFont_ = themed_.ui().font(11, kit::Weight::semibold);
+    lineHeight_ = 0;
+    for (const QFont& font : {numberFont_, titleFont_, feesFont_})
+        lineHeight_ = std::max(lineHeight_, int(std::ceil(QFontMetricsF(font).height())));
+    measure();
+}
 
-int FeeRow::lineHeight() const {
-    int height = 0;
-    for (const QFont& font : {numberFont(), titleFont(), feesFont()})
-        height = std::max(height, int(std::ceil(QFontMetricsF(font).height())));
-    return height;
+void FeeRow::measure() {
+    numberWidth_ = advance(numberFont_, number_);
+    titleWidth_ = advance(titleFont_, title_);
+    feesWidth_ = advance(feesFont_, fees_);
 }
 
 FeeRow::Places FeeRow::places() const {
     const int spacing = themed_.zi(8);
-    const int numberWidth = advance(numberFont(), number_);
-    const int feesWidth = advance(feesFont(), fees_);
     const int h = height();
     Places at;
-    at.number = QRect(0, 0, numberWidth, h);
-    at.fees = QRect(std::max(numberWidth + spacing, width() - feesWidth), 0, feesWidth, h);
-    const int titleLeft = numberWidth + spacing;
+    at.number = QRect(0, 0, numberWidth_, h);
+    at.fees = QRect(std::max(numberWidth_ + spacing, width() - feesWidth_), 0, feesWidth_, h);
+    const int titleLeft = numberWidth_ + spacing;
     at.title = QRect(titleLeft, 0, std::max(0, at.fees.left() - spacing - titleLeft), h);
     return at;
 }
 
 QString FeeRow::shownTitle() const {
-    return QFontMetricsF(titleFont()).elidedText(title_, Qt::ElideRight, places().title.width());
+    return QFontMetricsF(titleFont_).elidedText(title_, Qt::ElideRight, places().title.width());
 }
 
 QSize FeeRow::sizeHint() const {
-    return QSize(advance(numberFont(), number_) + advance(titleFont(), title_) + 1 + advance(feesFont(), fees_) +
-                     2 * themed_.zi(8),
-                 lineHeight());
+    return QSize(numberWidth_ + titleWidth_ + 1 + feesWidth_ + 2 * themed_.zi(8), lineHeight_);
 }
 
 QSize FeeRow::minimumSizeHint() const {
-    return QSize(advance(numberFont(), number_) + themed_.zi(40) + advance(feesFont(), fees_) + 2 * themed_.zi(8),
-                 lineHeight());
+    return QSize(numberWidth_ + themed_.zi(40) + feesWidth_ + 2 * themed_.zi(8), lineHeight_);
 }
 
 void FeeRow::paintEvent(QPaintEvent*) {
@@ -86,13 +88,13 @@ void FeeRow::paintEvent(QPaintEvent*) {
     const Theme& theme = themed_.theme();
     const Places at = places();
     constexpr int kLine = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-    p.setFont(numberFont());
+    p.setFont(numberFont_);
     p.setPen(prep::color(Tone::accent2, theme));
     p.drawText(at.number, kLine, number_);
-    p.setFont(titleFont());
+    p.setFont(titleFont_);
     p.setPen(prep::color(Tone::text, theme));
     p.drawText(at.title, kLine, shownTitle());
-    p.setFont(feesFont());
+    p.setFont(feesFont_);
     p.drawText(at.fees, kLine, fees_);
 }
 

@@ -44,11 +44,18 @@ private:
         QRect fees;
     };
     Places places() const;
-    QFont numberFont() const;
-    QFont titleFont() const;
-    QFont feesFont() const;
-    int lineHeight() const;
+    // The fonts at the current zoom, and what the texts measure in them: measured as they
+    // change, not each time the layout asks.
+    void applyMetrics();
+    void measure();
 
+    QFont numberFont_;
+    QFont titleFont_;
+    QFont feesFont_;
+    int numberWidth_ = 0;
+    int titleWidth_ = 0;
+    int feesWidth_ = 0;
+    int lineHeight_ = 0;
     QString number_;
     QString title_;
     QString fees_;
