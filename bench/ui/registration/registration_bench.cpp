@@ -110,6 +110,10 @@ struct Window {
         window = std::make_unique<MainWindow>(*app);
         window->resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
         window->show();
+        // The window's first frame (and its background, built once the size has settled)
+        // belongs to the start, not to the first switch timed.
+        (void)QTest::qWaitForWindowExposed(window.get());
+        QTest::qWait(300);
         layoutAndPaint();
     }
     ~Window() {

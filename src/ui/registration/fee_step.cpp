@@ -1,7 +1,10 @@
 #include "ui/registration/fee_step.h"
 
-#include <QHBoxLayout>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "model/fmt.h"
 #include "registration/reg_kind.h"
@@ -17,32 +20,83 @@ using prep::Tone;
 
 // ---- FeeRow ----------------------------------------------------------------------------
 
-FeeRow::FeeRow(QWidget* parent)
-    : QWidget(parent),
-      number_(new TextLabel({}, {.size = 11, .weight = kit::Weight::bold, .tone = Tone::accent2, .wrap = false})),
-      title_(new prep::ElidedLine({}, {.size = 11}, nullptr, Qt::ElideRight)),
-      fees_(new TextLabel({}, {.size = 11, .weight = kit::Weight::semibold, .wrap = false})),
-      themed_(this, [this] { applyMetrics(); }) {
-    // Digits of the bundled face are all one width, so the amounts line up.
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(number_);
-    row->addWidget(title_, 1);
-    row->addWidget(fees_);
+namespace {
+
+int advance(const QFont& font, const QString& text) {
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+}  // namespace
+
+FeeRow::FeeRow(QWidget* parent) : QWidget(parent), themed_(this, [this] { applyMetrics(); }) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     applyMetrics();
 }
 
 void FeeRow::showFees(const QString& number, const QString& title, const QString& fees) {
-    number_->showText(number);
-    title_->setText(title);
-    fees_->showText(fees);
+    if (number == number_ && title == title_ && fees == fees_) return;
+    number_ = number;
+    title_ = title;
+    fees_ = fees;
+    measure();
+    updateGeometry();
+    update();
 }
 
-QString FeeRow::number() const { return number_->text(); }
-QString FeeRow::title() const { return title_->text(); }
-QString FeeRow::fees() const { return fees_->text(); }
+// Digits of the bundled face are all one width, so the amounts line up.
+void FeeRow::applyMetrics() {
+    numberFont_ = themed_.ui().font(11, kit::Weight::bold);
+    titleFont_ = themed_.ui().font(11, kit::Weight::regular);
+    feesFont_ = themed_.ui().font(11, kit::Weight::semibold);
+    lineHeight_ = 0;
+    for (const QFont& font : {numberFont_, titleFont_, feesFont_})
+        lineHeight_ = std::max(lineHeight_, int(std::ceil(QFontMetricsF(font).height())));
+    measure();
+}
 
-void FeeRow::applyMetrics() { layout()->setSpacing(themed_.zi(8)); }
+void FeeRow::measure() {
+    numberWidth_ = advance(numberFont_, number_);
+    titleWidth_ = advance(titleFont_, title_);
+    feesWidth_ = advance(feesFont_, fees_);
+}
+
+FeeRow::Places FeeRow::places() const {
+    const int spacing = themed_.zi(8);
+    const int h = height();
+    Places at;
+    at.number = QRect(0, 0, numberWidth_, h);
+    at.fees = QRect(std::max(numberWidth_ + spacing, width() - feesWidth_), 0, feesWidth_, h);
+    const int titleLeft = numberWidth_ + spacing;
+    at.title = QRect(titleLeft, 0, std::max(0, at.fees.left() - spacing - titleLeft), h);
+    return at;
+}
+
+QString FeeRow::shownTitle() const {
+    return QFontMetricsF(titleFont_).elidedText(title_, Qt::ElideRight, places().title.width());
+}
+
+QSize FeeRow::sizeHint() const {
+    return QSize(numberWidth_ + titleWidth_ + 1 + feesWidth_ + 2 * themed_.zi(8), lineHeight_);
+}
+
+QSize FeeRow::minimumSizeHint() const {
+    return QSize(numberWidth_ + themed_.zi(40) + feesWidth_ + 2 * themed_.zi(8), lineHeight_);
+}
+
+void FeeRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const Theme& theme = themed_.theme();
+    const Places at = places();
+    constexpr int kLine = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    p.setFont(numberFont_);
+    p.setPen(prep::color(Tone::accent2, theme));
+    p.drawText(at.number, kLine, number_);
+    p.setFont(titleFont_);
+    p.setPen(prep::color(Tone::text, theme));
+    p.drawText(at.title, kLine, shownTitle());
+    p.setFont(feesFont_);
+    p.drawText(at.fees, kLine, fees_);
+}
 
 // ---- FeeStep ---------------------------------------------------------------------------
 

@@ -11,26 +11,54 @@ class RowList;
 class StatTile;
 
 namespace prep {
-class ElidedLine;
 class TextLabel;
 }  // namespace prep
 
-// One application's line of the fee estimate: number, kind, and both fees.
+// One application's line of the fee estimate: number, kind, and both fees, side by side.
+// The kind takes the room the number and the fees leave and is elided with "…"; the number
+// and the fees never are. Drawn as one widget: a new plan builds a screen of these rows in
+// the frame that shows it.
 class FeeRow : public QWidget {
     Q_OBJECT
 
 public:
     explicit FeeRow(QWidget* parent = nullptr);
     void showFees(const QString& number, const QString& title, const QString& fees);
-    QString number() const;
-    QString title() const;
-    QString fees() const;
+    const QString& number() const { return number_; }
+    const QString& title() const { return title_; }
+    const QString& fees() const { return fees_; }
+    // The kind as drawn at the row's width.
+    QString shownTitle() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Where each part is drawn at the row's width.
+    struct Places {
+        QRect number;
+        QRect title;
+        QRect fees;
+    };
+    Places places() const;
+    // The fonts at the current zoom, and what the texts measure in them: measured as they
+    // change, not each time the layout asks.
     void applyMetrics();
-    prep::TextLabel* number_;
-    prep::ElidedLine* title_;
-    prep::TextLabel* fees_;
+    void measure();
+
+    QFont numberFont_;
+    QFont titleFont_;
+    QFont feesFont_;
+    int numberWidth_ = 0;
+    int titleWidth_ = 0;
+    int feesWidth_ = 0;
+    int lineHeight_ = 0;
+    QString number_;
+    QString title_;
+    QString fees_;
     kit::Themed themed_;
 };
 

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/core/app_context.h"
 #include "app/core/catalog_actions.h"
@@ -41,6 +42,23 @@ GlassPanel* disclaimer() {
     return panel;
 }
 
+// The page's column. The page is as tall as its width needs, and the scroll area gives it
+// that height only after the column has been laid out: a widget shown inside (a list a
+// new plan fills) lays the column out at once, at the page's old height. Laid out there,
+// the steps would be squeezed to fit it for a moment and then stretched back, moving
+// every step in view and painting the whole view again for nothing. So the column is
+// always laid out at least as tall as its content; the page grows to it right after.
+class PageColumn : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    void setGeometry(const QRect& rect) override {
+        QRect full = rect;
+        full.setHeight(std::max(rect.height(), heightForWidth(rect.width())));
+        QVBoxLayout::setGeometry(full);
+    }
+};
+
 }  // namespace
 
 RegistrationScreen::RegistrationScreen(AppContext& app, QWidget* parent)
@@ -49,7 +67,7 @@ RegistrationScreen::RegistrationScreen(AppContext& app, QWidget* parent)
           std::make_unique<PrepSession>(app.store(), app.state(), app.jobs(), [&app] { return app.services().now(); })),
       host_(RegistrationUI::hostOf(app)),
       page_(new PanelHost),
-      column_(new QVBoxLayout(page_)),
+      column_(new PageColumn(page_)),
       help_(NeonButton::make(QStringLiteral("Copyright Help"), false, QStringLiteral("questionmark.circle"))),
       chooser_(new TypeChooser(*session_)),
       picker_(new PickStep(*session_)),

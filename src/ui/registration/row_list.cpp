@@ -40,6 +40,13 @@ RowList::RowList(Rows rows, QWidget* parent)
 void RowList::showRows() {
     seenCount_ = count();
     forgetContent();
+    // A list out of sight has no size of its own yet (a list a new plan fills is shown
+    // after it takes the plan): its rows are placed as it is shown, at the size the layout
+    // gives it then, not first at another.
+    if (!isVisible()) {
+        updateGeometry();
+        return;
+    }
     // The rows in view first, so measuring finds them shown; a shorter list then moves the
     // scroll bar back, which places the rows again.
     place();

@@ -104,6 +104,30 @@ TEST(RowListTest, OnlyRowsTheModelHasNowAreMeasuredOrShown) {
     EXPECT_EQ(rows.beyondTheEnd, 0);
 }
 
+// A list hidden while its model changes (a list a new plan fills is shown only after it
+// takes the plan) shows the new rows as it is shown, at the size the page gives it.
+TEST(RowListTest, AListFilledOutOfSightShowsItsRowsAsItIsShown) {
+    HeightsList rows(std::vector<int>(3, 30));
+    rows.list->hide();
+    HeightsList::settle();
+    rows.heights.assign(300, 40);
+    rows.list->showRows();
+    // Placed by the frame that shows the list: laid out, without a turn of the event loop.
+    rows.list->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_TRUE(rows.list->scrolls());
+    const std::vector<QWidget*> shown = rows.list->shownWidgets();
+    ASSERT_GT(shown.size(), 3u);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(static_cast<QLabel*>(shown[i])->text(), QString::number(i));
+        EXPECT_EQ(shown[i]->height(), 40);
+        EXPECT_EQ(shown[i]->width(), rows.list->viewport()->width());
+    }
+    // The view is filled: the row after the last shown would start below it.
+    EXPECT_GE(rows.lastShown().second + 40, rows.list->viewport()->height());
+    EXPECT_EQ(rows.beyondTheEnd, 0);
+}
+
 // Rows of three heights: the row first in view at the end is found only by measuring the
 // end. Reached by wheel turns or by dragging the bar to its end, the last row shows whole
 // at the bottom, and the row before the first in view would not fit as well.

@@ -132,6 +132,32 @@ TEST_F(RegistrationScreenTest, TypeCardsFitANarrowPageAtZoomTwo) {
     }
 }
 
+// A fee line at zoom 2 shows its kind whole at the width it asks for; narrower, only the
+// kind gives way, elided with "…", down to the least width it asks for.
+TEST_F(RegistrationScreenTest, FeeLinesElideOnlyTheKind) {
+    addSingle("Afterglow");
+    app().ui().setZoom(2.0);
+    auto screen = showScreen();
+    ASSERT_EQ(screen->fees()->rows().size(), 1u);
+    FeeRow* row = screen->fees()->rows()[0];
+    EXPECT_EQ(row->shownTitle(), row->title()) << "a wide page";
+    const QSize least = row->minimumSizeHint();
+    const QSize wanted = row->sizeHint();
+    ASSERT_LT(least.width(), wanted.width());
+    EXPECT_EQ(least.height(), wanted.height());
+
+    FeeRow line;
+    line.showFees(row->number(), row->title(), row->fees());
+    EXPECT_EQ(line.sizeHint(), wanted);
+    line.resize(wanted);
+    EXPECT_EQ(line.shownTitle(), line.title());
+    line.resize(least);
+    EXPECT_TRUE(line.shownTitle().endsWith(u'…')) << line.shownTitle().toStdString();
+    EXPECT_LT(line.shownTitle().size(), line.title().size());
+    EXPECT_EQ(line.number(), "01");
+    EXPECT_EQ(line.fees(), "$45 → $55");
+}
+
 TEST_F(RegistrationScreenTest, RowsToggleAndTheListFollowsEditsWithoutAReset) {
     const Song a = addSingle("Afterglow");
     addSingle("Night Drive");
