@@ -9,8 +9,9 @@
 //   its content: one turn of the event loop, the layout and the paint of what changed, and
 //   when the switch started jobs (a list read on the pool), until they ended and their
 //   results were painted. The first switch of the process to a section is reported apart
-//   (first_switch_ms), as are the first paint (first_frame_ms) and the main thread's
-//   processor time (main_cpu_ms). The window waits for the catalogue's health to be in
+//   (first_switch_ms), as are the first paint (first_frame_ms), the main thread's
+//   processor time (main_cpu_ms) and, of the switch, the deletion of the Library's screen
+//   it replaced (library_deleted_ms), which the program's loop does in the same turn. The window waits for the catalogue's health to be in
 //   before the first switch; the way back to the Library is not timed.
 // - ToastShownAndDismissed: a toast appearing (view, layout, paint) and being closed.
 // - BadgesAfterOneSave: the sidebar's figures recounted after one song's save (its
@@ -147,15 +148,22 @@ void untilJobsEnd(AppShell& app) {
     pumpUntil([&] { return app.jobs().jobs().empty(); });
 }
 
+// The wall time the deferred deletions of turnAndPaint() took since it was last reset: the
+// share of a switch that goes to deleting the screen it replaced.
+double deletionsMs = 0;
+
 // What follows a change as the program's own loop does it: one turn of the event loop
 // (the screens' zero-time timers), then the layout and the paint of what became dirty.
 void turnAndPaint() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QElapsedTimer deleting;
+    deleting.start();
     // The screen a switch replaced goes as the program's loop deletes it, at this turn:
     // without an event loop running, processEvents() leaves deferred deletions waiting, and
     // the Library's screen went on preparing its rows in idle slices through the next
     // section's switch, counted as that section's work.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deletionsMs += double(deleting.nsecsElapsed()) / 1e6;
     for (int pass = 0; pass < 2; ++pass) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
@@ -174,6 +182,7 @@ struct SwitchTimes {
     double firstFrameMs = 0;  // to the first paint after the shortcut
     double contentMs = 0;     // to the paint after the jobs the switch started brought their results
     double mainCpuMs = 0;     // the main thread's processor time over the whole
+    double deletionMs = 0;    // of contentMs, deleting the Library's screen the switch replaced
 };
 
 SwitchTimes switchFromLibrary(Shown& s, size_t index) {
@@ -188,6 +197,7 @@ SwitchTimes switchFromLibrary(Shown& s, size_t index) {
     QElapsedTimer took;
     const double cpuBefore = threadCpuMs();
     took.start();
+    deletionsMs = 0;
     shortcut->trigger();
     turnAndPaint();
     SwitchTimes times;
@@ -199,6 +209,7 @@ SwitchTimes switchFromLibrary(Shown& s, size_t index) {
     }
     times.contentMs = double(took.nsecsElapsed()) / 1e6;
     times.mainCpuMs = threadCpuMs() - cpuBefore;
+    times.deletionMs = deletionsMs;
     return times;
 }
 
@@ -216,11 +227,13 @@ void SectionSwitch(benchmark::State& state) {
         state.SetIterationTime(times.contentMs / 1e3);
         sum.firstFrameMs += times.firstFrameMs;
         sum.mainCpuMs += times.mainCpuMs;
+        sum.deletionMs += times.deletionMs;
     }
     const double n = double(state.iterations());
     state.counters["first_switch_ms"] = first.contentMs;
     state.counters["first_frame_ms"] = sum.firstFrameMs / n;
     state.counters["main_cpu_ms"] = sum.mainCpuMs / n;
+    state.counters["library_deleted_ms"] = sum.deletionMs / n;
 }
 BENCHMARK(SectionSwitch)
     ->DenseRange(1, int(kAllAppSections.size()) - 1)
