@@ -9,6 +9,7 @@
 #include <stop_token>
 #include <thread>
 
+#include "app/core/job_runner.h"
 #include "batch/batch_apply.h"
 #include "batch/batch_fixture.h"
 #include "batch/batch_log_text.h"
@@ -21,11 +22,31 @@ namespace {
 struct LockCase {
     const char* name;
     bool stopWhileWaiting;  // else the other program lets go while the batch waits
+    bool asAJob;            // the files written on the pool as the batch screen runs it, else in one call
 };
 
 void PrintTo(const LockCase& c, std::ostream* out) { *out << c.name; }
 
-class BatchLockTest : public BatchTest, public ::testing::WithParamInterface<LockCase> {};
+class BatchLockTest : public BatchTest, public ::testing::WithParamInterface<LockCase> {
+protected:
+    // The batch of `rows`, until it ends; `stop` stops it.
+    BatchRecord apply(const std::vector<BatchRow>& rows, const BatchApply::Progress& progress, std::stop_source& stop) {
+        if (!GetParam().asAJob)
+            return BatchEngine::apply(*store, *backups, *log, rows, "Locked", progress, Work{stop.get_token(), {}});
+        auto batch = BatchApply::start(*store, *backups, *log, rows, "Locked", progress);
+        const std::stop_callback stopping(stop.get_token(), [&batch] { batch->cancel(); });
+        JobRunner runner;
+        const auto job = runner.run(
+            {"Applying"},
+            [batch](const JobContext& work) {
+                batch->writeFiles(work, [&work](std::function<void()> step) { work.post(std::move(step)); });
+            },
+            [] {});
+        EXPECT_TRUE(runner.waitFor(job, 120'000));
+        EXPECT_TRUE(batch->finished());
+        return batch->record();
+    }
+};
 
 TEST_P(BatchLockTest, FilesCatalogAndRecordAgreeAfterALockHeldAcrossPartOfTheBatch) {
     const LockCase& c = GetParam();
@@ -59,8 +80,7 @@ TEST_P(BatchLockTest, FilesCatalogAndRecordAgreeAfterALockHeldAcrossPartOfTheBat
         else
             otherProgram = std::jthread([&lock] { lock->release(); });
     };
-    const BatchRecord record =
-        BatchEngine::apply(*store, *backups, *log, rows, "Locked", progress, Work{stop.get_token(), {}});
+    const BatchRecord record = apply(rows, progress, stop);
     if (otherProgram.joinable()) otherProgram.join();
     EXPECT_GE(waits, 1);
 
@@ -83,9 +103,12 @@ TEST_P(BatchLockTest, FilesCatalogAndRecordAgreeAfterALockHeldAcrossPartOfTheBat
     }
     const QStringList failed = saved->log.filter(QStringLiteral("✗"));
     if (c.stopWhileWaiting) {
-        // The first group's files were written and its songs could not be saved; nothing after it.
+        // The first group's files were written and its songs could not be saved; in one call,
+        // no file after that group was written either.
         EXPECT_GT(filesChanged, 0u);
-        EXPECT_LT(filesChanged, size_t(paths.size()));
+        if (!c.asAJob) {
+            EXPECT_LT(filesChanged, size_t(paths.size()));
+        }
         EXPECT_LT(songsChanged, size_t(paths.size()));
         EXPECT_FALSE(failed.isEmpty());
         for (const QString& line : failed)
@@ -98,8 +121,10 @@ TEST_P(BatchLockTest, FilesCatalogAndRecordAgreeAfterALockHeldAcrossPartOfTheBat
 }
 
 INSTANTIATE_TEST_SUITE_P(Lock, BatchLockTest,
-                         ::testing::Values(LockCase{"LetGoWhileTheBatchWaits", false},
-                                           LockCase{"StoppedWhileTheBatchWaits", true}),
+                         ::testing::Values(LockCase{"LetGoWhileTheBatchWaits", false, false},
+                                           LockCase{"StoppedWhileTheBatchWaits", true, false},
+                                           LockCase{"LetGoWhileTheJobWaits", false, true},
+                                           LockCase{"StoppedWhileTheJobWaits", true, true}),
                          [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
