@@ -111,25 +111,25 @@ TEST_P(DiskFillTest, AWriteOnAFullDiskFailsInPlainWordsAndTheNextStartHoldsWhatW
         EXPECT_EQ(carrying, saved > 0 ? store->songs().size() : std::size_t(0)) << output.toStdString();
     } else {
         std::size_t added = 0;
-        for (const Song& song : store->songs()) added += song.title.toQString().startsWith(QStringLiteral("New ")) ? 1 : 0;
+        for (const Song& song : store->songs())
+            added += song.title.toQString().startsWith(QStringLiteral("New ")) ? 1 : 0;
         EXPECT_EQ(added, std::size_t(saved)) << output.toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WalIndex, DiskFillTest,
-                         ::testing::Values(
-                             // The journal of a large write grows into a second part of its index: the part is
-                             // needed while the disk is full, the journal's own room being there already.
-                             DiskFill{"FullDuringALargeWrite", 1024, 64 << 20, 5000, false, 12 * 1024, "all", "killed"},
-                             DiskFill{"FullDuringALargeWrite4K", 4096, 64 << 20, 5000, false, 12 * 1024, "all",
-                                      "killed"},
-                             DiskFill{"FullDuringALargeWriteThenQuit", 1024, 64 << 20, 5000, false, 12 * 1024, "all",
-                                      "quits"},
-                             // A start on a full disk makes the index anew.
-                             DiskFill{"FullBeforeOpening", 1024, 16 << 20, 0, true, 12 * 1024, "each", "quits"},
-                             DiskFill{"FullBeforeOpening4K", 4096, 16 << 20, 0, true, 12 * 1024, "each", "quits"},
-                             // Everyday saves on a disk that fills after the start: the journal grows.
-                             DiskFill{"FullAfterOpening", 1024, 16 << 20, 0, false, 16 * 1024, "each", "quits"},
-                             DiskFill{"FullAfterOpeningKilled", 1024, 16 << 20, 0, false, 16 * 1024, "each", "killed"},
-                             DiskFill{"FullAfterOpening4K", 4096, 16 << 20, 0, false, 16 * 1024, "each", "killed"}),
-                         [](const ::testing::TestParamInfo<DiskFill>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    WalIndex, DiskFillTest,
+    ::testing::Values(
+        // The journal of a large write grows into a second part of its index: the part is
+        // needed while the disk is full, the journal's own room being there already.
+        DiskFill{"FullDuringALargeWrite", 1024, 64 << 20, 5000, false, 12 * 1024, "all", "killed"},
+        DiskFill{"FullDuringALargeWrite4K", 4096, 64 << 20, 5000, false, 12 * 1024, "all", "killed"},
+        DiskFill{"FullDuringALargeWriteThenQuit", 1024, 64 << 20, 5000, false, 12 * 1024, "all", "quits"},
+        // A start on a full disk makes the index anew.
+        DiskFill{"FullBeforeOpening", 1024, 16 << 20, 0, true, 12 * 1024, "each", "quits"},
+        DiskFill{"FullBeforeOpening4K", 4096, 16 << 20, 0, true, 12 * 1024, "each", "quits"},
+        // Everyday saves on a disk that fills after the start: the journal grows.
+        DiskFill{"FullAfterOpening", 1024, 16 << 20, 0, false, 16 * 1024, "each", "quits"},
+        DiskFill{"FullAfterOpeningKilled", 1024, 16 << 20, 0, false, 16 * 1024, "each", "killed"},
+        DiskFill{"FullAfterOpening4K", 4096, 16 << 20, 0, false, 16 * 1024, "each", "killed"}),
+    [](const ::testing::TestParamInfo<DiskFill>& info) { return std::string(info.param.name); });
