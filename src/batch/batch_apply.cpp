@@ -207,8 +207,8 @@ void BatchApply::writeFiles(const Work& work, const ToMainThread& toMainThread) 
         }
         // Every row handed over is applied before the batch finishes, waiting for the
         // catalogue for as long as another program holds it.
-        if (!stopping() && onMainThread(
-                               toMainThread, [this] { drain(true); }, stop.get_token()))
+        const auto applyAllHanded = [this] { drain(true); };
+        if (!stopping() && onMainThread(toMainThread, applyAllHanded, stop.get_token()))
             waitForCatalog(toMainThread, stop.get_token());
     } catch (...) {
         toMainThread([self = shared_from_this()] { self->finish(); });
@@ -224,9 +224,8 @@ void BatchApply::waitForCatalog(const ToMainThread& toMainThread, std::stop_toke
             if (!catalogWaits_) return;
         }
         if (!WriteLockWait::untilFree(catalogPath_, stop)) return;
-        if (!onMainThread(
-                toMainThread, [this] { retryWaiting(); }, stop))
-            return;
+        const auto saveAgain = [this] { retryWaiting(); };
+        if (!onMainThread(toMainThread, saveAgain, stop)) return;
     }
 }
 
