@@ -152,11 +152,12 @@ int reserveJournal(Extra& extra, sqlite3_int64 end) {
     const sqlite3_int64 from = std::max<sqlite3_int64>(status.st_size, extra.journalReserved);
     const sqlite3_int64 ahead = end + kJournalFramesAhead * (extra.pageSize + kFrameHeaderBytes);
     for (const sqlite3_int64 to : {ahead, end}) {
-        if (from >= to || ::fallocate(extra.journalFd, FALLOC_FL_KEEP_SIZE, from, to - from) == 0) {
+        // Where the file system cannot reserve, the frames up to there are written as SQLite writes them.
+        if (from >= to || ::fallocate(extra.journalFd, FALLOC_FL_KEEP_SIZE, from, to - from) == 0 ||
+            reservingResult(errno) == SQLITE_OK) {
             extra.journalReserved = std::max(extra.journalReserved, to);
             return SQLITE_OK;
         }
-        if (reservingResult(errno) == SQLITE_OK) return SQLITE_OK;
     }
     return SQLITE_FULL;
 }
