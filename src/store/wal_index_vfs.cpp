@@ -56,8 +56,8 @@ int extraOffset = 0;
 
 Extra* extraOf(sqlite3_file* file) { return reinterpret_cast<Extra*>(reinterpret_cast<char*>(file) + extraOffset); }
 
-// The descriptor this process holds open on `path`, found by the file's identity; -1 when
-// none. SQLite keeps the index open for as long as any connection of the process uses it,
+// A descriptor this process holds open on the file `wanted` describes (its device and
+// inode); -1 when none. SQLite keeps the index open for as long as any connection of the process uses it,
 // and its own descriptor is the only one that may be used: closing any other descriptor
 // of the file would let go of the locks SQLite holds on it.
 int openDescriptorOf(const struct stat& wanted) {
