@@ -14,7 +14,9 @@
 #include "platform/error.h"
 #include "platform/safe_save.h"
 #include "store/catalog_store.h"
+#include "store/db_error.h"
 #include "store/store_edit.h"
+#include "store/write_lock_wait.h"
 #include "tagsync/master_files.h"
 
 struct BatchApply::Private {};
@@ -35,6 +37,20 @@ BatchRecord firstRecord(const QString& name, size_t rows) {
     return record;
 }
 
+// Whether another program held the catalogue's lock.
+bool lockedByAnother(const std::exception& error) {
+    const auto* database = dynamic_cast<const DBError*>(&error);
+    return database && database->isBusy();
+}
+
+// `current` with the row's planned catalogue values.
+Song withBatchValues(Song current, const BatchRow& row) {
+    for (const BatchCatalogTarget& target : kBatchCatalogTargets)
+        if (!Text::equal(row.song.*target.member, row.newSong.*target.member))
+            current.*target.member = row.newSong.*target.member;
+    return current;
+}
+
 }  // namespace
 
 // The catalogue part of one row: the song as it will be saved and the credit to create, or
@@ -47,7 +63,15 @@ struct BatchApply::CatalogChange {
     // A song recorded by an earlier row: its index and the after-state this row replaced.
     std::optional<std::pair<size_t, Song>> replacedAfter;
     bool gone = false;  // deleted since it was planned
+    bool saved = false;
     std::optional<QString> error;
+
+    bool unsaved() const { return after && !error && !saved; }
+};
+
+struct BatchApply::Waiting {
+    std::vector<FileOutcome> outcomes;
+    std::vector<CatalogChange> changes;
 };
 
 std::shared_ptr<BatchApply> BatchApply::start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
@@ -91,7 +115,8 @@ BatchApply::BatchApply(Private, CatalogStore& store, const TagBackupStore& backu
       record_(std::move(record)),
       batchID_(record_.record().id),
       reason_(QStringLiteral("Batch: ") + record_.record().name),
-      journal_(std::move(journal)) {}
+      journal_(std::move(journal)),
+      catalogPath_(store.dbPath()) {}
 
 BatchApply::~BatchApply() = default;
 
@@ -174,15 +199,60 @@ void BatchApply::writeFiles(const Work& work, const ToMainThread& toMainThread) 
                     work.report(++handed, count);
                     // The rows up to the next one that writes a file, or to the end.
                     handUpTo(index + 1 < rowOf.size() ? rowOf[index + 1] : count, std::nullopt);
+                    // No further group replaces its files while the catalogue lags behind.
+                    waitForCatalog(toMainThread, stop.get_token());
                 },
                 stop.get_token(),
                 [&](const std::vector<TagWriter::ReplacingWrite>& writes) { journal(writes, requests); }, checkpoints_);
         }
+        // Every row handed over is applied before the batch finishes, waiting for the
+        // catalogue for as long as another program holds it.
+        const auto applyAllHanded = [this] { drain(true); };
+        if (!stopping() && onMainThread(toMainThread, applyAllHanded, stop.get_token()))
+            waitForCatalog(toMainThread, stop.get_token());
     } catch (...) {
         toMainThread([self = shared_from_this()] { self->finish(); });
         throw;
     }
     toMainThread([self = shared_from_this()] { self->finish(); });
+}
+
+void BatchApply::waitForCatalog(const ToMainThread& toMainThread, std::stop_token stop) {
+    for (;;) {
+        {
+            std::lock_guard lock(catalogMutex_);
+            if (!catalogWaits_) return;
+        }
+        if (!WriteLockWait::untilFree(catalogPath_, stop)) return;
+        const auto saveAgain = [this] { retryWaiting(); };
+        if (!onMainThread(toMainThread, saveAgain, stop)) return;
+    }
+}
+
+bool BatchApply::onMainThread(const ToMainThread& toMainThread, std::function<void()> step, std::stop_token stop) {
+    std::uint64_t ticket = 0;
+    {
+        std::lock_guard lock(catalogMutex_);
+        ticket = ++mainStepsAsked_;
+    }
+    toMainThread([self = shared_from_this(), step = std::move(step), ticket] {
+        step();
+        {
+            std::lock_guard lock(self->catalogMutex_);
+            self->mainStepsRun_ = std::max(self->mainStepsRun_, ticket);
+        }
+        self->catalogSignal_.notify_all();
+    });
+    std::unique_lock lock(catalogMutex_);
+    return catalogSignal_.wait(lock, stop, [&] { return mainStepsRun_ >= ticket; });
+}
+
+void BatchApply::setWaiting(bool waits) {
+    {
+        std::lock_guard lock(catalogMutex_);
+        catalogWaits_ = waits;
+    }
+    catalogSignal_.notify_all();
 }
 
 void BatchApply::handOver(FileOutcome&& outcome, const ToMainThread& toMainThread) {
@@ -202,6 +272,8 @@ void BatchApply::drain(bool last) {
     {
         std::lock_guard lock(arrivedMutex_);
         drainPosted_ = false;
+        // Rows are applied in order: none while a group waits for the catalogue.
+        if (waiting_) return;
         // Every drain saves the whole record, which grows with the batch: rows that arrive in
         // quick succession are applied together, the next row to arrive asks again, and
         // finish() takes whatever is left.
@@ -223,11 +295,51 @@ void BatchApply::applyRows(std::vector<FileOutcome>& outcomes) {
     const bool changesSongs =
         std::any_of(changes.begin(), changes.end(), [](const CatalogChange& c) { return c.after.has_value(); });
     if (changesSongs && !recordFailed_ && save()) {
-        saveCatalog(changes);
+        if (saveCatalog(changes) == Saved::locked) {
+            if (!givingUp_) {
+                waiting_ = std::make_unique<Waiting>(Waiting{std::move(outcomes), std::move(changes)});
+                settleWaiting();
+                return;
+            }
+            for (CatalogChange& change : changes)
+                if (change.unsaved()) change.error = BatchLogText::notChangedWhileLocked();
+        }
     } else {
         for (CatalogChange& change : changes)
             if (change.after && !change.error) change.error = BatchLogText::notChangedForRecord();
     }
+    completeRows(outcomes, changes);
+}
+
+void BatchApply::retryWaiting() {
+    if (!waiting_) return;
+    // Saved again after a wait: the songs may have changed meanwhile, and the record names
+    // them as they will be saved before they are.
+    refresh(waiting_->changes);
+    if (recordFailed_ || !save()) {
+        for (CatalogChange& change : waiting_->changes)
+            if (change.unsaved()) change.error = BatchLogText::notChangedForRecord();
+    } else if (saveCatalog(waiting_->changes) == Saved::locked && givingUp_) {
+        for (CatalogChange& change : waiting_->changes)
+            if (change.unsaved()) change.error = BatchLogText::notChangedWhileLocked();
+    }
+    settleWaiting();
+}
+
+void BatchApply::settleWaiting() {
+    if (std::any_of(waiting_->changes.begin(), waiting_->changes.end(),
+                    [](const CatalogChange& change) { return change.unsaved(); })) {
+        setWaiting(true);
+        if (progress_) progress_(applied_, rows_.size(), BatchLogText::waitingForCatalog());
+        return;
+    }
+    const std::unique_ptr<Waiting> group = std::move(waiting_);
+    setWaiting(false);
+    completeRows(group->outcomes, group->changes);
+    drain(true);  // the rows that arrived meanwhile
+}
+
+void BatchApply::completeRows(std::vector<FileOutcome>& outcomes, std::vector<CatalogChange>& changes) {
     size_t next = 0;
     for (const FileOutcome& outcome : outcomes) {
         const BatchRow& row = rows_[outcome.row];
@@ -244,10 +356,32 @@ void BatchApply::applyRows(std::vector<FileOutcome>& outcomes) {
         logFile(outcome);
         ++applied_;
     }
-    // Songs and credits whose save failed leave the record again.
+    // Songs and credits whose save failed (or that went meanwhile) leave the record again.
     for (auto it = changes.rbegin(); it != changes.rend(); ++it)
-        if (it->error) forget(*it);
+        if (it->error || it->gone) forget(*it);
     save();
+}
+
+void BatchApply::refresh(std::vector<CatalogChange>& changes) {
+    QHash<QString, size_t> earlierInRun;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        CatalogChange& change = changes[i];
+        const QString& id = rows_[change.row].song.id;
+        if (change.unsaved()) {
+            std::optional<Song> current;
+            if (const auto it = earlierInRun.constFind(id); it != earlierInRun.cend()) current = changes[*it].after;
+            if (!current) current = store_.song(id);
+            if (!current) {
+                change.gone = true;
+                change.after.reset();
+                continue;
+            }
+            change.after = withBatchValues(*current, rows_[change.row]);
+            if (change.recorded) record_.setSongAfter(*change.recorded, *change.after);
+            if (change.replacedAfter) record_.setSongAfter(change.replacedAfter->first, *change.after);
+        }
+        if (change.after && !change.error) earlierInRun.insert(id, i);
+    }
 }
 
 std::vector<BatchApply::CatalogChange> BatchApply::prepareCatalog(const std::vector<FileOutcome>& outcomes) {
@@ -266,10 +400,7 @@ std::vector<BatchApply::CatalogChange> BatchApply::prepareCatalog(const std::vec
             changes.push_back(std::move(change));
             continue;
         }
-        Song after = *current;
-        for (const BatchCatalogTarget& target : kBatchCatalogTargets)
-            if (!Text::equal(row.song.*target.member, row.newSong.*target.member))
-                after.*target.member = row.newSong.*target.member;
+        Song after = withBatchValues(*current, row);
         // Each song is recorded once, as it was before the batch first changed it, with what
         // the batch made of it last.
         try {
@@ -303,11 +434,11 @@ std::vector<BatchApply::CatalogChange> BatchApply::prepareCatalog(const std::vec
     return changes;
 }
 
-void BatchApply::saveCatalog(std::vector<CatalogChange>& changes) {
+BatchApply::Saved BatchApply::saveCatalog(std::vector<CatalogChange>& changes) {
     std::vector<CatalogChange*> pending;
     for (CatalogChange& change : changes)
-        if (change.after && !change.error) pending.push_back(&change);
-    if (pending.empty()) return;
+        if (change.unsaved()) pending.push_back(&change);
+    if (pending.empty()) return Saved::done;
     const auto write = [](StoreEdit& edit, const CatalogChange& change) {
         edit.save(*change.after);
         if (change.credit) edit.save(*change.credit);
@@ -317,22 +448,27 @@ void BatchApply::saveCatalog(std::vector<CatalogChange>& changes) {
         store_.edit([&](StoreEdit& edit) {
             for (const CatalogChange* change : pending) write(edit, *change);
         });
-        return;
+        for (CatalogChange* change : pending) change->saved = true;
+        return Saved::done;
     } catch (const std::exception& error) {
+        if (lockedByAnother(error)) return Saved::locked;
         if (pending.size() == 1) {
             pending.front()->error = errorText(error);
             if (toasts_) toasts_->report(error);
-            return;
+            return Saved::done;
         }
     }
     for (CatalogChange* change : pending) {
         try {
             store_.edit([&](StoreEdit& edit) { write(edit, *change); });
+            change->saved = true;
         } catch (const std::exception& error) {
+            if (lockedByAnother(error)) return Saved::locked;
             change->error = errorText(error);
             if (toasts_) toasts_->report(error);
         }
     }
+    return Saved::done;
 }
 
 void BatchApply::forget(const CatalogChange& change) {
@@ -361,6 +497,10 @@ void BatchApply::logFile(const FileOutcome& outcome) {
 
 void BatchApply::finish() {
     if (finished_) return;
+    // Stopped (or ended) while the catalogue was locked: one last try, then the songs not
+    // saved are logged as not changed.
+    givingUp_ = true;
+    retryWaiting();
     drain(true);
     const size_t count = rows_.size();
     if (const auto error = recordError()) record_.addLogLine(BatchLogText::recordFailed(*error));

@@ -5,6 +5,8 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -52,6 +54,13 @@ class CatalogStore;
 // cancelled through the runner drops the steps not yet run: the rows whose files were
 // written by then are missing from the log, but their backups carry the batch id, so undo
 // still restores them.
+//
+// A group's catalogue save that finds the catalogue locked by another program waits: the
+// progress says so, no further file is replaced, and the writing thread waits for the lock
+// to go (WriteLockWait, off the main thread) and has the group saved again, its songs as
+// they are stored then. A stop while it waits gives up: one last try, then the songs it
+// could not save are logged as not changed and leave the record, so the files, the catalogue
+// and the record agree also for a batch stopped there.
 //
 // The record is saved on the main thread, a little after the files it names were replaced; so
 // that a kill in between loses none of them, the writer first appends each group's files and
@@ -122,13 +131,32 @@ private:
         QString logLine;  // of the write or its failure
     };
     struct CatalogChange;
+    struct Waiting;
+    enum class Saved { done, locked };
 
     // Hands a row's outcome to the main thread, where drain() takes every outcome waiting.
     void handOver(FileOutcome&& outcome, const ToMainThread& toMainThread);
     void drain(bool last = false);
     void applyRows(std::vector<FileOutcome>& outcomes);
     std::vector<CatalogChange> prepareCatalog(const std::vector<FileOutcome>& outcomes);
-    void saveCatalog(std::vector<CatalogChange>& changes);
+    // Saves the changes not saved yet; `locked` when another program holds the catalogue
+    // (those not saved then stay unsaved, without an error).
+    Saved saveCatalog(std::vector<CatalogChange>& changes);
+    // After a lock: each song not saved yet as it is stored now, with the batch's values.
+    void refresh(std::vector<CatalogChange>& changes);
+    // Logs the rows of a group whose catalogue part is done, and saves the record.
+    void completeRows(std::vector<FileOutcome>& outcomes, std::vector<CatalogChange>& changes);
+    // Main thread: the waiting group saved again (or, once giving up, failed).
+    void retryWaiting();
+    // Main thread: the waiting group goes on waiting while a song of it is unsaved (the
+    // progress says so); else its rows are completed, and those that arrived meanwhile applied.
+    void settleWaiting();
+    void setWaiting(bool waits);
+    // Writing thread: returns once no group waits for the catalogue (or on a stop), having
+    // waited for the lock and had the main thread save the group again as often as needed.
+    void waitForCatalog(const ToMainThread& toMainThread, std::stop_token stop);
+    // Writing thread: runs `step` on the main thread and waits for it; false on a stop.
+    bool onMainThread(const ToMainThread& toMainThread, std::function<void()> step, std::stop_token stop);
     void forget(const CatalogChange& change);
     void logFile(const FileOutcome& outcome);
     void finish();
@@ -161,6 +189,16 @@ private:
     QHash<QString, size_t> recordedSongs_;  // ids in songsBefore → their index there
     size_t applied_ = 0;
     bool finished_ = false;
+    std::unique_ptr<Waiting> waiting_;  // the group whose catalogue save waits for a lock
+    bool givingUp_ = false;             // finishing: a lock still held fails what waits for it
+
+    // The catalogue's file, for waiting on its lock off the main thread.
+    const QString catalogPath_;
+    std::mutex catalogMutex_;
+    std::condition_variable_any catalogSignal_;
+    bool catalogWaits_ = false;  // waiting_ is set, as the writing thread sees it
+    std::uint64_t mainStepsAsked_ = 0;
+    std::uint64_t mainStepsRun_ = 0;
 
     std::chrono::steady_clock::time_point nextDrain_{};
 

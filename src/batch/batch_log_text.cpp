@@ -149,6 +149,12 @@ QString notChangedForRecord() {
     return QStringLiteral("Not changed: the batch stopped, because its record couldn't be saved.");
 }
 
+QString notChangedWhileLocked() {
+    return QStringLiteral("Not changed: the batch was stopped while another program was using the catalog.");
+}
+
+QString waitingForCatalog() { return QStringLiteral("Waiting for another program to finish with the catalog…"); }
+
 QString fileWrittenUnlogged(const QString& fileName) {
     return oneLine(QStringLiteral("✓ File · ") + fileName +
                    QStringLiteral(": written (the batch was cut short before it logged the change)"));

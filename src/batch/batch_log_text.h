@@ -63,6 +63,10 @@ QString stoppedForRecord(const QString& error);
 QString recordFailed(const QString& error);
 QString notWrittenForRecord();
 QString notChangedForRecord();
+// A song a batch stopped while another program held the catalogue could not save.
+QString notChangedWhileLocked();
+// The progress while a batch waits for another program to let go of the catalogue.
+QString waitingForCatalog();
 
 // Lines of a batch read back after it was cut short (by a kill, a crash, a power cut):
 // "✓ File · name: written (the batch was cut short before it logged the change)", for a file

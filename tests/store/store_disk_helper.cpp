@@ -7,12 +7,14 @@
 // beginning, keeping its length), then ends without closing the catalogue, as a killed
 // program does: the journal file stays, as long as the large write made it.
 //
-//   store_disk_helper write <data folder> each|all
+//   store_disk_helper write <data folder> each|all quits|killed
 // opens the catalogue (or says "not opened: <reason>" and stops), says "opened", waits for
 // a line on its input (the test fills the disk meanwhile), then saves new songs one by one,
 // each in a transaction of its own (`each`), or changes the lyrics of every song in one
-// transaction (`all`), until a write fails ("failed: <the user's text>") or all are saved
-// ("saved").
+// transaction (`all`), until a write fails or all are saved. It says how many transactions
+// it was told were saved ("saved: <n>"), then how it ended ("failed: <the user's text>" or
+// "saved"), and closes the catalogue as a quit does (`quits`) or ends without closing it,
+// as a killed program does (`killed`).
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +46,14 @@ int prepare(const QString& folder, int songs) {
     std::_Exit(0);  // no close: the journal is neither copied nor removed
 }
 
-int write(const QString& folder, const QString& how) {
+// Ends as `ending` says, after what was said is out.
+int end(const QString& ending) {
+    std::fflush(stdout);
+    if (ending == QStringLiteral("killed")) std::_Exit(0);
+    return 0;
+}
+
+int write(const QString& folder, const QString& how, const QString& ending) {
     std::unique_ptr<CatalogStore> store;
     try {
         store = std::make_unique<CatalogStore>(folder);
@@ -56,6 +65,7 @@ int write(const QString& folder, const QString& how) {
     std::fflush(stdout);
     std::string line;
     std::getline(std::cin, line);
+    int saved = 0;
     try {
         if (how == QStringLiteral("all")) {
             const std::vector<Song> songs = store->songs().toVector();
@@ -65,16 +75,17 @@ int write(const QString& folder, const QString& how) {
                     edit.save(song);
                 }
             });
+            ++saved;
         } else {
-            for (int i = 0; i < 2000; ++i)
+            for (int i = 0; i < 2000; ++i, ++saved)
                 store->edit([&](StoreEdit& edit) { edit.save(withLyrics(QStringLiteral("New %1").arg(i), 'n')); });
         }
     } catch (const std::exception& error) {
-        std::printf("failed: %s\n", errorText(error).toUtf8().constData());
-        return 0;
+        std::printf("saved: %d\nfailed: %s\n", saved, errorText(error).toUtf8().constData());
+        return end(ending);
     }
-    std::puts("saved");
-    return 0;
+    std::printf("saved: %d\nsaved\n", saved);
+    return end(ending);
 }
 
 }  // namespace
@@ -85,6 +96,6 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == QStringLiteral("prepare")) return prepare(args[2], args[3].toInt());
-    if (args.size() == 4 && args[1] == QStringLiteral("write")) return write(args[2], args[3]);
+    if (args.size() == 5 && args[1] == QStringLiteral("write")) return write(args[2], args[3], args[4]);
     return 2;
 }
