@@ -73,6 +73,14 @@ Summary exportPlan(const std::vector<RegBatch>& batches, const std::vector<RegSk
                    const Progress& progress = {}, const Date& now = Date::now(),
                    const std::vector<Document>& documents = {});
 
+// Removes what exports killed half-way left hidden in the dated folders inside `parentFolder`
+// and in their application folders: partial deposit copies and documents, each only under the
+// checked save's own temporary name and only from before this process
+// (SafeSave::removeLeftovers). exportPlan() does this first, so a folder's leftovers go when
+// an export is next made beside it. Returns how many went; a folder listing per folder, so
+// off the main thread.
+int removeLeftovers(const QString& parentFolder);
+
 // ---- Deposit copies ----
 
 enum class DepositResult { copied, converted, cancelled };
@@ -99,6 +107,8 @@ QString batchFolderName(int position, const RegBatch& batch);
 
 // "Copyright Prep 2026-10-23 14.05" for that local time.
 QString datedFolderName(const Date& time);
+// Whether `name` is one datedFolderName() gives, " (2)", " (3)", … included.
+bool isDatedFolderName(const QString& name);
 
 const QStringList& worksheetHeader();
 // One row per work of the batch, in order.
