@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "platform/safe_save.h"
@@ -42,6 +43,8 @@ struct LinkShape {
     bool existed = true;     // whether `changed` was there before
     const char* absolute{};  // a link made with the root's absolute path before this target
 };
+
+void PrintTo(const LinkShape& shape, std::ostream* out) { *out << shape.name; }
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
