@@ -62,8 +62,8 @@ SafeSaveFile::SafeSaveFile(QString path, Durability durability) : path_(std::mov
     // private file are never open to others on the way.
     const QFileInfo place(path_);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_ = place.absolutePath() + QLatin1Char('/') +
-                     TemporaryName::make(place.fileName(), TemporaryName::Kind::save);
+        temporary_ =
+            place.absolutePath() + QLatin1Char('/') + TemporaryName::make(place.fileName(), TemporaryName::Kind::save);
         fd_ = ::open(PosixFile::native(temporary_), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd_ >= 0) return;
         if (errno != EEXIST) break;
@@ -107,7 +107,8 @@ void SafeSaveFile::commit() {
 int SafeSaveFile::takeAttributes() {
     // The earlier file's, read through a descriptor so that they all come from one file; one
     // this user may not read still gives its owner and permissions.
-    const PosixFile earlier(::open(PosixFile::native(path_), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const PosixFile earlier(
+        ::open(PosixFile::native(path_), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
     const bool found = earlier ? ::fstat(earlier.fd(), &status) == 0 : ::stat(PosixFile::native(path_), &status) == 0;
     if (found && S_ISREG(status.st_mode)) return PosixFile::copyAttributes(status, earlier.fd(), fd_).error;

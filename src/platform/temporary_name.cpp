@@ -42,7 +42,8 @@ QString make(const QString& fileName, Kind kind) {
     QString kept = fileName;
     while (kept.toUtf8().size() > roomFor(kind)) kept.chop(kept.size() >= 2 && kept.back().isLowSurrogate() ? 2 : 1);
     const quint64 random = QRandomGenerator::global()->generate64();
-    return QLatin1Char('.') + kept + markOf(kind) + QStringLiteral("%1").arg(random, kRandomDigits, 16, QLatin1Char('0'));
+    return QLatin1Char('.') + kept + markOf(kind) +
+           QStringLiteral("%1").arg(random, kRandomDigits, 16, QLatin1Char('0'));
 }
 
 bool matches(const QString& name, Kind kind) { return shapeOf(kind).match(name).hasMatch(); }

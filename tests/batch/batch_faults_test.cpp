@@ -270,7 +270,8 @@ TEST_F(BatchFaultsTest, ATagWriteRemovesOldLeftoversBesideIt) {
     const QStringList old = {media + "/.single.mp3.cadenzo-tmp-00000000001a2b3c",
                              media + "/.gone.wav.cadenzo-tmp-ff00000000000000"};
     const QStringList kept = {media + "/.other.mp3.cadenzo-save-0123456789abcdef", media + "/.other.mp3.cadenzo-xyz",
-                              media + "/.mp3_001.mp3.cadenzo-beef", elsewhere + "/.far.mp3.cadenzo-tmp-0123456789abcdef"};
+                              media + "/.mp3_001.mp3.cadenzo-beef",
+                              elsewhere + "/.far.mp3.cadenzo-tmp-0123456789abcdef"};
     const QString fresh = media + "/.fresh.mp3.cadenzo-tmp-0123456789abcdef";
     for (const QString& file : old + kept) {
         touch(file);

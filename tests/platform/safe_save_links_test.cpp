@@ -157,7 +157,8 @@ TEST_P(SaveThroughLinks, ReplacesTheFileTheSystemOpensAndKeepsEveryLink) {
         if (entry.kind == Entry::Kind::link) {
             EXPECT_TRUE(isLink(at(entry.path))) << entry.path << " is no longer a link";
             EXPECT_EQ(linkTarget(at(entry.path)), linkTargets[i]) << entry.path;
-        } else if (entry.kind != Entry::Kind::folder && !(shape.changed && std::strcmp(entry.path, shape.changed) == 0)) {
+        } else if (entry.kind != Entry::Kind::folder &&
+                   !(shape.changed && std::strcmp(entry.path, shape.changed) == 0)) {
             EXPECT_EQ(readAll(at(entry.path)), bytes[i]) << entry.path << " changed";
         }
     }
@@ -172,45 +173,43 @@ TEST_P(SaveThroughLinks, ReplacesTheFileTheSystemOpensAndKeepsEveryLink) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, SaveThroughLinks,
-    ::testing::Values(
-        LinkShape{"plain_file", {file("plain.txt", "old")}, "plain.txt", "plain.txt"},
-        // d/l is deep/real/l, which leads to deep/target, not to ./target beside d.
-        LinkShape{"relative_link_in_a_linked_folder",
-                  {folder("deep/real"), link("d", "deep/real"), link("deep/real/l", "../target"),
-                   file("deep/target", "old"), file("target", "unrelated")},
-                  "d/l",
-                  "deep/target"},
-        LinkShape{"chain_of_links",
-                  {link("a", "b"), link("b", "c"), file("c", "old")},
-                  "a",
-                  "c"},
-        LinkShape{"absolute_link",
-                  {folder("real"), file("real/file.txt", "old"), link("abs", "real/file.txt"),
-                   file("file.txt", "unrelated")},
-                  "abs",
-                  "real/file.txt",
-                  true,
-                  "abs"},
-        // A last link that leads nowhere yet names the file from its own folder.
-        LinkShape{"dangling_link",
-                  {folder("sub"), link("sub/link", "made.txt"), file("made.txt", "unrelated")},
-                  "sub/link",
-                  "sub/made.txt",
-                  false},
-        LinkShape{"dangling_link_through_a_linked_folder",
-                  {folder("deep/real"), link("d", "deep/real"), link("deep/real/l", "../next"),
-                   link("deep/next", "made.txt"), file("made.txt", "unrelated")},
-                  "d/l",
-                  "deep/made.txt",
-                  false},
-        LinkShape{"link_loop", {link("a", "b"), link("b", "a")}, "a", nullptr},
-        LinkShape{"dangling_link_into_a_loop",
-                  {folder("sub"), link("sub/l", "../x"), link("x", "y"), link("y", "sub/l")},
-                  "sub/l",
-                  nullptr},
-        // A file of several names: the one saved to becomes a file of its own.
-        LinkShape{"hard_linked_file", {file("first.txt", "old"), secondName("second.txt", "first.txt")}, "first.txt",
-                  "first.txt"}),
+    ::testing::Values(LinkShape{"plain_file", {file("plain.txt", "old")}, "plain.txt", "plain.txt"},
+                      // d/l is deep/real/l, which leads to deep/target, not to ./target beside d.
+                      LinkShape{"relative_link_in_a_linked_folder",
+                                {folder("deep/real"), link("d", "deep/real"), link("deep/real/l", "../target"),
+                                 file("deep/target", "old"), file("target", "unrelated")},
+                                "d/l",
+                                "deep/target"},
+                      LinkShape{"chain_of_links", {link("a", "b"), link("b", "c"), file("c", "old")}, "a", "c"},
+                      LinkShape{"absolute_link",
+                                {folder("real"), file("real/file.txt", "old"), link("abs", "real/file.txt"),
+                                 file("file.txt", "unrelated")},
+                                "abs",
+                                "real/file.txt",
+                                true,
+                                "abs"},
+                      // A last link that leads nowhere yet names the file from its own folder.
+                      LinkShape{"dangling_link",
+                                {folder("sub"), link("sub/link", "made.txt"), file("made.txt", "unrelated")},
+                                "sub/link",
+                                "sub/made.txt",
+                                false},
+                      LinkShape{"dangling_link_through_a_linked_folder",
+                                {folder("deep/real"), link("d", "deep/real"), link("deep/real/l", "../next"),
+                                 link("deep/next", "made.txt"), file("made.txt", "unrelated")},
+                                "d/l",
+                                "deep/made.txt",
+                                false},
+                      LinkShape{"link_loop", {link("a", "b"), link("b", "a")}, "a", nullptr},
+                      LinkShape{"dangling_link_into_a_loop",
+                                {folder("sub"), link("sub/l", "../x"), link("x", "y"), link("y", "sub/l")},
+                                "sub/l",
+                                nullptr},
+                      // A file of several names: the one saved to becomes a file of its own.
+                      LinkShape{"hard_linked_file",
+                                {file("first.txt", "old"), secondName("second.txt", "first.txt")},
+                                "first.txt",
+                                "first.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The hidden file holds the new bytes for this user alone until the commit gives it the

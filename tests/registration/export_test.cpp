@@ -1,7 +1,6 @@
 // The prep folder: its tree, worksheets, plan document, failures and stopping.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

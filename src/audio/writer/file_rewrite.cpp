@@ -155,7 +155,8 @@ TagBackupStore::Pending FileRewrite::stage(NewFile& file,
     TagBackupStore::Pending pending = backup();
     // The new file takes the original's owner (where allowed), permissions and extended
     // attributes before it is flushed, so that they are on disk with it.
-    const PosixFile::AttributesFailure failed = PosixFile::copyAttributes(original_.status(), original_.fd(), file.fd());
+    const PosixFile::AttributesFailure failed =
+        PosixFile::copyAttributes(original_.status(), original_.fd(), file.fd());
     if (failed.error == 0) return pending;
     if (!failed.inExtendedAttributes) throw TagWriteError::io(PosixFile::errnoSentence(failed.error));
     throw TagWriteError::io(QStringLiteral("the file's extended attributes could not be copied (") +

@@ -573,11 +573,11 @@ TEST(RewriteLeftovers, RemovesOnlyOldNewFilesOfRewrites) {
         {".mp3_001.mp3.cadenzo-beef", false, true, false},
         {".My Song.cadenzo-2024", false, true, false},
         {".song.mp3.cadenzo-1a2b3c4d5e6f7a8b", false, true, false},
-        {"song.mp3.cadenzo-tmp-1a2b3c4d5e6f7a8b", false, true, false},  // not hidden
-        {".cadenzo-tmp-1a2b3c4d5e6f7a8b", false, true, false},          // no master's name
-        {".dir.mp3.cadenzo-tmp-1a2b3c4d5e6f7a8b", true, true, false},   // a folder
+        {"song.mp3.cadenzo-tmp-1a2b3c4d5e6f7a8b", false, true, false},   // not hidden
+        {".cadenzo-tmp-1a2b3c4d5e6f7a8b", false, true, false},           // no master's name
+        {".dir.mp3.cadenzo-tmp-1a2b3c4d5e6f7a8b", true, true, false},    // a folder
         {".held.mp3.cadenzo-tmp-1a2b3c4d5e6f7a8b", false, true, false},  // its master is being rewritten
-        {cutName, false, true, false},                                    // so is the long one it was cut from
+        {cutName, false, true, false},                                   // so is the long one it was cut from
     };
     for (const Case& c : cases) {
         const QString path = folder + QLatin1Char('/') + c.name;
