@@ -53,9 +53,9 @@ using Progress = std::function<void(int done, int total, const QString& text)>;
 // " (2)", " (3)", … after the name when an earlier export has it, so nothing earlier is
 // written into) and fills it.
 //
-// First it asks the disk for room for the deposit copies (the masters' sizes, or what a
-// conversion makes of them) and the documents; without it nothing is made and `error`
-// gives the figures. The checklist is written first, saying the folder is not complete
+// First it removes what exports killed half-way left beside it (removeLeftovers), then asks
+// the disk for room for the deposit copies (the masters' sizes, or what a conversion makes
+// of them) and the documents; without it nothing is made and `error` gives the figures. The checklist is written first, saying the folder is not complete
 // yet, so a folder left by a stop, a crash or a kill says so where the user starts
 // reading; it is written again last, whole, and then names whatever could not be made.
 //
