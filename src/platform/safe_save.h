@@ -18,6 +18,7 @@ class SaveError : public AppError {
 public:
     SaveError(const QString& path, int systemError, bool hadEarlierFile);
 
+    // The file saved: the target with every link on the way followed.
     const QString& path() const { return path_; }
     int systemError() const { return systemError_; }
 
@@ -64,6 +65,7 @@ public:
     // folder. Throws SaveError, and then the earlier file is unchanged.
     void commit();
 
+    // The file saved: the target with every link on the way followed.
     const QString& path() const { return path_; }
     // The hidden file the bytes go into, for a writer that opens files by name (FFmpeg's
     // muxers): what it writes there, and closes, commit() flushes and names like bytes
