@@ -123,6 +123,15 @@ bool flushesWhole(int fd) {
 
 }  // namespace
 
+PosixFile::AttributesFailure PosixFile::copyAttributes(const struct stat& from, int fromFd, int to) {
+    if (::fchown(to, from.st_uid, from.st_gid) != 0) {
+        // Not permitted for another user's file: the new file stays ours.
+    }
+    if (::fchmod(to, from.st_mode & 07777) != 0) return {errno, false};
+    if (fromFd < 0) return {};
+    return {copyExtendedAttributes(fromFd, to), true};
+}
+
 std::vector<int> PosixFile::syncAll(const std::vector<int>& files) {
     std::vector<int> errors(files.size(), 0);
     // The descriptors by file system. Where many share one, a single flush of that file system

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <vector>
 
+struct stat;
+
 // An owned POSIX file descriptor, closed on every way out; errors while closing are
 // ignored (the data that matters was flushed with fsync before).
 class PosixFile {
@@ -43,6 +45,19 @@ public:
     // "trusted." names) are copied where permitted and otherwise left to the system. Returns an
     // errno value, 0 on success.
     static int copyExtendedAttributes(int from, int to);
+
+    // What giving a new file an earlier one's attributes failed at: nothing (error 0), its
+    // permissions, or its extended attributes.
+    struct AttributesFailure {
+        int error = 0;
+        bool inExtendedAttributes = false;
+    };
+    // Gives the open file `to` what the system keeps beside the bytes of an earlier file whose
+    // status is `from`: its owner and group where allowed (only a privileged process may give a
+    // file away, so failing that is no failure), its permissions and, read through `fromFd`, its
+    // extended attributes (copyExtendedAttributes; none when `fromFd` is below 0, for a file
+    // that could not be opened).
+    static AttributesFailure copyAttributes(const struct stat& from, int fromFd, int to);
 
     // Flushes several files (or folders) to stable storage at once: one by one when few, or,
     // from kWholeFileSystemFrom descriptors on one file system, that whole file system in one

@@ -4,37 +4,37 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <cerrno>
 #include <cstdint>
 
 #include "platform/folder_sync.h"
+#include "platform/link_target.h"
 #include "platform/posix_file.h"
 #include "platform/system_error_text.h"
+#include "platform/temporary_name.h"
 
 namespace {
 
-const QString kTemporaryMark = QStringLiteral(".cadenzo-save-");
+const QDateTime kSafeSaveProcessStart = QDateTime::currentDateTimeUtc();
 
-QString randomSuffix() {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    QString suffix(12, QLatin1Char('0'));
-    for (QChar& digit : suffix) digit = QLatin1Char(kDigits[QRandomGenerator::global()->bounded(16)]);
-    return suffix;
-}
-
-// The part of the target's name its temporary file carries: the whole name, or, for a
-// name near the 255 bytes a file system allows, as much of it as leaves room for the mark
-// and the suffix, cut between characters.
-QString nameInTemporary(const QString& fileName) {
-    constexpr qsizetype kMaxNameBytes = 255;
-    constexpr qsizetype kSuffixBytes = 12;
-    const qsizetype room = kMaxNameBytes - 1 - kTemporaryMark.size() - kSuffixBytes;
-    QString kept = fileName;
-    while (kept.toUtf8().size() > room) kept.chop(kept.size() >= 2 && kept.back().isLowSurrogate() ? 2 : 1);
-    return kept;
+// The permissions a new file gets: 0666 less the process's umask, which the system tells
+// in /proc (asking umask() for it would change it for a moment under the other threads).
+mode_t newFileMode() {
+    mode_t mask = 022;
+    const PosixFile status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+    QByteArray text;
+    char buffer[4096];
+    for (ssize_t got = 0; status && (got = ::read(status.fd(), buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.startsWith("Umask:")) continue;
+        bool ok = false;
+        const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+        if (ok) mask = mode_t(value);
+    }
+    return 0666 & ~mask;
 }
 
 QString sentenceText(const QString& path, int systemError, bool hadEarlierFile) {
@@ -51,17 +51,20 @@ SaveError::SaveError(const QString& path, int systemError, bool hadEarlierFile)
     : AppError(Domain::file, sentenceText(path, systemError, hadEarlierFile)), path_(path), systemError_(systemError) {}
 
 SafeSaveFile::SafeSaveFile(QString path, Durability durability) : path_(std::move(path)), durability_(durability) {
-    // A link stays a link: the file it points at is the one saved.
-    if (const QFileInfo link(path_); link.isSymLink()) path_ = link.symLinkTarget();
-    const QFileInfo target(path_);
+    // A link stays a link: what is replaced is the file the system opens at that path, through
+    // every link on the way, also one that names a file not made yet.
+    const LinkTarget::Found target = LinkTarget::fileOpenedAt(path_);
+    if (target.error != 0) throw SaveError(path_, target.error, false);
+    path_ = target.path;
     struct stat earlier {};
     hadEarlierFile_ = ::stat(PosixFile::native(path_), &earlier) == 0;
-    // A name nobody else uses, made with the usual permissions (the system applies the
-    // user's umask to 0666), not mkstemp's 0600: a new file should look like any other.
+    // Readable by this user alone until commit() gives it its permissions: the bytes of a
+    // private file are never open to others on the way.
+    const QFileInfo place(path_);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_ = target.absolutePath() + QStringLiteral("/.") + nameInTemporary(target.fileName()) +
-                     kTemporaryMark + randomSuffix();
-        fd_ = ::open(PosixFile::native(temporary_), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary_ =
+            place.absolutePath() + QLatin1Char('/') + TemporaryName::make(place.fileName(), TemporaryName::Kind::save);
+        fd_ = ::open(PosixFile::native(temporary_), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd_ >= 0) return;
         if (errno != EEXIST) break;
     }
@@ -90,9 +93,7 @@ void SafeSaveFile::write(const char* bytes, qsizetype size) {
 
 void SafeSaveFile::commit() {
     if (fd_ < 0) fail(EBADF);
-    struct stat earlier {};
-    if (::stat(PosixFile::native(path_), &earlier) == 0 && S_ISREG(earlier.st_mode))
-        if (::fchmod(fd_, earlier.st_mode & 07777) != 0) fail(errno);
+    if (const int error = takeAttributes(); error != 0) fail(error);
     if (durability_ == Durability::synced && ::fsync(fd_) != 0) fail(errno);
     const int fd = fd_;
     fd_ = -1;
@@ -103,9 +104,19 @@ void SafeSaveFile::commit() {
     if (durability_ == Durability::synced) syncFolder(QFileInfo(path_).absolutePath());
 }
 
+int SafeSaveFile::takeAttributes() {
+    // The earlier file's, read through a descriptor so that they all come from one file; one
+    // this user may not read still gives its owner and permissions.
+    const PosixFile earlier(
+        ::open(PosixFile::native(path_), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    const bool found = earlier ? ::fstat(earlier.fd(), &status) == 0 : ::stat(PosixFile::native(path_), &status) == 0;
+    if (found && S_ISREG(status.st_mode)) return PosixFile::copyAttributes(status, earlier.fd(), fd_).error;
+    return ::fchmod(fd_, newFileMode()) == 0 ? 0 : errno;
+}
+
 bool SafeSaveFile::isTemporaryName(const QString& fileName) {
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.cadenzo-save-[0-9a-f]{12}$"));
-    return pattern.match(fileName).hasMatch();
+    return TemporaryName::matches(fileName, TemporaryName::Kind::save);
 }
 
 namespace SafeSave {
@@ -141,6 +152,21 @@ void copy(const QString& from, const QString& to, SafeSaveFile::Durability durab
     // A file that shrank while it was read would give a short copy that looks whole.
     if (copied < std::int64_t(status.st_size)) throw unreadable(EIO);
     copy.commit();
+}
+
+QDateTime processStart() { return kSafeSaveProcessStart; }
+
+int removeLeftovers(const QString& folder, const QDateTime& olderThan) {
+    // Matched by name first: a folder of many files (tag backups, deposit copies) is not
+    // looked at file by file.
+    const QStringList named{QStringLiteral("*.cadenzo-save-*")};
+    int removed = 0;
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(named, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort))
+        if (SafeSaveFile::isTemporaryName(entry.fileName()) && !entry.isSymLink() && entry.lastModified() < olderThan &&
+            QFile::remove(entry.filePath()))
+            ++removed;
+    return removed;
 }
 
 }  // namespace SafeSave

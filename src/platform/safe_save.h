@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include "platform/error.h"
@@ -17,6 +18,7 @@ class SaveError : public AppError {
 public:
     SaveError(const QString& path, int systemError, bool hadEarlierFile);
 
+    // The file saved: the target with every link on the way followed.
     const QString& path() const { return path_; }
     int systemError() const { return systemError_; }
 
@@ -26,11 +28,16 @@ private:
 };
 
 // One file being saved: the bytes go into a hidden temporary file beside the target (same
-// folder, so the same file system), and only commit() gives it the target's name, after
-// every write and the flush succeeded. Until then, and whenever anything fails, the target
-// stays as it was and the temporary file is removed (a kill leaves it, under a name
-// isTemporaryName() knows). The target's folder must exist. Not for use on two threads
-// at once.
+// folder, so the same file system), readable by this user alone, and only commit() gives it
+// the target's name, after every write and the flush succeeded. Until then, and whenever
+// anything fails, the target stays as it was and the temporary file is removed (a kill
+// leaves it, under a name isTemporaryName() knows). The target's folder must exist.
+//
+// The target is the file the system opens at the path given (LinkTarget::fileOpenedAt):
+// links on the way, the last one included, stay links and the file they lead to is replaced;
+// links that lead round in a circle fail the save (ELOOP) before anything is made. The new
+// file replaces the target's name only: another hard link to the target keeps the earlier
+// bytes. Not for use on two threads at once.
 class SafeSaveFile {
 public:
     enum class Durability {
@@ -52,23 +59,28 @@ public:
     void write(const char* bytes, qsizetype size);
     void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
 
-    // Flushes (for `synced`) and closes the file, checking both; gives it the earlier file's
-    // permissions (a new file gets the usual ones), renames it over the target and flushes
-    // the folder. Throws SaveError, and then the earlier file is unchanged.
+    // Gives the file the earlier file's owner (where allowed), permissions and extended
+    // attributes (a new file gets the usual permissions: 0666 less the umask), flushes it (for
+    // `synced`) and closes it, checking both, renames it over the target and flushes the
+    // folder. Throws SaveError, and then the earlier file is unchanged.
     void commit();
 
+    // The file saved: the target with every link on the way followed.
     const QString& path() const { return path_; }
     // The hidden file the bytes go into, for a writer that opens files by name (FFmpeg's
     // muxers): what it writes there, and closes, commit() flushes and names like bytes
     // given to write(). Empty once committed or failed.
     const QString& temporaryPath() const { return temporary_; }
 
-    // Whether a file name is one this class gives its temporary files: what a killed save
-    // can leave behind.
+    // Whether a file name is exactly of the shape this class gives its temporary files
+    // (TemporaryName::Kind::save): what a killed save can leave behind.
     static bool isTemporaryName(const QString& fileName);
 
 private:
     [[noreturn]] void fail(int systemError);
+    // Gives the temporary file the earlier file's owner (where allowed), permissions and
+    // extended attributes, or a new file's usual permissions: 0, or the errno value.
+    int takeAttributes();
 
     QString path_;
     QString temporary_;
@@ -88,5 +100,14 @@ void write(const QString& path, const QByteArray& bytes,
 // cannot be written, and AppError (file) when `from` cannot be read.
 void copy(const QString& from, const QString& to,
           SafeSaveFile::Durability durability = SafeSaveFile::Durability::synced);
+
+// When this process started, near enough (the libraries are loaded before main()).
+QDateTime processStart();
+
+// Removes what killed saves left in `folder`, not in its folders: plain files whose name is
+// exactly of the shape isTemporaryName() knows, last changed before `olderThan` (a newer one
+// may be a save of this process under way). Failures are ignored; returns how many went.
+// A folder listing: off the main thread.
+int removeLeftovers(const QString& folder, const QDateTime& olderThan = processStart());
 
 }  // namespace SafeSave

@@ -23,6 +23,8 @@ QString cause(int error) {
             return QStringLiteral("A file stands where a folder should be.");
         case ENOENT:
             return QStringLiteral("A folder on the way is missing.");
+        case ELOOP:
+            return QStringLiteral("Its links lead round in a circle, or through too many others.");
         case EIO:
             return QStringLiteral("The disk reported an error while reading or writing.");
         case ENOMEM:

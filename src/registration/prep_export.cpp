@@ -151,6 +151,9 @@ Summary exportPlan(const std::vector<RegBatch>& batches, const std::vector<RegSk
     std::vector<DepositJob> jobs = depositJobs(batches, folderNames);
     const QByteArray firstChecklist = checklist(batches, settings, skipped, now, {.finished = false}).toUtf8();
 
+    // What killed exports left beside this one goes first: it may be the room this one needs.
+    removeLeftovers(parentFolder);
+
     // Room first: an export that would fill the disk halfway makes nothing.
     std::int64_t needed = 2 * firstChecklist.size() + std::int64_t(jobs.size()) * kDocumentBytesPerWork;
     for (const DepositJob& job : jobs) {

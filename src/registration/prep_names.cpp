@@ -1,6 +1,7 @@
 // Names inside the prep folder, and the worksheet of one application.
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include "model/fmt.h"
 #include "model/text.h"
@@ -45,6 +46,12 @@ QString batchFolderName(int position, const RegBatch& batch) {
 QString datedFolderName(const Date& time) {
     return QStringLiteral("Copyright Prep ") +
            QLocale::c().toString(time.toQDateTime(), QStringLiteral("yyyy-MM-dd HH.mm"));
+}
+
+bool isDatedFolderName(const QString& name) {
+    static const QRegularExpression shape(
+        QStringLiteral("^Copyright Prep \\d{4}-\\d{2}-\\d{2} \\d{2}\\.\\d{2}( \\(\\d+\\))?$"));
+    return shape.match(name).hasMatch();
 }
 
 const QStringList& worksheetHeader() {

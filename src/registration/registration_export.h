@@ -53,9 +53,9 @@ using Progress = std::function<void(int done, int total, const QString& text)>;
 // " (2)", " (3)", … after the name when an earlier export has it, so nothing earlier is
 // written into) and fills it.
 //
-// First it asks the disk for room for the deposit copies (the masters' sizes, or what a
-// conversion makes of them) and the documents; without it nothing is made and `error`
-// gives the figures. The checklist is written first, saying the folder is not complete
+// First it removes what exports killed half-way left beside it (removeLeftovers), then asks
+// the disk for room for the deposit copies (the masters' sizes, or what a conversion makes
+// of them) and the documents; without it nothing is made and `error` gives the figures. The checklist is written first, saying the folder is not complete
 // yet, so a folder left by a stop, a crash or a kill says so where the user starts
 // reading; it is written again last, whole, and then names whatever could not be made.
 //
@@ -72,6 +72,14 @@ Summary exportPlan(const std::vector<RegBatch>& batches, const std::vector<RegSk
                    const RegSettings& settings, const QString& parentFolder, const Work& work = {},
                    const Progress& progress = {}, const Date& now = Date::now(),
                    const std::vector<Document>& documents = {});
+
+// Removes what exports killed half-way left hidden in the dated folders inside `parentFolder`
+// and in their application folders: partial deposit copies and documents, each only under the
+// checked save's own temporary name and only from before this process
+// (SafeSave::removeLeftovers). exportPlan() does this first, so a folder's leftovers go when
+// an export is next made beside it. Returns how many went; a folder listing per folder, so
+// off the main thread.
+int removeLeftovers(const QString& parentFolder);
 
 // ---- Deposit copies ----
 
@@ -99,6 +107,8 @@ QString batchFolderName(int position, const RegBatch& batch);
 
 // "Copyright Prep 2026-10-23 14.05" for that local time.
 QString datedFolderName(const Date& time);
+// Whether `name` is one datedFolderName() gives, " (2)", " (3)", … included.
+bool isDatedFolderName(const QString& name);
 
 const QStringList& worksheetHeader();
 // One row per work of the batch, in order.

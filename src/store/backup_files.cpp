@@ -20,15 +20,6 @@ const QDateTime kProcessStart = QDateTime::currentDateTimeUtc();
 
 bool changedBefore(const QFileInfo& entry, const QDateTime& olderThan) { return entry.lastModified() < olderThan; }
 
-void removeSaveLeftovers(const QString& folder, const QDateTime& olderThan) {
-    // Matched by name first: a folder of many tag backups is not looked at file by file.
-    const QStringList named{QStringLiteral("*.cadenzo-save-*")};
-    for (const QFileInfo& entry :
-         QDir(folder).entryInfoList(named, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort))
-        if (SafeSaveFile::isTemporaryName(entry.fileName()) && !entry.isSymLink() && changedBefore(entry, olderThan))
-            QFile::remove(entry.filePath());
-}
-
 void removeEntry(const QFileInfo& entry) {
     if (entry.isDir() && !entry.isSymLink())
         QDir(entry.filePath()).removeRecursively();
@@ -101,10 +92,10 @@ void removeLeftovers(const QString& dataFolder, const QString& backupsFolder, co
     // The hidden files of saves killed half-way, in the data folder and the folders of
     // its own files (the batch logs, the tag backups): only under the name the safe
     // save gives them, nowhere deeper.
-    removeSaveLeftovers(dataFolder, olderThan);
+    SafeSave::removeLeftovers(dataFolder, olderThan);
     for (const QFileInfo& folder :
          QDir(dataFolder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort))
-        if (!folder.isSymLink()) removeSaveLeftovers(folder.filePath(), olderThan);
+        if (!folder.isSymLink()) SafeSave::removeLeftovers(folder.filePath(), olderThan);
 }
 
 }  // namespace BackupFiles

@@ -267,10 +267,12 @@ TEST_F(BatchFaultsTest, ATagWriteRemovesOldLeftoversBesideIt) {
     const QString elsewhere = folder + "/elsewhere";
     QDir().mkpath(elsewhere);
     constexpr std::time_t kLongAgo = 1'000'000'000;  // 2001
-    const QStringList old = {media + "/.single.mp3.cadenzo-1a2b3c", media + "/.gone.wav.cadenzo-ff"};
-    const QStringList kept = {media + "/.other.mp3.cadenzo-save-0123456789ab", media + "/.other.mp3.cadenzo-xyz",
-                              elsewhere + "/.far.mp3.cadenzo-abc"};
-    const QString fresh = media + "/.fresh.mp3.cadenzo-abc";
+    const QStringList old = {media + "/.single.mp3.cadenzo-tmp-00000000001a2b3c",
+                             media + "/.gone.wav.cadenzo-tmp-ff00000000000000"};
+    const QStringList kept = {media + "/.other.mp3.cadenzo-save-0123456789abcdef", media + "/.other.mp3.cadenzo-xyz",
+                              media + "/.mp3_001.mp3.cadenzo-beef",
+                              elsewhere + "/.far.mp3.cadenzo-tmp-0123456789abcdef"};
+    const QString fresh = media + "/.fresh.mp3.cadenzo-tmp-0123456789abcdef";
     for (const QString& file : old + kept) {
         touch(file);
         setChangedAt(file, kLongAgo);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/free_space.h"
 #include "support/small_disk.h"
@@ -121,11 +122,32 @@ TEST(SafeSave, ANameAsLongAsTheDiskAllowsIsSavedToo) {
     }
 }
 
-TEST(SafeSave, LeftoversOfAKilledSaveAreKnownByName) {
-    EXPECT_TRUE(SafeSaveFile::isTemporaryName(QStringLiteral(".Catalog.json.cadenzo-save-0123456789ab")));
-    EXPECT_FALSE(SafeSaveFile::isTemporaryName(QStringLiteral("Catalog.json")));
-    EXPECT_FALSE(SafeSaveFile::isTemporaryName(QStringLiteral(".Catalog.json.cadenzo-save-")));
-    EXPECT_FALSE(SafeSaveFile::isTemporaryName(QStringLiteral("x.cadenzo-save-0123456789ab")));
+// Only the exact shape of a safe save's hidden file is taken for one: "." + the name +
+// ".cadenzo-save-" + 16 lower-case hexadecimal digits. A user's file that only looks like it
+// is not (a sweep of leftovers would delete it).
+TEST(SafeSave, LeftoversOfAKilledSaveAreKnownByTheirExactName) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("names"));
+    SafeSaveFile save(folder + QStringLiteral("/Catalog.json"));
+    const struct {
+        QString name;
+        bool ours;
+    } cases[] = {
+        {QFileInfo(save.temporaryPath()).fileName(), true},
+        {".Catalog.json.cadenzo-save-0123456789abcdef", true},
+        {".My Song.wav.cadenzo-save-ffffffffffffffff", true},
+        {"Catalog.json", false},
+        {".Catalog.json.cadenzo-save-", false},
+        {".Catalog.json.cadenzo-save-0123456789ab", false},       // 12 digits
+        {".Catalog.json.cadenzo-save-0123456789abcde", false},    // 15
+        {".Catalog.json.cadenzo-save-0123456789abcdef0", false},  // 17
+        {".Catalog.json.cadenzo-save-0123456789ABCDEF", false},
+        {".Catalog.json.cadenzo-tmp-0123456789abcdef", false},  // a rewrite's
+        {"x.cadenzo-save-0123456789abcdef", false},             // not hidden
+        {".cadenzo-save-0123456789abcdef", false},              // no name
+        {".mp3_001.mp3.cadenzo-beef", false},
+        {".My Song.cadenzo-2024", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SafeSaveFile::isTemporaryName(c.name), c.ours) << c.name.toStdString();
 }
 
 TEST(FreeSpace, RefusesWithTheFiguresWhenTheDiskIsShort) {

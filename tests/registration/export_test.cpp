@@ -1,5 +1,8 @@
 // The prep folder: its tree, worksheets, plan document, failures and stopping.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDirIterator>
 #include <ctime>
@@ -7,6 +10,7 @@
 #include "exchange/pdf/pdf_tools.h"
 #include "platform/media/media_oracles.h"
 #include "platform/parallel.h"
+#include "platform/safe_save.h"
 #include "registration/plan_fixture.h"
 #include "registration/registration_export.h"
 
@@ -246,6 +250,64 @@ TEST_F(ExportTest, AFolderThatCannotBeMadeIsReportedOnce) {
         "The folder “Copyright Prep 2026-10-23 14.05” couldn't be created. A file stands where a folder should be.");
     EXPECT_TRUE(summary.failed.isEmpty()) << summary.failed.join("\n").toStdString();
     EXPECT_EQ(summary.deposits, 0);
+}
+
+// Last changed two hours ago, before this process started.
+void makeOld(const QString& path) {
+    const std::time_t when = std::time(nullptr) - 7200;
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// The hidden file a kill leaves: a save's own temporary file, kept by a second name while the
+// save is dropped, then given its name back; made before this process, as a kill's would be.
+QString killedSaveLeftover(const QString& path) {
+    QString hidden;
+    {
+        SafeSaveFile save(path);
+        save.write(QByteArray(4096, 'p'));
+        hidden = save.temporaryPath();
+        EXPECT_EQ(::link(QFile::encodeName(hidden).constData(), QFile::encodeName(hidden + "~").constData()), 0);
+    }
+    EXPECT_TRUE(QFile::rename(hidden + "~", hidden));
+    makeOld(hidden);
+    return hidden;
+}
+
+// An export killed half-way leaves hidden partial deposit copies (as large as the masters) in
+// its dated folder, which no export writes into again: the next export beside it removes
+// them, and only them.
+TEST_F(ExportTest, TheNextExportRemovesWhatAKilledOneLeft) {
+    const QString dir = testsupport::makeTempDir("masters");
+    audioMaster(dir + "/good.wav");
+    RegWork work;
+    work.title = "Good";
+    work.file = dir + "/good.wav";
+    work.depositName = "Good.wav";
+    const QString parent = testsupport::makeTempDir("prep");
+    const QString killed = parent + "/Copyright Prep 2026-10-22 09.30";
+    const QString application = killed + "/01 GRUW-SR - Group";
+    ASSERT_TRUE(QDir().mkpath(application));
+    const QStringList gone = {killedSaveLeftover(application + "/Good.wav"),
+                              killedSaveLeftover(killed + "/00 START HERE - Checklist.txt")};
+    // A user's look-alikes, a leftover of a save under way, and one outside the exports' folders.
+    QStringList kept = {application + "/.Good.wav.cadenzo-beef", application + "/.My Song.cadenzo-2024",
+                        application + "/.Good.wav.cadenzo-save-0123456789ab", killed + "/notes.txt"};
+    for (const QString& path : kept) {
+        SafeSave::write(path, "the user's");
+        makeOld(path);
+    }
+    ASSERT_TRUE(QDir().mkpath(parent + "/My Stuff"));
+    kept << killedSaveLeftover(parent + "/My Stuff/Good.wav");
+    const QString underWay = application + "/.Later.wav.cadenzo-save-0123456789abcdef";  // made now
+    SafeSave::write(underWay, "not done");
+    kept << underWay;
+
+    const RX::Summary summary =
+        RX::exportPlan({{RegKind::gruwSR, "Group", {work}, {}, {}}}, {}, {}, parent, {}, {}, now);
+    EXPECT_TRUE(summary.complete()) << summary.failed.join("\n").toStdString();
+    for (const QString& path : gone) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& path : kept) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
 }
 
 TEST_F(ExportTest, StoppingLeavesOnlyCountedCopies) {

@@ -146,11 +146,13 @@ TEST_F(StoreTest, LeftoversOfKilledBackupsRestoresAndSavesGoAtStartAndWhenPrunin
         {"a restore's working copy", ".cadenzo-work/restore-Ab12Cd/restore.sqlite", true, true},
         {"a restore under way", ".cadenzo-work/restore-Ef34Gh/restore.sqlite", false, false},
         {"the data folder's own hidden file", ".cadenzo.lock", true, false},
-        {"a killed save's hidden file", ".Cadenzo Catalog.json.cadenzo-save-0123456789ab", true, true},
-        {"one in the batch logs", "Batch Logs/.2025-03-07.json.cadenzo-save-0123456789ab", true, true},
-        {"a save under way", "Batch Logs/.2025-03-08.json.cadenzo-save-0123456789ab", false, false},
-        {"one deeper down", "Batch Logs/more/.x.json.cadenzo-save-0123456789ab", true, false},
+        {"a killed save's hidden file", ".Cadenzo Catalog.json.cadenzo-save-0123456789abcdef", true, true},
+        {"one in the batch logs", "Batch Logs/.2025-03-07.json.cadenzo-save-0123456789abcdef", true, true},
+        {"a save under way", "Batch Logs/.2025-03-08.json.cadenzo-save-0123456789abcdef", false, false},
+        {"one deeper down", "Batch Logs/more/.x.json.cadenzo-save-0123456789abcdef", true, false},
         {"a hidden file not of that name", "Batch Logs/.x.json.cadenzo-save-0123", true, false},
+        {"one digit short", "Batch Logs/.y.json.cadenzo-save-0123456789abcde", true, false},
+        {"a user's look-alike", ".My Song.cadenzo-save-2024", true, false},
     };
     for (const bool atStart : {true, false}) {
         QSettings().clear();

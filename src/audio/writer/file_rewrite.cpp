@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <memory>
@@ -16,13 +14,13 @@
 #include "audio/writer/file_assembly.h"
 #include "audio/writer/tag_write_error.h"
 #include "platform/parallel.h"
+#include "platform/temporary_name.h"
 
 namespace {
 
 const QString kChanged =
     QStringLiteral("the file changed on disk while it was being written, so it was left as it is.");
 const QString kGone = QStringLiteral("the file was moved or deleted while it was being written.");
-const QString kTemporaryMark = QStringLiteral(".cadenzo-");
 
 std::int64_t nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
@@ -74,19 +72,9 @@ void NewFile::startWriteback() const {
     });
 }
 
-namespace {
-
-const QRegularExpression& rewriteTemporaryName() {
-    static const QRegularExpression pattern(QStringLiteral("^\\.(.+)\\.cadenzo-[0-9a-f]{1,16}$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    return pattern;
+bool NewFile::isTemporaryName(const QString& fileName) {
+    return TemporaryName::matches(fileName, TemporaryName::Kind::rewrite);
 }
-
-}  // namespace
-
-bool NewFile::isTemporaryName(const QString& fileName) { return rewriteTemporaryName().match(fileName).hasMatch(); }
-
-QString NewFile::replacedName(const QString& fileName) { return rewriteTemporaryName().match(fileName).captured(1); }
 
 FileRewrite::FileRewrite(QString path, const WriteCheckpoints* checkpoints)
     : path_(std::move(path)), resolved_(resolvedFilePath(path_)), checkpoints_(checkpoints) {
@@ -126,9 +114,8 @@ NewFile FileRewrite::assemble(const FilePieces& pieces, TagWriter::OriginalPass&
 
 NewFile FileRewrite::create(const std::function<void(int fd)>& write) const {
     const QFileInfo info(resolved_);
-    const QString name = QStringLiteral(".") + info.fileName() + kTemporaryMark +
-                         QString::number(QRandomGenerator::global()->generate64(), 16);
-    const QString path = info.absolutePath() + QLatin1Char('/') + name;
+    const QString path =
+        info.absolutePath() + QLatin1Char('/') + TemporaryName::make(info.fileName(), TemporaryName::Kind::rewrite);
     WriteCheckpoints::pass(checkpoints_, WriteStage::Assemble, path);
     PosixFile file(::open(PosixFile::native(path), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!file) failGoneOr(TagWriteError::io(QStringLiteral("could not create the temporary file.")));
@@ -166,18 +153,14 @@ TagBackupStore::Pending FileRewrite::stage(NewFile& file,
     WriteCheckpoints::pass(checkpoints_, WriteStage::Backup, file.path());
     checkUnchanged();  // a file that is gone or changed is neither backed up nor replaced
     TagBackupStore::Pending pending = backup();
-    // The new file takes the original's permissions (and owner, where allowed) before it is
-    // flushed, so that they are on disk with it. Only a privileged process or the owner can
-    // keep the owner; either way a failure there is not an error.
-    if (::fchown(file.fd(), identity_.owner, identity_.group) != 0) {
-        // Not permitted for another user's file: the new file stays ours.
-    }
-    if (::fchmod(file.fd(), identity_.mode & 07777) != 0) throw TagWriteError::io(PosixFile::errnoSentence(errno));
-    // And what file managers and the system keep beside the bytes.
-    if (const int error = PosixFile::copyExtendedAttributes(original_.fd(), file.fd()))
-        throw TagWriteError::io(QStringLiteral("the file's extended attributes could not be copied (") +
-                                PosixFile::errnoSentence(error).chopped(1) + QStringLiteral(")."));
-    return pending;
+    // The new file takes the original's owner (where allowed), permissions and extended
+    // attributes before it is flushed, so that they are on disk with it.
+    const PosixFile::AttributesFailure failed =
+        PosixFile::copyAttributes(original_.status(), original_.fd(), file.fd());
+    if (failed.error == 0) return pending;
+    if (!failed.inExtendedAttributes) throw TagWriteError::io(PosixFile::errnoSentence(failed.error));
+    throw TagWriteError::io(QStringLiteral("the file's extended attributes could not be copied (") +
+                            PosixFile::errnoSentence(failed.error).chopped(1) + QStringLiteral(")."));
 }
 
 TagBackupRecord FileRewrite::commit(NewFile& file, const std::function<TagBackupStore::Pending()>& backup) const {

@@ -64,11 +64,9 @@ public:
     void startWriteback() const;
 
     // Whether a file name is one a rewrite gives its new file (what a killed rewrite can leave):
-    // exactly "." + the name of the file it replaces + ".cadenzo-" + 1 to 16 lower-case
-    // hexadecimal digits.
+    // exactly "." + the name of the file it replaces + ".cadenzo-tmp-" + 16 lower-case
+    // hexadecimal digits (TemporaryName::Kind::rewrite).
     static bool isTemporaryName(const QString& fileName);
-    // The name of the file that a new file of that name was to replace.
-    static QString replacedName(const QString& fileName);
 
 private:
     friend class FileRewrite;

@@ -13,6 +13,7 @@
 
 #include "audio/writer/file_rewrite.h"
 #include "platform/posix_file.h"
+#include "platform/temporary_name.h"
 
 namespace RewriteLeftovers {
 
@@ -38,24 +39,35 @@ bool beingRewritten(const QString& path) {
     return errno == EWOULDBLOCK;
 }
 
+// Whether a rewrite holds a file that the new file `name` may have been made for: the one
+// whose name it carries or, when that name was cut to fit, any of `names` it begins.
+bool replacedFileHeld(const QString& folder, const QString& name, const QStringList& names) {
+    const QString carried = TemporaryName::carriedName(name, TemporaryName::Kind::rewrite);
+    if (!TemporaryName::mayBeCut(carried, TemporaryName::Kind::rewrite))
+        return beingRewritten(folder + QLatin1Char('/') + carried);
+    for (const QString& other : names)
+        if (other.startsWith(carried) && !NewFile::isTemporaryName(other) &&
+            beingRewritten(folder + QLatin1Char('/') + other))
+            return true;
+    return false;
+}
+
 int sweepFolder(const QString& folder, const timespec& startedAt) {
     const PosixFile directory(::open(PosixFile::native(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory) return 0;
     DIR* listing = ::fdopendir(::dup(directory.fd()));
     if (!listing) return 0;
-    QStringList candidates;
-    while (const dirent* entry = ::readdir(listing)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (NewFile::isTemporaryName(name)) candidates.append(name);
-    }
+    QStringList names;
+    while (const dirent* entry = ::readdir(listing)) names.append(QFile::decodeName(entry->d_name));
     ::closedir(listing);
     int removed = 0;
-    for (const QString& name : candidates) {
+    for (const QString& name : names) {
+        if (!NewFile::isTemporaryName(name)) continue;
         struct stat status {};
         const QByteArray native = QFile::encodeName(name);
         if (::fstatat(directory.fd(), native.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(status.st_mode) || !changedBefore(status.st_mtim, startedAt)) continue;
-        if (beingRewritten(folder + QLatin1Char('/') + NewFile::replacedName(name))) continue;
+        if (replacedFileHeld(folder, name, names)) continue;
         if (::unlinkat(directory.fd(), native.constData(), 0) == 0) ++removed;
     }
     return removed;

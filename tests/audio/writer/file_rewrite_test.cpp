@@ -36,7 +36,9 @@
 #include "audio/writer/writer_fixtures.h"
 #include "audio/writer/writer_test_files.h"
 #include "platform/parallel.h"
+#include "platform/posix_file.h"
 #include "platform/sha256.h"
+#include "platform/temporary_name.h"
 #include "support/temp_env.h"
 
 using namespace writertest;
@@ -538,34 +540,47 @@ TEST(PosixFile, FlushesManyFilesTogetherAndFailsOnlyTheOneThatCannotBe) {
 }
 
 // What a killed rewrite leaves beside a master is removed when it is exactly a rewrite's new
-// file, a plain file, older than the program, and no rewrite holds the file it was to replace;
-// anything else stays.
+// file (".<master>.cadenzo-tmp-" and 16 lower-case hexadecimal digits), a plain file, older
+// than the program, and no rewrite holds the file it was to replace; anything else stays, a
+// user's file that only looks like one above all.
 TEST(RewriteLeftovers, RemovesOnlyOldNewFilesOfRewrites) {
     const QString folder = testsupport::makeTempDir(QStringLiteral("leftovers"));
     ASSERT_TRUE(writeAll(folder + "/held.mp3", "being rewritten"));
+    // A name so long that the new file's name carries only its beginning.
+    const QString longMaster = QString(240, QLatin1Char('l')) + QStringLiteral(".mp3");
+    ASSERT_TRUE(writeAll(folder + u'/' + longMaster, "being rewritten"));
+    const QString cutName = TemporaryName::make(longMaster, TemporaryName::Kind::rewrite);
+    ASSERT_LE(cutName.toUtf8().size(), 255);
     const std::time_t started = std::time(nullptr) - 60;
     struct Case {
-        const char* name;
+        QString name;
         bool directory;
         bool old;
         bool removed;
     };
     const Case cases[] = {
-        {".song.mp3.cadenzo-1a2b3c4d5e6f7a8b", false, true, true},
-        {".song with spaces.flac.cadenzo-0", false, true, true},
-        {".gone.wav.cadenzo-ff", false, true, true},                  // its master is gone: still ours
-        {".song.mp3.cadenzo-1a2b", false, false, false},              // newer than the program
-        {".song.mp3.cadenzo-1a2b3c4d5e6f7a8b9", false, true, false},  // 17 digits
-        {".song.mp3.cadenzo-1A2B", false, true, false},               // upper case
-        {".song.mp3.cadenzo-save-0123456789ab", false, true, false},  // a safe save's
-        {".song.mp3.cadenzo-", false, true, false},
-        {"song.mp3.cadenzo-1a2b", false, true, false},   // not hidden
-        {".cadenzo-1a2b", false, true, false},           // no master's name
-        {".dir.mp3.cadenzo-1a2b", true, true, false},    // a folder
-        {".held.mp3.cadenzo-1a2b", false, true, false},  // its master is being rewritten
+        {".song.mp3.cadenzo-tmp-1a2b3c4d5e6f7a8b", false, true, true},
+        {".song with spaces.flac.cadenzo-tmp-0000000000000000", false, true, true},
+        {".gone.wav.cadenzo-tmp-ffffffffffffffff", false, true, true},  // its master is gone: still ours
+        {TemporaryName::make("made.wav", TemporaryName::Kind::rewrite), false, true, true},
+        {".song.mp3.cadenzo-tmp-00000000000a1b2c", false, false, false},  // newer than the program
+        {".song.mp3.cadenzo-tmp-1a2b3c4d5e6f7a8", false, true, false},    // 15 digits
+        {".song.mp3.cadenzo-tmp-1a2b3c4d5e6f7a8b9", false, true, false},  // 17 digits
+        {".song.mp3.cadenzo-tmp-1A2B3C4D5E6F7A8B", false, true, false},   // upper case
+        {".song.mp3.cadenzo-save-1a2b3c4d5e6f7a8b", false, true, false},  // a safe save's
+        {".song.mp3.cadenzo-tmp-", false, true, false},
+        // A user's files that look like the new files of older versions.
+        {".mp3_001.mp3.cadenzo-beef", false, true, false},
+        {".My Song.cadenzo-2024", false, true, false},
+        {".song.mp3.cadenzo-1a2b3c4d5e6f7a8b", false, true, false},
+        {"song.mp3.cadenzo-tmp-1a2b3c4d5e6f7a8b", false, true, false},   // not hidden
+        {".cadenzo-tmp-1a2b3c4d5e6f7a8b", false, true, false},           // no master's name
+        {".dir.mp3.cadenzo-tmp-1a2b3c4d5e6f7a8b", true, true, false},    // a folder
+        {".held.mp3.cadenzo-tmp-1a2b3c4d5e6f7a8b", false, true, false},  // its master is being rewritten
+        {cutName, false, true, false},                                   // so is the long one it was cut from
     };
     for (const Case& c : cases) {
-        const QString path = folder + QLatin1Char('/') + QString::fromUtf8(c.name);
+        const QString path = folder + QLatin1Char('/') + c.name;
         if (c.directory) {
             ASSERT_TRUE(QDir().mkpath(path));
         } else {
@@ -573,18 +588,21 @@ TEST(RewriteLeftovers, RemovesOnlyOldNewFilesOfRewrites) {
         }
         const std::time_t when = c.old ? started - 3600 : started + 30;
         const timespec times[2] = {{when, 0}, {when, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << c.name;
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << c.name.toStdString();
     }
-    // A rewrite of held.mp3 holds its lock meanwhile.
-    const int held = ::open(QFile::encodeName(folder + "/held.mp3").constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // Rewrites of held.mp3 and of the long master hold their locks meanwhile.
+    std::vector<PosixFile> held;
+    for (const QString& master : {QStringLiteral("held.mp3"), longMaster}) {
+        held.emplace_back(::open(QFile::encodeName(folder + u'/' + master).constData(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(held.back());
+        ASSERT_EQ(::flock(held.back().fd(), LOCK_EX), 0);
+    }
 
     int expected = 0;
     for (const Case& c : cases) expected += c.removed ? 1 : 0;
     EXPECT_EQ(RewriteLeftovers::sweepNow(folder, started), expected);
-    ::close(held);
+    held.clear();
     for (const Case& c : cases)
-        EXPECT_EQ(QFileInfo::exists(folder + QLatin1Char('/') + QString::fromUtf8(c.name)), !c.removed) << c.name;
+        EXPECT_EQ(QFileInfo::exists(folder + QLatin1Char('/') + c.name), !c.removed) << c.name.toStdString();
     EXPECT_TRUE(QFileInfo::exists(folder + "/held.mp3"));
 }

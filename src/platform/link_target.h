@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Where a save to a path really lands, so that the file replaced is the one the system would
+// open there and every link on the way stays a link.
+namespace LinkTarget {
+
+// The most links followed from one path before giving up, as the system does (ELOOP).
+constexpr int kMaxLinks = 40;
+
+struct Found {
+    QString path;   // absolute, through no link; empty when `error` is set
+    int error = 0;  // an errno value: ELOOP for links that lead round in a circle or too far
+};
+
+// The file the system opens for writing at `path` (relative to the working folder): for a
+// file that exists, its canonical path (every link and "..", relative links taken from their
+// own folders, as the system follows them); for a last link that leads nowhere yet, the file
+// it names, followed again from the link's own folder while it is itself a link; otherwise
+// the missing name in the canonical folder. A missing folder on the way gives ENOENT.
+Found fileOpenedAt(const QString& path);
+
+}  // namespace LinkTarget
