@@ -7,7 +7,7 @@ int FittingTextDelegate::textWidth(const QStyleOptionViewItem& option) {
     const QWidget* widget = option.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
     // The item view styles keep this margin on either side of a cell's text.
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHFMargin, &option, widget) + 1;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, widget) + 1;
     int width = option.rect.width() - 2 * margin;
     if (option.features & QStyleOptionViewItem::HasDecoration) width -= option.decorationSize.width() + 2 * margin;
     return width;

@@ -208,8 +208,10 @@ TEST_F(RoyaltiesScreenTest, TheLedgerAndMonthCountsNameOneInTheSingular) {
         const char* months;
     } cases[] = {{1, "1 line", "1 month with income"}, {2, "2 lines", "2 months with income"}};
     for (const auto& c : cases) {
+        std::vector<RoyaltyEntry> before;
+        for (const RoyaltyEntry& line : store().royalties()) before.push_back(line);
         store().edit([&](StoreEdit& edit) {
-            for (const RoyaltyEntry& line : store().royalties().pointers()) edit.remove(line);
+            for (const RoyaltyEntry& line : before) edit.remove(line);
         });
         store().edit([&](StoreEdit& edit) {
             for (int i = 0; i < c.lines; ++i) {
