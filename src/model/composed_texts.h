@@ -30,7 +30,8 @@ void composeTexts(R& r) {
                 if constexpr (std::is_same_v<T, CompactText>) {
                     if (!Text::isTriviallyNormalized(x)) x = composed(x);
                 } else if constexpr (std::is_same_v<T, CompactTextList>) {
-                    if (std::all_of(x.begin(), x.end(), [](const CompactText& t) { return Text::isTriviallyNormalized(t); }))
+                    if (std::all_of(x.begin(), x.end(),
+                                    [](const CompactText& t) { return Text::isTriviallyNormalized(t); }))
                         return;
                     QStringList texts;
                     for (const CompactText& text : x) texts.append(Text::canonical(text.toQString()));

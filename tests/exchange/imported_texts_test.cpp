@@ -20,8 +20,8 @@ TEST_F(ImportedTexts, TextsWithCombiningMarksAreStoredComposed) {
     ASSERT_NE(kDecomposed, kComposed);
     auto store = open();
 
-    Importer::songsCSV(QStringLiteral("Title,Featuring,Moods\nZu\u0308rich,%1,\"Fro\u0308hlich; Calm\"\n").arg(kDecomposed),
-                       *store);
+    Importer::songsCSV(
+        QStringLiteral("Title,Featuring,Moods\nZu\u0308rich,%1,\"Fro\u0308hlich; Calm\"\n").arg(kDecomposed), *store);
     ASSERT_EQ(store->songs().size(), 1u);
     const Song& fromSheet = *store->songs().pointers().front();
     EXPECT_EQ(fromSheet.title, QStringLiteral("Z\u00FCrich"));

@@ -6,8 +6,8 @@
 #include "app/core/app_state.h"
 #include "model/code_check.h"
 #include "model/fmt.h"
-#include "model/song.h"
 #include "model/search_form.h"
+#include "model/song.h"
 #include "model/text.h"
 #include "store/catalog_reader.h"
 

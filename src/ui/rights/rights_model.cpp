@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "model/split_rules.h"
 #include "model/search_form.h"
+#include "model/split_rules.h"
 #include "platform/parallel.h"
 #include "store/catalog_reader.h"
 #include "store/store_change.h"

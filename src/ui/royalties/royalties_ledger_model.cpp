@@ -8,8 +8,8 @@
 
 #include "model/fmt.h"
 #include "platform/parallel.h"
-#include "ui/kit/fitting_text_delegate.h"
 #include "store/catalog_reader.h"
+#include "ui/kit/fitting_text_delegate.h"
 #include "ui/royalties/royalties_analysis.h"
 
 RoyaltyLedgerModel::RoyaltyLedgerModel(const CatalogReader& catalog, const RoyaltyTally& tally, QObject* parent)

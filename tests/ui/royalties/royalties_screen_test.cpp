@@ -257,7 +257,8 @@ TEST_F(RoyaltiesScreenTest, LedgerAmountsTooWideForTheirColumnReadInTheirShortFo
         const QString text = delegate->shownText(option, index);
         QFont bold = ledger->font();
         bold.setWeight(QFont::DemiBold);
-        EXPECT_LE(QFontMetrics(bold).horizontalAdvance(text), FittingTextDelegate::textWidth(option)) << text.toStdString();
+        EXPECT_LE(QFontMetrics(bold).horizontalAdvance(text), FittingTextDelegate::textWidth(option))
+            << text.toStdString();
         return text;
     };
     // Newest first: the amounts in the order saved.
