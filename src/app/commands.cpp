@@ -299,6 +299,10 @@ void Commands::refresh() {
                                   ? QStringLiteral("Undo Delete ") + store.bundles().undoStack().back().label
                                   : QStringLiteral("Undo Delete");
     if (undoDelete->text() != undoTitle) undoDelete->setText(undoTitle);
+    // The menu names the songs it would delete as the selection panel's button does.
+    QAction* deleteSongs = actions_.value(Id::deleteSong);
+    const QString deleteTitle = SongSelection::deleteTitle(app_.selection().count());
+    if (deleteSongs->text() != deleteTitle) deleteSongs->setText(deleteTitle);
 
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
         const unsigned needs = needs_.value(it.key());

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "model/composed_texts.h"
 #include "platform/error.h"
 #include "platform/free_space.h"
 #include "store/failure_text.h"
@@ -67,6 +68,14 @@ void requireRoom(const Ticket& ticket) {
     StoreCheckpoints::reachRoomChecked(ticket.import.checkpoints);
 }
 
+// Every imported text in one form, whatever the file wrote: a search, a match by title and
+// a comparison then meet the same characters for the same letters.
+void composeImportedTexts(DeletedBundle& bundle) {
+    forEachRecordType([&]<class R>() {
+        for (R& record : bundle.list<R>()) RecordFields::composeTexts(record);
+    });
+}
+
 }  // namespace
 
 Ticket prepare(CatalogStore& store, DeletedBundle&& bundle) {
@@ -86,6 +95,7 @@ Written run(Ticket ticket) {
     Written written;
     written.backup = ticket.backup;
     try {
+        composeImportedTexts(ticket.import.bundle);
         written.import = CatalogStore::writeImport(std::move(ticket.import));
     } catch (...) {
         written.failure = std::current_exception();

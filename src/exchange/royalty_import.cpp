@@ -6,6 +6,7 @@
 
 #include "exchange/csv.h"
 #include "exchange/import_writer.h"
+#include "exchange/line_numbers.h"
 #include "exchange/royalty_matcher.h"
 #include "model/fmt.h"
 #include "model/money.h"
@@ -102,18 +103,10 @@ Date monthBefore(const Date& end) {
 
 }  // namespace
 
-QString RoyaltyResult::lineList(const QList<int>& lines) {
-    QStringList out;
-    for (qsizetype i = 0; i < lines.size() && i < 5; ++i) out.append(QString::number(lines[i]));
-    if (lines.size() > 5) out.append(QStringLiteral("…"));
-    return out.join(QStringLiteral(", "));
-}
+QString RoyaltyResult::lineList(const QList<int>& lines) { return LineNumbers::list(lines); }
 
 QString RoyaltyResult::text() const {
-    const auto lines = [](const QList<int>& numbers) {
-        return Fmt::count(numbers.size(), QStringLiteral("line"), QStringLiteral("lines")) + QStringLiteral(" (") +
-               lineList(numbers) + u')';
-    };
+    const auto lines = [](const QList<int>& numbers) { return LineNumbers::counted(numbers); };
     // "source “Sync licence” not recognised on 1 line (4), “Performance” on 2 lines (6, 9)":
     // the first few cells by name, the rest counted together.
     const auto cells = [&](const QString& what, const QList<CellLines>& groups) {

@@ -4,6 +4,7 @@
 
 #include "exchange/csv.h"
 #include "exchange/import_writer.h"
+#include "exchange/line_numbers.h"
 #include "model/code_check.h"
 #include "model/fmt.h"
 #include "model/music_key.h"
@@ -138,7 +139,8 @@ QStringList splitList(const QString& cell, const QRegularExpression& separators)
 }
 
 // Text cells are taken out of the row: a large one (notes, lyrics) is never held twice.
-void applyFields(Song& song, CSVRow& row) {
+// Number cells that hold no number their field can be are named in the summary by line.
+void applyFields(Song& song, CSVRow& row, Summary& summary) {
     const Aliases& a = aliases();
     for (const TextColumn& column : textColumns()) {
         QString value = row.take(column.aliases);
@@ -154,19 +156,35 @@ void applyFields(Song& song, CSVRow& row) {
             }
         }
     }
-    // A number no tempo or length can be (1e300, a length below 0) is as unreadable as "fast":
-    // the tempo stays, the length becomes 0.
-    if (const auto bpm = NumberText::decimal(row.get(a.bpm)); bpm && *bpm > 0 && NumberBounds::tempo.contains(*bpm))
-        song.bpm = *bpm;
+    // A number no field can hold (a tempo of 1e300, a length below 0) is as unreadable as
+    // "fast": the field stays as it was, except the length, which becomes 0; either way the
+    // line is named. A tempo or an energy of 0 is the field's own "none", as an empty cell.
+    const auto takeNumber = [&](const QString& cell, const auto& value, bool fits, bool zeroIsNone, auto& field,
+                                QList<int>& unreadable) {
+        if (cell.isEmpty()) return;
+        if (value && fits)
+            field = *value;
+        else if (!(zeroIsNone && value && *value == 0))
+            unreadable.append(row.line());
+    };
+    const QString bpmCell = row.get(a.bpm);
+    const std::optional<double> bpm = NumberText::decimal(bpmCell);
+    takeNumber(bpmCell, bpm, bpm && *bpm > 0 && NumberBounds::tempo.contains(*bpm), true, song.bpm,
+               summary.unreadableBpm);
     if (const auto key = MusicKey::normalize(row.get(a.key))) song.musicalKey = *key;
-    if (const QString duration = row.get(a.duration); !duration.isEmpty()) {
-        const double seconds = Fmt::parseDuration(duration);
-        song.duration = NumberBounds::duration.contains(seconds) ? seconds : 0;
-    }
-    if (const auto energy = NumberText::integer(row.get(a.energy)); energy && *energy >= 1 && *energy <= 10)
-        song.energy = *energy;
-    if (const auto rating = NumberText::integer(row.get(a.rating)); rating && *rating >= 0 && *rating <= 5)
-        song.rating = *rating;
+    const QString durationCell = row.get(a.duration);
+    const std::optional<double> seconds = Fmt::readDuration(durationCell);
+    const bool lengthFits = seconds && NumberBounds::duration.contains(*seconds);
+    if (!durationCell.isEmpty() && !lengthFits) song.duration = 0;
+    takeNumber(durationCell, seconds, lengthFits, false, song.duration, summary.unreadableDuration);
+    const QString energyCell = row.get(a.energy);
+    const std::optional<std::int64_t> energy = NumberText::integer(energyCell);
+    takeNumber(energyCell, energy, energy && *energy >= 1 && *energy <= 10, true, song.energy,
+               summary.unreadableEnergy);
+    const QString ratingCell = row.get(a.rating);
+    const std::optional<std::int64_t> rating = NumberText::integer(ratingCell);
+    takeNumber(ratingCell, rating, rating && *rating >= 0 && *rating <= 5, false, song.rating,
+               summary.unreadableRating);
     if (const QString favorite = row.get(a.favorite); !favorite.isEmpty()) {
         static const QStringList yes = {"yes", "true", "1", "y"};
         song.favorite = yes.contains(favorite.toLower());
@@ -183,6 +201,15 @@ QString Summary::text() const {
     QString out =
         QString::number(created) + QStringLiteral(" added, ") + QString::number(updated) + QStringLiteral(" updated");
     if (skipped >= 1) out += QStringLiteral(", ") + QString::number(skipped) + QStringLiteral(" skipped");
+    const auto name = [&](const char* field, const QList<int>& lines, const char* outcome) {
+        if (!lines.isEmpty())
+            out += QStringLiteral("; %1 unreadable on %2, %3")
+                       .arg(QLatin1StringView(field), LineNumbers::counted(lines), QLatin1StringView(outcome));
+    };
+    name("BPM", unreadableBpm, "not imported");
+    name("duration", unreadableDuration, "left empty");
+    name("energy", unreadableEnergy, "not imported");
+    name("rating", unreadableRating, "not imported");
     return out;
 }
 
@@ -220,7 +247,7 @@ SongsPlan planSongs(CSVSheet sheet, const CatalogReader& catalog, const SongsOpt
         }
         song.title = title;
         const QString writers = row.get(a.writers);
-        applyFields(song, row);
+        applyFields(song, row, plan.summary);
         song.updatedAt = options.now;
 
         if (!writers.isEmpty() && catalog.writersFor(song.id).isEmpty()) {

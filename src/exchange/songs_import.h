@@ -27,8 +27,17 @@ struct Summary {
     int created = 0;
     int updated = 0;
     int skipped = 0;  // rows without a title
+    // Lines (from 1) whose cell held no number the field can be (1e300, NaN, inf, -3, "fast",
+    // a length of 99999999:00). Their songs are imported all the same: the tempo, energy and
+    // rating stay as they were (empty for a new song), the duration is left empty.
+    QList<int> unreadableBpm;
+    QList<int> unreadableDuration;
+    QList<int> unreadableEnergy;
+    QList<int> unreadableRating;
 
-    // "3 added, 2 updated", with ", 1 skipped" when rows were skipped.
+    // "3 added, 2 updated", with ", 1 skipped" when rows were skipped, then each field that
+    // could not be read: "; BPM unreadable on 2 lines (3, 7), not imported; duration
+    // unreadable on 1 line (4), left empty".
     QString text() const;
 };
 

@@ -100,14 +100,29 @@ std::optional<Date> parseTimestamp(const QRegularExpressionMatch& m) {
 
 QString missing() { return QStringLiteral("—"); }
 
-double parseDuration(const QString& text) {
+namespace {
+
+// The seconds of a duration text, an unreadable piece counting 0 (or making the whole text
+// unreadable when `strict`); none when nothing usable was written.
+std::optional<double> durationSeconds(const QString& text, bool strict) {
     const QStringList pieces = text.split(u':', Qt::SkipEmptyParts);
-    if (pieces.isEmpty() || pieces.size() > 3) return 0;
+    if (pieces.isEmpty() || pieces.size() > 3) return std::nullopt;
     double total = 0;
-    for (const QString& piece : pieces) total = total * 60 + parseDecimal(Text::trimSpacesTabs(piece)).value_or(0);
+    for (const QString& piece : pieces) {
+        const std::optional<double> value = parseDecimal(Text::trimSpacesTabs(piece));
+        if (!value && strict) return std::nullopt;
+        total = total * 60 + value.value_or(0);
+    }
     // inf, nan and overflowing parts mean nothing usable was typed.
-    return std::isfinite(total) ? total : 0;
+    if (!std::isfinite(total)) return std::nullopt;
+    return total;
 }
+
+}  // namespace
+
+double parseDuration(const QString& text) { return durationSeconds(text, false).value_or(0); }
+
+std::optional<double> readDuration(const QString& text) { return durationSeconds(text, true); }
 
 QString duration(double seconds) {
     if (!(seconds > 0) || !std::isfinite(seconds)) return missing();
@@ -204,9 +219,16 @@ QString money(double amount, const QString& code) {
 
 QString compactMoney(double amount, const QString& code) {
     if (!std::isfinite(amount)) return missing();
+    // The largest unit the amount reaches, so that every figure up to a trillion and beyond
+    // reads in a handful of digits; thousands only from 10,000, below which money() is short.
+    static const struct {
+        double size;
+        double from;
+        char16_t mark;
+    } units[] = {{1e12, 1e12, u'T'}, {1e9, 1e9, u'B'}, {1e6, 1e6, u'M'}, {1e3, 1e4, u'K'}};
     const double magnitude = std::fabs(amount);
-    if (magnitude >= 1'000'000) return currencySymbol(code) + fixed(amount / 1'000'000, 1) + u'M';
-    if (magnitude >= 10'000) return currencySymbol(code) + fixed(amount / 1000, 1) + u'K';
+    for (const auto& unit : units)
+        if (magnitude >= unit.from) return currencySymbol(code) + fixed(amount / unit.size, 1) + unit.mark;
     return money(amount, code);
 }
 

@@ -16,6 +16,9 @@ QString missing();
 
 // Seconds from "s", "m:s" or "h:m:s"; 0 when unreadable or not finite.
 double parseDuration(const QString& text);
+// The same, strictly: none unless every piece is a number and the total finite ("3:xx",
+// "1e308:1e308" and "fast" give none).
+std::optional<double> readDuration(const QString& text);
 // "3:07" below an hour, "1:02:03" from an hour on, "—" when there is no duration.
 QString duration(double seconds);
 
@@ -33,8 +36,9 @@ std::optional<Date> parseDate(const QString& text);
 // two decimals below 1000, none from 1000 on ("$999.50", "$1,235", "€12,50", "CHF 3.00").
 // "—" for an amount that is not finite (a sum that overflowed): never "inf" or "nan".
 QString money(double amount, const QString& code);
-// Money shortened with K from 10,000 and M from 1,000,000; "—" as money() for an amount that
-// is not finite.
+// Money shortened with one decimal and a unit: K from 10,000, M from a million, B from a
+// billion, T from a trillion ("$12.3K", "$1.2M", "$-4.5B", "$1.0T"); "—" as money() for an
+// amount that is not finite.
 QString compactMoney(double amount, const QString& code);
 // "$", "€", "£", "¥" for the six known codes (case-sensitive), else the code and a space.
 QString currencySymbol(const QString& code);

@@ -29,7 +29,9 @@ QString plainLine(const Row& row, const QString& before, const QString& after) {
            QStringLiteral(" → ") + after;
 }
 
-QString tagOf(const FileMetadata& master, const Row& row) { return master.value(*row.tag); }
+// A tag's text as the catalogue stores every text from outside: composed (NFC), so that a
+// title tagged with combining marks is found by a search and equals the one typed.
+QString tagOf(const FileMetadata& master, const Row& row) { return Text::canonical(master.value(*row.tag)); }
 
 template <auto Field>
 bool same(const Song& a, const Song& b) {

@@ -178,13 +178,16 @@ TEST_F(WindowTest, SelectionDecidesWhichCommandsAreEnabled) {
     struct Case {
         QSet<QString> selected;
         bool deleteSong, splitSheet, favorite;
-    } cases[] = {{{}, false, false, false}, {{a.id}, true, true, true}, {{a.id, b.id}, true, false, false}};
+        const char* deleteTitle;
+    } cases[] = {{{}, false, false, false, "Delete Song…"},
+                 {{a.id}, true, true, true, "Delete Song…"},
+                 {{a.id, b.id}, true, false, false, "Delete 2 Songs…"}};
     for (const Case& c : cases) {
         app().selection().setIds(c.selected);
         EXPECT_EQ(command(Id::deleteSong)->isEnabled(), c.deleteSong) << c.selected.size();
         EXPECT_EQ(command(Id::exportSplitSheet)->isEnabled(), c.splitSheet) << c.selected.size();
         EXPECT_EQ(command(Id::toggleFavorite)->isEnabled(), c.favorite) << c.selected.size();
-        EXPECT_EQ(command(Id::deleteSong)->text(), "Delete Song…");
+        EXPECT_EQ(command(Id::deleteSong)->text(), c.deleteTitle);
     }
     // A disabled command ignores its keys.
     app().selection().setIds({a.id, b.id});

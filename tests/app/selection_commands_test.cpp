@@ -2,11 +2,16 @@
 // search, so a confirmation names how many of the selected songs the library does not show.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
+
 #include "app/actions.h"
+#include "app/commands.h"
 #include "app/core/app_state.h"
 #include "app/core/song_selection.h"
 #include "program_window_fixture.h"
 #include "store/catalog_store.h"
+#include "ui/library/song_table_view.h"
 
 namespace {
 
@@ -56,6 +61,32 @@ TEST_F(SelectionCommandsTest, TheDeleteQuestionNamesTheSelectedSongsTheSearchAnd
         EXPECT_TRUE(services().scriptDone());
     }
     EXPECT_EQ(store().songs().size(), 20u);  // every answer was Cancel
+}
+
+// The menu bar's deletion names the songs it would delete, as the selection panel's button
+// does: a click on one row, then a Shift-click twenty rows down.
+TEST_F(SelectionCommandsTest, TheMenusDeleteCommandCountsTheRowsClicked) {
+    for (int i = 1; i <= 30; ++i) add(QStringLiteral("Song %1").arg(i, 2, 10, QLatin1Char('0')));
+    app().state().setSection(AppSection::library);
+    QCoreApplication::processEvents();
+    auto* table = window().findChild<SongTableView*>();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->model()->rowCount(), 30);
+    QAction* remove = window().commands().action(Commands::Id::deleteSong);
+    const auto click = [&](int row, Qt::KeyboardModifiers keys) {
+        const QModelIndex index = table->model()->index(row, 0);
+        table->scrollTo(index);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, keys, table->visualRect(index).center());
+    };
+    click(0, {});
+    EXPECT_EQ(app().selection().count(), 1);
+    EXPECT_EQ(remove->text(), "Delete Song…");
+    click(19, Qt::ShiftModifier);
+    EXPECT_EQ(app().selection().count(), 20);
+    EXPECT_EQ(remove->text(), "Delete 20 Songs…");
+    EXPECT_TRUE(window().commands().menu("Edit")->actions().contains(remove));
+    click(5, {});
+    EXPECT_EQ(remove->text(), "Delete Song…");
 }
 
 TEST_F(SelectionCommandsTest, LargeCountsAreGroupedInTheQuestion) {

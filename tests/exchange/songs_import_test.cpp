@@ -116,6 +116,37 @@ TEST_F(SongsImport, EmptyAndUnreadableCellsKeepStoredValues) {
     EXPECT_EQ(c.duration, 0);
     // The first alias whose cell is a date wins.
     EXPECT_EQ(Fmt::day(c.dateReleased), "2025-02-01");
+    // Numbers no field can be are named with their lines; a tempo of 0 is no tempo.
+    EXPECT_EQ(result.summary.text(),
+              "0 added, 3 updated; BPM unreadable on 2 lines (3, 4), not imported; duration unreadable on 1 line "
+              "(4), left empty; energy unreadable on 1 line (2), not imported; rating unreadable on 1 line (2), not "
+              "imported");
+}
+
+// Impossible numbers in a sheet of new songs: every song is added, each impossible field left
+// empty, and the notice names the field and its lines rather than reading "5 added".
+TEST_F(SongsImport, ImpossibleNumbersAreNamedWithTheirLines) {
+    const auto result = plan(
+        "Title,BPM,Duration\n"
+        "One,1e300,3:00\n"
+        "Two,NaN,99999999:00\n"
+        "Three,inf,\n"
+        "Four,-3,-1:00\n"
+        "Five,120,4:00\n",
+        catalog);
+    ASSERT_EQ(result.bundle.songs.size(), 5u);
+    EXPECT_EQ(result.summary.created, 5);
+    const double bpm[] = {0, 0, 0, 0, 120};
+    const double duration[] = {180, 0, 0, 0, 240};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(result.bundle.songs[i].bpm, bpm[i]) << i;
+        EXPECT_EQ(result.bundle.songs[i].duration, duration[i]) << i;
+    }
+    EXPECT_EQ(result.summary.unreadableBpm, QList<int>({2, 3, 4, 5}));
+    EXPECT_EQ(result.summary.unreadableDuration, QList<int>({3, 5}));
+    EXPECT_EQ(result.summary.text(),
+              "5 added, 0 updated; BPM unreadable on 4 lines (2, 3, 4, 5), not imported; duration unreadable on 2 "
+              "lines (3, 5), left empty");
 }
 
 // A number no tempo or length can be is as unreadable as "fast": a tempo beyond 1000 BPM

@@ -50,6 +50,19 @@ TEST_F(FmtTest, ParseDuration) {
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(Fmt::parseDuration(c.text), c.seconds) << c.text;
 }
 
+// Read strictly, a text with any piece that is no number reads as none, not as 0.
+TEST_F(FmtTest, ReadDurationTakesNoUnreadablePiece) {
+    const struct {
+        const char* text;
+        std::optional<double> seconds;
+    } cases[] = {
+        {" 4 : 05 ", 245}, {"1:02:03", 3723}, {"0:00", 0},         {"-1:00", -60},  {"99999999:00", 5'999'999'940},
+        {"", {}},          {"abc", {}},       {"3:abc", {}},       {"1:2:3:4", {}}, {"nan", {}},
+        {"inf", {}},       {"1e400", {}},     {"1e308:1e308", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Fmt::readDuration(c.text), c.seconds) << c.text;
+}
+
 TEST_F(FmtTest, ParseDateReadsEveryPatternAsTheSameLocalDay) {
     const Date expected = localDay(2026, 3, 5);
     for (const char* text : {"2026-03-05", "2026/03/05", "03/05/2026", "3/5/2026", "05.03.2026", "  2026-03-05\t"})
@@ -104,8 +117,23 @@ TEST_F(FmtTest, MoneyThatIsNotFiniteShowsNoFigure) {
             EXPECT_EQ(Fmt::compactMoney(amount, code), "—") << amount << code;
         }
     }
-    EXPECT_EQ(Fmt::compactMoney(1e12, "USD"), "$1000000.0M");
-    EXPECT_EQ(Fmt::compactMoney(-1e12, "USD"), "$-1000000.0M");
+}
+
+// Every figure up to what a statement line can hold (a trillion either way) reads in a few
+// digits with the unit it reaches; a million million dollars once read "$1000000.0M".
+TEST_F(FmtTest, CompactMoneyTakesTheUnitTheAmountReaches) {
+    const struct {
+        double amount;
+        const char* code;
+        const char* text;
+    } cases[] = {
+        {9'999, "USD", "$9,999"},    {10'000, "USD", "$10.0K"},     {-10'000, "USD", "$-10.0K"},
+        {1'000'000, "USD", "$1.0M"}, {-2'500'000, "EUR", "€-2.5M"}, {999'000'000, "USD", "$999.0M"},
+        {1e9, "USD", "$1.0B"},       {-1e9, "GBP", "£-1.0B"},       {123'456'789'012, "USD", "$123.5B"},
+        {999e9, "USD", "$999.0B"},   {1e12, "USD", "$1.0T"},        {-1e12, "USD", "$-1.0T"},
+        {1e12, "CHF", "CHF 1.0T"},   {2.5e13, "JPY", "¥25.0T"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Fmt::compactMoney(c.amount, c.code), QString::fromUtf8(c.text)) << c.amount;
 }
 
 TEST_F(FmtTest, MoneyDropsDecimalsFromAThousand) {

@@ -195,6 +195,20 @@ TEST_F(SongTagsTest, CopyIntoCatalogTakesEachTagUnderItsRule) {
               QStringList{QStringLiteral("• Lyrics: “—” → “la\nla”")});
 }
 
+// Tags written with combining marks come into the catalogue composed: one spelling for one
+// name, so a tag equal to the stored title but for its form changes nothing.
+TEST_F(SongTagsTest, TagTextsComeInComposed) {
+    const Song song = add([](Song& s) { s.title = QStringLiteral("\u00DCnal"); });
+    EXPECT_TRUE(
+        SongTags::copyIntoCatalog(song, fileWith({{TagKey::title, QStringLiteral("U\u0308nal")}})).lines.isEmpty());
+    const SongTags::CatalogPatch patch = SongTags::copyIntoCatalog(
+        song, fileWith({{TagKey::title, QStringLiteral("Zu\u0308rich")}, {TagKey::artist, QStringLiteral("O\u0308")}}));
+    EXPECT_EQ(patch.after.title, QStringLiteral("Z\u00FCrich"));
+    EXPECT_EQ(patch.after.artist, QStringLiteral("\u00D6"));
+    const AudioTags scanned = SongTags::scan(fileWith({{TagKey::title, QStringLiteral("Cafe\u0301")}}));
+    EXPECT_EQ(scanned.title, QStringLiteral("Caf\u00E9"));
+}
+
 TEST_F(SongTagsTest, ReadTagsFillsOnlyEmptyTempoKeyAndGenre) {
     const FileMetadata master = fileWith({{TagKey::bpm, QStringLiteral(" 98.5\t")},
                                           {TagKey::key, QStringLiteral("Am")},

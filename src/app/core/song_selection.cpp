@@ -44,6 +44,11 @@ std::optional<QString> SongSelection::primary() const {
     return std::nullopt;
 }
 
+QString SongSelection::deleteTitle(qsizetype count) {
+    if (count <= 1) return QStringLiteral("Delete Song…");
+    return QStringLiteral("Delete ") + QString::number(count) + QStringLiteral(" Songs…");
+}
+
 InspectorTabState::InspectorTabState(QObject* parent) : QObject(parent) {}
 
 InspectorTabState::~InspectorTabState() {

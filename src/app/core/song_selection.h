@@ -44,6 +44,11 @@ public:
     bool isEmpty() const { return ids_.isEmpty(); }
     qsizetype count() const { return ids_.size(); }
 
+    // The name of the command that deletes `count` selected songs, alike in the menu bar, the
+    // context menu and the selection panel: "Delete Song…" for one (or none), else
+    // "Delete 20 Songs…".
+    static QString deleteTitle(qsizetype count);
+
     // Goes up by one with every write made outside the song table.
     quint64 nonce() const { return nonce_; }
 

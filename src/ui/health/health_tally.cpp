@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/catalog_index.h"
+#include "model/search_form.h"
 #include "store/catalog_store.h"
 
 namespace {
@@ -41,7 +42,7 @@ std::optional<HealthTally::Slot> HealthTally::slotOf(const QString& songId) cons
 
 void HealthTally::reload(Focus focus, const QString& query) {
     focus_ = focus;
-    query_ = query.toLower();
+    query_ = Text::searchForm(query);
     songs_ = 0;
     issues_ = {};
     for (auto& members : groups_) members.clear();
@@ -71,7 +72,7 @@ void HealthTally::take(Slot slot, const RecordId& songId) {
         members.insert(at, Member{slot, ref});
     }
     ++songs_;
-    if (lowered_) r.lowerTitle = store_.songs()[RecordSlot{slot}].title.toQString().toLower();
+    if (lowered_) r.lowerTitle = Text::searchForm(store_.songs()[RecordSlot{slot}].title);
     matchSong(slot, r, shapes);
     for (const HealthCache::ShapeRef ref : shapes) {
         const HealthCache::Shape& shape = health.shape(ref);
@@ -116,7 +117,7 @@ void HealthTally::update(const QSet<QString>& songIds, Follower& follower) {
 // ---- Filter ----
 
 void HealthTally::setFilter(Focus focus, const QString& query) {
-    const QString lower = query.toLower();
+    const QString lower = Text::searchForm(query);
     if (focus == focus_ && lower == query_) return;
     if (lower != query_) shapeMatch_.clear();
     focus_ = focus;
@@ -129,7 +130,7 @@ bool HealthTally::shapeMatches(HealthCache::ShapeRef ref) const {
     if (ref >= shapeMatch_.size()) shapeMatch_.resize(size_t(store_.health().shapeCount()), -1);
     if (ref >= shapeMatch_.size()) return false;
     std::int8_t& known = shapeMatch_[ref];
-    if (known < 0) known = store_.health().shape(ref).title.toLower().contains(query_) ? 1 : 0;
+    if (known < 0) known = Text::searchForm(store_.health().shape(ref).title).contains(query_) ? 1 : 0;
     return known == 1;
 }
 
@@ -154,7 +155,7 @@ void HealthTally::matchSong(Slot, Row& r, std::span<const HealthCache::ShapeRef>
 void HealthTally::ensureLowerTitles() {
     if (lowered_) return;
     const RecordList<Song>& songs = store_.songs();
-    rows_.forEach([&](Slot slot, Row& r) { r.lowerTitle = songs[RecordSlot{slot}].title.toQString().toLower(); });
+    rows_.forEach([&](Slot slot, Row& r) { r.lowerTitle = Text::searchForm(songs[RecordSlot{slot}].title); });
     lowered_ = true;
 }
 

@@ -6,6 +6,7 @@
 #include "app/core/app_state.h"
 #include "model/code_check.h"
 #include "model/fmt.h"
+#include "model/search_form.h"
 #include "model/song.h"
 #include "model/text.h"
 #include "store/catalog_reader.h"
@@ -17,7 +18,7 @@ LibraryFilter LibraryFilter::make(const QString& search, const QString& genreFil
     f.version = versionFilter == AppState::allVersions ? QString() : versionFilter;
     f.status = statusFilter == AppState::allStatuses ? QString() : statusFilter;
     f.favoritesOnly = favoritesOnly;
-    f.query = Text::trimSpacesTabs(search).toLower();
+    f.query = Text::searchForm(Text::trimSpacesTabs(search));
     f.tokens = f.query.split(u' ', Qt::SkipEmptyParts);
     return f;
 }
@@ -124,7 +125,7 @@ QString searchText(const Song& song, const QString& creditNames, const QString& 
         if (&part != &parts[0]) text += u' ';
         text += part;
     }
-    return text.toLower();
+    return Text::searchForm(text);
 }
 
 QString creditNames(const CatalogReader& catalog, const RecordId& songId) {

@@ -17,8 +17,8 @@ class CatalogReader;
 // The library's search and its four filters, ready to test songs with. A song passes
 // when it is a favourite (if asked), has exactly the chosen genre, version and status
 // (case-sensitive; "All …" chooses nothing), and every search token occurs in its
-// search text. The query is the search with spaces and tabs trimmed at both ends,
-// lower-cased, and cut into tokens at every space.
+// search text. The query is the search with spaces and tabs trimmed at both ends, in the
+// search form (lower-cased, composed: Text::searchForm), and cut into tokens at every space.
 struct LibraryFilter {
     QString genre;    // empty: every genre
     QString version;  // empty: every version
@@ -67,7 +67,7 @@ private:
 
 namespace LibrarySearch {
 
-// The lower-cased text a query is searched in: title, alternate titles, artist,
+// The text a query is searched in, in the search form (Text::searchForm): title, alternate titles, artist,
 // featuring, version, ISRC as stored and cleaned, ISWC, genre, subgenre, moods, label,
 // catalogue number, key as stored and its Camelot code, notes, and the names of the
 // song's credits (`creditNames`, each preceded by a space), joined with spaces.

@@ -107,10 +107,9 @@ void MultiSelectionPanel::refresh() {
         earned += store.earningsFor(id);
         seconds += store.songs()[*at].duration;
     }
-    const QString count = QString::number(found);
     title_->setTitle(Fmt::count(found, QStringLiteral("song"), QStringLiteral("songs")) + QStringLiteral(" selected"));
     earned_->setValue(Fmt::compactMoney(earned, Prefs::currency()));
     time_->setValue(Fmt::duration(seconds));
-    delete_->setText(QStringLiteral("Delete ") + count + QStringLiteral(" Songs…"));
+    delete_->setText(SongSelection::deleteTitle(found));
     delete_->updateGeometry();
 }

@@ -6,6 +6,7 @@
 #include "app/core/app_state.h"
 #include "app/core/catalog_actions.h"
 #include "app/core/services.h"
+#include "app/core/song_selection.h"
 #include "store/catalog_store.h"
 #include "ui/kit/audio_preview.h"
 #include "ui/library/song_commands.h"
@@ -52,10 +53,7 @@ QMenu* create(AppContext& app, const QSet<QString>& songIds, QWidget* parent) {
     if (songIds.size() == 1)
         if (const std::optional<Song> song = app.store().song(*songIds.cbegin())) addSongItems(menu, app, *song);
     if (!songIds.isEmpty()) {
-        const QString title = songIds.size() == 1 ? QStringLiteral("Delete Song…")
-                                                  : QStringLiteral("Delete ") + QString::number(songIds.size()) +
-                                                        QStringLiteral(" Songs…");
-        menu->addAction(title, menu, [&app, songIds] {
+        menu->addAction(SongSelection::deleteTitle(songIds.size()), menu, [&app, songIds] {
             // The deletion asks about exactly these songs, and they stay selected if it is cancelled.
             app.state().setSelectedSongIDs(songIds);
             app.actions().deleteSelectedSongs();

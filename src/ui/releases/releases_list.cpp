@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "model/fmt.h"
+#include "model/search_form.h"
 #include "store/catalog_reader.h"
 
 namespace ReleasesList {
@@ -61,9 +62,8 @@ void ReleaseRows::fill(Row& row, const Release& release, std::int32_t position) 
     const double seconds = release.releaseDate ? (*release.releaseDate).secondsSince1970 : 0;
     row.newest = release.releaseDate && !std::isnan(seconds) ? seconds : std::numeric_limits<double>::infinity();
     row.position = position;
-    row.haystack = (release.title + u' ' + release.artist + u' ' + release.upc + u' ' + release.catalogNumber + u' ' +
-                    release.type)
-                       .toLower();
+    row.haystack = Text::searchForm(release.title + u' ' + release.artist + u' ' + release.upc + u' ' +
+                                    release.catalogNumber + u' ' + release.type);
 }
 
 void ReleaseRows::rebuild(const CatalogReader& catalog) {
@@ -128,7 +128,7 @@ void ReleaseRows::follow(const CatalogReader& catalog, const QSet<QString>& rele
 }
 
 void ReleaseRows::setSearch(const QString& search) {
-    const QString query = search.toLower();
+    const QString query = Text::searchForm(search);
     if (query == query_) return;
     query_ = query;
     refilter();

@@ -1,6 +1,7 @@
 #include "ui/rights/rights_load.h"
 
 #include "model/code_check.h"
+#include "model/search_form.h"
 #include "platform/parallel.h"
 #include "store/catalog_reader.h"
 #include "ui/kit/title_order.h"
@@ -36,10 +37,10 @@ void fill(RightsRow& row, const Sources& from, const Song& song, std::int32_t po
 RightsModel::SearchText searchText(const Sources& from, const Song& song) {
     RightsModel::SearchText text;
     // One text, so a query can span two neighbouring fields.
-    text.fields = (song.title + u' ' + song.artist + u' ' + song.iswc + u' ' + song.isrc).toLower();
+    text.fields = Text::searchForm(song.title + u' ' + song.artist + u' ' + song.iswc + u' ' + song.isrc);
     for (const RecordSlot at : from.index.positionsOf<Credit>(song.id))
         if (const Credit& credit = from.credits[at]; credit.isWriter())
-            text.writers.append(QString(credit.name).toLower());
+            text.writers.append(Text::searchForm(credit.name));
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/search_form.h"
 #include "model/split_rules.h"
 #include "platform/parallel.h"
 #include "store/catalog_reader.h"
@@ -156,7 +157,7 @@ void RightsModel::count(int slot, int sign) {
 // ---- Search and problems ----
 
 void RightsModel::setSearch(const CatalogReader& catalog, const QString& search) {
-    const QString query = search.toLower();
+    const QString query = Text::searchForm(search);
     if (query == query_) return;
     query_ = query;
     if (!query_.isEmpty()) ensureSearchTexts(catalog);

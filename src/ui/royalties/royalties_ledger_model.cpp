@@ -9,6 +9,7 @@
 #include "model/fmt.h"
 #include "platform/parallel.h"
 #include "store/catalog_reader.h"
+#include "ui/kit/fitting_text_delegate.h"
 #include "ui/royalties/royalties_analysis.h"
 
 RoyaltyLedgerModel::RoyaltyLedgerModel(const CatalogReader& catalog, const RoyaltyTally& tally, QObject* parent)
@@ -101,6 +102,9 @@ QVariant RoyaltyLedgerModel::data(const QModelIndex& index, int role) const {
         font.setWeight(QFont::DemiBold);
         return font;
     }
+    // A figure too wide for its column reads in its short form, never cut.
+    if (role == FittingTextDelegate::shortTextRole)
+        return index.column() == amount ? QVariant(Fmt::compactMoney(entry.amount, entry.currency)) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     switch (Column(index.column())) {
         case periodEnd:

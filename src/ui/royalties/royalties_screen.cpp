@@ -25,6 +25,7 @@
 #include "store/store_edit.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/fitting_text_delegate.h"
 #include "ui/kit/panels.h"
 #include "ui/kit/screen_header.h"
 #include "ui/royalties/royalties_charts.h"
@@ -186,6 +187,7 @@ QWidget* RoyaltiesScreen::buildLedger() {
     model_ = new RoyaltyLedgerModel(app_.store(), tally_, this);
     table_ = new QTableView;
     table_->setModel(model_);
+    table_->setItemDelegateForColumn(RoyaltyLedgerModel::amount, new FittingTextDelegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setShowGrid(false);
@@ -343,7 +345,8 @@ void RoyaltiesScreen::showFigures() {
     tiles_[0]->setValue(Fmt::money(figures().total, currency));
     tiles_[0]->setDetail(filter_.period);
     tiles_[1]->setValue(Fmt::money(figures().monthlyAverage, currency));
-    tiles_[1]->setDetail(QString::number(figures().monthsWithIncome) + QStringLiteral(" months with income"));
+    tiles_[1]->setDetail(Fmt::count(figures().monthsWithIncome, QStringLiteral("month"), QStringLiteral("months")) +
+                         QStringLiteral(" with income"));
     const auto top = [&](StatTile* tile, const std::vector<NamedAmount>& ranking) {
         tile->setValue(ranking.empty() ? QStringLiteral("—") : ranking.front().name);
         tile->setDetail(ranking.empty() ? QString() : Fmt::money(ranking.front().amount, currency));
@@ -355,7 +358,7 @@ void RoyaltiesScreen::showFigures() {
     bySource_->setBars(figures().sources, currency);
     topSongs_->setBars(figures().songs, currency, RoyaltyFigures::topSongs);
     topSongs_->setDesignHeight(topSongsHeight(size_t(figures().songCount)));
-    count_->setText(QString::number(model_->rowCount()) + QStringLiteral(" lines"));
+    count_->setText(Fmt::count(model_->rowCount(), QStringLiteral("line"), QStringLiteral("lines")));
     followSelection();
 }
 

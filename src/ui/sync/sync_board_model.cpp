@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/money.h"
+#include "model/search_form.h"
 #include "model/vocab.h"
 #include "store/catalog_reader.h"
 
@@ -12,7 +13,7 @@ namespace SyncBoard {
 std::vector<qsizetype> deals(const CatalogReader& catalog, const Filter& filter) {
     const RecordList<SyncDeal>& all = catalog.syncDeals();
     const bool anyMedia = filter.media == allMedia;
-    const QString query = filter.search.toLower();
+    const QString query = Text::searchForm(filter.search);
     QHash<QString, QString> titles;  // song id → its title, for the search
     const auto titleOf = [&](const QString& songId) -> const QString& {
         auto it = titles.find(songId);
@@ -31,7 +32,7 @@ std::vector<qsizetype> deals(const CatalogReader& catalog, const Filter& filter)
         if (!query.isEmpty()) {
             const QString text = deal.licensee + QLatin1Char(' ') + deal.project + QLatin1Char(' ') + deal.mediaType +
                                  QLatin1Char(' ') + deal.territory + QLatin1Char(' ') + titleOf(deal.songId);
-            if (!text.toLower().contains(query)) continue;
+            if (!Text::searchForm(text).contains(query)) continue;
         }
         out.push_back(i);
     }

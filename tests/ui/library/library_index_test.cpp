@@ -98,6 +98,26 @@ TEST_F(IndexTest, SearchTokensAndFiltersPickTheSongs) {
             << qPrintable(c.search) << " / " << qPrintable(c.genre);
 }
 
+// A name the catalogue already holds with combining marks ("U" and U+0308) is found by the
+// letter typed composed ("ü"), and a composed name by a query written with marks: the
+// search compares one form on both sides.
+TEST_F(IndexTest, ComposedAndDecomposedLettersFindEachOther) {
+    addSong("Decomposed", [](Song& s) { s.featuring = QStringLiteral("O\u0308 U\u0308nal"); });
+    addSong("Composed", [](Song& s) { s.featuring = QStringLiteral("\u00D6 \u00DCnal"); });
+    addSong("Plain", [](Song& s) { s.featuring = QStringLiteral("O Unal"); });
+    const struct {
+        QString search;
+        QStringList expected;
+    } cases[] = {
+        {QStringLiteral("\u00FCnal"), {"Composed", "Decomposed"}},
+        {QStringLiteral("u\u0308nal"), {"Composed", "Decomposed"}},
+        {QStringLiteral("\u00DCNAL \u00F6"), {"Composed", "Decomposed"}},
+        {QStringLiteral("U\u0308NAL o\u0308"), {"Composed", "Decomposed"}},
+        {QStringLiteral("unal"), {"Plain"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown(c.search), c.expected) << qPrintable(c.search);
+}
+
 TEST_F(IndexTest, SortingByColumnsWithTiesInCatalogueOrder) {
     using C = LibraryColumn;
     EXPECT_EQ(sorted({{C::title, true}}), QStringList({"Night Drive", "Owl", "Track 2", "Track 10"}));

@@ -24,6 +24,7 @@
 #include "ui/inspector/records/royalty_editor.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/fitting_text_delegate.h"
 #include "ui/royalties/royalties_charts.h"
 #include "ui/royalties/royalties_ledger_model.h"
 #include "ui/royalties/royalties_tally.h"
@@ -107,7 +108,7 @@ protected:
         };
         EXPECT_EQ(cells(got.monthly), cells(want.monthly)) << what;
         expectCurrentLedger(screen, what);
-        EXPECT_EQ(screen.ledgerCount()->text(), QString::number(want.lines.size()) + " lines") << what;
+        EXPECT_EQ(screen.ledgerCount()->text(), Fmt::count(qsizetype(want.lines.size()), "line", "lines")) << what;
     }
     // The ledger's rows, in order, are those worked out afresh from the store.
     void expectCurrentLedger(const RoyaltiesScreen& screen, const std::string& what) {
@@ -197,6 +198,76 @@ TEST_F(RoyaltiesScreenTest, LinesOutOfViewLeaveZerosDashesAndAnEmptyLedger) {
     EXPECT_EQ(tiles[3]->value(), "—");
     EXPECT_EQ(screen->ledgerCount()->text(), "0 lines");
     EXPECT_TRUE(screen->monthlyChart()->series().empty());
+}
+
+// One line in one month reads in the singular, as every count does.
+TEST_F(RoyaltiesScreenTest, TheLedgerAndMonthCountsNameOneInTheSingular) {
+    const struct {
+        int lines;
+        const char* ledger;
+        const char* months;
+    } cases[] = {{1, "1 line", "1 month with income"}, {2, "2 lines", "2 months with income"}};
+    for (const auto& c : cases) {
+        std::vector<RoyaltyEntry> before;
+        for (const RoyaltyEntry& line : store().royalties()) before.push_back(line);
+        store().edit([&](StoreEdit& edit) {
+            for (const RoyaltyEntry& line : before) edit.remove(line);
+        });
+        store().edit([&](StoreEdit& edit) {
+            for (int i = 0; i < c.lines; ++i) {
+                RoyaltyEntry line;
+                line.amount = 10;
+                line.source = "Streaming";
+                line.periodEnd = now.addingSeconds(-86400.0 * (1 + 40 * i));  // months apart
+                line.periodStart = line.periodEnd.addingSeconds(-86400.0 * 30);
+                edit.save(line);
+            }
+        });
+        auto screen = open();
+        EXPECT_EQ(screen->ledgerCount()->text(), c.ledger);
+        EXPECT_EQ(screen->tiles()[1]->detail(), c.months);
+    }
+}
+
+// An amount as wide as a statement line can hold reads in its short form in a column too
+// narrow for its digits (never cut: "$999,999,99…"), and whole once the column is wide.
+TEST_F(RoyaltiesScreenTest, LedgerAmountsTooWideForTheirColumnReadInTheirShortForm) {
+    const double amounts[] = {999'999'999'999.0, -1e12, 12.5};
+    store().edit([&](StoreEdit& edit) {
+        for (size_t i = 0; i < std::size(amounts); ++i) {
+            RoyaltyEntry line;
+            line.amount = amounts[i];
+            line.source = "Streaming";
+            line.periodEnd = now.addingSeconds(-86400.0 * double(i + 1));
+            line.periodStart = line.periodEnd.addingSeconds(-86400.0 * 30);
+            edit.save(line);
+        }
+    });
+    auto screen = open();
+    QTableView* ledger = screen->ledger();
+    auto* delegate = qobject_cast<FittingTextDelegate*>(ledger->itemDelegateForColumn(RoyaltyLedgerModel::amount));
+    ASSERT_NE(delegate, nullptr);
+    ASSERT_EQ(screen->ledgerModel()->rowCount(), int(std::size(amounts)));
+    const auto shown = [&](int row) {
+        const QModelIndex index = screen->ledgerModel()->index(row, RoyaltyLedgerModel::amount);
+        QStyleOptionViewItem option;
+        option.initFrom(ledger->viewport());
+        option.widget = ledger;
+        option.rect = ledger->visualRect(index);
+        const QString text = delegate->shownText(option, index);
+        QFont bold = ledger->font();
+        bold.setWeight(QFont::DemiBold);
+        EXPECT_LE(QFontMetrics(bold).horizontalAdvance(text), FittingTextDelegate::textWidth(option))
+            << text.toStdString();
+        return text;
+    };
+    // Newest first: the amounts in the order saved.
+    EXPECT_EQ(shown(0), "$1000.0B");
+    EXPECT_EQ(shown(1), "$-1.0T");
+    EXPECT_EQ(shown(2), "$12.50");
+    ledger->setColumnWidth(RoyaltyLedgerModel::amount, 400);
+    EXPECT_EQ(shown(0), Fmt::money(amounts[0], "USD"));
+    EXPECT_EQ(shown(1), Fmt::money(amounts[1], "USD"));
 }
 
 TEST_F(RoyaltiesScreenTest, TilesChartsAndLedgerFollowTheStoreAndTheCurrency) {
