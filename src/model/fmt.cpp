@@ -226,9 +226,16 @@ QString compactMoney(double amount, const QString& code) {
         double from;
         char16_t mark;
     } units[] = {{1e12, 1e12, u'T'}, {1e9, 1e9, u'B'}, {1e6, 1e6, u'M'}, {1e3, 1e4, u'K'}};
+    // A unit is reached once the figure, shown in the unit below, would round up to it: 999,999
+    // reads "$1.0M", never "$1000.0K".
     const double magnitude = std::fabs(amount);
-    for (const auto& unit : units)
-        if (magnitude >= unit.from) return currencySymbol(code) + fixed(amount / unit.size, 1) + unit.mark;
+    constexpr std::size_t unitCount = std::size(units);
+    for (std::size_t i = 0; i < unitCount; ++i) {
+        const double below = i + 1 < unitCount ? units[i + 1].size : 0;
+        const bool reached = below > 0 ? std::round(magnitude / below * 10) / 10 >= units[i].from / below
+                                       : magnitude >= units[i].from;
+        if (reached) return currencySymbol(code) + fixed(amount / units[i].size, 1) + units[i].mark;
+    }
     return money(amount, code);
 }
 

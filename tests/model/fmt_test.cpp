@@ -101,7 +101,7 @@ TEST_F(FmtTest, MoneyAndCompactMoney) {
 
     EXPECT_EQ(Fmt::compactMoney(1234567, "USD"), "$1.2M");
     EXPECT_EQ(Fmt::compactMoney(12345, "EUR"), "€12.3K");
-    EXPECT_EQ(Fmt::compactMoney(999999, "USD"), "$1000.0K");
+    EXPECT_EQ(Fmt::compactMoney(999999, "USD"), "$1.0M");
     EXPECT_EQ(Fmt::compactMoney(10000, "USD"), "$10.0K");
     EXPECT_EQ(Fmt::compactMoney(-20000, "USD"), "$-20.0K");
     EXPECT_EQ(Fmt::compactMoney(12345, "CHF"), "CHF 12.3K");
@@ -131,7 +131,8 @@ TEST_F(FmtTest, CompactMoneyTakesTheUnitTheAmountReaches) {
         {1'000'000, "USD", "$1.0M"}, {-2'500'000, "EUR", "€-2.5M"}, {999'000'000, "USD", "$999.0M"},
         {1e9, "USD", "$1.0B"},       {-1e9, "GBP", "£-1.0B"},       {123'456'789'012, "USD", "$123.5B"},
         {999e9, "USD", "$999.0B"},   {1e12, "USD", "$1.0T"},        {-1e12, "USD", "$-1.0T"},
-        {1e12, "CHF", "CHF 1.0T"},   {2.5e13, "JPY", "¥25.0T"},
+        {1e12, "CHF", "CHF 1.0T"},   {2.5e13, "JPY", "¥25.0T"},     {999'950, "USD", "$1.0M"},
+        {999'949, "USD", "$999.9K"}, {999'999'999'999, "USD", "$1.0T"}, {-999'999, "USD", "$-1.0M"},
     };
     for (const auto& c : cases) EXPECT_EQ(Fmt::compactMoney(c.amount, c.code), QString::fromUtf8(c.text)) << c.amount;
 }

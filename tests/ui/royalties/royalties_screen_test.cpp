@@ -262,7 +262,7 @@ TEST_F(RoyaltiesScreenTest, LedgerAmountsTooWideForTheirColumnReadInTheirShortFo
         return text;
     };
     // Newest first: the amounts in the order saved.
-    EXPECT_EQ(shown(0), "$1000.0B");
+    EXPECT_EQ(shown(0), "$1.0T");
     EXPECT_EQ(shown(1), "$-1.0T");
     EXPECT_EQ(shown(2), "$12.50");
     ledger->setColumnWidth(RoyaltyLedgerModel::amount, 400);
