@@ -144,7 +144,8 @@ TEST_P(RandomActions, KeepEverySongTheUserDidNotLetGo) {
     };
     for (int action = 1; action <= count; ++action) {
         actor.act(action);
-        // Each action waited for its jobs: what a yes let go has gone by now.
+        // What a yes let go has gone once the action's jobs have ended; it may go later when
+        // the next action did not wait for them.
         const QSet<QString> now = songIds(app_->store());
         const QStringList lost = lostSince(songs, now);
         ASSERT_TRUE(lost.isEmpty()) << "songs gone that the user did not let go: "
@@ -153,8 +154,9 @@ TEST_P(RandomActions, KeepEverySongTheUserDidNotLetGo) {
         ASSERT_TRUE(actor.faults().isEmpty()) << actor.faults().join(QLatin1Char('\n')).toStdString() << "\n"
                                               << record();
         songs = now;
-        mayGo_.clear();
+        if (actor.settled()) mayGo_.clear();
     }
+    actor.settle();
     std::cout << "[ sections ] " << actor.visits().toStdString() << std::endl;
     // Every section had a fair share of the actions (at least half of an even share).
     if (count >= 80) {

@@ -19,6 +19,7 @@
 #include "app/sidebar.h"
 #include "app/sidebar_model.h"
 #include "layout_faults.h"
+#include "platform/parallel.h"
 #include "store/catalog_store.h"
 #include "store/health_cache.h"
 
@@ -56,8 +57,37 @@ void RandomActor::act(int number) {
                 faults_ << LayoutFaults::describe(*top) + QStringLiteral(" did not come to the front");
         }
     }
-    if (!goal_ || !goToSection()) actOn(*top);
-    settle();
+    if (restless_ && top == &window_ && chance(0.5)) {
+        // What lays a screen out again, just before the results it waits for arrive.
+        if (chance(0.5))
+            stepZoom();
+        else
+            resize();
+    } else if (!goal_ || !goToSection()) {
+        actOn(*top);
+    }
+    // Drawn after every action, so that whether the jobs run on decides no other draw.
+    const bool restless = chance(options_.restless);
+    restless_ = false;
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (restless && app_.jobs().busy())
+        leaveJobsRunning();
+    else
+        settle();
+}
+
+void RandomActor::leaveJobsRunning() {
+    QStringList titles;
+    for (const JobRunner::Info& job : app_.jobs().jobs()) titles << QStringLiteral("“") + job.title + QStringLiteral("”");
+    ActionLog::note(QStringLiteral("    … the next action goes in before the results of ") +
+                    titles.join(QStringLiteral(", ")));
+    // The pool's work ends; what it hands to this thread waits in the event queue, behind
+    // nothing the next action sends.
+    Parallel::drain();
+    restless_ = true;
 }
 
 QString RandomActor::visits() const {

@@ -353,6 +353,16 @@ void RandomActor::resize() {
     dispatch([&] { window_.resize(size); });
 }
 
+void RandomActor::stepZoom() {
+    static const std::array<Key, 3> zoomKeys{{{Qt::Key_Equal, Qt::ControlModifier, "Ctrl+="},
+                                              {Qt::Key_Minus, Qt::ControlModifier, "Ctrl+-"},
+                                              {Qt::Key_0, Qt::ControlModifier, "Ctrl+0"}}};
+    // Back to 1 now and then, so the zoom does not stay at one end.
+    const Key& pressed = zoomKeys[size_t(chance(0.2) ? 2 : between(0, 1))];
+    announce(QStringLiteral("key ") + QString::fromLatin1(pressed.name) + QStringLiteral(" to the main window"));
+    key(window_, pressed.key, pressed.modifiers);
+}
+
 void RandomActor::wait() {
     // A user's pause: what is timed (notices, delayed saves) goes on meanwhile.
     const int ms = between(50, 600);
