@@ -38,7 +38,7 @@ RowList::RowList(Rows rows, QWidget* parent)
 }
 
 void RowList::showRows() {
-    seenCount_ = std::max<qsizetype>(rows_.count(), 0);
+    seenCount_ = count();
     forgetContent();
     // A list out of sight has no size of its own yet (a list a new plan fills is shown
     // after it takes the plan): its rows are placed as it is shown, at the size the layout

@@ -48,7 +48,7 @@ public:
     // stays where it is when it still exists.
     void showRows();
     // The model's row count.
-    qsizetype count() const { return seenCount_; }
+    qsizetype count() const { return std::max<qsizetype>(rows_.count(), 0); }
     void setSpacing(int spacing);
 
     // The first row in view, and scrolling so that `row` is the first (or as near as the

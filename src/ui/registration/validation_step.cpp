@@ -122,9 +122,9 @@ void ValidationStep::refresh() {
     const RegPlan& plan = session_.plan();
     // The lists take the new plan before anything is shown or hidden, which lays the page
     // out at once.
-    showMessage();
     cards_->showRows();
     skipped_->showRows();
+    showMessage();
     cards_->setVisible(!plan.batches.empty());
     skippedHeading_->setText(QStringLiteral("Not included (") + QString::number(plan.skipped.size()) + u')');
     skippedHeading_->setVisible(!plan.skipped.empty());
