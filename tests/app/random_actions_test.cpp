@@ -137,7 +137,7 @@ TEST_P(RandomActions, KeepEverySongTheUserDidNotLetGo) {
                      QString::number(count) + QStringLiteral(" actions; repeat with: CADENZO_RANDOM_ACTIONS=") +
                      QString::number(count) + QStringLiteral(" ctest -R 'RandomActions/.*") +
                      QString::fromStdString(name) + QStringLiteral("$'"));
-    RandomActor actor(*window_, *app_, random_, {});
+    RandomActor actor(*window_, *app_, random_, {.restlessSeed = GetParam().seed});
     QSet<QString> songs = songIds(app_->store());
     const auto record = [&actor] {
         return "actions per section: " + actor.visits().toStdString() + "\n" + ActionLog::recent().toStdString();

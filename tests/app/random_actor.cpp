@@ -24,7 +24,7 @@
 #include "store/health_cache.h"
 
 RandomActor::RandomActor(MainWindow& window, AppContext& app, std::mt19937_64& random, Options options)
-    : window_(window), app_(app), random_(random), options_(options) {
+    : window_(window), app_(app), random_(random), options_(options), restlessRandom_(options.restlessSeed) {
     // Fires only inside a nested event loop while a gesture's events are being sent.
     watchdog_.setInterval(150);
     QObject::connect(&watchdog_, &QTimer::timeout, &watchdog_, [this] {
@@ -57,17 +57,16 @@ void RandomActor::act(int number) {
                 faults_ << LayoutFaults::describe(*top) + QStringLiteral(" did not come to the front");
         }
     }
-    if (restless_ && top == &window_ && chance(0.5)) {
-        // What lays a screen out again, just before the results it waits for arrive.
-        if (chance(0.5))
-            stepZoom();
-        else
-            resize();
-    } else if (!goal_ || !goToSection()) {
-        actOn(*top);
+    if (restless_ && top == &window_) {
+        // Before the results the last action waits for: what lays a screen out again, or
+        // else the action itself.
+        const int roll = std::uniform_int_distribution<int>(0, 3)(restlessRandom_);
+        if (roll < 2) stepZoom(restlessRandom_);
+        if (roll == 2) resize(restlessRandom_);
     }
+    if (!goal_ || !goToSection()) actOn(*top);
     // Drawn after every action, so that whether the jobs run on decides no other draw.
-    const bool restless = chance(options_.restless);
+    const bool restless = std::bernoulli_distribution(options_.restless)(restlessRandom_);
     restless_ = false;
     for (int turn = 0; turn < 3; ++turn) {
         QCoreApplication::processEvents();

@@ -46,7 +46,10 @@ public:
     struct Options {
         int sectionEvery = 10;    // actions between two visits of the section least acted in
         int jobLimitMs = 120000;  // the longest an action's jobs may take
-        double restless = 0.25;   // of the actions that start jobs, those the next does not wait for
+        double restless = 0.5;    // of the actions that start jobs, those the next does not wait for
+        // Seeds the draws of when not to wait and what to do then, a stream apart from the
+        // other draws: a run takes the course its seed gives it until one of these acts.
+        std::uint64_t restlessSeed = 0;
     };
 
     RandomActor(MainWindow& window, AppContext& app, std::mt19937_64& random, Options options);
@@ -90,9 +93,10 @@ private:
     void pressKey(QWidget& top);
     void turnWheel(QWidget& top);
     void drag(QWidget& top);
-    void resize();
+    void resize() { resize(random_); }
+    void resize(std::mt19937_64& random);
     // Ctrl+= or Ctrl+- (or Ctrl+0) to the main window: every screen lays itself out again.
-    void stepZoom();
+    void stepZoom(std::mt19937_64& random);
     void wait();
 
     // ---- Input through the window (random_gestures.cpp) ----
@@ -122,6 +126,7 @@ private:
     std::optional<AppSection> goal_;
     int goalTries_ = 0;
     bool restless_ = false;  // the last action's jobs run on
+    std::mt19937_64 restlessRandom_;
 
     QTimer watchdog_;
     bool dispatching_ = false;
