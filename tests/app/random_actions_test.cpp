@@ -137,14 +137,15 @@ TEST_P(RandomActions, KeepEverySongTheUserDidNotLetGo) {
                      QString::number(count) + QStringLiteral(" actions; repeat with: CADENZO_RANDOM_ACTIONS=") +
                      QString::number(count) + QStringLiteral(" ctest -R 'RandomActions/.*") +
                      QString::fromStdString(name) + QStringLiteral("$'"));
-    RandomActor actor(*window_, *app_, random_, {});
+    RandomActor actor(*window_, *app_, random_, {.restlessSeed = GetParam().seed});
     QSet<QString> songs = songIds(app_->store());
     const auto record = [&actor] {
         return "actions per section: " + actor.visits().toStdString() + "\n" + ActionLog::recent().toStdString();
     };
     for (int action = 1; action <= count; ++action) {
         actor.act(action);
-        // Each action waited for its jobs: what a yes let go has gone by now.
+        // What a yes let go has gone once the action's jobs have ended; it may go later when
+        // the next action did not wait for them.
         const QSet<QString> now = songIds(app_->store());
         const QStringList lost = lostSince(songs, now);
         ASSERT_TRUE(lost.isEmpty()) << "songs gone that the user did not let go: "
@@ -153,8 +154,9 @@ TEST_P(RandomActions, KeepEverySongTheUserDidNotLetGo) {
         ASSERT_TRUE(actor.faults().isEmpty()) << actor.faults().join(QLatin1Char('\n')).toStdString() << "\n"
                                               << record();
         songs = now;
-        mayGo_.clear();
+        if (actor.settled()) mayGo_.clear();
     }
+    actor.settle();
     std::cout << "[ sections ] " << actor.visits().toStdString() << std::endl;
     // Every section had a fair share of the actions (at least half of an even share).
     if (count >= 80) {

@@ -19,11 +19,12 @@
 #include "app/sidebar.h"
 #include "app/sidebar_model.h"
 #include "layout_faults.h"
+#include "platform/parallel.h"
 #include "store/catalog_store.h"
 #include "store/health_cache.h"
 
 RandomActor::RandomActor(MainWindow& window, AppContext& app, std::mt19937_64& random, Options options)
-    : window_(window), app_(app), random_(random), options_(options) {
+    : window_(window), app_(app), random_(random), options_(options), restlessRandom_(options.restlessSeed) {
     // Fires only inside a nested event loop while a gesture's events are being sent.
     watchdog_.setInterval(150);
     QObject::connect(&watchdog_, &QTimer::timeout, &watchdog_, [this] {
@@ -56,8 +57,36 @@ void RandomActor::act(int number) {
                 faults_ << LayoutFaults::describe(*top) + QStringLiteral(" did not come to the front");
         }
     }
+    if (restless_ && top == &window_) {
+        // Before the results the last action waits for: what lays a screen out again, or
+        // else the action itself.
+        const int roll = std::uniform_int_distribution<int>(0, 3)(restlessRandom_);
+        if (roll < 2) stepZoom(restlessRandom_);
+        if (roll == 2) resize(restlessRandom_);
+    }
     if (!goal_ || !goToSection()) actOn(*top);
-    settle();
+    // Drawn after every action, so that whether the jobs run on decides no other draw.
+    const bool restless = std::bernoulli_distribution(options_.restless)(restlessRandom_);
+    restless_ = false;
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (restless && app_.jobs().busy())
+        leaveJobsRunning();
+    else
+        settle();
+}
+
+void RandomActor::leaveJobsRunning() {
+    QStringList titles;
+    for (const JobRunner::Info& job : app_.jobs().jobs()) titles << QStringLiteral("“") + job.title + QStringLiteral("”");
+    ActionLog::note(QStringLiteral("    … the next action goes in before the results of ") +
+                    titles.join(QStringLiteral(", ")));
+    // The pool's work ends; what it hands to this thread waits in the event queue, behind
+    // nothing the next action sends.
+    Parallel::drain();
+    restless_ = true;
 }
 
 QString RandomActor::visits() const {

@@ -33,9 +33,12 @@ class QWindow;
 //
 // Mouse input goes through the window, as the window system's does: the widget under the
 // point gets it, with the grabs, double clicks and context menus that follow. Each action
-// is written to the action log before its events are sent, and ends only when the jobs it
-// started have ended and their results are shown, so a seed repeats a run as far as the
-// program's own timing allows. A menu run in a nested event loop gets a click on one of its
+// is written to the action log before its events are sent. Most actions end only when the
+// jobs they started have ended and their results are shown; after some, a user does not
+// wait: the next action goes in while the jobs' results are still to come (a click, or
+// often a window resize or a zoom step, which lay the screen out again), just before they
+// are applied: the actor lets the jobs' work end without running any event, so the input
+// always comes first. A seed repeats a run as far as the program's own timing allows. A menu run in a nested event loop gets a click on one of its
 // items or is closed, and a drag under way is dropped; a dialog that blocks the window in
 // its own loop is a fault (dialogs open as sheets or through the services) and is rejected.
 class RandomActor {
@@ -43,12 +46,20 @@ public:
     struct Options {
         int sectionEvery = 10;    // actions between two visits of the section least acted in
         int jobLimitMs = 120000;  // the longest an action's jobs may take
+        double restless = 0.5;    // of the actions that start jobs, those the next does not wait for
+        // Seeds the draws of when not to wait and what to do then, a stream apart from the
+        // other draws: a run takes the course its seed gives it until one of these acts.
+        std::uint64_t restlessSeed = 0;
     };
 
     RandomActor(MainWindow& window, AppContext& app, std::mt19937_64& random, Options options);
 
-    // Does action number `number` and waits for what it started.
+    // Does action number `number` and, but for a few, waits for what it started.
     void act(int number);
+    // Whether the last action waited for what it started.
+    bool settled() const { return !restless_; }
+    // Waits for what the actions started: jobs and their results, the catalogue's health.
+    void settle();
     // Faults met while acting, as sentences.
     const QStringList& faults() const { return faults_; }
     // The actions done in each section, in sidebar order: "Library 31, Releases 30, …".
@@ -68,7 +79,8 @@ private:
     void switchWindows(QWidget& top);
     // Writes what is about to be done to the action log.
     void announce(const QString& what);
-    void settle();
+    // After an action whose jobs run on: lets their work end, their results still to come.
+    void leaveJobsRunning();
 
     // ---- Gestures (random_gestures.cpp) ----
     void useControl(const RandomControl& control, Press press);
@@ -81,7 +93,10 @@ private:
     void pressKey(QWidget& top);
     void turnWheel(QWidget& top);
     void drag(QWidget& top);
-    void resize();
+    void resize() { resize(random_); }
+    void resize(std::mt19937_64& random);
+    // Ctrl+= or Ctrl+- (or Ctrl+0) to the main window: every screen lays itself out again.
+    void stepZoom(std::mt19937_64& random);
     void wait();
 
     // ---- Input through the window (random_gestures.cpp) ----
@@ -110,6 +125,8 @@ private:
     std::array<int, kAllAppSections.size()> visits_{};
     std::optional<AppSection> goal_;
     int goalTries_ = 0;
+    bool restless_ = false;  // the last action's jobs run on
+    std::mt19937_64 restlessRandom_;
 
     QTimer watchdog_;
     bool dispatching_ = false;

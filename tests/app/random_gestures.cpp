@@ -12,9 +12,11 @@
 #include <array>
 
 #include "action_log.h"
+#include "app/core/app_context.h"
 #include "app/main_window.h"
 #include "layout_faults.h"
 #include "random_actor.h"
+#include "ui/kit/ui_state.h"
 
 namespace {
 
@@ -346,11 +348,28 @@ void RandomActor::dragIn(QWidget& top, QPoint start, QPoint end) {
     });
 }
 
-void RandomActor::resize() {
-    const QSize size(between(MainWindow::minimumWidth, 1920), between(MainWindow::minimumHeight, 1080));
+void RandomActor::resize(std::mt19937_64& random) {
+    using Span = std::uniform_int_distribution<int>;
+    const QSize size(Span(MainWindow::minimumWidth, 1920)(random), Span(MainWindow::minimumHeight, 1080)(random));
     announce(QStringLiteral("resize the main window to ") + QString::number(size.width()) + QChar(0x00D7) +
              QString::number(size.height()));
     dispatch([&] { window_.resize(size); });
+}
+
+void RandomActor::stepZoom(std::mt19937_64& random) {
+    static const std::array<Key, 3> zoomKeys{{{Qt::Key_Equal, Qt::ControlModifier, "Ctrl+="},
+                                              {Qt::Key_Minus, Qt::ControlModifier, "Ctrl+-"},
+                                              {Qt::Key_0, Qt::ControlModifier, "Ctrl+0"}}};
+    // A step that changes the zoom: away from either end, back to 1 now and then.
+    const double zoom = app_.ui().zoom();
+    size_t step = std::bernoulli_distribution(0.2)(random) && zoom != UIState::defaultZoom
+                      ? 2
+                      : size_t(std::uniform_int_distribution<int>(0, 1)(random));
+    if (zoom >= UIState::maxZoom) step = 1;
+    if (zoom <= UIState::minZoom) step = 0;
+    const Key& pressed = zoomKeys[step];
+    announce(QStringLiteral("key ") + QString::fromLatin1(pressed.name) + QStringLiteral(" to the main window"));
+    key(window_, pressed.key, pressed.modifiers);
 }
 
 void RandomActor::wait() {

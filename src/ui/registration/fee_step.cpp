@@ -133,27 +133,37 @@ FeeStep::FeeStep(PrepSession& session, QWidget* parent)
     column_->addWidget(footnote_);
     connect(&session_, &PrepSession::planChanged, this, &FeeStep::refresh);
     connect(&session_, &PrepSession::dayChanged, this, &FeeStep::refresh);
+    connect(&session_, &PrepSession::awaitingChanged, this, &FeeStep::showFigures);
     applyMetrics();
     refresh();
 }
 
 void FeeStep::refresh() {
+    // The rows take the new plan first: showing or hiding anything lays the page out at once.
+    rows_->showRows();
+    showFigures();
+    rows_->setVisible(!session_.plan().batches.empty());
+}
+
+void FeeStep::showFigures() {
     const std::vector<RegBatch>& batches = session_.plan().batches;
     const Date now = session_.now();
     const PrepTexts::FeeEstimate fees = PrepTexts::feeEstimate(batches, now);
-    tiles_[0]->setValue(RegKinds::dollars(fees.today()));
+    // No plan to count yet: "$0" and "0" would read as what the picked songs cost. The
+    // figures of the last plan of applications stay until the next replaces them.
+    const bool awaiting = session_.awaitingPlan() && batches.empty();
+    const QString pending = QStringLiteral("…");
+    tiles_[0]->setValue(awaiting ? pending : RegKinds::dollars(fees.today()));
     tiles_[0]->setDetail(Fmt::day(now));
-    tiles_[1]->setValue(RegKinds::dollars(fees.totalNew));
+    tiles_[1]->setValue(awaiting ? pending : RegKinds::dollars(fees.totalNew));
     tiles_[1]->setDetail(fees.newFeesInEffect ? QStringLiteral("now in effect") : QStringLiteral("expected new fees"));
-    tiles_[2]->setValue(QString::number(fees.applications));
-    tiles_[2]->setDetail(QString::number(fees.works) + QStringLiteral(" works"));
+    tiles_[2]->setValue(awaiting ? pending : QString::number(fees.applications));
+    tiles_[2]->setDetail(awaiting ? PrepTexts::planningNote(session_)
+                                  : QString::number(fees.works) + QStringLiteral(" works"));
     footnote_->showText(PrepTexts::feeFootnote(now));
     const std::optional<QString> note = fees.savingNote();
     saving_->setVisible(note.has_value());
     if (note) saving_->showText(*note);
-
-    rows_->showRows();
-    rows_->setVisible(!batches.empty());
 }
 
 std::vector<FeeRow*> FeeStep::rows() const { return rows_->shownAs<FeeRow>(); }

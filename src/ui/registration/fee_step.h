@@ -80,6 +80,8 @@ public:
 
 private:
     void refresh();
+    // The tiles, the saving note and the footnote, of the plan shown or of one on its way.
+    void showFigures();
     void applyMetrics();
 
     PrepSession& session_;

@@ -64,22 +64,22 @@ void PrepSession::chooseMode(RegMode mode) {
         emit expandedChanged();
     }
     if (!changed) return;
-    emit choicesChanged();
     requestPlan();
+    emit choicesChanged();
 }
 
 void PrepSession::setScope(RegScope scope) {
     if (scope == scope_) return;
     scope_ = scope;
-    emit choicesChanged();
     requestPlan();
+    emit choicesChanged();
 }
 
 void PrepSession::setIncludeRegistered(bool on) {
     if (on == includeRegistered_) return;
     includeRegistered_ = on;
-    emit choicesChanged();
     requestPlan();
+    emit choicesChanged();
 }
 
 void PrepSession::setClaimant(const QString& text) { Prefs::setRegClaimant(text); }
@@ -105,8 +105,8 @@ void PrepSession::applyPicked(const QSet<QString>& ids, std::optional<QSet<QStri
         pickedGone_.clear();
         for (const QString& id : picked_) notePickedSong(id);
     }
-    emit pickedChanged();
     requestPlan();
+    emit pickedChanged();
 }
 
 void PrepSession::notePickedSong(const QString& songId) {
@@ -120,8 +120,8 @@ void PrepSession::toggle(const QString& songId) {
     ++pickGeneration_;
     if (!picked_.remove(songId)) picked_.insert(songId);
     notePickedSong(songId);
-    emit pickedChanged(songId);
     requestPlan();
+    emit pickedChanged(songId);
 }
 
 void PrepSession::quickPick(PrepPicks::QuickPick pick) {
@@ -141,6 +141,7 @@ void PrepSession::preselect() {
 void PrepSession::pickFromCatalogue(std::function<QSet<QString>(const RecordList<Song>&)> choose) {
     const quint64 generation = ++pickGeneration_;
     picking_ = true;
+    followAwaiting();
     const CatalogSnapshotPtr snapshot = store_.snapshot();
     jobs_.run(
         JobRunner::Spec{QStringLiteral("Picking songs…"), jobKey_ + QStringLiteral("-pick"), this},
@@ -154,14 +155,19 @@ void PrepSession::pickFromCatalogue(std::function<QSet<QString>(const RecordList
         },
         [this, generation, revision = snapshot->revision()](Picks picks) {
             picking_ = false;
-            if (generation != pickGeneration_) return;
-            // The lookups hold for the catalogue as it still is; after a change, they are made again.
-            if (revision == store_.revision())
-                applyPicked(picks.ids, std::move(picks.gone));
-            else
-                applyPicked(picks.ids);
+            if (generation == pickGeneration_) {
+                // The lookups hold for the catalogue as it still is; after a change, they are made again.
+                if (revision == store_.revision())
+                    applyPicked(picks.ids, std::move(picks.gone));
+                else
+                    applyPicked(picks.ids);
+            }
+            followAwaiting();
         },
-        [this](const QString&) { picking_ = false; });
+        [this](const QString&) {
+            picking_ = false;
+            followAwaiting();
+        });
 }
 
 void PrepSession::toggleExpanded(const QString& batchId) {
@@ -182,6 +188,14 @@ void PrepSession::followStore(const StoreChange& change) {
 void PrepSession::requestPlan() {
     requested_ = true;
     replan_.request();
+    followAwaiting();
+}
+
+void PrepSession::followAwaiting() {
+    const qsizetype songs = !awaitingPlan() ? -1 : picking_ ? -2 : pickedInCatalogue();
+    if (songs == awaitedSongs_) return;
+    awaitedSongs_ = songs;
+    emit awaitingChanged();
 }
 
 void PrepSession::startPlan() {
@@ -189,20 +203,19 @@ void PrepSession::startPlan() {
     requested_ = false;
     jobRunning_ = true;
     const CatalogSnapshotPtr snapshot = store_.snapshot();
-    auto finished = [this] {
-        jobRunning_ = false;
-        if (requested_) startPlan();
-    };
     jobs_.run(
         JobRunner::Spec{QStringLiteral("Planning the registrations…"), jobKey_, this},
-        [snapshot, picked = picked_, mode = mode_, settings = settings(), memo = memo_](const JobContext&) {
+        [snapshot, picked = picked_, mode = mode_, settings = settings(), memo = memo_,
+         before = beforePlanning_](const JobContext&) {
+            if (before) before();
             auto next = std::make_shared<RegistrationPlanner::PlanMemo>();
             auto plan = std::make_shared<const RegPlan>(
                 RegistrationPlanner::plan(picked, mode, *snapshot, settings, memo.get(), *next));
             return std::make_pair(std::move(plan), std::shared_ptr<const RegistrationPlanner::PlanMemo>(next));
         },
-        [this, finished](
-            std::pair<std::shared_ptr<const RegPlan>, std::shared_ptr<const RegistrationPlanner::PlanMemo>> made) {
+        [this](std::pair<std::shared_ptr<const RegPlan>, std::shared_ptr<const RegistrationPlanner::PlanMemo>> made) {
+            // Ended before it is announced: the screen that shows it asks whether another is on its way.
+            jobRunning_ = false;
             // A plan of 100,000 applications takes a while to free: not on this thread.
             std::shared_ptr<const void> done = std::exchange(memo_, std::move(made.second));
             // A plan of inputs changed meanwhile is not shown; the next one follows at once.
@@ -219,9 +232,17 @@ void PrepSession::startPlan() {
                     done.reset();
                 });
             }
-            finished();
+            planEnded();
         },
-        [finished](const QString&) { finished(); });
+        [this](const QString&) {
+            jobRunning_ = false;
+            planEnded();
+        });
+}
+
+void PrepSession::planEnded() {
+    if (requested_) startPlan();  // the running plan's end starts the next
+    followAwaiting();
 }
 
 QString PrepSession::dayKey() const {

@@ -85,6 +85,12 @@ public:
     std::shared_ptr<const RegPlan> sharedPlan() const { return plan_; }
     // Whether a newer plan (or a pick that leads to one) is on its way.
     bool planning() const { return picking_ || requested_ || jobRunning_; }
+    bool picking() const { return picking_; }
+    // Whether the plan shown is not yet the plan of the picked songs: songs are being picked,
+    // or the picked songs are being planned. Nothing picked plans to nothing, at once.
+    bool awaitingPlan() const { return picking_ || (planning() && pickedInCatalogue() > 0); }
+    // Runs on the pool before each plan is made (tests hold a plan back with it).
+    void setBeforePlanning(std::function<void()> hook) { beforePlanning_ = std::move(hook); }
     // Starts a plan of the current inputs now instead of at the next turn (tests).
     void flushPlan() { replan_.flush(); }
     // Compares the day (and the fee rule) with the last look and announces a change.
@@ -98,6 +104,8 @@ signals:
     void choicesChanged();
     void expandedChanged();
     void planChanged();
+    // awaitingPlan() turned, or the songs it waits for changed in number.
+    void awaitingChanged();
     // The local day or the fee schedule in effect changed.
     void dayChanged();
 
@@ -113,6 +121,9 @@ private:
     void pickFromCatalogue(std::function<QSet<QString>(const RecordList<Song>&)> choose);
     void requestPlan();
     void startPlan();
+    void planEnded();
+    // Announces a change of awaitingPlan() or of the songs being planned.
+    void followAwaiting();
     void followStore(const StoreChange& change);
     // Whether the picked song `songId` is in the catalogue, kept in pickedGone_.
     void notePickedSong(const QString& songId);
@@ -140,6 +151,9 @@ private:
     bool jobRunning_ = false;  // a plan is being made
     QString jobKey_;
     Coalescer replan_;
+    std::function<void()> beforePlanning_;
+    // What followAwaiting() last announced: the songs being planned, or -1 when none are.
+    qsizetype awaitedSongs_ = -1;
     QString day_;
     QTimer dayTimer_;
 };

@@ -7,6 +7,7 @@
 #include "model/fmt.h"
 #include "registration/reg_kind.h"
 #include "registration/registration_links.h"
+#include "ui/registration/prep_session.h"
 
 namespace PrepTexts {
 
@@ -30,6 +31,12 @@ std::optional<QString> checkMessage(bool nothingPicked, bool noApplications, Reg
                                ? QStringLiteral("any application")
                                : QStringLiteral("the ") + RegModes::id(mode) + QStringLiteral(" application");
     return QStringLiteral("None of the picked songs fit ") + target + QStringLiteral(" yet. See “Not included” below.");
+}
+
+QString planningNote(const PrepSession& session) {
+    if (session.picking()) return QStringLiteral("Picking songs…");
+    const qsizetype songs = session.pickedInCatalogue();
+    return QStringLiteral("Planning ") + Fmt::number(songs) + (songs == 1 ? QStringLiteral(" song…") : QStringLiteral(" songs…"));
 }
 
 QString twoDigits(qsizetype positionFromZero) {

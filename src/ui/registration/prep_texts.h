@@ -10,6 +10,8 @@
 #include "registration/reg_mode.h"
 #include "registration/registration_export.h"
 
+class PrepSession;
+
 // The texts the Copyright Prep screen makes from a plan: the check step's subtitle and
 // message, an application card's lines, the fee estimate, the filing steps and the
 // export's closing notice. Plain functions; the time is always handed in, so the fee
@@ -24,6 +26,10 @@ QString checkSubtitle(const std::vector<RegBatch>& batches);
 
 // The message above the cards: none once the plan holds an application.
 std::optional<QString> checkMessage(bool nothingPicked, bool noApplications, RegMode mode);
+
+// While the plan of the picked songs is on its way, said in its place (no verdict, no
+// fees): "Picking songs…" while a pick chooses them, else "Planning 100,000 songs…".
+QString planningNote(const PrepSession& session);
 
 // "01", "02", … "10": a position counted from 0, shown from 1 with two digits at least.
 QString twoDigits(qsizetype positionFromZero);

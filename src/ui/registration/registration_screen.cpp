@@ -125,6 +125,7 @@ RegistrationScreen::RegistrationScreen(AppContext& app, QWidget* parent)
     connect(session_.get(), &PrepSession::pickedChanged, this, &RegistrationScreen::followPicked);
     connect(&session_->store(), &CatalogStore::changed, this, &RegistrationScreen::followPicked);
     connect(session_.get(), &PrepSession::planChanged, this, &RegistrationScreen::followPlan);
+    connect(session_.get(), &PrepSession::awaitingChanged, this, &RegistrationScreen::followPlan);
     connect(session_.get(), &PrepSession::dayChanged, this,
             [this] { steps_[3]->setSubtitle(PrepTexts::feeSubtitle(session_->now())); });
     applyMetrics();
@@ -149,7 +150,10 @@ void RegistrationScreen::followPicked() {
         PrepPicks::pickedSubtitle(session_->pickedInCatalogue(), qsizetype(session_->store().songs().size())));
 }
 
-void RegistrationScreen::followPlan() { steps_[2]->setSubtitle(PrepTexts::checkSubtitle(session_->plan().batches)); }
+void RegistrationScreen::followPlan() {
+    steps_[2]->setSubtitle(session_->awaitingPlan() ? PrepTexts::planningNote(*session_)
+                                                    : PrepTexts::checkSubtitle(session_->plan().batches));
+}
 
 void RegistrationScreen::applyMetrics() {
     const UIState& ui = themed_.ui();

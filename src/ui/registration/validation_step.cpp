@@ -88,6 +88,7 @@ ValidationStep::ValidationStep(PrepSession& session, QWidget* parent)
     // A tick changes the message at most; the lists wait for the plan it leads to.
     connect(&session_, &PrepSession::pickedChanged, this, &ValidationStep::showMessage);
     connect(&session_, &PrepSession::choicesChanged, this, &ValidationStep::showMessage);
+    connect(&session_, &PrepSession::awaitingChanged, this, &ValidationStep::showMessage);
     for (const auto signal : {&PrepSession::planChanged, &PrepSession::expandedChanged, &PrepSession::dayChanged})
         connect(&session_, signal, this, &ValidationStep::refresh);
     applyMetrics();
@@ -99,12 +100,21 @@ std::vector<ApplicationCard*> ValidationStep::cards() const { return cards_->sho
 std::vector<SkippedRow*> ValidationStep::skippedRows() const { return skipped_->shownAs<SkippedRow>(); }
 
 void ValidationStep::showMessage() {
-    const std::optional<QString> message =
-        PrepTexts::checkMessage(session_.picked().isEmpty(), session_.plan().batches.empty(), session_.mode());
+    const bool noApplications = session_.plan().batches.empty();
+    std::optional<QString> message;
+    Tone tone = Tone::text2;
+    if (session_.awaitingPlan()) {
+        // The plan shown is not the one of the picked songs: no verdict on it. Above the
+        // cards of the last plan the step's subtitle says so, and nothing moves them.
+        if (noApplications) message = PrepTexts::planningNote(session_);
+    } else {
+        message = PrepTexts::checkMessage(session_.picked().isEmpty(), noApplications, session_.mode());
+        if (!session_.picked().isEmpty()) tone = Tone::warn;
+    }
     message_->setVisible(message.has_value());
     if (message) {
         message_->showText(*message);
-        message_->setTone(session_.picked().isEmpty() ? Tone::text2 : Tone::warn);
+        message_->setTone(tone);
     }
 }
 

@@ -8,7 +8,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QWheelEvent>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <random>
 
 #include "app/core/song_selection.h"
@@ -456,6 +458,109 @@ TEST_F(RegistrationScreenTest, ATickKeepsTheCardsOfTheOtherApplications) {
         expectNumbersInPlanOrder();
         EXPECT_EQ(list->visualRect(list->model()->index(row, 0)), rowRect);
     }
+}
+
+// Holds every plan back on the pool until let go, as a plan of a large catalogue takes
+// seconds there: the screen is looked at while one is on its way, with no timing involved.
+class PlanLatch {
+public:
+    ~PlanLatch() { open(); }
+    std::function<void()> hook() const {
+        return [state = state_] {
+            std::unique_lock lock(state->mutex);
+            ++state->held;
+            state->turned.wait(lock, [&] { return state->open; });
+            --state->held;
+        };
+    }
+    bool holding() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->held > 0;
+    }
+    void close() {
+        std::lock_guard lock(state_->mutex);
+        state_->open = false;
+    }
+    void open() {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->open = true;
+        }
+        state_->turned.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable turned;
+        int held = 0;
+        bool open = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// While a plan is being made the check step and the fee estimate say so, with the songs
+// being planned, in place of a verdict or figures of no plan (the first one, or after a
+// change that left none); over the cards of the last plan the step's subtitle says it.
+TEST_F(RegistrationScreenTest, SaysThePlanIsBeingMadeUntilItArrives) {
+    for (const char* title : {"Afterglow", "Blue Hour", "Chrome"}) addSingle(title);
+    PlanLatch latch;
+    auto screen = std::make_unique<RegistrationScreen>(app());
+    screen->session().setBeforePlanning(latch.hook());
+    screen->resize(1100, 900);
+    screen->show();
+    ValidationStep* check = screen->validation();
+    const std::vector<StatTile*>& tiles = screen->fees()->tiles();
+    const auto modeCard = [&](RegMode mode) {
+        for (ModeCard* card : screen->typeChooser()->cards())
+            if (card->mode() == mode) return card;
+        return static_cast<ModeCard*>(nullptr);
+    };
+    const auto expectPlanning = [&](bool lastPlanHasCards, const std::string& when) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return latch.holding(); }, 20000)) << when;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(screen->step(3)->subtitle(), "Planning 3 songs…") << when;
+        if (lastPlanHasCards) {
+            EXPECT_TRUE(check->message()->isHidden()) << when;
+            EXPECT_EQ(tiles[2]->value(), "3") << when << ": the last plan's figures stay";
+            return;
+        }
+        EXPECT_FALSE(check->message()->isHidden()) << when;
+        EXPECT_EQ(check->message()->text(), "Planning 3 songs…") << when;
+        EXPECT_TRUE(check->cards().empty()) << when;
+        for (StatTile* tile : tiles) EXPECT_EQ(tile->value(), "…") << when;
+        EXPECT_EQ(tiles[2]->detail(), "Planning 3 songs…") << when;
+        EXPECT_TRUE(screen->fees()->rows().empty()) << when;
+        EXPECT_TRUE(screen->fees()->savingNote()->isHidden()) << when;
+    };
+    const auto letThePlanGo = [&] {
+        latch.open();
+        waitForPlan(*screen);
+        latch.close();
+    };
+
+    expectPlanning(false, "the first plan");
+    letThePlanGo();
+    EXPECT_EQ(screen->step(3)->subtitle(), "3 of 3 application(s) need fixes before filing.");
+    EXPECT_TRUE(check->message()->isHidden());
+    EXPECT_EQ(check->cards().size(), 3u);
+    EXPECT_EQ(tiles[0]->value(), "$135");
+    EXPECT_EQ(tiles[2]->value(), "3");
+
+    click(*screen, modeCard(RegMode::gruw));
+    expectPlanning(true, "GRUW after the Recommended mix");
+    EXPECT_EQ(check->cards().size(), 3u) << "the last plan's cards stay";
+    letThePlanGo();
+    EXPECT_EQ(check->message()->text(),
+              PrepTexts::checkMessage(false, true, RegMode::gruw).value_or(QString()));
+    EXPECT_EQ(tiles[2]->value(), "0");
+
+    click(*screen, modeCard(RegMode::automatic));
+    expectPlanning(false, "the Recommended mix after GRUW");
+    letThePlanGo();
+    EXPECT_TRUE(check->message()->isHidden());
+    EXPECT_EQ(check->cards().size(), 3u);
+    EXPECT_EQ(tiles[2]->value(), "3");
 }
 
 }  // namespace
