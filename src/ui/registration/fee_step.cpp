@@ -159,7 +159,7 @@ void FeeStep::showFigures() {
     tiles_[1]->setDetail(fees.newFeesInEffect ? QStringLiteral("now in effect") : QStringLiteral("expected new fees"));
     tiles_[2]->setValue(awaiting ? pending : QString::number(fees.applications));
     tiles_[2]->setDetail(awaiting ? PrepTexts::planningNote(session_)
-                                  : QString::number(fees.works) + QStringLiteral(" works"));
+                                  : Fmt::count(fees.works, QStringLiteral("work"), QStringLiteral("works")));
     footnote_->showText(PrepTexts::feeFootnote(now));
     const std::optional<QString> note = fees.savingNote();
     saving_->setVisible(note.has_value());

@@ -1,5 +1,6 @@
 #include "ui/registration/prep_picks.h"
 
+#include "model/fmt.h"
 #include "model/text.h"
 #include "registration/registration_planner.h"
 
@@ -63,7 +64,8 @@ bool matches(const Song& song, const QString& filter) {
 }
 
 QString pickedSubtitle(qsizetype picked, qsizetype songs) {
-    return QString::number(picked) + QStringLiteral(" of ") + QString::number(songs) + QStringLiteral(" songs picked.");
+    return QString::number(picked) + QStringLiteral(" of ") +
+           Fmt::count(songs, QStringLiteral("song"), QStringLiteral("songs")) + QStringLiteral(" picked.");
 }
 
 }  // namespace PrepPicks

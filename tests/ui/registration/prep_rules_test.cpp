@@ -120,6 +120,7 @@ TEST(PrepPicksTest, MarksAndFilter) {
     EXPECT_TRUE(PrepPicks::matches(untitled, QStringLiteral("UNTITLED")));
     EXPECT_TRUE(PrepPicks::matches(untitled, PrepPicks::effectiveFilter(QStringLiteral("   "))));
     EXPECT_EQ(PrepPicks::pickedSubtitle(0, 0), "0 of 0 songs picked.");
+    EXPECT_EQ(PrepPicks::pickedSubtitle(1, 1), "1 of 1 song picked.");
 }
 
 // ---- Texts of the plan -------------------------------------------------------------------

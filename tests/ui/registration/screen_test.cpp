@@ -306,7 +306,7 @@ TEST_F(RegistrationScreenTest, FeesFollowTheClockAcrossTheNewFeeInstant) {
     EXPECT_EQ(tiles[0]->detail(), "2026-10-23");
     EXPECT_EQ(tiles[1]->value(), "$55");
     EXPECT_EQ(tiles[1]->detail(), "expected new fees");
-    EXPECT_EQ(tiles[2]->detail(), "1 works");
+    EXPECT_EQ(tiles[2]->detail(), "1 work");
     EXPECT_FALSE(screen->fees()->savingNote()->isHidden());
     ASSERT_EQ(screen->fees()->rows().size(), 1u);
     EXPECT_EQ(screen->fees()->rows()[0]->fees(), "$45 → $55");
