@@ -75,7 +75,7 @@ TEST_F(BatchKillTest, KilledInsideAWriteGroupThenStartedAgain) {
     EXPECT_GE(backups->batch(cut.id).size(), changed.size());
 
     // The next start keeps the record so, removes its journal and the hidden new files.
-    EXPECT_EQ(runHelper({"recover", log->folder()}), "1");
+    EXPECT_EQ(runHelper({"recover", log->folder(), backups->folder()}), "1");
     EXPECT_TRUE(leftovers(media).isEmpty()) << leftovers(media).join(", ").toStdString();
     EXPECT_TRUE(QDir(log->folder()).entryList({"*.journal"}, QDir::Files).isEmpty());
     QFile saved(log->recordFile(cut.id));
@@ -84,7 +84,7 @@ TEST_F(BatchKillTest, KilledInsideAWriteGroupThenStartedAgain) {
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->filesWritten, cut.filesWritten);
     EXPECT_EQ(kept->log, cut.log);
-    EXPECT_EQ(runHelper({"recover", log->folder()}), "0");
+    EXPECT_EQ(runHelper({"recover", log->folder(), backups->folder()}), "0");
 
     const BatchRecord undone = BatchEngine::undo(*store, *backups, *log, *kept);
     EXPECT_TRUE(undone.undoneAt);
