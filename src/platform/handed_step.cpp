@@ -27,6 +27,9 @@ struct HandedStepState {
 // Goes with the step handed over: when the step is destroyed unrun (dropped by the other
 // side), the waiting thread hears of it.
 struct HandedStepDropNotice {
+    explicit HandedStepDropNotice(std::shared_ptr<HandedStepState> s) : state(std::move(s)) {}
+    HandedStepDropNotice(const HandedStepDropNotice&) = delete;
+    HandedStepDropNotice& operator=(const HandedStepDropNotice&) = delete;
     std::shared_ptr<HandedStepState> state;
     ~HandedStepDropNotice() {
         std::lock_guard lock(state->mutex);
@@ -40,7 +43,7 @@ struct HandedStepDropNotice {
 
 bool runAndWait(const Post& post, std::function<void()> step, const std::stop_token& stop) {
     auto state = std::make_shared<HandedStepState>();
-    auto notice = std::make_shared<HandedStepDropNotice>(HandedStepDropNotice{state});
+    auto notice = std::make_shared<HandedStepDropNotice>(state);
     post([state, notice, step = std::move(step)] {
         {
             std::lock_guard lock(state->mutex);
