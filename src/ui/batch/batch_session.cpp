@@ -375,8 +375,14 @@ void BatchSession::undo(const BatchSummary& record) {
             const std::shared_ptr<BatchUndo> loaded = undo->begin(BatchUndo::load(backups, log, record));
             Work work;
             work.stop = job.stop;
-            work.progress = [&job, self, label](double fraction) {
+            // The bar moves a few times a second: a step handed over for every file would
+            // keep the main thread's queue from ever running dry.
+            std::chrono::steady_clock::time_point nextShown{};
+            work.progress = [&job, self, label, &nextShown](double fraction) {
                 job.report(fraction);
+                const auto now = std::chrono::steady_clock::now();
+                if (now < nextShown && fraction < 1) return;
+                nextShown = now + kProgressGap;
                 job.post([self, label, fraction] {
                     if (self) self->reportProgress(label, fraction);
                 });

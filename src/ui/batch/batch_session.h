@@ -175,6 +175,8 @@ private:
     static constexpr size_t kSongsWorthATrim = 10'000;
     // How long after a finished apply or undo its memory is handed back.
     static constexpr std::chrono::milliseconds kTrimDelay{1500};
+    // The least time between two moves of the undo's progress bar.
+    static constexpr std::chrono::milliseconds kProgressGap{100};
     size_t heldMost_ = 0;
 
     // The undo under way, as its job and Stop share it: Stop may come while the job still
