@@ -167,6 +167,7 @@ void BatchUndo::restoreSongs(CatalogStore& store, const std::vector<size_t>& ind
         Song song;
     };
     std::vector<Pending> saves;
+    QSet<QString> conflicted;  // this step's songs left for a field changed since
     for (const size_t i : indexes) {
         const Song& before = record_.songsBefore[i];
         ++songs_.tried;
@@ -176,6 +177,7 @@ void BatchUndo::restoreSongs(CatalogStore& store, const std::vector<size_t>& ind
         if (!undo.conflicts.isEmpty()) {
             songs_.conflicts.append(BatchLogText::catalogChangedSince(stored->displayTitle(), undo.conflicts));
             left_.songIDs.append(before.id);
+            conflicted.insert(before.id);
         }
         if (undo.changes)
             saves.push_back({before.id, stored->displayTitle(), std::move(undo.song)});
@@ -183,8 +185,7 @@ void BatchUndo::restoreSongs(CatalogStore& store, const std::vector<size_t>& ind
             ++songs_.restored;  // already as it was
     }
     if (saves.empty()) return;
-    // The ids of this step that are left already (a field changed since).
-    const auto leftHere = [&](const QString& id) { return left_.songIDs.contains(id); };
+    const auto leftHere = [&](const QString& id) { return conflicted.contains(id); };
     try {
         // Everything in one transaction and one notice.
         store.edit([&](StoreEdit& edit) {
@@ -312,7 +313,7 @@ QList<TagBackupRecord> BatchUndo::backupsToRestore() const {
     return backups;
 }
 
-BatchUndo::FileVerdict BatchUndo::judge(const TagBackupRecord& backup) const {
+BatchUndo::FileVerdict BatchUndo::judge(const TagBackupRecord& backup, const QSet<QString>& filesWritten) const {
     // A record that keeps nothing of what was written (an earlier version's, a health fix's, a
     // tag import's) is undone whole.
     if (record_.tagsWritten.isEmpty()) return FileVerdict::restore;
@@ -324,7 +325,7 @@ BatchUndo::FileVerdict BatchUndo::judge(const TagBackupRecord& backup) const {
     if (now == TagChecksum::ofBackup(backups_, backup))
         // Holds the backup's tags: put back already, or never replaced (a batch cut short
         // after backing the file up, before it took the new file).
-        return record_.filesWritten.contains(backup.path) ? FileVerdict::restore : FileVerdict::neverReplaced;
+        return filesWritten.contains(backup.path) ? FileVerdict::restore : FileVerdict::neverReplaced;
     return FileVerdict::changedSince;
 }
 
@@ -337,6 +338,7 @@ void BatchUndo::restoreFiles(const Work& work) {
 void BatchUndo::restoreBackups(const Work& work, const QList<TagBackupRecord>& backups, size_t doneBefore,
                                size_t total) {
     const QString reason = QStringLiteral("Before undoing batch ") + record_.name;
+    const QSet<QString> filesWritten(record_.filesWritten.begin(), record_.filesWritten.end());
     for (qsizetype i = 0; i < backups.size(); ++i) {
         if (stopping(work)) {
             stopped_ = true;
@@ -345,7 +347,7 @@ void BatchUndo::restoreBackups(const Work& work, const QList<TagBackupRecord>& b
             return;
         }
         const TagBackupRecord& backup = backups[i];
-        switch (judge(backup)) {
+        switch (judge(backup, filesWritten)) {
             case FileVerdict::neverReplaced:
                 break;
             case FileVerdict::changedSince:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -126,7 +127,8 @@ private:
     // The backups this undo restores, newest first.
     QList<TagBackupRecord> backupsToRestore() const;
     void restoreBackups(const Work& work, const QList<TagBackupRecord>& backups, size_t doneBefore, size_t total);
-    FileVerdict judge(const TagBackupRecord& backup) const;
+    // `filesWritten`: the record's, as a set.
+    FileVerdict judge(const TagBackupRecord& backup, const QSet<QString>& filesWritten) const;
     bool stopping(const Work& work) const { return work.stopped() || cancel_.stop_requested(); }
 
     TagBackupStore backups_;
