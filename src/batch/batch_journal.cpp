@@ -75,10 +75,9 @@ std::optional<std::vector<BatchJournal::Entry>> BatchJournal::read(const QString
         const auto name = line.find("file");
         if (backup == line.end() || name == line.end() || !backup->is_string() || !name->is_string()) continue;
         const auto tags = line.find("tags");
-        entries.push_back({QString::fromStdString(backup->get<std::string>()),
-                           QString::fromStdString(name->get<std::string>()),
-                           tags != line.end() && tags->is_string() ? QString::fromStdString(tags->get<std::string>())
-                                                                   : QString()});
+        entries.push_back(
+            {QString::fromStdString(backup->get<std::string>()), QString::fromStdString(name->get<std::string>()),
+             tags != line.end() && tags->is_string() ? QString::fromStdString(tags->get<std::string>()) : QString()});
     }
     return entries;
 }

@@ -96,8 +96,7 @@ BatchRecord BatchLog::completed(BatchRecord record) const {
     const QString journal = journalFile(record.id);
     if (BatchJournal::inUse(journal)) return record;  // still running
     QStringList written;
-    for (const BatchJournal::Entry& entry :
-         BatchJournal::read(journal).value_or(std::vector<BatchJournal::Entry>{})) {
+    for (const BatchJournal::Entry& entry : BatchJournal::read(journal).value_or(std::vector<BatchJournal::Entry>{})) {
         // What the batch wrote, or was about to write, so that its undo never reverts a file
         // that does not hold it (retagged since, or never replaced).
         if (!entry.tags.isEmpty() && !record.tagsWritten.contains(entry.backupID))

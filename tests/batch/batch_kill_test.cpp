@@ -47,8 +47,7 @@ protected:
     std::map<QString, QString> killInsideAWriteGroup() {
         std::map<QString, QString> originals;
         for (int i = 0; i < kFiles; ++i) {
-            const QString path =
-                makeAudio(media, QString("take-%1.mp3").arg(i, 2, 10, QLatin1Char('0')), Audio::mp3);
+            const QString path = makeAudio(media, QString("take-%1.mp3").arg(i, 2, 10, QLatin1Char('0')), Audio::mp3);
             if (path.isEmpty()) return {};
             addSong(QString("Take %1").arg(i), path);
             originals[path] = folder + "/original-" + QString::number(i);
@@ -135,8 +134,8 @@ TEST_F(BatchKillTest, HandEditsAfterAKillInsideAWriteGroupSurviveTheUndo) {
     const QStringList logged = BatchRecords::decode(raw.readAll()).value_or(BatchRecord{}).filesWritten;
     QString replaced;
     QString unreached;
-    for (const BatchJournal::Entry& entry : BatchJournal::read(log->journalFile(cut.id)).value_or(
-             std::vector<BatchJournal::Entry>{})) {
+    for (const BatchJournal::Entry& entry :
+         BatchJournal::read(log->journalFile(cut.id)).value_or(std::vector<BatchJournal::Entry>{})) {
         if (!changed.contains(entry.path))
             unreached = entry.path;
         else if (!logged.contains(entry.path))

@@ -1,14 +1,14 @@
 // A step handed to another thread and waited for: it runs once and the wait says so; dropped
 // by the other side, or given up on by a stop before it began, it never runs and the wait
 // ends all the same.
+#include "platform/handed_step.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <latch>
 #include <stop_token>
 #include <thread>
-
-#include "platform/handed_step.h"
 
 namespace {
 

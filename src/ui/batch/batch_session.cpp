@@ -388,8 +388,7 @@ void BatchSession::undo(const BatchSummary& record) {
                 });
             };
             return BatchSummary::of(loaded->run(
-                store, *snapshot, work, [&job](std::function<void()> step) { job.post(std::move(step)); },
-                toasts));
+                store, *snapshot, work, [&job](std::function<void()> step) { job.post(std::move(step)); }, toasts));
         },
         [this, undo](BatchSummary summary) { finishUndo(*undo->undo(), std::move(summary)); },
         [this](const QString& error) {
