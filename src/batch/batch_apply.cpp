@@ -12,6 +12,7 @@
 #include "batch/batch_targets.h"
 #include "batch/tag_checksum.h"
 #include "platform/error.h"
+#include "platform/parallel.h"
 #include "platform/safe_save.h"
 #include "store/catalog_store.h"
 #include "store/db_error.h"
@@ -137,16 +138,32 @@ void BatchApply::failRecord(const QString& error) {
 void BatchApply::journal(const std::vector<TagWriter::ReplacingWrite>& writes,
                          const std::vector<TagWriteRequest>& requests) {
     if (recordFailed_) throw AppError(AppError::Domain::file, BatchLogText::notWrittenForRecord());
-    std::vector<BatchJournal::Entry> entries;
-    entries.reserve(writes.size());
-    for (const TagWriter::ReplacingWrite& write : writes)
-        entries.push_back({write.backupID, requests[write.index].url});
+    // Each new file's tags, so that after a kill the files it replaced are known from those it
+    // did not reach; and what the record keeps as written.
+    std::vector<BatchJournal::Entry> entries(writes.size());
+    Parallel::forEach(writes.size(), [&](size_t i) {
+        const TagWriter::ReplacingWrite& write = writes[i];
+        const QString& path = requests[write.index].url;
+        entries[i] = {write.backupID, path, TagChecksum::ofFileAs(write.newFile, path).value_or(QString())};
+    });
     try {
         journal_->append(entries);
     } catch (const SaveError& error) {
         failRecord(error.text());
         throw;
     }
+    std::lock_guard lock(journalledMutex_);
+    for (const BatchJournal::Entry& entry : entries)
+        if (!entry.tags.isEmpty()) journalledTags_.insert(entry.backupID, entry.tags);
+}
+
+std::optional<QString> BatchApply::journalledTags(const QString& backupID) {
+    std::lock_guard lock(journalledMutex_);
+    const auto it = journalledTags_.constFind(backupID);
+    if (it == journalledTags_.cend()) return std::nullopt;
+    QString tags = *it;
+    journalledTags_.erase(it);
+    return tags;
 }
 
 void BatchApply::writeFiles(const Work& work, const ToMainThread& toMainThread) {
@@ -188,8 +205,9 @@ void BatchApply::writeFiles(const Work& work, const ToMainThread& toMainThread) 
                     if (outcome.result) {
                         file.written = std::move(outcome.result);
                         // What the batch wrote, so that its undo can tell whether the file was
-                        // retagged since.
-                        file.tagChecksum = TagChecksum::ofFile(requests[index].url);
+                        // retagged since: as journalled, taken from the new file before it
+                        // replaced the master.
+                        file.tagChecksum = journalledTags(file.written->backup.id);
                     } else {
                         file.error = report.toast;
                     }

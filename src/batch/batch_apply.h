@@ -167,6 +167,8 @@ private:
     // The writer's step just before a group's files are replaced: journals them, or refuses
     // once the batch has stopped for its record.
     void journal(const std::vector<TagWriter::ReplacingWrite>& writes, const std::vector<TagWriteRequest>& requests);
+    // The tag checksum journalled for a backup's new file, handed out once.
+    std::optional<QString> journalledTags(const QString& backupID);
 
     CatalogStore& store_;
     TagBackupStore backups_;
@@ -180,6 +182,8 @@ private:
     const QString reason_;   // "Batch: " + name
     std::stop_source cancel_;
     std::unique_ptr<BatchJournal> journal_;  // the writing thread appends, the main thread removes
+    std::mutex journalledMutex_;
+    QHash<QString, QString> journalledTags_;  // backup id → its new file's tag checksum, until written
     const WriteCheckpoints* checkpoints_ = nullptr;
     std::atomic<bool> recordFailed_{false};
     mutable std::mutex recordErrorMutex_;

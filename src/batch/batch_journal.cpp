@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <nlohmann/json.hpp>
 
+#include "batch/tag_checksum.h"
 #include "platform/folder_sync.h"
 #include "platform/safe_save.h"
 
@@ -17,11 +18,13 @@ namespace {
 
 using JournalJson = nlohmann::ordered_json;
 
-// One line per entry: {"backup": id, "file": path}, so that no name can split a line.
+// One line per entry: {"backup": id, "file": path, "tags": checksum}, so that no name can split
+// a line.
 std::string journalLine(const BatchJournal::Entry& entry) {
     JournalJson line;
     line["backup"] = entry.backupID.toStdString();
     line["file"] = entry.path.toStdString();
+    if (!entry.tags.isEmpty()) line["tags"] = entry.tags.toStdString();
     return line.dump(-1, ' ', false, JournalJson::error_handler_t::replace) + '\n';
 }
 
@@ -71,10 +74,16 @@ std::optional<std::vector<BatchJournal::Entry>> BatchJournal::read(const QString
         const auto backup = line.find("backup");
         const auto name = line.find("file");
         if (backup == line.end() || name == line.end() || !backup->is_string() || !name->is_string()) continue;
+        const auto tags = line.find("tags");
         entries.push_back(
-            {QString::fromStdString(backup->get<std::string>()), QString::fromStdString(name->get<std::string>())});
+            {QString::fromStdString(backup->get<std::string>()), QString::fromStdString(name->get<std::string>()),
+             tags != line.end() && tags->is_string() ? QString::fromStdString(tags->get<std::string>()) : QString()});
     }
     return entries;
+}
+
+bool BatchJournal::replaced(const Entry& entry) {
+    return entry.tags.isEmpty() || TagChecksum::ofFile(entry.path) == entry.tags;
 }
 
 bool BatchJournal::inUse(const QString& path) {

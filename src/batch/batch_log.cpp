@@ -96,8 +96,14 @@ BatchRecord BatchLog::completed(BatchRecord record) const {
     const QString journal = journalFile(record.id);
     if (BatchJournal::inUse(journal)) return record;  // still running
     QStringList written;
-    for (const BatchJournal::Entry& entry : BatchJournal::read(journal).value_or(std::vector<BatchJournal::Entry>{}))
-        if (!record.filesWritten.contains(entry.path) && !written.contains(entry.path)) written.append(entry.path);
+    for (const BatchJournal::Entry& entry : BatchJournal::read(journal).value_or(std::vector<BatchJournal::Entry>{})) {
+        // What the batch wrote, or was about to write, so that its undo never reverts a file
+        // that does not hold it (retagged since, or never replaced).
+        if (!entry.tags.isEmpty() && !record.tagsWritten.contains(entry.backupID))
+            record.tagsWritten.insert(entry.backupID, entry.tags);
+        if (record.filesWritten.contains(entry.path) || written.contains(entry.path)) continue;
+        if (BatchJournal::replaced(entry)) written.append(entry.path);
+    }
     record.filesWritten.append(written);
     for (const QString& path : written)
         record.log.append(BatchLogText::fileWrittenUnlogged(QFileInfo(path).fileName()));

@@ -14,8 +14,10 @@
 //
 // A batch record read back without its finishing line belongs to a batch that was cut short
 // (unless the batch still runs, holding its journal): it is read with the files its journal
-// names added and a line saying it was interrupted (BatchLogText::interrupted), so that it
-// shows, and is undone, as what it did.
+// names that hold the new file's tags added (the others were never replaced, or retagged
+// since), the tag checksums the journal keeps, and a line saying it was interrupted
+// (BatchLogText::interrupted), so that it shows, and is undone, as what it did. Reading such a
+// record reads the tags of the files its journal names.
 class BatchLog {
 public:
     explicit BatchLog(QString folder) : folder_(std::move(folder)) {}

@@ -26,10 +26,12 @@ bool add(Sha256& digest, const FileSource& file, ByteRange range) {
 
 }  // namespace
 
-std::optional<QString> ofFile(const QString& path) {
-    const FileSource file = FileSource::open(path);
+std::optional<QString> ofFile(const QString& path) { return ofFileAs(path, path); }
+
+std::optional<QString> ofFileAs(const QString& newFile, const QString& destination) {
+    const FileSource file = FileSource::open(newFile);
     if (!file.isOpen()) return std::nullopt;
-    const FileMetadata meta = TagReader::read(file, path, PictureRead::sizeAndKind);
+    const FileMetadata meta = TagReader::read(file, destination, PictureRead::sizeAndKind);
     const uint64_t start = meta.tech.audioStart;
     const uint64_t end = start + meta.tech.audioLength;
     if (meta.tech.audioLength == 0 || end > file.size()) return std::nullopt;

@@ -13,6 +13,9 @@ namespace TagChecksum {
 
 // Of the file at `path` as it is now; none when it cannot be read or holds no audio.
 std::optional<QString> ofFile(const QString& path);
+// Of the file at `newFile` read as if it were at `destination` (whose name tells its format
+// where the content does not): a new file before it takes the destination's place.
+std::optional<QString> ofFileAs(const QString& newFile, const QString& destination);
 
 // Of the state a tag backup saved (its prefix and suffix files); none when they are missing.
 std::optional<QString> ofBackup(const TagBackupStore& backups, const TagBackupRecord& record);

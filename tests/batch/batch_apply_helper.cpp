@@ -9,7 +9,7 @@
 // applies the same batch and stops dead when the <n>th file is about to replace its master,
 // inside its write group: prints "inside" and waits there to be killed.
 //
-//   batch_apply_helper recover <batch log folder>
+//   batch_apply_helper recover <batch log folder> <tag backups folder>
 // does what a start of the program does for batches cut short, and prints how many it found.
 #include <unistd.h>
 
@@ -44,8 +44,9 @@ std::vector<BatchRow> killedBatch(const CatalogStore& store) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == QStringLiteral("recover")) {
-        std::printf("%lld\n", qlonglong(BatchRecovery::recoverInterrupted(BatchLog(args[2])).size()));
+    if (args.size() == 4 && args[1] == QStringLiteral("recover")) {
+        std::printf("%lld\n",
+                    qlonglong(BatchRecovery::recoverInterrupted(BatchLog(args[2]), TagBackupStore(args[3])).size()));
         return 0;
     }
     if (args.size() == 6 && args[1] == QStringLiteral("replace")) {

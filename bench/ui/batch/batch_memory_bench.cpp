@@ -12,7 +12,10 @@
 // the resident size once the sheet is deleted, before the trim it asks for has run; `close_ms`
 // is the time from "Close" until the sheet is deleted, and `close_longest_stall_ms` the
 // longest the main thread's event loop then went without turning while the memory was
-// handed back (5 s watched).
+// handed back (5 s watched). `apply_longest_turn_ms` and `undo_longest_turn_ms` are the longest
+// the event loop went without turning while the apply, and then the undo, ran (from the press
+// to the result shown; the undo reads the record and restores the files off the main thread,
+// which gets its catalogue changes in short steps).
 // `load_average` is the machine's one-minute load when the run ended.
 #include <benchmark/benchmark.h>
 
@@ -89,6 +92,27 @@ void settleEvents() {
     }
 }
 
+// The longest the main thread's event loop goes without turning while this watch lives: a
+// 1 ms timer's longest gap between two ticks.
+class TurnWatch {
+public:
+    TurnWatch() {
+        ticker_.setInterval(1);
+        QObject::connect(&ticker_, &QTimer::timeout, [this] {
+            const auto now = std::chrono::steady_clock::now();
+            longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+            last_ = now;
+        });
+        ticker_.start();
+    }
+    double longestMs() const { return longest_; }
+
+private:
+    QTimer ticker_;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    double longest_ = 0;
+};
+
 void BatchOverWholeCatalogue(benchmark::State& state) {
     FakeClock clock;
     AppShell::Options options;
@@ -119,14 +143,22 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
         sheet->session().makePreview();
         waitWhileWorking(*sheet);
         state.counters["rows"] = double(sheet->session().rows().size());
-        sheet->session().apply();
-        waitWhileWorking(*sheet);
+        {
+            const TurnWatch watch;
+            sheet->session().apply();
+            waitWhileWorking(*sheet);
+            state.counters["apply_longest_turn_ms"] = watch.longestMs();
+        }
         state.counters["applied_resident_MB"] = megabytes(statusBytes("VmRSS:"));
         state.counters["applied_heap_in_use_MB"] = megabytes(benchdata::heapInUse());
         waitForMemoryReturned(*sheet);
         state.counters["applied_returned_resident_MB"] = megabytes(statusBytes("VmRSS:"));
-        if (sheet->session().result()) sheet->session().undo(*sheet->session().result());
-        waitWhileWorking(*sheet);
+        {
+            const TurnWatch watch;
+            if (sheet->session().result()) sheet->session().undo(*sheet->session().result());
+            waitWhileWorking(*sheet);
+            state.counters["undo_longest_turn_ms"] = watch.longestMs();
+        }
         state.counters["undone_resident_MB"] = megabytes(statusBytes("VmRSS:"));
         state.counters["songs_back"] = double(sheet->session().result() ? sheet->session().result()->songs : 0);
         // The sheet stays open on the undone batch's log; what the undo left goes back.
@@ -145,21 +177,13 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
         state.counters["closed_untrimmed_resident_MB"] = megabytes(statusBytes("VmRSS:"));
         // The memory goes back on the pool: the main thread keeps turning meanwhile (a 1 ms
         // timer, as long as the trim may take under load).
-        double longestStall = 0;
-        auto last = std::chrono::steady_clock::now();
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const auto now = std::chrono::steady_clock::now();
-            longestStall = std::max(longestStall, std::chrono::duration<double, std::milli>(now - last).count());
-            last = now;
-        });
-        ticker.start();
-        QEventLoop idle;
-        QTimer::singleShot(5000, &idle, &QEventLoop::quit);
-        idle.exec();
-        ticker.stop();
-        state.counters["close_longest_stall_ms"] = longestStall;
+        {
+            const TurnWatch watch;
+            QEventLoop idle;
+            QTimer::singleShot(5000, &idle, &QEventLoop::quit);
+            idle.exec();
+            state.counters["close_longest_stall_ms"] = watch.longestMs();
+        }
         app.jobs().waitForAll();
         settleEvents();
         state.counters["before_resident_MB"] = megabytes(before);

@@ -150,7 +150,8 @@ public:
                 std::vector<ReplacingWrite> writes;
                 writes.reserve(ready.size());
                 for (const StagedRewrite* s : ready)
-                    writes.push_back({stagedRequest_[size_t(s - staged.data())], s->backup->record().id});
+                    writes.push_back(
+                        {stagedRequest_[size_t(s - staged.data())], s->backup->record().id, s->file->path()});
                 aboutToReplace(writes);
             };
         commitRewrites(staged, checkpoints, before);

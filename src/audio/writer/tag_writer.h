@@ -66,6 +66,7 @@ using WriteDone = std::function<void(size_t index, TagWriteOutcome&& outcome)>;
 struct ReplacingWrite {
     size_t index = 0;  // of its request
     QString backupID;
+    QString newFile;  // the hidden new file, on disk, that is about to take the file's place
 };
 // Hears of a group's writes about to replace their files, on the thread that commits them;
 // what it throws fails each of them, which then replace nothing and keep no backup.

@@ -246,9 +246,10 @@ void install(AppContext& app) {
     // with everything it changed, and the hidden copies its writes left are removed: on the
     // pool, and without a word unless there was one.
     const BatchLog log = BatchLog::inDataFolder(app.store().folder());
+    const TagBackupStore backups = app.tagBackups();
     const QPointer<ToastBoard> toasts(&app.toasts());
-    Parallel::detach([log, toasts] {
-        const auto recovered = int(BatchRecovery::recoverInterrupted(log).size());
+    Parallel::detach([log, backups, toasts] {
+        const auto recovered = int(BatchRecovery::recoverInterrupted(log, backups).size());
         if (recovered == 0) return;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -19,6 +19,7 @@
 #include "model/file_status.h"
 #include "platform/error.h"
 #include "platform/parallel.h"
+#include "store/catalog_snapshot.h"
 #include "store/catalog_store.h"
 #include "ui/batch/preset_edits.h"
 
@@ -36,7 +37,7 @@ BatchSession::BatchSession(AppContext& app, QObject* parent)
 
 BatchSession::~BatchSession() {
     if (applying_) applying_->cancel();
-    undoStop_.request_stop();
+    if (undoing_) undoing_->stop();
     if (run_ == Run::planning) app_.jobs().cancel(job_);
     // A batch over a large catalogue leaves much freed memory in the allocator's pools: hand
     // it back once the sheet and everything it held are gone (the next turn of the event
@@ -329,7 +330,7 @@ void BatchSession::finishApply(BatchApply& batch) {
 void BatchSession::stop() {
     if (run_ != Run::applying && run_ != Run::undoing) return;
     if (applying_) applying_->cancel();
-    undoStop_.request_stop();
+    if (undoing_) undoing_->stop();
     stopping_ = true;
     emit runChanged();
 }
@@ -353,37 +354,71 @@ void BatchSession::undo(const BatchSummary& record) {
     alert.informative = BatchSheetText::undoDetails(record);
     alert.acceptText = QStringLiteral("Undo");
     if (!app_.services().confirm(alert)) return;
-    std::shared_ptr<BatchUndo> undo;
-    try {
-        undo = BatchUndo::startSaved(app_.store(), app_.tagBackups(), batchLog(), record, &app_.toasts());
-    } catch (const std::exception& error) {
-        app_.toasts().report(error);
-        return;
-    }
-    undoStop_ = std::stop_source();
-    const std::stop_token stop = undoStop_.get_token();
     setRun(Run::undoing);
     const QString label = QStringLiteral("Undoing “") + record.name + QStringLiteral("”");
     reportProgress(label, 0);
+    // Everything off the main thread but the catalogue's changes, which the undo hands over
+    // in short steps: the record of a batch over a whole catalogue takes a while to read, and
+    // the files to restore.
+    auto undo = std::make_shared<UndoUnderWay>();
+    undoing_ = undo;
+    CatalogStore& store = app_.store();
+    const CatalogSnapshotPtr snapshot = store.snapshot();
+    const TagBackupStore backups = app_.tagBackups();
+    const BatchLog log = batchLog();
     QPointer<BatchSession> self(this);
+    // Used only in the steps on the main thread, which run only while the session is there.
+    ToastSink* toasts = &app_.toasts();
     job_ = app_.jobs().run(
         {label + QStringLiteral("…"), {}, this},
-        [undo, stop, self, label](const JobContext& job) {
+        [undo, record, snapshot, backups, log, &store, self, toasts, label](const JobContext& job) {
+            const std::shared_ptr<BatchUndo> loaded = undo->begin(BatchUndo::load(backups, log, record));
             Work work;
-            work.stop = stop;
-            work.progress = [&job, self, label](double fraction) {
+            work.stop = job.stop;
+            // The bar moves a few times a second: a step handed over for every file would
+            // keep the main thread's queue from ever running dry.
+            std::chrono::steady_clock::time_point nextShown{};
+            work.progress = [&job, self, label, &nextShown](double fraction) {
                 job.report(fraction);
+                const auto now = std::chrono::steady_clock::now();
+                if (now < nextShown && fraction < 1) return;
+                nextShown = now + kProgressGap;
                 job.post([self, label, fraction] {
                     if (self) self->reportProgress(label, fraction);
                 });
             };
-            undo->restoreFiles(work);
+            return BatchSummary::of(loaded->run(
+                store, *snapshot, work, [&job](std::function<void()> step) { job.post(std::move(step)); }, toasts));
         },
-        [this, undo] { finishUndo(*undo); });
+        [this, undo](BatchSummary summary) { finishUndo(*undo->undo(), std::move(summary)); },
+        [this](const QString& error) {
+            undoing_.reset();
+            setRun(Run::none);
+            app_.toasts().report(AppError(AppError::Domain::data, error));
+        });
 }
 
-void BatchSession::finishUndo(BatchUndo& undo) {
-    result_ = BatchSummary::of(undo.finish());
+std::shared_ptr<BatchUndo> BatchSession::UndoUnderWay::begin(std::shared_ptr<BatchUndo> loaded) {
+    std::lock_guard lock(mutex_);
+    undo_ = std::move(loaded);
+    if (stopAsked_) undo_->cancel();
+    return undo_;
+}
+
+void BatchSession::UndoUnderWay::stop() {
+    std::lock_guard lock(mutex_);
+    stopAsked_ = true;
+    if (undo_) undo_->cancel();
+}
+
+std::shared_ptr<BatchUndo> BatchSession::UndoUnderWay::undo() const {
+    std::lock_guard lock(mutex_);
+    return undo_;
+}
+
+void BatchSession::finishUndo(const BatchUndo& undo, BatchSummary summary) {
+    undoing_.reset();
+    result_ = std::move(summary);
     const BatchSummary& record = *result_;
     noteHeld(record.songs);
     setRun(Run::none);
@@ -402,5 +437,11 @@ void BatchSession::finishUndo(BatchUndo& undo) {
                                       "the batch, which then changes nothing more."));
         return;
     }
-    app_.toasts().notify(BatchSheetText::undidNotice(record.name, BatchSheetText::failedLines(record.log, from)));
+    const int failed = BatchSheetText::failedLines(record.log, from);
+    if (undo.stopped()) {
+        app_.toasts().notify(BatchSheetText::undoStoppedNotice(record.name, undo.songsTried(), undo.songsToTry(),
+                                                               undo.filesTried(), undo.filesToTry()));
+        return;
+    }
+    app_.toasts().notify(BatchSheetText::undidNotice(record.name, failed));
 }

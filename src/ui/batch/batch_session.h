@@ -6,6 +6,7 @@
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -147,7 +148,7 @@ private:
     void noteHeld(size_t songs);
     void reportProgress(const QString& label, double fraction);
     void finishApply(BatchApply& batch);
-    void finishUndo(BatchUndo& undo);
+    void finishUndo(const BatchUndo& undo, BatchSummary summary);
     // A failure the user must act on, in an alert that stays until it is dismissed.
     void alert(const QString& message, const QString& informative);
     // Hands the memory a finished run left behind back to the system, once the user has had a
@@ -174,9 +175,26 @@ private:
     static constexpr size_t kSongsWorthATrim = 10'000;
     // How long after a finished apply or undo its memory is handed back.
     static constexpr std::chrono::milliseconds kTrimDelay{1500};
+    // The least time between two moves of the undo's progress bar.
+    static constexpr std::chrono::milliseconds kProgressGap{100};
     size_t heldMost_ = 0;
+
+    // The undo under way, as its job and Stop share it: Stop may come while the job still
+    // reads the record, before there is an undo to stop.
+    class UndoUnderWay {
+    public:
+        // The job's undo, once read; stopped at once when Stop came first.
+        std::shared_ptr<BatchUndo> begin(std::shared_ptr<BatchUndo> loaded);
+        void stop();
+        std::shared_ptr<BatchUndo> undo() const;
+
+    private:
+        mutable std::mutex mutex_;
+        std::shared_ptr<BatchUndo> undo_;
+        bool stopAsked_ = false;
+    };
 
     JobRunner::JobId job_ = 0;
     std::shared_ptr<BatchApply> applying_;
-    std::stop_source undoStop_;
+    std::shared_ptr<UndoUnderWay> undoing_;
 };

@@ -94,6 +94,13 @@ QString undidNotice(const QString& name, int failed) {
     return QStringLiteral("Undid ") + quoted(name) + errorsSuffix(failed) + QLatin1Char('.');
 }
 
+QString undoStoppedNotice(const QString& name, size_t songs, size_t ofSongs, size_t files, size_t ofFiles) {
+    return QStringLiteral("Stopped undoing ") + quoted(name) + QStringLiteral(" after ") + QString::number(songs) +
+           QStringLiteral(" of ") + QString::number(ofSongs) + QStringLiteral(" catalog record(s) and ") +
+           QString::number(files) + QStringLiteral(" of ") + QString::number(ofFiles) +
+           QStringLiteral(" file(s). The log says what went back; Undo This Batch puts back the rest.");
+}
+
 QString recoveredNotice(int batches) {
     if (batches == 1)
         return QStringLiteral(

@@ -37,6 +37,9 @@ QString errorsSuffix(int failed);
 QString appliedNotice(const BatchSummary& record, int failed);
 // "Undid “name”.", or "Undid “name” with K error(s) — see the log."
 QString undidNotice(const QString& name, int failed);
+// "Stopped undoing “name” after 3 of 10 catalog record(s) and 0 of 4 file(s). The log says what
+// went back; Undo This Batch puts back the rest."
+QString undoStoppedNotice(const QString& name, size_t songs, size_t ofSongs, size_t files, size_t ofFiles);
 
 // The notice of batches found cut short at start: "A batch was cut short when Cadenzo last
 // ran. Its log in Batch Edit ▸ History & Undo shows what it changed, and it can be undone."

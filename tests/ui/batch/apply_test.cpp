@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+#include <utility>
 
 #include "batch/batch_fixture.h"
 #include "batch/batch_journal.h"
@@ -19,6 +21,7 @@
 #include "ui/batch/batch_log_view.h"
 #include "ui/batch/batch_preview_page.h"
 #include "ui/batch/batch_result_page.h"
+#include "ui/batch/batch_sheet_text.h"
 #include "ui/batch/elided_note.h"
 #include "ui/batch/sheet_fixture.h"
 #include "ui/kit/badges.h"
@@ -189,6 +192,70 @@ TEST_F(ApplyTest, UndoOfAnOlderBatchKeepsANewerEdit) {
     services().expectConfirm("Undo “Batch edit”?", false);
     s.session().undo(*s.session().result());
     EXPECT_FALSE(s.session().working());
+}
+
+// The undo of a batch keeps the window turning: the catalogue's changes reach the main thread
+// in several short steps with a timer's ticks between them. Stop, pressed as the first step
+// lands, ends it there: the songs put back stay put back, the others keep the batch's values,
+// the log and the notice say how far it got, and the next undo puts back the rest.
+TEST_F(ApplyTest, AnUndoRunsInShortStepsAndStopsWhereTheUserSays) {
+    constexpr size_t kSongs = 300;
+    for (size_t i = 0; i < kSongs; ++i) addSong(QStringLiteral("Song %1").arg(i));
+    BatchEditSheet& s = open();
+    BatchPreset preset = artistEverywhere("Batch Artist");
+    preset.toFiles = false;
+    s.session().setPreset(preset);
+    preview();
+    s.session().apply();
+    settle();
+    ASSERT_TRUE(s.session().result());
+    BatchResultPage* result = s.resultPage();
+    const auto songsBack = [&] {
+        size_t back = 0;
+        for (const Song& song : store().songs()) back += song.artist == QLatin1String("Someone") ? 1 : 0;
+        return back;
+    };
+
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start();
+    std::vector<int> ticksAtChange;
+    bool stopAtChange = true;
+    QObject::connect(&store(), &CatalogStore::changed, result, [&] {
+        if (s.session().run() != BatchSession::Run::undoing) return;
+        ticksAtChange.push_back(ticks);
+        if (!std::exchange(stopAtChange, false)) return;
+        ASSERT_TRUE(result->stopButton()->isVisible());
+        QTest::mouseClick(result->stopButton(), Qt::LeftButton);
+    });
+
+    services().expectConfirm("Undo “Batch edit”?", true);
+    QTest::mouseClick(result->undoButton(), Qt::LeftButton);
+    settle();
+    const size_t back = songsBack();
+    ASSERT_GT(back, 0u);
+    ASSERT_LT(back, kSongs) << "stopped before the last step";
+    EXPECT_EQ(toast(), BatchSheetText::undoStoppedNotice("Batch edit", back, kSongs, 0, 0));
+    EXPECT_TRUE(result->logView()->shownText().contains(BatchLogText::stopped(back, kSongs)));
+    EXPECT_TRUE(result->undoButton()->isVisible());
+    EXPECT_FALSE(result->undonePill()->isVisible());
+    const std::optional<BatchRecord> stopped = s.session().batchLog().load(s.session().result()->id);
+    ASSERT_TRUE(stopped && stopped->undoLeft);
+    EXPECT_EQ(size_t(stopped->undoLeft->songIDs.size()), kSongs - back);
+
+    // The next undo does the rest, turn by turn.
+    ticksAtChange.clear();
+    services().expectConfirm("Undo “Batch edit”?", true);
+    QTest::mouseClick(result->undoButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(songsBack(), kSongs);
+    EXPECT_EQ(toast(), "Undid “Batch edit”.");
+    EXPECT_TRUE(result->undonePill()->isVisible());
+    ASSERT_GE(ticksAtChange.size(), 2u) << "the songs came back in more than one step";
+    for (size_t i = 1; i < ticksAtChange.size(); ++i)
+        EXPECT_GT(ticksAtChange[i], ticksAtChange[i - 1]) << "the timer ticked between steps " << i - 1 << " and " << i;
 }
 
 TEST_F(ApplyTest, HistoryStartsEmptyAndLogFilesAreFoundOnlyByTheirId) {
