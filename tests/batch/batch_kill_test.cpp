@@ -166,7 +166,9 @@ TEST_F(BatchKillTest, HandEditsAfterAKillInsideAWriteGroupSurviveTheUndo) {
             << undone.log.join('\n').toStdString();
     }
     for (const auto& [path, copy] : originals)
-        if (!byHand.contains(path)) EXPECT_TRUE(sameBytes(path, copy)) << path.toStdString();
+        if (!byHand.contains(path)) {
+            EXPECT_TRUE(sameBytes(path, copy)) << path.toStdString();
+        }
 }
 
 }  // namespace
