@@ -52,9 +52,7 @@ int run(int argc, char** argv, const Hooks& hooks) {
     QApplication application(argc, argv);
     // Declared after the application and before everything else: once the context has
     // stopped its work and gone, the pool is drained before the application goes.
-    struct DrainPool {
-        ~DrainPool() { Parallel::drain(); }
-    } drainPool;
+    const Parallel::DrainAtEnd drained;
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
     QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
     SettingsFile::useByDefault();

@@ -264,8 +264,11 @@ void TaskGroup::detach(std::function<void(std::stop_token)> work) {
         std::lock_guard lock(state_->mutex);
         ++state_->pending;
     }
-    startOn(pool(), [state = state_, work = std::move(work)] {
+    startOn(pool(), [state = state_, work = std::move(work)]() mutable {
         work(state->stop.get_token());
+        // What the piece holds goes before its owner hears that it ended: the owner may go
+        // then, and with it what the piece's last hold on something would reach as it goes.
+        work = nullptr;
         std::lock_guard lock(state->mutex);
         if (--state->pending == 0) state->idle.notify_all();
     });

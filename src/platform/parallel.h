@@ -82,4 +82,15 @@ private:
 // outlives what it uses.
 void drain();
 
+// Drains when it goes. A main declares one right after its application object: by then every
+// object declared after it has gone and stopped its work, and what is still on the pool (work
+// let go of, a late flush) ends before the application object and the statics go.
+class DrainAtEnd {
+public:
+    DrainAtEnd() = default;
+    ~DrainAtEnd() { drain(); }
+    DrainAtEnd(const DrainAtEnd&) = delete;
+    DrainAtEnd& operator=(const DrainAtEnd&) = delete;
+};
+
 }  // namespace Parallel

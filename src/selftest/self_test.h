@@ -52,4 +52,10 @@ int run(CheckReport& report, const Options& options);
 // everything it started are gone and the scratch folder is removed.
 int main(int argc, char** argv, const std::function<void(AppShell& app)>& registerInterface = {});
 
+// Runs `body` with the self-test's application object (named as the program's, settings in
+// its own format) and returns what it returns. Before the application object goes, the pool
+// is drained: work the checks left running (a flush after a tag write, records let go of)
+// ends while everything it may reach is still there, and before the scratch folder goes.
+int inApplication(int& argc, char** argv, const std::function<int()>& body);
+
 }  // namespace SelfTest

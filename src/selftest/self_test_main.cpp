@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/core/data_dir.h"
+#include "platform/parallel.h"
 #include "platform/safe_save.h"
 #include "platform/settings_file.h"
 #include "selftest/layout_self_test.h"
@@ -59,17 +60,22 @@ int main(int argc, char** argv, const std::function<void(AppShell& app)>& regist
     useOffscreenPlatform(scratch);
     useScratchSettings(scratch);
 
-    int status = 1;
-    {
-        QApplication application(argc, argv);
-        QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
-        QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
-        SettingsFile::useByDefault();
+    const int status = inApplication(argc, argv, [&options] {
         CheckReport report(printLine);
-        status = run(report, options);
-    }
+        return run(report, options);
+    });
     scratch.remove();
     return status;
+}
+
+int inApplication(int& argc, char** argv, const std::function<int()>& body) {
+    QApplication application(argc, argv);
+    // Declared after the application, so it drains before the application goes.
+    const Parallel::DrainAtEnd drained;
+    QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
+    QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
+    SettingsFile::useByDefault();
+    return body();
 }
 
 }  // namespace SelfTest

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/release_gate.h"
+
 TEST(Parallel, ForEachVisitsEveryIndexOnce) {
     for (size_t count : {0u, 1u, 7u, 1000u}) {
         std::vector<std::atomic<int>> hits(count);
@@ -121,4 +123,19 @@ TEST(Parallel, OrderedRethrowsAProductionFailureAndConsumesNothingAfterIt) {
                  std::runtime_error);
     ASSERT_EQ(consumed.size(), 20u);
     EXPECT_EQ(consumed.back(), 19u);
+}
+
+// An owner that waits for its group may go at once: what the group's work held (the last
+// hold on something the owner's data reaches) must be let go of by then, not on the pool
+// afterwards.
+TEST(Parallel, AGroupsWaitReturnsOnceWhatItsWorkHeldIsLetGoOf) {
+    const auto gate = std::make_shared<testsupport::ReleaseGate>();
+    {
+        Parallel::TaskGroup group;
+        group.detach([held = testsupport::ReleaseGate::holdOn(gate)](std::stop_token) {});
+        group.wait();
+        EXPECT_TRUE(gate->letGo());
+        gate->open();
+    }
+    Parallel::drain();
 }

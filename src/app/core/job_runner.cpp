@@ -88,28 +88,9 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
     }
     Parallel::detach([self, state, alive, tracker = tracker_, ctx = std::move(ctx), body = std::move(body),
                       failed = std::move(failed)]() mutable {
-        std::function<void()> finish;
-        try {
-            std::function<void()> apply = body(ctx);
-            finish = [alive, apply = std::move(apply)] {
-                if (alive()) apply();
-            };
-        } catch (const std::exception& error) {
-            finish = [alive, failed, text = errorText(error)] {
-                if (failed && alive()) failed(text);
-            };
-        } catch (...) {
-            finish = [alive, failed] {
-                if (failed && alive()) failed(QStringLiteral("An unexpected error occurred."));
-            };
-        }
-        QMetaObject::invokeMethod(
-            self,
-            [self, id = state->id, finish = std::move(finish)] {
-                finish();
-                self->end(id);
-            },
-            Qt::QueuedConnection);
+        runJob(self, state->id, alive, std::exchange(ctx, {}), std::exchange(body, nullptr),
+               std::exchange(failed, nullptr));
+        // Only now, with what the job held let go of: the runner may go once it hears this.
         std::lock_guard lock(tracker->mutex);
         if (--tracker->running == 0) tracker->idle.notify_all();
     });
@@ -117,6 +98,32 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
     emit started(state->id);
     if (!wasBusy) emit busyChanged(true);
     return state->id;
+}
+
+void JobRunner::runJob(QPointer<JobRunner> self, JobId id, const std::function<bool()>& alive, JobContext ctx,
+                       Body body, std::function<void(const QString&)> failed) {
+    std::function<void()> finish;
+    try {
+        std::function<void()> apply = body(ctx);
+        finish = [alive, apply = std::move(apply)] {
+            if (alive()) apply();
+        };
+    } catch (const std::exception& error) {
+        finish = [alive, failed, text = errorText(error)] {
+            if (failed && alive()) failed(text);
+        };
+    } catch (...) {
+        finish = [alive, failed] {
+            if (failed && alive()) failed(QStringLiteral("An unexpected error occurred."));
+        };
+    }
+    QMetaObject::invokeMethod(
+        self,
+        [self, id, finish = std::move(finish)] {
+            finish();
+            self->end(id);
+        },
+        Qt::QueuedConnection);
 }
 
 void JobRunner::end(JobId id) {

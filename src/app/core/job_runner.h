@@ -89,6 +89,10 @@ private:
     using Body = std::function<std::function<void()>(const JobContext&)>;
 
     JobId start(Spec spec, Body body, std::function<void(const QString&)> failed);
+    // On the pool: runs the body and posts what follows to the runner. Everything the job
+    // holds is in the arguments, so it is let go of when this returns.
+    static void runJob(QPointer<JobRunner> self, JobId id, const std::function<bool()>& alive, JobContext ctx,
+                       Body body, std::function<void(const QString&)> failed);
     void end(JobId id);
     void setProgress(JobId id, double fraction);
 

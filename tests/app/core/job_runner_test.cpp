@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "platform/error.h"
+#include "platform/parallel.h"
+#include "support/release_gate.h"
 
 namespace {
 
@@ -132,4 +134,21 @@ TEST(JobRunner, DestroyingTheRunnerStopsAndWaitsForItsJobs) {
         sleepMs(10);
     }
     EXPECT_TRUE(returned);
+}
+
+// A runner that has stopped may go, and the screen or the self-test around it with it: what a
+// job's work held must have been let go of by then, not on the pool afterwards.
+TEST(JobRunner, StoppingWaitsUntilWhatTheWorkHeldIsLetGoOf) {
+    const auto gate = std::make_shared<testsupport::ReleaseGate>();
+    {
+        JobRunner runner;
+        const auto id = runner.run(
+            {.title = QStringLiteral("Holds")}, [held = testsupport::ReleaseGate::holdOn(gate)](const JobContext&) {},
+            [] {});
+        ASSERT_TRUE(runner.waitFor(id));
+        runner.stopAll();
+        EXPECT_TRUE(gate->letGo());
+        gate->open();
+    }
+    Parallel::drain();
 }
