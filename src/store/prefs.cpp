@@ -7,7 +7,6 @@
 
 #include "platform/safe_save.h"
 #include "platform/settings_file.h"
-#include "platform/system_error_text.h"
 
 namespace {
 
@@ -63,7 +62,7 @@ void Prefs::write(const char* key, const QVariant& value) {
             SettingsFile::sync(settings);
         } catch (const SaveError& error) {
             failure = QStringLiteral("Your settings couldn't be saved: the change is kept until Cadenzo quits. ") +
-                      SystemErrorText::causeOrDescription(error.systemError()) +
+                      SettingsFile::cause(error) +
                       QStringLiteral(" The settings file is unchanged.");
         }
     }
