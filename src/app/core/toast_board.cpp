@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/core/inspector_draft.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 
@@ -13,6 +14,21 @@ void ToastBoard::show(std::optional<Toast> toast) {
 void ToastBoard::notify(const QString& message, bool canUndo) { show(Toast(message, false, canUndo)); }
 
 void ToastBoard::showError(const QString& message) { show(Toast(message, true, false)); }
+
+void ToastBoard::withdraw(const QUuid& id) {
+    if (toast_ && toast_->id == id) show(std::nullopt);
+}
+
+void ToastBoard::follow(const InspectorDraft& draft) {
+    connect(&draft, &InspectorDraft::saveFailed, this, [this](const QString& message, const QString& songId) {
+        showError(message);
+        draftFailure_ = DraftFailure{toast_->id, songId};
+    });
+    connect(&draft, &InspectorDraft::unsavedChanged, this, [this, &draft] {
+        if (!draftFailure_ || draft.unsavedReason(draftFailure_->songId)) return;
+        withdraw(std::exchange(draftFailure_, std::nullopt)->toast);
+    });
+}
 
 void ToastBoard::follow(const CatalogStore& store) {
     connect(&store, &CatalogStore::failed, this, &ToastBoard::showError);
