@@ -19,6 +19,15 @@ void ToastBoard::withdraw(const QUuid& id) {
     if (toast_ && toast_->id == id) show(std::nullopt);
 }
 
+void ToastBoard::showSettingsFailure(const QString& message) {
+    showError(message);
+    settingsFailure_ = toast_->id;
+}
+
+void ToastBoard::settingsSaved() {
+    if (settingsFailure_) withdraw(*std::exchange(settingsFailure_, std::nullopt));
+}
+
 void ToastBoard::follow(const InspectorDraft& draft) {
     connect(&draft, &InspectorDraft::saveFailed, this, [this](const QString& message, const QString& songId) {
         showError(message);
@@ -33,7 +42,8 @@ void ToastBoard::follow(const InspectorDraft& draft) {
 void ToastBoard::follow(const CatalogStore& store) {
     connect(&store, &CatalogStore::failed, this, &ToastBoard::showError);
     connect(&store, &CatalogStore::loadFailed, this, &ToastBoard::showError);
-    connect(&Prefs::shared(), &Prefs::notSaved, this, &ToastBoard::showError, Qt::UniqueConnection);
+    connect(&Prefs::shared(), &Prefs::notSaved, this, &ToastBoard::showSettingsFailure, Qt::UniqueConnection);
+    connect(&Prefs::shared(), &Prefs::saved, this, &ToastBoard::settingsSaved, Qt::UniqueConnection);
     connect(&store, &CatalogStore::reported, this,
             [this](const QString& message, bool canUndo) { notify(message, canUndo); });
     if (store.openingFailure()) showError(*store.openingFailure());

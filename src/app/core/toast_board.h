@@ -32,7 +32,8 @@ public:
     void withdraw(const QUuid& id);
 
     // From now on shows the store's failures and reports; first the failure it met while
-    // opening, if any.
+    // opening, if any. Also the settings' failed saves, each taken back once the settings
+    // are saved after all.
     void follow(const CatalogStore& store);
     // From now on shows the draft's failed saves, each taken back once its song's edits are
     // saved (or gone with the song).
@@ -43,7 +44,12 @@ signals:
     void changed();
 
 private:
+    void showSettingsFailure(const QString& message);
+    void settingsSaved();
+
     std::optional<Toast> toast_;
+    // The settings' failure shown last; gone once the settings are saved after all.
+    std::optional<QUuid> settingsFailure_;
     // The draft's failure shown last, and the song it names.
     struct DraftFailure {
         QUuid toast;
