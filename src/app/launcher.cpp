@@ -92,9 +92,9 @@ int run(int argc, char** argv, const Hooks& hooks) {
         try {
             std::optional<CatalogStore::Opened> opened = CatalogOpening::open(folder);
             if (!opened) return 0;  // the user closed the waiting window
-            app.takeOpened(std::make_unique<CatalogStore>(std::move(*opened), HealthCheck::rules(),
-                                                          CatalogStore::Loading::onPool),
-                           folder);
+            app.takeOpened(
+                std::make_unique<CatalogStore>(std::move(*opened), HealthCheck::rules(), CatalogStore::Loading::onPool),
+                folder);
         } catch (const std::exception& error) {
             return cannotOpen(errorText(error));
         }

@@ -70,9 +70,9 @@ bool CatalogStore::removeRow(const QString& id) {
     return true;
 }
 
-#define CADENZO_STORE_WRITES(R)                           \
-    template R CatalogStore::prepared<R>(const R&) const; \
-    template bool CatalogStore::persist<R>(const R&, const QString&);     \
+#define CADENZO_STORE_WRITES(R)                                       \
+    template R CatalogStore::prepared<R>(const R&) const;             \
+    template bool CatalogStore::persist<R>(const R&, const QString&); \
     template bool CatalogStore::removeRow<R>(const QString&);
 
 CADENZO_STORE_WRITES(Song)

@@ -698,8 +698,9 @@ TEST_F(WindowTest, TheErrorOfAnUnsavedEditGoesOnceTheEditIsSaved) {
         EXPECT_TRUE(app().draft().hasUnsaved());
         return lock;
     };
-    const QString failure = "Your change to “Typed under a lock” couldn't be saved. Another program is using the "
-                            "catalog. It is kept and saved as soon as the catalog can be written.";
+    const QString failure =
+        "Your change to “Typed under a lock” couldn't be saved. Another program is using the "
+        "catalog. It is kept and saved as soon as the catalog can be written.";
 
     auto lock = failToSave("Typed under a lock");
     ASSERT_TRUE(toasts().toast());

@@ -116,17 +116,17 @@ TEST_P(ReadOnlySettings, SayWhatIsReadOnly) {
     EXPECT_EQ(settingsBytes(path), earlier);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadOnlySettings,
-    ::testing::Values(ReadOnlyCase{"folder_still_to_be_made", "config", "config/Vorlix/Cadenzo.conf", false,
-                                   "The settings folder is read-only."},
-                      ReadOnlyCase{"folder_without_a_file", "config", "config/Cadenzo.conf", false,
-                                   "The settings folder is read-only."},
-                      ReadOnlyCase{"folder_with_a_file", "config", "config/Cadenzo.conf", true,
-                                   "The settings folder is read-only."},
-                      ReadOnlyCase{"file", "config/Cadenzo.conf", "config/Cadenzo.conf", true,
-                                   "The settings file is read-only."}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlySettings,
+                         ::testing::Values(ReadOnlyCase{"folder_still_to_be_made", "config",
+                                                        "config/Vorlix/Cadenzo.conf", false,
+                                                        "The settings folder is read-only."},
+                                           ReadOnlyCase{"folder_without_a_file", "config", "config/Cadenzo.conf", false,
+                                                        "The settings folder is read-only."},
+                                           ReadOnlyCase{"folder_with_a_file", "config", "config/Cadenzo.conf", true,
+                                                        "The settings folder is read-only."},
+                                           ReadOnlyCase{"file", "config/Cadenzo.conf", "config/Cadenzo.conf", true,
+                                                        "The settings file is read-only."}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, IsTheFileQtsNativeSettingsUseAndReadsTheirValues) {
     // The tests' main makes this format the default, as the program's does.
