@@ -36,11 +36,7 @@ AppShell::AppShell(Options options, QObject* parent)
       dataFolder_(std::move(options.dataFolder)),
       dataFolderGiven_(dataFolder_.has_value()) {
     Q_ASSERT(services_);
-    if (options.opened) {
-        opening_ = std::move(options.opened);
-        dataFolder_ = std::move(options.openedFolder);
-        dataFolderGiven_ = DataDir::fromEnvironment().has_value();
-    }
+    if (options.opened) takeOpened(std::move(options.opened), options.openedFolder);
     ui_ = std::make_unique<UIState>();
     thumbnails_ = std::make_unique<ThumbnailCache>();
     waveforms_ = std::make_unique<WaveformCache>();
@@ -96,6 +92,13 @@ AppShell::~AppShell() {
         kit::installApplicationLook(*application, UIState::shared());
 }
 
+void AppShell::takeOpened(std::unique_ptr<CatalogStore> opened, const QString& folder) {
+    if (store_) return;
+    opening_ = std::move(opened);
+    dataFolder_ = folder;
+    dataFolderGiven_ = DataDir::fromEnvironment().has_value();
+}
+
 void AppShell::setDataDirOverride(const QString& folder) {
     if (store_ || opening_) return;
     dataFolder_ = folder;
@@ -125,7 +128,7 @@ CatalogStore& AppShell::store() {
     store_->setClock([services = services_.get()] { return services->now(); });
     draft_ = std::make_unique<InspectorDraft>(*store_, services_->timing().autosave);
     InspectorDraft::setShared(draft_.get());
-    connect(draft_.get(), &InspectorDraft::saveFailed, toasts_.get(), &ToastBoard::showError);
+    toasts_->follow(*draft_);
     // A selection made before the catalogue opened is shown now.
     draft_->show(selection_->primary());
     emit storeOpened();

@@ -72,6 +72,9 @@ public:
     explicit AppShell(Options options, QObject* parent = nullptr);
     ~AppShell() override;
 
+    // Takes in a catalogue opened already in `folder`, the folder DataDir::choose() gave, as
+    // Options::opened does; only before the first store().
+    void takeOpened(std::unique_ptr<CatalogStore> opened, const QString& folder);
     // Sets the data folder before the catalogue is first opened (the self-test uses it);
     // ignored once the store exists.
     void setDataDirOverride(const QString& folder);

@@ -8,6 +8,7 @@
 
 #include "app/actions.h"
 #include "app/app_shell.h"
+#include "app/catalog_opening.h"
 #include "app/core/data_dir.h"
 #include "app/main_window.h"
 #include "app/qt_services.h"
@@ -62,8 +63,8 @@ int run(int argc, char** argv, const Hooks& hooks) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/cadenzo.svg")));
 
     // The single-instance check comes first; then the catalogue is opened (and brought up
-    // to date) and its records read on the pool while the window is built and shown: the
-    // store takes them in when they arrive (see CatalogStore::Loading).
+    // to date) off the main thread, and its records read on the pool while the window is
+    // built and shown: the store takes them in when they arrive (see CatalogStore::Loading).
     const QString folder = DataDir::choose();
     SingleInstance instance(folder);
     const SingleInstance::Outcome claimed = instance.claim();
@@ -71,15 +72,6 @@ int run(int argc, char** argv, const Hooks& hooks) {
 
     AppShell::Options options;
     options.services = hooks.services ? hooks.services() : std::make_unique<QtServices>();
-    std::optional<QString> openingFailure;
-    if (claimed == SingleInstance::Outcome::first) {
-        try {
-            options.opened = CatalogStore::openOrFallback(folder, HealthCheck::rules(), CatalogStore::Loading::onPool);
-            options.openedFolder = folder;
-        } catch (const std::exception& error) {
-            openingFailure = errorText(error);
-        }
-    }
     AppShell app(std::move(options));
 
     if (claimed == SingleInstance::Outcome::elsewhere) {
@@ -92,7 +84,19 @@ int run(int argc, char** argv, const Hooks& hooks) {
         tellUser(app.services(), QStringLiteral("Cadenzo couldn't open a catalog."), reason);
         return 1;
     };
-    if (openingFailure) return cannotOpen(*openingFailure);
+    if (claimed == SingleInstance::Outcome::first) {
+        // A catalogue another program holds is waited for with a window that says so, never
+        // with no window at all.
+        try {
+            std::optional<CatalogStore::Opened> opened = CatalogOpening::open(folder);
+            if (!opened) return 0;  // the user closed the waiting window
+            app.takeOpened(
+                std::make_unique<CatalogStore>(std::move(*opened), HealthCheck::rules(), CatalogStore::Loading::onPool),
+                folder);
+        } catch (const std::exception& error) {
+            return cannotOpen(errorText(error));
+        }
+    }
     CatalogStore* store = nullptr;
     try {
         store = &app.store();

@@ -6,7 +6,6 @@
 
 #include "platform/safe_save.h"
 #include "platform/settings_file.h"
-#include "platform/system_error_text.h"
 
 namespace {
 
@@ -146,7 +145,7 @@ bool save(const QList<BatchPreset>& presets, QString* why) {
         SettingsFile::sync(settings);
     } catch (const SaveError& error) {
         // The file keeps the earlier list; the settings in memory keep this one.
-        if (why) *why = SystemErrorText::causeOrDescription(error.systemError());
+        if (why) *why = SettingsFile::cause(error);
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include "platform/ini_text.h"
 #include "platform/posix_file.h"
 #include "platform/safe_save.h"
+#include "platform/system_error_text.h"
 
 namespace {
 
@@ -48,12 +49,28 @@ bool writeSettings(QIODevice& device, const QSettings::SettingsMap& map) {
     return true;
 }
 
-// Why Qt could not begin a save, before any writing (its lock file, or the hidden file
-// beside the settings, could not be made), as far as the folder tells.
+// The settings' folder, or, while it is still to be made, the nearest folder above it that
+// exists: the one Qt must write in first.
+QString nearestFolder(const QString& file) {
+    QFileInfo folder(QFileInfo(file).absolutePath());
+    while (!folder.exists() && !folder.isRoot()) folder = QFileInfo(folder.absolutePath());
+    return folder.absoluteFilePath();
+}
+
+// Whether this process may write at `path`: 0, or the errno that says why not.
+int writeDeniedAt(const QString& path) { return ::access(PosixFile::native(path), W_OK) == 0 ? 0 : errno; }
+
+bool isDenied(int error) { return error == EACCES || error == EPERM; }
+
+// Why Qt could not begin a save, before any writing (its folder, its lock file, or the
+// hidden file beside the settings, could not be made; an earlier file it may not replace),
+// as far as the folders and the file tell.
 int causeBeforeWriting(const QString& file) {
     constexpr std::int64_t kLittleRoom = 64 * 1024;
-    const QString folder = QFileInfo(file).absolutePath();
-    if (::access(PosixFile::native(folder), W_OK) != 0) return errno;
+    const QString folder = nearestFolder(file);
+    if (const int denied = writeDeniedAt(folder); denied != 0) return denied;
+    if (QFileInfo::exists(file))
+        if (const int denied = writeDeniedAt(file); denied != 0) return denied;
     if (const std::optional<std::int64_t> free = FreeSpace::available(folder); free && *free < kLittleRoom)
         return ENOSPC;
     return EIO;
@@ -78,6 +95,14 @@ void sync(QSettings& settings) {
     const int error = lastSaveError != 0 ? lastSaveError : causeBeforeWriting(settings.fileName());
     lastSaveError = 0;
     throw SaveError(settings.fileName(), error, QFileInfo::exists(settings.fileName()));
+}
+
+QString cause(const SaveError& error) {
+    if (isDenied(error.systemError())) {
+        if (writeDeniedAt(nearestFolder(error.path())) != 0) return QStringLiteral("The settings folder is read-only.");
+        if (writeDeniedAt(error.path()) != 0) return QStringLiteral("The settings file is read-only.");
+    }
+    return SystemErrorText::causeOrDescription(error.systemError());
 }
 
 }  // namespace SettingsFile

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QSettings>
+#include <QString>
+
+class SaveError;
 
 // The program's settings file, saved so that a full disk never empties it. Qt 6.4's own
 // writer for it reports success when the disk fills during the save and leaves an empty
@@ -19,5 +22,9 @@ void useByDefault();
 // Writes what `settings` changed to its file now. Throws SaveError, naming the settings
 // file and the cause, when it cannot: the earlier file is unchanged.
 void sync(QSettings& settings);
+
+// Why the save that threw `error` failed, as a sentence for the user: a settings folder (or
+// file) that takes no writes is called read-only, not a missing or unknown one.
+QString cause(const SaveError& error);
 
 }  // namespace SettingsFile

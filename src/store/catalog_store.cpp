@@ -18,6 +18,7 @@
 #include "model/file_status.h"
 #include "platform/data_folder.h"
 #include "platform/parallel.h"
+#include "platform/temporary_catalog_folder.h"
 #include "store/backup_files.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_load.h"
@@ -102,6 +103,31 @@ QString withoutFullStop(QString text) {
 
 }  // namespace
 
+CatalogStore::CatalogStore(Opened opened, HealthRules rules, Loading loading, QObject* parent)
+    : QObject(parent),
+      health_(*this, std::move(rules)),
+      earnings_(*this),
+      bundles_(*this),
+      backups_(std::make_unique<CatalogBackups>(*this)) {
+    folder_ = opened.folder;
+    forEachRecordType([&]<class R>() { lists_.get<R>() = std::make_shared<RecordList<R>>(); });
+    // What backups and restores killed in an earlier run left behind.
+    BackupFiles::removeLeftovers(folder_, backups_->backupsFolder());
+    temporaryFolder_ = std::move(opened.temporaryFolder);
+    db_ = std::move(opened.db);
+    if (opened.fallback)
+        openingFailure_ = QStringLiteral("Couldn't open your catalog (") + withoutFullStop(opened.fallback->reason) +
+                          QStringLiteral("). Using a temporary catalog.");
+    fallback_ = std::move(opened.fallback);
+    readRecords(loading);
+    earnings_.followCurrency();
+}
+
+CatalogStore::Opened::Opened() = default;
+CatalogStore::Opened::Opened(Opened&&) noexcept = default;
+CatalogStore::Opened& CatalogStore::Opened::operator=(Opened&&) noexcept = default;
+CatalogStore::Opened::~Opened() = default;
+
 void CatalogStore::open(const QString& folder, const QString& fileName, const Untrusted* untrusted, Loading loading) {
     folder_ = folder;
     untrusted_ = untrusted != nullptr;
@@ -117,21 +143,12 @@ void CatalogStore::open(const QString& folder, const QString& fileName, const Un
         } else {
             db_ = openDatabase(folder, fileName, kOpeningLockWait);
         }
-        if (loading == Loading::onPool && !untrusted) {
-            startLoading();
+        if (!untrusted) {
+            readRecords(loading);
             return;
         }
         Operation operation(*this);
-        if (untrusted) {
-            loadAll();  // a backup that does not load must not be restored
-        } else {
-            // No one listens yet: the failure waits for whoever shows failures.
-            try {
-                loadAll();
-            } catch (const std::exception& error) {
-                openingFailure_ = errorText(error);
-            }
-        }
+        loadAll();  // a backup that does not load must not be restored
         openedRevision_ = revision_;
     } catch (const DBError&) {
         if (untrusted && db_ && db_->workLimitReached())
@@ -142,6 +159,21 @@ void CatalogStore::open(const QString& folder, const QString& fileName, const Un
     }
 }
 
+void CatalogStore::readRecords(Loading loading) {
+    if (loading == Loading::onPool) {
+        startLoading();
+        return;
+    }
+    Operation operation(*this);
+    // No one listens yet: the failure waits for whoever shows failures.
+    try {
+        loadAll();
+    } catch (const std::exception& error) {
+        if (!openingFailure_) openingFailure_ = errorText(error);
+    }
+    openedRevision_ = revision_;
+}
+
 void CatalogStore::prepareSchema(SQLiteDB& db) {
     setPageCache(db, false);
     // Helper threads for the sorts that build indexes after a bulk insert.
@@ -150,9 +182,10 @@ void CatalogStore::prepareSchema(SQLiteDB& db) {
 }
 
 std::unique_ptr<SQLiteDB> CatalogStore::openDatabase(const QString& folder, const QString& fileName,
-                                                     std::chrono::milliseconds lockWait) {
-    auto db = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
-    db->setBusyTimeout(lockWait);
+                                                     std::chrono::milliseconds lockWait,
+                                                     const std::function<void()>& waiting) {
+    auto db = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName), SQLiteDB::Use::shared,
+                                         SQLiteDB::LockWait{lockWait, waiting});
     prepareSchema(*db);
     db->setBusyTimeout(kEverydayLockWait);
     return db;
@@ -257,19 +290,28 @@ void CatalogStore::besideCheckpoint(const std::function<void()>& work) {
 QString CatalogStore::defaultFolder() { return DataFolder::defaultFolder(); }
 
 std::unique_ptr<CatalogStore> CatalogStore::openOrFallback(const QString& folder, HealthRules rules, Loading loading) {
+    return std::make_unique<CatalogStore>(openFiles(folder), std::move(rules), loading);
+}
+
+CatalogStore::Opened CatalogStore::openFiles(const QString& folder, const std::function<void()>& waiting) {
+    Opened opened;
     try {
-        return std::make_unique<CatalogStore>(folder, kCatalogFileName, rules, loading);
+        if (!QDir().mkpath(folder))
+            throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
+        opened.db = openDatabase(folder, kCatalogFileName, kOpeningLockWait, waiting);
+        opened.folder = folder;
+        return opened;
     } catch (const std::exception& error) {
         const QString path = QDir(folder).filePath(kCatalogFileName);
-        Fallback why{folder, path, whyNotOpened(folder, path, error)};
-        const QString fallback = DataFolder::fallbackFolder();
-        if (fallback.isEmpty()) throw StoreError(QStringLiteral("No private temporary folder is available."));
-        auto store = std::make_unique<CatalogStore>(fallback, kCatalogFileName, std::move(rules), loading);
-        store->openingFailure_ = QStringLiteral("Couldn't open your catalog (") + withoutFullStop(why.reason) +
-                                 QStringLiteral("). Using a temporary catalog.");
-        store->fallback_ = std::move(why);
-        return store;
+        opened.fallback = Fallback{folder, path, whyNotOpened(folder, path, error)};
     }
+    // A folder of its own each time: what an earlier temporary catalogue held is not kept,
+    // as its bar said, and must not come back in this one.
+    opened.temporaryFolder = TemporaryCatalogFolder::make();
+    if (!opened.temporaryFolder) throw StoreError(QStringLiteral("No private temporary folder is available."));
+    opened.folder = opened.temporaryFolder->path();
+    opened.db = openDatabase(opened.folder, kCatalogFileName, kOpeningLockWait);
+    return opened;
 }
 
 void CatalogStore::openOwnCatalog() {
@@ -287,7 +329,7 @@ void CatalogStore::openOwnCatalog() {
         fallback_->reason = whyNotOpened(folder, fallback_->path, error);
         throw StoreError(fallback_->reason);
     }
-    const std::unique_ptr<SQLiteDB> temporary = std::exchange(db_, std::move(db));
+    std::unique_ptr<SQLiteDB> temporary = std::exchange(db_, std::move(db));
     folder_ = folder;
     BackupFiles::removeLeftovers(folder_, backups_->backupsFolder());
     fallback_.reset();
@@ -295,6 +337,9 @@ void CatalogStore::openOwnCatalog() {
     bundles_.clearUndo();  // deletions in the temporary catalogue cannot be undone in this one
     swapIn(std::move(*loaded));
     openedRevision_ = revision_;
+    // Closed first: then its folder goes.
+    temporary.reset();
+    temporaryFolder_.reset();
 }
 
 QString CatalogStore::dbPath() const { return db_->path(); }

@@ -26,6 +26,7 @@
 
 class CatalogBackups;
 class SQLiteDB;
+class TemporaryCatalogFolder;
 struct StoreCheckpoints;
 class StoreEdit;
 
@@ -89,11 +90,11 @@ public:
 
     static QString defaultFolder();
 
-    // Opens the catalogue in `folder`; when that fails, a temporary catalogue in
-    // DataFolder::fallbackFolder() with the opening failure "Couldn't open your catalog
-    // (…). Using a temporary catalog." and fallback() saying why. A catalogue another
-    // program holds locked is waited for a few seconds first. Throws only when the
-    // fallback cannot be opened either.
+    // Opens the catalogue in `folder`; when that fails, a temporary catalogue, empty, in a
+    // folder of its own (TemporaryCatalogFolder), with the opening failure "Couldn't open
+    // your catalog (…). Using a temporary catalog." and fallback() saying why. A catalogue
+    // another program holds locked is waited for a few seconds first. Throws only when the
+    // fallback cannot be opened either. The same as a store made of openFiles().
     static std::unique_ptr<CatalogStore> openOrFallback(const QString& folder, HealthRules rules = {},
                                                         Loading loading = Loading::now);
     // Why a store is the temporary catalogue openOrFallback() used in place of the user's.
@@ -102,6 +103,24 @@ public:
         QString path;    // its database file
         QString reason;  // the cause in plain words: "The catalog's folder is read-only."
     };
+    // The database openOrFallback() opens, opened on any thread, for a store the main thread
+    // makes of it: the wait for a lock another program holds (a few seconds) need not hold
+    // the window.
+    struct Opened {
+        Opened();
+        Opened(Opened&&) noexcept;
+        Opened& operator=(Opened&&) noexcept;
+        ~Opened();
+        QString folder;
+        std::unique_ptr<SQLiteDB> db;
+        std::optional<Fallback> fallback;  // set when this is the temporary catalogue
+        std::unique_ptr<TemporaryCatalogFolder> temporaryFolder;
+    };
+    // Throws only when the temporary catalogue cannot be opened either. `waiting` is called
+    // on this thread each time the opening begins to wait for a lock another program holds.
+    static Opened openFiles(const QString& folder, const std::function<void()>& waiting = {});
+    // A store of what openFiles() opened; its records read as `loading` says.
+    CatalogStore(Opened opened, HealthRules rules, Loading loading, QObject* parent = nullptr);
     // Set while this store is such a temporary catalogue.
     const std::optional<Fallback>& fallback() const { return fallback_; }
     // Whether the records changed since the catalogue was opened (they are read in too).
@@ -189,7 +208,8 @@ public:
     // ---- Record changes: write the row, then memory; a failure is sent as failed() ----
     void save(const Song& song);
     void toggleFavorite(const QString& songId);
-    // The new song, first in `songs`; none when its write failed.
+    // The new song, first in `songs`; none when its write failed (sent as failed(): "No song
+    // was added." and the cause).
     std::optional<Song> newSong(const QString& title = QStringLiteral("New Song"));
     void save(const Credit& credit);
     void remove(const Credit& credit);
@@ -204,7 +224,7 @@ public:
     void save(const FileLink& link);
     void remove(const FileLink& link);
     void save(const Release& release);
-    // The new release; none when its write failed.
+    // The new release; none when its write failed ("No release was added." and the cause).
     std::optional<Release> newRelease();
     void addTrack(const QString& songId, const QString& releaseId);
     // Removing a track renumbers the release's other tracks, and moving one renumbers
@@ -318,10 +338,13 @@ private:
     // schema, a bounded amount of work, and checks before anything is written to it.
     CatalogStore(const QString& folder, const QString& fileName, const Untrusted& untrusted);
     void open(const QString& folder, const QString& fileName, const Untrusted* untrusted, Loading loading);
+    // Reads the records of the database just opened, as `loading` says.
+    void readRecords(Loading loading);
     // The catalogue's database in `folder`, made if missing, with its schema up to date and
     // the main connection's settings; waits up to `lockWait` for a lock another program holds.
     static std::unique_ptr<SQLiteDB> openDatabase(const QString& folder, const QString& fileName,
-                                                  std::chrono::milliseconds lockWait);
+                                                  std::chrono::milliseconds lockWait,
+                                                  const std::function<void()>& waiting = {});
     // Why the catalogue in `folder` could not be opened, in plain words, read from the error
     // and from what the folder and the file allow.
     static QString whyNotOpened(const QString& folder, const QString& path, const std::exception& error);
@@ -411,9 +434,10 @@ private:
 
     template <class R>
     R prepared(const R& record) const;
-    // Writes the row, then puts the record in memory. False (with an error toast) on failure.
+    // Writes the row, then puts the record in memory. False (with an error toast) on failure:
+    // `whatFailed` then comes before the cause ("No song was added."), when given.
     template <class R>
-    bool persist(const R& record);
+    bool persist(const R& record, const QString& whatFailed = {});
     template <class R>
     bool removeRow(const QString& id);
 
@@ -442,6 +466,8 @@ private:
     bool pendingAny_ = false;
     StoreEdit* edit_ = nullptr;  // the edit whose body is running
 
+    // The folder of the temporary catalogue this store is, removed after the database is closed.
+    std::unique_ptr<TemporaryCatalogFolder> temporaryFolder_;
     std::unique_ptr<SQLiteDB> db_;
     QString folder_;
     bool untrusted_ = false;

@@ -8,6 +8,7 @@
 #include "model/music_key.h"
 #include "store/catalog_store.h"
 #include "store/catalog_store_operation.h"
+#include "store/failure_text.h"
 #include "store/prefs.h"
 #include "store/sqlite_db.h"
 #include "store/store_edit.h"
@@ -29,7 +30,7 @@ R CatalogStore::prepared(const R& record) const {
 }
 
 template <class R>
-bool CatalogStore::persist(const R& record) {
+bool CatalogStore::persist(const R& record, const QString& whatFailed) {
     if (!joinLoad()) return false;
     if (edit_) {
         edit_->save(record);  // inside an edit's body: part of that edit
@@ -38,7 +39,10 @@ bool CatalogStore::persist(const R& record) {
     try {
         db_->save(record);
     } catch (const std::exception& error) {
-        report(error);
+        if (whatFailed.isEmpty())
+            report(error);
+        else
+            report(FailureText::failed(whatFailed, error));
         return false;
     }
     Operation operation(*this);
@@ -66,9 +70,9 @@ bool CatalogStore::removeRow(const QString& id) {
     return true;
 }
 
-#define CADENZO_STORE_WRITES(R)                           \
-    template R CatalogStore::prepared<R>(const R&) const; \
-    template bool CatalogStore::persist<R>(const R&);     \
+#define CADENZO_STORE_WRITES(R)                                       \
+    template R CatalogStore::prepared<R>(const R&) const;             \
+    template bool CatalogStore::persist<R>(const R&, const QString&); \
     template bool CatalogStore::removeRow<R>(const QString&);
 
 CADENZO_STORE_WRITES(Song)
@@ -139,7 +143,7 @@ std::optional<Song> CatalogStore::newSong(const QString& title) {
     song.copyrightLine = lines.copyright;
     song.phonogramLine = lines.phonogram;
     Operation operation(*this);
-    if (!persist(song)) return std::nullopt;
+    if (!persist(song, QStringLiteral("No song was added."))) return std::nullopt;
     const auto at = positions<Song>().find(songs(), song.id);
     if (at && songs().indexOf(*at) != 0) moveSongToFront(*at);
     return song;
@@ -184,7 +188,7 @@ std::optional<Release> CatalogStore::newRelease() {
     const CopyrightLines lines = defaultLines(now());
     release.copyrightLine = lines.copyright;
     release.phonogramLine = lines.phonogram;
-    if (!persist(release)) return std::nullopt;
+    if (!persist(release, QStringLiteral("No release was added."))) return std::nullopt;
     return release;
 }
 

@@ -7,7 +7,6 @@
 
 #include "platform/safe_save.h"
 #include "platform/settings_file.h"
-#include "platform/system_error_text.h"
 
 namespace {
 
@@ -63,14 +62,16 @@ void Prefs::write(const char* key, const QVariant& value) {
             SettingsFile::sync(settings);
         } catch (const SaveError& error) {
             failure = QStringLiteral("Your settings couldn't be saved: the change is kept until Cadenzo quits. ") +
-                      SystemErrorText::causeOrDescription(error.systemError()) +
-                      QStringLiteral(" The settings file is unchanged.");
+                      SettingsFile::cause(error) + QStringLiteral(" The settings file is unchanged.");
         }
     }
     // The value reads as written either way (the settings keep it in memory, and save it
     // with the next change that can be saved).
     emit shared().changed(QString::fromLatin1(key));
-    if (failure) emit shared().notSaved(*failure);
+    if (failure)
+        emit shared().notSaved(*failure);
+    else
+        emit shared().saved();
 }
 
 QString Prefs::defaultArtist() { return readText(defaultArtistKey, QString()); }

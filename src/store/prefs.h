@@ -75,6 +75,9 @@ signals:
     // disk): the whole message for the user. The value still reads as set until the
     // program quits; the file keeps the earlier one.
     void notSaved(const QString& message);
+    // After changed(), when the settings file was written: with it every value whose save
+    // failed before (notSaved()) is saved too.
+    void saved();
 
 private:
     Prefs() = default;

@@ -1,6 +1,9 @@
 #include "store/sqlite_db.h"
 
+#include <algorithm>
+#include <array>
 #include <exception>
+#include <thread>
 
 #include "store/database_copy.h"
 #include "store/wal_index_vfs.h"
@@ -22,7 +25,14 @@ namespace {
 constexpr std::chrono::milliseconds kBusyTimeout{5000};
 }  // namespace
 
-SQLiteDB::SQLiteDB(const QString& path, Use use) : path_(path) {
+struct SQLiteDB::LockWaiting {
+    LockWait wait;
+    std::chrono::steady_clock::time_point since;
+};
+
+SQLiteDB::SQLiteDB(const QString& path, Use use) : SQLiteDB(path, use, LockWait{kBusyTimeout, {}}) {}
+
+SQLiteDB::SQLiteDB(const QString& path, Use use, LockWait wait) : path_(path) {
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
     const int flags = use == Use::shared ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX
@@ -38,7 +48,10 @@ SQLiteDB::SQLiteDB(const QString& path, Use use) : path_(path) {
     handle_ = db;
     // The store reads and checkpoints on short-lived connections of its own beside the
     // main one; a lock another connection holds for a moment is waited for, not failed.
-    setBusyTimeout(kBusyTimeout);
+    if (wait.waiting)
+        setLockWait(std::move(wait));
+    else
+        setBusyTimeout(wait.limit);
     if (use == Use::oneThread) return;
     try {
         exec("PRAGMA journal_mode=WAL;");
@@ -53,6 +66,30 @@ SQLiteDB::~SQLiteDB() { close(); }
 
 void SQLiteDB::setBusyTimeout(std::chrono::milliseconds wait) {
     if (handle_) sqlite3_busy_timeout(handle_, int(wait.count()));
+    lockWaiting_.reset();  // SQLite's own handler took its place
+}
+
+void SQLiteDB::setLockWait(LockWait wait) {
+    if (!handle_) return;
+    auto waiting = std::make_unique<LockWaiting>(LockWaiting{std::move(wait), {}});
+    sqlite3_busy_handler(handle_, &SQLiteDB::waitForLock, waiting.get());
+    lockWaiting_ = std::move(waiting);
+}
+
+int SQLiteDB::waitForLock(void* wait, int tries) {
+    using namespace std::chrono;
+    static constexpr std::array<int, 12> kSteps{1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    auto& waiting = *static_cast<LockWaiting*>(wait);
+    const steady_clock::time_point now = steady_clock::now();
+    if (tries == 0) {
+        waiting.since = now;
+        if (waiting.wait.waiting) waiting.wait.waiting();
+    }
+    const milliseconds left = waiting.wait.limit - duration_cast<milliseconds>(now - waiting.since);
+    if (left <= milliseconds(0)) return 0;
+    const milliseconds step(kSteps[std::min<std::size_t>(std::size_t(tries), kSteps.size() - 1)]);
+    std::this_thread::sleep_for(std::min(step, left));
+    return 1;
 }
 
 void SQLiteDB::close() {

@@ -33,8 +33,18 @@ public:
     // each call, no journal settings.
     enum class Use { shared, oneThread };
 
+    // How long a statement waits for a lock another connection holds before it fails with
+    // SQLITE_BUSY, and who hears that it waits: `waiting` is called on the waiting thread
+    // each time a statement begins to wait for a lock.
+    struct LockWait {
+        std::chrono::milliseconds limit;
+        std::function<void()> waiting;
+    };
+
     // Opens the file as `use` says. Throws DBError::open, or DBError::sql when a pragma fails.
     explicit SQLiteDB(const QString& path, Use use = Use::shared);
+    // The same, waiting for locks (the journal settings' included) as `wait` says.
+    SQLiteDB(const QString& path, Use use, LockWait wait);
     ~SQLiteDB();
     SQLiteDB(const SQLiteDB&) = delete;
     SQLiteDB& operator=(const SQLiteDB&) = delete;
@@ -44,6 +54,7 @@ public:
     // How long a statement waits for a lock another connection holds before it fails
     // with SQLITE_BUSY; 5 s unless set.
     void setBusyTimeout(std::chrono::milliseconds wait);
+    void setLockWait(LockWait wait);
 
     // Runs the program's own SQL text (no results).
     void exec(const std::string& sql);
@@ -170,6 +181,10 @@ private:
     std::size_t load(Statement& st, const std::string& statement, const R& defaults, Take&& take);
 
     static int countWork(void* db);
+    // SQLite's busy handler for a LockWait: sleeps a little longer each try, as SQLite's own
+    // timeout does, until the limit has passed.
+    static int waitForLock(void* wait, int tries);
+    struct LockWaiting;
 
     struct Kept {
         sqlite3_stmt* stmt = nullptr;
@@ -180,6 +195,7 @@ private:
 
     sqlite3* handle_ = nullptr;
     QString path_;
+    std::unique_ptr<LockWaiting> lockWaiting_;  // while a LockWait is set
     std::int64_t workLeft_ = 0;
     bool workLimitReached_ = false;
 };

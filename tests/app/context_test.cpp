@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -13,6 +14,7 @@
 #include "app/core/inspector_draft.h"
 #include "app/core/song_selection.h"
 #include "app/core/toast_board.h"
+#include "platform/data_folder.h"
 #include "store/catalog_store.h"
 #include "support/app_fixture.h"
 #include "support/temp_env.h"
@@ -76,7 +78,7 @@ TEST_F(ContextTest, AnUnopenableCatalogFallsBackWithItsToast) {
     AppShell fallback(std::move(options));
     CatalogStore& store = fallback.store();
     EXPECT_NE(store.folder(), blocked);
-    EXPECT_TRUE(store.folder().endsWith("CadenzoFallback"));
+    EXPECT_TRUE(QFileInfo(store.folder()).path() == DataFolder::fallbackFolder());
     const std::optional<Toast>& toast = fallback.toasts().toast();
     ASSERT_TRUE(toast);
     EXPECT_TRUE(toast->isError);

@@ -5,19 +5,25 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
 
 #include "app/app_shell.h"
+#include "app/catalog_opening.h"
 #include "app/core/toast_board.h"
+#include "app/fallback_bar.h"
 #include "app/launcher.h"
 #include "app/main_window.h"
 #include "song_bundles.h"
 #include "store/catalog_store.h"
 #include "support/broken_catalogue.h"
+#include "support/read_only.h"
 #include "support/scripted_services.h"
 #include "support/temp_env.h"
+#include "support/write_lock.h"
 #include "ui/filetags/file_tags_tab.h"
 #include "ui/inspector/inspector_ui.h"
 #include "ui/inspector/records/inspector_tabs.h"
@@ -137,6 +143,114 @@ TEST(Launch, RecordsThatCannotBeReadAreShownAsAnErrorAndTheWindowStays) {
     EXPECT_TRUE(windowShown);
     EXPECT_FALSE(launched);
     EXPECT_TRUE(said.isEmpty()) << said.join(QStringLiteral(" / ")).toStdString();
+}
+
+// The keys a user presses on the main window, once it is the active window.
+void pressOn(MainWindow& window, int key, Qt::KeyboardModifiers modifiers) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key(key), modifiers);
+}
+
+// A start on a catalogue that cannot be opened uses a temporary catalogue, whose bar says
+// nothing changed in it is kept: the next such start shows none of what was typed into the
+// last one.
+TEST(Launch, EveryStartOnTheTemporaryCatalogStartsItEmpty) {
+    const QString folder = useLargeCatalogue(3);
+    testsupport::ReadOnlyPath readOnly(folder);
+    if (!readOnly.ready()) GTEST_SKIP() << readOnly.skipReason().toStdString();
+    struct Start {
+        bool fallback = false;
+        int songsAtStart = -1;
+        int songsAfterCtrlN = -1;
+        QString bar;
+    };
+    const auto start = [](bool typeASong) {
+        Start seen;
+        Launcher::Hooks hooks;
+        hooks.registerInterface = installScreens;
+        hooks.services = [typeASong]() -> std::unique_ptr<Services> {
+            auto services = std::make_unique<ScriptedServices>();
+            if (typeASong) services->expectConfirm(QStringLiteral("Close the temporary catalog?"), true);
+            return services;
+        };
+        hooks.launched = [&seen, typeASong](AppShell& app, MainWindow& window) {
+            seen.fallback = app.store().fallback().has_value();
+            seen.songsAtStart = int(app.store().songs().size());
+            seen.bar = window.fallbackBar()->isVisible() ? window.fallbackBar()->message() : QString();
+            if (typeASong) {
+                pressOn(window, Qt::Key_N, Qt::ControlModifier);
+                seen.songsAfterCtrlN = int(app.store().songs().size());
+            }
+            pressOn(window, Qt::Key_Q, Qt::ControlModifier);
+        };
+        EXPECT_EQ(launch(hooks), 0);
+        return seen;
+    };
+    const Start first = start(true);
+    ASSERT_TRUE(first.fallback);
+    EXPECT_EQ(first.songsAtStart, 0);
+    EXPECT_EQ(first.songsAfterCtrlN, 1);
+    EXPECT_TRUE(first.bar.contains(QStringLiteral("nothing you change now is kept"))) << first.bar.toStdString();
+
+    const Start second = start(false);
+    ASSERT_TRUE(second.fallback);
+    EXPECT_EQ(second.songsAtStart, 0) << "the song typed into the last temporary catalog came back";
+    EXPECT_TRUE(second.bar.contains(QStringLiteral("nothing you change now is kept"))) << second.bar.toStdString();
+}
+
+// Watches the windows the start shows: the waiting window's text while it shows, and
+// whether the main window had shown by then.
+class StartWindows : public QObject {
+public:
+    QStringList waitingTexts;
+    bool waitingShownBeforeTheMainWindow = false;
+    bool mainWindowShown = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow()) return false;
+        if (qobject_cast<MainWindow*>(widget)) mainWindowShown = true;
+        if (widget->objectName() == QLatin1String(CatalogOpening::windowName)) {
+            waitingShownBeforeTheMainWindow = !mainWindowShown;
+            for (const QLabel* label : widget->findChildren<QLabel*>()) waitingTexts << label->text();
+        }
+        return false;
+    }
+};
+
+// A catalogue another program holds at start is waited for a few seconds before the
+// temporary one is used; meanwhile a window says what the start waits for, instead of no
+// window at all, and it goes when the main window comes.
+TEST(Launch, ACatalogLockedAtStartShowsAWindowThatSaysItWaits) {
+    const QString folder = useLargeCatalogue(3);
+    testsupport::WriteLock lock(folder + QStringLiteral("/Cadenzo.sqlite"));
+    ASSERT_TRUE(lock.held());
+    StartWindows windows;
+    std::optional<QString> reason;
+    bool waitingGone = false;
+    Launcher::Hooks hooks;
+    hooks.registerInterface = installScreens;
+    hooks.services = [&windows]() -> std::unique_ptr<Services> {
+        qApp->installEventFilter(&windows);  // the application exists, the opening has not begun
+        return std::make_unique<ScriptedServices>();
+    };
+    hooks.launched = [&](AppShell& app, MainWindow& window) {
+        if (app.store().fallback()) reason = app.store().fallback()->reason;
+        waitingGone = true;
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (shown->objectName() == QLatin1String(CatalogOpening::windowName) && shown->isVisible())
+                waitingGone = false;
+        pressOn(window, Qt::Key_Q, Qt::ControlModifier);
+    };
+    EXPECT_EQ(launch(hooks), 0);
+    EXPECT_EQ(windows.waitingTexts, QStringList{CatalogOpening::waitingText()});
+    EXPECT_EQ(CatalogOpening::waitingText(), QStringLiteral("Waiting for another program to let go of the catalog…"));
+    EXPECT_TRUE(windows.waitingShownBeforeTheMainWindow);
+    EXPECT_TRUE(waitingGone);
+    EXPECT_EQ(reason, QStringLiteral("Another program is using the catalog."));
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "support/temp_env.h"
+#include "support/write_lock.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/support/painted_text.h"
@@ -667,4 +668,58 @@ TEST_F(WindowTest, ClosingTheWindowWritesTheWaitingEdit) {
     window().close();
     EXPECT_EQ(store().song(song.id)->title, "Typed before closing");
     EXPECT_FALSE(app().draft().savePending());
+}
+
+// Ctrl+N while another program holds the catalogue: the error says that no song was added,
+// and why, and no song appears.
+TEST_F(WindowTest, CtrlNUnderALockSaysNoSongWasAdded) {
+    store().newSong("Already there");
+    testsupport::WriteLock lock(store().dbPath());
+    ASSERT_TRUE(lock.held());
+    press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(toasts().toast());
+    EXPECT_TRUE(toasts().toast()->isError);
+    EXPECT_EQ(toasts().toast()->message, "No song was added. Another program is using the catalog.");
+    EXPECT_EQ(store().songs().size(), 1u);
+    lock.release();
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(store().songs().size(), 2u);
+}
+
+// An edit the catalogue could not take shows an error that stays until it is closed; once
+// the edit is saved after all, the error's cause has gone and so does the error. A newer
+// toast shown meanwhile stays.
+TEST_F(WindowTest, TheErrorOfAnUnsavedEditGoesOnceTheEditIsSaved) {
+    services().mutableTiming().toast = 60s;
+    const Song song = *store().newSong("Before");
+    app().selection().setIds({song.id});
+    const auto failToSave = [&](const QString& title) {
+        auto lock = std::make_unique<testsupport::WriteLock>(store().dbPath());
+        EXPECT_TRUE(lock->held());
+        app().draft().edit([&](Song& s) { s.title = title; });
+        app().draft().flush();
+        EXPECT_TRUE(app().draft().hasUnsaved());
+        return lock;
+    };
+    const QString failure =
+        "Your change to “Typed under a lock” couldn't be saved. Another program is using the "
+        "catalog. It is kept and saved as soon as the catalog can be written.";
+
+    auto lock = failToSave("Typed under a lock");
+    ASSERT_TRUE(toasts().toast());
+    EXPECT_EQ(toasts().toast()->message, failure);
+    ASSERT_TRUE(window().detail()->toasts()->view());
+    lock.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store().song(song.id)->title == "Typed under a lock"; }, 10'000));
+    EXPECT_FALSE(app().draft().hasUnsaved());
+    EXPECT_FALSE(toasts().toast());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window().detail()->toasts()->view(); }, 3000));
+
+    lock = failToSave("Typed under a lock again");
+    ASSERT_TRUE(toasts().toast());
+    toasts().notify("Something newer");
+    lock.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app().draft().hasUnsaved(); }, 10'000));
+    ASSERT_TRUE(toasts().toast());
+    EXPECT_EQ(toasts().toast()->message, "Something newer");
 }

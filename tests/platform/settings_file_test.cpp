@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include "platform/safe_save.h"
+#include "support/read_only.h"
 #include "support/small_disk.h"
 #include "support/temp_env.h"
 
@@ -76,6 +77,56 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingsCase{"room_for_part_of_a_small_file", testsupport::SmallDisk::Kind::ext4, 3 << 10, 40},
                       SettingsCase{"room_for_part_of_a_large_file", testsupport::SmallDisk::Kind::ext4, 8 << 10, 200}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Settings that cannot be saved because a folder or the file takes no writes say so: never
+// that a folder is missing (the settings' own folder, still to be made, is missing then,
+// but only because the folder above it cannot take it).
+struct ReadOnlyCase {
+    const char* name;
+    const char* lockedPath;  // under the scratch folder
+    const char* settings;    // under the scratch folder
+    bool earlierFile;
+    const char* cause;
+};
+
+class ReadOnlySettings : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnlySettings, SayWhatIsReadOnly) {
+    const ReadOnlyCase& c = GetParam();
+    const QString root = testsupport::makeTempDir(QStringLiteral("settings"));
+    const QString path = root + QLatin1Char('/') + QLatin1String(c.settings);
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/config")));
+    if (c.earlierFile) {
+        QSettings settings(path, SettingsFile::format());
+        settings.setValue(QStringLiteral("currency"), QStringLiteral("EUR"));
+        SettingsFile::sync(settings);
+    }
+    const QByteArray earlier = settingsBytes(path);
+    testsupport::ReadOnlyPath locked(root + QLatin1Char('/') + QLatin1String(c.lockedPath));
+    if (!locked.ready()) GTEST_SKIP() << locked.skipReason().toStdString();
+    QSettings settings(path, SettingsFile::format());
+    settings.setValue(QStringLiteral("currency"), QStringLiteral("JPY"));
+    try {
+        SettingsFile::sync(settings);
+        FAIL() << "the settings reported saved where nothing can be written";
+    } catch (const SaveError& error) {
+        EXPECT_EQ(SettingsFile::cause(error), QLatin1String(c.cause));
+    }
+    locked.release();
+    EXPECT_EQ(settingsBytes(path), earlier);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlySettings,
+                         ::testing::Values(ReadOnlyCase{"folder_still_to_be_made", "config",
+                                                        "config/Vorlix/Cadenzo.conf", false,
+                                                        "The settings folder is read-only."},
+                                           ReadOnlyCase{"folder_without_a_file", "config", "config/Cadenzo.conf", false,
+                                                        "The settings folder is read-only."},
+                                           ReadOnlyCase{"folder_with_a_file", "config", "config/Cadenzo.conf", true,
+                                                        "The settings folder is read-only."},
+                                           ReadOnlyCase{"file", "config/Cadenzo.conf", "config/Cadenzo.conf", true,
+                                                        "The settings file is read-only."}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, IsTheFileQtsNativeSettingsUseAndReadsTheirValues) {
     // The tests' main makes this format the default, as the program's does.

@@ -2,10 +2,12 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
+#include "platform/data_folder.h"
 #include "store/catalog_load.h"
 #include "store/prefs.h"
 #include "store/store_error.h"
@@ -250,7 +252,7 @@ TEST_F(StoreTest, AnUnopenableCatalogueFallsBackToATemporaryOne) {
     file.write(QByteArray(4096, 'x'));  // not a database
     file.close();
     const auto store = CatalogStore::openOrFallback(folder);
-    EXPECT_TRUE(store->folder().endsWith("/CadenzoFallback"));
+    EXPECT_TRUE(QFileInfo(store->folder()).path() == DataFolder::fallbackFolder());
     const std::optional<QString> failure = store->openingFailure();  // shown as an error
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure,
@@ -493,7 +495,7 @@ TEST_F(StoreTest, AnUnopenableCatalogueReadOnThePoolStillFallsBackWithItsReason)
     file.close();
     const auto store = CatalogStore::openOrFallback(folder, {}, CatalogStore::Loading::onPool);
     store->finishLoading();
-    EXPECT_TRUE(store->folder().endsWith("/CadenzoFallback"));
+    EXPECT_TRUE(QFileInfo(store->folder()).path() == DataFolder::fallbackFolder());
     const std::optional<QString> failure = store->openingFailure();
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure,

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <functional>
 
+#include "platform/data_folder.h"
 #include "store/store_change.h"
 #include "store/store_edit.h"
 #include "store/store_error.h"
@@ -161,7 +163,7 @@ TEST_P(OpeningFailureTest, TheTemporaryCatalogSaysWhyAndTheUsersOpensOnceItCan) 
     if (GetParam().hold == OpeningFailure::Hold::lock) {
         EXPECT_GE(took.elapsed(), 2500);  // tried again for a while first
     }
-    EXPECT_TRUE(store->folder().endsWith("/CadenzoFallback"));
+    EXPECT_TRUE(QFileInfo(store->folder()).path() == DataFolder::fallbackFolder());
     ASSERT_TRUE(store->fallback());
     EXPECT_EQ(store->fallback()->reason, GetParam().reason);
     EXPECT_EQ(store->fallback()->path, folder + "/Cadenzo.sqlite");
@@ -179,7 +181,7 @@ TEST_P(OpeningFailureTest, TheTemporaryCatalogSaysWhyAndTheUsersOpensOnceItCan) 
         EXPECT_EQ(error.message(), GetParam().reason);
     }
     EXPECT_TRUE(store->fallback());
-    EXPECT_TRUE(store->folder().endsWith("/CadenzoFallback"));
+    EXPECT_TRUE(QFileInfo(store->folder()).path() == DataFolder::fallbackFolder());
 
     release();
     QSignalSpy notices(store.get(), &CatalogStore::changed);
@@ -204,6 +206,39 @@ INSTANTIATE_TEST_SUITE_P(
         OpeningFailure{"ReadOnlyFolder", OpeningFailure::Hold::folder, "The catalog's folder is read-only."},
         OpeningFailure{"LockedByAnotherProgram", OpeningFailure::Hold::lock, "Another program is using the catalog."}),
     [](const ::testing::TestParamInfo<OpeningFailure>& info) { return std::string(info.param.name); });
+
+// The temporary catalogue's bar says nothing changed in it is kept: every one starts empty,
+// in a folder of its own that goes with its store. One a killed run left behind is removed;
+// one another running copy holds is left alone.
+TEST_F(StoreTest, EveryTemporaryCatalogStartsEmptyInAFolderOfItsOwn) {
+    {
+        QFile file(folder + "/Cadenzo.sqlite");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));  // not a database
+    }
+    const QString killedRun = DataFolder::fallbackFolder() + "/catalog-Killed";
+    CatalogStore(killedRun).save(songNamed("Left by a killed run"));
+
+    auto first = CatalogStore::openOrFallback(folder);
+    ASSERT_TRUE(first->fallback());
+    EXPECT_EQ(first->songs().size(), 0u);
+    EXPECT_FALSE(QFileInfo::exists(killedRun));
+    first->save(songNamed("Typed into the first"));
+
+    auto second = CatalogStore::openOrFallback(folder);  // while the first is still open
+    ASSERT_TRUE(second->fallback());
+    EXPECT_EQ(second->songs().size(), 0u);
+    EXPECT_NE(second->folder(), first->folder());
+    first->save(songNamed("Typed into the first again"));
+    EXPECT_EQ(first->songs().size(), 2u);
+    EXPECT_EQ(CatalogStore(first->folder()).songs().size(), 2u);
+
+    const QString firstFolder = first->folder();
+    first.reset();
+    EXPECT_FALSE(QFileInfo::exists(firstFolder));
+    second.reset();
+    EXPECT_EQ(CatalogStore::openOrFallback(folder)->songs().size(), 0u);
+}
 
 TEST_F(StoreTest, ChangesInTheTemporaryCatalogAreCounted) {
     {

@@ -111,7 +111,8 @@ void InspectorDraft::keepUnsaved(const Song& edited, const Song& base, const QSt
     if (first)
         emit saveFailed(QStringLiteral("Your change to “%1” couldn't be saved. %2 It is kept and saved as soon as the "
                                        "catalog can be written.")
-                            .arg(edited.displayTitle(), reason));
+                            .arg(edited.displayTitle(), reason),
+                        edited.id);
     if (!sameReason) emit unsavedChanged();
 }
 

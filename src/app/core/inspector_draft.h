@@ -99,8 +99,8 @@ signals:
     void songChanged();
     // A song's edits became unsaved, were saved at last, or failed again for another reason.
     void unsavedChanged();
-    // The first failed save of a song's edits: the whole message for the user.
-    void saveFailed(const QString& message);
+    // The first failed save of a song's edits: the whole message for the user, and the song.
+    void saveFailed(const QString& message, const QString& songId);
 
 private:
     struct Unsaved {

@@ -8,6 +8,7 @@
 #include "platform/toast_sink.h"
 
 class CatalogStore;
+class InspectorDraft;
 
 // The toast the window shows: at most one, the newest in place of the one before. The
 // shell owns it and shows what it holds; features reach it through AppContext::toasts()
@@ -26,15 +27,33 @@ public:
 
     void notify(const QString& message, bool canUndo = false) override;
     void showError(const QString& message) override;
+    // Hides the toast with this id if it is still the one shown: an error, which stays until
+    // it is closed, whose cause has gone meanwhile.
+    void withdraw(const QUuid& id);
 
     // From now on shows the store's failures and reports; first the failure it met while
-    // opening, if any.
+    // opening, if any. Also the settings' failed saves, each taken back once the settings
+    // are saved after all.
     void follow(const CatalogStore& store);
+    // From now on shows the draft's failed saves, each taken back once its song's edits are
+    // saved (or gone with the song).
+    void follow(const InspectorDraft& draft);
 
 signals:
     // After every show(), notice or error (each a new toast, even with the same text).
     void changed();
 
 private:
+    void showSettingsFailure(const QString& message);
+    void settingsSaved();
+
     std::optional<Toast> toast_;
+    // The settings' failure shown last; gone once the settings are saved after all.
+    std::optional<QUuid> settingsFailure_;
+    // The draft's failure shown last, and the song it names.
+    struct DraftFailure {
+        QUuid toast;
+        QString songId;
+    };
+    std::optional<DraftFailure> draftFailure_;
 };

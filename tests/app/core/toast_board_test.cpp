@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QSignalSpy>
 
 #include "store/db_error.h"
+#include "store/prefs.h"
 #include "store/store_fixture.h"
+#include "support/read_only.h"
 
 namespace {
 
@@ -51,6 +56,31 @@ TEST_F(StoreTest, TheBoardShowsWhatTheStoreReports) {
     ASSERT_TRUE(board.toast());
     EXPECT_TRUE(board.toast()->isError);
     EXPECT_TRUE(board.toast()->message.contains("injected failure"));
+}
+
+// Settings that cannot be saved say why and stay until closed; once a later change is saved
+// (with the one kept before), the error's cause has gone and so does the error.
+TEST_F(StoreTest, ASettingsErrorSaysWhatIsReadOnlyAndGoesOnceTheSettingsAreSaved) {
+    auto store = open();
+    ToastBoard board;
+    board.follow(*store);
+    const QString folder = QFileInfo(QSettings().fileName()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Prefs::setDefaultArtist(QStringLiteral("Before"));
+    EXPECT_FALSE(board.toast());
+    {
+        testsupport::ReadOnlyPath locked(folder);
+        if (!locked.ready()) GTEST_SKIP() << locked.skipReason().toStdString();
+        Prefs::setDefaultArtist(QStringLiteral("Typed while read-only"));
+        ASSERT_TRUE(board.toast());
+        EXPECT_TRUE(board.toast()->isError);
+        EXPECT_EQ(board.toast()->message.toStdString(),
+                  "Your settings couldn't be saved: the change is kept until Cadenzo quits. The settings folder is "
+                  "read-only. The settings file is unchanged.");
+    }
+    Prefs::setDefaultLabel(QStringLiteral("Label"));
+    EXPECT_FALSE(board.toast());
+    EXPECT_EQ(Prefs::defaultArtist(), QStringLiteral("Typed while read-only"));
 }
 
 TEST_F(StoreTest, TheBoardShowsWhyTheCatalogueIsATemporaryOne) {
