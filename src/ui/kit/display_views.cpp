@@ -101,7 +101,9 @@ StatTile::StatTile(const QString& title, const QString& value, QWidget* parent, 
                    const QString& symbol)
     : GlassPanel(parent, 14, false), title_(title), value_(value), detail_(detail), symbol_(symbol), themed_(this) {
     // Tiles side by side take the height of the tallest (one with a detail line, say).
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void StatTile::setValue(const QString& value) {
@@ -114,9 +116,12 @@ void StatTile::setValue(const QString& value) {
 
 void StatTile::setDetail(const QString& detail) {
     if (detail == detail_) return;
+    const double room = width() - 28 * themed_.zoom();
+    const bool wrapped = detailWraps(room);
     const bool rows = detail.isEmpty() != detail_.isEmpty();
     detail_ = detail;
-    if (rows) updateGeometry();
+    // The tile's height changes with the number of the detail's lines.
+    if (rows || wrapped != detailWraps(room)) updateGeometry();
     update();
 }
 
@@ -126,12 +131,28 @@ void StatTile::setTitle(const QString& title) {
     update();
 }
 
-QSize StatTile::sizeHint() const {
+double StatTile::heightWith(int detailLines) const {
     const double z = themed_.zoom();
     const double header = std::max(QFontMetricsF(tileTitleFont(z)).height(), 13 * z);
     double h = 14 * z + header + 6 * z + QFontMetricsF(tileValueFont(24 * z)).height();
-    if (!detail_.isEmpty()) h += 6 * z + QFontMetricsF(tileDetailFont(z)).height();
-    h += 14 * z;
+    if (!detail_.isEmpty()) h += 6 * z + detailLines * QFontMetricsF(tileDetailFont(z)).height();
+    return h + 14 * z;
+}
+
+bool StatTile::detailWraps(double width) const {
+    return !detail_.isEmpty() && !kit::paint::isFigure(detail_) &&
+           QFontMetricsF(tileDetailFont(themed_.zoom())).horizontalAdvance(detail_) > width;
+}
+
+bool StatTile::hasHeightForWidth() const { return !detail_.isEmpty() && !kit::paint::isFigure(detail_); }
+
+int StatTile::heightForWidth(int width) const {
+    return int(std::ceil(heightWith(detailWraps(width - 28 * themed_.zoom()) ? 2 : 1)));
+}
+
+QSize StatTile::sizeHint() const {
+    const double z = themed_.zoom();
+    const double h = heightWith(1);
     // Wide enough for every line whole: the value at full size, the title, the detail.
     const double w =
         28 * z + std::max({QFontMetricsF(tileValueFont(24 * z)).horizontalAdvance(value_),
@@ -179,11 +200,18 @@ void StatTile::paintEvent(QPaintEvent* event) {
     if (!detail_.isEmpty()) {
         y += 6 * z;
         const QFont detailFont = tileDetailFont(z);
-        const QRectF detailRect(content.left(), y, content.width(), QFontMetricsF(detailFont).height());
+        const double line = QFontMetricsF(detailFont).height();
+        const QRectF detailRect(content.left(), y, content.width(), line);
         p.setFont(kit::paint::isFigure(detail_) ? kit::paint::shrunkToFit(detailFont, detail_, content.width())
                                                 : detailFont);
         p.setPen(t.text2);
-        kit::paint::fittedText(p, detailRect, Qt::AlignLeft | Qt::AlignVCenter, detail_);
+        // Words too long for one line take two where the tile has the room (its height for
+        // its width); else they are shortened on one.
+        if (detailWraps(content.width()) && content.bottom() - y >= 2 * line - 1)
+            p.drawText(QRectF(content.left(), y, content.width(), 2 * line), Qt::AlignLeft | Qt::AlignTop,
+                       kit::paint::wrapped(detail_, detailFont, int(content.width()), 2));
+        else
+            kit::paint::fittedText(p, detailRect, Qt::AlignLeft | Qt::AlignVCenter, detail_);
     }
 }
 
@@ -239,6 +267,33 @@ QSize SectionTitle::sizeHint() const {
 
 QSize SectionTitle::minimumSizeHint() const { return QSize(themed_.zi(60), sizeHint().height()); }
 
+void SectionTitle::setSubtitleWraps(bool wraps) {
+    wraps_ = wraps;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wraps);
+    // The lines below the first need more than the one-line hint.
+    policy.setVerticalPolicy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+bool SectionTitle::hasHeightForWidth() const { return wraps_ && !subtitle_.isEmpty(); }
+
+double SectionTitle::subtitleHeight(double width) const {
+    const QFontMetricsF sub(subtitleFont(themed_.zoom()));
+    if (!wraps_) return sub.height();
+    return std::max(sub.height(), sub.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6),
+                                                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitle_)
+                                      .height());
+}
+
+int SectionTitle::heightForWidth(int width) const {
+    if (!hasHeightForWidth()) return sizeHint().height();
+    const double z = themed_.zoom();
+    return int(std::ceil(QFontMetricsF(headingFont(z)).height() + 2 * z + subtitleHeight(width)));
+}
+
 int SectionTitle::leastWidth() const {
     if (std::any_of(subtitle_.begin(), subtitle_.end(), [](QChar c) { return c.isDigit(); })) return sizeHint().width();
     return int(std::ceil(QFontMetricsF(headingFont(themed_.zoom())).horizontalAdvance(title_))) + 2;
@@ -261,8 +316,14 @@ void SectionTitle::paintEvent(QPaintEvent*) {
         const QFont sub = subtitleFont(z);
         p.setFont(sub);
         p.setPen(t.text2);
-        kit::paint::fittedText(p, QRectF(0, hm.height() + 2 * z, width(), QFontMetricsF(sub).height()),
-                               Qt::AlignLeft | Qt::AlignVCenter, subtitle_);
+        const double top = hm.height() + 2 * z;
+        // Wrapped where it has the room for its lines; else shortened on one line.
+        const double lines = subtitleHeight(width());
+        if (wraps_ && lines > QFontMetricsF(sub).height() && top + lines <= height() + 0.5)
+            p.drawText(QRectF(0, top, width(), lines), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitle_);
+        else
+            kit::paint::fittedText(p, QRectF(0, top, width(), QFontMetricsF(sub).height()),
+                                   Qt::AlignLeft | Qt::AlignVCenter, subtitle_);
     }
 }
 
