@@ -175,22 +175,23 @@ void noteWarning(QtMsgType type, const QMessageLogContext&, const QString& messa
 // (Ctrl+Shift+= on a US keyboard is both Ctrl+Shift+= and Ctrl++).
 TEST_F(WindowTest, EachPressOfAZoomKeyMatchesOneShortcutAndStepsOnceWithoutWarning) {
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const auto key = [](Qt::KeyboardModifiers modifiers, Qt::Key k) { return QKeyCombination(modifiers, k); };
     struct Press {
         const char* what;
         QList<QKeyCombination> offered;
         Id command;
         double from, to;
     } presses[] = {
-        {"Ctrl+Shift+= (Ctrl++), US", {{ctrlShift, Qt::Key_Equal}, {ctrl, Qt::Key_Plus}}, Id::zoomIn, 1.0, 1.1},
-        {"Ctrl+=, US", {{ctrl, Qt::Key_Equal}}, Id::zoomIn, 1.0, 1.1},
-        {"Ctrl+-, US", {{ctrl, Qt::Key_Minus}}, Id::zoomOut, 1.0, 0.9},
-        {"Ctrl+0", {{ctrl, Qt::Key_0}}, Id::actualSize, 1.5, 1.0},
-        {"Ctrl and the keypad's +", {{ctrl | Qt::KeypadModifier, Qt::Key_Plus}}, Id::zoomIn, 1.0, 1.1},
-        {"Ctrl and the keypad's -", {{ctrl | Qt::KeypadModifier, Qt::Key_Minus}}, Id::zoomOut, 1.0, 0.9},
-        {"Ctrl++, + on a key of its own", {{ctrl, Qt::Key_Plus}}, Id::zoomIn, 1.0, 1.1},
-        {"Ctrl+Shift++, + on a key of its own", {{ctrlShift, Qt::Key_Plus}, {ctrl, Qt::Key_Asterisk}}, Id::zoomIn, 1.0,
+        {"Ctrl+Shift+= (Ctrl++), US", {key(ctrlShift, Qt::Key_Equal), key(ctrl, Qt::Key_Plus)}, Id::zoomIn, 1.0, 1.1},
+        {"Ctrl+=, US", {key(ctrl, Qt::Key_Equal)}, Id::zoomIn, 1.0, 1.1},
+        {"Ctrl+-, US", {key(ctrl, Qt::Key_Minus)}, Id::zoomOut, 1.0, 0.9},
+        {"Ctrl+0", {key(ctrl, Qt::Key_0)}, Id::actualSize, 1.5, 1.0},
+        {"Ctrl and the keypad's +", {key(ctrl | Qt::KeypadModifier, Qt::Key_Plus)}, Id::zoomIn, 1.0, 1.1},
+        {"Ctrl and the keypad's -", {key(ctrl | Qt::KeypadModifier, Qt::Key_Minus)}, Id::zoomOut, 1.0, 0.9},
+        {"Ctrl++, + on a key of its own", {key(ctrl, Qt::Key_Plus)}, Id::zoomIn, 1.0, 1.1},
+        {"Ctrl+Shift++, + on a key of its own", {key(ctrlShift, Qt::Key_Plus), key(ctrl, Qt::Key_Asterisk)}, Id::zoomIn, 1.0,
          1.1},
-        {"Ctrl+Shift+0 (Ctrl+=), = over 0", {{ctrlShift, Qt::Key_0}, {ctrl, Qt::Key_Equal}}, Id::zoomIn, 1.0, 1.1},
+        {"Ctrl+Shift+0 (Ctrl+=), = over 0", {key(ctrlShift, Qt::Key_0), key(ctrl, Qt::Key_Equal)}, Id::zoomIn, 1.0, 1.1},
     };
     for (const Press& press : presses) {
         // Every key of every window command the press could stand for.
@@ -207,8 +208,8 @@ TEST_F(WindowTest, EachPressOfAZoomKeyMatchesOneShortcutAndStepsOnceWithoutWarni
         app().ui().setZoom(press.from);
         warningsSeen().clear();
         const QtMessageHandler before = qInstallMessageHandler(noteWarning);
-        const QKeyCombination key = matched.front().second;
-        QTest::keyClick(&window(), key.key(), key.keyboardModifiers());
+        const QKeyCombination pressed = matched.front().second;
+        QTest::keyClick(&window(), pressed.key(), pressed.keyboardModifiers());
         QCoreApplication::processEvents();
         qInstallMessageHandler(before);
         EXPECT_DOUBLE_EQ(app().ui().zoom(), press.to) << press.what;

@@ -94,6 +94,8 @@ QFont tileTitleFont(double zoom) {
 }
 QFont tileValueFont(double px) { return kit::fonts::font(px, kit::Weight::bold, kit::Design::rounded); }
 QFont tileDetailFont(double zoom) { return kit::fonts::font(11 * zoom); }
+// A detail of words goes on up to this many lines before it is shortened.
+constexpr int kMaxDetailLines = 3;
 
 }  // namespace
 
@@ -117,11 +119,11 @@ void StatTile::setValue(const QString& value) {
 void StatTile::setDetail(const QString& detail) {
     if (detail == detail_) return;
     const double room = width() - 28 * themed_.zoom();
-    const bool wrapped = detailWraps(room);
+    const int lines = detailLines(room);
     const bool rows = detail.isEmpty() != detail_.isEmpty();
     detail_ = detail;
     // The tile's height changes with the number of the detail's lines.
-    if (rows || wrapped != detailWraps(room)) updateGeometry();
+    if (rows || lines != detailLines(room)) updateGeometry();
     update();
 }
 
@@ -135,19 +137,25 @@ double StatTile::heightWith(int detailLines) const {
     const double z = themed_.zoom();
     const double header = std::max(QFontMetricsF(tileTitleFont(z)).height(), 13 * z);
     double h = 14 * z + header + 6 * z + QFontMetricsF(tileValueFont(24 * z)).height();
-    if (!detail_.isEmpty()) h += 6 * z + detailLines * QFontMetricsF(tileDetailFont(z)).height();
+    if (!detail_.isEmpty()) {
+        const QFontMetricsF detail(tileDetailFont(z));
+        h += 6 * z + detail.height() + (detailLines - 1) * detail.lineSpacing();
+    }
     return h + 14 * z;
 }
 
-bool StatTile::detailWraps(double width) const {
-    return !detail_.isEmpty() && !kit::paint::isFigure(detail_) &&
-           QFontMetricsF(tileDetailFont(themed_.zoom())).horizontalAdvance(detail_) > width;
+int StatTile::detailLines(double width) const {
+    if (detail_.isEmpty() || kit::paint::isFigure(detail_) ||
+        QFontMetricsF(tileDetailFont(themed_.zoom())).horizontalAdvance(detail_) <= width)
+        return 1;
+    const QString lines = kit::paint::wrapped(detail_, tileDetailFont(themed_.zoom()), int(width), kMaxDetailLines);
+    return int(std::min<qsizetype>(lines.count(QLatin1Char('\n')) + 1, kMaxDetailLines));
 }
 
 bool StatTile::hasHeightForWidth() const { return !detail_.isEmpty() && !kit::paint::isFigure(detail_); }
 
 int StatTile::heightForWidth(int width) const {
-    return int(std::ceil(heightWith(detailWraps(width - 28 * themed_.zoom()) ? 2 : 1)));
+    return int(std::ceil(heightWith(detailLines(width - 28 * themed_.zoom()))));
 }
 
 QSize StatTile::sizeHint() const {
@@ -205,12 +213,17 @@ void StatTile::paintEvent(QPaintEvent* event) {
         p.setFont(kit::paint::isFigure(detail_) ? kit::paint::shrunkToFit(detailFont, detail_, content.width())
                                                 : detailFont);
         p.setPen(t.text2);
-        // Words too long for one line take two where the tile has the room (its height for
-        // its width); else they are shortened on one.
-        if (detailWraps(content.width()) && content.bottom() - y >= 2 * line - 1)
-            p.drawText(QRectF(content.left(), y, content.width(), 2 * line), Qt::AlignLeft | Qt::AlignTop,
-                       kit::paint::wrapped(detail_, detailFont, int(content.width()), 2));
-        else
+        // Words too long for one line take the lines they need where the tile has the room
+        // (its height for its width); else they are shortened on one.
+        const double spacing = QFontMetricsF(detailFont).lineSpacing();
+        const int wanted = detailLines(content.width());
+        if (wanted > 1 && content.bottom() - y >= (wanted - 1) * spacing + line - 1) {
+            const QStringList lines =
+                kit::paint::wrapped(detail_, detailFont, int(content.width()), wanted).split('\n');
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                kit::paint::fittedText(p, detailRect.translated(0, double(i) * spacing),
+                                       Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+        } else
             kit::paint::fittedText(p, detailRect, Qt::AlignLeft | Qt::AlignVCenter, detail_);
     }
 }

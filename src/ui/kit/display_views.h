@@ -74,7 +74,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    // A detail of words too long for the tile's width takes a second line.
+    // A detail of words too long for the tile's width takes the lines it needs (up to three).
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
 
@@ -82,10 +82,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The height at one or two lines of detail.
+    // The height with `detailLines` lines of detail.
     double heightWith(int detailLines) const;
-    // Whether the detail is words that do not fit `width` on one line.
-    bool detailWraps(double width) const;
+    // The lines the detail takes at `width`: more than one for words only.
+    int detailLines(double width) const;
 
     QString title_, value_, detail_, symbol_;
     kit::Themed themed_;
