@@ -166,9 +166,13 @@ std::vector<Commands::Row> Commands::rows() {
     for (size_t i = 0; i < kAllAppSections.size(); ++i)
         rows.push_back({view, Id(int(Id::section1) + int(i)), appSectionTitle(kAllAppSections[i]),
                         {QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1))}, always, section(kAllAppSections[i])});
+    // One press of a key must match one of a command's keys only, or Qt takes the press as
+    // ambiguous and runs nothing. The desktop reports Ctrl+Shift+= on a US keyboard both as
+    // itself and as Ctrl++ (the character it types): so Zoom In lists Ctrl++ and not
+    // Ctrl+Shift+=. Ctrl+Shift++ comes only from keyboards with "+" on a key of its own.
     const std::vector<Row> rest = {
         separator(view),
-        {view,       Id::zoomIn,           "Zoom In",                 {keys("Ctrl+="), keys("Ctrl++"), keys("Ctrl+Shift+="), keys("Ctrl+Shift++"), keypadPlus},
+        {view,       Id::zoomIn,           "Zoom In",                 {keys("Ctrl+="), keys("Ctrl++"), keys("Ctrl+Shift++"), keypadPlus},
                                                                                                   always,          [&ui] { ui.zoomIn(); }},
         {view,       Id::zoomOut,          "Zoom Out",                {keys("Ctrl+-"), keypadMinus}, always,       [&ui] { ui.zoomOut(); }},
         {view,       Id::actualSize,       "Actual Size",             {keys("Ctrl+0")},           always,          [&ui] { ui.actualSize(); }},

@@ -155,6 +155,12 @@ bool cutFigure(const QString& drawn) {
     return std::none_of(left.begin(), left.end(), [](QChar c) { return c.isLetter(); });
 }
 
+// Whether a text drawn ending in "…" kept less than three characters: a column too narrow
+// to say anything ("S…").
+bool saysNothing(const QString& drawn) {
+    return drawn.endsWith(ellipsis) && drawn.chopped(1).trimmed().size() < 3;
+}
+
 // The words a button says, as it was given them.
 QString buttonLabel(const QWidget& widget) {
     const auto* button = qobject_cast<const QAbstractButton*>(&widget);
@@ -194,10 +200,14 @@ void cutTexts(QWidget& widget, QStringList& faults) {
     if (textIsScrolled(widget)) {
         // A view's rows may shorten their words, never a figure.
         if (auto* view = qobject_cast<QAbstractItemView*>(&widget); view && view->viewport()->isVisible())
-            for (const DrawnText& drawn : drawnTexts(*view->viewport()))
+            for (const DrawnText& drawn : drawnTexts(*view->viewport())) {
                 if (cutFigure(drawn.text))
                     faults << describe(widget) + QStringLiteral(": a row’s figure “") + shortened(drawn.text) +
                                   QStringLiteral("” is shortened with …");
+                else if (saysNothing(drawn.text))
+                    faults << describe(widget) + QStringLiteral(": a row’s words are shortened to “") + drawn.text +
+                                  QStringLiteral("”");
+            }
         return;
     }
     const std::vector<DrawnText> notes = drawnTexts(widget);
@@ -359,6 +369,13 @@ QString describe(const QWidget& widget) {
         if (ours(*up) && !around.contains(kind)) around << kind;
     }
     return around.isEmpty() ? name : name + QStringLiteral(" in ") + around.join(QStringLiteral(" in "));
+}
+
+QStringList shortenedTexts(QWidget& widget) {
+    QStringList texts;
+    for (const DrawnText& drawn : drawnTexts(widget))
+        if (drawn.text.endsWith(ellipsis)) texts << drawn.text;
+    return texts;
 }
 
 QStringList of(QWidget& window) {

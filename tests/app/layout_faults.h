@@ -19,6 +19,8 @@ class QWidget;
 //   and of item views' rows are theirs to scroll and elide, and are not looked at for this;
 // - a figure shortened with "…", anywhere, item views' rows included: the ellipsis follows
 //   a digit ("875/10…"), or no letter is left before it ("$…");
+// - a row's words shortened to less than three characters ("S…", "…"): a column too narrow
+//   to say anything;
 // - a button whose words are shortened with "…" ("New D…" for "New Deal");
 // - a list or table with rows that shows fewer than two of them (one when it holds one; in a
 //   list that scrolls by the pixel, two of the shorter of its first two rows).
@@ -29,5 +31,8 @@ QStringList of(QWidget& window);
 
 // The widget as a fault names it: "QLabel “Royalties” in RoyaltiesScreen".
 QString describe(const QWidget& widget);
+
+// The texts `widget` itself draws shortened with "…" (not those of its children).
+QStringList shortenedTexts(QWidget& widget);
 
 }  // namespace LayoutFaults

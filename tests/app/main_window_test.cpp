@@ -156,6 +156,68 @@ TEST_F(WindowTest, ZoomKeysStepByTenthsWithinTheRange) {
     }
 }
 
+namespace {
+
+// The warnings Qt writes while a test presses keys.
+QStringList& warningsSeen() {
+    static QStringList seen;
+    return seen;
+}
+
+void noteWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg) warningsSeen() << message;
+}
+
+}  // namespace
+
+// Qt takes a press that matches two shortcuts as ambiguous and runs neither. The desktop's
+// key mapper offers one press as several key combinations: the key with every modifier held
+// as on its unshifted level, then the character that Shift makes with Shift taken off
+// (Ctrl+Shift+= on a US keyboard is both Ctrl+Shift+= and Ctrl++).
+TEST_F(WindowTest, EachPressOfAZoomKeyMatchesOneShortcutAndStepsOnceWithoutWarning) {
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const auto key = [](Qt::KeyboardModifiers modifiers, Qt::Key k) { return QKeyCombination(modifiers, k); };
+    struct Press {
+        const char* what;
+        QList<QKeyCombination> offered;
+        Id command;
+        double from, to;
+    } presses[] = {
+        {"Ctrl+Shift+= (Ctrl++), US", {key(ctrlShift, Qt::Key_Equal), key(ctrl, Qt::Key_Plus)}, Id::zoomIn, 1.0, 1.1},
+        {"Ctrl+=, US", {key(ctrl, Qt::Key_Equal)}, Id::zoomIn, 1.0, 1.1},
+        {"Ctrl+-, US", {key(ctrl, Qt::Key_Minus)}, Id::zoomOut, 1.0, 0.9},
+        {"Ctrl+0", {key(ctrl, Qt::Key_0)}, Id::actualSize, 1.5, 1.0},
+        {"Ctrl and the keypad's +", {key(ctrl | Qt::KeypadModifier, Qt::Key_Plus)}, Id::zoomIn, 1.0, 1.1},
+        {"Ctrl and the keypad's -", {key(ctrl | Qt::KeypadModifier, Qt::Key_Minus)}, Id::zoomOut, 1.0, 0.9},
+        {"Ctrl++, + on a key of its own", {key(ctrl, Qt::Key_Plus)}, Id::zoomIn, 1.0, 1.1},
+        {"Ctrl+Shift++, + on a key of its own", {key(ctrlShift, Qt::Key_Plus), key(ctrl, Qt::Key_Asterisk)}, Id::zoomIn, 1.0,
+         1.1},
+        {"Ctrl+Shift+0 (Ctrl+=), = over 0", {key(ctrlShift, Qt::Key_0), key(ctrl, Qt::Key_Equal)}, Id::zoomIn, 1.0, 1.1},
+    };
+    for (const Press& press : presses) {
+        // Every key of every window command the press could stand for.
+        QList<std::pair<QAction*, QKeyCombination>> matched;
+        for (QAction* action : window().actions())
+            for (const QKeySequence& keys : action->shortcuts())
+                for (const QKeyCombination& offered : press.offered)
+                    if (action->isEnabled() && keys.count() == 1 && keys[0] == offered)
+                        matched.push_back({action, offered});
+        ASSERT_EQ(matched.size(), 1) << press.what << ": the press matches " << matched.size() << " shortcuts";
+        EXPECT_EQ(matched.front().first, command(press.command)) << press.what;
+
+        // The matching combination, pressed, steps the zoom once and warns of nothing.
+        app().ui().setZoom(press.from);
+        warningsSeen().clear();
+        const QtMessageHandler before = qInstallMessageHandler(noteWarning);
+        const QKeyCombination pressed = matched.front().second;
+        QTest::keyClick(&window(), pressed.key(), pressed.keyboardModifiers());
+        QCoreApplication::processEvents();
+        qInstallMessageHandler(before);
+        EXPECT_DOUBLE_EQ(app().ui().zoom(), press.to) << press.what;
+        EXPECT_TRUE(warningsSeen().isEmpty()) << press.what << ": " << qPrintable(warningsSeen().join("; "));
+    }
+}
+
 TEST_F(WindowTest, ExactlyOneThemeCarriesTheCheckMark) {
     const auto checked = [&](const QList<QAction*>& actions) {
         QStringList names;

@@ -1,7 +1,8 @@
 // The whole window on the sample catalogue: every section and the batch sheet at zoom 1 and
 // 2, in the design's window and a small one, in two themes, and the states a user brings the
-// screens to (a health focus, an open problem card, a running audio check, a long release
-// title, the batch sheet's preview) in the small window. In each, every visible control must
+// screens to (a health focus, an open problem card, a running audio check, the loudness
+// report, a long release title, the batch sheet's preview) in the small window, the health
+// focus also in a larger one at zoom 2. In each, every visible control must
 // lie in the window or in a scroll area that reaches it, every text must fit or be shortened
 // with "…" (a figure or a button's words never), every list with rows must show two of them
 // (see layout_faults.h), and the sidebar keeps its width from section to section.
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,7 +38,11 @@
 #include "ui/health/card_list.h"
 #include "ui/health/health_widgets.h"
 #include "ui/health/problem_card_delegate.h"
+#include "ui/health/tools_cards.h"
+#include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/display_views.h"
+#include "ui/kit/link_button.h"
 #include "ui/kit/form_fields.h"
 #include "ui/kit/segmented_picker.h"
 #include "ui/kit/ui_state.h"
@@ -190,6 +196,38 @@ TEST_F(WindowGeometry, EveryScreenIsWholeAtBothZoomsInBothWindowSizesAndThemes) 
     }
 }
 
+// What a health focus shows wrongly beyond the window's faults: the screen's subtitle or a
+// tile's detail shortened with "…" (they wrap), or the focus pill and "Show all" off the
+// middle of the picker's row beside them.
+QStringList focusFaults(QWidget& window) {
+    QStringList faults;
+    for (QWidget* words : window.findChildren<QWidget*>()) {
+        if (!words->isVisible() || !(qobject_cast<SectionTitle*>(words) || qobject_cast<StatTile*>(words))) continue;
+        for (const QString& text : LayoutFaults::shortenedTexts(*words))
+            faults << LayoutFaults::describe(*words) + QStringLiteral(": “") + text +
+                          QStringLiteral("” is shortened instead of wrapped");
+    }
+    auto* picker = shownWidget<SegmentedPicker>(window);
+    if (!picker) return faults << QStringLiteral("no By problem / By song picker");
+    const int middle = picker->mapTo(&window, picker->rect().center()).y();
+    QList<QWidget*> beside = {shownWidget<Pill>(window), shownWidget<LinkButton>(window, [](LinkButton* link) {
+                                  return link->text() == QStringLiteral("Show all");
+                              })};
+    for (QWidget* item : beside) {
+        if (!item) {
+            faults << QStringLiteral("the focus shows no pill or no Show all");
+            continue;
+        }
+        // Only beside the picker: on a line of their own they have no row to share.
+        const int itsMiddle = item->mapTo(&window, item->rect().center()).y();
+        const bool besidePicker = item->mapTo(&window, QPoint()).y() < picker->mapTo(&window, QPoint(0, picker->height())).y();
+        if (besidePicker && std::abs(itsMiddle - middle) > 1)
+            faults << LayoutFaults::describe(*item) + QStringLiteral(" stands ") + QString::number(middle - itsMiddle) +
+                          QStringLiteral(" px above the middle of the picker beside it");
+    }
+    return faults;
+}
+
 // A state a user brings a screen to from its first state, with clicks and keys.
 struct Reached {
     QString name;
@@ -220,7 +258,7 @@ TEST_F(WindowGeometry, TheStatesAUserReachesAreWholeAtBothZoomsInTheSmallWindow)
                             click(shown[level]);
                             settle(app().jobs());
                             if (!state.healthFocus()) return {QStringLiteral("a click on the tile set no focus")};
-                            return look();
+                            return look() + focusFaults(*window_);
                         }});
     walk.push_back(
         {QStringLiteral("Catalog Health, a problem card open"), AppSection::health, [this, look]() -> QStringList {
@@ -252,6 +290,20 @@ TEST_F(WindowGeometry, TheStatesAUserReachesAreWholeAtBothZoomsInTheSmallWindow)
              click(stop);
              settle(app().jobs());
              return faults;
+         }});
+    walk.push_back(
+        {QStringLiteral("Catalog Tools, the loudness report"), AppSection::tools, [this, &state, look]() -> QStringList {
+             // The whole catalogue's masters are checked, not the selected song's alone.
+             state.setSelectedSongIDs({});
+             settle(app().jobs());
+             NeonButton* check = shownWidget<NeonButton>(
+                 *window_, [](NeonButton* button) { return button->text() == QStringLiteral("Check Masters"); });
+             if (!check) return {QStringLiteral("no Check Masters button")};
+             click(check);
+             settle(app().jobs());
+             auto* report = shownWidget<LoudnessTable>(*window_);
+             if (!report || report->model()->rowCount() == 0) return {QStringLiteral("the check measured no master")};
+             return look();
          }});
     walk.push_back(
         {QStringLiteral("Releases, the editor with a long title"), AppSection::releases, [this, look]() -> QStringList {
@@ -293,15 +345,26 @@ TEST_F(WindowGeometry, TheStatesAUserReachesAreWholeAtBothZoomsInTheSmallWindow)
                         return faults;
                     }});
 
-    const QSize small(1280, 800);
-    window_->resize(small);
-    for (const double zoom : {1.0, 2.0}) {
-        app().ui().setZoom(zoom);
+    // The small window at both zooms; the health focus also in a larger window at zoom 2,
+    // where the tiles stand on a line of their own under the score.
+    struct Setting {
+        QSize window;
+        double zoom;
+        std::optional<AppSection> only;
+    };
+    const Setting settings[] = {{QSize(1280, 800), 1.0, std::nullopt},
+                                {QSize(1280, 800), 2.0, std::nullopt},
+                                {QSize(1600, 960), 2.0, AppSection::health}};
+    for (const Setting& setting : settings) {
+        window_->resize(setting.window);
+        app().ui().setZoom(setting.zoom);
         for (const Reached& reached : walk) {
-            QStringList faults = show(reached.section, small);
+            if (setting.only && reached.section != *setting.only) continue;
+            QStringList faults = show(reached.section, setting.window);
             faults += reached.visit();
             if (!faults.isEmpty())
-                ADD_FAILURE() << qPrintable(reached.name) << QStringLiteral(", zoom ").toStdString() << zoom << ":\n  "
+                ADD_FAILURE() << qPrintable(reached.name) << QStringLiteral(", zoom ").toStdString() << setting.zoom
+                              << ", " << qPrintable(sizeText(setting.window)) << ":\n  "
                               << qPrintable(faults.join(QStringLiteral("\n  ")));
         }
     }

@@ -113,11 +113,12 @@ QWidget* HealthScreen::buildHeader() {
     auto* box = new QWidget;
     auto* header = new QHBoxLayout(box);
     header->setContentsMargins(0, 0, 0, 0);
-    header->addWidget(
-        new SectionTitle(QStringLiteral("Catalog Health"), nullptr,
-                         QStringLiteral("What's missing or wrong in your catalog, why it matters, and how "
-                                        "to fix it")),
-        1, Qt::AlignBottom);
+    auto* title = new SectionTitle(QStringLiteral("Catalog Health"), nullptr,
+                                   QStringLiteral("What's missing or wrong in your catalog, why it matters, and how "
+                                                  "to fix it"));
+    // At a large zoom the sentence goes on more lines rather than lose its end.
+    title->setSubtitleWraps(true);
+    header->addWidget(title, 1, Qt::AlignBottom);
     guideButton_ = NeonButton::make(QStringLiteral("Health Guide"), false, QStringLiteral("questionmark.circle"));
     connect(guideButton_, &QAbstractButton::clicked, this, [this] { app_.openHelp(QStringLiteral("health")); });
     header->addWidget(guideButton_, 0, Qt::AlignBottom);
@@ -174,6 +175,8 @@ QWidget* HealthScreen::buildControls() {
     // A row that wraps when the width runs out (large zooms).
     controlsBox_ = new QWidget;
     auto* controls = new FlowLayout(controlsBox_);
+    // The focus pill and "Show all" are lower than the picker: they stand on its middle.
+    controls->setCentredLines(true);
     viewPicker_ = new SegmentedPicker({QStringLiteral("By problem"), QStringLiteral("By song")});
     connect(viewPicker_, &SegmentedPicker::chosen, this, [this](int index) { setByProblem(index == 0); });
     controls->addWidget(viewPicker_);

@@ -6,6 +6,9 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "app/core/app_context.h"
 #include "app/core/app_state.h"
@@ -108,7 +111,6 @@ LoudnessTable::LoudnessTable(AppContext& app, const ToolsTally& tally, QWidget* 
     view_->setFocusPolicy(Qt::NoFocus);
     view_->verticalHeader()->hide();
     view_->horizontalHeader()->setHighlightSections(false);
-    view_->horizontalHeader()->setSectionResizeMode(LoudnessModel::song, QHeaderView::Stretch);
     view_->viewport()->setAutoFillBackground(false);
     view_->setAutoFillBackground(false);
     QPalette palette = view_->palette();
@@ -130,22 +132,60 @@ void LoudnessTable::resizeEvent(QResizeEvent* event) {
     applyMetrics();
 }
 
+namespace {
+
+// The narrowest a column of the loudness report may be: its title and its widest text whole,
+// with the cell's padding.
+int loudnessColumnLeast(const LoudnessModel& model, int column, const UIState& ui) {
+    const QFont titleFont = model.headerData(column, Qt::Horizontal, Qt::FontRole).value<QFont>();
+    const QString title = model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    double widest = QFontMetricsF(titleFont).horizontalAdvance(title);
+    // A figure is never shortened: room for the widest the report can show ("-99.9").
+    if (column != LoudnessModel::check)
+        widest = std::max(widest, QFontMetricsF(ui.font(11.5)).horizontalAdvance(QStringLiteral("-99.9")));
+    return int(std::ceil(widest)) + ui.zi(16);
+}
+
+}  // namespace
+
 void LoudnessTable::applyMetrics() {
     UIState& ui = app_.ui();
     QHeaderView* header = view_->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setSectionResizeMode(LoudnessModel::song, QHeaderView::Stretch);
-    header->resizeSection(LoudnessModel::lufs, ui.zi(60));
-    header->resizeSection(LoudnessModel::range, ui.zi(50));
-    header->resizeSection(LoudnessModel::truePeak, ui.zi(80));
-    header->resizeSection(LoudnessModel::check, ui.zi(170));
+    // The song column takes what the others leave, but never less than its share: the
+    // others give up room first, down to their least (the check's words may then be
+    // shortened, a figure never). Only a table narrower still scrolls sideways.
+    const std::array<std::pair<int, double>, 4> others{{{LoudnessModel::lufs, 60},
+                                                        {LoudnessModel::range, 50},
+                                                        {LoudnessModel::truePeak, 80},
+                                                        {LoudnessModel::check, 170}}};
+    // The rows' width: the table's, less the bar of a report longer than the rows shown.
+    const int room = width() - (model_->rowCount() > 12 ? view_->verticalScrollBar()->sizeHint().width() : 0);
+    const int songLeast = std::max(ui.zi(120), int(room * 0.35));
+    int natural = 0, least = 0;
+    std::array<int, 4> leasts{};
+    for (size_t i = 0; i < others.size(); ++i) {
+        natural += ui.zi(others[i].second);
+        leasts[i] = std::min(ui.zi(others[i].second), loudnessColumnLeast(*model_, others[i].first, ui));
+        least += leasts[i];
+    }
+    // The share of the room above their least that the others keep (1 when all fits).
+    const int spare = room - songLeast - least;
+    const double keep = natural > least ? std::clamp(double(spare) / double(natural - least), 0.0, 1.0) : 1.0;
+    int taken = 0;
+    for (size_t i = 0; i < others.size(); ++i) {
+        const int natural_i = ui.zi(others[i].second);
+        const int w = leasts[i] + int(std::floor((natural_i - leasts[i]) * keep));
+        header->resizeSection(others[i].first, w);
+        taken += w;
+    }
+    header->resizeSection(LoudnessModel::song, std::max(songLeast, room - taken));
     const int rowHeight = ui.zi(24);
     view_->verticalHeader()->setDefaultSectionSize(rowHeight);
     // Up to twelve rows show at once; a longer report scrolls inside the card. A table
     // narrower than its columns scrolls sideways, below its rows.
     const int rows = std::min(model_->rowCount(), 12);
-    const int columns = ui.zi(60 + 50 + 80 + 170 + 120);
-    const int sideways = width() < columns ? view_->horizontalScrollBar()->sizeHint().height() : 0;
+    const int sideways = room < songLeast + taken ? view_->horizontalScrollBar()->sizeHint().height() : 0;
     const int height = header->sizeHint().height() + rows * rowHeight + 4 + sideways;
     if (view_->height() != height) view_->setFixedHeight(height);
 }

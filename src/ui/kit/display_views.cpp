@@ -94,6 +94,8 @@ QFont tileTitleFont(double zoom) {
 }
 QFont tileValueFont(double px) { return kit::fonts::font(px, kit::Weight::bold, kit::Design::rounded); }
 QFont tileDetailFont(double zoom) { return kit::fonts::font(11 * zoom); }
+// A detail of words goes on up to this many lines before it is shortened.
+constexpr int kMaxDetailLines = 3;
 
 }  // namespace
 
@@ -101,7 +103,9 @@ StatTile::StatTile(const QString& title, const QString& value, QWidget* parent, 
                    const QString& symbol)
     : GlassPanel(parent, 14, false), title_(title), value_(value), detail_(detail), symbol_(symbol), themed_(this) {
     // Tiles side by side take the height of the tallest (one with a detail line, say).
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void StatTile::setValue(const QString& value) {
@@ -114,9 +118,12 @@ void StatTile::setValue(const QString& value) {
 
 void StatTile::setDetail(const QString& detail) {
     if (detail == detail_) return;
+    const double room = width() - 28 * themed_.zoom();
+    const int lines = detailLines(room);
     const bool rows = detail.isEmpty() != detail_.isEmpty();
     detail_ = detail;
-    if (rows) updateGeometry();
+    // The tile's height changes with the number of the detail's lines.
+    if (rows || lines != detailLines(room)) updateGeometry();
     update();
 }
 
@@ -126,12 +133,34 @@ void StatTile::setTitle(const QString& title) {
     update();
 }
 
-QSize StatTile::sizeHint() const {
+double StatTile::heightWith(int detailLines) const {
     const double z = themed_.zoom();
     const double header = std::max(QFontMetricsF(tileTitleFont(z)).height(), 13 * z);
     double h = 14 * z + header + 6 * z + QFontMetricsF(tileValueFont(24 * z)).height();
-    if (!detail_.isEmpty()) h += 6 * z + QFontMetricsF(tileDetailFont(z)).height();
-    h += 14 * z;
+    if (!detail_.isEmpty()) {
+        const QFontMetricsF detail(tileDetailFont(z));
+        h += 6 * z + detail.height() + (detailLines - 1) * detail.lineSpacing();
+    }
+    return h + 14 * z;
+}
+
+int StatTile::detailLines(double width) const {
+    if (detail_.isEmpty() || kit::paint::isFigure(detail_) ||
+        QFontMetricsF(tileDetailFont(themed_.zoom())).horizontalAdvance(detail_) <= width)
+        return 1;
+    const QString lines = kit::paint::wrapped(detail_, tileDetailFont(themed_.zoom()), int(width), kMaxDetailLines);
+    return int(std::min<qsizetype>(lines.count(QLatin1Char('\n')) + 1, kMaxDetailLines));
+}
+
+bool StatTile::hasHeightForWidth() const { return !detail_.isEmpty() && !kit::paint::isFigure(detail_); }
+
+int StatTile::heightForWidth(int width) const {
+    return int(std::ceil(heightWith(detailLines(width - 28 * themed_.zoom()))));
+}
+
+QSize StatTile::sizeHint() const {
+    const double z = themed_.zoom();
+    const double h = heightWith(1);
     // Wide enough for every line whole: the value at full size, the title, the detail.
     const double w =
         28 * z + std::max({QFontMetricsF(tileValueFont(24 * z)).horizontalAdvance(value_),
@@ -179,11 +208,23 @@ void StatTile::paintEvent(QPaintEvent* event) {
     if (!detail_.isEmpty()) {
         y += 6 * z;
         const QFont detailFont = tileDetailFont(z);
-        const QRectF detailRect(content.left(), y, content.width(), QFontMetricsF(detailFont).height());
+        const double line = QFontMetricsF(detailFont).height();
+        const QRectF detailRect(content.left(), y, content.width(), line);
         p.setFont(kit::paint::isFigure(detail_) ? kit::paint::shrunkToFit(detailFont, detail_, content.width())
                                                 : detailFont);
         p.setPen(t.text2);
-        kit::paint::fittedText(p, detailRect, Qt::AlignLeft | Qt::AlignVCenter, detail_);
+        // Words too long for one line take the lines they need where the tile has the room
+        // (its height for its width); else they are shortened on one.
+        const double spacing = QFontMetricsF(detailFont).lineSpacing();
+        const int wanted = detailLines(content.width());
+        if (wanted > 1 && content.bottom() - y >= (wanted - 1) * spacing + line - 1) {
+            const QStringList lines =
+                kit::paint::wrapped(detail_, detailFont, int(content.width()), wanted).split('\n');
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                kit::paint::fittedText(p, detailRect.translated(0, double(i) * spacing),
+                                       Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+        } else
+            kit::paint::fittedText(p, detailRect, Qt::AlignLeft | Qt::AlignVCenter, detail_);
     }
 }
 
@@ -239,6 +280,33 @@ QSize SectionTitle::sizeHint() const {
 
 QSize SectionTitle::minimumSizeHint() const { return QSize(themed_.zi(60), sizeHint().height()); }
 
+void SectionTitle::setSubtitleWraps(bool wraps) {
+    wraps_ = wraps;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wraps);
+    // The lines below the first need more than the one-line hint.
+    policy.setVerticalPolicy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+bool SectionTitle::hasHeightForWidth() const { return wraps_ && !subtitle_.isEmpty(); }
+
+double SectionTitle::subtitleHeight(double width) const {
+    const QFontMetricsF sub(subtitleFont(themed_.zoom()));
+    if (!wraps_) return sub.height();
+    return std::max(sub.height(), sub.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6),
+                                                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitle_)
+                                      .height());
+}
+
+int SectionTitle::heightForWidth(int width) const {
+    if (!hasHeightForWidth()) return sizeHint().height();
+    const double z = themed_.zoom();
+    return int(std::ceil(QFontMetricsF(headingFont(z)).height() + 2 * z + subtitleHeight(width)));
+}
+
 int SectionTitle::leastWidth() const {
     if (std::any_of(subtitle_.begin(), subtitle_.end(), [](QChar c) { return c.isDigit(); })) return sizeHint().width();
     return int(std::ceil(QFontMetricsF(headingFont(themed_.zoom())).horizontalAdvance(title_))) + 2;
@@ -261,8 +329,14 @@ void SectionTitle::paintEvent(QPaintEvent*) {
         const QFont sub = subtitleFont(z);
         p.setFont(sub);
         p.setPen(t.text2);
-        kit::paint::fittedText(p, QRectF(0, hm.height() + 2 * z, width(), QFontMetricsF(sub).height()),
-                               Qt::AlignLeft | Qt::AlignVCenter, subtitle_);
+        const double top = hm.height() + 2 * z;
+        // Wrapped where it has the room for its lines; else shortened on one line.
+        const double lines = subtitleHeight(width());
+        if (wraps_ && lines > QFontMetricsF(sub).height() && top + lines <= height() + 0.5)
+            p.drawText(QRectF(0, top, width(), lines), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitle_);
+        else
+            kit::paint::fittedText(p, QRectF(0, top, width(), QFontMetricsF(sub).height()),
+                                   Qt::AlignLeft | Qt::AlignVCenter, subtitle_);
     }
 }
 

@@ -74,11 +74,19 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // A detail of words too long for the tile's width takes the lines it needs (up to three).
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The height with `detailLines` lines of detail.
+    double heightWith(int detailLines) const;
+    // The lines the detail takes at `width`: more than one for words only.
+    int detailLines(double width) const;
+
     QString title_, value_, detail_, symbol_;
     kit::Themed themed_;
 };
@@ -110,6 +118,9 @@ public:
 
     void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);
+    // A subtitle that wraps goes on as many lines as the width needs (the height follows the
+    // width) instead of being shortened on one.
+    void setSubtitleWraps(bool wraps);
     // The least width that shortens nothing a reader needs whole: the heading, and a subtitle
     // that tells a count ("Showing 3 of 12 songs"), for a figure is never shortened; a
     // subtitle of words alone may be.
@@ -117,12 +128,18 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The height of the subtitle's lines at `width` (wrapped when it wraps).
+    double subtitleHeight(double width) const;
+
     QString title_, subtitle_;
+    bool wraps_ = false;
     kit::Themed themed_;
 };
 

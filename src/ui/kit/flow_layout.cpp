@@ -67,6 +67,11 @@ void FlowLayout::setFlowSpacing(int spacing) {
     invalidate();
 }
 
+void FlowLayout::setCentredLines(bool centred) {
+    centred_ = centred;
+    invalidate();
+}
+
 void FlowLayout::addItem(QLayoutItem* item) { items_.append(item); }
 
 QLayoutItem* FlowLayout::itemAt(int index) const {
@@ -115,6 +120,16 @@ void FlowLayout::setGeometry(const QRect& rect) {
     }
     QList<QSize> sizes;
     for (QLayoutItem* item : shown) sizes << item->sizeHint();
-    const QList<QPoint> points = place(sizes, bounds, spacing_, trailingFrom);
+    QList<QPoint> points = place(sizes, bounds, spacing_, trailingFrom);
+    if (centred_) {
+        // The items of a line share its top: move each lower one down to the line's middle.
+        for (qsizetype first = 0; first < points.size();) {
+            qsizetype end = first;
+            int height = 0;
+            while (end < points.size() && points[end].y() == points[first].y()) height = std::max(height, sizes[end++].height());
+            for (qsizetype i = first; i < end; ++i) points[i].ry() += (height - sizes[i].height()) / 2;
+            first = end;
+        }
+    }
     for (qsizetype i = 0; i < shown.size(); ++i) shown[i]->setGeometry(QRect(points[i], sizes[i]));
 }

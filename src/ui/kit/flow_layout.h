@@ -5,7 +5,8 @@
 
 // Places its items side by side in order and starts a new line whenever the next item
 // would cross the right edge, like words in a paragraph. Items keep their size hints
-// (never shrunk or stretched); a line's items share its top edge; the gap between
+// (never shrunk or stretched); a line's items share its top edge (or its middle, with
+// setCentredLines); the gap between
 // neighbours equals the gap between lines. An item wider than the space is placed
 // alone at the start of its line. Height follows the width (heightForWidth). After a
 // flexible space (addStretch), the items stand at the right edge of their line instead.
@@ -29,6 +30,8 @@ public:
 
     void setFlowSpacing(int spacing);
     int flowSpacing() const { return spacing_; }
+    // Items lower than their line stand on its middle instead of at its top.
+    void setCentredLines(bool centred);
 
     void addItem(QLayoutItem* item) override;
     int count() const override { return int(items_.size()); }
@@ -48,4 +51,5 @@ private:
     int spacing_;
     // The number of items before the flexible space; -1 without one.
     qsizetype stretchAt_ = -1;
+    bool centred_ = false;
 };

@@ -31,6 +31,9 @@ namespace kit::paint {
 QString fitted(const QString& text, const QFont& font, double width);
 // Draws `text` on one line into `rect` in the painter's font and pen, fitted to the width.
 void fittedText(QPainter& p, const QRectF& rect, Qt::Alignment alignment, const QString& text);
+// `text` laid out in `width`, one line after another (at word boundaries where it can), the
+// lines joined by '\n'; with `maxLines` > 0, cut after that many, the last ending in "…".
+QString wrapped(const QString& text, const QFont& font, int width, int maxLines = 0);
 // Whether `text` is a figure: digits with only the marks of a count, amount or measure
 // around them ("3/12", "$1,234.56", "CA$12", "87%", "−14.2 LUFS", "3 of 12"). A figure is
 // never shortened with "…": where room is short it is drawn smaller (shrunkToFit).

@@ -2,6 +2,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <charconv>
 #include <cmath>
 
@@ -82,6 +83,31 @@ QString fitted(const QString& text, const QFont& font, double width) {
         if (!before.isEmpty()) shown = before + QChar(0x2026);
     }
     return shown;
+}
+
+QString wrapped(const QString& text, const QFont& font, int width, int maxLines) {
+    if (width <= 0) return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);  // a long file name too
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (int i = 0; maxLines <= 0 || i < maxLines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        const int start = line.textStart();
+        const int length = line.textLength();
+        if (maxLines > 0 && i == maxLines - 1 && start + length < text.size()) {
+            const QFontMetrics fm(font);
+            lines << fm.elidedText(text.mid(start), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(start, length).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
 }
 
 void fittedText(QPainter& p, const QRectF& rect, Qt::Alignment alignment, const QString& text) {

@@ -4,46 +4,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QTextLayout>
 #include <cmath>
 
 #include "ui/kit/buttons.h"
+#include "ui/kit/paint.h"
 #include "ui/kit/symbol_view.h"
-
-namespace {
-
-// `text` laid out in `width`, one line after another; with `maxLines`, cut after that
-// many, the last ending in an ellipsis.
-QString wrapped(const QString& text, const QFont& font, int width, int maxLines) {
-    if (width <= 0) return text;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);  // a long file name too
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    int consumed = 0;
-    for (int i = 0; maxLines <= 0 || i < maxLines; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        const int start = line.textStart();
-        const int length = line.textLength();
-        if (maxLines > 0 && i == maxLines - 1 && start + length < text.size()) {
-            const QFontMetrics fm(font);
-            lines << fm.elidedText(text.mid(start), Qt::ElideRight, width);
-            consumed = int(text.size());
-            break;
-        }
-        lines << text.mid(start, length).trimmed();
-        consumed = start + length;
-    }
-    layout.endLayout();
-    Q_UNUSED(consumed);
-    return lines.join(QLatin1Char('\n'));
-}
-
-}  // namespace
 
 ToastView::ToastView(const Toast& toast, QWidget* parent)
     : GlassPanel(parent, 30, true),
@@ -108,5 +73,5 @@ void ToastView::applyTheme() { kit::setTextColor(message_, themed_.theme().text)
 void ToastView::elide() {
     const int width = message_->maximumWidth();
     // An error is shown whole: its reason is what the user acts on.
-    message_->setText(wrapped(toast_.message, message_->font(), width, toast_.isError ? 0 : 2));
+    message_->setText(kit::paint::wrapped(toast_.message, message_->font(), width, toast_.isError ? 0 : 2));
 }

@@ -100,6 +100,18 @@ void LibraryScreen::refresh() {
     if (tableStack_->currentWidget() != table) tableStack_->setCurrentWidget(table);
 }
 
+void LibraryScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    model_->setPreparing(true);
+}
+
+void LibraryScreen::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A screen replaced by another section's is hidden, then deleted a turn later: its
+    // slices would only delay the new screen.
+    model_->setPreparing(false);
+}
+
 bool LibraryScreen::showsEmptyCatalog() const { return content_->currentWidget() == emptyPanel_; }
 
 bool LibraryScreen::showsNoMatches() const {

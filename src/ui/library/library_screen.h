@@ -38,6 +38,11 @@ public:
     bool showsEmptyCatalog() const;
     bool showsNoMatches() const;
 
+protected:
+    // The table's idle preparation runs only while the screen shows.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void followFilters();
     void refresh();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTimer>
+#include <memory>
 
 #include "ui/kit/ordered_rows_model.h"
 #include "ui/library/library_index.h"
@@ -25,9 +26,9 @@ public:
     explicit SongTableModel(CatalogStore& store, QObject* parent = nullptr);
     ~SongTableModel() override;
 
-    const LibraryIndex& library() const { return index_; }
-    const LibraryRow& row(int row) const { return index_.row(row); }
-    QString idAt(int row) const { return index_.row(row).id; }
+    const LibraryIndex& library() const { return *index_; }
+    const LibraryRow& row(int row) const { return index_->row(row); }
+    QString idAt(int row) const { return index_->row(row).id; }
     CatalogStore& store() const { return store_; }
 
     // True while a change of single songs is being applied; selection changes the view
@@ -36,9 +37,13 @@ public:
 
     void setFilter(const LibraryFilter& filter);
     void setSortOrder(const SortOrder& order);
-    const SortOrder& sortOrder() const { return index_.sortOrder(); }
+    const SortOrder& sortOrder() const { return index_->sortOrder(); }
     // Reloads every song (tests and the first fill).
     void reload();
+    // Whether the idle slices run. Off while the table is not shown (a screen replaced and
+    // waiting to be deleted, the window minimised): what a search or a sort needs is made
+    // on first need anyway.
+    void setPreparing(bool on);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -56,9 +61,13 @@ private:
     void storeChanged(const StoreChange& change);
     void replace(const std::function<void()>& change);
     void prepareSlice();
+    // Starts the next idle slice if there is work left and slices may run.
+    void prepareLater();
 
     CatalogStore& store_;
-    LibraryIndex index_;
+    // On the heap, so that a model going away leaves its index to be freed on the pool.
+    std::unique_ptr<LibraryIndex> index_;
     QTimer idle_;
     bool updatingRows_ = false;
+    bool preparing_ = true;
 };
