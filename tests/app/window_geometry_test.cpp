@@ -196,10 +196,8 @@ TEST_F(WindowGeometry, EveryScreenIsWholeAtBothZoomsInBothWindowSizesAndThemes) 
     }
 }
 
-// What a health focus shows wrongly beyond the window's faults: the screen's subtitle or a
-// tile's detail shortened with "…" (they wrap), or the focus pill and "Show all" off the
-// middle of the picker's row beside them.
-QStringList focusFaults(QWidget& window) {
+// A screen's subtitle or a tile's detail shortened with "…": they wrap instead.
+QStringList shortenedWords(QWidget& window) {
     QStringList faults;
     for (QWidget* words : window.findChildren<QWidget*>()) {
         if (!words->isVisible() || !(qobject_cast<SectionTitle*>(words) || qobject_cast<StatTile*>(words))) continue;
@@ -207,6 +205,13 @@ QStringList focusFaults(QWidget& window) {
             faults << LayoutFaults::describe(*words) + QStringLiteral(": “") + text +
                           QStringLiteral("” is shortened instead of wrapped");
     }
+    return faults;
+}
+
+// What a health focus shows wrongly beyond the window's faults: shortened words, or the focus
+// pill and "Show all" off the middle of the picker's row beside them.
+QStringList focusFaults(QWidget& window) {
+    QStringList faults = shortenedWords(window);
     auto* picker = shownWidget<SegmentedPicker>(window);
     if (!picker) return faults << QStringLiteral("no By problem / By song picker");
     const int middle = picker->mapTo(&window, picker->rect().center()).y();
@@ -303,7 +308,7 @@ TEST_F(WindowGeometry, TheStatesAUserReachesAreWholeAtBothZoomsInTheSmallWindow)
              settle(app().jobs());
              auto* report = shownWidget<LoudnessTable>(*window_);
              if (!report || report->model()->rowCount() == 0) return {QStringLiteral("the check measured no master")};
-             return look();
+             return look() + shortenedWords(*window_);
          }});
     walk.push_back(
         {QStringLiteral("Releases, the editor with a long title"), AppSection::releases, [this, look]() -> QStringList {

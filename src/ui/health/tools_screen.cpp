@@ -55,11 +55,12 @@ ToolsScreen::ToolsScreen(AppContext& app, QWidget* parent)
     outer->addWidget(scroll);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(new SectionTitle(QStringLiteral("Catalog Tools"), nullptr,
-                                       QStringLiteral("Audio check, duplicates, loudness, ISRC codes and exports for "
-                                                      "distributors")),
-                      0, Qt::AlignBottom);
-    header->addStretch(1);
+    auto* title = new SectionTitle(QStringLiteral("Catalog Tools"), nullptr,
+                                   QStringLiteral("Audio check, duplicates, loudness, ISRC codes and exports for "
+                                                  "distributors"));
+    // At a large zoom the sentence goes on more lines rather than lose its end.
+    title->setSubtitleWraps(true);
+    header->addWidget(title, 1, Qt::AlignBottom);
     auto* help = NeonButton::make(QStringLiteral("Help"), false, QStringLiteral("questionmark.circle"));
     connect(help, &QAbstractButton::clicked, this, [this] { app_.openHelp(QStringLiteral("tools")); });
     header->addWidget(help, 0, Qt::AlignBottom);
