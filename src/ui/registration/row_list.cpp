@@ -243,9 +243,10 @@ qsizetype RowList::checkedRow(qsizetype row) const {
     // mostly goes unseen until it crashes far from here. One compare per row read.
     const qsizetype now = rows_.count();
     if (row < 0 || row >= now)
-        qFatal("RowList \"%s\": row %lld read, but the model has %lld rows (a count kept from before the model "
-               "changed)",
-               qPrintable(objectName()), static_cast<long long>(row), static_cast<long long>(now));
+        qFatal(
+            "RowList \"%s\": row %lld read, but the model has %lld rows (a count kept from before the model "
+            "changed)",
+            qPrintable(objectName()), static_cast<long long>(row), static_cast<long long>(now));
     return row;
 }
 
