@@ -97,12 +97,12 @@ void RandomActor::act(int number) {
     holdPlans();
     if (restless_ && top == &window_) {
         // Before the results the last action waits for: what lays a screen out again, or
-        // else the action itself. Before a Copyright Prep plan, mostly a zoom step out: the
+        // else the action itself. Before a Copyright Prep plan, a zoom step out: the
         // plan's lists are laid out anew as the plan arrives, in the same turn, with more of
         // their rows in view than were shown (a resize reaches the window from the window
         // system only after the plan).
         const int roll = std::uniform_int_distribution<int>(0, 3)(restlessRandom_);
-        if (planLeft_ ? roll < 3 : roll < 2) stepZoom(restlessRandom_, planLeft_);
+        if (planLeft_ || roll < 2) stepZoom(restlessRandom_, planLeft_);
         if (!planLeft_ && roll == 2) resize(restlessRandom_);
     }
     if (!goal_ || !goToSection()) actOn(*top);
@@ -246,7 +246,7 @@ const RandomControl& RandomActor::pickControl(const std::vector<RandomControl>& 
         for (size_t i = 0; i < controls.size(); ++i) pool.push_back(i);
     // In Copyright Prep a user keeps changing what is planned (the type, the scope): each
     // change starts a plan, which arrives behind the next action.
-    if (auto* prep = qobject_cast<RegistrationScreen*>(window_.detail()->screen()); prep && chance(0.3)) {
+    if (auto* prep = qobject_cast<RegistrationScreen*>(window_.detail()->screen()); prep && chance(0.5)) {
         std::vector<size_t> chooser;
         for (const size_t i : pool)
             if (prep->typeChooser()->isAncestorOf(controls[i].widget)) chooser.push_back(i);
