@@ -115,11 +115,9 @@ void RandomActor::act(int number) {
     }
     waitForPicks();
     letPlansGo();
-    // A plan the action started always arrives behind the next action's input. Whether
-    // other jobs are still running by now is a matter of timing: a restless action is
-    // followed the same way either way, so that a seed takes the same course.
+    // A plan the action started always arrives behind the next action's input.
     planLeft_ = planPending();
-    if (restless || planLeft_)
+    if ((restless && app_.jobs().busy()) || planLeft_)
         leaveJobsRunning();
     else
         settle();
