@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QListView>
 #include <QMenu>
 #include <QTest>
 #include <QThread>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 
 #include "action_log.h"
 #include "app/core/app_context.h"
@@ -22,9 +26,38 @@
 #include "platform/parallel.h"
 #include "store/catalog_store.h"
 #include "store/health_cache.h"
+#include "ui/registration/prep_session.h"
+#include "ui/registration/registration_screen.h"
+#include "ui/registration/type_chooser.h"
+
+// Where a plan's work waits on the pool until the actor opens it.
+struct RandomActor::PlanGate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = true;
+
+    void pass() {
+        std::unique_lock lock(mutex);
+        // Bounded, so a program that waited for a plan inside an action would slow down, not
+        // hang; the action log's watchdog names such an action.
+        opened.wait_for(lock, std::chrono::seconds(20), [this] { return open; });
+    }
+    void set(bool isOpen) {
+        {
+            const std::lock_guard lock(mutex);
+            open = isOpen;
+        }
+        opened.notify_all();
+    }
+};
 
 RandomActor::RandomActor(MainWindow& window, AppContext& app, std::mt19937_64& random, Options options)
-    : window_(window), app_(app), random_(random), options_(options), restlessRandom_(options.restlessSeed) {
+    : window_(window),
+      app_(app),
+      random_(random),
+      options_(options),
+      restlessRandom_(options.restlessSeed),
+      planGate_(std::make_shared<PlanGate>()) {
     // Fires only inside a nested event loop while a gesture's events are being sent.
     watchdog_.setInterval(150);
     QObject::connect(&watchdog_, &QTimer::timeout, &watchdog_, [this] {
@@ -32,6 +65,8 @@ RandomActor::RandomActor(MainWindow& window, AppContext& app, std::mt19937_64& r
     });
     watchdog_.start();
 }
+
+RandomActor::~RandomActor() { letPlansGo(); }
 
 void RandomActor::act(int number) {
     // An action, its jobs included, that takes several times their limit has hung.
@@ -57,12 +92,18 @@ void RandomActor::act(int number) {
                 faults_ << LayoutFaults::describe(*top) + QStringLiteral(" did not come to the front");
         }
     }
+    // From here to the action's end, a plan started (by the action, or by results that
+    // arrive meanwhile) is held.
+    holdPlans();
     if (restless_ && top == &window_) {
         // Before the results the last action waits for: what lays a screen out again, or
-        // else the action itself.
+        // else the action itself. Before a Copyright Prep plan, a zoom step out: the
+        // plan's lists are laid out anew as the plan arrives, in the same turn, with more of
+        // their rows in view than were shown (a resize reaches the window from the window
+        // system only after the plan).
         const int roll = std::uniform_int_distribution<int>(0, 3)(restlessRandom_);
-        if (roll < 2) stepZoom(restlessRandom_);
-        if (roll == 2) resize(restlessRandom_);
+        if (planLeft_ || roll < 2) stepZoom(restlessRandom_, planLeft_);
+        if (!planLeft_ && roll == 2) resize(restlessRandom_);
     }
     if (!goal_ || !goToSection()) actOn(*top);
     // Drawn after every action, so that whether the jobs run on decides no other draw.
@@ -72,17 +113,54 @@ void RandomActor::act(int number) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    if (restless && app_.jobs().busy())
+    waitForPicks();
+    letPlansGo();
+    // A plan the action started always arrives behind the next action's input.
+    planLeft_ = planPending();
+    if ((restless && app_.jobs().busy()) || planLeft_)
         leaveJobsRunning();
     else
         settle();
 }
 
+void RandomActor::holdPlans() {
+    // Every screen's session, each time: the screen may be new since the last action.
+    for (RegistrationScreen* screen : window_.findChildren<RegistrationScreen*>())
+        screen->session().setBeforePlanning([gate = planGate_] { gate->pass(); });
+    planGate_->set(false);
+}
+
+void RandomActor::letPlansGo() { planGate_->set(true); }
+
+void RandomActor::waitForPicks() {
+    const auto picking = [this] {
+        for (RegistrationScreen* screen : window_.findChildren<RegistrationScreen*>())
+            if (screen->session().picking()) return true;
+        return false;
+    };
+    if (!picking()) return;
+    if (!QTest::qWaitFor([&] { return !picking(); }, options_.jobLimitMs)) {
+        faults_ << QStringLiteral("Copyright Prep's songs still being picked %1 s after the action")
+                       .arg(options_.jobLimitMs / 1000);
+        return;
+    }
+    // The plan they lead to starts at the next turn.
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+}
+
+bool RandomActor::planPending() const {
+    for (RegistrationScreen* screen : window_.findChildren<RegistrationScreen*>())
+        if (screen->session().planning()) return true;
+    return false;
+}
+
 void RandomActor::leaveJobsRunning() {
     QStringList titles;
-    for (const JobRunner::Info& job : app_.jobs().jobs()) titles << QStringLiteral("“") + job.title + QStringLiteral("”");
-    ActionLog::note(QStringLiteral("    … the next action goes in before the results of ") +
-                    titles.join(QStringLiteral(", ")));
+    for (const JobRunner::Info& job : app_.jobs().jobs())
+        titles << QStringLiteral("“") + job.title + QStringLiteral("”");
+    if (!titles.isEmpty())
+        ActionLog::note(QStringLiteral("    … the next action goes in before the results of ") +
+                        titles.join(QStringLiteral(", ")));
     // The pool's work ends; what it hands to this thread waits in the event queue, behind
     // nothing the next action sends.
     Parallel::drain();
@@ -113,6 +191,14 @@ QList<QWidget*> RandomActor::otherWindows() const {
             (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet))
             others << top;
     }
+    // The application lists its windows in an order of their addresses: put in one that
+    // repeats from run to run.
+    const auto name = [](const QWidget* top) {
+        return QString::fromLatin1(top->metaObject()->className()) + u'|' + top->objectName() + u'|' +
+               top->windowTitle();
+    };
+    std::stable_sort(others.begin(), others.end(),
+                     [&](const QWidget* a, const QWidget* b) { return name(a) < name(b); });
     return others;
 }
 
@@ -156,6 +242,14 @@ const RandomControl& RandomActor::pickControl(const std::vector<RandomControl>& 
             if (screen->isAncestorOf(controls[i].widget)) pool.push_back(i);
     if (pool.empty())
         for (size_t i = 0; i < controls.size(); ++i) pool.push_back(i);
+    // In Copyright Prep a user keeps changing what is planned (the type, the scope): each
+    // change starts a plan, which arrives behind the next action.
+    if (auto* prep = qobject_cast<RegistrationScreen*>(window_.detail()->screen()); prep && chance(0.5)) {
+        std::vector<size_t> chooser;
+        for (const size_t i : pool)
+            if (prep->typeChooser()->isAncestorOf(controls[i].widget)) chooser.push_back(i);
+        if (!chooser.empty()) pool = chooser;
+    }
     // A kind first, then one of its controls: a screen's forty buttons do not drown its one
     // list, nor its scroll bars the rest.
     using Kind = RandomControl::Kind;
@@ -244,6 +338,7 @@ void RandomActor::switchWindows(QWidget& top) {
 void RandomActor::announce(const QString& what) { ActionLog::note(prefix_ + what); }
 
 void RandomActor::settle() {
+    letPlansGo();
     JobRunner& jobs = app_.jobs();
     const HealthCache& health = app_.store().health();
     // A job's result may start the next one (a plan after a pick): waited for in turn.
@@ -258,7 +353,14 @@ void RandomActor::settle() {
             for (const JobRunner::Info& job : jobs.jobs())
                 titles << QStringLiteral("“") + job.title + QStringLiteral("”");
             ActionLog::note(QStringLiteral("    … waiting for ") + titles.join(QStringLiteral(", ")));
-            if (!jobs.waitForAll(options_.jobLimitMs)) {
+            // The wait's loop has been seen to end early, the jobs still running: it is
+            // waited in again until the limit, counted from the first wait.
+            QElapsedTimer waited;
+            waited.start();
+            while (!jobs.waitForAll(std::max(0, int(options_.jobLimitMs - waited.elapsed()))) &&
+                   waited.elapsed() < options_.jobLimitMs)
+                QCoreApplication::processEvents();
+            if (jobs.busy()) {
                 faults_
                     << QStringLiteral("jobs still running %1 s after the action: ").arg(options_.jobLimitMs / 1000) +
                            titles.join(QStringLiteral(", "));

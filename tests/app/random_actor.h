@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 
@@ -38,9 +39,12 @@ class QWindow;
 // wait: the next action goes in while the jobs' results are still to come (a click, or
 // often a window resize or a zoom step, which lay the screen out again), just before they
 // are applied: the actor lets the jobs' work end without running any event, so the input
-// always comes first. A seed repeats a run as far as the program's own timing allows. A menu run in a nested event loop gets a click on one of its
-// items or is closed, and a drag under way is dropped; a dialog that blocks the window in
-// its own loop is a fault (dialogs open as sheets or through the services) and is rejected.
+// always comes first. Copyright Prep's plans, however fast they are made, are held on the
+// pool while an action's events run, and always arrive behind the next action's input,
+// mostly a zoom step out. A seed repeats a run as far as the program's own timing allows.
+// A menu run in a nested event loop gets a click on one of its items or is closed, and a
+// drag under way is dropped; a dialog that blocks the window in its own loop is a fault
+// (dialogs open as sheets or through the services) and is rejected.
 class RandomActor {
 public:
     struct Options {
@@ -53,6 +57,7 @@ public:
     };
 
     RandomActor(MainWindow& window, AppContext& app, std::mt19937_64& random, Options options);
+    ~RandomActor();
 
     // Does action number `number` and, but for a few, waits for what it started.
     void act(int number);
@@ -81,6 +86,16 @@ private:
     void announce(const QString& what);
     // After an action whose jobs run on: lets their work end, their results still to come.
     void leaveJobsRunning();
+    // Copyright Prep's plans wait on the pool while an action's events run, so a plan the
+    // action starts (a pick, a type) never arrives within the action's own turns, however
+    // fast it is made: once the action is done it is let go, and then waited for or left to
+    // arrive behind the next action's input.
+    void holdPlans();
+    void letPlansGo();
+    // Songs being picked (as Copyright Prep opens) lead to a plan: they are waited for while
+    // plans are held, so that plan too arrives behind the next action, whatever the timing.
+    void waitForPicks();
+    bool planPending() const;
 
     // ---- Gestures (random_gestures.cpp) ----
     void useControl(const RandomControl& control, Press press);
@@ -96,7 +111,8 @@ private:
     void resize() { resize(random_); }
     void resize(std::mt19937_64& random);
     // Ctrl+= or Ctrl+- (or Ctrl+0) to the main window: every screen lays itself out again.
-    void stepZoom(std::mt19937_64& random);
+    // `out`: Ctrl+- unless the zoom is at its least.
+    void stepZoom(std::mt19937_64& random, bool out = false);
     void wait();
 
     // ---- Input through the window (random_gestures.cpp) ----
@@ -126,7 +142,10 @@ private:
     std::optional<AppSection> goal_;
     int goalTries_ = 0;
     bool restless_ = false;  // the last action's jobs run on
+    bool planLeft_ = false;  // a plan among them
     std::mt19937_64 restlessRandom_;
+    struct PlanGate;
+    std::shared_ptr<PlanGate> planGate_;
 
     QTimer watchdog_;
     bool dispatching_ = false;

@@ -356,7 +356,7 @@ void RandomActor::resize(std::mt19937_64& random) {
     dispatch([&] { window_.resize(size); });
 }
 
-void RandomActor::stepZoom(std::mt19937_64& random) {
+void RandomActor::stepZoom(std::mt19937_64& random, bool out) {
     static const std::array<Key, 3> zoomKeys{{{Qt::Key_Equal, Qt::ControlModifier, "Ctrl+="},
                                               {Qt::Key_Minus, Qt::ControlModifier, "Ctrl+-"},
                                               {Qt::Key_0, Qt::ControlModifier, "Ctrl+0"}}};
@@ -365,7 +365,7 @@ void RandomActor::stepZoom(std::mt19937_64& random) {
     size_t step = std::bernoulli_distribution(0.2)(random) && zoom != UIState::defaultZoom
                       ? 2
                       : size_t(std::uniform_int_distribution<int>(0, 1)(random));
-    if (zoom >= UIState::maxZoom) step = 1;
+    if (zoom >= UIState::maxZoom || out) step = 1;
     if (zoom <= UIState::minZoom) step = 0;
     const Key& pressed = zoomKeys[step];
     announce(QStringLiteral("key ") + QString::fromLatin1(pressed.name) + QStringLiteral(" to the main window"));

@@ -117,6 +117,7 @@ FeeStep::FeeStep(PrepSession& session, QWidget* parent)
       column_(new QVBoxLayout(this)),
       themed_(this, [this] { applyMetrics(); }) {
     column_->setContentsMargins(0, 0, 0, 0);
+    rows_->setObjectName(QStringLiteral("feeRows"));  // named for a fault that reads past its end
     // The three tiles wrap when the page is too narrow for them side by side.
     auto* tiles = new FlowLayout(tileRow_);
     tiles->setContentsMargins(0, 0, 0, 0);

@@ -190,7 +190,7 @@ int RowList::rowHeight(QWidget* widget, int width) const {
 }
 
 QWidget* RowList::widgetFor(qsizetype row, std::map<qsizetype, Shown>& taken) {
-    const QString key = rows_.key ? rows_.key(row) : QString();
+    const QString key = keyOf(row);
     std::optional<Shown> kept;
     // The widget of this row, unless it showed another item, which may be further on now.
     if (const auto it = taken.find(row);
@@ -211,7 +211,7 @@ QWidget* RowList::widgetFor(qsizetype row, std::map<qsizetype, Shown>& taken) {
         shown.widget->setParent(viewport());
     }
     if (shown.generation != generation_) {
-        rows_.show(shown.widget, row);
+        showRow(shown.widget, row);
         shown.generation = generation_;
         shown.key = key;
     }
@@ -227,6 +227,27 @@ std::optional<RowList::Shown> RowList::takeByKey(const QString& key, std::map<qs
         return shown;
     }
     return std::nullopt;
+}
+
+void RowList::showRow(QWidget* widget, qsizetype row) { rows_.show(widget, checkedRow(row)); }
+
+QString RowList::shapeOf(qsizetype row) const {
+    return rows_.shape ? rows_.shape(checkedRow(row)) : QString::number(checkedRow(row));
+}
+
+QString RowList::keyOf(qsizetype row) const { return rows_.key ? rows_.key(checkedRow(row)) : QString(); }
+
+qsizetype RowList::checkedRow(qsizetype row) const {
+    // The model's count is asked again, not the one kept: a row the list thinks exists but
+    // the model no longer has would be read past the end of the model's storage, which
+    // mostly goes unseen until it crashes far from here. One compare per row read.
+    const qsizetype now = rows_.count();
+    if (row < 0 || row >= now)
+        qFatal(
+            "RowList \"%s\": row %lld read, but the model has %lld rows (a count kept from before the model "
+            "changed)",
+            qPrintable(objectName()), static_cast<long long>(row), static_cast<long long>(now));
+    return row;
 }
 
 qsizetype RowList::rowCount() {
@@ -258,10 +279,10 @@ int RowList::measuredHeight(qsizetype row, int width) {
     // the probe when its shape is new.
     if (const auto it = shown_.find(row); it != shown_.end() && it->second.generation == generation_)
         return rowHeight(it->second.widget, width);
-    const QString shape = rows_.shape ? rows_.shape(row) : QString::number(row);
+    const QString shape = shapeOf(row);
     QHash<QString, int>& known = heights_[width];
     if (const auto it = known.constFind(shape); it != known.constEnd()) return *it;
-    rows_.show(probe(), row);
+    showRow(probe(), row);
     return known[shape] = rowHeight(probe_, width);
 }
 

@@ -23,7 +23,9 @@
 // measures or places rows, so a layout pass that comes between a model's change and
 // showRows() (a widget shown beside the list lays the page out at once) never reaches
 // past the model's end. Such a pass finds the rows it knew gone and treats the model as
-// new content.
+// new content. Every read of a row of the model goes through one checked reader: a row
+// past the model's end stops the program at once, naming the list and the row, in every
+// build, rather than reading past the end of the model's storage.
 class RowList : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -106,6 +108,12 @@ private:
     // The widget of the taken rows that showed the item `key`, taken out of them.
     std::optional<Shown> takeByKey(const QString& key, std::map<qsizetype, Shown>& taken);
     QWidget* probe();
+    // The model's row, read only through these: each checks `row` against the model's
+    // count now (`Rows::count`), whatever count the list kept.
+    void showRow(QWidget* widget, qsizetype row);
+    QString shapeOf(qsizetype row) const;
+    QString keyOf(qsizetype row) const;
+    qsizetype checkedRow(qsizetype row) const;
     // The model's row count; when it is not the one the list last saw, the content
     // changed without showRows() (yet): what was measured or shown is of other content.
     qsizetype rowCount();

@@ -81,6 +81,9 @@ ValidationStep::ValidationStep(PrepSession& session, QWidget* parent)
       column_(new QVBoxLayout(this)),
       themed_(this, [this] { applyMetrics(); }) {
     column_->setContentsMargins(0, 0, 0, 0);
+    // Named for a fault that reads a row past a list's end.
+    cards_->setObjectName(QStringLiteral("applicationCards"));
+    skipped_->setObjectName(QStringLiteral("skippedSongs"));
     column_->addWidget(message_);
     column_->addWidget(cards_);
     column_->addWidget(skippedHeading_);
