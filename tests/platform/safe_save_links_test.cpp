@@ -48,7 +48,7 @@ void PrintTo(const LinkShape& shape, std::ostream* out) { *out << shape.name; }
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-QByteArray readAll(const QString& path) {
+QByteArray bytesOrMissing(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
@@ -124,7 +124,7 @@ TEST_P(SaveThroughLinks, ReplacesTheFileTheSystemOpensAndKeepsEveryLink) {
     std::vector<QByteArray> bytes;
     for (const Entry& entry : shape.entries) {
         linkTargets.push_back(linkTarget(at(entry.path)));
-        bytes.push_back(entry.kind == Entry::Kind::folder ? QByteArray() : readAll(at(entry.path)));
+        bytes.push_back(entry.kind == Entry::Kind::folder ? QByteArray() : bytesOrMissing(at(entry.path)));
     }
     const QStringList namesBefore = everyName(root);
 
@@ -144,8 +144,8 @@ TEST_P(SaveThroughLinks, ReplacesTheFileTheSystemOpensAndKeepsEveryLink) {
 
     // The file the system opens took the new bytes; every other file, and every link, is as it was.
     if (shape.changed) {
-        EXPECT_EQ(readAll(at(shape.saved)), kNewBytes);
-        EXPECT_EQ(readAll(at(shape.changed)), kNewBytes) << shape.changed;
+        EXPECT_EQ(bytesOrMissing(at(shape.saved)), kNewBytes);
+        EXPECT_EQ(bytesOrMissing(at(shape.changed)), kNewBytes) << shape.changed;
         EXPECT_FALSE(isLink(at(shape.changed)));
         EXPECT_EQ(modeOf(at(shape.changed)), shape.existed ? 0640u : 0644u);
         if (attributes) {
@@ -159,7 +159,7 @@ TEST_P(SaveThroughLinks, ReplacesTheFileTheSystemOpensAndKeepsEveryLink) {
             EXPECT_EQ(linkTarget(at(entry.path)), linkTargets[i]) << entry.path;
         } else if (entry.kind != Entry::Kind::folder &&
                    !(shape.changed && std::strcmp(entry.path, shape.changed) == 0)) {
-            EXPECT_EQ(readAll(at(entry.path)), bytes[i]) << entry.path << " changed";
+            EXPECT_EQ(bytesOrMissing(at(entry.path)), bytes[i]) << entry.path << " changed";
         }
     }
     QStringList namesAfter = namesBefore;
@@ -223,7 +223,7 @@ TEST(SafeSaveFile, TheHiddenFileIsPrivateUntilCommitted) {
     EXPECT_EQ(modeOf(save.temporaryPath()), 0600u);
     save.commit();
     EXPECT_EQ(modeOf(path), 0644u);
-    EXPECT_EQ(readAll(path), kNewBytes);
+    EXPECT_EQ(bytesOrMissing(path), kNewBytes);
 }
 
 }  // namespace
