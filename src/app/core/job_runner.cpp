@@ -18,6 +18,7 @@ struct JobRunner::State {
     QPointer<QObject> context;
     std::stop_source stop;
     std::atomic<std::int64_t> lastProgressAt{0};  // steady clock, milliseconds
+    std::atomic<bool> returned{false};            // the body has returned on the pool
 };
 
 // Counts work still running on the pool, so the runner can wait for it when it goes.
@@ -56,7 +57,7 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
     state->context = spec.context;
     const bool wasBusy = busy();
     states_.push_back(state);
-    jobs_.push_back(Info{state->id, spec.title, spec.key, 0});
+    jobs_.push_back(Info{state->id, spec.title, spec.key, 0, std::chrono::steady_clock::now()});
 
     QPointer<JobRunner> self(this);
     // Drops a callback when the job no longer counts or its context is gone.
@@ -88,7 +89,7 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
     }
     Parallel::detach([self, state, alive, tracker = tracker_, ctx = std::move(ctx), body = std::move(body),
                       failed = std::move(failed)]() mutable {
-        runJob(self, state->id, alive, std::exchange(ctx, {}), std::exchange(body, nullptr),
+        runJob(self, state->id, state->returned, alive, std::exchange(ctx, {}), std::exchange(body, nullptr),
                std::exchange(failed, nullptr));
         // Only now, with what the job held let go of: the runner may go once it hears this.
         std::lock_guard lock(tracker->mutex);
@@ -100,8 +101,9 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
     return state->id;
 }
 
-void JobRunner::runJob(QPointer<JobRunner> self, JobId id, const std::function<bool()>& alive, JobContext ctx,
-                       Body body, std::function<void(const QString&)> failed) {
+void JobRunner::runJob(QPointer<JobRunner> self, JobId id, std::atomic<bool>& returned,
+                       const std::function<bool()>& alive, JobContext ctx, Body body,
+                       std::function<void(const QString&)> failed) {
     std::function<void()> finish;
     try {
         std::function<void()> apply = body(ctx);
@@ -117,6 +119,7 @@ void JobRunner::runJob(QPointer<JobRunner> self, JobId id, const std::function<b
             if (failed && alive()) failed(QStringLiteral("An unexpected error occurred."));
         };
     }
+    returned = true;
     QMetaObject::invokeMethod(
         self,
         [self, id, finish = std::move(finish)] {
@@ -163,6 +166,12 @@ void JobRunner::cancelAll() {
 bool JobRunner::isRunning(JobId id) const {
     for (const Info& info : jobs_)
         if (info.id == id) return true;
+    return false;
+}
+
+bool JobRunner::workReturned(JobId id) const {
+    for (const auto& state : states_)
+        if (state->id == id) return state->returned;
     return false;
 }
 
