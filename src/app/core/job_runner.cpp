@@ -1,8 +1,10 @@
 #include "app/core/job_runner.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -177,19 +179,25 @@ bool JobRunner::workReturned(JobId id) const {
 
 namespace {
 
-// Runs a local event loop until `done()` holds or the time is up.
+// Runs a local event loop until `done()` holds or the time is up. The loop is left when a job
+// ends with `done()` holding, but the events of that same turn are still delivered before it
+// returns, and one of them may start a job again: then it is waited for in another loop.
 bool spinUntil(JobRunner* runner, const std::function<bool()>& done, int timeoutMs) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(runner, &JobRunner::finished, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    timer.start(timeoutMs);
-    loop.exec();
-    return done();
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(runner, &JobRunner::finished, &loop, [&] {
+            if (done()) loop.quit();
+        });
+        if (!deadline.isForever()) timer.start(int(std::max<qint64>(1, deadline.remainingTime())));
+        // Below zero: this thread's event loops are being left for good (the program quits).
+        if (loop.exec() < 0) return done();
+    }
+    return true;
 }
 
 }  // namespace

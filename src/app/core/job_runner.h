@@ -77,9 +77,10 @@ public:
     bool workReturned(JobId id) const;
     const std::vector<Info>& jobs() const { return jobs_; }
 
-    // Processes events until the job has ended and its callbacks ran, or the time is up.
-    // For tests and shut-down; screens never wait.
+    // Processes events until the job has ended and its callbacks ran, or the time is up;
+    // false only then. For tests and shut-down; screens never wait.
     bool waitFor(JobId id, int timeoutMs = 30000);
+    // The same until no job runs, jobs started meanwhile (by a result, a timer) included.
     bool waitForAll(int timeoutMs = 30000);
 
 signals:
