@@ -126,14 +126,16 @@ TEST(JobRunner, CallbacksAreDroppedWhenTheirContextIsGone) {
 TEST(JobRunner, WaitingForAllWaitsForAJobStartedInTheTurnTheLastOneEnded) {
     JobRunner runner;
     bool nextApplied = false;
-    runner.run({.title = QStringLiteral("First")}, [](const JobContext&) {}, [] {});
+    runner.run(
+        {.title = QStringLiteral("First")}, [](const JobContext&) {}, [] {});
     // The first job's work has returned and its result waits in the event queue.
     Parallel::drain();
     // Behind that result in the same queue: a step that starts the next job.
     QMetaObject::invokeMethod(
         &runner,
         [&] {
-            runner.run({.title = QStringLiteral("Next")}, [](const JobContext&) {}, [&] { nextApplied = true; });
+            runner.run(
+                {.title = QStringLiteral("Next")}, [](const JobContext&) {}, [&] { nextApplied = true; });
         },
         Qt::QueuedConnection);
     EXPECT_TRUE(runner.waitForAll());
