@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QListView>
 #include <QMenu>
 #include <QTest>
@@ -155,12 +154,8 @@ bool RandomActor::planPending() const {
 }
 
 void RandomActor::leaveJobsRunning() {
-    QStringList titles;
-    for (const JobRunner::Info& job : app_.jobs().jobs())
-        titles << QStringLiteral("“") + job.title + QStringLiteral("”");
-    if (!titles.isEmpty())
-        ActionLog::note(QStringLiteral("    … the next action goes in before the results of ") +
-                        titles.join(QStringLiteral(", ")));
+    ActionLog::note(QStringLiteral("    … the next action goes in before the results of ") +
+                    jobTitles(app_.jobs(), false));
     // The pool's work ends; what it hands to this thread waits in the event queue, behind
     // nothing the next action sends.
     Parallel::drain();
@@ -337,6 +332,22 @@ void RandomActor::switchWindows(QWidget& top) {
 
 void RandomActor::announce(const QString& what) { ActionLog::note(prefix_ + what); }
 
+QString RandomActor::jobTitles(const JobRunner& jobs, bool whereEach) {
+    const auto now = std::chrono::steady_clock::now();
+    QStringList titles;
+    for (const JobRunner::Info& job : jobs.jobs()) {
+        QString title = QStringLiteral("“") + job.title + QStringLiteral("”");
+        if (whereEach) {
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - job.startedAt).count();
+            title += QStringLiteral(" (started %1 s ago; ").arg(seconds) +
+                     (jobs.workReturned(job.id) ? QStringLiteral("its work has returned, its result not yet applied)")
+                                                : QStringLiteral("its work still runs)"));
+        }
+        titles << title;
+    }
+    return titles.join(QStringLiteral(", "));
+}
+
 void RandomActor::settle() {
     letPlansGo();
     JobRunner& jobs = app_.jobs();
@@ -349,21 +360,13 @@ void RandomActor::settle() {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         if (jobs.busy()) {
-            QStringList titles;
-            for (const JobRunner::Info& job : jobs.jobs())
-                titles << QStringLiteral("“") + job.title + QStringLiteral("”");
-            ActionLog::note(QStringLiteral("    … waiting for ") + titles.join(QStringLiteral(", ")));
-            // The wait's loop has been seen to end early, the jobs still running: it is
-            // waited in again until the limit, counted from the first wait.
-            QElapsedTimer waited;
-            waited.start();
-            while (!jobs.waitForAll(std::max(0, int(options_.jobLimitMs - waited.elapsed()))) &&
-                   waited.elapsed() < options_.jobLimitMs)
-                QCoreApplication::processEvents();
-            if (jobs.busy()) {
+            ActionLog::note(QStringLiteral("    … waiting for ") + jobTitles(jobs, false));
+            if (!jobs.waitForAll(options_.jobLimitMs)) {
+                // The jobs running now, not those waited for: a job's result may have started
+                // the one that hangs.
                 faults_
                     << QStringLiteral("jobs still running %1 s after the action: ").arg(options_.jobLimitMs / 1000) +
-                           titles.join(QStringLiteral(", "));
+                           jobTitles(jobs, true);
                 return;
             }
         } else if (!health.ready()) {

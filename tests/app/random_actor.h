@@ -15,6 +15,7 @@
 #include "random_controls.h"
 
 class AppContext;
+class JobRunner;
 class MainWindow;
 class QAbstractItemView;
 class QComboBox;
@@ -82,6 +83,9 @@ private:
     bool goToSection();
     AppSection leastVisited();
     void switchWindows(QWidget& top);
+    // The running jobs' titles; with `whereEach`, how long each has run and whether its work
+    // or its result is what is still under way.
+    static QString jobTitles(const JobRunner& jobs, bool whereEach);
     // Writes what is about to be done to the action log.
     void announce(const QString& what);
     // After an action whose jobs run on: lets their work end, their results still to come.

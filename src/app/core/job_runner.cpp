@@ -1,8 +1,10 @@
 #include "app/core/job_runner.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +20,7 @@ struct JobRunner::State {
     QPointer<QObject> context;
     std::stop_source stop;
     std::atomic<std::int64_t> lastProgressAt{0};  // steady clock, milliseconds
+    std::atomic<bool> returned{false};            // the body has returned on the pool
 };
 
 // Counts work still running on the pool, so the runner can wait for it when it goes.
@@ -56,7 +59,7 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
     state->context = spec.context;
     const bool wasBusy = busy();
     states_.push_back(state);
-    jobs_.push_back(Info{state->id, spec.title, spec.key, 0});
+    jobs_.push_back(Info{state->id, spec.title, spec.key, 0, std::chrono::steady_clock::now()});
 
     QPointer<JobRunner> self(this);
     // Drops a callback when the job no longer counts or its context is gone.
@@ -88,7 +91,7 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
     }
     Parallel::detach([self, state, alive, tracker = tracker_, ctx = std::move(ctx), body = std::move(body),
                       failed = std::move(failed)]() mutable {
-        runJob(self, state->id, alive, std::exchange(ctx, {}), std::exchange(body, nullptr),
+        runJob(self, state->id, state->returned, alive, std::exchange(ctx, {}), std::exchange(body, nullptr),
                std::exchange(failed, nullptr));
         // Only now, with what the job held let go of: the runner may go once it hears this.
         std::lock_guard lock(tracker->mutex);
@@ -100,8 +103,9 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
     return state->id;
 }
 
-void JobRunner::runJob(QPointer<JobRunner> self, JobId id, const std::function<bool()>& alive, JobContext ctx,
-                       Body body, std::function<void(const QString&)> failed) {
+void JobRunner::runJob(QPointer<JobRunner> self, JobId id, std::atomic<bool>& returned,
+                       const std::function<bool()>& alive, JobContext ctx, Body body,
+                       std::function<void(const QString&)> failed) {
     std::function<void()> finish;
     try {
         std::function<void()> apply = body(ctx);
@@ -117,6 +121,7 @@ void JobRunner::runJob(QPointer<JobRunner> self, JobId id, const std::function<b
             if (failed && alive()) failed(QStringLiteral("An unexpected error occurred."));
         };
     }
+    returned = true;
     QMetaObject::invokeMethod(
         self,
         [self, id, finish = std::move(finish)] {
@@ -166,21 +171,33 @@ bool JobRunner::isRunning(JobId id) const {
     return false;
 }
 
+bool JobRunner::workReturned(JobId id) const {
+    for (const auto& state : states_)
+        if (state->id == id) return state->returned;
+    return false;
+}
+
 namespace {
 
-// Runs a local event loop until `done()` holds or the time is up.
+// Runs a local event loop until `done()` holds or the time is up. The loop is left when a job
+// ends with `done()` holding, but the events of that same turn are still delivered before it
+// returns, and one of them may start a job again: then it is waited for in another loop.
 bool spinUntil(JobRunner* runner, const std::function<bool()>& done, int timeoutMs) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(runner, &JobRunner::finished, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    timer.start(timeoutMs);
-    loop.exec();
-    return done();
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(runner, &JobRunner::finished, &loop, [&] {
+            if (done()) loop.quit();
+        });
+        if (!deadline.isForever()) timer.start(int(std::max<qint64>(1, deadline.remainingTime())));
+        // Below zero: this thread's event loops are being left for good (the program quits).
+        if (loop.exec() < 0) return done();
+    }
+    return true;
 }
 
 }  // namespace

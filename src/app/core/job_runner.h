@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -48,6 +50,7 @@ public:
         QString title;
         QString key;
         double progress = 0;
+        std::chrono::steady_clock::time_point startedAt;
     };
 
     explicit JobRunner(QObject* parent = nullptr);
@@ -68,11 +71,16 @@ public:
 
     bool busy() const { return !jobs_.empty(); }
     bool isRunning(JobId id) const;
+    // Whether a running job's work has returned on the pool: its result (or failure) then
+    // waits for, or is being applied on, the runner's thread. For telling where a job that
+    // takes too long is.
+    bool workReturned(JobId id) const;
     const std::vector<Info>& jobs() const { return jobs_; }
 
-    // Processes events until the job has ended and its callbacks ran, or the time is up.
-    // For tests and shut-down; screens never wait.
+    // Processes events until the job has ended and its callbacks ran, or the time is up;
+    // false only then. For tests and shut-down; screens never wait.
     bool waitFor(JobId id, int timeoutMs = 30000);
+    // The same until no job runs, jobs started meanwhile (by a result, a timer) included.
     bool waitForAll(int timeoutMs = 30000);
 
 signals:
@@ -91,8 +99,9 @@ private:
     JobId start(Spec spec, Body body, std::function<void(const QString&)> failed);
     // On the pool: runs the body and posts what follows to the runner. Everything the job
     // holds is in the arguments, so it is let go of when this returns.
-    static void runJob(QPointer<JobRunner> self, JobId id, const std::function<bool()>& alive, JobContext ctx,
-                       Body body, std::function<void(const QString&)> failed);
+    static void runJob(QPointer<JobRunner> self, JobId id, std::atomic<bool>& returned,
+                       const std::function<bool()>& alive, JobContext ctx, Body body,
+                       std::function<void(const QString&)> failed);
     void end(JobId id);
     void setProgress(JobId id, double fraction);
 

@@ -120,6 +120,29 @@ TEST(JobRunner, CallbacksAreDroppedWhenTheirContextIsGone) {
     EXPECT_FALSE(applied);
 }
 
+// A job started by a step that was queued behind the last job's result is waited for as well:
+// waiting for all ends when the runner is idle after that turn of events, not when it was idle
+// for a moment within it.
+TEST(JobRunner, WaitingForAllWaitsForAJobStartedInTheTurnTheLastOneEnded) {
+    JobRunner runner;
+    bool nextApplied = false;
+    runner.run(
+        {.title = QStringLiteral("First")}, [](const JobContext&) {}, [] {});
+    // The first job's work has returned and its result waits in the event queue.
+    Parallel::drain();
+    // Behind that result in the same queue: a step that starts the next job.
+    QMetaObject::invokeMethod(
+        &runner,
+        [&] {
+            runner.run(
+                {.title = QStringLiteral("Next")}, [](const JobContext&) {}, [&] { nextApplied = true; });
+        },
+        Qt::QueuedConnection);
+    EXPECT_TRUE(runner.waitForAll());
+    EXPECT_TRUE(nextApplied);
+    EXPECT_FALSE(runner.busy());
+}
+
 TEST(JobRunner, DestroyingTheRunnerStopsAndWaitsForItsJobs) {
     std::atomic<bool> returned{false};
     {
