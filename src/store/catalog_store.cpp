@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -261,25 +262,34 @@ void CatalogStore::besideCheckpoint(const std::function<void()>& work) {
     // The checkpoint runs on a connection of its own on the pool while the work (a
     // reload, which must stay on this thread) goes on: readers and a checkpoint do not
     // wait for each other in the write-ahead journal. A failed checkpoint is left to
-    // the next commit's automatic one.
+    // the next commit's automatic one. This thread never waits for a checkpoint that has
+    // not started: when every pool thread is busy (some waiting for this thread, say) it
+    // takes the checkpoint itself once its work is done.
     struct Checkpoint {
+        QString path;
+        std::atomic<bool> taken{false};
         std::mutex mutex;
         std::condition_variable ended;
         bool done = false;
+
+        void runIfNotTaken() {
+            if (taken.exchange(true)) return;
+            try {
+                SQLiteDB(path).exec("PRAGMA wal_checkpoint(PASSIVE);");
+            } catch (...) {
+            }
+            std::lock_guard lock(mutex);
+            done = true;
+            ended.notify_all();
+        }
     };
     auto checkpoint = std::make_shared<Checkpoint>();
-    Parallel::detach([checkpoint, path = db_->path()] {
-        try {
-            SQLiteDB(path).exec("PRAGMA wal_checkpoint(PASSIVE);");
-        } catch (...) {
-        }
-        std::lock_guard lock(checkpoint->mutex);
-        checkpoint->done = true;
-        checkpoint->ended.notify_all();
-    });
+    checkpoint->path = db_->path();
+    Parallel::detach([checkpoint] { checkpoint->runIfNotTaken(); });
     struct WaitForIt {
         Checkpoint& c;
         ~WaitForIt() {
+            c.runIfNotTaken();
             std::unique_lock lock(c.mutex);
             c.ended.wait(lock, [&] { return c.done; });
         }
