@@ -35,6 +35,16 @@ void audioMaster(const QString& path) {
     }
 }
 
+// A readable WAV master in `dir` and the work that deposits it as "Good.wav".
+RegWork goodWork(const QString& dir) {
+    audioMaster(dir + "/good.wav");
+    RegWork work;
+    work.title = "Good";
+    work.file = dir + "/good.wav";
+    work.depositName = "Good.wav";
+    return work;
+}
+
 // Every file and folder under `root`, relative, folders ending in "/", sorted.
 QStringList tree(const QString& root) {
     QStringList out;
@@ -235,11 +245,7 @@ TEST_F(ExportTest, FailedCopiesAndCollidingNamesAreReportedPerWork) {
 
 TEST_F(ExportTest, AFolderThatCannotBeMadeIsReportedOnce) {
     const QString dir = testsupport::makeTempDir("masters");
-    audioMaster(dir + "/good.wav");
-    RegWork work;
-    work.title = "Good";
-    work.file = dir + "/good.wav";
-    work.depositName = "Good.wav";
+    const RegWork work = goodWork(dir);
     QFile blocker(dir + "/not a folder");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -279,11 +285,7 @@ QString killedSaveLeftover(const QString& path) {
 // them, and only them.
 TEST_F(ExportTest, TheNextExportRemovesWhatAKilledOneLeft) {
     const QString dir = testsupport::makeTempDir("masters");
-    audioMaster(dir + "/good.wav");
-    RegWork work;
-    work.title = "Good";
-    work.file = dir + "/good.wav";
-    work.depositName = "Good.wav";
+    const RegWork work = goodWork(dir);
     const QString parent = testsupport::makeTempDir("prep");
     const QString killed = parent + "/Copyright Prep 2026-10-22 09.30";
     const QString application = killed + "/01 GRUW-SR - Group";
