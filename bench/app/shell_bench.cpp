@@ -11,8 +11,10 @@
 //   results were painted. The first switch of the process to a section is reported apart
 //   (first_switch_ms), as are the first paint (first_frame_ms), the main thread's
 //   processor time (main_cpu_ms) and, of the switch, the deletion of the Library's screen
-//   it replaced (library_deleted_ms), which the program's loop does in the same turn. The window waits for the catalogue's health to be in
-//   before the first switch; the way back to the Library is not timed.
+//   it replaced (library_deleted_ms), which the program's loop does in the same turn. The
+//   anchor (repaint_ms) is the window on that section painted whole once more, in the same
+//   run. The window waits for the catalogue's health to be in before the first switch; the
+//   way back to the Library is not timed.
 // - ToastShownAndDismissed: a toast appearing (view, layout, paint) and being closed.
 // - BadgesAfterOneSave: the sidebar's figures recounted after one song's save (its
 //   health recomputed, the badges and footer updated); the save itself is not timed.
@@ -229,6 +231,12 @@ void SectionSwitch(benchmark::State& state) {
         sum.mainCpuMs += times.mainCpuMs;
         sum.deletionMs += times.deletionMs;
     }
+    // The anchor, in the same run: the window as the switch left it, painted whole again (the
+    // paint a switch cannot do without), the mean of five.
+    QElapsedTimer painting;
+    painting.start();
+    for (int i = 0; i < 5; ++i) s.window->repaint();
+    state.counters["repaint_ms"] = double(painting.nsecsElapsed()) / 1e6 / 5;
     const double n = double(state.iterations());
     state.counters["first_switch_ms"] = first.contentMs;
     state.counters["first_frame_ms"] = sum.firstFrameMs / n;

@@ -26,6 +26,10 @@ void DetailArea::showSection() {
         screen_->hide();
         column->removeWidget(screen_);
         app_.heapTrimmer().trimAfter(screen_);
+        // Deleting a widget repaints the place it had in its parent, hidden or not; by then
+        // the new screen has painted that place, and would paint it all again. The hidden
+        // screen gives up its place first.
+        screen_->setGeometry(QRect());
         screen_->deleteLater();
     }
     screen_ = app_.screens().make(app_, app_.state().section(), this);
