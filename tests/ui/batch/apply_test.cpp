@@ -58,6 +58,14 @@ protected:
         return preset;
     }
 
+    // Previews and applies the preset, waiting for the result.
+    void applyPreset(BatchEditSheet& s, const BatchPreset& preset) {
+        s.session().setPreset(preset);
+        preview();
+        s.session().apply();
+        settle();
+    }
+
     QString media;
 };
 
@@ -152,10 +160,7 @@ TEST_F(ApplyTest, ACustomTagNameTheContainerCannotHoldIsAnErrorForThatFile) {
     BatchPreset preset = artistEverywhere("Neon Ghost");
     preset.toCatalog = false;
     preset.custom[QStringLiteral("BAD\u0001NAME")] = QStringLiteral("x");
-    s.session().setPreset(preset);
-    preview();
-    s.session().apply();
-    settle();
+    applyPreset(s, preset);
     ASSERT_TRUE(s.session().result());
     EXPECT_EQ(BatchSheetText::failedLines(s.session().result()->log), 1);
     EXPECT_TRUE(s.session().result()->filesWritten.isEmpty());
@@ -169,10 +174,7 @@ TEST_F(ApplyTest, UndoOfAnOlderBatchKeepsANewerEdit) {
     BatchPreset preset = artistEverywhere("Batch Artist");
     preset.values["genre"] = "Batch Genre";
     preset.toFiles = false;
-    s.session().setPreset(preset);
-    preview();
-    s.session().apply();
-    settle();
+    applyPreset(s, preset);
     ASSERT_TRUE(s.session().result());
     const BatchSummary applied = *s.session().result();
 
@@ -204,10 +206,7 @@ TEST_F(ApplyTest, AnUndoRunsInShortStepsAndStopsWhereTheUserSays) {
     BatchEditSheet& s = open();
     BatchPreset preset = artistEverywhere("Batch Artist");
     preset.toFiles = false;
-    s.session().setPreset(preset);
-    preview();
-    s.session().apply();
-    settle();
+    applyPreset(s, preset);
     ASSERT_TRUE(s.session().result());
     BatchResultPage* result = s.resultPage();
     const auto songsBack = [&] {
