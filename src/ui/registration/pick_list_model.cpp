@@ -62,7 +62,7 @@ void PickListModel::setFilter(const QString& typed) {
     const QString filter = PrepPicks::effectiveFilter(typed);
     if (filter == filter_) return;
     // A longer filter containing the last one can only narrow what is listed.
-    const bool narrows = !filter_.isEmpty() && filter.contains(filter_, Qt::CaseInsensitive);
+    const bool narrows = !filter_.isEmpty() && filter.contains(filter_);
     filter_ = filter;
     const std::vector<qint32> listed = narrows ? rows_.keys() : std::vector<qint32>{};
     refilter(narrows ? &listed : nullptr);

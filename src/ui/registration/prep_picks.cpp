@@ -1,6 +1,7 @@
 #include "ui/registration/prep_picks.h"
 
 #include "model/fmt.h"
+#include "model/search_form.h"
 #include "model/text.h"
 #include "registration/registration_planner.h"
 
@@ -55,12 +56,11 @@ QSet<QString> quickPick(QuickPick pick, const RecordList<Song>& songs, const QSe
     return {};
 }
 
-QString effectiveFilter(const QString& typed) { return Text::trimSpacesTabs(typed); }
+QString effectiveFilter(const QString& typed) { return Text::searchForm(Text::trimSpacesTabs(typed)); }
 
 bool matches(const Song& song, const QString& filter) {
     if (filter.isEmpty()) return true;
-    return song.displayTitle().contains(filter, Qt::CaseInsensitive) ||
-           song.artist.contains(filter, Qt::CaseInsensitive);
+    return Text::holds(song.displayTitle(), filter) || Text::holds(song.artist, filter);
 }
 
 QString pickedSubtitle(qsizetype picked, qsizetype songs) {

@@ -30,12 +30,13 @@ enum class QuickPick { allNotRegistered, unreleasedOnly, releasedOnly, librarySe
 // selection as it is, or nothing.
 QSet<QString> quickPick(QuickPick pick, const RecordList<Song>& songs, const QSet<QString>& selected);
 
-// The filter as it applies: blanks and tabs trimmed at both ends (line breaks stay).
+// The filter as it applies: blanks and tabs trimmed at both ends (line breaks stay), in the
+// search form (Text::searchForm).
 QString effectiveFilter(const QString& typed);
 
-// Whether a song is listed under a filter already trimmed: always for an empty filter,
-// else when its display title, or failing that its artist, contains the filter in any
-// letter case.
+// Whether a song is listed under an effective filter: always for an empty filter, else
+// when its display title, or failing that its artist, holds the filter in any letter case
+// and whether its letters are written composed or decomposed.
 bool matches(const Song& song, const QString& filter);
 
 // "3 of 120 songs picked."

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/money.h"
+#include "model/search_form.h"
 #include "platform/parallel.h"
 #include "store/catalog_reader.h"
 
@@ -76,13 +77,13 @@ void RoyaltyTally::prepareTitle(qint32 song) {
     SongEntry& entry = songs_[size_t(song)];
     if (entry.titleMatchedQuery == queryRound_) return;
     entry.titleMatchedQuery = queryRound_;
-    if (!entry.loweredTitle) {
+    if (!entry.searchTitle) {
         const auto slot = entry.stored >= 0 ? std::optional(RecordSlot{entry.stored})
                                             : catalog_->index().songPosition(entry.id.toQString());
         const bool found = slot && catalog_->songs().contains(*slot);
-        entry.loweredTitle = found ? catalog_->songs()[*slot].title.toLower() : QString();
+        entry.searchTitle = found ? Text::searchForm(catalog_->songs()[*slot].title) : QString();
     }
-    entry.titleMatches = entry.loweredTitle->contains(query_);
+    entry.titleMatches = entry.searchTitle->contains(query_);
 }
 
 void RoyaltyTally::prepareTitles() {
@@ -95,29 +96,21 @@ void RoyaltyTally::prepareTitles() {
                         {.minChunk = 4096});
 }
 
-bool RoyaltyTally::holdsQuery(const CompactText& text) const {
-    if (text.isEmpty()) return false;
-    if (const QLatin1StringView latin1 = text.latin1View(); !latin1.isEmpty())
-        return latin1.contains(query_, Qt::CaseInsensitive);
-    if (text.isUtf16()) return matcher_.indexIn(text.utf16View()) >= 0;
-    return matcher_.indexIn(text.toQString()) >= 0;
-}
-
 bool RoyaltyTally::matches(const RoyaltyEntry& line, qint32 song) const {
     if (query_.isEmpty()) return true;
     const SongEntry& entry = songs_[size_t(song)];
     Q_ASSERT(entry.titleMatchedQuery == queryRound_);
     // A query with a space may span neighbouring fields: it is looked for in the joined text.
     if (query_.contains(QLatin1Char(' '))) {
-        const QString joined =
-            (line.payer + QLatin1Char(' ') + line.source + QLatin1Char(' ') + line.statementRef + QLatin1Char(' '))
-                .toLower() +
-            *entry.loweredTitle;
+        const QString joined = Text::searchForm(line.payer + QLatin1Char(' ') + line.source + QLatin1Char(' ') +
+                                                line.statementRef + QLatin1Char(' ')) +
+                               *entry.searchTitle;
         return joined.contains(query_);
     }
     // One without cannot: it is looked for in each field, with no text built per line, and
     // in each song's title once.
-    return entry.titleMatches || holdsQuery(line.payer) || holdsQuery(line.source) || holdsQuery(line.statementRef);
+    return entry.titleMatches || Text::holds(line.payer, query_) || Text::holds(line.source, query_) ||
+           Text::holds(line.statementRef, query_);
 }
 
 void RoyaltyTally::link(Key key) {
@@ -168,8 +161,7 @@ bool RoyaltyTally::inView(const Line& line) const {
 }
 
 void RoyaltyTally::setQuery(const QString& search) {
-    const QString previous = std::exchange(query_, search.toLower());
-    matcher_ = QStringMatcher(query_, Qt::CaseInsensitive);
+    const QString previous = std::exchange(query_, Text::searchForm(search));
     ++queryRound_;
     // A longer text matches a subset of what the shorter one matched: only those are looked at.
     matchAll(query_.contains(previous));
@@ -315,8 +307,7 @@ void RoyaltyTally::rebuild(const CatalogReader& catalog, const RoyaltyFilter& fi
     filter_ = filter;
     monthStarts_.emplace(clock.zone, clock.calendar);
     start_ = RoyaltyAnalysis::startDate(filter.period, clock);
-    query_ = filter.search.toLower();
-    matcher_ = QStringMatcher(query_, Qt::CaseInsensitive);
+    query_ = Text::searchForm(filter.search);
     ++queryRound_;
     currency_ = CompactText(filter.currency);
     wantedSource_ = -1;
@@ -340,7 +331,7 @@ void RoyaltyTally::rebuild(const CatalogReader& catalog, const RoyaltyFilter& fi
 
 void RoyaltyTally::refilter(const RoyaltyFilter& filter, const RoyaltyClock& clock) {
     Q_ASSERT(catalog_ && filter.currency == filter_.currency);
-    const bool newSearch = filter.search.toLower() != query_;
+    const bool newSearch = Text::searchForm(filter.search) != query_;
     filter_ = filter;
     start_ = RoyaltyAnalysis::startDate(filter.period, clock);
     for (size_t month = 0; month < months_.size(); ++month)

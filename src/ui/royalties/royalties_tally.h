@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
-#include <QStringMatcher>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -100,8 +99,8 @@ private:
         qint32 stored = -1;  // the song's store slot, when a stored song has this very id
         Key firstLine = -1;  // the head of its lines' chain
         Sum inView;
-        std::optional<QString> loweredTitle;  // for the search, once asked
-        qint64 titleMatchedQuery = -1;        // the query round titleMatches answers
+        std::optional<QString> searchTitle;  // in the search form, once asked
+        qint64 titleMatchedQuery = -1;       // the query round titleMatches answers
         bool titleMatches = false;
     };
     struct Chunk;  // what one chunk of lines met, before its slots are shared out
@@ -121,12 +120,11 @@ private:
     void matchAll(bool narrowing);
     template <class Body>
     void forChunks(const Body& body) const;
-    // A song's lowered title and whether it holds the query, for the current query round.
-    // Touches that song's entry alone, so songs can be prepared side by side.
+    // A song's title in the search form and whether it holds the query, for the current
+    // query round. Touches that song's entry alone, so songs can be prepared side by side.
     void prepareTitle(qint32 song);
     void prepareTitles();
     bool matches(const RoyaltyEntry& line, qint32 song) const;
-    bool holdsQuery(const CompactText& text) const;
     qint32 monthSlot(const Date& periodEnd);
     qint32 sourceSlot(const CompactText& source);
     // The slot of the line's song, made when new. A stored song's slot is found by its
@@ -148,7 +146,6 @@ private:
     std::optional<MonthStarts> monthStarts_;
     std::optional<Date> start_;
     QString query_;
-    QStringMatcher matcher_;
     qint64 queryRound_ = 0;  // counts the queries set
     CompactText currency_;
     qint32 wantedSource_ = -1;  // slot of the chosen source; -1 for all

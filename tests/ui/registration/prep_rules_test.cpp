@@ -119,6 +119,15 @@ TEST(PrepPicksTest, MarksAndFilter) {
     EXPECT_FALSE(PrepPicks::matches(byArtist, QStringLiteral("drove")));
     EXPECT_TRUE(PrepPicks::matches(untitled, QStringLiteral("UNTITLED")));
     EXPECT_TRUE(PrepPicks::matches(untitled, PrepPicks::effectiveFilter(QStringLiteral("   "))));
+    // Letters written composed or decomposed, in the song or in the filter, find each other.
+    const Song decomposed = song("Mo\u0308we", [](Song& s) { s.artist = "U\u0308nal"; });
+    const Song composed = song("M\u00F6we", [](Song& s) { s.artist = "\u00DCnal"; });
+    for (const char16_t* typed : {u"m\u00F6we", u"MO\u0308WE", u"\u00FCnal", u"u\u0308nal"}) {
+        const QString filter = PrepPicks::effectiveFilter(QString::fromUtf16(typed));
+        EXPECT_TRUE(PrepPicks::matches(decomposed, filter)) << filter.toStdString();
+        EXPECT_TRUE(PrepPicks::matches(composed, filter)) << filter.toStdString();
+        EXPECT_FALSE(PrepPicks::matches(byArtist, filter)) << filter.toStdString();
+    }
     EXPECT_EQ(PrepPicks::pickedSubtitle(0, 0), "0 of 0 songs picked.");
     EXPECT_EQ(PrepPicks::pickedSubtitle(1, 1), "1 of 1 song picked.");
 }

@@ -124,4 +124,46 @@ TEST_F(RoyaltyTallyTest, ChunkedPassesEqualOnePassThroughSearchesAndChanges) {
     }
 }
 
+// A search finds a line whatever way its letters or the query's are written: composed
+// ("\u00FC") or decomposed ("u\u0308"), in the song's title, the payer or across fields.
+TEST_F(RoyaltyTallyTest, ComposedAndDecomposedLettersFindEachOther) {
+    const QString decomposedSong = addSong(QStringLiteral("Mo\u0308we"));
+    const QString composedSong = addSong(QStringLiteral("M\u00F6we"));
+    const auto line = [&](const QString& songId, const QString& payer) {
+        RoyaltyEntry entry;
+        entry.songId = songId;
+        entry.amount = 1;
+        entry.source = QStringLiteral("Streaming");
+        entry.payer = payer;
+        entry.currency = QStringLiteral("USD");
+        entry.periodEnd = now.addingSeconds(-86400.0 * 10);
+        return entry;
+    };
+    store().edit([&](StoreEdit& edit) {
+        edit.save(line(decomposedSong, QStringLiteral("U\u0308nal Verlag")));
+        edit.save(line(composedSong, QStringLiteral("\u00DCnal Verlag")));
+        edit.save(line(QString(), QStringLiteral("Unal Verlag")));
+    });
+    const struct {
+        const char16_t* search;
+        size_t lines;
+    } cases[] = {
+        {u"m\u00F6we", 2}, {u"mo\u0308we", 2}, {u"\u00FCnal", 2},        {u"U\u0308NAL", 2},
+        {u"unal", 1},       {u"\u00FCnal verlag", 2}, {u"u\u0308nal verlag", 2},
+    };
+    RoyaltyFilter filter;
+    filter.currency = "USD";
+    filter.period = RoyaltyAnalysis::periods().back();  // "All Time"
+    RoyaltyTally tally;
+    tally.rebuild(store(), filter, RoyaltyClock::current(now));
+    for (const auto& c : cases) {
+        filter.search = QString::fromUtf16(c.search);
+        tally.refilter(filter, RoyaltyClock::current(now));
+        EXPECT_EQ(tally.figures().lines.size(), c.lines) << filter.search.toStdString() << " (one after another)";
+        RoyaltyTally fresh;
+        fresh.rebuild(store(), filter, RoyaltyClock::current(now));
+        EXPECT_EQ(fresh.figures().lines.size(), c.lines) << filter.search.toStdString() << " (afresh)";
+    }
+}
+
 }  // namespace
