@@ -108,9 +108,12 @@ StatTile::StatTile(const QString& title, const QString& value, QWidget* parent, 
     setSizePolicy(policy);
 }
 
+void StatTile::forgetMeasures() { measures_ = {}; }
+
 void StatTile::setValue(const QString& value) {
     if (value == value_) return;
     value_ = value;
+    forgetMeasures();
     // The row around the tile may give it more room (or wrap) for a longer figure.
     updateGeometry();
     update();
@@ -122,6 +125,7 @@ void StatTile::setDetail(const QString& detail) {
     const int lines = detailLines(room);
     const bool rows = detail.isEmpty() != detail_.isEmpty();
     detail_ = detail;
+    forgetMeasures();
     // The tile's height changes with the number of the detail's lines.
     if (rows || lines != detailLines(room)) updateGeometry();
     update();
@@ -129,6 +133,7 @@ void StatTile::setDetail(const QString& detail) {
 
 void StatTile::setTitle(const QString& title) {
     title_ = title;
+    forgetMeasures();
     updateGeometry();
     update();
 }
@@ -155,18 +160,27 @@ int StatTile::detailLines(double width) const {
 bool StatTile::hasHeightForWidth() const { return !detail_.isEmpty() && !kit::paint::isFigure(detail_); }
 
 int StatTile::heightForWidth(int width) const {
-    return int(std::ceil(heightWith(detailLines(width - 28 * themed_.zoom()))));
+    const double z = themed_.zoom();
+    if (measures_.zoom != z) measures_ = {z};
+    if (measures_.width != width) {
+        measures_.width = width;
+        measures_.height = int(std::ceil(heightWith(detailLines(width - 28 * z))));
+    }
+    return measures_.height;
 }
 
 QSize StatTile::sizeHint() const {
     const double z = themed_.zoom();
+    if (measures_.zoom != z) measures_ = {z};
+    if (measures_.hint) return *measures_.hint;
     const double h = heightWith(1);
     // Wide enough for every line whole: the value at full size, the title, the detail.
     const double w =
         28 * z + std::max({QFontMetricsF(tileValueFont(24 * z)).horizontalAdvance(value_),
                            13 * z + 6 * z + QFontMetricsF(tileTitleFont(z)).horizontalAdvance(shownTitle()),
                            QFontMetricsF(tileDetailFont(z)).horizontalAdvance(detail_)});
-    return QSize(int(std::ceil(w)), int(std::ceil(h)));
+    measures_.hint = QSize(int(std::ceil(w)), int(std::ceil(h)));
+    return *measures_.hint;
 }
 
 QSize StatTile::minimumSizeHint() const {

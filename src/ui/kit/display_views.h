@@ -4,6 +4,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -86,8 +87,18 @@ private:
     double heightWith(int detailLines) const;
     // The lines the detail takes at `width`: more than one for words only.
     int detailLines(double width) const;
+    // The texts changed: measure them afresh.
+    void forgetMeasures();
 
     QString title_, value_, detail_, symbol_;
+    // A layout pass asks for the size hint and the height at a width many times: the texts
+    // are measured once per change of a text or of the zoom.
+    struct Measures {
+        double zoom = 0;
+        std::optional<QSize> hint;
+        int width = -1, height = 0;  // the last heightForWidth()
+    };
+    mutable Measures measures_;
     kit::Themed themed_;
 };
 

@@ -266,6 +266,23 @@ TEST_F(ControlsTest, StatTileRowsAndTitle) {
     const int atOne = three.sizeHint().height();
     ui().setZoom(2.0);
     EXPECT_NEAR(three.sizeHint().height(), 2 * atOne, 4);
+    ui().setZoom(1.0);
+
+    // The size follows the texts as they change, and back.
+    StatTile tile(QStringLiteral("Total"), QStringLiteral("$1"));
+    const QSize small = tile.sizeHint();
+    tile.setValue(QStringLiteral("$1,000,000,000.00"));
+    EXPECT_GT(tile.sizeHint().width(), small.width());
+    tile.setValue(QStringLiteral("$1"));
+    EXPECT_EQ(tile.sizeHint(), small);
+    tile.setTitle(QStringLiteral("Total earned over every period"));
+    EXPECT_GT(tile.sizeHint().width(), small.width());
+    const int oneLine = tile.heightForWidth(160);
+    tile.setDetail(QStringLiteral("Statements from every distributor and society"));
+    const int wrapped = tile.heightForWidth(160);
+    EXPECT_GT(wrapped, oneLine) << "the detail's words take more lines";
+    tile.setDetail(QStringLiteral("Short one"));
+    EXPECT_LT(tile.heightForWidth(160), wrapped);
 
     // Side by side, a tile without a detail line is as tall as one with it.
     QWidget row;
