@@ -100,7 +100,9 @@ void sync(QSettings& settings) {
 QString cause(const SaveError& error) {
     if (isDenied(error.systemError())) {
         if (writeDeniedAt(nearestFolder(error.path())) != 0) return QStringLiteral("The settings folder is read-only.");
-        if (writeDeniedAt(error.path()) != 0) return QStringLiteral("The settings file is read-only.");
+        // Only a file that is there can be read-only: asking about one not made yet says ENOENT.
+        if (QFileInfo::exists(error.path()) && writeDeniedAt(error.path()) != 0)
+            return QStringLiteral("The settings file is read-only.");
     }
     return SystemErrorText::causeOrDescription(error.systemError());
 }

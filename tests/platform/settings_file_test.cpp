@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 
 #include "platform/safe_save.h"
 #include "support/read_only.h"
@@ -127,6 +128,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlySettings,
                                            ReadOnlyCase{"file", "config/Cadenzo.conf", "config/Cadenzo.conf", true,
                                                         "The settings file is read-only."}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A save refused where the folder takes writes and no settings file exists yet (a policy
+// of the system, say) names the refusal: a file that is not there is not read-only.
+TEST(SettingsFile, ARefusedSaveOfAFileNotMadeYetIsNotCalledReadOnly) {
+    const QString root = testsupport::makeTempDir(QStringLiteral("settings"));
+    const QString path = root + QStringLiteral("/Cadenzo.conf");
+    ASSERT_FALSE(QFile::exists(path));
+    for (const int refusal : {EACCES, EPERM}) {
+        EXPECT_EQ(SettingsFile::cause(SaveError(path, refusal, false)).toStdString(),
+                  "Cadenzo has no permission to write there.")
+            << refusal;
+    }
+}
 
 TEST(SettingsFile, IsTheFileQtsNativeSettingsUseAndReadsTheirValues) {
     // The tests' main makes this format the default, as the program's does.
