@@ -51,8 +51,9 @@ public:
         const QList<QSize> sizes = controlSizes();
         const auto* title = titleItem() ? static_cast<const SectionTitle*>(titleItem()->widget()) : nullptr;
         if (!title) return sizes.size();
+        const int titleWidth = title->leastWidth();  // measures the title's text
         qsizetype fit = 0;
-        while (fit < sizes.size() && title->leastWidth() + spacing() + rowWidth(sizes, 0, fit + 1) <= width) ++fit;
+        while (fit < sizes.size() && titleWidth + spacing() + rowWidth(sizes, 0, fit + 1) <= width) ++fit;
         return fit;
     }
     bool below(int width) const { return besideTitle(width) < controlSizes().size(); }
