@@ -10,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,6 +194,45 @@ TEST_F(WindowGeometry, EveryScreenIsWholeAtBothZoomsInBothWindowSizesAndThemes) 
                 }
             }
         }
+    }
+}
+
+// Where the window's shown drop-down fields lie: "x,y w×h" each, in the window.
+QStringList dropDownPlaces(QWidget& window) {
+    QStringList places;
+    for (QComboBox* field : window.findChildren<QComboBox*>()) {
+        if (!field->isVisible()) continue;
+        const QPoint at = field->mapTo(&window, QPoint());
+        places << QString::number(at.x()) + QLatin1Char(',') + QString::number(at.y()) + QLatin1Char(' ') +
+                      sizeText(field->size());
+    }
+    return places;
+}
+
+// The Library with a song in the inspector, brought from one zoom to another, lies as it
+// lies when made at that zoom: its drop-down fields (versions, status, key, the filters) as
+// high and wide, sharing their rows or wrapping, as there. A drop-down field kept the
+// minimum size it measured at the zoom it was made at: back at zoom 1 from zoom 2 each was
+// twice the height of the text fields beside it and alone on its row.
+TEST_F(WindowGeometry, TheLibraryBroughtToAnotherZoomLiesAsOneMadeThere) {
+    const QSize size(MainWindow::defaultWidth, MainWindow::defaultHeight);
+    window_->resize(size);
+    const struct {
+        double made, shown;
+    } cases[] = {{2.0, 1.0}, {1.0, 2.0}};
+    for (const auto& c : cases) {
+        app().ui().setZoom(c.made);
+        EXPECT_EQ(show(AppSection::library, size), QStringList());
+        app().ui().setZoom(c.shown);
+        settle(app().jobs());
+        const QStringList brought = dropDownPlaces(*window_);
+        // Another section and back: the Library's screen is made anew at this zoom.
+        show(AppSection::releases, size);
+        show(AppSection::library, size);
+        const QStringList madeThere = dropDownPlaces(*window_);
+        EXPECT_FALSE(madeThere.isEmpty());
+        EXPECT_EQ(brought.join(QStringLiteral("; ")).toStdString(), madeThere.join(QStringLiteral("; ")).toStdString())
+            << "made at zoom " << c.made << ", shown at " << c.shown;
     }
 }
 

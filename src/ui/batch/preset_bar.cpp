@@ -25,6 +25,9 @@ PresetBar::PresetBar(BatchSession& session, QWidget* parent)
       themed_(
           this, [this] { applyMetrics(); }, [this] { applyMetrics(); }) {
     row_->setContentsMargins(0, 0, 0, 0);
+    // The menu, the field and the buttons differ in height (the Save button keeps room for
+    // its glow around it): on their line's middle they stand level, not on its top.
+    row_->setCentredLines(true);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row_->addWidget(label_);
     menu_->setAutoDefault(false);
@@ -78,7 +81,7 @@ void PresetBar::showTitle() {
 
 void PresetBar::applyMetrics() {
     row_->setFlowSpacing(themed_.zi(8));
-    // The line's items share its top edge: the label stands as tall as the menu beside it.
+    // The label stands as tall as the menu beside it.
     label_->setFixedHeight(menu_->sizeHint().height());
     for (QWidget* box : {static_cast<QWidget*>(menu_), static_cast<QWidget*>(name_)})
         box->setFixedWidth(themed_.zi(220));

@@ -132,9 +132,11 @@ ToolCard* ToolsScreen::audioCard() {
     tiles->addWidget(measured_);
     card->add(tiles);
 
-    // The options and the button share a line while it is wide enough, else wrap.
+    // The options and the button share a line while it is wide enough, else wrap; level on
+    // its middle, as the button (with room for its glow) is taller than the options.
     auto* controlsBox = new QWidget;
     auto* controls = new FlowLayout(controlsBox, ui.zi(10));
+    controls->setCentredLines(true);
     // The options as the user left them, also on an earlier visit.
     const CatalogTools::AudioCheckOptions chosen = HealthRuns::of(app_).chosenOptions();
     loudnessBox_ = new QCheckBox(QStringLiteral("Measure loudness too (slower)"));

@@ -50,9 +50,11 @@ ToolCard* ToolsScreen::isrcCard() {
     tiles->addWidget(nextCode_);
     card->add(tiles);
 
-    // The prefix and the button share a line while it is wide enough, else wrap.
+    // The prefix and the button share a line while it is wide enough, else wrap; level on
+    // its middle, as the caption, the field and the button differ in height.
     auto* rowBox = new QWidget;
     auto* row = new FlowLayout(rowBox, ui.zi(10));
+    row->setCentredLines(true);
     row->addWidget(new FieldLabel(QStringLiteral("Registrant prefix (country + registrant)")));
     prefixField_ = new CadenzoTextField(QStringLiteral("e.g. US-ZK8"));
     prefixField_->setFixedWidth(ui.zi(140));
@@ -154,6 +156,7 @@ ToolCard* ToolsScreen::backupsCard() {
                                              "▸ History."));
     auto* rowBox = new QWidget;
     auto* row = new FlowLayout(rowBox, app_.ui().zi(10));
+    row->setCentredLines(true);  // the line of text level with the button's middle
     backupLine_ = new QLabel(QStringLiteral("…"));
     backupLine_->setFont(app_.ui().font(12));
     row->addWidget(backupLine_);

@@ -3,6 +3,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -367,6 +368,13 @@ void CadenzoStyle::unpolish(QWidget* widget) {
 }
 
 bool CadenzoStyle::eventFilter(QObject* watched, QEvent* event) {
+    // A combo box forgets the size it measured when its font changes (a zoom), but keeps the
+    // minimum it measured at the old one, which rows wrap by and fields take their height
+    // from; a style change makes it forget both.
+    if (event->type() == QEvent::FontChange && qobject_cast<QComboBox*>(watched)) {
+        QEvent restyled(QEvent::StyleChange);
+        QCoreApplication::sendEvent(watched, &restyled);
+    }
     if (event->type() == QEvent::Wheel && watched->isWidgetType() && !static_cast<QWidget*>(watched)->hasFocus()) {
         // Unhandled, so the application hands it on to the parents (a scroll area).
         event->ignore();

@@ -1,5 +1,6 @@
 #include "ui/kit/panels.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QMoveEvent>
 #include <QPaintEvent>
@@ -46,8 +47,22 @@ void PanelHost::paintShadows(QPainter& painter) {
     for (const auto& panel : panels_) {
         if (!panel->isVisibleTo(this)) continue;
         const QRectF rect(panel->mapTo(this, QPoint(0, 0)), panel->size());
+        painter.save();
+        painter.setClipRect(shadowRoom(*panel));
         kit::paint::glassShadow(painter, rect, panel->radiusPx(), panel->glow(), theme);
+        painter.restore();
     }
+}
+
+QRect PanelHost::shadowRoom(const GlassPanel& panel) const {
+    // A panel scrolled partly out of view casts its shadow only where its scroll area shows
+    // it, not over what stands beside the area (a screen's header above a scrolled list).
+    QRect room = rect();
+    for (const QWidget* w = panel.parentWidget(); w && w != this; w = w->parentWidget())
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+            area && area->viewport() == w)
+            room &= QRect(w->mapTo(this, QPoint(0, 0)), w->size());
+    return room;
 }
 
 // ---- BackgroundWidget ----------------------------------------------------------------

@@ -34,6 +34,10 @@ protected:
     void releasePanels();
 
 private:
+    // Where `panel`'s shadow may fall: the host, less what lies outside the views of the
+    // scroll areas the panel is in.
+    QRect shadowRoom(const GlassPanel& panel) const;
+
     std::vector<QPointer<GlassPanel>> panels_;
     kit::Themed themed_;
 };

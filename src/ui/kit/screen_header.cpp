@@ -89,21 +89,25 @@ private:
         // The title's line: the title, then the controls that fit beside it.
         const qsizetype beside = besideTitle(rect.width());
         const int titleHeight = title->sizeHint().height();
-        int lineHeight = titleHeight;
-        for (qsizetype i = 0; i < beside; ++i) lineHeight = std::max(lineHeight, sizes[i].height());
+        // The controls beside the title stand level on one middle (a button, with room for its
+        // glow around it, is taller than a drop-down field), their band at the title's bottom.
+        int bandHeight = 0;
+        for (qsizetype i = 0; i < beside; ++i) bandHeight = std::max(bandHeight, sizes[i].height());
+        const int lineHeight = std::max(titleHeight, bandHeight);
         const int besideWidth = beside > 0 ? rowWidth(sizes, 0, beside) + gap : 0;
         if (place) {
             title->setGeometry(QRect(rect.left(), rect.top() + lineHeight - titleHeight,
                                      std::max(0, rect.width() - besideWidth), titleHeight));
             int x = right - (besideWidth - (beside > 0 ? gap : 0));
+            const int bandTop = rect.top() + lineHeight - bandHeight;
             for (qsizetype i = 0; i < beside; ++i) {
-                shown[i]->setGeometry(QRect(QPoint(x, rect.top() + lineHeight - sizes[i].height()), sizes[i]));
+                shown[i]->setGeometry(QRect(QPoint(x, bandTop + (bandHeight - sizes[i].height()) / 2), sizes[i]));
                 x += sizes[i].width() + gap;
             }
         }
         if (beside == shown.size()) return lineHeight;
         // The others under it, in lines as the width allows, each at the trailing edge and
-        // bottom-aligned within its line.
+        // level on its line's middle.
         const QList<QSize> rest = sizes.mid(beside);
         const QRect room(rect.left(), rect.top() + lineHeight + gap, rect.width(), 0);
         if (place) {
@@ -117,7 +121,7 @@ private:
                 for (qsizetype i = first; i < end; ++i) {
                     const QSize size(std::min(rest[i].width(), rect.width()), rest[i].height());
                     shown[beside + i]->setGeometry(
-                        QRect(QPoint(points[i].x() + shift, points[i].y() + height - size.height()), size));
+                        QRect(QPoint(points[i].x() + shift, points[i].y() + (height - size.height()) / 2), size));
                 }
                 first = end;
             }

@@ -7,7 +7,8 @@
 class SectionTitle;
 
 // The top of a screen: its SectionTitle at the leading edge and its controls (buttons,
-// pickers, toggles) at the trailing edge, with their bottoms aligned. The title gives way
+// pickers, toggles) at the trailing edge, level on one middle, their band's bottom at the
+// title's (a button with room for its glow is taller than a drop-down). The title gives way
 // first: beside the controls its subtitle may be shortened, down to SectionTitle::leastWidth().
 // The controls that do not fit beside it move under the title, in order, still at the
 // trailing edge, on as many lines as they need. No control is ever narrower than it asks.

@@ -93,10 +93,7 @@ QVariant RoyaltyLedgerModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const RoyaltyEntry& entry = line(index.row());
     if (role == idRole) return entry.id.toQString();
-    if (role == Qt::TextAlignmentRole) {
-        const bool number = index.column() == units || index.column() == amount;
-        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
-    }
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(alignmentOf(index.column()));
     if (role == Qt::FontRole && index.column() == amount) {
         QFont font;
         font.setWeight(QFont::DemiBold);
@@ -125,8 +122,16 @@ QVariant RoyaltyLedgerModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
+Qt::Alignment RoyaltyLedgerModel::alignmentOf(int column) {
+    const bool figure = column == units || column == amount;
+    return Qt::AlignVCenter | (figure ? Qt::AlignRight : Qt::AlignLeft);
+}
+
 QVariant RoyaltyLedgerModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (orientation != Qt::Horizontal) return {};
+    // Each heading over the side its cells stand on.
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(alignmentOf(section));
+    if (role != Qt::DisplayRole) return {};
     static const char* const titles[] = {"Period end", "Song", "Source", "Payer", "Units", "Amount"};
     return section >= 0 && section < columnTotal ? QString::fromUtf8(titles[section]) : QVariant();
 }

@@ -64,6 +64,8 @@ public:
     const std::vector<SortKey>& sortOrder() const { return sortOrder_; }
 
 private:
+    // Where a column's cells and heading stand: figures on the right, words on the left.
+    static Qt::Alignment alignmentOf(int column);
     const RoyaltyEntry& lineOf(Key key) const;
     // Whether line `a` comes before line `b` (both stored).
     bool before(Key a, Key b) const;

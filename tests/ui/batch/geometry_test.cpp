@@ -10,12 +10,14 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <cstdlib>
 
 #include "app/core/job_runner.h"
 #include "store/catalog_store.h"
 #include "ui/batch/batch_edit_page.h"
 #include "ui/batch/eliding_combo.h"
 #include "ui/batch/field_editor.h"
+#include "ui/batch/preset_bar.h"
 #include "ui/batch/scope_panel.h"
 #include "ui/batch/sheet_fixture.h"
 #include "ui/kit/buttons.h"
@@ -227,6 +229,34 @@ TEST_P(SheetGeometryTest, EveryPageIsWholeAndReachable) {
     expectWhole("result");
     s.historyButton()->click();
     expectWhole("history");
+}
+
+// The preset bar's controls that share a line stand on its middle: the menu, the name field
+// and the Save and Delete buttons are of different heights, and at the line's top the Save
+// button (its glow's room around it) stood lower than the field beside it.
+TEST_P(SheetGeometryTest, ThePresetBarsControlsOnALineShareItsMiddle) {
+    const Case c = GetParam();
+    app().ui().setZoom(c.zoom);
+    BatchPreset preset;
+    preset.name = QStringLiteral("My 2025 songs");
+    ASSERT_TRUE(BatchPresets::save({preset}));
+    BatchEditSheet& s = open({}, c.window);
+    s.session().setPreset(preset);
+    QApplication::processEvents();
+    PresetBar* bar = s.editPage()->fieldEditor()->presetBar();
+    const QList<QWidget*> controls = {bar->menuButton(), bar->nameField(), bar->saveButton(), bar->deleteButton()};
+    ASSERT_TRUE(bar->deleteButton()->isVisible());
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            QWidget* one = controls[i];
+            QWidget* other = controls[j];
+            const QRect a = one->geometry(), b = other->geometry();
+            if (a.top() > b.bottom() || b.top() > a.bottom()) continue;  // on different lines
+            EXPECT_LE(std::abs(a.center().y() - b.center().y()), 1)
+                << describe(one).toStdString() << " and " << describe(other).toStdString() << " at zoom " << c.zoom
+                << " in " << c.window.width() << "×" << c.window.height() << ": middles at " << a.center().y()
+                << " and " << b.center().y();
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(ZoomAndWindow, SheetGeometryTest,

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <cmath>
+#include <cstdlib>
 
 #include "checks/isrc/isrc_prefix.h"
 #include "health_fixture.h"
@@ -22,6 +23,7 @@
 #include "ui/health/tools_cards.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/flow_layout.h"
 #include "ui/kit/form_fields.h"
 
 namespace {
@@ -187,6 +189,39 @@ TEST_F(ToolsTest, TheCheckButtonEndsItsRowAfterTheOptions) {
         const QRect box = screen->onlyMissingBox()->geometry();
         const QRect button = screen->checkButton()->geometry();
         EXPECT_TRUE(button.top() > box.top() || button.left() > box.right());
+    }
+}
+
+// The controls a card lines up (the check's options and its button, the registrant prefix's
+// caption, field and button, the backups line and its button) differ in height; on a shared
+// line they stand level on its middle. At the line's top the buttons, with room for their
+// glow around them, stood lower than the fields and options beside them.
+TEST_F(ToolsTest, ControlsSharingALineStandOnItsMiddle) {
+    const Song song = addSong("A");
+    linkMaster(song.id, master("a.wav", 440));
+    for (const double zoom : {1.0, 2.0}) {
+        app().ui().setZoom(zoom);
+        auto screen = showTools();
+        screen->resize(1300, 900);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        int rows = 0;
+        for (QWidget* row : screen->findChildren<QWidget*>()) {
+            auto* flow = qobject_cast<FlowLayout*>(row->layout());
+            if (!flow || !row->isVisible()) continue;
+            ++rows;
+            QList<QWidget*> shown;
+            for (int i = 0; i < flow->count(); ++i)
+                if (QWidget* item = flow->itemAt(i)->widget(); item && item->isVisible()) shown << item;
+            for (qsizetype i = 0; i < shown.size(); ++i)
+                for (qsizetype j = i + 1; j < shown.size(); ++j) {
+                    const QRect a = shown[i]->geometry(), b = shown[j]->geometry();
+                    if (a.top() > b.bottom() || b.top() > a.bottom()) continue;  // on different lines
+                    EXPECT_LE(std::abs(a.center().y() - b.center().y()), 1)
+                        << shown[i]->metaObject()->className() << " and " << shown[j]->metaObject()->className()
+                        << " at zoom " << zoom << ": middles at " << a.center().y() << " and " << b.center().y();
+                }
+        }
+        EXPECT_GE(rows, 3) << "zoom " << zoom;
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -218,6 +220,34 @@ TEST_F(ControlsTest, GlassPanelRadiusFollowsTheZoomAndHostsItsShadow) {
     }();
     EXPECT_LT(qGray(shot.pixel(140, 166)), qGray(bare.pixel(140, 166)));
     EXPECT_EQ(shot.pixel(380, 280), bare.pixel(380, 280));
+}
+
+// A panel scrolled partly out of a scroll area casts no shadow past the area's view: above
+// it (a screen's header, over a ledger scrolled to its foot) the window is as without the
+// panel.
+TEST_F(ControlsTest, APanelScrolledPartlyOutOfViewCastsNoShadowPastTheView) {
+    BackgroundWidget window;
+    window.resize(400, 400);
+    auto* scroll = new QScrollArea(&window);
+    scroll->setGeometry(0, 100, 400, 300);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    content->resize(380, 1200);
+    auto* panel = new GlassPanel(content);
+    panel->setGeometry(20, 600, 340, 400);
+    scroll->setWidget(content);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The panel's top edge two pixels above the view: its shadow would fall on the header.
+    scroll->verticalScrollBar()->setValue(602);
+    ASSERT_EQ(panel->mapTo(&window, QPoint()).y(), 98);
+    const QRect header(0, 0, 400, 100);
+    const QImage shot = window.grab(header).toImage();
+    panel->hide();
+    const QImage bare = window.grab(header).toImage();
+    EXPECT_EQ(shot, bare);
 }
 
 // Records where the host was asked to paint.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
 
 #include "support/kit_fixture.h"
 #include "support/painted_text.h"
@@ -202,6 +204,46 @@ TEST_F(ScreenLayoutsTest, AScreenHeaderMovesItsControlsUnderTheTitleBeforeCuttin
                 EXPECT_EQ(header->height(), header->heightForWidth(c.width));
                 EXPECT_EQ(header->height(), controls[1]->geometry().bottom() + 1);
             }
+        }
+    }
+}
+
+// Controls of different heights (a drop-down field and a button with room for its glow)
+// stand level on one middle, beside the title and on the lines under it; beside the title the
+// tallest ends at the title's bottom.
+TEST_F(ScreenLayoutsTest, AScreenHeadersControlsStandLevelOnOneMiddle) {
+    for (const double zoom : {1.0, 2.0}) {
+        ui().setZoom(zoom);
+        QWidget host;
+        auto* column = new QVBoxLayout(&host);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* title = new SectionTitle(QStringLiteral("Library"), nullptr, QStringLiteral("13 songs in your catalog"));
+        auto* header = new ScreenHeader(title);
+        auto* statuses = new QComboBox;
+        statuses->addItem(QStringLiteral("All Statuses"));
+        NeonButton* favorites = NeonButton::make(QStringLiteral("Favorites"), false);
+        ASSERT_NE(statuses->sizeHint().height(), favorites->sizeHint().height());
+        header->addControl(statuses);
+        header->addControl(favorites);
+        column->addWidget(header);
+        column->addStretch(1);
+        host.show();
+        const int gap = ui().zi(10);
+        const int both = statuses->sizeHint().width() + gap + favorites->sizeHint().width();
+        const struct {
+            const char* what;
+            int width;
+        } cases[] = {{"beside the title", title->sizeHint().width() + gap + both},
+                     {"under the title", std::max(title->minimumSizeHint().width(), both)}};
+        for (const auto& c : cases) {
+            host.resize(c.width, 1000);
+            column->activate();
+            const QRect field = statuses->geometry(), button = favorites->geometry();
+            EXPECT_LE(std::abs(field.center().y() - button.center().y()), 1)
+                << c.what << " at zoom " << zoom << ": middles at " << field.center().y() << " and "
+                << button.center().y();
+            if (!header->controlsBelow())
+                EXPECT_EQ(std::max(field.bottom(), button.bottom()), title->geometry().bottom()) << c.what;
         }
     }
 }

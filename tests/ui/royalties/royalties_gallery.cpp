@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "app/app_shell.h"
@@ -58,6 +60,12 @@ int main(int argc, char** argv) {
             const QString suffix = QStringLiteral("-%1-zoom%2").arg(theme).arg(int(zoom));
             app->state().setSection(AppSection::royalties);
             grab(window, QStringLiteral("royalties") + suffix);
+            // The ledger at the foot of the screen, scrolled to.
+            if (auto* screen = window.findChild<RoyaltiesScreen*>())
+                if (auto* scroll = screen->findChild<QScrollArea*>()) {
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                    grab(window, QStringLiteral("royalties-ledger") + suffix);
+                }
             if (zoom == 1.0 && theme == QLatin1String("black"))
                 if (auto* screen = window.findChild<RoyaltiesScreen*>()) {
                     screen->addEntry();

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -231,6 +232,33 @@ TEST_F(RoyaltiesScreenTest, TheLedgerAndMonthCountsNameOneInTheSingular) {
 
 // An amount as wide as a statement line can hold reads in its short form in a column too
 // narrow for its digits (never cut: "$999,999,99…"), and whole once the column is wide.
+// Each ledger heading stands on the side its column's cells do: the words on the left, the
+// units and amounts on the right. Centred, the headings stood apart from every column.
+TEST_F(RoyaltiesScreenTest, EachLedgerHeadingStandsOnTheSideOfItsColumnsCells) {
+    store().edit([&](StoreEdit& edit) {
+        RoyaltyEntry line;
+        line.amount = 12.5;
+        line.units = 40;
+        line.source = "Streaming";
+        line.payer = "The MLC";
+        line.periodEnd = now.addingSeconds(-86400.0);
+        line.periodStart = line.periodEnd.addingSeconds(-86400.0 * 30);
+        edit.save(line);
+    });
+    auto screen = open();
+    QAbstractItemModel* model = screen->ledger()->model();
+    QHeaderView* header = screen->ledger()->horizontalHeader();
+    ASSERT_EQ(model->rowCount(), 1);
+    for (int column = 0; column < model->columnCount(); ++column) {
+        // As the header paints it: the model's heading alignment, else the header's own.
+        const QVariant given = model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole);
+        const Qt::Alignment heading = given.isValid() ? given.value<Qt::Alignment>() : header->defaultAlignment();
+        const Qt::Alignment cells = model->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        EXPECT_EQ(heading & Qt::AlignHorizontal_Mask, cells & Qt::AlignHorizontal_Mask)
+            << model->headerData(column, Qt::Horizontal).toString().toStdString();
+    }
+}
+
 TEST_F(RoyaltiesScreenTest, LedgerAmountsTooWideForTheirColumnReadInTheirShortForm) {
     const double amounts[] = {999'999'999'999.0, -1e12, 12.5};
     store().edit([&](StoreEdit& edit) {
