@@ -242,8 +242,9 @@ TEST_F(ScreenLayoutsTest, AScreenHeadersControlsStandLevelOnOneMiddle) {
             EXPECT_LE(std::abs(field.center().y() - button.center().y()), 1)
                 << c.what << " at zoom " << zoom << ": middles at " << field.center().y() << " and "
                 << button.center().y();
-            if (!header->controlsBelow())
+            if (!header->controlsBelow()) {
                 EXPECT_EQ(std::max(field.bottom(), button.bottom()), title->geometry().bottom()) << c.what;
+            }
         }
     }
 }
