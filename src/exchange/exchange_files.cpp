@@ -117,6 +117,16 @@ std::optional<qsizetype> cutCharacter(QByteArrayView bytes) {
     return std::nullopt;
 }
 
+// UTF-8 text that has been checked, a byte-order mark at its start kept as a character: the
+// sheet's reader drops the one that opens a file, and one that begins a later block is the
+// text's own (a zero-width no-break space in a cell). QString::fromUtf8 would drop either, so
+// a block could lose a character, and a first block of nothing but the mark would read as the
+// end of the file, leaving the rest of it unchecked.
+QString decoded(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 }  // namespace
 
 TextFile::TextFile(const QString& path, qsizetype blockBytes)
@@ -152,13 +162,13 @@ QString TextFile::readBlock() {
     } while (bytes.isEmpty() && got > 0);
     checkText(bytes, position_, path_);
     position_ += bytes.size();
-    return QString::fromUtf8(bytes);
+    return decoded(bytes);
 }
 
 QString readText(const QString& path) {
     const QByteArray bytes = read(path);
     checkText(bytes, 0, path);
-    return QString::fromUtf8(bytes);
+    return decoded(bytes);
 }
 
 void write(const QString& path, const QByteArray& bytes) { SafeSave::write(path, bytes); }

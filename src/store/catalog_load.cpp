@@ -67,7 +67,7 @@ std::vector<std::uint32_t> slotsByKey(std::vector<K>& keys, bool descending) {
 //   appends its rows to a list of its own, and the lists are joined chunk by chunk.
 template <class R>
 struct TableLoad {
-    const R defaults;  // one per table: defaults that depend on the moment are shared by its rows
+    const R defaults{};  // one per table: defaults that depend on the moment are shared by its rows
     std::size_t rows = 0;
     std::vector<std::int64_t> rowids;
     std::vector<std::uint32_t> slotOf;  // empty: row i to slot i

@@ -20,6 +20,16 @@ struct DeletedBundle {
     std::vector<Release> releases;
     QString label;  // for messages: “Intro”, 3 songs, release “Night Drive”
 
+private:
+    // Before the accessors that call it: clang needs the deduced return type known where a
+    // call that depends on no template parameter names it.
+    static constexpr auto lists() {
+        return std::tuple{&DeletedBundle::songs,   &DeletedBundle::credits,   &DeletedBundle::tracks,
+                          &DeletedBundle::samples, &DeletedBundle::syncDeals, &DeletedBundle::royalties,
+                          &DeletedBundle::files,   &DeletedBundle::releases};
+    }
+
+public:
     // The list of one record type, for code that handles every list alike.
     template <class R>
     std::vector<R>& list() {
@@ -34,12 +44,5 @@ struct DeletedBundle {
         bool none = true;
         forEachRecordType([&]<class R>() { none = none && list<R>().empty(); });
         return none;
-    }
-
-private:
-    static constexpr auto lists() {
-        return std::tuple{&DeletedBundle::songs,   &DeletedBundle::credits,   &DeletedBundle::tracks,
-                          &DeletedBundle::samples, &DeletedBundle::syncDeals, &DeletedBundle::royalties,
-                          &DeletedBundle::files,   &DeletedBundle::releases};
     }
 };

@@ -80,6 +80,32 @@ TEST(ExchangeFiles, ReadsUTF8AndRefusesOtherText) {
     EXPECT_THROW(ExchangeFiles::write(folder + "/no/such/folder/x.csv", "x"), AppError);
 }
 
+// A file read in blocks gives the text read whole, whatever the blocks' size: every
+// zero-width no-break space (U+FEFF, the byte-order mark's character) stays where it stands,
+// also when a block begins with it; the mark that opens the file is left for the sheet's reader
+// to drop. A mark followed by a cut character is no text, in blocks as whole.
+TEST(ExchangeFiles, BlocksMakeTheWholeText) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("blocks"));
+    const QByteArray mark("\xEF\xBB\xBF");
+    const QString sheet = folder + "/sheet.csv";
+    ExchangeFiles::write(sheet, mark + "Title,Notes\n" + mark + "Night Drive," + mark + mark + "Été\n" + mark);
+    const QString whole = ExchangeFiles::readText(sheet);
+    EXPECT_EQ(whole.count(QChar(0xFEFF)), 5);
+    const auto inBlocks = [](const QString& path, qsizetype block) {
+        ExchangeFiles::TextFile file(path, block);
+        QString text;
+        for (QString piece = file.readBlock(); !piece.isEmpty(); piece = file.readBlock()) text += piece;
+        return text;
+    };
+    for (qsizetype block = 8; block <= 32; ++block)
+        EXPECT_EQ(inBlocks(sheet, block), whole) << "in blocks of " << block;
+
+    const QString cut = folder + "/cut.csv";
+    ExchangeFiles::write(cut, mark + "\xEF");
+    EXPECT_THROW(ExchangeFiles::readText(cut), AppError);
+    for (const qsizetype block : {8, 1 << 20}) EXPECT_THROW(inBlocks(cut, block), AppError) << "in blocks of " << block;
+}
+
 // Text in another encoding is named as what it likely is, with or without a byte-order mark,
 // in either byte order, in any script, read whole or a few bytes at a time.
 TEST(ExchangeFiles, NamesTheEncodingOfTextThatIsNotUTF8) {
