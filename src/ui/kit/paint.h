@@ -137,8 +137,11 @@ void background(QPainter& p, const QSizeF& size, const Theme& theme);
 void waveLines(QPainter& p, const QRectF& rect, const QColor& color, const QColor& color2);
 
 // A glass panel's fill, sheen and gradient border (radius in logical pixels). The
-// blurred material behind it is drawn by the caller first.
+// blurred material behind it is drawn by the caller first. Copied from a picture kept per
+// size and look where that gives the same pixels (see paint_surfaces.cpp).
 void glass(QPainter& p, const QRectF& rect, double radius, const Theme& theme);
+// The same glass drawn afresh, never from a kept picture.
+void glassAfresh(QPainter& p, const QRectF& rect, double radius, const Theme& theme);
 // The panel's shadow: black 0.35 blurred 10, 4 down; or with glow the theme's glow at
 // 0.35 blurred 18, centred. Unzoomed.
 void glassShadow(QPainter& p, const QRectF& rect, double radius, bool glow, const Theme& theme);

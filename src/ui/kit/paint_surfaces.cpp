@@ -1,5 +1,8 @@
 // The window background and glass panels.
+#include <QCache>
+#include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <cmath>
@@ -79,7 +82,7 @@ void background(QPainter& p, const QSizeF& size, const Theme& theme) {
     p.restore();
 }
 
-void glass(QPainter& p, const QRectF& rect, double radius, const Theme& theme) {
+void glassAfresh(QPainter& p, const QRectF& rect, double radius, const Theme& theme) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -99,6 +102,58 @@ void glass(QPainter& p, const QRectF& rect, double radius, const Theme& theme) {
     const double r = std::max(radius - 0.5, 0.0);
     p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), r, r);
     p.restore();
+}
+
+namespace {
+
+// Glass of one size and look, drawn once and kept: the raster engine fills a large shape
+// in batches of rows that it hands to other threads and waits for, which makes a window of
+// panels slow to paint, while copying a picture of the same pixels is one plain pass. The
+// screens' panels come back at the same sizes each time a section shows, and a list's cards
+// share one size.
+QCache<QString, QPixmap>& glassPictures() {
+    static QCache<QString, QPixmap> cache(12 * 1024 * 1024);
+    return cache;
+}
+
+QPixmap glassPicture(QSize size, double radius, const Theme& theme) {
+    const QString key = QStringLiteral("%1x%2|%3|%4|%5|%6|%7")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(radius)
+                            .arg(theme.panel.rgba64(), 0, 16)
+                            .arg(theme.accent.rgba64(), 0, 16)
+                            .arg(theme.accent2.rgba64(), 0, 16)
+                            .arg(theme.stroke.rgba64(), 0, 16);
+    if (const QPixmap* hit = glassPictures().object(key)) return *hit;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    glassAfresh(painter, QRectF(QPointF(0, 0), QSizeF(size)), radius, theme);
+    painter.end();
+    const QPixmap picture = QPixmap::fromImage(std::move(image));
+    glassPictures().insert(key, new QPixmap(picture), qsizetype(size.width()) * size.height() * 4);
+    return picture;
+}
+
+bool isWhole(double value) { return std::abs(value - std::round(value)) < 1e-9; }
+
+}  // namespace
+
+void glass(QPainter& p, const QRectF& rect, double radius, const Theme& theme) {
+    // The picture stands in only where it gives the very pixels: copied 1:1 onto whole
+    // device pixels, over what is there, at full opacity.
+    const QTransform& device = p.deviceTransform();
+    const QPointF at = device.map(rect.topLeft());
+    const bool copiesExactly = device.type() <= QTransform::TxTranslate && isWhole(at.x()) && isWhole(at.y()) &&
+                               isWhole(rect.width()) && isWhole(rect.height()) &&
+                               p.compositionMode() == QPainter::CompositionMode_SourceOver && p.opacity() == 1.0;
+    const qsizetype bytes = qsizetype(rect.width()) * qsizetype(rect.height()) * 4;
+    if (!copiesExactly || rect.isEmpty() || bytes > glassPictures().maxCost()) {
+        glassAfresh(p, rect, radius, theme);
+        return;
+    }
+    p.drawPixmap(rect.topLeft(), glassPicture(rect.size().toSize(), radius, theme));
 }
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -146,3 +148,42 @@ TEST(Pill, FilledAndOutlinedForms) {
 }
 
 }  // namespace
+
+// Glass copied from its kept picture gives the pixels drawn afresh (but for the rounding of
+// two blends in 8 bits: at most 2 steps per channel), for each look kept apart, at whole and
+// fractional places.
+TEST(Glass, TheKeptPictureGivesThePixelsDrawnAfresh) {
+    const auto farthest = [](const QImage& a, const QImage& b) {
+        int most = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            }
+        return most;
+    };
+    const QColor grounds[] = {QColor(20, 24, 40), Qt::transparent};
+    const QRectF places[] = {QRectF(7, 5, 300, 88), QRectF(7, 5, 33, 20), QRectF(7.5, 5.25, 300, 88)};
+    for (int round = 0; round < 2; ++round)  // the second takes the kept pictures
+        for (const Theme& theme : Theme::all())
+            for (const QColor& ground : grounds)
+                for (const QRectF& place : places) {
+                    SCOPED_TRACE(theme.name.toStdString() + " at " + std::to_string(place.x()) + " " +
+                                 std::to_string(int(place.width())) + " round " + std::to_string(round));
+                    QImage kept(320, 100, QImage::Format_ARGB32_Premultiplied), afresh(kept.size(), kept.format());
+                    kept.fill(ground);
+                    afresh.fill(ground);
+                    {
+                        QPainter p(&kept);
+                        p.translate(3, 2);
+                        glass(p, place, 14, theme);
+                    }
+                    {
+                        QPainter p(&afresh);
+                        p.translate(3, 2);
+                        glassAfresh(p, place, 14, theme);
+                    }
+                    EXPECT_LE(farthest(kept, afresh), 2);
+                }
+}
