@@ -110,9 +110,10 @@ namespace {
 // in batches of rows that it hands to other threads and waits for, which makes a window of
 // panels slow to paint, while copying a picture of the same pixels is one plain pass. The
 // screens' panels come back at the same sizes each time a section shows, and a list's cards
-// share one size.
+// share one size. The budget holds the Library's panels and another screen's in a window of
+// the usual size (about 8 MB).
 QCache<QString, QPixmap>& glassPictures() {
-    static QCache<QString, QPixmap> cache(12 * 1024 * 1024);
+    static QCache<QString, QPixmap> cache(8 * 1024 * 1024);
     return cache;
 }
 
