@@ -110,6 +110,11 @@ StatTile::StatTile(const QString& title, const QString& value, QWidget* parent, 
 
 void StatTile::forgetMeasures() { measures_ = {}; }
 
+StatTile::Measures& StatTile::measuresAtZoom() const {
+    if (measures_.zoom != themed_.zoom()) measures_ = {themed_.zoom()};
+    return measures_;
+}
+
 void StatTile::setValue(const QString& value) {
     if (value == value_) return;
     value_ = value;
@@ -160,27 +165,26 @@ int StatTile::detailLines(double width) const {
 bool StatTile::hasHeightForWidth() const { return !detail_.isEmpty() && !kit::paint::isFigure(detail_); }
 
 int StatTile::heightForWidth(int width) const {
-    const double z = themed_.zoom();
-    if (measures_.zoom != z) measures_ = {z};
-    if (measures_.width != width) {
-        measures_.width = width;
-        measures_.height = int(std::ceil(heightWith(detailLines(width - 28 * z))));
+    Measures& measures = measuresAtZoom();
+    if (measures.width != width) {
+        measures.width = width;
+        measures.height = int(std::ceil(heightWith(detailLines(width - 28 * themed_.zoom()))));
     }
-    return measures_.height;
+    return measures.height;
 }
 
 QSize StatTile::sizeHint() const {
+    Measures& measures = measuresAtZoom();
+    if (measures.hint) return *measures.hint;
     const double z = themed_.zoom();
-    if (measures_.zoom != z) measures_ = {z};
-    if (measures_.hint) return *measures_.hint;
     const double h = heightWith(1);
     // Wide enough for every line whole: the value at full size, the title, the detail.
     const double w =
         28 * z + std::max({QFontMetricsF(tileValueFont(24 * z)).horizontalAdvance(value_),
                            13 * z + 6 * z + QFontMetricsF(tileTitleFont(z)).horizontalAdvance(shownTitle()),
                            QFontMetricsF(tileDetailFont(z)).horizontalAdvance(detail_)});
-    measures_.hint = QSize(int(std::ceil(w)), int(std::ceil(h)));
-    return *measures_.hint;
+    measures.hint = QSize(int(std::ceil(w)), int(std::ceil(h)));
+    return *measures.hint;
 }
 
 QSize StatTile::minimumSizeHint() const {

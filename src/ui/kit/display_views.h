@@ -99,6 +99,8 @@ private:
         int width = -1, height = 0;  // the last heightForWidth()
     };
     mutable Measures measures_;
+    // The measures, forgotten first when the zoom changed since they were taken.
+    Measures& measuresAtZoom() const;
     kit::Themed themed_;
 };
 
