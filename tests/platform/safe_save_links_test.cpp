@@ -42,6 +42,8 @@ struct LinkShape {
     const char* changed;     // the file that takes the new bytes; null when the save must fail
     bool existed = true;     // whether `changed` was there before
     const char* absolute{};  // a link made with the root's absolute path before this target
+    // Why a save that must fail fails, in the user's words.
+    const char* cause = "Its links lead round in a circle, or through too many others.";
 };
 
 void PrintTo(const LinkShape& shape, std::ostream* out) { *out << shape.name; }
@@ -135,9 +137,10 @@ TEST_P(SaveThroughLinks, ReplacesTheFileTheSystemOpensAndKeepsEveryLink) {
     } catch (const SaveError& error) {
         failed = true;
         EXPECT_FALSE(shape.changed) << error.text().toStdString();
-        EXPECT_EQ(error.text(), QStringLiteral("“%1” couldn't be saved. Its links lead round in a circle, or through "
-                                               "too many others. Nothing was written.")
-                                    .arg(QFileInfo(at(shape.saved)).fileName()));
+        EXPECT_EQ(error.text().toStdString(),
+                  QStringLiteral("“%1” couldn't be saved. %2 Nothing was written.")
+                      .arg(QFileInfo(at(shape.saved)).fileName(), QString::fromUtf8(shape.cause))
+                      .toStdString());
     }
     ::umask(mask);
     EXPECT_EQ(failed, !shape.changed);
@@ -205,6 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 {folder("sub"), link("sub/l", "../x"), link("x", "y"), link("y", "sub/l")},
                                 "sub/l",
                                 nullptr},
+                      // No file is there to replace, nor one made beside what is.
+                      LinkShape{"link_to_a_folder",
+                                {folder("real"), file("real/inside.txt", "old"), link("l", "real")},
+                                "l",
+                                nullptr,
+                                true,
+                                nullptr,
+                                "It is a link to a folder."},
+                      LinkShape{"folder", {folder("real")}, "real", nullptr, true, nullptr, "It is a folder."},
                       // A file of several names: the one saved to becomes a file of its own.
                       LinkShape{"hard_linked_file",
                                 {file("first.txt", "old"), secondName("second.txt", "first.txt")},
