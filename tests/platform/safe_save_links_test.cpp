@@ -3,7 +3,6 @@
 // permissions and extended attributes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -14,13 +13,13 @@
 #include <vector>
 
 #include "platform/safe_save.h"
+#include "platform/saved_files.h"
 #include "support/temp_env.h"
 
 namespace safe_save_links_test {
 namespace {
 
 const QByteArray kNewBytes = "new bytes";
-const char* const kAttribute = "user.cadenzo.test";
 
 // One entry of a shape: a folder, a file with bytes, a symbolic link with its target as
 // written, or another name (hard link) of a file made before.
@@ -48,12 +47,8 @@ struct LinkShape {
 
 void PrintTo(const LinkShape& shape, std::ostream* out) { *out << shape.name; }
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
-
-QByteArray bytesOrMissing(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using saved_files::bytesOrMissing;
+using saved_files::native;
 
 bool isLink(const QString& path) {
     struct stat status {};
@@ -69,12 +64,6 @@ QByteArray linkTarget(const QString& path) {
 mode_t modeOf(const QString& path) {
     struct stat status {};
     return ::stat(native(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
-}
-
-QByteArray attributeOf(const QString& path) {
-    QByteArray value(64, '\0');
-    const ssize_t size = ::getxattr(native(path).constData(), kAttribute, value.data(), size_t(value.size()));
-    return size < 0 ? QByteArray() : value.left(size);
 }
 
 // Every name under `folder`, hidden ones too, links as links.
@@ -120,7 +109,7 @@ TEST_P(SaveThroughLinks, ReplacesTheFileTheSystemOpensAndKeepsEveryLink) {
     bool attributes = false;
     if (shape.changed && shape.existed) {
         ASSERT_EQ(::chmod(native(at(shape.changed)).constData(), 0640), 0);
-        attributes = ::setxattr(native(at(shape.changed)).constData(), kAttribute, "kept", 4, 0) == 0;
+        attributes = saved_files::giveKeptAttribute(at(shape.changed));
     }
     std::vector<QByteArray> linkTargets;
     std::vector<QByteArray> bytes;
@@ -152,7 +141,7 @@ TEST_P(SaveThroughLinks, ReplacesTheFileTheSystemOpensAndKeepsEveryLink) {
         EXPECT_FALSE(isLink(at(shape.changed)));
         EXPECT_EQ(modeOf(at(shape.changed)), shape.existed ? 0640u : 0644u);
         if (attributes) {
-            EXPECT_EQ(attributeOf(at(shape.changed)), QByteArray("kept"));
+            EXPECT_EQ(saved_files::keptAttributeOf(at(shape.changed)), QByteArray("kept"));
         }
     }
     for (size_t i = 0; i < shape.entries.size(); ++i) {

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -19,11 +18,12 @@
 #include <QTemporaryDir>
 #include <ostream>
 
+#include "platform/saved_files.h"
+
 namespace safe_save_rights_test {
 namespace {
 
 const QByteArray kEarlierBytes = "earlier bytes";
-const char* const kAttribute = "user.cadenzo.test";
 
 // The numbers of the people involved, when the test makes them up as root.
 constexpr uid_t kUser = 60501;
@@ -67,23 +67,12 @@ bool needsAnotherUser(const RightsCase& c) {
     return c.owner == Owner::other || c.group != Group::users || c.folder == Folder::stickyOfAnother;
 }
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+using saved_files::native;
 
 struct stat statusOf(const QString& path) {
     struct stat status {};
     EXPECT_EQ(::lstat(native(path).constData(), &status), 0) << path.toStdString();
     return status;
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-QByteArray attributeOf(const QString& path) {
-    QByteArray value(64, '\0');
-    const ssize_t size = ::getxattr(native(path).constData(), kAttribute, value.data(), size_t(value.size()));
-    return size < 0 ? QByteArray() : value.left(size);
 }
 
 // Whether every folder above `path` lets others through, so that the helper, run as another
@@ -136,7 +125,7 @@ TEST_P(SaveOverFilesOfOtherRights, RefusesWhatTheUserMayNotChangeAndKeepsWhatThe
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kEarlierBytes);
     }
-    const bool attributes = ::setxattr(native(target).constData(), kAttribute, "kept", 4, 0) == 0;
+    const bool attributes = saved_files::giveKeptAttribute(target);
     const uid_t owner = c.owner == Owner::user ? user() : kOther;
     ASSERT_EQ(::chown(native(target).constData(), owner, groupId(c.group)), 0);
     ASSERT_EQ(::chmod(native(target).constData(), c.mode), 0);
@@ -154,7 +143,7 @@ TEST_P(SaveOverFilesOfOtherRights, RefusesWhatTheUserMayNotChangeAndKeepsWhatThe
                   QStringLiteral("“target.txt” couldn't be saved. %1 The earlier file is unchanged.")
                       .arg(QString::fromUtf8(c.refusal))
                       .toStdString());
-        EXPECT_EQ(bytesOf(target), kEarlierBytes);
+        EXPECT_EQ(saved_files::bytesOrMissing(target), kEarlierBytes);
         EXPECT_EQ(after.st_ino, before.st_ino) << "the very same file";
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(after.st_gid, before.st_gid);
@@ -162,13 +151,13 @@ TEST_P(SaveOverFilesOfOtherRights, RefusesWhatTheUserMayNotChangeAndKeepsWhatThe
         return;
     }
     EXPECT_EQ(output.toStdString(), "saved");
-    EXPECT_EQ(bytesOf(target), QByteArray("new bytes"));
+    EXPECT_EQ(saved_files::bytesOrMissing(target), QByteArray("new bytes"));
     EXPECT_EQ(after.st_uid, user()) << "only a privileged program may give a file away";
     // The group the file was shared through stays; one the user is not a member of cannot.
     EXPECT_EQ(after.st_gid, c.group == Group::others ? usersGroup() : groupId(c.group));
     EXPECT_EQ(after.st_mode & 07777, c.mode);
     if (!attributes) GTEST_SKIP() << "no user.* extended attributes in " << folder.toStdString();
-    EXPECT_EQ(attributeOf(target), QByteArray("kept"));
+    EXPECT_EQ(saved_files::keptAttributeOf(target), QByteArray("kept"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -50,7 +50,7 @@ private:
 };
 
 // The names, sorted, in one text.
-std::string namesIn(const QString& folder) {
+std::string entriesIn(const QString& folder) {
     return QDir(folder)
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)
         .join(u' ')
@@ -83,7 +83,7 @@ TEST(TemporaryCatalogFolder, ALaterRunRemovesWhatRunsInTheSharedTemporaryFolderL
     const QString laterOwn = QFileInfo(later.ownFolder()).fileName();
     EXPECT_FALSE(QFileInfo::exists(killed.folder()));
     EXPECT_TRUE(QFileInfo::exists(running.folder())) << "held by a running copy";
-    EXPECT_EQ(namesIn(temporary), sorted({runningOwn, laterOwn})) << "the killed run's " << killedOwn.toStdString();
+    EXPECT_EQ(entriesIn(temporary), sorted({runningOwn, laterOwn})) << "the killed run's " << killedOwn.toStdString();
 
     // A run that quits removes its temporary catalogue; the folder it made for it goes at the next start.
     running.quit();
@@ -91,7 +91,7 @@ TEST(TemporaryCatalogFolder, ALaterRunRemovesWhatRunsInTheSharedTemporaryFolderL
     EXPECT_FALSE(QFileInfo::exists(running.folder()));
     FallbackRun last(environment);
     ASSERT_FALSE(last.folder().isEmpty());
-    EXPECT_EQ(namesIn(temporary), QFileInfo(last.ownFolder()).fileName().toStdString());
+    EXPECT_EQ(entriesIn(temporary), QFileInfo(last.ownFolder()).fileName().toStdString());
     last.quit();
 }
 
