@@ -72,6 +72,19 @@ function(cadenzo_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
+# cadenzo_test_helper(<name> FOR <test> DEFINE <macro> SOURCES ... [DEPS ...])
+# A second program a test starts (as another user, or to kill it half-way), built with the
+# test, whose path the test reads from <macro>.
+function(cadenzo_test_helper name)
+  cmake_parse_arguments(ARG "" "FOR;DEFINE" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${CADENZO_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  add_dependencies(${ARG_FOR} ${name})
+  target_compile_definitions(${ARG_FOR} PRIVATE ${ARG_DEFINE}="$<TARGET_FILE:${name}>")
+endfunction()
+
 # cadenzo_bench(<name> SOURCES ... [DEPS ...])
 function(cadenzo_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

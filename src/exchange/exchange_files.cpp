@@ -171,7 +171,12 @@ QString readText(const QString& path) {
     return decoded(bytes);
 }
 
-void write(const QString& path, const QByteArray& bytes) { SafeSave::write(path, bytes); }
+void write(const QString& path, const QByteArray& bytes) {
+    // What a killed export left beside it, hidden, as large as the file it was making: no later
+    // save of that name takes it up, so it goes when an export is next saved in its folder.
+    SafeSave::removeLeftovers(QFileInfo(path).absolutePath());
+    SafeSave::write(path, bytes);
+}
 
 QString safeFileName(const QString& title, const QString& extension) {
     const QString ext = cleanComponent(extension).remove(u'.');

@@ -21,7 +21,9 @@ QString readText(const QString& path);
 // (UTF-16 or UTF-32 text without a byte-order mark passes as UTF-8 otherwise). The message
 // names the encoding the bytes likely are. `bytes` must end between two characters.
 void checkText(QByteArrayView bytes, qint64 offset, const QString& path);
-// Replaces the file as a whole or not at all. Throws AppError (file) when it cannot.
+// Replaces the file as a whole or not at all, first removing what killed saves left in its
+// folder (SafeSave::removeLeftovers): a folder listing, so off the main thread. Throws
+// AppError (file) when it cannot.
 void write(const QString& path, const QByteArray& bytes);
 
 // Catalogue text made fit to be one path component, for every file name made from catalogue

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "platform/error.h"
+#include "platform/held_folder.h"
 #include "platform/safe_save.h"
 
 namespace {
@@ -80,6 +81,16 @@ bool isPrivateFolder(const QByteArray& path) {
            (st.st_mode & 077) == 0;
 }
 
+const QString kFallbackName = QStringLiteral("/CadenzoFallback");
+const QString kTemporaryBasePrefix = QStringLiteral("cadenzo-");
+
+// This run's own folder in the temporary folder, made on first use and held until the run
+// ends; none while there is a private runtime folder to use instead.
+const HeldFolder::Made& freshTemporaryBase() {
+    static const HeldFolder::Made made = HeldFolder::make(QDir::tempPath(), kTemporaryBasePrefix);
+    return made;
+}
+
 }  // namespace
 
 namespace DataFolder {
@@ -102,12 +113,23 @@ QString fallbackFolder() {
     static const QString base = []() -> QString {
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
         if (isPrivateFolder(runtime)) return QFile::decodeName(runtime);
-        QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/cadenzo-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) return QFile::decodeName(pattern);
-        return QString();
+        return freshTemporaryBase().path;
     }();
     if (base.isEmpty()) return QString();
-    return base + QStringLiteral("/CadenzoFallback");
+    return base + kFallbackName;
+}
+
+QStringList earlierFallbackFolders() {
+    const QString temporary = QDir::tempPath();
+    QStringList found;
+    for (const QString& name : QDir(temporary).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort)) {
+        const QString path = temporary + QLatin1Char('/') + name;
+        if (!HeldFolder::isMadeName(name, kTemporaryBasePrefix) || !isPrivateFolder(QFile::encodeName(path))) continue;
+        // This run's own folder is held too, through another descriptor. A folder let go is
+        // never taken up again: a run makes a fresh one.
+        if (HeldFolder::lockNow(path)) found.append(path + kFallbackName);
+    }
+    return found;
 }
 
 }  // namespace DataFolder

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
@@ -124,12 +125,26 @@ bool flushesWhole(int fd) {
 }  // namespace
 
 PosixFile::AttributesFailure PosixFile::copyAttributes(const struct stat& from, int fromFd, int to) {
-    if (::fchown(to, from.st_uid, from.st_gid) != 0) {
-        // Not permitted for another user's file: the new file stays ours.
+    // Owner first: giving a file away clears its set-user and set-group bits and the system's
+    // capability attribute, which the steps after it set again.
+    if (::fchown(to, from.st_uid, from.st_gid) != 0 && ::fchown(to, uid_t(-1), from.st_gid) != 0) {
+        // Another user's file, of a group we are not one of: the new file stays ours, in our
+        // group. Where we are one of its members, the second call kept the earlier file's group.
     }
+    // The attributes while the new file is still writable by us: a user may write those of
+    // a file only while its permissions let them write the file.
+    if (fromFd >= 0)
+        if (const int error = copyExtendedAttributes(fromFd, to); error != 0) return {error, true};
     if (::fchmod(to, from.st_mode & 07777) != 0) return {errno, false};
-    if (fromFd < 0) return {};
-    return {copyExtendedAttributes(fromFd, to), true};
+    return {};
+}
+
+bool PosixFile::lockNow(int fd) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        return errno != EWOULDBLOCK;
+    }
+    return true;
 }
 
 std::vector<int> PosixFile::syncAll(const std::vector<int>& files) {

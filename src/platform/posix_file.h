@@ -52,12 +52,20 @@ public:
         int error = 0;
         bool inExtendedAttributes = false;
     };
-    // Gives the open file `to` what the system keeps beside the bytes of an earlier file whose
-    // status is `from`: its owner and group where allowed (only a privileged process may give a
-    // file away, so failing that is no failure), its permissions and, read through `fromFd`, its
-    // extended attributes (copyExtendedAttributes; none when `fromFd` is below 0, for a file
-    // that could not be opened).
+    // Gives the open file `to` (a new file of this process) what the system keeps beside the
+    // bytes of an earlier file whose status is `from`: its owner and group where allowed, read
+    // through `fromFd` its extended attributes (copyExtendedAttributes; none when `fromFd` is
+    // below 0, for a file that could not be opened), and last its permissions, which may take
+    // away the right to write the attributes (an earlier file read-only for its owner). Only a
+    // privileged process may give a file away, so failing that is no failure; the group is
+    // then still kept where this user belongs to it, so that those who shared the file through
+    // their group still do.
     static AttributesFailure copyAttributes(const struct stat& from, int fromFd, int to);
+
+    // Takes the advisory lock (flock, exclusive) of the open file or folder at once, without
+    // waiting: false only when another open file holds it, in this process or another. Where
+    // the file system keeps no such locks, every caller takes it.
+    static bool lockNow(int fd);
 
     // Flushes several files (or folders) to stable storage at once: one by one when few, or,
     // from kWholeFileSystemFrom descriptors on one file system, that whole file system in one

@@ -13,6 +13,7 @@
 #include "platform/folder_sync.h"
 #include "platform/link_target.h"
 #include "platform/posix_file.h"
+#include "platform/replace_rights.h"
 #include "platform/system_error_text.h"
 #include "platform/temporary_name.h"
 
@@ -37,52 +38,76 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-QString sentenceText(const QString& path, int systemError, bool hadEarlierFile) {
+QString sentenceText(const QString& path, const QString& cause, bool hadEarlierFile) {
     const QString name = QFileInfo(path).fileName();
     const QString outcome =
         hadEarlierFile ? QStringLiteral("The earlier file is unchanged.") : QStringLiteral("Nothing was written.");
-    return QStringLiteral("“%1” couldn't be saved. %2 %3")
-        .arg(name, SystemErrorText::causeOrDescription(systemError), outcome);
+    return QStringLiteral("“%1” couldn't be saved. %2 %3").arg(name, cause, outcome);
+}
+
+QString causeOr(const QString& cause, int systemError) {
+    return cause.isEmpty() ? SystemErrorText::causeOrDescription(systemError) : cause;
+}
+
+// Makes the temporary file beside `target`, readable by this user alone and held, and names
+// it in `temporary`: its descriptor, or -1 and in `error` why not.
+int makeHeldTemporary(const QString& target, QString& temporary, int& error) {
+    const QFileInfo place(target);
+    error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        temporary =
+            place.absolutePath() + QLatin1Char('/') + TemporaryName::make(place.fileName(), TemporaryName::Kind::save);
+        const int fd = ::open(PosixFile::native(temporary), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        if (PosixFile::lockNow(fd)) return fd;
+        // A sweep took it for a leftover in the moment before the lock, and removes it: another name.
+        ::close(fd);
+    }
+    temporary.clear();
+    return -1;
 }
 
 }  // namespace
 
-SaveError::SaveError(const QString& path, int systemError, bool hadEarlierFile)
-    : AppError(Domain::file, sentenceText(path, systemError, hadEarlierFile)), path_(path), systemError_(systemError) {}
+SaveError::SaveError(const QString& path, int systemError, bool hadEarlierFile, const QString& cause)
+    : AppError(Domain::file, sentenceText(path, causeOr(cause, systemError), hadEarlierFile)),
+      path_(path),
+      systemError_(systemError),
+      cause_(causeOr(cause, systemError)) {}
 
 SafeSaveFile::SafeSaveFile(QString path, Durability durability) : path_(std::move(path)), durability_(durability) {
     // A link stays a link: what is replaced is the file the system opens at that path, through
     // every link on the way, also one that names a file not made yet.
     const LinkTarget::Found target = LinkTarget::fileOpenedAt(path_);
     if (target.error != 0) throw SaveError(path_, target.error, false);
+    if (const auto refused = ReplaceRights::refusal(target.path, path_)) {
+        const bool folder = refused->systemError == EISDIR;
+        throw SaveError(folder ? path_ : target.path, refused->systemError, !folder, refused->cause);
+    }
     path_ = target.path;
     struct stat earlier {};
     hadEarlierFile_ = ::stat(PosixFile::native(path_), &earlier) == 0;
     // Readable by this user alone until commit() gives it its permissions: the bytes of a
     // private file are never open to others on the way.
-    const QFileInfo place(path_);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_ =
-            place.absolutePath() + QLatin1Char('/') + TemporaryName::make(place.fileName(), TemporaryName::Kind::save);
-        fd_ = ::open(PosixFile::native(temporary_), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd_ >= 0) return;
-        if (errno != EEXIST) break;
-    }
-    const int error = errno;
-    temporary_.clear();
-    throw SaveError(path_, error, hadEarlierFile_);
+    int error = 0;
+    fd_ = makeHeldTemporary(path_, temporary_, error);
+    if (fd_ < 0) throw SaveError(path_, error, hadEarlierFile_);
 }
 
 SafeSaveFile::~SafeSaveFile() {
-    if (fd_ >= 0) ::close(fd_);
+    // Removed while still held, as a sweep would remove it.
     if (!temporary_.isEmpty()) ::unlink(PosixFile::native(temporary_));
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void SafeSaveFile::fail(int systemError) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
     if (!temporary_.isEmpty()) ::unlink(PosixFile::native(temporary_));
     temporary_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     throw SaveError(path_, systemError, hadEarlierFile_);
 }
 
@@ -95,6 +120,9 @@ void SafeSaveFile::commit() {
     if (fd_ < 0) fail(EBADF);
     if (const int error = takeAttributes(); error != 0) fail(error);
     if (durability_ == Durability::synced && ::fsync(fd_) != 0) fail(errno);
+    // The lock lasts until the rename: a second descriptor of the same open file holds it
+    // once the first is closed.
+    const PosixFile holding(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
     const int fd = fd_;
     fd_ = -1;
     // A file system that writes out late (over a network) reports a failed write here.
@@ -162,10 +190,15 @@ int removeLeftovers(const QString& folder, const QDateTime& olderThan) {
     const QStringList named{QStringLiteral("*.cadenzo-save-*")};
     int removed = 0;
     for (const QFileInfo& entry :
-         QDir(folder).entryInfoList(named, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort))
-        if (SafeSaveFile::isTemporaryName(entry.fileName()) && !entry.isSymLink() && entry.lastModified() < olderThan &&
-            QFile::remove(entry.filePath()))
-            ++removed;
+         QDir(folder).entryInfoList(named, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) {
+        if (!SafeSaveFile::isTemporaryName(entry.fileName()) || entry.isSymLink() || entry.lastModified() >= olderThan)
+            continue;
+        // Removed while held here, so that no save takes it up meanwhile; one that cannot be
+        // opened is no leftover of ours.
+        const PosixFile file(
+            ::open(PosixFile::native(entry.filePath()), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (file && PosixFile::lockNow(file.fd()) && ::unlink(PosixFile::native(entry.filePath())) == 0) ++removed;
+    }
     return removed;
 }
 

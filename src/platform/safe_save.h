@@ -12,26 +12,39 @@
 // after a buffered write failed for lack of space, and renames the short file over the
 // earlier one.
 
-// A save that failed: which file, why (the system's error number) and, in text(), all of it
-// in a sentence for the user that also says the earlier file is unchanged.
+// A save that failed: which file, why (the system's error number, and the cause in words)
+// and, in text(), all of it in a sentence for the user that also says the earlier file is
+// unchanged.
 class SaveError : public AppError {
 public:
-    SaveError(const QString& path, int systemError, bool hadEarlierFile);
+    // `cause`, when given, says why in place of the system's error (a save refused before
+    // anything was written).
+    SaveError(const QString& path, int systemError, bool hadEarlierFile, const QString& cause = {});
 
-    // The file saved: the target with every link on the way followed.
+    // The file saved: the target with every link on the way followed; for a path that leads
+    // to a folder, the path as named.
     const QString& path() const { return path_; }
     int systemError() const { return systemError_; }
+    // Why, as a sentence for the user ("The disk is full.").
+    const QString& cause() const { return cause_; }
 
 private:
     QString path_;
     int systemError_;
+    QString cause_;
 };
 
 // One file being saved: the bytes go into a hidden temporary file beside the target (same
 // folder, so the same file system), readable by this user alone, and only commit() gives it
 // the target's name, after every write and the flush succeeded. Until then, and whenever
 // anything fails, the target stays as it was and the temporary file is removed (a kill
-// leaves it, under a name isTemporaryName() knows). The target's folder must exist.
+// leaves it, under a name isTemporaryName() knows). The temporary file is held (its advisory
+// lock) until it has the target's name, so that no sweep of leftovers, of this or another
+// running copy, removes it under way. The target's folder must exist.
+//
+// A target this user may not replace is refused before anything is made: a folder, a file
+// read-only for them, another user's file in a folder that lets only its owner replace it
+// (ReplaceRights says which).
 //
 // The target is the file the system opens at the path given (LinkTarget::fileOpenedAt):
 // links on the way, the last one included, stay links and the file they lead to is replaced;
@@ -106,8 +119,9 @@ QDateTime processStart();
 
 // Removes what killed saves left in `folder`, not in its folders: plain files whose name is
 // exactly of the shape isTemporaryName() knows, last changed before `olderThan` (a newer one
-// may be a save of this process under way). Failures are ignored; returns how many went.
-// A folder listing: off the main thread.
+// may be a save of this process under way) and held by no save (one of another running copy
+// that started before this one, or has paused writing). Failures are ignored; returns how
+// many went. A folder listing: off the main thread.
 int removeLeftovers(const QString& folder, const QDateTime& olderThan = processStart());
 
 }  // namespace SafeSave

@@ -21,6 +21,8 @@ QString cause(int error) {
         case ENOTDIR:
         case EEXIST:
             return QStringLiteral("A file stands where a folder should be.");
+        case EISDIR:
+            return QStringLiteral("A folder stands where the file should be.");
         case ENOENT:
             return QStringLiteral("A folder on the way is missing.");
         case ELOOP:

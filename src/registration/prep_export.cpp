@@ -53,8 +53,7 @@ std::filesystem::path fsPath(const QString& path) { return QFile::encodeName(pat
 // Why a file or folder could not be made, in the user's words.
 QString causeOf(const std::error_code& error) { return SystemErrorText::causeOrDescription(error.value()); }
 QString causeOf(const std::exception& error) {
-    if (const auto* save = dynamic_cast<const SaveError*>(&error))
-        return SystemErrorText::causeOrDescription(save->systemError());
+    if (const auto* save = dynamic_cast<const SaveError*>(&error)) return save->cause();
     return errorText(error);
 }
 

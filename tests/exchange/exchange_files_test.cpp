@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 #include "platform/error.h"
+#include "support/killed_save.h"
 #include "support/temp_env.h"
 
 namespace {
@@ -158,6 +160,29 @@ TEST(ExchangeFiles, NamesTheEncodingOfTextThatIsNotUTF8) {
             }
         }
     }
+}
+
+// A killed export leaves its hidden partial file, as large as the export, beside the file it
+// was making, and no later save of that name takes it up: the next export saved in that
+// folder removes it. A save under way there (held, however long ago it began), a user's
+// look-alike and what lies in other folders stay.
+TEST(ExchangeFiles, AnExportRemovesWhatAKilledOneLeftInItsFolder) {
+    const QString folder = testsupport::makeTempDir("exports");
+    const QString other = testsupport::makeTempDir("elsewhere");
+    const QString killed = testsupport::killedSaveLeftover(folder + "/Cadenzo Songs 2026-03-01.csv");
+    const QString elsewhere = testsupport::killedSaveLeftover(other + "/Cadenzo Songs 2026-03-01.csv");
+    const QString lookAlike = folder + "/.Cadenzo Songs.csv.cadenzo-save-0123";
+    ExchangeFiles::write(lookAlike, "the user's");
+    testsupport::makeOld(lookAlike);
+    SafeSaveFile underWay(folder + "/Cadenzo Catalog.json");
+    underWay.write("{}");
+    testsupport::makeOld(underWay.temporaryPath());
+
+    ExchangeFiles::write(folder + "/Cadenzo Songs 2026-03-02.csv", "title\n");
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    for (const QString& kept : {elsewhere, lookAlike, underWay.temporaryPath()})
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    EXPECT_NO_THROW(underWay.commit());
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // permissions and extended attributes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -14,13 +13,13 @@
 #include <vector>
 
 #include "platform/safe_save.h"
+#include "platform/saved_files.h"
 #include "support/temp_env.h"
 
 namespace safe_save_links_test {
 namespace {
 
 const QByteArray kNewBytes = "new bytes";
-const char* const kAttribute = "user.cadenzo.test";
 
 // One entry of a shape: a folder, a file with bytes, a symbolic link with its target as
 // written, or another name (hard link) of a file made before.
@@ -42,16 +41,14 @@ struct LinkShape {
     const char* changed;     // the file that takes the new bytes; null when the save must fail
     bool existed = true;     // whether `changed` was there before
     const char* absolute{};  // a link made with the root's absolute path before this target
+    // Why a save that must fail fails, in the user's words.
+    const char* cause = "Its links lead round in a circle, or through too many others.";
 };
 
 void PrintTo(const LinkShape& shape, std::ostream* out) { *out << shape.name; }
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
-
-QByteArray bytesOrMissing(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using saved_files::bytesOrMissing;
+using saved_files::native;
 
 bool isLink(const QString& path) {
     struct stat status {};
@@ -67,12 +64,6 @@ QByteArray linkTarget(const QString& path) {
 mode_t modeOf(const QString& path) {
     struct stat status {};
     return ::stat(native(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
-}
-
-QByteArray attributeOf(const QString& path) {
-    QByteArray value(64, '\0');
-    const ssize_t size = ::getxattr(native(path).constData(), kAttribute, value.data(), size_t(value.size()));
-    return size < 0 ? QByteArray() : value.left(size);
 }
 
 // Every name under `folder`, hidden ones too, links as links.
@@ -118,7 +109,7 @@ TEST_P(SaveThroughLinks, ReplacesTheFileTheSystemOpensAndKeepsEveryLink) {
     bool attributes = false;
     if (shape.changed && shape.existed) {
         ASSERT_EQ(::chmod(native(at(shape.changed)).constData(), 0640), 0);
-        attributes = ::setxattr(native(at(shape.changed)).constData(), kAttribute, "kept", 4, 0) == 0;
+        attributes = saved_files::giveKeptAttribute(at(shape.changed));
     }
     std::vector<QByteArray> linkTargets;
     std::vector<QByteArray> bytes;
@@ -135,9 +126,10 @@ TEST_P(SaveThroughLinks, ReplacesTheFileTheSystemOpensAndKeepsEveryLink) {
     } catch (const SaveError& error) {
         failed = true;
         EXPECT_FALSE(shape.changed) << error.text().toStdString();
-        EXPECT_EQ(error.text(), QStringLiteral("“%1” couldn't be saved. Its links lead round in a circle, or through "
-                                               "too many others. Nothing was written.")
-                                    .arg(QFileInfo(at(shape.saved)).fileName()));
+        EXPECT_EQ(error.text().toStdString(),
+                  QStringLiteral("“%1” couldn't be saved. %2 Nothing was written.")
+                      .arg(QFileInfo(at(shape.saved)).fileName(), QString::fromUtf8(shape.cause))
+                      .toStdString());
     }
     ::umask(mask);
     EXPECT_EQ(failed, !shape.changed);
@@ -149,7 +141,7 @@ TEST_P(SaveThroughLinks, ReplacesTheFileTheSystemOpensAndKeepsEveryLink) {
         EXPECT_FALSE(isLink(at(shape.changed)));
         EXPECT_EQ(modeOf(at(shape.changed)), shape.existed ? 0640u : 0644u);
         if (attributes) {
-            EXPECT_EQ(attributeOf(at(shape.changed)), QByteArray("kept"));
+            EXPECT_EQ(saved_files::keptAttributeOf(at(shape.changed)), QByteArray("kept"));
         }
     }
     for (size_t i = 0; i < shape.entries.size(); ++i) {
@@ -205,6 +197,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 {folder("sub"), link("sub/l", "../x"), link("x", "y"), link("y", "sub/l")},
                                 "sub/l",
                                 nullptr},
+                      // No file is there to replace, nor one made beside what is.
+                      LinkShape{"link_to_a_folder",
+                                {folder("real"), file("real/inside.txt", "old"), link("l", "real")},
+                                "l",
+                                nullptr,
+                                true,
+                                nullptr,
+                                "It is a link to a folder."},
+                      LinkShape{"folder", {folder("real")}, "real", nullptr, true, nullptr, "It is a folder."},
                       // A file of several names: the one saved to becomes a file of its own.
                       LinkShape{"hard_linked_file",
                                 {file("first.txt", "old"), secondName("second.txt", "first.txt")},

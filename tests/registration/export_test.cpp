@@ -13,6 +13,7 @@
 #include "platform/safe_save.h"
 #include "registration/plan_fixture.h"
 #include "registration/registration_export.h"
+#include "support/killed_save.h"
 
 namespace {
 
@@ -258,27 +259,8 @@ TEST_F(ExportTest, AFolderThatCannotBeMadeIsReportedOnce) {
     EXPECT_EQ(summary.deposits, 0);
 }
 
-// Last changed two hours ago, before this process started.
-void makeOld(const QString& path) {
-    const std::time_t when = std::time(nullptr) - 7200;
-    const timespec times[2] = {{when, 0}, {when, 0}};
-    EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
-}
-
-// The hidden file a kill leaves: a save's own temporary file, kept by a second name while the
-// save is dropped, then given its name back; made before this process, as a kill's would be.
-QString killedSaveLeftover(const QString& path) {
-    QString hidden;
-    {
-        SafeSaveFile save(path);
-        save.write(QByteArray(4096, 'p'));
-        hidden = save.temporaryPath();
-        EXPECT_EQ(::link(QFile::encodeName(hidden).constData(), QFile::encodeName(hidden + "~").constData()), 0);
-    }
-    EXPECT_TRUE(QFile::rename(hidden + "~", hidden));
-    makeOld(hidden);
-    return hidden;
-}
+using testsupport::killedSaveLeftover;
+using testsupport::makeOld;
 
 // An export killed half-way leaves hidden partial deposit copies (as large as the masters) in
 // its dated folder, which no export writes into again: the next export beside it removes
@@ -310,6 +292,32 @@ TEST_F(ExportTest, TheNextExportRemovesWhatAKilledOneLeft) {
     EXPECT_TRUE(summary.complete()) << summary.failed.join("\n").toStdString();
     for (const QString& path : gone) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     for (const QString& path : kept) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+}
+
+// Two running copies export into one parent folder. A deposit copy the other is still writing
+// is held, and this export's sweep passes over it, however long ago it was begun: the other
+// copy then saves it whole. Its killed partial beside it, held by no one, goes.
+TEST_F(ExportTest, ADepositCopyAnotherRunningCopyIsWritingIsLeftToIt) {
+    const RegWork work = goodWork(testsupport::makeTempDir("masters"));
+    const QString parent = testsupport::makeTempDir("prep");
+    const QString application = parent + "/Copyright Prep 2026-10-22 09.30/01 GRUW-SR - Group";
+    ASSERT_TRUE(QDir().mkpath(application));
+    const QString killed = killedSaveLeftover(application + "/Earlier.wav");
+    SafeSaveFile otherCopys(application + "/Good.wav");
+    otherCopys.write(QByteArray(4096, 'a'));
+    makeOld(otherCopys.temporaryPath());  // begun before this process started
+
+    const RX::Summary summary =
+        RX::exportPlan({{RegKind::gruwSR, "Group", {work}, {}, {}}}, {}, {}, parent, {}, {}, now);
+    EXPECT_TRUE(summary.complete()) << summary.failed.join("\n").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(otherCopys.temporaryPath()));
+
+    otherCopys.write(QByteArray(4096, 'b'));
+    ASSERT_NO_THROW(otherCopys.commit());
+    QFile saved(application + "/Good.wav");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray(4096, 'a') + QByteArray(4096, 'b'));
 }
 
 TEST_F(ExportTest, StoppingLeavesOnlyCountedCopies) {

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,9 +33,7 @@ bool changedBefore(const timespec& a, const timespec& b) {
 // that cannot be opened is not being rewritten.
 bool beingRewritten(const QString& path) {
     const PosixFile file(::open(PosixFile::native(path), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (!file) return false;
-    if (::flock(file.fd(), LOCK_EX | LOCK_NB) == 0) return false;  // closing the file lets go again
-    return errno == EWOULDBLOCK;
+    return file && !PosixFile::lockNow(file.fd());  // closing the file lets go again
 }
 
 // Whether a rewrite holds a file that the new file `name` may have been made for: the one
