@@ -7,11 +7,14 @@
 #include <QDir>
 #include <cstdio>
 
+#include "platform/parallel.h"
 #include "store/catalog_bench_data.h"
 #include "store/catalog_store.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
     const QStringList args = app.arguments();
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: write_bench_catalogue <data folder> [songs]\n");

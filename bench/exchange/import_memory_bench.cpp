@@ -26,6 +26,7 @@
 #include "exchange/exchange_files.h"
 #include "exchange/import_writer.h"
 #include "exchange/songs_import.h"
+#include "platform/parallel.h"
 #include "store/catalog_store.h"
 
 namespace {
@@ -139,6 +140,8 @@ int measure(const QString& kind, const QString& path, const QString& storeFolder
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
     QCoreApplication::setApplicationName(QStringLiteral("CadenzoBench"));
     QTemporaryDir settings;

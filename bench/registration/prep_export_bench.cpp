@@ -207,6 +207,8 @@ int main(int argc, char** argv) {
     // The plan document is drawn with fonts, which need a GUI application (no display).
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
     QCoreApplication::setApplicationName(QStringLiteral("CadenzoBench"));
     QTemporaryDir settings;

@@ -11,10 +11,13 @@
 #include <cstdio>
 
 #include "catalog_bench_data.h"
+#include "platform/parallel.h"
 #include "store/catalog_store.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
     if (argc != 2) return 2;
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
     QCoreApplication::setApplicationName(QStringLiteral("CadenzoBench"));

@@ -11,6 +11,7 @@
 #endif
 
 #include "bench_teardown.h"
+#include "platform/parallel.h"
 
 int main(int argc, char** argv) {
 #ifdef CADENZO_BENCH_GUI
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
 #else
     QCoreApplication app(argc, argv);
 #endif
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
     QCoreApplication::setApplicationName(QStringLiteral("CadenzoBench"));
     QTemporaryDir settings;

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/app_shell.h"
+#include "app/catalog_opening.h"
 #include "app/core/app_state.h"
 #include "app/core/inspector_draft.h"
 #include "app/core/song_selection.h"
@@ -19,6 +20,7 @@
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "store/sample_data.h"
+#include "store/write_lock_wait.h"
 
 namespace {
 
@@ -72,12 +74,41 @@ void Actions::settle() {
     if (running_ == 0) return;
     running_ = 0;
     progressText_ = {};
+    stopWaiting_.reset();
     app_.state().setBusy(std::nullopt);
     emit operationFinished();
 }
 
 void Actions::cancelRunning() {
-    if (running_ != 0) app_.jobs().cancel(running_);
+    if (running_ == 0) return;
+    if (stopWaiting_)
+        stopWaiting_->request_stop();
+    else
+        app_.jobs().cancel(running_);
+}
+
+void Actions::runWaitingForLock(const QString& message, LockWaitingWrite write) {
+    auto stopWaiting = std::make_shared<std::stop_source>();
+    runLong(
+        message, false,
+        [this, message, stopWaiting, write = std::move(write)](const JobContext& job) {
+            // Cancel ends the wait, and so does the job's own stop (the program ending).
+            std::stop_source stop;
+            const std::stop_callback cancelled(stopWaiting->get_token(), [&stop] { stop.request_stop(); });
+            const std::stop_callback ending(job.stop, [&stop] { stop.request_stop(); });
+            const WriteLockWait::Wait wait{stop.get_token(), [this, &job, message](bool waiting) {
+                                               job.post([this, message, waiting] { showLockWait(message, waiting); });
+                                           }};
+            return write(wait);
+        },
+        [](const std::function<void()>& apply) { apply(); });
+    stopWaiting_ = std::move(stopWaiting);
+}
+
+void Actions::showLockWait(const QString& message, bool waiting) {
+    if (running_ == 0) return;
+    app_.state().setBusy(waiting ? CatalogOpening::waitingText() : message);
+    app_.state().setBusyCancellable(waiting);
 }
 
 bool Actions::waitForIdle(int timeoutMs) {
@@ -133,16 +164,26 @@ void Actions::confirmDeleteSelected() {
 void Actions::loadSampleData() {
     if (!begin()) return;
     // A failed backup has shown its toast; the load goes on.
-    backUpThen(QStringLiteral("before-sample"), [this](const std::optional<QString>&) {
-        CatalogStore& store = app_.store();
-        try {
-            store.bundles().insert(SampleData::build(app_.services().now()));
-        } catch (const std::exception& error) {
-            app_.toasts().report(error);
-            return;
-        }
-        notify(QStringLiteral("Sample catalog loaded — explore every screen, then delete what you don't need."));
-        app_.state().setSection(AppSection::library);
+    backUpThen(QStringLiteral("before-sample"), [this](const std::optional<QString>&) { addSampleCatalog(); });
+}
+
+void Actions::addSampleCatalog() {
+    auto ticket = std::make_shared<CatalogStore::ImportTicket>();
+    try {
+        *ticket = app_.store().prepareImport(SampleData::build(app_.services().now()));
+    } catch (const std::exception& error) {
+        app_.toasts().report(error);
+        return;
+    }
+    ticket->notSaved = QStringLiteral("The sample catalog wasn't loaded. Nothing was added.");
+    runWaitingForLock(QStringLiteral("Loading the sample catalog…"), [this, ticket](const WriteLockWait::Wait& wait) {
+        ticket->lockWait = &wait;
+        auto written = std::make_shared<CatalogStore::WrittenImport>(CatalogStore::writeImport(std::move(*ticket)));
+        return std::function<void()>([this, written] {
+            app_.store().adoptImport(std::move(*written));
+            notify(QStringLiteral("Sample catalog loaded — explore every screen, then delete what you don't need."));
+            app_.state().setSection(AppSection::library);
+        });
     });
 }
 

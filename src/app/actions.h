@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <stop_token>
 
 #include "app/core/catalog_actions.h"
 #include "app/core/job_runner.h"
@@ -20,6 +22,9 @@ struct ScanPlan;
 namespace Importer {
 struct RoyaltyResult;
 }
+namespace WriteLockWait {
+struct Wait;
+}
 
 // The catalogue-wide commands, shared by the menus, the toolbar, the settings window
 // and the screens: new records, deletion, the four imports, the six exports, the sample
@@ -34,8 +39,11 @@ struct RoyaltyResult;
 // planning imports, building and writing exports, scans, every backup, those made
 // before a change included) runs as a job off the main thread while the busy overlay
 // shows its progress and offers Cancel; the catalogue itself changes on the main
-// thread. While such an operation runs, commands that would start another one or
-// change the catalogue only beep (canStart() is false).
+// thread. A write that finds the catalogue locked by another program (an import, the
+// sample catalogue) waits for it off the main thread while the overlay says so and offers
+// Cancel, which ends the wait with nothing written. While such an operation runs,
+// commands that would start another one or change the catalogue only beep (canStart() is
+// false).
 //
 // Main thread only.
 class Actions : public QObject, public CatalogActions {
@@ -119,6 +127,16 @@ private:
     // Makes a backup for `reason` as a job under the busy overlay, then calls `then` on the
     // main thread with its file, or none when it failed (its error toast shown by then).
     void backUpThen(const QString& reason, std::function<void(const std::optional<QString>& path)> then);
+    // Runs `write` as a job under the overlay's `message`, handing it how to wait for another
+    // program's lock on the catalogue: while it waits the overlay says so and offers Cancel,
+    // which ends the wait (the write then fails, having written nothing); otherwise it cannot be
+    // cancelled. What `write` returns runs on the main thread.
+    using LockWaitingWrite = std::function<std::function<void()>(const WriteLockWait::Wait& wait)>;
+    void runWaitingForLock(const QString& message, LockWaitingWrite write);
+    // The overlay of the write running under `message` while it waits for a lock, or once it goes.
+    void showLockWait(const QString& message, bool waiting);
+    // Writes the sample catalogue as an import is written, then reports and shows the library.
+    void addSampleCatalog();
     JobRunner& jobs();
     void started(JobRunner::JobId id, bool cancellable, std::function<std::optional<QString>(double)> progressText);
     // Hides the overlay of the operation whose result arrived.
@@ -129,8 +147,9 @@ private:
     void runExport(ExportSpec spec);
     void runImport(ImportSpec spec);
     // Stores what an import planned: the backup and the write in one transaction run as a
-    // job under the overlay's `message`, then memory takes the records and `done` reports.
-    // A failure is shown as an error toast and leaves the catalogue as it was.
+    // job under the overlay's `message` (waiting for another program's lock, as
+    // runWaitingForLock() says), then memory takes the records and `done` reports. A failure
+    // is shown as an error toast and leaves the catalogue as it was.
     void writeImport(DeletedBundle&& bundle, const QString& message, std::function<void()> done);
     void royaltiesImported(const Importer::RoyaltyResult& result);
     void folderScanned(const AudioScanner::ScanPlan& plan, const QString& name);
@@ -138,6 +157,9 @@ private:
     AppShell& app_;
     JobRunner::JobId running_ = 0;
     std::function<std::optional<QString>(double)> progressText_;
+    // What Cancel asks of a running write that may wait for a lock: to end the wait, not to
+    // drop the job, whose write may be under way and whose failure must be told.
+    std::shared_ptr<std::stop_source> stopWaiting_;
 };
 
 template <class Work, class Apply>

@@ -89,17 +89,19 @@ void Actions::writeImport(DeletedBundle&& bundle, const QString& message, std::f
         app_.toasts().report(error);
         return;
     }
-    runLong(
-        message, false, [ticket](const JobContext&) { return ImportWriter::run(std::move(*ticket)); },
-        [this, done = std::move(done)](ImportWriter::Written written) {
+    runWaitingForLock(message, [this, ticket, done = std::move(done)](const WriteLockWait::Wait& wait) {
+        ticket->import.lockWait = &wait;
+        auto written = std::make_shared<ImportWriter::Written>(ImportWriter::run(std::move(*ticket)));
+        return std::function<void()>([this, written, done] {
             try {
-                ImportWriter::finish(app_.store(), std::move(written));
+                ImportWriter::finish(app_.store(), std::move(*written));
             } catch (const std::exception& error) {
                 app_.toasts().report(error);
                 return;
             }
             done();
         });
+    });
 }
 
 void Actions::importSongsCSV() {

@@ -29,6 +29,9 @@ class SQLiteDB;
 class TemporaryCatalogFolder;
 struct StoreCheckpoints;
 class StoreEdit;
+namespace WriteLockWait {
+struct Wait;
+}
 
 // The single in-memory catalogue over the database. It loads every record into one
 // list per record type and keeps them in step with the database: every change writes
@@ -275,7 +278,9 @@ public:
     // thread: prepareImport() (main) notes where to write and, for a large bundle, the
     // catalogue as it is now; writeImport() (any thread) writes every record by
     // insert-or-replace in one transaction through a connection of its own, throwing
-    // StoreError with nothing written, and merges a large bundle into the lists noted;
+    // StoreError with nothing written (`notSaved`, then the cause), and merges a large bundle
+    // into the lists noted; given a `lockWait`, it waits for another program's lock for as
+    // long as that lasts (WriteLockWait::write) instead of failing;
     // adoptImport() (main) puts the records in memory like any edit, with one notice
     // naming the records written (a large bundle swaps in the merged catalogue, with a
     // notice for the whole catalogue that still names them). A record the store changed
@@ -289,6 +294,9 @@ public:
         std::array<qint64, CatalogRecordTypes::size> rows{};  // per list, as the import began
         const StoreCheckpoints* checkpoints = nullptr;        // tests only
         std::shared_ptr<const ChangedSince> changed;          // kept up to date by the store
+        const WriteLockWait::Wait* lockWait = nullptr;        // none: a lock fails the write
+        // What a failed write says first: what failed, and that nothing changed.
+        QString notSaved = QStringLiteral("The import couldn't be saved. Nothing was changed.");
     };
     struct WrittenImport {
         DeletedBundle bundle;

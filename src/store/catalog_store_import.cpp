@@ -11,6 +11,7 @@
 #include "store/prefs.h"
 #include "store/sqlite_db.h"
 #include "store/store_checkpoints.h"
+#include "store/write_lock_wait.h"
 
 namespace {
 
@@ -66,17 +67,19 @@ CatalogStore::WrittenImport CatalogStore::writeImport(ImportTicket ticket) {
         SQLiteDB db(ticket.database);
         StoreCheckpoints::opened(ticket.checkpoints, db);
         if (ticket.base) {
-            bulkTransaction(db, [&] { writeBundle(db, ticket.bundle, ticket.rows); });
+            WriteLockWait::write(db, ticket.lockWait,
+                                 [&] { bulkTransaction(db, [&] { writeBundle(db, ticket.bundle, ticket.rows); }); });
             // The journal is copied into the database file here, not on the next save.
             try {
                 db.exec("PRAGMA wal_checkpoint(PASSIVE);");
             } catch (...) {
             }
         } else {
-            db.transaction([&] { writeBundle(db, ticket.bundle, ticket.rows); });
+            WriteLockWait::write(db, ticket.lockWait,
+                                 [&] { db.transaction([&] { writeBundle(db, ticket.bundle, ticket.rows); }); });
         }
     } catch (const std::exception& error) {
-        throw FailureText::failed(QStringLiteral("The import couldn't be saved. Nothing was changed."), error);
+        throw FailureText::failed(ticket.notSaved, error);
     }
     forEachRecordType([&]<class R>() {
         const std::vector<R>& records = ticket.bundle.list<R>();

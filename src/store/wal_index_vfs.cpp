@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <type_traits>
 
 namespace {
 
@@ -22,6 +25,7 @@ constexpr const char* kVfsName = "cadenzo-wal-index";
 // memory: the methods of SQLite's own file are handed the file as it is.
 struct Extra {
     const sqlite3_io_methods* real = nullptr;
+    const WalIndexVfs::Hooks* hooks = nullptr;  // the file system's, which outlives its files
     // "<database>-shm" for a main database and for its write-ahead journal, else null.
     char* shmPath = nullptr;
     // SQLite's own descriptor of the index, as last found; -1 before. Checked against the
@@ -50,8 +54,15 @@ constexpr sqlite3_int64 kFramesInFirstIndexPart = kFramesPerIndexPart - 136 / 4;
 // room for these many).
 constexpr sqlite3_int64 kJournalFramesAhead = 16;
 
+// A registered file system: SQLite hands xOpen its sqlite3_vfs, which leads here.
+struct ReservingVfs {
+    sqlite3_vfs vfs;  // first, so that SQLite's pointer to it points to this
+    const WalIndexVfs::Hooks* hooks;
+};
+static_assert(std::is_standard_layout_v<ReservingVfs>);
+
 sqlite3_vfs* baseVfs = nullptr;
-sqlite3_vfs reservingVfs{};
+ReservingVfs reservingVfs{};
 int extraOffset = 0;
 
 Extra* extraOf(sqlite3_file* file) { return reinterpret_cast<Extra*>(reinterpret_cast<char*>(file) + extraOffset); }
@@ -60,7 +71,7 @@ Extra* extraOf(sqlite3_file* file) { return reinterpret_cast<Extra*>(reinterpret
 // inode); -1 when none. SQLite keeps the index open for as long as any connection of the process uses it,
 // and its own descriptor is the only one that may be used: closing any other descriptor
 // of the file would let go of the locks SQLite holds on it.
-int openDescriptorOf(const struct stat& wanted) {
+int systemFindDescriptor(const struct stat& wanted) {
     DIR* folder = ::opendir("/proc/self/fd");
     if (!folder) return -1;
     int found = -1;
@@ -81,15 +92,13 @@ int openDescriptorOf(const struct stat& wanted) {
 
 // SQLite's descriptor of the index, or -1 when it has none open. A number found earlier is
 // used only while it still names the file at the index's path: once SQLite closes it, the
-// same number may name any file.
-int indexDescriptor(Extra& extra) {
-    struct stat atPath {};
-    if (::stat(extra.shmPath, &atPath) != 0) return extra.shmFd = -1;
+// same number may name any file. `atPath` describes the file at the index's path.
+int indexDescriptor(Extra& extra, const struct stat& atPath) {
     struct stat held {};
     if (extra.shmFd >= 0 && (::fstat(extra.shmFd, &held) != 0 || held.st_dev != atPath.st_dev ||
                              held.st_ino != atPath.st_ino || !S_ISREG(held.st_mode)))
         extra.shmFd = -1;
-    if (extra.shmFd < 0) extra.shmFd = openDescriptorOf(atPath);
+    if (extra.shmFd < 0) extra.shmFd = extra.hooks->findDescriptor(atPath);
     return extra.shmFd;
 }
 
@@ -100,22 +109,48 @@ sqlite3_int64 indexBytesThrough(sqlite3_int64 part) {
     return (part / partsPerMapping + 1) * partsPerMapping * kIndexPartBytes;
 }
 
-// SQLITE_FULL for the errors of a disk without room; SQLITE_OK for the others, where the
-// file system cannot reserve space (no worse than SQLite's own way then).
-int reservingResult(int error) { return error == ENOSPC || error == EDQUOT ? SQLITE_FULL : SQLITE_OK; }
+// Gives `length` bytes of `fd` from `offset` their blocks, asking again where a signal
+// interrupted the call. SQLITE_OK once they have them, and where the file system gives no
+// blocks ahead at all (it has no fallocate: the file is then written as SQLite writes it, no
+// worse than without this file system); SQLITE_FULL where the disk has no room; `ioError`
+// for any other failure, its error number left where SQLite reads it for its message.
+int allocate(const WalIndexVfs::Hooks& hooks, int fd, int mode, sqlite3_int64 offset, sqlite3_int64 length,
+             int ioError) {
+    int error = 0;
+    do {
+        error = hooks.allocate(fd, mode, off_t(offset), off_t(length));
+    } while (error == EINTR);
+    switch (error) {
+        case 0:
+        case EOPNOTSUPP:
+        case ENOSYS:
+            return SQLITE_OK;
+        case ENOSPC:
+        case EDQUOT:
+            return SQLITE_FULL;
+        default:
+            errno = error;
+            return ioError;
+    }
+}
 
-// Gives the first `bytes` of the index all their blocks. SQLITE_FULL when the disk has no
-// room for them; SQLITE_OK otherwise.
+// Gives the first `bytes` of the index all their blocks. SQLITE_OK once they have them, or
+// where SQLite holds the index for reading only (it then never writes into it); SQLITE_FULL
+// where the disk has no room; SQLITE_IOERR_SHMSIZE where they cannot be given, SQLite's
+// descriptor of the index not found among the process's (no /proc, no descriptor left to read
+// it with) included: a part SQLite would grow or write into without its blocks is what this
+// file system is there to prevent.
 int reserveIndex(Extra& extra, sqlite3_int64 bytes) {
-    const int fd = indexDescriptor(extra);
-    if (fd < 0) return SQLITE_OK;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) return SQLITE_OK;
-    if (status.st_size >= bytes && sqlite3_int64(status.st_blocks) * 512 >= bytes) return SQLITE_OK;
+    struct stat atPath {};
+    if (::stat(extra.shmPath, &atPath) != 0) return SQLITE_IOERR_SHMSIZE;
+    if (atPath.st_size >= bytes && sqlite3_int64(atPath.st_blocks) * 512 >= bytes) return SQLITE_OK;
+    const int fd = indexDescriptor(extra, atPath);
+    if (fd < 0) return SQLITE_IOERR_SHMSIZE;
+    const int access = ::fcntl(fd, F_GETFL);
+    if (access >= 0 && (access & O_ACCMODE) == O_RDONLY) return SQLITE_OK;
     // fallocate(2) rather than posix_fallocate(3): where the file system cannot reserve,
     // the library would write zero bytes into the live index instead.
-    if (::fallocate(fd, 0, 0, bytes) == 0) return SQLITE_OK;
-    return reservingResult(errno);
+    return allocate(*extra.hooks, fd, 0, 0, bytes, SQLITE_IOERR_SHMSIZE);
 }
 
 int shmMap(sqlite3_file* file, int region, int regionBytes, int extend, void volatile** mapped) {
@@ -140,10 +175,11 @@ int shmMap(sqlite3_file* file, int region, int regionBytes, int extend, void vol
 }
 
 // Gives the journal's bytes up to `end` their blocks, and some frames beyond when there is
-// room, without changing its length. SQLITE_FULL when the disk has no room for them.
+// room, without changing its length. SQLITE_FULL when the disk has no room for them,
+// SQLITE_IOERR_WRITE when they cannot be given otherwise.
 int reserveJournal(Extra& extra, sqlite3_int64 end) {
     struct stat status {};
-    if (::fstat(extra.journalFd, &status) != 0) return SQLITE_OK;
+    if (::fstat(extra.journalFd, &status) != 0) return SQLITE_IOERR_FSTAT;
     // A journal is written from its start on, without holes: what lies within its length has its blocks.
     if (status.st_size >= end) {
         extra.journalReserved = status.st_size;
@@ -151,13 +187,13 @@ int reserveJournal(Extra& extra, sqlite3_int64 end) {
     }
     const sqlite3_int64 from = std::max<sqlite3_int64>(status.st_size, extra.journalReserved);
     const sqlite3_int64 ahead = end + kJournalFramesAhead * (extra.pageSize + kFrameHeaderBytes);
+    // Frames ahead where there is room for them, else only those about to be written.
     for (const sqlite3_int64 to : {ahead, end}) {
-        // Where the file system cannot reserve, the frames up to there are written as SQLite writes them.
-        if (from >= to || ::fallocate(extra.journalFd, FALLOC_FL_KEEP_SIZE, from, to - from) == 0 ||
-            reservingResult(errno) == SQLITE_OK) {
-            extra.journalReserved = std::max(extra.journalReserved, to);
-            return SQLITE_OK;
-        }
+        const int rc = from >= to ? SQLITE_OK
+                                  : allocate(*extra.hooks, extra.journalFd, FALLOC_FL_KEEP_SIZE, from, to - from,
+                                             SQLITE_IOERR_WRITE);
+        if (rc == SQLITE_OK) extra.journalReserved = std::max(extra.journalReserved, to);
+        if (rc != SQLITE_FULL) return rc;
     }
     return SQLITE_FULL;
 }
@@ -187,9 +223,10 @@ int reserveForJournalWrite(sqlite3_file* file, Extra& extra, const void* data, i
     if (extra.pageSize == 0) {
         // Frames added to a journal an earlier connection started.
         unsigned char header[kJournalHeaderBytes];
-        if (extra.real->xRead(file, header, int(kJournalHeaderBytes), 0) != SQLITE_OK) return SQLITE_OK;
+        if (const int rc = extra.real->xRead(file, header, int(kJournalHeaderBytes), 0); rc != SQLITE_OK) return rc;
         extra.pageSize = pageSizeIn(header);
-        if (extra.pageSize == 0) return SQLITE_OK;
+        // Not a header SQLite writes: how much its frames need is not known.
+        if (extra.pageSize == 0) return SQLITE_IOERR_WRITE;
     }
     const sqlite3_int64 frameBytes = extra.pageSize + kFrameHeaderBytes;
     const sqlite3_int64 lastFrame = (offset + amount - 1 - kJournalHeaderBytes) / frameBytes + 1;
@@ -264,22 +301,27 @@ const sqlite3_io_methods* methodsOver(const sqlite3_io_methods* real) {
     return nullptr;
 }
 
-int openFile(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     Extra& extra = *extraOf(file);
     extra = Extra{};
+    const WalIndexVfs::Hooks& hooks = *reinterpret_cast<const ReservingVfs*>(vfs)->hooks;
     const int rc = baseVfs->xOpen(baseVfs, name, file, flags, outFlags);
     if (rc != SQLITE_OK || !file->pMethods) return rc;
     // Only a main database has an index (when its methods have shared memory), and only its
     // write-ahead journal grows it; other files stay as they are.
     const bool database = flags & SQLITE_OPEN_MAIN_DB;
-    const bool journal = (flags & SQLITE_OPEN_WAL) && (flags & SQLITE_OPEN_READWRITE);
+    // A journal SQLite could open for reading only is never written.
+    const bool journal = (flags & SQLITE_OPEN_WAL) && (flags & SQLITE_OPEN_READWRITE) &&
+                         !(outFlags && (*outFlags & SQLITE_OPEN_READONLY));
     if (!(database || journal) || !name) return rc;
     if (database && (file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)) return rc;
     const sqlite3_io_methods* ours = methodsOver(file->pMethods);
     if (!ours) return rc;
     const auto fail = [&](int error) {
+        const int systemError = errno;  // the cause SQLite reads for its message
         file->pMethods->xClose(file);
         file->pMethods = nullptr;
+        errno = systemError;
         return error;
     };
     // A journal's name leads to its database's (SQLite hands the same name object to both).
@@ -288,14 +330,18 @@ int openFile(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
     if (journal) {
         // A descriptor of its own for fallocate(2): SQLite's is not reachable, and SQLite
         // holds no lock on the journal that closing another descriptor would let go.
-        extra.journalFd = ::open(name, O_RDWR | O_CLOEXEC);
+        // Without it the journal would be written unreserved: not opened at all then.
+        extra.journalFd = hooks.openJournal(name);
         if (extra.journalFd < 0) {
+            const int systemError = errno;
             sqlite3_free(extra.shmPath);
             extra = Extra{};
-            return rc;  // written as SQLite writes it
+            errno = systemError;
+            return fail(SQLITE_CANTOPEN);
         }
     }
     extra.real = file->pMethods;
+    extra.hooks = &hooks;
     file->pMethods = ours;
     return rc;
 }
@@ -304,20 +350,54 @@ int openFile(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
 
 namespace WalIndexVfs {
 
+Hooks systemHooks() {
+    Hooks hooks;
+    hooks.findDescriptor = &systemFindDescriptor;
+    hooks.openJournal = [](const char* path) { return ::open(path, O_RDWR | O_CLOEXEC); };
+    hooks.allocate = [](int fd, int mode, off_t offset, off_t length) {
+        return ::fallocate(fd, mode, offset, length) == 0 ? 0 : errno;
+    };
+    return hooks;
+}
+
 const char* name() {
     static std::once_flag registered;
     std::call_once(registered, [] {
+        static const Hooks hooks = systemHooks();
         baseVfs = sqlite3_vfs_find("unix");
         if (!baseVfs) baseVfs = sqlite3_vfs_find(nullptr);
-        reservingVfs = *baseVfs;
+        sqlite3_vfs& vfs = reservingVfs.vfs;
+        vfs = *baseVfs;
         extraOffset = (baseVfs->szOsFile + 7) / 8 * 8;
-        reservingVfs.szOsFile = extraOffset + int(sizeof(Extra));
-        reservingVfs.zName = kVfsName;
-        reservingVfs.xOpen = &openFile;
-        reservingVfs.pNext = nullptr;
-        sqlite3_vfs_register(&reservingVfs, 0);
+        vfs.szOsFile = extraOffset + int(sizeof(Extra));
+        vfs.zName = kVfsName;
+        vfs.xOpen = &openFile;
+        vfs.pNext = nullptr;
+        reservingVfs.hooks = &hooks;
+        sqlite3_vfs_register(&vfs, 0);
     });
     return kVfsName;
 }
+
+struct WithHooks::Registered {
+    Hooks hooks;
+    std::string name;
+    ReservingVfs vfs;
+};
+
+WithHooks::WithHooks(Hooks hooks) : registered_(std::make_unique<Registered>()) {
+    static std::atomic<int> made{0};
+    WalIndexVfs::name();  // the file system it copies
+    registered_->hooks = std::move(hooks);
+    registered_->name = std::string(kVfsName) + "-" + std::to_string(++made);
+    registered_->vfs = reservingVfs;
+    registered_->vfs.vfs.zName = registered_->name.c_str();
+    registered_->vfs.hooks = &registered_->hooks;
+    sqlite3_vfs_register(&registered_->vfs.vfs, 0);
+}
+
+WithHooks::~WithHooks() { sqlite3_vfs_unregister(&registered_->vfs.vfs); }
+
+const char* WithHooks::name() const { return registered_->name.c_str(); }
 
 }  // namespace WalIndexVfs

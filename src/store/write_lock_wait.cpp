@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "store/sqlite_db.h"
+#include "store/store_error.h"
 
 namespace {
 
@@ -31,5 +32,25 @@ bool untilFree(const QString& path, std::stop_token stop) {
     }
     return false;
 }
+
+void write(SQLiteDB& db, const Wait* wait, const std::function<void()>& transaction) {
+    // A lock held longer than a try is told as a wait (the program's own connections hold
+    // it for moments only).
+    if (wait) db.setBusyTimeout(kLockTry);
+    for (;;) {
+        try {
+            transaction();
+            return;
+        } catch (const DBError& error) {
+            if (!wait || !error.isBusy()) throw;
+        }
+        if (wait->waiting) wait->waiting(true);
+        const bool free = untilFree(db.path(), wait->stop);
+        if (wait->waiting) wait->waiting(false);
+        if (!free) throw StoreError(stopped());
+    }
+}
+
+QString stopped() { return QStringLiteral("It was stopped while another program was using the catalog."); }
 
 }  // namespace WriteLockWait

@@ -23,6 +23,7 @@
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/settings_dialog.h"
+#include "platform/parallel.h"
 #include "program/program_interface.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
@@ -45,6 +46,8 @@ void settle(int ms = 150) {
 int main(int argc, char** argv) {
     Gallery gallery(argc, argv, QStringLiteral("app"));
     QApplication application(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/cadenzo.svg")));
     const auto save = [&](QWidget& widget, const QString& name) {
         settle();

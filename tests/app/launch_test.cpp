@@ -17,6 +17,7 @@
 #include "app/fallback_bar.h"
 #include "app/launcher.h"
 #include "app/main_window.h"
+#include "platform/parallel.h"
 #include "song_bundles.h"
 #include "store/catalog_store.h"
 #include "support/broken_catalogue.h"
@@ -256,6 +257,8 @@ TEST(Launch, ACatalogLockedAtStartShowsAWindowThatSaysItWaits) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Work left on the pool ends before the statics go.
+    const Parallel::DrainAtEnd drained;
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::isolateEnvironment();
     qputenv("QT_QPA_PLATFORM",

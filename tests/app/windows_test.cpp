@@ -26,6 +26,7 @@
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 #include "support/app_fixture.h"
+#include "support/main_drain_check.h"
 #include "support/temp_env.h"
 #include "ui/health/health_runs.h"
 #include "ui/kit/buttons.h"
@@ -265,3 +266,6 @@ TEST(DesktopReveal, WithoutAFileManagerTheFolderOpensNeverTheFile) {
     DesktopReveal::reveal(script, [&](const QUrl& url) { opened << url; });  // this test has no session bus
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
 }
+
+// The main of this program lets work left on the pool end before its application object goes.
+CADENZO_CHECK_MAIN_DRAINS_THE_POOL(AppTestMain)

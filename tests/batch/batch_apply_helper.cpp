@@ -20,6 +20,7 @@
 #include "batch/batch_apply.h"
 #include "batch/batch_plan.h"
 #include "batch/batch_recovery.h"
+#include "platform/parallel.h"
 #include "store/catalog_store.h"
 
 namespace {
@@ -43,6 +44,8 @@ std::vector<BatchRow> killedBatch(const CatalogStore& store) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == QStringLiteral("recover")) {
         std::printf("%lld\n",

@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/parallel.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 int main(int argc, char** argv) {
+    // Work left on the pool ends before the statics go.
+    const Parallel::DrainAtEnd drained;
     if (argc != 2) {
         std::cerr << "usage: " << argv[0] << " <corpus folder>\n";
         return 2;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/main_drain_check.h"
 #include "support/release_gate.h"
 
 TEST(Parallel, ForEachVisitsEveryIndexOnce) {
@@ -139,3 +140,6 @@ TEST(Parallel, AGroupsWaitReturnsOnceWhatItsWorkHeldIsLetGoOf) {
     }
     Parallel::drain();
 }
+
+// The main of this program lets work left on the pool end before its application object goes.
+CADENZO_CHECK_MAIN_DRAINS_THE_POOL(TestMain)

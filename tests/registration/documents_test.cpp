@@ -9,6 +9,7 @@
 #include "registration/plan_fixture.h"
 #include "registration/registration_export.h"
 #include "registration/registration_planner.h"
+#include "support/main_drain_check.h"
 
 namespace {
 
@@ -106,3 +107,6 @@ TEST_F(DocumentsTest, FeesOfTheExportDay) {
 }
 
 }  // namespace
+
+// The main of this program lets work left on the pool end before its application object goes.
+CADENZO_CHECK_MAIN_DRAINS_THE_POOL(GuiTestMain)

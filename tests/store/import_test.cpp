@@ -2,9 +2,13 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <future>
+#include <stop_token>
+#include <vector>
 
 #include "store/catalog_backups.h"
+#include "store/write_lock_wait.h"
 #include "store_fixture.h"
+#include "support/write_lock.h"
 
 namespace {
 
@@ -197,5 +201,61 @@ TEST_F(ImportTest, ARestoreIsReadElsewhereAndSwappedInWhole) {
     EXPECT_TRUE(std::any_of(backups.begin(), backups.end(),
                             [](const QString& path) { return path.endsWith("_before-restore.sqlite"); }));
 }
+
+// An import that finds the catalogue locked by another program waits for it, off the main
+// thread, saying so as the wait begins and ends: it is written once the other program lets
+// go, or writes nothing when the wait is stopped, and says why.
+struct LockEnd {
+    const char* name;
+    bool stop;  // the wait is stopped, else the other program lets go
+};
+
+void PrintTo(const LockEnd& c, std::ostream* out) { *out << c.name; }
+
+class ImportLockTest : public ImportTest, public ::testing::WithParamInterface<LockEnd> {};
+
+TEST_P(ImportLockTest, AnImportWaitsForAnotherProgramsLockForAsLongAsItLasts) {
+    DeletedBundle bundle;
+    bundle.songs = {songNamed("Waited for")};
+    CatalogStore::ImportTicket ticket = store->prepareImport(bundle);
+    testsupport::WriteLock lock(store->dbPath());
+    ASSERT_TRUE(lock.held());
+
+    std::stop_source stop;
+    std::promise<void> began;
+    std::vector<bool> told;  // on the writing thread; read once it is done
+    const WriteLockWait::Wait wait{stop.get_token(), [&](bool waiting) {
+                                       told.push_back(waiting);
+                                       if (told.size() == 1) began.set_value();
+                                   }};
+    ticket.lockWait = &wait;
+    auto writing = std::async(std::launch::async, [&] { return CatalogStore::writeImport(std::move(ticket)); });
+    ASSERT_EQ(began.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    if (GetParam().stop)
+        stop.request_stop();
+    else
+        lock.release();
+
+    if (GetParam().stop) {
+        try {
+            writing.get();
+            ADD_FAILURE() << "written after the wait was stopped";
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.text(),
+                      "The import couldn't be saved. Nothing was changed. It was stopped while another program was "
+                      "using the catalog.");
+        }
+        lock.release();
+    } else {
+        store->adoptImport(writing.get());
+    }
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    EXPECT_EQ(store->songs().size(), GetParam().stop ? 0u : 1u);
+    EXPECT_EQ(SQLiteDB(store->dbPath()).count<Song>(), GetParam().stop ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, ImportLockTest,
+                         ::testing::Values(LockEnd{"TheOtherProgramLetsGo", false}, LockEnd{"TheWaitIsStopped", true}),
+                         [](const ::testing::TestParamInfo<LockEnd>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/parallel.h"
 #include "store/catalog_store.h"
 #include "store/sqlite_db.h"
 #include "store/store_edit.h"
@@ -92,6 +93,8 @@ int write(const QString& folder, const QString& how, const QString& ending) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
     QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
     const QStringList args = app.arguments();

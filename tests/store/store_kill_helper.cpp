@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "platform/parallel.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "store/store_checkpoints.h"
@@ -29,6 +30,8 @@ namespace {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
     QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
     const QStringList args = app.arguments();

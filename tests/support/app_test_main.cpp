@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QStandardPaths>
 
+#include "platform/parallel.h"
 #include "support/temp_env.h"
 #include "ui/kit/application_look.h"
 #include "ui/kit/themed.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     // No desktop bus: the file manager is never asked and never opens a window.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
     QApplication app(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
     testsupport::isolateSettings();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QStandardPaths::setTestModeEnabled(true);

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #endif
 
+#include "platform/parallel.h"
 #include "support/temp_env.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
 #else
     QCoreApplication app(argc, argv);
 #endif
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
     testsupport::isolateSettings();
     return RUN_ALL_TESTS();
 }

@@ -246,6 +246,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Work left on the pool ends before the statics go.
+    const Parallel::DrainAtEnd drained;
     // The repetitions of all benchmarks run interleaved, so that load from other work on the
     // machine falls on ours and on TagLib's alike.
     std::vector<char*> arguments(argv, argv + argc);

@@ -14,6 +14,8 @@
 #include "platform/parallel.h"
 
 int main(int argc, char** argv) {
+    // Work left on the pool ends before the statics go.
+    const Parallel::DrainAtEnd drained;
     if (argc != 3) {
         std::fprintf(stderr, "usage: read_tags_cadenzo <list> sequential|pool|sequential-sizes|pool-sizes\n");
         return 2;

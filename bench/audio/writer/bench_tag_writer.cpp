@@ -352,6 +352,8 @@ void printSets(const benchrounds::RoundReporter& r) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
     benchmark::Initialize(&argc, argv);
     QTemporaryDir temp;
     if (!temp.isValid()) return 1;

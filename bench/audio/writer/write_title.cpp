@@ -10,6 +10,7 @@
 
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_writer.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ const char* const kStepNames[] = {"build", "assemble", "verify", "backup", "flus
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Work left on the pool ends before the statics go.
+    const Parallel::DrainAtEnd drained;
     const bool steps = argc > 1 && std::strcmp(argv[1], "--steps") == 0;
     if (steps) {
         --argc;

@@ -200,6 +200,8 @@ std::string fixed(double v, int decimals) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Work left on the pool ends before the statics go.
+    const Parallel::DrainAtEnd drained;
     benchmark::Initialize(&argc, argv);
     for (int64_t format : {Wav, Flac}) {
         const std::string name = kFormatNames[format];

@@ -18,6 +18,7 @@
 
 #include "checks/loudness/loudness_meter.h"
 #include "platform/media/audio_decoder.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -234,6 +235,8 @@ void printSummary(const Collector& collector) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Work left on the pool ends before the statics go.
+    const Parallel::DrainAtEnd drained;
     benchmark::Initialize(&argc, argv);
     registerAll();
     Collector collector;

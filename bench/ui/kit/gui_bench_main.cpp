@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "platform/parallel.h"
 #include "support/bench_teardown.h"
 #include "ui/kit/application_look.h"
 #include "ui/kit/themed.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM",
                 QByteArray("offscreen:configfile=") + CADENZO_SOURCE_DIR + "/tests/screen-1920x1080.json");
     QApplication app(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
     QCoreApplication::setApplicationName(QStringLiteral("CadenzoBench"));
     QTemporaryDir settings;

@@ -121,11 +121,18 @@ void JobRunner::runJob(QPointer<JobRunner> self, JobId id, std::atomic<bool>& re
             if (failed && alive()) failed(QStringLiteral("An unexpected error occurred."));
         };
     }
+    // What the work held goes here, before the runner can hear that the job ended: whoever
+    // waits for the job may let go of what the work used as soon as it hears.
+    body = nullptr;
+    ctx = JobContext();
+    failed = nullptr;
     returned = true;
     QMetaObject::invokeMethod(
         self,
-        [self, id, finish = std::move(finish)] {
+        [self, id, finish = std::move(finish)]() mutable {
             finish();
+            // The result and what the callbacks held go before the job is said to have ended.
+            finish = nullptr;
             self->end(id);
         },
         Qt::QueuedConnection);

@@ -78,7 +78,8 @@ public:
     const std::vector<Info>& jobs() const { return jobs_; }
 
     // Processes events until the job has ended and its callbacks ran, or the time is up;
-    // false only then. For tests and shut-down; screens never wait.
+    // false only then. Once ended, nothing the job's work and callbacks held is left (their
+    // captures, the result). For tests and shut-down; screens never wait.
     bool waitFor(JobId id, int timeoutMs = 30000);
     // The same until no job runs, jobs started meanwhile (by a result, a timer) included.
     bool waitForAll(int timeoutMs = 30000);
@@ -86,7 +87,8 @@ public:
 signals:
     void started(JobRunner::JobId id);
     void progressed(JobRunner::JobId id, double fraction);
-    // After the job's callbacks ran, or after it was dropped.
+    // After the job's callbacks ran, or after it was dropped; what they and the work held is
+    // gone by then.
     void finished(JobRunner::JobId id);
     void busyChanged(bool busy);
 
@@ -98,7 +100,7 @@ private:
 
     JobId start(Spec spec, Body body, std::function<void(const QString&)> failed);
     // On the pool: runs the body and posts what follows to the runner. Everything the job
-    // holds is in the arguments, so it is let go of when this returns.
+    // holds is in the arguments, let go of before the runner hears that the job ended.
     static void runJob(QPointer<JobRunner> self, JobId id, std::atomic<bool>& returned,
                        const std::function<bool()>& alive, JobContext ctx, Body body,
                        std::function<void(const QString&)> failed);

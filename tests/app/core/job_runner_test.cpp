@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -175,3 +177,75 @@ TEST(JobRunner, StoppingWaitsUntilWhatTheWorkHeldIsLetGoOf) {
     }
     Parallel::drain();
 }
+
+namespace {
+
+// How a caller hears that a job has ended.
+enum class Heard { waitFor, waitForAll, finishedSignal };
+// How the job ends.
+enum class Ending { result, failure, cancelled };
+// What holds on to the slow-to-go object: the work's captures, or those of its apply.
+enum class HeldBy { work, apply };
+
+struct JobEnd {
+    const char* name;
+    Heard heard;
+    Ending ending;
+    HeldBy holder;
+};
+
+void PrintTo(const JobEnd& c, std::ostream* out) { *out << c.name; }
+
+class JobEndTest : public ::testing::TestWithParam<JobEnd> {};
+
+}  // namespace
+
+// Whoever hears that a job has ended may let go at once of what the job's work used (a
+// screen, a catalogue, the test's application object): by then everything the work and its
+// callbacks held must be gone, not still going on a pool thread or later on the main thread.
+TEST_P(JobEndTest, AnEndedJobHoldsNothingAnyMore) {
+    const JobEnd& c = GetParam();
+    const auto gate = std::make_shared<testsupport::ReleaseGate>();
+    std::shared_ptr<testsupport::ReleaseGate::Holder> held = testsupport::ReleaseGate::holdOn(gate);
+    auto forWork = c.holder == HeldBy::work ? held : nullptr;
+    auto forApply = c.holder == HeldBy::apply ? held : nullptr;
+    held.reset();
+
+    JobRunner runner;
+    std::optional<bool> goneWhenHeard;
+    QObject::connect(&runner, &JobRunner::finished, [&] {
+        if (c.heard == Heard::finishedSignal) goneWhenHeard = gate->letGo();
+    });
+    const bool fails = c.ending == Ending::failure;
+    const auto id = runner.run(
+        {.title = QStringLiteral("Holds")},
+        [forWork = std::move(forWork), fails](const JobContext&) {
+            if (fails) throw std::runtime_error("failed");
+        },
+        [forApply = std::move(forApply)] {}, [](const QString&) {});
+    if (c.ending == Ending::cancelled) runner.cancel(id);
+    switch (c.heard) {
+        case Heard::waitFor:
+            ASSERT_TRUE(runner.waitFor(id));
+            goneWhenHeard = gate->letGo();
+            break;
+        case Heard::waitForAll:
+            ASSERT_TRUE(runner.waitForAll());
+            goneWhenHeard = gate->letGo();
+            break;
+        case Heard::finishedSignal:
+            ASSERT_TRUE(runner.waitFor(id));
+            break;
+    }
+    gate->open();
+    ASSERT_TRUE(goneWhenHeard.has_value());
+    EXPECT_TRUE(*goneWhenHeard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JobRunner, JobEndTest,
+    ::testing::Values(JobEnd{"WaitForAfterAResult", Heard::waitFor, Ending::result, HeldBy::work},
+                      JobEnd{"WaitForAllAfterAFailure", Heard::waitForAll, Ending::failure, HeldBy::work},
+                      JobEnd{"FinishedAfterACancel", Heard::finishedSignal, Ending::cancelled, HeldBy::work},
+                      JobEnd{"FinishedAfterTheApply", Heard::finishedSignal, Ending::result, HeldBy::apply}),
+    [](const ::testing::TestParamInfo<JobEnd>& info) { return std::string(info.param.name); });

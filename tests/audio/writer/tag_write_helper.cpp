@@ -17,6 +17,7 @@
 #include "audio/writer/tag_backup_store.h"
 #include "audio/writer/tag_writer.h"
 #include "platform/error.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ int batch(const QStringList& args) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
     const QStringList args = app.arguments();
     if (args.size() >= 6 && args[1] == QStringLiteral("batch")) return batch(args);
     if (args.size() != 6) {

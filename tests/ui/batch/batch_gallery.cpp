@@ -12,6 +12,7 @@
 #include "app/core/app_state.h"
 #include "app/core/job_runner.h"
 #include "batch/batch_preset.h"
+#include "platform/parallel.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
 #include "support/gallery_app.h"
@@ -35,6 +36,8 @@ void settle(AppContext& app) {
 int main(int argc, char** argv) {
     Gallery gallery(argc, argv, QStringLiteral("batch"));
     QApplication application(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
     GalleryApp app(gallery);
 
     // The sample songs, a few handed over, with a preset that changes catalogue and files.

@@ -20,6 +20,7 @@
 #include "app/main_window.h"
 #include "audio/writer/tag_writer.h"
 #include "audio/writer/writer_fixtures.h"
+#include "platform/parallel.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
 #include "support/gallery_app.h"
@@ -72,6 +73,8 @@ FileTagsTab* shownTab(QWidget& window) { return window.findChild<FileTagsTab*>()
 int main(int argc, char** argv) {
     Gallery gallery(argc, argv, QStringLiteral("filetags"));
     QApplication application(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
 
     GalleryApp app(gallery);
     LibraryUI::install(*app);

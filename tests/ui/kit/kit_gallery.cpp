@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "platform/parallel.h"
 #include "support/gallery.h"
 #include "ui/kit/application_look.h"
 #include "ui/kit/artwork_view.h"
@@ -196,6 +197,8 @@ BackgroundWidget* buildGallery(const QString& coverPath) {
 int main(int argc, char** argv) {
     Gallery gallery(argc, argv, QStringLiteral("kit"));
     QApplication app(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
     UIState& ui = UIState::shared();
     kit::installApplicationLook(app, ui);
     const QString cover = makeCover(gallery.scratch({}));

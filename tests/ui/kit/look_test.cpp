@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "support/kit_fixture.h"
+#include "support/main_drain_check.h"
 #include "ui/kit/combo_popup.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/theme.h"
@@ -101,3 +102,6 @@ TEST_F(LookTest, ComboDropDownsArePaintedLikeMenusAndFollowTheZoom) {
 }
 
 }  // namespace
+
+// The main of this program lets work left on the pool end before its application object goes.
+CADENZO_CHECK_MAIN_DRAINS_THE_POOL(KitTestMain)

@@ -14,6 +14,7 @@
 #include "app/core/section_info.h"
 #include "app/core/song_selection.h"
 #include "app/main_window.h"
+#include "platform/parallel.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
@@ -45,6 +46,8 @@ void settle(int ms = 150) {
 int main(int argc, char** argv) {
     Gallery gallery(argc, argv, QStringLiteral("library"));
     QApplication application(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
 
     GalleryApp app(gallery);
     LibraryUI::install(*app);

@@ -15,6 +15,7 @@
 #include "app/core/toast_board.h"
 #include "app/detail_area.h"
 #include "app/main_window.h"
+#include "platform/parallel.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
@@ -62,6 +63,8 @@ void savePages(Gallery& gallery, AppShell& app, MainWindow& window, const QStrin
 int main(int argc, char** argv) {
     Gallery gallery(argc, argv, QStringLiteral("registration"));
     QApplication application(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
 
     GalleryApp galleryApp(gallery);
     AppShell& app = *galleryApp;

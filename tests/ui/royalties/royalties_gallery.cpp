@@ -14,6 +14,7 @@
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
 #include "app/main_window.h"
+#include "platform/parallel.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
@@ -39,6 +40,8 @@ void settle(int ms = 150) {
 int main(int argc, char** argv) {
     Gallery gallery(argc, argv, QStringLiteral("screens"));
     QApplication application(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
 
     GalleryApp app(gallery);
     RecordTabsUI::install(*app);

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "support/main_drain_check.h"
 #include "sync_board_fixture.h"
 
 namespace {
@@ -53,3 +54,6 @@ TEST_F(SyncBoardTest, ACardDraggedWithTheMouseMovesToTheColumnItIsDroppedOn) {
 }
 
 }  // namespace
+
+// The main of this program lets work left on the pool end before its application object goes.
+CADENZO_CHECK_MAIN_DRAINS_THE_POOL(DragTestMain)

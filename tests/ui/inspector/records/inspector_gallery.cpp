@@ -18,6 +18,7 @@
 #include "app/core/file_linker.h"
 #include "app/core/toast_board.h"
 #include "app/main_window.h"
+#include "platform/parallel.h"
 #include "store/catalog_store.h"
 #include "support/gallery.h"
 #include "support/gallery_app.h"
@@ -67,6 +68,8 @@ Tab* shownTab(QWidget& window) {
 int main(int argc, char** argv) {
     Gallery gallery(argc, argv, QStringLiteral("inspector"));
     QApplication application(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
 
     GalleryApp app(gallery);
     LibraryUI::install(*app);

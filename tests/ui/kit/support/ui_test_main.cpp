@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QStandardPaths>
 
+#include "platform/parallel.h"
 #include "support/temp_env.h"
 #include "ui/kit/application_look.h"
 #include "ui/kit/themed.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     qputenv("TZ", "UTC");
     tzset();
     QApplication app(argc, argv);
+    // Declared after the application object, so work left on the pool ends before it goes.
+    const Parallel::DrainAtEnd drained;
     testsupport::isolateSettings();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QStandardPaths::setTestModeEnabled(true);
