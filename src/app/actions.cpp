@@ -26,6 +26,17 @@ namespace {
 
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
 
+// What a restore on the temporary catalogue does: it replaces the user's own catalogue
+// and opens it in the temporary one's place.
+QString replacingOwnCatalog(const CatalogStore& store) {
+    QString text = QStringLiteral(
+                       "Your catalog “%1” will be replaced by this backup and opened in place of the temporary one. "
+                       "A copy of your catalog as it is now is kept first.")
+                       .arg(store.fallback()->path);
+    if (store.changedSinceOpened()) text += QStringLiteral(" What you changed in the temporary catalog is not kept.");
+    return text;
+}
+
 }  // namespace
 
 Actions::Actions(AppShell& app) : QObject(nullptr), app_(app) {
@@ -243,12 +254,14 @@ void Actions::restoreBackup() {
         OpenSpec{{FileType{QStringLiteral("Cadenzo Backup"), {QStringLiteral("sqlite")}}},
                  false,
                  QStringLiteral("Choose a Cadenzo backup to restore. Your current catalog is backed up first."),
-                 store.backups().backupsFolder()});
+                 store.backups().restoreFolder()});
     if (!path) return;
     Alert alert;
     alert.message = QStringLiteral("Restore “") + fileName(*path) + QStringLiteral("”?");
-    alert.informative = QStringLiteral(
-        "Your current catalog will be replaced by this backup. A safety backup of the current catalog is made first.");
+    alert.informative = store.fallback() ? replacingOwnCatalog(store)
+                                         : QStringLiteral(
+                                               "Your current catalog will be replaced by this backup. A safety "
+                                               "backup of the current catalog is made first.");
     alert.acceptText = QStringLiteral("Restore");
     if (!app_.services().confirm(alert)) return;
     // The dialogs may have let a late edit through: written now, before the restore.

@@ -124,6 +124,7 @@ CatalogStore& AppShell::store() {
     // A catalogue the launcher opened may still be reading its records: the screens show
     // it loading, and follow it when they arrive (CatalogStore::isLoading()).
     store_ = std::move(opening_);
+    connect(store_.get(), &CatalogStore::catalogFileChanged, this, &AppShell::followCatalogFile);
     toasts_->follow(*store_);
     store_->setClock([services = services_.get()] { return services->now(); });
     draft_ = std::make_unique<InspectorDraft>(*store_, services_->timing().autosave);
@@ -140,13 +141,16 @@ void AppShell::openOwnCatalog() {
     if (!catalog.fallback()) return;
     flushDraft();
     try {
-        catalog.openOwnCatalog();
+        catalog.openOwnCatalog();  // followCatalogFile() on success
     } catch (...) {
         emit fallbackChanged();  // with the reason as it is now
         throw;
     }
-    // What belonged to the temporary catalogue goes with it.
-    draft_->dropUnsaved();
+}
+
+void AppShell::followCatalogFile() {
+    // What belonged to the other catalogue goes with it.
+    if (draft_) draft_->dropUnsaved();
     selection_->clear();
     tagBackups_.reset();
     emit fallbackChanged();

@@ -89,10 +89,12 @@ public:
     CatalogStore& store() override;
     bool hasStore() const { return store_ != nullptr; }
     // Opens the user's catalogue in place of the temporary one the store fell back to
-    // (CatalogStore::openOwnCatalog()): unsaved edits of the temporary catalogue are
-    // dropped, the selection is emptied, and the tag backups follow the catalogue's folder.
-    // Throws StoreError with the reason when it still cannot be opened. Only while no job
-    // runs: jobs work on the catalogue they started on.
+    // (CatalogStore::openOwnCatalog()). Throws StoreError with the reason when it still
+    // cannot be opened. Only while no job runs: jobs work on the catalogue they started on.
+    // Whenever the store works on another catalogue file (this, a restore into the user's,
+    // or a fallback once the user's records could not be read), unsaved edits of the other
+    // catalogue are dropped, the selection is emptied, and the tag backups follow the
+    // catalogue's folder.
     void openOwnCatalog();
     InspectorDraft& draft() override;
     // Writes a waiting edit of the inspector now; nothing before the store exists.
@@ -140,10 +142,13 @@ public:
 signals:
     // Once, when the catalogue has been opened (the fallback included).
     void storeOpened();
-    // After every attempt to open the user's catalogue in place of the temporary one.
+    // After every attempt to open the user's catalogue in place of the temporary one, and
+    // whenever the store works on another catalogue file.
     void fallbackChanged();
 
 private:
+    void followCatalogFile();
+
     std::unique_ptr<Services> services_;
     std::optional<QString> dataFolder_;
     bool dataFolderGiven_ = false;

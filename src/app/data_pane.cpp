@@ -109,6 +109,7 @@ DataPane::DataPane(AppShell& app, QWidget* parent)
     connect(more_, &QAbstractButton::clicked, this, [this] { stepKeep(+1); });
     connect(&Prefs::shared(), &Prefs::changed, this, &DataPane::refresh);
     connect(&app_.store(), &CatalogStore::changed, this, &DataPane::refresh);
+    connect(&app_.store(), &CatalogStore::backupsChanged, this, &DataPane::refresh);
     connect(&app_.toasts(), &ToastBoard::changed, this, &DataPane::refresh);
     connect(&app_.state(), &AppState::busyChanged, this, &DataPane::refresh);
     applyMetrics();
@@ -133,7 +134,7 @@ QString DataPane::statusText() const {
         when =
             Fmt::date(*last) + QLatin1Char(' ') + QLocale().toString(last->toQDateTime().time(), QLocale::ShortFormat);
     return QStringLiteral("Last backup: ") + when + QStringLiteral(" · ") +
-           QString::number(app_.store().backups().backupList().size()) + QStringLiteral(" saved");
+           QString::number(app_.store().backups().summary().count) + QStringLiteral(" saved");
 }
 
 void DataPane::stepKeep(int by) {

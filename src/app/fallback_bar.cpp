@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "app/actions.h"
 #include "app/app_shell.h"
 #include "app/core/inspector_draft.h"
 #include "app/core/job_runner.h"
@@ -26,17 +27,22 @@ FallbackBar::FallbackBar(AppShell& app, QWidget* parent)
       icon_(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 16, Theme::warn(), this)),
       message_(new QLabel(this)),
       tryAgain_(new NeonButton(QStringLiteral("Try Again"), this, false)),
+      restore_(new NeonButton(QStringLiteral("Restore from Backup…"), this, false)),
       themed_(
           this, [this] { applyMetrics(); }, [this] { applyTheme(); }) {
     auto* row = new QHBoxLayout(this);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     row->addWidget(message_, 1, Qt::AlignVCenter);
+    row->addWidget(restore_, 0, Qt::AlignVCenter);
     row->addWidget(tryAgain_, 0, Qt::AlignVCenter);
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
     message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     connect(tryAgain_, &QAbstractButton::clicked, this, &FallbackBar::tryAgain);
+    connect(restore_, &QAbstractButton::clicked, this, [this] {
+        if (!app_.jobs().busy()) app_.actions().restoreBackup();
+    });
     connect(&app_, &AppShell::fallbackChanged, this, &FallbackBar::follow);
     connect(&app_.jobs(), &JobRunner::busyChanged, this, &FallbackBar::followJobs);
     applyMetrics();
@@ -51,12 +57,20 @@ void FallbackBar::follow() {
     const std::optional<CatalogStore::Fallback>& fallback = app_.store().fallback();
     setVisible(fallback.has_value());
     if (!fallback) return;
-    message_->setText(QStringLiteral("Cadenzo is using a temporary catalog, and nothing you change now is kept. "
-                                     "Your catalog “%1” couldn't be opened: %2")
-                          .arg(breakablePath(fallback->path), fallback->reason));
+    QString text = QStringLiteral(
+                       "Cadenzo is using a temporary catalog, and nothing you change now is kept. "
+                       "Your catalog “%1” couldn't be opened: %2")
+                       .arg(breakablePath(fallback->path), fallback->reason);
+    if (fallback->restorable)
+        text += QStringLiteral(" It is left as it is: you can restore it from one of its backups.");
+    message_->setText(text);
+    restore_->setVisible(fallback->restorable);
 }
 
-void FallbackBar::followJobs() { tryAgain_->setEnabled(!app_.jobs().busy()); }
+void FallbackBar::followJobs() {
+    tryAgain_->setEnabled(!app_.jobs().busy());
+    restore_->setEnabled(!app_.jobs().busy());
+}
 
 void FallbackBar::tryAgain() {
     if (app_.jobs().busy()) return;

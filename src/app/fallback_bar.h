@@ -12,8 +12,11 @@ class QLabel;
 // store fell back to (CatalogStore::fallback()): it says so, names the user's catalogue
 // file and why it could not be opened, and that nothing changed now is kept; "Try Again"
 // opens the user's catalogue in its place (after asking, when the temporary catalogue
-// holds changes) and the bar goes. It stays for as long as the state lasts. "Try Again"
-// waits while a job runs: jobs work on the catalogue they started on.
+// holds changes) and the bar goes. A damaged catalogue, left as it is, can be restored
+// from one of its backups: the bar says so, and "Restore from Backup…" is the restore
+// command, which then restores into the user's catalogue. It stays for as long as the
+// state lasts. Both buttons wait while a job runs: jobs work on the catalogue they
+// started on.
 class FallbackBar : public QWidget {
     Q_OBJECT
 
@@ -23,6 +26,7 @@ public:
     // The whole message, as the bar shows it (with breaks allowed inside the path).
     QString message() const;
     NeonButton* tryAgainButton() const { return tryAgain_; }
+    NeonButton* restoreButton() const { return restore_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,5 +42,6 @@ private:
     QWidget* icon_;
     QLabel* message_;
     NeonButton* tryAgain_;
+    NeonButton* restore_;
     kit::Themed themed_;
 };

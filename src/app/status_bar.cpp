@@ -10,7 +10,6 @@
 #include "model/fmt.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
-#include "store/prefs.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/zoom_control.h"
@@ -33,9 +32,7 @@ StatusBar::StatusBar(AppShell& app, CatalogFigures& figures, QWidget* parent)
     connect(&figures_, &CatalogFigures::changed, this, &StatusBar::refresh);
     connect(&app_.selection(), &SongSelection::changed, this, &StatusBar::refresh);
     connect(&app_.state(), &AppState::sectionChanged, this, &StatusBar::refresh);
-    connect(&Prefs::shared(), &Prefs::changed, this, [this](const QString& key) {
-        if (key == QLatin1String(Prefs::lastBackupKey)) refresh();
-    });
+    connect(&app_.store(), &CatalogStore::backupsChanged, this, &StatusBar::refresh);
     connect(&clock_, &QTimer::timeout, this, &StatusBar::refresh);
     refresh();
 }
@@ -62,10 +59,14 @@ void StatusBar::refresh() {
                    {QStringLiteral("film"), Fmt::count(figures_.deals(), "deal", "deals")}};
     if (app_.state().section() == AppSection::library && !app_.selection().isEmpty())
         leading.append({{}, QString::number(app_.selection().count()) + QStringLiteral(" selected"), true});
+    // This catalogue's own backups (kept by the store, not listed here each time): one
+    // never backed up says so, since believing it is backed up is how a catalogue is lost.
     QList<Item> trailing;
     if (const std::optional<Date> last = app_.store().backups().lastBackupDate())
         trailing.append({QStringLiteral("externaldrive.badge.checkmark"),
                          QStringLiteral("Backed up ") + RelativeTime::text(*last, app_.services().now())});
+    else
+        trailing.append({QStringLiteral("externaldrive"), QStringLiteral("Not backed up yet")});
     if (leading.size() == leading_.size() && trailing.size() == trailing_.size()) {
         bool same = true;
         for (qsizetype i = 0; i < leading.size() && same; ++i) same = leading[i].text == leading_[i].text;

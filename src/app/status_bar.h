@@ -13,9 +13,10 @@ class ZoomControl;
 
 // The thin bar under the section screen: song, release and deal counts, the number of
 // selected songs while the library is shown, when the catalogue was last backed up, and
-// the zoom buttons. Its text is 11 pixels at every zoom. Redrawn when the figures, the
-// selection, the section or the last backup change, and while shown on a slow timer
-// (Timing::relativeTimes), so "Backed up 5 minutes ago" stays true.
+// the zoom buttons ("Not backed up yet" for a catalogue without a backup). Its text is 11
+// pixels at every zoom. Redrawn when the figures, the selection, the section or the
+// catalogue's backups change, and while shown on a slow timer (Timing::relativeTimes), so
+// "Backed up 5 minutes ago" stays true.
 class StatusBar : public QWidget {
     Q_OBJECT
 
@@ -27,7 +28,7 @@ public:
         QString text;
         bool accent = false;  // drawn in accent2
     };
-    // The items left of the space, then the backup item (if any), as drawn.
+    // The items left of the space, then the backup item, as drawn.
     const QList<Item>& leadingItems() const { return leading_; }
     const QList<Item>& trailingItems() const { return trailing_; }
     ZoomControl* zoomControl() const { return zoom_; }

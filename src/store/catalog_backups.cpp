@@ -35,6 +35,30 @@ bool codePointsGreater(const QString& a, const QString& b) {
 
 QString shownPath(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// A backup's name carries the local time it was made, to the second.
+const QString kStampFormat = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
+const QString kNamePrefix = QStringLiteral("Cadenzo_");
+
+QString stampOf(const Date& at) { return QLocale::c().toString(at.toQDateTime(), kStampFormat); }
+
+// When a backup was made: the time in its name, else when the file last changed (a backup
+// renamed, or put there by other means).
+Date madeAt(const QFileInfo& backup) {
+    const QString name = backup.fileName();
+    if (name.startsWith(kNamePrefix)) {
+        const QDateTime stamp =
+            QLocale::c().toDateTime(name.mid(kNamePrefix.size(), kStampFormat.size()), kStampFormat);
+        if (stamp.isValid()) return Date::fromQDateTime(stamp);
+    }
+    return Date::fromQDateTime(backup.lastModified());
+}
+
+// Where a restore kept a damaged catalogue (`keptAside`, inside the Backups folder).
+QString damagedKeptAs(const QString& keptAside) {
+    return QStringLiteral("the damaged catalog was kept as “%1” in the Backups folder")
+        .arg(QDir::toNativeSeparators(keptAside));
+}
+
 // "The backup couldn't be saved in “…”." with the likely cause.
 StoreError notSaved(const QString& backupPath, const std::exception& error) {
     return FailureText::failed(
@@ -80,14 +104,23 @@ void copyForRestore(const QString& backupPath, const QString& copy, const QStrin
 
 }  // namespace
 
-QString CatalogBackups::backupsFolder() const { return QDir(store_.folder()).filePath(QStringLiteral("Backups")); }
+QString CatalogBackups::backupsFolder() const { return backupsFolderOf(store_.folder()); }
+
+QString CatalogBackups::backupsFolderOf(const QString& catalogueFolder) {
+    return QDir(catalogueFolder).filePath(QStringLiteral("Backups"));
+}
+
+QString CatalogBackups::restoreFolder() const {
+    const std::optional<CatalogStore::Fallback>& fallback = store_.fallback();
+    return fallback ? backupsFolderOf(fallback->folder) : backupsFolder();
+}
 
 std::optional<QString> CatalogBackups::backupNow(const QString& reason) {
     const std::optional<BackupTicket> ticket = prepareBackup(reason);
     if (!ticket) return std::nullopt;
     try {
         requireRoomFor(*ticket);
-        store_.db().backup(ticket->path);
+        copyWhole(store_.db(), ticket->database, ticket->path, nullptr);
     } catch (const std::exception& error) {
         store_.report(notSaved(ticket->path, error));
         return std::nullopt;
@@ -98,21 +131,21 @@ std::optional<QString> CatalogBackups::backupNow(const QString& reason) {
 
 std::optional<CatalogBackups::BackupTicket> CatalogBackups::prepareBackup(const QString& reason) {
     try {
-        return ticketFor(reason);
+        return ticketFor(reason, store_.folder(), store_.dbPath());
     } catch (const StoreError& error) {
         store_.report(error);
         return std::nullopt;
     }
 }
 
-CatalogBackups::BackupTicket CatalogBackups::ticketFor(const QString& reason) {
-    const QString folder = backupsFolder();
+CatalogBackups::BackupTicket CatalogBackups::ticketFor(const QString& reason, const QString& catalogueFolder,
+                                                       const QString& database) {
+    const QString folder = backupsFolderOf(catalogueFolder);
     if (const int error = BackupFiles::makeFolder(folder); error != 0)
         throw FailureText::failed(QStringLiteral("The backup folder “%1” couldn't be created.").arg(shownPath(folder)),
                                   error);
     const Date at = store_.now();
-    const QString stamp = QLocale::c().toString(at.toQDateTime(), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
-    return BackupTicket{store_.dbPath(), BackupFiles::uniquePath(folder, stamp, reason), at.secondsSince1970};
+    return BackupTicket{database, BackupFiles::uniquePath(folder, stampOf(at), reason), at.secondsSince1970};
 }
 
 void CatalogBackups::requireRoomFor(const BackupTicket& ticket) {
@@ -136,7 +169,12 @@ void CatalogBackups::requireRoomFor(const RestoreTicket& ticket, const QString& 
 
 void CatalogBackups::copyBackup(const BackupTicket& ticket) {
     SQLiteDB source(ticket.database);
-    source.backup(ticket.path, ticket.checkpoints);
+    copyWhole(source, ticket.database, ticket.path, ticket.checkpoints);
+}
+
+void CatalogBackups::copyWhole(SQLiteDB& source, const QString& database, const QString& path,
+                               const StoreCheckpoints* checkpoints) {
+    source.backup(path, checkpoints, [&database] { requireWhole(database); });
 }
 
 void CatalogBackups::writeBackup(const BackupTicket& ticket) {
@@ -152,6 +190,7 @@ void CatalogBackups::writeBackup(const BackupTicket& ticket) {
 
 QString CatalogBackups::finishBackup(const BackupTicket& ticket) {
     pruneBackups();
+    recount();
     return ticket.path;
 }
 
@@ -180,17 +219,30 @@ QStringList CatalogBackups::backupList() const {
     return paths;
 }
 
-std::optional<Date> CatalogBackups::lastBackupDate() const {
-    const double seconds = Prefs::lastBackup();
-    if (seconds > 0) return Date::fromSeconds(seconds);
-    return std::nullopt;
+const CatalogBackups::Summary& CatalogBackups::summary() const {
+    if (!summary_) {
+        Summary counted;
+        for (const QString& path : backupList()) {
+            const Date at = madeAt(QFileInfo(path));
+            if (!counted.newest || *counted.newest < at) counted.newest = at;
+            ++counted.count;
+        }
+        summary_ = counted;
+    }
+    return *summary_;
+}
+
+void CatalogBackups::recount() {
+    summary_.reset();
+    emit store_.backupsChanged();
 }
 
 bool CatalogBackups::autoBackupDue() const {
     store_.joinLoad();  // the songs are counted
     if (!Prefs::autoBackup() || store_.songs().empty()) return false;
     const double interval = double(Prefs::backupIntervalHours()) * 3600.0;
-    return interval <= store_.now().secondsSince1970 - Prefs::lastBackup();
+    const double last = lastBackupDate() ? lastBackupDate()->secondsSince1970 : 0;  // never: always due
+    return interval <= store_.now().secondsSince1970 - last;
 }
 
 void CatalogBackups::autoBackupIfDue() {
@@ -206,9 +258,16 @@ void CatalogBackups::restore(const QString& backupPath) { adoptRestore(readResto
 CatalogBackups::RestoreTicket CatalogBackups::prepareRestore(const QString& backupPath) {
     // Records still arriving must not replace the restored ones afterwards.
     store_.joinLoad();
-    RestoreTicket ticket{backupPath, store_.dbPath(), store_.folder(), std::nullopt, {}, Prefs::currency()};
+    // On the temporary catalogue, a restore mends the user's own.
+    const std::optional<CatalogStore::Fallback>& fallback = store_.fallback();
+    RestoreTicket ticket;
+    ticket.backupPath = backupPath;
+    ticket.database = fallback ? fallback->path : store_.dbPath();
+    ticket.dataFolder = fallback ? fallback->folder : store_.folder();
+    ticket.currency = Prefs::currency();
+    ticket.intoOwnCatalog = fallback.has_value();
     try {
-        ticket.safety = ticketFor(QStringLiteral("before-restore"));
+        ticket.safety = ticketFor(QStringLiteral("before-restore"), ticket.dataFolder, ticket.database);
     } catch (const StoreError& error) {
         ticket.noSafety = error.text();  // the restore is refused with it
     }
@@ -251,12 +310,24 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
         throw FailureText::failed(QStringLiteral("The backup “%1” is not a usable catalog.").arg(name), error);
     }
 
+    // A catalogue that fails SQLite's check makes no backup: it is kept aside as it is.
+    QString keptAside;
+    const auto refuse = [&](const std::exception& error) {
+        return StoreError(notBackedUp + QLatin1Char(' ') + notSaved(ticket.safety->path, error).text());
+    };
     try {
         copyBackup(*ticket.safety);
+        Prefs::setLastBackup(ticket.safety->at);
+    } catch (const DBError& error) {
+        if (!error.isDamage()) throw refuse(error);
+        keptAside = keepDamaged(ticket);
     } catch (const std::exception& error) {
-        throw StoreError(notBackedUp + QLatin1Char(' ') + notSaved(ticket.safety->path, error).text());
+        throw refuse(error);
     }
-    Prefs::setLastBackup(ticket.safety->at);
+    // Where the catalogue as it was can be found, should the restore fail.
+    const QString keptAs = keptAside.isEmpty() ? QStringLiteral("a backup of the catalog as it is was saved as “%1”")
+                                                     .arg(QFileInfo(ticket.safety->path).fileName())
+                                               : damagedKeptAs(keptAside);
 
     // Erase and insert in one transaction: a failed insert leaves the catalogue as it was.
     try {
@@ -282,14 +353,13 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
         }
     } catch (const std::exception& error) {
         throw FailureText::failed(
-            QStringLiteral("“%1” couldn't be restored. Nothing was changed; a backup of the catalog as it is was saved "
-                           "as “%2”.")
-                .arg(name, QFileInfo(ticket.safety->path).fileName()),
-            error);
+            QStringLiteral("“%1” couldn't be restored. Nothing was changed; %2.").arg(name, keptAs), error);
     }
     RestoredCatalog restored;
     restored.name = name;
     restored.safety = *ticket.safety;
+    restored.keptAside = keptAside;
+    restored.intoOwnCatalog = ticket.intoOwnCatalog;
     try {
         restored.catalogue =
             CatalogStore::replacement(CatalogStore::readLists(nullptr, ticket.database), ticket.currency);
@@ -310,10 +380,56 @@ void CatalogBackups::replaceWhole(SQLiteDB& db, const QString& workingFolder, co
 }
 
 void CatalogBackups::adoptRestore(RestoredCatalog restored) {
-    finishBackup(restored.safety);
-    store_.bundles_.clearUndo();
-    store_.swapIn(std::move(restored.catalogue));
-    store_.notify(QStringLiteral("Restored catalog from ") + restored.name);
+    if (restored.intoOwnCatalog) {
+        try {
+            store_.openOwnCatalog(std::move(restored.catalogue));
+        } catch (const StoreError& error) {
+            store_.report(StoreError(
+                QStringLiteral("“%1” was restored, but your catalog couldn't be opened: %2 Try Again opens it.")
+                    .arg(restored.name, error.message())));
+            return;
+        }
+    } else {
+        store_.bundles_.clearUndo();
+        store_.swapIn(std::move(restored.catalogue));
+    }
+    // A damaged catalogue kept aside made no backup: nothing new to prune.
+    if (restored.keptAside.isEmpty())
+        finishBackup(restored.safety);
+    else
+        recount();
+    QString confirmation = QStringLiteral("Restored catalog from ") + restored.name;
+    if (!restored.keptAside.isEmpty())
+        confirmation += QStringLiteral("; ") + damagedKeptAs(restored.keptAside) + QLatin1Char('.');
+    store_.notify(confirmation);
+}
+
+QString CatalogBackups::keepDamaged(const RestoreTicket& ticket) {
+    const QString backups = QFileInfo(ticket.safety->path).absolutePath();
+    const QString folder = QDir(backups).filePath(QStringLiteral("Damaged"));
+    const QString name = QFileInfo(ticket.backupPath).fileName();
+    const auto notKept = [&](const QString& cause) {
+        return StoreError(
+            QStringLiteral("“%1” was not restored, because the current catalog couldn't be kept as it is first. "
+                           "Nothing was changed. %2")
+                .arg(name, cause));
+    };
+    if (const int error = BackupFiles::makeFolder(folder); error != 0)
+        throw notKept(
+            FailureText::failed(QStringLiteral("The folder “%1” couldn't be created.").arg(shownPath(folder)), error)
+                .text());
+    const QString copy = BackupFiles::uniquePath(folder, stampOf(Date::fromSeconds(ticket.safety->at)),
+                                                 QStringLiteral("before-restore"));
+    // The journal holds changes not yet in the file: both, as they are.
+    const QString journal = ticket.database + QStringLiteral("-wal");
+    try {
+        SafeSave::copy(ticket.database, copy);
+        if (QFileInfo(journal).size() > 0) SafeSave::copy(journal, copy + QStringLiteral("-wal"));
+    } catch (const AppError& error) {
+        QFile::remove(copy);
+        throw notKept(error.text());
+    }
+    return QDir(backups).relativeFilePath(copy);
 }
 
 void CatalogBackups::eraseEverything() {

@@ -20,6 +20,10 @@ public:
     CatalogBackups& operator=(const CatalogBackups&) = delete;
 
     QString backupsFolder() const;
+    static QString backupsFolderOf(const QString& catalogueFolder);
+    // Where a restore's panel starts: the Backups folder of the catalogue a restore
+    // replaces, the user's own while the store is the temporary catalogue.
+    QString restoreFolder() const;
 
     // The new backup's path, or none (the failure is shown as an error toast).
     std::optional<QString> backupNow(const QString& reason = QStringLiteral("manual"));
@@ -30,7 +34,10 @@ public:
     // copies what is committed through a connection of its own and records the time, on
     // any thread, and throws StoreError naming the folder and the likely cause (the room
     // needed and the room free among them); finishBackup() prunes, and returns the
-    // backup's path.
+    // backup's path. No backup is written of a catalogue that fails SQLite's quick check
+    // (every page read, every tree whole): a copy of it would not restore, and it would
+    // count among the backups kept, pushing good ones out. The check reads the catalogue
+    // beside the copying, so it adds little to a backup's time.
     struct BackupTicket {
         QString database;                               // the catalogue's file
         QString path;                                   // the backup to write
@@ -40,12 +47,25 @@ public:
     std::optional<BackupTicket> prepareBackup(const QString& reason = QStringLiteral("manual"));
     static void writeBackup(const BackupTicket& ticket);
     QString finishBackup(const BackupTicket& ticket);
-    // Paths of the backup files, newest first.
+    // Paths of the backup files, newest first (a listing of the folder).
     QStringList backupList() const;
-    std::optional<Date> lastBackupDate() const;
+    // What the catalogue's own Backups folder holds: the time of its newest backup (the
+    // one in a backup's name, else the file's last change) and how many there are. Kept,
+    // not listed each time it is read: counted on first use and again after every backup,
+    // prune and restore, and when the store works on another catalogue (the store sends
+    // backupsChanged()). Main thread.
+    struct Summary {
+        std::optional<Date> newest;
+        qsizetype count = 0;
+    };
+    const Summary& summary() const;
+    // The newest backup's time: this catalogue's own, never another catalogue's.
+    std::optional<Date> lastBackupDate() const { return summary().newest; }
     // Whether the automatic backup is due: switched on, at least one song, and the
-    // interval passed since the last backup.
+    // interval passed since this catalogue's last backup.
     bool autoBackupDue() const;
+    // Counts the Backups folder again and says so (backupsChanged()).
+    void recount();
     void autoBackupIfDue();
 
     // A restore in three steps, so that only the swap runs on the main thread:
@@ -59,6 +79,12 @@ public:
     // backup whose copy or reading a full disk stopped is not called damaged), when the
     // safety backup cannot be made (the catalogue is never replaced without one), and
     // when the records cannot be written.
+    //
+    // While the store is the temporary catalogue, the restore goes into the user's own
+    // catalogue (CatalogStore::fallback()), which adoptRestore() then opens in the
+    // temporary one's place. A catalogue that fails SQLite's check makes no safety backup:
+    // its file is kept as it is, byte for byte, in "Damaged" inside the Backups folder,
+    // where nothing is counted or pruned.
     struct RestoreTicket {
         QString backupPath;
         QString database;
@@ -67,10 +93,13 @@ public:
         QString noSafety;  // why there is no safety backup to make
         QString currency;
         const StoreCheckpoints* checkpoints = nullptr;  // tests only: the copy and the writing
+        bool intoOwnCatalog = false;                    // the user's, in place of the temporary one
     };
     struct RestoredCatalog {
         QString name;         // the backup's file name
-        BackupTicket safety;  // made
+        BackupTicket safety;  // made, unless the catalogue was kept aside as damaged
+        QString keptAside;    // the damaged catalogue's copy, inside the Backups folder ("Damaged/…")
+        bool intoOwnCatalog = false;
         CatalogStore::Replacement catalogue;
     };
     RestoreTicket prepareRestore(const QString& backupPath);
@@ -90,8 +119,21 @@ public:
     static void guardUntrusted(SQLiteDB& db, const QString& name);
 
 private:
-    // A ticket for a backup with this reason; throws StoreError when its folder cannot be made.
-    BackupTicket ticketFor(const QString& reason);
+    // A ticket for a backup with this reason of the catalogue `database` in
+    // `catalogueFolder`; throws StoreError when its folder cannot be made.
+    BackupTicket ticketFor(const QString& reason, const QString& catalogueFolder, const QString& database);
+    // Copies the database open on `source` to `path` once SQLite's quick check of the
+    // catalogue at `database` (run beside the copying) has found it whole; throws DBError
+    // (the file damaged) when it has not, and what the copying threw.
+    static void copyWhole(SQLiteDB& source, const QString& database, const QString& path,
+                          const StoreCheckpoints* checkpoints);
+    // Throws DBError (the file damaged) when SQLite's quick check finds the catalogue at
+    // `database` damaged, or cannot read it.
+    static void requireWhole(const QString& database);
+    // Keeps the catalogue of a restore's ticket as it is, its file and its journal copied
+    // byte for byte into "Damaged" inside the Backups folder; returns the copy's path
+    // relative to the Backups folder. Throws StoreError when it cannot.
+    static QString keepDamaged(const RestoreTicket& ticket);
     // Throws FreeSpace::NotEnoughSpace when the disk lacks room for the backup.
     static void requireRoomFor(const BackupTicket& ticket);
     // Throws StoreError, naming the backup `name`, when the disk lacks room for the restore.
@@ -105,4 +147,5 @@ private:
     void deleteAllRows();
 
     CatalogStore& store_;
+    mutable std::optional<Summary> summary_;
 };

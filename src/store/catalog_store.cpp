@@ -1,14 +1,12 @@
 #include "store/catalog_store.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -79,133 +77,11 @@ CatalogStore::~CatalogStore() {
 
 void CatalogStore::stopBackgroundWork() { health_.stop(); }
 
-namespace {
-
-// A catalogue another program holds locked at start is waited for this long before the
-// temporary one is used.
-constexpr std::chrono::milliseconds kOpeningLockWait{3000};
-// "Try Again" runs on the main thread: it waits only a moment.
-constexpr std::chrono::milliseconds kRetryLockWait{500};
-// The main connection's everyday statements run on the main thread too: a lock another
-// program holds fails them soon (an edit the inspector could not save stays a draft and is
-// saved later) rather than freezing the window for seconds each time.
-constexpr std::chrono::milliseconds kEverydayLockWait{100};
-
-const QString kCatalogFileName = QStringLiteral("Cadenzo.sqlite");
-
-// Whether this process may write in the file or folder at `path`: no error, or the errno
-// that says why not.
-int writeDenied(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0 ? 0 : errno; }
-
-QString withoutFullStop(QString text) {
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text;
-}
-
-}  // namespace
-
-CatalogStore::CatalogStore(Opened opened, HealthRules rules, Loading loading, QObject* parent)
-    : QObject(parent),
-      health_(*this, std::move(rules)),
-      earnings_(*this),
-      bundles_(*this),
-      backups_(std::make_unique<CatalogBackups>(*this)) {
-    folder_ = opened.folder;
-    forEachRecordType([&]<class R>() { lists_.get<R>() = std::make_shared<RecordList<R>>(); });
-    // What backups and restores killed in an earlier run left behind.
-    BackupFiles::removeLeftovers(folder_, backups_->backupsFolder());
-    temporaryFolder_ = std::move(opened.temporaryFolder);
-    db_ = std::move(opened.db);
-    if (opened.fallback)
-        openingFailure_ = QStringLiteral("Couldn't open your catalog (") + withoutFullStop(opened.fallback->reason) +
-                          QStringLiteral("). Using a temporary catalog.");
-    fallback_ = std::move(opened.fallback);
-    readRecords(loading);
-    earnings_.followCurrency();
-}
-
-CatalogStore::Opened::Opened() = default;
-CatalogStore::Opened::Opened(Opened&&) noexcept = default;
-CatalogStore::Opened& CatalogStore::Opened::operator=(Opened&&) noexcept = default;
-CatalogStore::Opened::~Opened() = default;
-
-void CatalogStore::open(const QString& folder, const QString& fileName, const Untrusted* untrusted, Loading loading) {
-    folder_ = folder;
-    untrusted_ = untrusted != nullptr;
-    forEachRecordType([&]<class R>() { lists_.get<R>() = std::make_shared<RecordList<R>>(); });
-    if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
-    // What backups and restores killed in an earlier run left behind.
-    if (!untrusted) BackupFiles::removeLeftovers(folder, backups_->backupsFolder());
-    try {
-        if (untrusted) {
-            db_ = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
-            CatalogBackups::guardUntrusted(*db_, untrusted->name);
-            prepareSchema(*db_);
-        } else {
-            db_ = openDatabase(folder, fileName, kOpeningLockWait);
-        }
-        if (!untrusted) {
-            readRecords(loading);
-            return;
-        }
-        Operation operation(*this);
-        loadAll();  // a backup that does not load must not be restored
-        openedRevision_ = revision_;
-    } catch (const DBError&) {
-        if (untrusted && db_ && db_->workLimitReached())
-            throw StoreError(QStringLiteral("“%1” is not a catalog backup: reading it takes far more work than a "
-                                            "catalog of its size needs.")
-                                 .arg(untrusted->name));
-        throw;
-    }
-}
-
-void CatalogStore::readRecords(Loading loading) {
-    if (loading == Loading::onPool) {
-        startLoading();
-        return;
-    }
-    Operation operation(*this);
-    // No one listens yet: the failure waits for whoever shows failures.
-    try {
-        loadAll();
-    } catch (const std::exception& error) {
-        if (!openingFailure_) openingFailure_ = errorText(error);
-    }
-    openedRevision_ = revision_;
-}
-
 void CatalogStore::prepareSchema(SQLiteDB& db) {
     setPageCache(db, false);
     // Helper threads for the sorts that build indexes after a bulk insert.
     db.exec("PRAGMA threads=4;");
     createSchema(db);
-}
-
-std::unique_ptr<SQLiteDB> CatalogStore::openDatabase(const QString& folder, const QString& fileName,
-                                                     std::chrono::milliseconds lockWait,
-                                                     const std::function<void()>& waiting) {
-    auto db = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName), SQLiteDB::Use::shared,
-                                         SQLiteDB::LockWait{lockWait, waiting});
-    prepareSchema(*db);
-    db->setBusyTimeout(kEverydayLockWait);
-    return db;
-}
-
-QString CatalogStore::whyNotOpened(const QString& folder, const QString& path, const std::exception& error) {
-    if (const auto* database = dynamic_cast<const DBError*>(&error); database && database->isBusy())
-        return database->cause();
-    // The write-ahead journal needs files of its own beside the database: a folder that
-    // takes no new files keeps the catalogue closed, even with the file itself writable.
-    const auto readOnly = [](int denied) { return denied == EACCES || denied == EPERM || denied == EROFS; };
-    if (const int denied = writeDenied(folder); readOnly(denied))
-        return denied == EROFS ? QStringLiteral("The catalog's disk is read-only.")
-                               : QStringLiteral("The catalog's folder is read-only.");
-    if (QFileInfo::exists(path))
-        if (const int denied = writeDenied(path); readOnly(denied))
-            return denied == EROFS ? QStringLiteral("The catalog's disk is read-only.")
-                                   : QStringLiteral("The catalog file is read-only.");
-    return FailureText::causeOf(error);
 }
 
 void CatalogStore::createSchema(SQLiteDB& db) {
@@ -299,59 +175,6 @@ void CatalogStore::besideCheckpoint(const std::function<void()>& work) {
 
 QString CatalogStore::defaultFolder() { return DataFolder::defaultFolder(); }
 
-std::unique_ptr<CatalogStore> CatalogStore::openOrFallback(const QString& folder, HealthRules rules, Loading loading) {
-    return std::make_unique<CatalogStore>(openFiles(folder), std::move(rules), loading);
-}
-
-CatalogStore::Opened CatalogStore::openFiles(const QString& folder, const std::function<void()>& waiting) {
-    Opened opened;
-    try {
-        if (!QDir().mkpath(folder))
-            throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
-        opened.db = openDatabase(folder, kCatalogFileName, kOpeningLockWait, waiting);
-        opened.folder = folder;
-        return opened;
-    } catch (const std::exception& error) {
-        const QString path = QDir(folder).filePath(kCatalogFileName);
-        opened.fallback = Fallback{folder, path, whyNotOpened(folder, path, error)};
-    }
-    // A folder of its own each time: what an earlier temporary catalogue held is not kept,
-    // as its bar said, and must not come back in this one.
-    opened.temporaryFolder = TemporaryCatalogFolder::make();
-    if (!opened.temporaryFolder) throw StoreError(QStringLiteral("No private temporary folder is available."));
-    opened.folder = opened.temporaryFolder->path();
-    opened.db = openDatabase(opened.folder, kCatalogFileName, kOpeningLockWait);
-    return opened;
-}
-
-void CatalogStore::openOwnCatalog() {
-    if (!fallback_) return;
-    joinLoad();  // the temporary catalogue's records must not arrive after the user's
-    const QString folder = fallback_->folder;
-    std::unique_ptr<SQLiteDB> db;
-    std::optional<Replacement> loaded;
-    try {
-        if (!QDir().mkpath(folder))
-            throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
-        db = openDatabase(folder, QFileInfo(fallback_->path).fileName(), kRetryLockWait);
-        loaded = replacement(readLists(nullptr, db->path()), Prefs::currency());
-    } catch (const std::exception& error) {
-        fallback_->reason = whyNotOpened(folder, fallback_->path, error);
-        throw StoreError(fallback_->reason);
-    }
-    std::unique_ptr<SQLiteDB> temporary = std::exchange(db_, std::move(db));
-    folder_ = folder;
-    BackupFiles::removeLeftovers(folder_, backups_->backupsFolder());
-    fallback_.reset();
-    openingFailure_.reset();
-    bundles_.clearUndo();  // deletions in the temporary catalogue cannot be undone in this one
-    swapIn(std::move(*loaded));
-    openedRevision_ = revision_;
-    // Closed first: then its folder goes.
-    temporary.reset();
-    temporaryFolder_.reset();
-}
-
 QString CatalogStore::dbPath() const { return db_->path(); }
 
 void CatalogStore::setClock(Clock clock) { clock_ = std::move(clock); }
@@ -416,6 +239,7 @@ void CatalogStore::finishLoading() {
         emit loaded();
         return;
     }
+    if (fallBackAfterLoading(pending->failure)) return;
     recordsUnreadable_ = true;
     // Kept like the failure of a load in the constructor; a fallback's own reason
     // (noted when it was opened) comes first.

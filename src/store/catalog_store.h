@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,9 +96,11 @@ public:
 
     // Opens the catalogue in `folder`; when that fails, a temporary catalogue, empty, in a
     // folder of its own (TemporaryCatalogFolder), with the opening failure "Couldn't open
-    // your catalog (…). Using a temporary catalog." and fallback() saying why. A catalogue
-    // another program holds locked is waited for a few seconds first. Throws only when the
-    // fallback cannot be opened either. The same as a store made of openFiles().
+    // your catalog (…). Using a temporary catalog." and fallback() saying why. So does a
+    // catalogue whose records then cannot be read (its file damaged): the user's file is
+    // closed and left as it is. A catalogue another program holds locked is waited for a
+    // few seconds first. Throws only when the fallback cannot be opened either. The same
+    // as a store made of openFiles().
     static std::unique_ptr<CatalogStore> openOrFallback(const QString& folder, HealthRules rules = {},
                                                         Loading loading = Loading::now);
     // Why a store is the temporary catalogue openOrFallback() used in place of the user's.
@@ -105,6 +108,10 @@ public:
         QString folder;  // the user's catalogue folder
         QString path;    // its database file
         QString reason;  // the cause in plain words: "The catalog's folder is read-only."
+        // The file is a database with pages that cannot be read: a restore of one of its
+        // backups mends it (CatalogBackups restores into it while this store is the
+        // temporary one).
+        bool restorable = false;
     };
     // The database openOrFallback() opens, opened on any thread, for a store the main thread
     // makes of it: the wait for a lock another program holds (a few seconds) need not hold
@@ -122,7 +129,10 @@ public:
     // Throws only when the temporary catalogue cannot be opened either. `waiting` is called
     // on this thread each time the opening begins to wait for a lock another program holds.
     static Opened openFiles(const QString& folder, const std::function<void()>& waiting = {});
-    // A store of what openFiles() opened; its records read as `loading` says.
+    // A store of what openFiles() opened; its records read as `loading` says. When the
+    // user's records cannot be read, the store falls back to the temporary catalogue as
+    // openOrFallback() says: at once with Loading::now, or when the records would have
+    // arrived, with catalogFileChanged(), loadFailed() with the opening failure and loaded().
     CatalogStore(Opened opened, HealthRules rules, Loading loading, QObject* parent = nullptr);
     // Set while this store is such a temporary catalogue.
     const std::optional<Fallback>& fallback() const { return fallback_; }
@@ -130,10 +140,11 @@ public:
     bool changedSinceOpened() const { return revision_ != openedRevision_; }
     // Opens the user's catalogue in place of the temporary one: its records replace the
     // lists with one notice for the whole catalogue, the undo stack is emptied and
-    // fallback() and openingFailure() are cleared; the temporary catalogue is let go of.
-    // When it still cannot be opened, nothing changes but fallback()'s reason, and the
-    // failure is thrown (StoreError, in the words of the reason). Waits only a moment for
-    // a lock another program holds. Nothing to do on a store that is no fallback.
+    // fallback() and openingFailure() are cleared; the temporary catalogue is let go of,
+    // and catalogFileChanged() is sent. When it still cannot be opened, nothing changes but
+    // fallback()'s reason, and the failure is thrown (StoreError, in the words of the
+    // reason). Waits only a moment for a lock another program holds. Nothing to do on a
+    // store that is no fallback.
     void openOwnCatalog();
     // Waits for the records a store opened with Loading::onPool is reading and takes them
     // in (a read that failed is kept as openingFailure(), like a first load that fails,
@@ -324,8 +335,18 @@ signals:
     // Once, when the records read on the pool are in: after the notice for the whole catalogue.
     void loaded();
     // Once, instead, when they could not be read: the error's user-readable text (shown as an
-    // error, like a first load that fails).
+    // error, like a first load that fails). A store that fell back to the temporary catalogue
+    // sends the opening failure, and then loaded() for the temporary catalogue's records.
     void loadFailed(const QString& reason);
+    // The store works on another catalogue file: the user's in place of the temporary one,
+    // or the temporary one in place of the user's whose records could not be read.
+    // fallback() and folder() say which; the records came with a notice for the whole
+    // catalogue. What belonged to the other catalogue (a selection, tag backups) goes.
+    void catalogFileChanged();
+    // What the catalogue's Backups folder holds changed (CatalogBackups::summary()): a
+    // backup was made or pruned, a restore made its safety backup, or the store works on
+    // another catalogue.
+    void backupsChanged();
 
 private:
     friend class StoreEdit;
@@ -354,8 +375,23 @@ private:
                                                   std::chrono::milliseconds lockWait,
                                                   const std::function<void()>& waiting = {});
     // Why the catalogue in `folder` could not be opened, in plain words, read from the error
-    // and from what the folder and the file allow.
-    static QString whyNotOpened(const QString& folder, const QString& path, const std::exception& error);
+    // and from what the folder, the file and the journal files beside it allow.
+    static Fallback fallbackFor(const QString& folder, const QString& path, const std::exception& error);
+    // A temporary catalogue in a folder of its own, used because of `why`. Throws when it
+    // cannot be opened either.
+    static Opened openTemporary(Fallback why);
+    // Works on what was opened from now on (a connection it replaces is closed).
+    void take(Opened&& opened);
+    // When this store's first read of the user's records fails: the temporary catalogue in
+    // its place, the user's file closed and left as it is. False when this store does not
+    // fall back (it is the temporary catalogue already, or was opened directly) or the
+    // temporary catalogue cannot be opened: the records then stay unreadable.
+    bool fallBack(const std::exception& error);
+    // The same for records that were read on the pool, with the signals that say so.
+    bool fallBackAfterLoading(const std::exception_ptr& failure);
+    // openOwnCatalog() with the records read already (by a restore into the user's file),
+    // or read now when none.
+    void openOwnCatalog(std::optional<Replacement> records);
 
     // ---- Memory (the rows are written already) ----
     template <class R>
@@ -467,6 +503,9 @@ private:
     struct PendingLoad;
     std::shared_ptr<PendingLoad> pendingLoad_;
     bool recordsUnreadable_ = false;
+    // Opened by openFiles() as the user's catalogue: one whose records cannot be read is
+    // replaced by the temporary catalogue (fallBack()).
+    bool fallsBackWhenUnreadable_ = false;
 
     // The notice being gathered by the operation under way.
     int operationDepth_ = 0;

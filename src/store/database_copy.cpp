@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "platform/folder_sync.h"
+#include "platform/parallel.h"
 #include "store/db_error.h"
 #include "store/store_checkpoints.h"
 #include "store/store_error.h"
@@ -337,11 +338,13 @@ Method methodFor(sqlite3* source) {
     return double(freePages) > kMostFreeShareCopied * double(pages) ? Method::compacted : Method::pages;
 }
 
-void write(sqlite3* source, const QString& destination, const StoreCheckpoints* checkpoints) {
-    write(source, destination, methodFor(source), checkpoints);
+void write(sqlite3* source, const QString& destination, const StoreCheckpoints* checkpoints,
+           const std::function<void()>& check) {
+    write(source, destination, methodFor(source), checkpoints, check);
 }
 
-void write(sqlite3* source, const QString& destination, Method method, const StoreCheckpoints* checkpoints) {
+void write(sqlite3* source, const QString& destination, Method method, const StoreCheckpoints* checkpoints,
+           const std::function<void()>& check) {
     if (!sqlite3_get_autocommit(source))
         throw DBError::sql(QStringLiteral("A backup cannot be made inside a transaction."), kCopyStatement);
     const QFileInfo target(destination);
@@ -350,13 +353,21 @@ void write(sqlite3* source, const QString& destination, Method method, const Sto
         QFile::remove(temporary);
         QFile::remove(temporary + QStringLiteral("-journal"));
     };
-    try {
+    const auto copy = [&] {
         if (method == Method::pages)
             copyPages(source, temporary, checkpoints);
         else
             compactInto(source, temporary);
         // SQLite does not promise that a file VACUUM INTO made is on disk.
         checkWholeAndSync(temporary);
+    };
+    try {
+        // The copying first: on a busy pool this thread does both, and a copy that fails
+        // needs no check.
+        if (check)
+            Parallel::forEach(2, [&](std::size_t part) { part == 0 ? copy() : check(); });
+        else
+            copy();
     } catch (...) {
         removeTemporary();
         throw;

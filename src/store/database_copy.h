@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QString>
+#include <functional>
 
 struct StoreCheckpoints;
 
@@ -38,8 +39,14 @@ Method methodFor(sqlite3* source);
 // rollback journal, like any new database, whatever journal `source` uses. Throws
 // DBError, also when `source` is inside a transaction (its uncommitted changes would
 // be copied). `source` must not be used on another thread meanwhile.
-void write(sqlite3* source, const QString& destination, const StoreCheckpoints* checkpoints = nullptr);
-void write(sqlite3* source, const QString& destination, Method method, const StoreCheckpoints* checkpoints = nullptr);
+//
+// `check`, when given, runs beside the copying, on another thread of the pool (on this one,
+// after the copying, when the pool has none free), and may refuse the copy by throwing:
+// the copy is then removed, never named, and what it threw is thrown here.
+void write(sqlite3* source, const QString& destination, const StoreCheckpoints* checkpoints = nullptr,
+           const std::function<void()>& check = {});
+void write(sqlite3* source, const QString& destination, Method method, const StoreCheckpoints* checkpoints = nullptr,
+           const std::function<void()>& check = {});
 
 // The hidden name a copy to `fileName` is written under: "." + the name + ".partial-" + a
 // fresh UUID's 32 hex digits.

@@ -269,9 +269,10 @@ void SQLiteDB::stepSave(Statement& st, const std::string& table) {
     if (st.step() != SQLITE_DONE) fail("save " + table);
 }
 
-void SQLiteDB::backup(const QString& destination, const StoreCheckpoints* checkpoints) {
+void SQLiteDB::backup(const QString& destination, const StoreCheckpoints* checkpoints,
+                      const std::function<void()>& check) {
     if (!handle_) fail("backup");
-    DatabaseCopy::write(handle_, destination, checkpoints);
+    DatabaseCopy::write(handle_, destination, checkpoints, check);
 }
 
 void SQLiteDB::replaceContents(SQLiteDB& source) {

@@ -471,8 +471,10 @@ TEST_F(ActionsTest, TheLaunchBackupRunsOnlyForTheUsersOwnFolder) {
     AppShell own(std::move(options));
     EXPECT_FALSE(own.dataFolderGiven());
     EXPECT_TRUE(own.store().folder().endsWith("/Vorlix Cadenzo"));
-    own.store().backups().eraseEverything();  // the user's folder of this test process may hold an earlier test's songs
-    Prefs::setLastBackup(0);
+    // The user's folder of this test process may hold an earlier test's songs and backups.
+    own.store().backups().eraseEverything();
+    QDir(own.store().backups().backupsFolder()).removeRecursively();
+    own.store().backups().recount();
     own.store().newSong("A");
     own.actions().autoBackupIfDue();
     EXPECT_FALSE(own.state().isBusy());  // quietly, without the overlay

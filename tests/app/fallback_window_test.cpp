@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "store/catalog_store.h"
 #include "support/app_fixture.h"
+#include "support/broken_catalogue.h"
 #include "support/read_only.h"
 #include "support/write_lock.h"
 #include "ui/kit/buttons.h"
@@ -23,12 +24,13 @@ namespace {
 
 using testsupport::WriteLock;
 
-enum class Hold { file, folder, lock };
+enum class Hold { file, folder, lock, damage };
 
 struct Blocked {
     const char* name;
     Hold hold;
     const char* reason;
+    bool restorable = false;  // a backup can mend it: the bar says so and offers the restore
 };
 
 class FallbackWindowTest : public AppTest, public ::testing::WithParamInterface<Blocked> {
@@ -51,6 +53,12 @@ protected:
             skip = "the second connection could not take the lock";
             return lock_->held();
         }
+        if (how == Hold::damage) {
+            QFile file(catalogPath());
+            if (file.open(QIODevice::ReadOnly)) whole_ = file.readAll();
+            skip = "the catalog could not be damaged";
+            return testsupport::breakTable(catalogPath(), "songs");
+        }
         readOnly_ = std::make_unique<testsupport::ReadOnlyPath>(how == Hold::file ? catalogPath() : dataFolder());
         skip = readOnly_->skipReason();
         return readOnly_->ready();
@@ -58,6 +66,10 @@ protected:
     void release() {
         if (readOnly_) readOnly_->release();
         if (lock_) lock_->release();
+        if (!whole_.isEmpty()) {  // mended by other means
+            QFile file(catalogPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(whole_) == whole_.size());
+        }
     }
     MainWindow& openWindow() {
         window_ = std::make_unique<MainWindow>(app());
@@ -72,6 +84,7 @@ private:
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<testsupport::ReadOnlyPath> readOnly_;
     std::unique_ptr<WriteLock> lock_;
+    QByteArray whole_;  // the catalogue's file before it was damaged
 };
 
 }  // namespace
@@ -83,13 +96,17 @@ TEST_P(FallbackWindowTest, TheBarStaysWithTheReasonAndTryAgainOpensTheUsersCatal
     MainWindow& window = openWindow();
     FallbackBar* bar = window.fallbackBar();
     ASSERT_TRUE(bar->isVisible());
+    const QString restore =
+        GetParam().restorable ? " It is left as it is: you can restore it from one of its backups." : "";
     EXPECT_EQ(shown(*bar), "Cadenzo is using a temporary catalog, and nothing you change now is kept. Your catalog “" +
-                               catalogPath() + "” couldn't be opened: " + GetParam().reason);
+                               catalogPath() + "” couldn't be opened: " + GetParam().reason + restore);
     // Across the top of the window, above both columns, whole at the smallest width.
     EXPECT_EQ(bar->geometry().top(), 0);
     EXPECT_EQ(bar->width(), window.centralWidget()->width());
     EXPECT_LT(bar->geometry().bottom(), window.sidebar()->mapTo(window.centralWidget(), QPoint(0, 0)).y());
     EXPECT_TRUE(bar->rect().contains(bar->tryAgainButton()->geometry()));
+    // No backup mends a catalogue that is read-only or held.
+    EXPECT_EQ(bar->restoreButton()->isVisible(), GetParam().restorable);
     const QLabel* text = bar->findChild<QLabel*>();
     ASSERT_TRUE(text);
     for (const double zoom : {1.0, 2.0}) {
@@ -97,6 +114,10 @@ TEST_P(FallbackWindowTest, TheBarStaysWithTheReasonAndTryAgainOpensTheUsersCatal
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
         EXPECT_TRUE(bar->rect().contains(bar->tryAgainButton()->geometry())) << zoom;
+        if (GetParam().restorable) {
+            EXPECT_TRUE(bar->rect().contains(bar->restoreButton()->geometry())) << zoom;
+            EXPECT_FALSE(bar->restoreButton()->geometry().intersects(bar->tryAgainButton()->geometry())) << zoom;
+        }
         EXPECT_GE(text->height(), text->heightForWidth(text->width())) << zoom;  // every line of it
         EXPECT_TRUE(bar->rect().contains(text->geometry())) << zoom;
     }
@@ -130,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
     Catalog, FallbackWindowTest,
     ::testing::Values(Blocked{"ReadOnlyFile", Hold::file, "The catalog file is read-only."},
                       Blocked{"ReadOnlyFolder", Hold::folder, "The catalog's folder is read-only."},
-                      Blocked{"LockedByAnotherProgram", Hold::lock, "Another program is using the catalog."}),
+                      Blocked{"LockedByAnotherProgram", Hold::lock, "Another program is using the catalog."},
+                      Blocked{"Damaged", Hold::damage, "The catalog's database file is damaged.", true}),
     [](const ::testing::TestParamInfo<Blocked>& info) { return std::string(info.param.name); });
 
 using FallbackQuestionsTest = FallbackWindowTest;

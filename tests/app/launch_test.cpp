@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QTest>
@@ -13,12 +14,14 @@
 
 #include "app/app_shell.h"
 #include "app/catalog_opening.h"
+#include "app/core/app_state.h"
 #include "app/core/toast_board.h"
 #include "app/fallback_bar.h"
 #include "app/launcher.h"
 #include "app/main_window.h"
 #include "platform/parallel.h"
 #include "song_bundles.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "support/broken_catalogue.h"
 #include "support/read_only.h"
@@ -28,6 +31,8 @@
 #include "ui/filetags/file_tags_tab.h"
 #include "ui/inspector/inspector_ui.h"
 #include "ui/inspector/records/inspector_tabs.h"
+#include "ui/kit/buttons.h"
+#include "ui/library/library_heading.h"
 #include "ui/library/library_screen.h"
 
 namespace {
@@ -112,45 +117,92 @@ private:
     QStringList& said_;
 };
 
-// Records that turn out unreadable after the window showed are shown as an error over the
-// window, which stays, as for a first load that fails; nothing that needs the records (the
-// launch hooks, backups, the health pass) starts, and no alert ends the program.
-TEST(Launch, RecordsThatCannotBeReadAreShownAsAnErrorAndTheWindowStays) {
-    const QString folder = useLargeCatalogue(2'000);
-    ASSERT_TRUE(testsupport::breakTable(folder + "/Cadenzo.sqlite", "songs"));
-    QStringList said;
-    bool launched = false;
-    std::optional<QString> error;
-    bool windowShown = false;
-    Launcher::Hooks hooks;
-    hooks.registerInterface = [&](AppShell& app) {
-        installScreens(app);
-        QObject::connect(&app.toasts(), &ToastBoard::changed, &app, [&] {
-            const std::optional<Toast>& toast = app.toasts().toast();
-            if (!toast || !toast->isError || error) return;
-            error = toast->message;
-            for (QWidget* window : QApplication::topLevelWidgets())
-                if (qobject_cast<MainWindow*>(window) && window->isVisible()) windowShown = true;
-        });
-        // After the window had its say on the failure, toast or none.
-        QObject::connect(
-            &app.store(), &CatalogStore::loadFailed, &app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
-    };
-    hooks.launched = [&](AppShell&, MainWindow&) { launched = true; };
-    hooks.services = [&]() -> std::unique_ptr<Services> { return std::make_unique<RecordingServices>(said); };
-    EXPECT_EQ(launch(hooks), 0);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_FALSE(error->isEmpty());
-    EXPECT_TRUE(windowShown);
-    EXPECT_FALSE(launched);
-    EXPECT_TRUE(said.isEmpty()) << said.join(QStringLiteral(" / ")).toStdString();
-}
-
 // The keys a user presses on the main window, once it is the active window.
 void pressOn(MainWindow& window, int key, Qt::KeyboardModifiers modifiers) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key(key), modifiers);
+}
+
+// Records that turn out unreadable after the window showed make the catalogue one that
+// could not be opened: the window goes on with the temporary catalogue, the bar says why
+// and shows the way to the catalogue's backups, and no alert ends the program. From the
+// bar, a backup brings the user's catalogue back in place of the temporary one.
+TEST(Launch, RecordsThatCannotBeReadShowTheBarWithTheWayToTheBackups) {
+    const QString folder = useLargeCatalogue(2'000);
+    QString backup;
+    {
+        CatalogStore store(folder, QStringLiteral("Cadenzo.sqlite"));
+        backup = *store.backups().backupNow();
+    }
+    ASSERT_TRUE(testsupport::breakTable(folder + "/Cadenzo.sqlite", "songs"));
+    const QString restoreQuestion = QStringLiteral("Restore “") + QFileInfo(backup).fileName() + QStringLiteral("”?");
+    QStringList said;
+    std::optional<QString> error;
+    struct Seen {
+        QString bar;
+        QString heading;
+        bool restoreShown = false;
+        QString panelFolder;
+        bool fallbackAfterRestore = true;
+        int songsAfterRestore = -1;
+    } seen;
+    Launcher::Hooks hooks;
+    hooks.registerInterface = [&](AppShell& app) {
+        installScreens(app);
+        QObject::connect(&app.toasts(), &ToastBoard::changed, &app, [&] {
+            const std::optional<Toast>& toast = app.toasts().toast();
+            if (toast && toast->isError && !error) error = toast->message;
+        });
+        // A window left with records it cannot read would never open: it ends here.
+        QObject::connect(
+            &app.store(), &CatalogStore::loadFailed, &app,
+            [&app] {
+                if (app.store().recordsUnreadable()) QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
+    };
+    hooks.services = [&]() -> std::unique_ptr<Services> {
+        auto services = std::make_unique<RecordingServices>(said);
+        services->expectOpen(
+            QStringLiteral("Choose a Cadenzo backup to restore. Your current catalog is backed up first."), backup);
+        services->expectConfirm(restoreQuestion, true);
+        return services;
+    };
+    hooks.launched = [&](AppShell& app, MainWindow& window) {
+        FallbackBar* bar = window.fallbackBar();
+        if (bar->isVisible()) seen.bar = bar->message().remove(QChar(0x200B));
+        if (const auto* library = window.findChild<LibraryScreen*>()) seen.heading = library->heading()->subtitle();
+        NeonButton* restore = nullptr;
+        for (NeonButton* button : bar->findChildren<NeonButton*>())
+            if (button->text() == QStringLiteral("Restore from Backup…")) restore = button;
+        seen.restoreShown = restore && restore->isVisible();
+        if (seen.restoreShown) {
+            QTest::mouseClick(restore, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !app.store().fallback() && !app.state().isBusy(); }, 60'000));
+            const auto& services = static_cast<const ScriptedServices&>(app.services());
+            if (!services.opens.isEmpty()) seen.panelFolder = services.opens.first().startFolder;
+            seen.fallbackAfterRestore = app.store().fallback().has_value() || bar->isVisible();
+            seen.songsAfterRestore = int(app.store().songs().size());
+        }
+        pressOn(window, Qt::Key_Q, Qt::ControlModifier);
+    };
+    EXPECT_EQ(launch(hooks), 0);
+    EXPECT_EQ(error, QStringLiteral("Couldn't open your catalog (The catalog's database file is damaged). Using a "
+                                    "temporary catalog."));
+    EXPECT_EQ(seen.bar, QStringLiteral("Cadenzo is using a temporary catalog, and nothing you change now is kept. "
+                                       "Your catalog “") +
+                            folder +
+                            QStringLiteral("/Cadenzo.sqlite” couldn't be opened: The catalog's database "
+                                           "file is damaged. It is left as it is: you can restore it from "
+                                           "one of its backups."));
+    EXPECT_EQ(seen.heading.toStdString(), "0 songs in your catalog");  // no longer "Opening your catalog…"
+    ASSERT_TRUE(seen.restoreShown);
+    EXPECT_EQ(seen.panelFolder, folder + QStringLiteral("/Backups"));
+    EXPECT_FALSE(seen.fallbackAfterRestore);
+    EXPECT_EQ(seen.songsAfterRestore, 2'000);
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_EQ(said.first(), restoreQuestion) << said.join(QStringLiteral(" / ")).toStdString();
 }
 
 // A start on a catalogue that cannot be opened uses a temporary catalogue, whose bar says

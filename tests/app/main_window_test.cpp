@@ -26,6 +26,7 @@
 #include "app/core/section_info.h"
 #include "app/core/song_selection.h"
 #include "app/core/toast_board.h"
+#include "app/data_pane.h"
 #include "app/detail_area.h"
 #include "app/main_toolbar.h"
 #include "app/sidebar.h"
@@ -36,6 +37,7 @@
 #include "model/fmt.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
+#include "store/prefs.h"
 #include "support/temp_env.h"
 #include "support/write_lock.h"
 #include "ui/kit/buttons.h"
@@ -596,19 +598,19 @@ TEST_F(WindowTest, TheStatusBarCountsAndShowsTheSelectionOnlyInTheLibrary) {
         for (const StatusBar::Item& item : bar->trailingItems()) all << item.text;
         return all;
     };
-    EXPECT_EQ(texts(), (QStringList{"0 songs", "0 releases", "0 deals"}));
+    EXPECT_EQ(texts(), (QStringList{"0 songs", "0 releases", "0 deals", "Not backed up yet"}));
     const Song a = *store().newSong("A");
     const Song b = *store().newSong("B");
     SyncDeal passed;
     passed.stage = "Passed";  // counted here, unlike the sidebar
     store().save(passed);
     app().selection().setIds({a.id, b.id});
-    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deal", "2 selected"}));
+    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deal", "2 selected", "Not backed up yet"}));
     EXPECT_TRUE(bar->leadingItems().last().accent);
     app().state().setSection(AppSection::rights);
-    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deal"}));
+    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deal", "Not backed up yet"}));
     app().state().setSection(AppSection::library);
-    EXPECT_EQ(texts().size(), 4);
+    EXPECT_EQ(texts().size(), 5);
     store().deleteSongs({b.id});
     EXPECT_EQ(texts().first(), "1 song");
 
@@ -638,6 +640,24 @@ TEST_F(WindowTest, TheBackupTimeIsSaidAgainWhileTheBarShowsAndWhenItShowsAgain) 
     services().setNow(Date::fromSeconds(start.secondsSince1970 + 3 * 3600));
     bar->show();
     EXPECT_EQ(backup(), "Backed up 3 hours ago");  // said again as it shows
+}
+
+// The time shown is this catalogue's own newest backup: never one another catalogue
+// made a moment ago (the settings are shared by every catalogue a user opens).
+TEST_F(WindowTest, TheBackupTimeShownIsThisCataloguesOwn) {
+    StatusBar* bar = window().detail()->statusBar();
+    DataPane pane(app());
+    const auto shown = [&] { return bar->trailingItems().isEmpty() ? QString() : bar->trailingItems().last().text; };
+    const Date start = Date::fromSeconds(1'780'000'000);
+    services().setNow(start);
+    Prefs::setLastBackup(start.secondsSince1970 - 4 * 60);  // another catalogue's
+    EXPECT_EQ(shown(), "Not backed up yet");
+    EXPECT_EQ(pane.statusText(), "Last backup: never · 0 saved");
+
+    services().setNow(start.addingSeconds(60));
+    store().backups().backupNow();
+    EXPECT_EQ(shown(), "Backed up now");
+    EXPECT_TRUE(pane.statusText().endsWith(" · 1 saved")) << pane.statusText().toStdString();
 }
 
 TEST_F(WindowTest, ImportAndExportLoseTheirHighlightWhenTheirMenuClosesAway) {

@@ -17,6 +17,12 @@ void touch(const QString& path) {
     f.open(QIODevice::WriteOnly);
 }
 
+// A backup made at `at`, as its name says, in the catalogue's folder.
+void placeBackup(const QString& folder, const Date& at) {
+    QDir().mkpath(folder + "/Backups");
+    touch(folder + "/Backups/Cadenzo_" + at.toQDateTime().toString("yyyy-MM-dd_HH-mm-ss") + "_manual.sqlite");
+}
+
 }  // namespace
 
 TEST_F(StoreTest, ABackupIsNamedByLocalTimeAndReason) {
@@ -114,15 +120,43 @@ TEST_F(StoreTest, TheAutomaticBackupRunsOnlyWhenDue) {
         folder = testsupport::makeTempDir("auto");
         Prefs::setAutoBackup(c.autoBackup);
         Prefs::setBackupIntervalHours(c.intervalHours);
-        if (c.ageHours) QSettings().setValue("lastBackup", clock.secondsSince1970 - *c.ageHours * 3600);
+        if (c.ageHours) placeBackup(folder, clock.addingSeconds(-*c.ageHours * 3600));
         auto store = open();
         if (c.hasSongs) store->save(songNamed("One"));
         store->backups().autoBackupIfDue();
-        EXPECT_EQ(store->backups().backupList().size(), c.made ? 1 : 0) << c.name;
-        if (c.made) {
-            EXPECT_TRUE(store->backups().backupList()[0].endsWith("_auto.sqlite")) << c.name;
-        }
+        const QStringList list = store->backups().backupList();
+        EXPECT_EQ(list.size(), (c.ageHours ? 1 : 0) + (c.made ? 1 : 0)) << c.name;
+        EXPECT_EQ(list.filter(QRegularExpression("_auto\\.sqlite$")).size(), c.made ? 1 : 0) << c.name;
     }
+}
+
+// The settings are shared by every catalogue a user opens, the backups are not: the last
+// backup is the newest in the catalogue's own Backups folder, and the automatic backup
+// is due by it.
+TEST_F(StoreTest, TheLastBackupIsTheNewestInTheCataloguesOwnFolder) {
+    auto used = open();
+    used->save(songNamed("One"));
+    ASSERT_TRUE(used->backups().backupNow());
+    EXPECT_EQ(used->backups().lastBackupDate(), clock);
+    EXPECT_FALSE(used->backups().autoBackupDue());
+
+    clock = clock.addingSeconds(4 * 60);
+    folder = testsupport::makeTempDir("fresh");
+    auto fresh = open();
+    fresh->save(songNamed("Two"));
+    EXPECT_FALSE(fresh->backups().lastBackupDate()) << "another catalogue's backup";
+    EXPECT_TRUE(fresh->backups().autoBackupDue());
+    fresh->backups().autoBackupIfDue();
+    ASSERT_EQ(fresh->backups().backupList().size(), 1);
+    EXPECT_EQ(fresh->backups().lastBackupDate(), clock);
+
+    // A backup put there by other means counts by the time in its name; the newest counts.
+    const QString third = testsupport::makeTempDir("third");
+    placeBackup(third, clock.addingSeconds(-30 * 3600));
+    placeBackup(third, clock.addingSeconds(-26 * 3600));
+    folder = third;
+    auto placed = open();
+    EXPECT_EQ(placed->backups().lastBackupDate(), clock.addingSeconds(-26 * 3600));
 }
 
 TEST_F(StoreTest, RestoringABackupBringsItsCatalogueBack) {
@@ -323,11 +357,12 @@ TEST_F(StoreTest, RestoringOrErasingOverDamagedTablesReplacesTheWholeCatalogue) 
         const char* name;
         void (*mend)(CatalogStore& store, const QString& backup);
         size_t songs;
-        int backups;  // the one made before, and a safety backup of the damaged catalogue
+        int backups;     // the one made before: the damaged catalogue makes none
+        bool keptAside;  // the damaged catalogue, as it was, in "Damaged" inside the Backups folder
     };
     const Case cases[] = {
-        {"restore", [](CatalogStore& store, const QString& backup) { store.backups().restore(backup); }, 400, 2},
-        {"erase", [](CatalogStore& store, const QString&) { store.backups().eraseEverything(); }, 0, 1},
+        {"restore", [](CatalogStore& store, const QString& backup) { store.backups().restore(backup); }, 400, 1, true},
+        {"erase", [](CatalogStore& store, const QString&) { store.backups().eraseEverything(); }, 0, 1, false},
     };
     for (const Case& c : cases) {
         QSettings().clear();
@@ -348,6 +383,7 @@ TEST_F(StoreTest, RestoringOrErasingOverDamagedTablesReplacesTheWholeCatalogue) 
         EXPECT_EQ(store->songs().size(), c.songs) << c.name;
         EXPECT_EQ(store->db().count<Song>(), qint64(c.songs)) << c.name;
         EXPECT_EQ(store->backups().backupList().size(), c.backups) << c.name;
+        EXPECT_EQ(QDir(folder + "/Backups/Damaged").entryList(QDir::Files).size(), c.keptAside ? 1 : 0) << c.name;
         store->save(songNamed("Saved afterwards"));
         store.reset();
 

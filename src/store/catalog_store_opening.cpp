@@ -1,0 +1,253 @@
+// Opening the catalogue: the user's, or, when it cannot be opened or its records cannot
+// be read, a temporary one in its place; and the user's again in the temporary one's place.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <exception>
+
+#include "platform/temporary_catalog_folder.h"
+#include "store/backup_files.h"
+#include "store/catalog_backups.h"
+#include "store/catalog_store.h"
+#include "store/catalog_store_operation.h"
+#include "store/failure_text.h"
+#include "store/journal_files.h"
+#include "store/prefs.h"
+#include "store/sqlite_db.h"
+#include "store/store_error.h"
+
+namespace {
+
+// A catalogue another program holds locked at start is waited for this long before the
+// temporary one is used.
+constexpr std::chrono::milliseconds kOpeningLockWait{3000};
+// "Try Again" runs on the main thread: it waits only a moment.
+constexpr std::chrono::milliseconds kRetryLockWait{500};
+// The main connection's everyday statements run on the main thread too: a lock another
+// program holds fails them soon (an edit the inspector could not save stays a draft and is
+// saved later) rather than freezing the window for seconds each time.
+constexpr std::chrono::milliseconds kEverydayLockWait{100};
+
+const QString kCatalogFileName = QStringLiteral("Cadenzo.sqlite");
+
+// Whether this process may write in the file or folder at `path`: no error, or the errno
+// that says why not.
+int writeDenied(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0 ? 0 : errno; }
+
+QString withoutFullStop(QString text) {
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text;
+}
+
+}  // namespace
+
+CatalogStore::CatalogStore(Opened opened, HealthRules rules, Loading loading, QObject* parent)
+    : QObject(parent),
+      health_(*this, std::move(rules)),
+      earnings_(*this),
+      bundles_(*this),
+      backups_(std::make_unique<CatalogBackups>(*this)) {
+    forEachRecordType([&]<class R>() { lists_.get<R>() = std::make_shared<RecordList<R>>(); });
+    // What backups and restores killed in an earlier run left behind.
+    BackupFiles::removeLeftovers(opened.folder, CatalogBackups::backupsFolderOf(opened.folder));
+    fallsBackWhenUnreadable_ = !opened.fallback;
+    take(std::move(opened));
+    readRecords(loading);
+    earnings_.followCurrency();
+}
+
+void CatalogStore::take(Opened&& opened) {
+    folder_ = opened.folder;
+    db_ = std::move(opened.db);
+    temporaryFolder_ = std::move(opened.temporaryFolder);
+    if (opened.fallback)
+        openingFailure_ = QStringLiteral("Couldn't open your catalog (") + withoutFullStop(opened.fallback->reason) +
+                          QStringLiteral("). Using a temporary catalog.");
+    fallback_ = std::move(opened.fallback);
+    backups_->recount();
+}
+
+CatalogStore::Opened::Opened() = default;
+CatalogStore::Opened::Opened(Opened&&) noexcept = default;
+CatalogStore::Opened& CatalogStore::Opened::operator=(Opened&&) noexcept = default;
+CatalogStore::Opened::~Opened() = default;
+
+void CatalogStore::open(const QString& folder, const QString& fileName, const Untrusted* untrusted, Loading loading) {
+    folder_ = folder;
+    untrusted_ = untrusted != nullptr;
+    forEachRecordType([&]<class R>() { lists_.get<R>() = std::make_shared<RecordList<R>>(); });
+    if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
+    // What backups and restores killed in an earlier run left behind.
+    if (!untrusted) BackupFiles::removeLeftovers(folder, backups_->backupsFolder());
+    try {
+        if (untrusted) {
+            db_ = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
+            CatalogBackups::guardUntrusted(*db_, untrusted->name);
+            prepareSchema(*db_);
+        } else {
+            db_ = openDatabase(folder, fileName, kOpeningLockWait);
+        }
+        if (!untrusted) {
+            readRecords(loading);
+            return;
+        }
+        Operation operation(*this);
+        loadAll();  // a backup that does not load must not be restored
+        openedRevision_ = revision_;
+    } catch (const DBError&) {
+        if (untrusted && db_ && db_->workLimitReached())
+            throw StoreError(QStringLiteral("“%1” is not a catalog backup: reading it takes far more work than a "
+                                            "catalog of its size needs.")
+                                 .arg(untrusted->name));
+        throw;
+    }
+}
+
+void CatalogStore::readRecords(Loading loading) {
+    if (loading == Loading::onPool) {
+        startLoading();
+        return;
+    }
+    Operation operation(*this);
+    // No one listens yet: the failure waits for whoever shows failures.
+    try {
+        loadAll();
+    } catch (const std::exception& error) {
+        if (!fallBack(error) && !openingFailure_) openingFailure_ = errorText(error);
+    }
+    openedRevision_ = revision_;
+}
+
+bool CatalogStore::fallBack(const std::exception& error) {
+    if (!fallsBackWhenUnreadable_ || fallback_) return false;
+    // Closing the connection to the user's file is all that happens to it: it stays as it
+    // is for a restore, or for whoever can mend it.
+    Opened temporary;
+    try {
+        temporary = openTemporary(fallbackFor(folder_, db_->path(), error));
+    } catch (const std::exception&) {
+        return false;  // its records stay unreadable, which says why
+    }
+    take(std::move(temporary));
+    return true;
+}
+
+std::unique_ptr<SQLiteDB> CatalogStore::openDatabase(const QString& folder, const QString& fileName,
+                                                     std::chrono::milliseconds lockWait,
+                                                     const std::function<void()>& waiting) {
+    JournalFiles::followDatabaseMode(QDir(folder).filePath(fileName));
+    auto db = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName), SQLiteDB::Use::shared,
+                                         SQLiteDB::LockWait{lockWait, waiting});
+    prepareSchema(*db);
+    db->setBusyTimeout(kEverydayLockWait);
+    return db;
+}
+
+CatalogStore::Fallback CatalogStore::fallbackFor(const QString& folder, const QString& path,
+                                                 const std::exception& error) {
+    const auto because = [&](const QString& reason) { return Fallback{folder, path, reason}; };
+    const auto* database = dynamic_cast<const DBError*>(&error);
+    if (database && database->isBusy()) return because(database->cause());
+    // The write-ahead journal needs files of its own beside the database: a folder that
+    // takes no new files keeps the catalogue closed, even with the file itself writable.
+    const auto readOnly = [](int denied) { return denied == EACCES || denied == EPERM || denied == EROFS; };
+    if (const int denied = writeDenied(folder); readOnly(denied))
+        return because(denied == EROFS ? QStringLiteral("The catalog's disk is read-only.")
+                                       : QStringLiteral("The catalog's folder is read-only."));
+    if (QFileInfo::exists(path))
+        if (const int denied = writeDenied(path); readOnly(denied))
+            return because(denied == EROFS ? QStringLiteral("The catalog's disk is read-only.")
+                                           : QStringLiteral("The catalog file is read-only."));
+    // The open gave the journal files the file's mode where it could (openDatabase()): one
+    // still closed to this user (another user's) is what keeps the catalogue shut.
+    if (const std::optional<QString> journal = JournalFiles::notWritable(path))
+        return because(QStringLiteral("The file “%1” beside the catalog is read-only.").arg(*journal));
+    Fallback fallback = because(FailureText::causeOf(error));
+    // A file that is a database, with pages that cannot be read: a backup can take its place.
+    fallback.restorable = database && (database->code() & 0xff) == SQLITE_CORRUPT;
+    return fallback;
+}
+
+std::unique_ptr<CatalogStore> CatalogStore::openOrFallback(const QString& folder, HealthRules rules, Loading loading) {
+    return std::make_unique<CatalogStore>(openFiles(folder), std::move(rules), loading);
+}
+
+CatalogStore::Opened CatalogStore::openFiles(const QString& folder, const std::function<void()>& waiting) {
+    Opened opened;
+    try {
+        if (!QDir().mkpath(folder))
+            throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
+        opened.db = openDatabase(folder, kCatalogFileName, kOpeningLockWait, waiting);
+        opened.folder = folder;
+        return opened;
+    } catch (const std::exception& error) {
+        return openTemporary(fallbackFor(folder, QDir(folder).filePath(kCatalogFileName), error));
+    }
+}
+
+CatalogStore::Opened CatalogStore::openTemporary(Fallback why) {
+    Opened opened;
+    opened.fallback = std::move(why);
+    // A folder of its own each time: what an earlier temporary catalogue held is not kept,
+    // as its bar said, and must not come back in this one.
+    opened.temporaryFolder = TemporaryCatalogFolder::make();
+    if (!opened.temporaryFolder) throw StoreError(QStringLiteral("No private temporary folder is available."));
+    opened.folder = opened.temporaryFolder->path();
+    opened.db = openDatabase(opened.folder, kCatalogFileName, kOpeningLockWait);
+    return opened;
+}
+
+void CatalogStore::openOwnCatalog() {
+    if (!fallback_) return;
+    joinLoad();  // the temporary catalogue's records must not arrive after the user's
+    openOwnCatalog(std::nullopt);
+}
+
+void CatalogStore::openOwnCatalog(std::optional<Replacement> records) {
+    if (!fallback_) return;
+    const QString folder = fallback_->folder;
+    std::unique_ptr<SQLiteDB> db;
+    try {
+        if (!QDir().mkpath(folder))
+            throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
+        db = openDatabase(folder, QFileInfo(fallback_->path).fileName(), kRetryLockWait);
+        if (!records) records = replacement(readLists(nullptr, db->path()), Prefs::currency());
+    } catch (const std::exception& error) {
+        fallback_ = fallbackFor(folder, fallback_->path, error);
+        throw StoreError(fallback_->reason);
+    }
+    std::unique_ptr<SQLiteDB> temporary = std::exchange(db_, std::move(db));
+    folder_ = folder;
+    BackupFiles::removeLeftovers(folder_, backups_->backupsFolder());
+    fallback_.reset();
+    openingFailure_.reset();
+    bundles_.clearUndo();  // deletions in the temporary catalogue cannot be undone in this one
+    swapIn(std::move(*records));
+    openedRevision_ = revision_;
+    // Closed first: then its folder goes.
+    temporary.reset();
+    temporaryFolder_.reset();
+    backups_->recount();
+    emit catalogFileChanged();
+}
+
+bool CatalogStore::fallBackAfterLoading(const std::exception_ptr& failure) {
+    try {
+        if (failure) std::rethrow_exception(failure);
+        return false;  // the records were read, and it was taking them in that failed
+    } catch (const std::exception& error) {
+        if (!fallBack(error)) return false;
+    }
+    // The screens waited for the user's records: the temporary catalogue's (none) take
+    // their place, with a notice for the whole catalogue, and the window goes on.
+    swapIn(replacement({}, Prefs::currency()));
+    openedRevision_ = revision_;
+    emit catalogFileChanged();
+    emit loadFailed(*openingFailure_);
+    emit loaded();
+    return true;
+}

@@ -1,0 +1,45 @@
+// The journal and index files beside a database, and their modes.
+#include "store/journal_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+
+namespace {
+
+bool writable(const QByteArray& path) { return ::access(path.constData(), W_OK) == 0; }
+
+}  // namespace
+
+namespace JournalFiles {
+
+QStringList of(const QString& database) {
+    return {database + QStringLiteral("-wal"), database + QStringLiteral("-shm")};
+}
+
+void followDatabaseMode(const QString& database) {
+    const QByteArray file = QFile::encodeName(database);
+    struct stat status {};
+    if (::stat(file.constData(), &status) != 0 || !writable(file)) return;
+    const mode_t mode = status.st_mode & 0777;
+    for (const QString& journal : of(database)) {
+        const QByteArray path = QFile::encodeName(journal);
+        struct stat own {};
+        if (::lstat(path.constData(), &own) != 0 || !S_ISREG(own.st_mode) || own.st_uid != ::geteuid()) continue;
+        if (!writable(path)) ::chmod(path.constData(), mode);
+    }
+}
+
+std::optional<QString> notWritable(const QString& database) {
+    for (const QString& journal : of(database)) {
+        const QByteArray path = QFile::encodeName(journal);
+        if (::access(path.constData(), F_OK) == 0 && !writable(path) && (errno == EACCES || errno == EPERM))
+            return QFileInfo(journal).fileName();
+    }
+    return std::nullopt;
+}
+
+}  // namespace JournalFiles

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The two files SQLite keeps beside a database in write-ahead mode: the journal
+// ("-wal") and its index ("-shm"). SQLite makes them with the database file's mode, and
+// an open that is refused (the file read-only, say) may leave them behind. Any thread.
+namespace JournalFiles {
+
+// The journal's and the index's paths beside the database at `database`.
+QStringList of(const QString& database);
+
+// An open refused while the database file was read-only leaves the two read-only as
+// well; once the user has made the file writable again they would still keep it shut,
+// and nothing on the screen would say why. Gives each of the two that this process's
+// user owns the database file's mode, where this process may write the database file
+// but not it. What cannot be changed is left for the open to report.
+void followDatabaseMode(const QString& database);
+
+// The file name of the first of the two that exists and that this process may not
+// write; none when both can be written or are missing.
+std::optional<QString> notWritable(const QString& database);
+
+}  // namespace JournalFiles
