@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include "model/fmt.h"
+
 namespace {
 
 QPointer<SongSelection>& selectionSlot() {
@@ -46,7 +48,7 @@ std::optional<QString> SongSelection::primary() const {
 
 QString SongSelection::deleteTitle(qsizetype count) {
     if (count <= 1) return QStringLiteral("Delete Song…");
-    return QStringLiteral("Delete ") + QString::number(count) + QStringLiteral(" Songs…");
+    return QStringLiteral("Delete ") + Fmt::number(count) + QStringLiteral(" Songs…");
 }
 
 InspectorTabState::InspectorTabState(QObject* parent) : QObject(parent) {}

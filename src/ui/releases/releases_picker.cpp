@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 #include <numeric>
 
+#include "model/fmt.h"
 #include "store/catalog_reader.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_fields.h"
@@ -201,7 +202,7 @@ SongPickerSheet::SongPickerSheet(const CatalogReader& catalog, const QSet<QStrin
 void SongPickerSheet::refresh() {
     const qsizetype n = model_->picked().size();
     setCanSave(n > 0);
-    const QString title = n < 2 ? QStringLiteral("Add Song") : QStringLiteral("Add %1 Songs").arg(n);
+    const QString title = n < 2 ? QStringLiteral("Add Song") : QStringLiteral("Add %1 Songs").arg(Fmt::number(n));
     if (saveButton()->text() != title) {
         saveButton()->setText(title);
         saveButton()->updateGeometry();

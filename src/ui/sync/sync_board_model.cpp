@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 
+#include "model/fmt.h"
 #include "model/money.h"
 #include "model/search_form.h"
 #include "model/vocab.h"
@@ -72,7 +73,7 @@ QString WinRate::value() const {
 }
 
 QString WinRate::detail() const {
-    return QString::number(won) + QStringLiteral(" of ") + QString::number(decided) + QStringLiteral(" decided deals");
+    return Fmt::number(won) + QStringLiteral(" of ") + Fmt::number(decided) + QStringLiteral(" decided deals");
 }
 
 WinRate winRate(const CatalogReader& catalog, const std::vector<qsizetype>& board) {
