@@ -50,6 +50,8 @@ QByteArray readImportBytes(const QString& path) {
     return ExchangeFiles::read(path);
 }
 
+QString count(qint64 n) { return QString::number(n); }
+
 }  // namespace
 
 // ---- Imports ----
@@ -182,7 +184,7 @@ void Actions::importAudioFolder() {
         [total](double fraction) -> std::optional<QString> {
             if (*total <= 0) return std::nullopt;
             const qsizetype at = std::clamp<qsizetype>(qsizetype(std::llround(fraction * double(*total))), 1, *total);
-            return QStringLiteral("Reading tags %1 of %2…").arg(Fmt::number(at), Fmt::number(*total));
+            return QStringLiteral("Reading tags %1 of %2…").arg(count(at), count(*total));
         });
 }
 
@@ -191,13 +193,13 @@ void Actions::folderScanned(const AudioScanner::ScanPlan& plan, const QString& n
     if (plan.added == 0 && plan.skipped == 0 && plan.unreadable.isEmpty()) {
         text = QStringLiteral("No audio files found in ") + quoted(name) + QLatin1Char('.');
     } else {
-        text = QStringLiteral("Added ") + Fmt::count(plan.added, QStringLiteral("song"), QStringLiteral("songs")) +
-               QStringLiteral(" from ") + quoted(name);
+        text = QStringLiteral("Added ") + count(plan.added) +
+               (plan.added == 1 ? QStringLiteral(" song") : QStringLiteral(" songs")) + QStringLiteral(" from ") +
+               quoted(name);
         if (plan.skipped > 0)
-            text += QStringLiteral(" (") + Fmt::number(plan.skipped) + QStringLiteral(" already in catalog)");
+            text += QStringLiteral(" (") + count(plan.skipped) + QStringLiteral(" already in catalog)");
     }
-    if (!plan.unreadable.isEmpty())
-        text += QStringLiteral(" — %1 couldn't be read").arg(Fmt::number(plan.unreadable.size()));
+    if (!plan.unreadable.isEmpty()) text += QStringLiteral(" — %1 couldn't be read").arg(count(plan.unreadable.size()));
     notify(text);
     app_.state().setSection(AppSection::library);
 }

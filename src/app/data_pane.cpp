@@ -133,7 +133,7 @@ QString DataPane::statusText() const {
         when =
             Fmt::date(*last) + QLatin1Char(' ') + QLocale().toString(last->toQDateTime().time(), QLocale::ShortFormat);
     return QStringLiteral("Last backup: ") + when + QStringLiteral(" · ") +
-           Fmt::number(app_.store().backups().backupList().size()) + QStringLiteral(" saved");
+           QString::number(app_.store().backups().backupList().size()) + QStringLiteral(" saved");
 }
 
 void DataPane::stepKeep(int by) {

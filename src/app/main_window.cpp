@@ -108,7 +108,7 @@ QString MainWindow::deleteTitle() const {
         if (const std::optional<Song> song = app_.store().song(*ids.cbegin()))
             return QStringLiteral("Delete “") + song->displayTitle() +
                    (hidden > 0 ? QStringLiteral("”, which is not shown?") : QStringLiteral("”?"));
-    if (hidden == 0) return QStringLiteral("Delete ") + Fmt::number(ids.size()) + QStringLiteral(" songs?");
+    if (hidden == 0) return QStringLiteral("Delete ") + QString::number(ids.size()) + QStringLiteral(" songs?");
     return QStringLiteral("Delete ") + Fmt::number(ids.size()) + QStringLiteral(" songs, ") + Fmt::number(hidden) +
            QStringLiteral(" of them not shown?");
 }

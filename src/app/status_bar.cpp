@@ -61,7 +61,7 @@ void StatusBar::refresh() {
                    {QStringLiteral("opticaldisc"), Fmt::count(figures_.releases(), "release", "releases")},
                    {QStringLiteral("film"), Fmt::count(figures_.deals(), "deal", "deals")}};
     if (app_.state().section() == AppSection::library && !app_.selection().isEmpty())
-        leading.append({{}, Fmt::number(app_.selection().count()) + QStringLiteral(" selected"), true});
+        leading.append({{}, QString::number(app_.selection().count()) + QStringLiteral(" selected"), true});
     QList<Item> trailing;
     if (const std::optional<Date> last = app_.store().backups().lastBackupDate())
         trailing.append({QStringLiteral("externaldrive.badge.checkmark"),

@@ -14,7 +14,6 @@
 
 #include "exchange/import_writer.h"
 #include "model/audio_formats.h"
-#include "model/fmt.h"
 #include "model/text.h"
 #include "platform/parallel.h"
 #include "platform/work_stopped.h"
@@ -161,13 +160,14 @@ Listing audioFiles(const QString& folder) {
 ScanOptions ScanOptions::current() { return ScanOptions{Prefs::defaultArtist(), Prefs::defaultLabel()}; }
 
 QString ScanPlan::text() const {
-    QString out = Fmt::number(added) + QStringLiteral(" added, ") + Fmt::number(skipped) + QStringLiteral(" skipped");
+    QString out =
+        QString::number(added) + QStringLiteral(" added, ") + QString::number(skipped) + QStringLiteral(" skipped");
     if (!unreadable.isEmpty()) {
         QStringList names;
         for (qsizetype i = 0; i < unreadable.size() && i < 3; ++i)
             names.append(QStringLiteral("“%1”").arg(AudioFormats::lastPathComponent(unreadable[i])));
         if (unreadable.size() > 3) names.append(QStringLiteral("…"));
-        out += QStringLiteral(", ") + Fmt::number(unreadable.size()) + QStringLiteral(" couldn't be read: ") +
+        out += QStringLiteral(", ") + QString::number(unreadable.size()) + QStringLiteral(" couldn't be read: ") +
                names.join(QStringLiteral(", "));
     }
     return out;

@@ -128,7 +128,7 @@ QString RoyaltyResult::text() const {
     };
     QString out = QStringLiteral("Imported ") +
                   Fmt::count(imported, QStringLiteral("statement line"), QStringLiteral("statement lines")) +
-                  QStringLiteral(" — ") + Fmt::number(matched) + QStringLiteral(" matched to songs");
+                  QStringLiteral(" — ") + QString::number(matched) + QStringLiteral(" matched to songs");
     // Lines whose amount could not be read, or was no amount a statement holds, and lines of a
     // currency that is no code were left out; lines whose units were no count took their
     // digits, and lines of a source no one knows were filed under "Other": say so.

@@ -198,8 +198,9 @@ void applyFields(Song& song, CSVRow& row, Summary& summary) {
 }  // namespace
 
 QString Summary::text() const {
-    QString out = Fmt::number(created) + QStringLiteral(" added, ") + Fmt::number(updated) + QStringLiteral(" updated");
-    if (skipped >= 1) out += QStringLiteral(", ") + Fmt::number(skipped) + QStringLiteral(" skipped");
+    QString out =
+        QString::number(created) + QStringLiteral(" added, ") + QString::number(updated) + QStringLiteral(" updated");
+    if (skipped >= 1) out += QStringLiteral(", ") + QString::number(skipped) + QStringLiteral(" skipped");
     const auto name = [&](const char* field, const QList<int>& lines, const char* outcome) {
         if (!lines.isEmpty())
             out += QStringLiteral("; %1 unreadable on %2, %3")

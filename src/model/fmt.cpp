@@ -232,15 +232,15 @@ QString compactMoney(double amount, const QString& code) {
     constexpr std::size_t unitCount = std::size(units);
     for (std::size_t i = 0; i < unitCount; ++i) {
         const double below = i + 1 < unitCount ? units[i + 1].size : 0;
-        const bool reached =
-            below > 0 ? std::round(magnitude / below * 10) / 10 >= units[i].from / below : magnitude >= units[i].from;
+        const bool reached = below > 0 ? std::round(magnitude / below * 10) / 10 >= units[i].from / below
+                                       : magnitude >= units[i].from;
         if (reached) return currencySymbol(code) + fixed(amount / units[i].size, 1) + units[i].mark;
     }
     return money(amount, code);
 }
 
 QString count(std::int64_t n, const QString& singular, const QString& plural) {
-    return number(n) + u' ' + (n == 1 ? singular : plural);
+    return QString::number(n) + u' ' + (n == 1 ? singular : plural);
 }
 
 QString number(std::int64_t value) {

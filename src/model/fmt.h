@@ -43,11 +43,11 @@ QString compactMoney(double amount, const QString& code);
 // "$", "€", "£", "¥" for the six known codes (case-sensitive), else the code and a space.
 QString currencySymbol(const QString& code);
 
-// A count and its noun, the singular for exactly one: "1 song", "0 songs", "100,000 songs"
-// (the digits as number() writes them).
+// A count and its noun, the singular for exactly one: "1 song", "0 songs", "12 songs"
+// (plain digits).
 QString count(std::int64_t n, const QString& singular, const QString& plural);
 
-// Integer with the locale's grouping: every count a user reads is written so ("100,000").
+// Integer with the locale's grouping.
 QString number(std::int64_t value);
 // Tempo: whole numbers without decimals, others with one; "—" when not set.
 QString bpm(double value);

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "model/fmt.h"
-
 namespace RelativeTime {
 
 namespace {
@@ -39,7 +37,8 @@ QString text(const Date& moment, const Date& now) {
         if (span < unit.seconds) continue;
         const qint64 n = qint64(std::floor(span / unit.seconds));
         if (n == 1 && (ahead ? unit.next : unit.last)) return QString::fromLatin1(ahead ? unit.next : unit.last);
-        const QString amount = Fmt::count(n, QString::fromLatin1(unit.singular), QString::fromLatin1(unit.plural));
+        const QString amount =
+            QString::number(n) + QLatin1Char(' ') + QString::fromLatin1(n == 1 ? unit.singular : unit.plural);
         return ahead ? QStringLiteral("in ") + amount : amount + QStringLiteral(" ago");
     }
     return QStringLiteral("now");

@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include "model/fmt.h"
-
 namespace {
 
 QPointer<SongSelection>& selectionSlot() {
@@ -48,7 +46,7 @@ std::optional<QString> SongSelection::primary() const {
 
 QString SongSelection::deleteTitle(qsizetype count) {
     if (count <= 1) return QStringLiteral("Delete Song…");
-    return QStringLiteral("Delete ") + Fmt::number(count) + QStringLiteral(" Songs…");
+    return QStringLiteral("Delete ") + QString::number(count) + QStringLiteral(" Songs…");
 }
 
 InspectorTabState::InspectorTabState(QObject* parent) : QObject(parent) {}

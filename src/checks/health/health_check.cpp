@@ -93,8 +93,8 @@ void checkCodes(const Song& song, const CatalogIndex& index, bool released, Find
         const qsizetype n = index.isrcCount(song.isrc);
         if (n >= 2)
             out.add(Severity::critical, HealthKind::duplicateISRC,
-                    QStringLiteral("ISRC used by ") + Fmt::number(n) + QStringLiteral(" songs"),
-                    QStringLiteral("The same ISRC is on ") + Fmt::number(n) +
+                    QStringLiteral("ISRC used by ") + QString::number(n) + QStringLiteral(" songs"),
+                    QStringLiteral("The same ISRC is on ") + QString::number(n) +
                         QStringLiteral(" songs. Each recording and each version needs its own code."),
                     DetailTab::overview);
     } else {

@@ -37,8 +37,8 @@ QList<SummaryPill> summaryPills(const FileMetadata& meta) {
                           (tech.vbr ? QStringLiteral(" VBR") : QString()),
                       text2,
                       {}});
-    pills.append({Fmt::number(meta.filled().size()) + QStringLiteral(" filled · ") +
-                      Fmt::number(meta.availableEmpty().size()) + QStringLiteral(" empty"),
+    pills.append({QString::number(meta.filled().size()) + QStringLiteral(" filled · ") +
+                      QString::number(meta.availableEmpty().size()) + QStringLiteral(" empty"),
                   [](const Theme& t) { return t.accent2; },
                   {}});
     return pills;

@@ -12,7 +12,8 @@ QString verdict(int score) {
 }
 
 QString averageLine(qsizetype songs) {
-    return QStringLiteral("Average across ") + Fmt::count(songs, QStringLiteral("song"), QStringLiteral("songs")) +
+    return QStringLiteral("Average across ") + QString::number(songs) +
+           (songs == 1 ? QStringLiteral(" song") : QStringLiteral(" songs")) +
            QStringLiteral(" · click to show everything");
 }
 
@@ -25,10 +26,12 @@ QString allClearMessage(const Focus& focus) {
     return QStringLiteral("No ") + HealthIssue::plural(*focus) + QStringLiteral(" right now.");
 }
 
-QString songsPill(qsizetype songs) { return Fmt::count(songs, QStringLiteral("song"), QStringLiteral("songs")); }
+QString songsPill(qsizetype songs) {
+    return QString::number(songs) + (songs == 1 ? QStringLiteral(" song") : QStringLiteral(" songs"));
+}
 
 QString moreLine(qsizetype issues) {
-    return QStringLiteral("… and ") + Fmt::number(issues - kCardRows) + QStringLiteral(" more");
+    return QStringLiteral("… and ") + QString::number(issues - kCardRows) + QStringLiteral(" more");
 }
 
 bool offersBatchEdit(HealthKind kind) {
@@ -37,12 +40,13 @@ bool offersBatchEdit(HealthKind kind) {
 }
 
 QString issueLine(const QString& version, qsizetype issues) {
-    return version + QStringLiteral(" · ") + Fmt::count(issues, QStringLiteral("issue"), QStringLiteral("issues"));
+    return version + QStringLiteral(" · ") + QString::number(issues) +
+           (issues == 1 ? QStringLiteral(" issue") : QStringLiteral(" issues"));
 }
 
 QString severityPill(Severity severity, qsizetype n) {
     if (n < 1) return {};
-    QString text = Fmt::number(n) + u' ' + HealthIssue::label(severity).toLower();
+    QString text = QString::number(n) + u' ' + HealthIssue::label(severity).toLower();
     if (n != 1 && severity != Severity::critical) text += u's';
     return text;
 }

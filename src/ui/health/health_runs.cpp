@@ -10,7 +10,6 @@
 #include "batch/batch_log.h"
 #include "checks/autofix/health_fix.h"
 #include "checks/isrc/isrc_prefix.h"
-#include "model/fmt.h"
 #include "store/catalog_store.h"
 
 // The state of one audio check, shared with its job: the run token, the counts so far and
@@ -37,19 +36,20 @@ HealthRuns::HealthRuns(AppContext& app, QObject* parent) : QObject(parent), app_
 
 QString HealthRuns::progressLabel(const Progress& progress) {
     const size_t shown = std::min(progress.done + 1, progress.total);
-    return Fmt::number(std::int64_t(shown)) + QStringLiteral(" of ") + Fmt::number(std::int64_t(progress.total)) +
-           QStringLiteral(": ") + progress.label;
+    return QString::number(shown) + QStringLiteral(" of ") + QString::number(progress.total) + QStringLiteral(": ") +
+           progress.label;
 }
 
 QString HealthRuns::checkMessage(int checked, Unread unread) {
-    QString text =
-        QStringLiteral("Checked ") + Fmt::count(checked, QStringLiteral("master"), QStringLiteral("masters"));
+    QString text = QStringLiteral("Checked ") + QString::number(checked) +
+                   (checked == 1 ? QStringLiteral(" master") : QStringLiteral(" masters"));
     // A song without a master linked is not said to miss its file on disk: each number is
     // worded for the songs it counts.
     if (unread.unlinked >= 1)
-        text += QStringLiteral(" · ") + Fmt::number(unread.unlinked) + QStringLiteral(" song(s) have no master linked");
+        text +=
+            QStringLiteral(" · ") + QString::number(unread.unlinked) + QStringLiteral(" song(s) have no master linked");
     if (unread.offDisk >= 1)
-        text += QStringLiteral(" · ") + Fmt::number(unread.offDisk) +
+        text += QStringLiteral(" · ") + QString::number(unread.offDisk) +
                 QStringLiteral(" song(s) have no master file on disk");
     return text + u'.';
 }

@@ -14,7 +14,6 @@
 #include "app/core/catalog_actions.h"
 #include "checks/health/health_check.h"
 #include "checks/sheets/tool_sheets.h"
-#include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "ui/health/card_list.h"
 #include "ui/health/health_figures.h"
@@ -418,7 +417,7 @@ void HealthScreen::refreshFigures() {
     ring_->setScore(score);
     verdict_->setText(HealthFigures::verdict(score));
     for (const TileSpec& spec : kTiles)
-        tiles_[size_t(spec.severity)]->setValue(Fmt::number(tally_.issues(spec.severity)));
+        tiles_[size_t(spec.severity)]->setValue(QString::number(tally_.issues(spec.severity)));
 }
 
 void HealthScreen::showContent() {

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "model/catalog_index.h"
-#include "model/fmt.h"
 
 namespace ToolsFigures {
 
@@ -47,7 +46,7 @@ QString audioCheckDescription(std::optional<qsizetype> selectedSongs) {
     QString reads = QStringLiteral("every linked master (never changes it)");
     if (selectedSongs)
         reads = *selectedSongs == 1 ? QStringLiteral("the master of the 1 selected song (never changes it)")
-                                    : QStringLiteral("the masters of the ") + Fmt::number(*selectedSongs) +
+                                    : QStringLiteral("the masters of the ") + QString::number(*selectedSongs) +
                                           QStringLiteral(" selected songs (never changes them)");
     return QStringLiteral("Reads ") + reads +
            QStringLiteral(
@@ -63,8 +62,8 @@ std::optional<qsizetype> selectedSongCount(const CatalogReader& catalog, const Q
 }
 
 QString backupLine(qsizetype backups, std::uint64_t bytes) {
-    return Fmt::count(backups, QStringLiteral("backup"), QStringLiteral("backups")) + QStringLiteral(" · ") +
-           QLocale::c().formattedDataSize(qint64(bytes), 1, QLocale::DataSizeSIFormat);
+    return QString::number(backups) + (backups == 1 ? QStringLiteral(" backup") : QStringLiteral(" backups")) +
+           QStringLiteral(" · ") + QLocale::c().formattedDataSize(qint64(bytes), 1, QLocale::DataSizeSIFormat);
 }
 
 std::vector<Song> targetSongs(const RecordList<Song>& songs, const QSet<QString>& selection) {

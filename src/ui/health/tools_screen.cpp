@@ -12,7 +12,6 @@
 #include "app/core/app_context.h"
 #include "app/core/app_state.h"
 #include "app/core/song_selection.h"
-#include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "ui/health/health_runs.h"
 #include "ui/health/health_widgets.h"
@@ -30,7 +29,7 @@ using HealthWidgets::label;
 
 const auto text1 = [](const Theme& t) { return t.text; };
 
-QString ratio(qsizetype part, qsizetype whole) { return Fmt::number(part) + u'/' + Fmt::number(whole); }
+QString ratio(qsizetype part, qsizetype whole) { return QString::number(part) + u'/' + QString::number(whole); }
 
 }  // namespace
 

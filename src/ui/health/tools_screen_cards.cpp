@@ -14,7 +14,6 @@
 #include "checks/isrc/isrc_numbering.h"
 #include "checks/isrc/isrc_prefix.h"
 #include "checks/sheets/tool_sheets.h"
-#include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "ui/health/health_runs.h"
 #include "ui/health/tools_cards.h"
@@ -78,8 +77,8 @@ ToolCard* ToolsScreen::isrcCard() {
 }
 
 void ToolsScreen::refreshIsrc(const ToolsTally::Counts& counts) {
-    missingIsrc_->setValue(Fmt::number(counts.withoutISRC));
-    duplicated_->setValue(Fmt::number(ToolsFigures::duplicatedISRCs(app_.store())));
+    missingIsrc_->setValue(QString::number(counts.withoutISRC));
+    duplicated_->setValue(QString::number(ToolsFigures::duplicatedISRCs(app_.store())));
     const bool hasPrefix = !prefixField_->text().isEmpty();
     const std::optional<QString> next = CatalogTools::nextISRC(QDate::currentDate().year(), app_.store());
     nextCode_->setValue(next.value_or(QStringLiteral("—")));

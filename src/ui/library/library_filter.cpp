@@ -159,7 +159,8 @@ QString subtitle(qsizetype shown, qsizetype total) {
     const QString song = QStringLiteral("song");
     const QString songs = QStringLiteral("songs");
     if (shown == total) return Fmt::count(shown, song, songs) + QStringLiteral(" in your catalog");
-    return QStringLiteral("Showing ") + Fmt::number(shown) + QStringLiteral(" of ") + Fmt::count(total, song, songs);
+    return QStringLiteral("Showing ") + QString::number(shown) + QStringLiteral(" of ") +
+           Fmt::count(total, song, songs);
 }
 
 bool anyFilterSet(const AppState& state) {

@@ -158,7 +158,7 @@ void FeeStep::showFigures() {
     tiles_[0]->setDetail(Fmt::day(now));
     tiles_[1]->setValue(awaiting ? pending : RegKinds::dollars(fees.totalNew));
     tiles_[1]->setDetail(fees.newFeesInEffect ? QStringLiteral("now in effect") : QStringLiteral("expected new fees"));
-    tiles_[2]->setValue(awaiting ? pending : Fmt::number(fees.applications));
+    tiles_[2]->setValue(awaiting ? pending : QString::number(fees.applications));
     tiles_[2]->setDetail(awaiting ? PrepTexts::planningNote(session_)
                                   : Fmt::count(fees.works, QStringLiteral("work"), QStringLiteral("works")));
     footnote_->showText(PrepTexts::feeFootnote(now));

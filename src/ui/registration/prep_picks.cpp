@@ -64,7 +64,7 @@ bool matches(const Song& song, const QString& filter) {
 }
 
 QString pickedSubtitle(qsizetype picked, qsizetype songs) {
-    return Fmt::number(picked) + QStringLiteral(" of ") +
+    return QString::number(picked) + QStringLiteral(" of ") +
            Fmt::count(songs, QStringLiteral("song"), QStringLiteral("songs")) + QStringLiteral(" picked.");
 }
 

@@ -20,7 +20,7 @@ const QString kDot = QStringLiteral(" · ");
 QString checkSubtitle(const std::vector<RegBatch>& batches) {
     if (batches.empty()) return QStringLiteral("Nothing to check yet.");
     const auto unready = std::count_if(batches.begin(), batches.end(), [](const RegBatch& b) { return !b.ready(); });
-    return Fmt::number(unready) + QStringLiteral(" of ") + Fmt::number(qsizetype(batches.size())) +
+    return QString::number(unready) + QStringLiteral(" of ") + QString::number(batches.size()) +
            QStringLiteral(" application(s) need fixes before filing.");
 }
 
@@ -36,8 +36,7 @@ std::optional<QString> checkMessage(bool nothingPicked, bool noApplications, Reg
 QString planningNote(const PrepSession& session) {
     if (session.picking()) return QStringLiteral("Picking songs…");
     const qsizetype songs = session.pickedInCatalogue();
-    return QStringLiteral("Planning ") + Fmt::number(songs) +
-           (songs == 1 ? QStringLiteral(" song…") : QStringLiteral(" songs…"));
+    return QStringLiteral("Planning ") + Fmt::number(songs) + (songs == 1 ? QStringLiteral(" song…") : QStringLiteral(" songs…"));
 }
 
 QString twoDigits(qsizetype positionFromZero) {
@@ -45,21 +44,22 @@ QString twoDigits(qsizetype positionFromZero) {
 }
 
 QString summaryLine(const RegBatch& batch, const Date& now) {
-    return batch.label + kDot + Fmt::number(qsizetype(batch.works.size())) + QStringLiteral(" of max ") +
-           Fmt::number(RegKinds::limit(batch.kind)) + kDot + RegKinds::dollars(RegKinds::fee(batch.kind, now));
+    return batch.label + kDot + QString::number(batch.works.size()) + QStringLiteral(" of max ") +
+           QString::number(RegKinds::limit(batch.kind)) + kDot + RegKinds::dollars(RegKinds::fee(batch.kind, now));
 }
 
 Readiness readiness(const RegBatch& batch) {
     if (batch.ready()) return {QStringLiteral("Ready"), true, {}};
-    if (!batch.problems.isEmpty()) return {Fmt::number(batch.problems.size()) + QStringLiteral(" to fix"), false, {}};
+    if (!batch.problems.isEmpty())
+        return {QString::number(batch.problems.size()) + QStringLiteral(" to fix"), false, {}};
     // The planner names no problem, yet the number of works is outside the kind's range.
     const qsizetype works = qsizetype(batch.works.size());
     const int limit = RegKinds::limit(batch.kind);
-    const QString reason = works > limit
-                               ? QStringLiteral("Holds ") + Fmt::number(works) + QStringLiteral(" works; at most ") +
-                                     Fmt::number(limit) + QStringLiteral(" fit one application.")
-                               : QStringLiteral("Needs at least ") + Fmt::number(RegKinds::minimum(batch.kind)) +
-                                     QStringLiteral(" works.");
+    const QString reason =
+        works > limit ? QStringLiteral("Holds ") + QString::number(works) + QStringLiteral(" works; at most ") +
+                            QString::number(limit) + QStringLiteral(" fit one application.")
+                      : QStringLiteral("Needs at least ") + QString::number(RegKinds::minimum(batch.kind)) +
+                            QStringLiteral(" works.");
     return {QStringLiteral("Not ready"), false, reason};
 }
 
@@ -83,8 +83,8 @@ QString authorsLine(const RegWork& work) {
 
 std::optional<QString> FeeEstimate::savingNote() const {
     if (newFeesInEffect || totalNow >= totalNew) return std::nullopt;
-    return QStringLiteral("Filing (and paying) before ") + RegKinds::newFeeDayLong() + QStringLiteral(" saves ") +
-           RegKinds::dollars(totalNew - totalNow) +
+    return QStringLiteral("Filing (and paying) before ") + RegKinds::newFeeDayLong() + QStringLiteral(" saves $") +
+           QString::number(totalNew - totalNow) +
            QStringLiteral(" on this plan. The fee is the one in effect on the day the Office receives your payment.");
 }
 
@@ -169,11 +169,11 @@ QString exportNotice(const ExportOutcome& outcome) {
     }
     QString text = (outcome.isError() ? QStringLiteral("Copyright Prep folder incomplete: ")
                                       : QStringLiteral("Copyright Prep folder ready: ")) +
-                   Fmt::number(summary.deposits) + QStringLiteral(" deposit file(s)");
+                   QString::number(summary.deposits) + QStringLiteral(" deposit file(s)");
     if (summary.converted >= 1)
-        text += QStringLiteral(", ") + Fmt::number(summary.converted) + QStringLiteral(" converted");
+        text += QStringLiteral(", ") + QString::number(summary.converted) + QStringLiteral(" converted");
     if (!summary.failed.isEmpty())
-        text += QStringLiteral(", ") + Fmt::number(summary.failed.size()) + QStringLiteral(" failed");
+        text += QStringLiteral(", ") + QString::number(summary.failed.size()) + QStringLiteral(" failed");
     text += u'.';
     if (!outcome.isError()) return text;
     // The first cause, as the user acts on it; the checklist in the folder has the rest.

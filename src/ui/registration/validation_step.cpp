@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "app/core/app_state.h"
-#include "model/fmt.h"
 #include "ui/registration/application_card.h"
 #include "ui/registration/prep_session.h"
 #include "ui/registration/prep_texts.h"
@@ -130,7 +129,7 @@ void ValidationStep::refresh() {
     skipped_->showRows();
     showMessage();
     cards_->setVisible(!plan.batches.empty());
-    skippedHeading_->setText(QStringLiteral("Not included (") + Fmt::number(qsizetype(plan.skipped.size())) + u')');
+    skippedHeading_->setText(QStringLiteral("Not included (") + QString::number(plan.skipped.size()) + u')');
     skippedHeading_->setVisible(!plan.skipped.empty());
     skipped_->setVisible(!plan.skipped.empty());
 }

@@ -232,8 +232,8 @@ void ReleaseEditor::showTracks() {
     double seconds = 0;
     for (const ReleaseTrack& track : tracks)
         if (const std::optional<Song> song = store.song(track.songId)) seconds += song->duration;
-    const QString summary =
-        Fmt::number(tracks.size()) + QStringLiteral(" tracks · ") + Fmt::duration(seconds) + QStringLiteral(" total");
+    const QString summary = QString::number(tracks.size()) + QStringLiteral(" tracks · ") + Fmt::duration(seconds) +
+                            QStringLiteral(" total");
     if (summary_->text() != summary) summary_->setText(summary);
     tracks_->setTracks(store, tracks);
 }

@@ -35,7 +35,7 @@ ReleaseCardData card(const CatalogReader& catalog, const Release& release) {
 }
 
 QString subtitle(qsizetype releases) {
-    return Fmt::count(releases, QStringLiteral("release"), QStringLiteral("releases")) +
+    return QString::number(releases) + (releases == 1 ? QStringLiteral(" release") : QStringLiteral(" releases")) +
            QStringLiteral(" · singles, EPs and albums with full tracklists");
 }
 

@@ -7,7 +7,6 @@
 #include <QStyledItemDelegate>
 #include <numeric>
 
-#include "model/fmt.h"
 #include "store/catalog_reader.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_fields.h"
@@ -202,7 +201,7 @@ SongPickerSheet::SongPickerSheet(const CatalogReader& catalog, const QSet<QStrin
 void SongPickerSheet::refresh() {
     const qsizetype n = model_->picked().size();
     setCanSave(n > 0);
-    const QString title = n < 2 ? QStringLiteral("Add Song") : QStringLiteral("Add %1 Songs").arg(Fmt::number(n));
+    const QString title = n < 2 ? QStringLiteral("Add Song") : QStringLiteral("Add %1 Songs").arg(n);
     if (saveButton()->text() != title) {
         saveButton()->setText(title);
         saveButton()->updateGeometry();

@@ -14,7 +14,6 @@
 #include "app/core/app_state.h"
 #include "app/core/catalog_actions.h"
 #include "app/core/job_runner.h"
-#include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/panels.h"
@@ -27,7 +26,7 @@
 
 namespace {
 
-QString fraction(int count, int of) { return Fmt::number(count) + u'/' + Fmt::number(of); }
+QString fraction(int count, int of) { return QString::number(count) + u'/' + QString::number(of); }
 
 // Column widths in points at zoom 1, scaled with the text; the stretching column takes the rest.
 void setWidths(QTableView* table, const kit::Themed& themed, const std::vector<int>& widths, int stretch) {
@@ -243,8 +242,8 @@ void RightsScreen::refreshFigures() {
     const auto shown = [reading](const QString& value) { return reading ? QStringLiteral("—") : value; };
     tiles_[0]->setValue(shown(fraction(counts.balanced, counts.songs)));
     tiles_[1]->setValue(shown(fraction(counts.validIswc, counts.songs)));
-    tiles_[2]->setValue(shown(Fmt::number(counts.registered)));
-    tiles_[3]->setValue(shown(Fmt::number(counts.openClearances)));
+    tiles_[2]->setValue(shown(QString::number(counts.registered)));
+    tiles_[3]->setValue(shown(QString::number(counts.openClearances)));
     tiles_[3]->setDetail(reading                      ? QString()
                          : counts.openClearances == 0 ? QStringLiteral("All samples cleared")
                                                       : QStringLiteral("Samples need clearing"));

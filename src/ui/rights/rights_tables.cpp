@@ -65,7 +65,7 @@ QVariant RightsSongsModel::data(const QModelIndex& index, int role) const {
             case registration:
                 return registrationText(row);
             case samples:
-                return row.openSamples > 0 ? Fmt::number(row.openSamples) + QStringLiteral(" open")
+                return row.openSamples > 0 ? QString::number(row.openSamples) + QStringLiteral(" open")
                                            : QStringLiteral("Clear");
             case columns:
                 break;
@@ -146,7 +146,7 @@ QVariant RightsWritersModel::data(const QModelIndex& index, int role) const {
             case writer:
                 return w.name;
             case songs:
-                return Fmt::number(w.songs);
+                return QString::number(w.songs);
             case share:
                 return shareText(w.avgShare);
             case pro:

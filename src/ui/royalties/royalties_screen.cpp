@@ -418,7 +418,7 @@ void RoyaltiesScreen::select(const QStringList& ids) {
 
 void RoyaltiesScreen::followSelection() {
     const qsizetype n = table_->selectionModel()->selectedRows().size();
-    delete_->setText(QStringLiteral("Delete ") + Fmt::number(n));
+    delete_->setText(QStringLiteral("Delete ") + QString::number(n));
     delete_->setVisible(n > 0);
 }
 
@@ -445,9 +445,8 @@ void RoyaltiesScreen::deleteSelection() {
     const QStringList ids = selectedIds();
     if (ids.isEmpty()) return;
     Alert alert;
-    alert.message = QStringLiteral("Delete ") +
-                    Fmt::count(ids.size(), QStringLiteral("income line"), QStringLiteral("income lines")) +
-                    QLatin1Char('?');
+    alert.message = QStringLiteral("Delete ") + QString::number(ids.size()) + QStringLiteral(" income line") +
+                    (ids.size() == 1 ? QString() : QStringLiteral("s")) + QLatin1Char('?');
     alert.acceptText = QStringLiteral("Delete");
     alert.destructive = true;
     if (!app_.services().confirm(alert)) return;

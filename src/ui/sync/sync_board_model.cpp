@@ -3,7 +3,6 @@
 #include <QHash>
 #include <algorithm>
 
-#include "model/fmt.h"
 #include "model/money.h"
 #include "model/search_form.h"
 #include "model/vocab.h"
@@ -73,7 +72,7 @@ QString WinRate::value() const {
 }
 
 QString WinRate::detail() const {
-    return Fmt::number(won) + QStringLiteral(" of ") + Fmt::number(decided) + QStringLiteral(" decided deals");
+    return QString::number(won) + QStringLiteral(" of ") + QString::number(decided) + QStringLiteral(" decided deals");
 }
 
 WinRate winRate(const CatalogReader& catalog, const std::vector<qsizetype>& board) {

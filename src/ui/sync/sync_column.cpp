@@ -16,7 +16,6 @@
 #include <cmath>
 #include <utility>
 
-#include "model/fmt.h"
 #include "ui/kit/symbol_view.h"
 
 namespace {
@@ -226,7 +225,7 @@ void SyncColumn::applyMetrics() {
 void SyncColumn::setCards(std::vector<SyncCard> cards, const QString& total) {
     model_->setCards(std::move(cards));
     list_->updateGeometry();
-    const QString count = Fmt::number(model_->cardCount());
+    const QString count = QString::number(model_->cardCount());
     if (count_->text() != count) count_->setText(count);
     if (total_->text() != total) total_->setText(total);
 }

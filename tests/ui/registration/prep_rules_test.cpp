@@ -3,7 +3,6 @@
 // notice and the links that may be opened.
 #include <gtest/gtest.h>
 
-#include <QLocale>
 #include <functional>
 
 #include "registration/print_text.h"
@@ -294,42 +293,6 @@ TEST(PrepTextsTest, ExportNoticeSaysWhatIsOnDisk) {
     outcome.folderError = "The folder could not be created.";
     EXPECT_TRUE(outcome.isError());
     EXPECT_EQ(PrepTexts::exportNotice(outcome), "The folder could not be created.");
-}
-
-// ---- Counts ------------------------------------------------------------------------------
-
-// In the user's locale, as the program runs; every count on the screen is grouped as
-// "Planning 100,000 songs…" groups it.
-class PrepCountsTest : public ::testing::Test {
-protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void TearDown() override { QLocale::setDefault(before_); }
-
-private:
-    QLocale before_;
-};
-
-TEST_F(PrepCountsTest, EveryCountIsGroupedAsThePlanningNoteGroupsIt) {
-    const std::vector<RegBatch> unready(1000, batch(RegKind::singleApp, 1, {"a"}));
-    PrepTexts::ExportOutcome exported;
-    exported.summary.folder = "/x/Copyright Prep 2026-10-23 14.05";
-    exported.summary.deposits = 100000;
-    exported.summary.converted = 2500;
-    const struct Case {
-        QString text;
-        const char* grouped;
-    } cases[] = {
-        {PrepPicks::pickedSubtitle(100000, 100000), "100,000 of 100,000 songs picked."},
-        {PrepPicks::pickedSubtitle(1, 1000), "1 of 1,000 songs picked."},
-        {PrepTexts::checkSubtitle(unready), "1,000 of 1,000 application(s) need fixes before filing."},
-        {PrepTexts::readiness(batch(RegKind::singleApp, 1, QStringList(1200, QStringLiteral("a")))).pill,
-         "1,200 to fix"},
-        {PrepTexts::readiness(batch(RegKind::singleApp, 1200)).reason,
-         "Holds 1,200 works; at most 1 fit one application."},
-        {PrepTexts::summaryLine(batch(RegKind::gramSR, 1200), kJustBefore), "Night Drive · 1,200 of max 20 · $65"},
-        {PrepTexts::exportNotice(exported), "Copyright Prep folder ready: 100,000 deposit file(s), 2,500 converted."},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.text.toStdString(), std::string(c.grouped));
 }
 
 // ---- Links -------------------------------------------------------------------------------

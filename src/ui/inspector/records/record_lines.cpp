@@ -84,7 +84,7 @@ QString fileKindSymbol(const QString& kind) {
 }
 
 QString missingBanner(qsizetype missing) {
-    return Fmt::number(missing) + QStringLiteral(" linked file") +
+    return QString::number(missing) + QStringLiteral(" linked file") +
            (missing == 1 ? QStringLiteral(" is") : QStringLiteral("s are")) +
            QStringLiteral(
                " missing \u2014 the drive may be disconnected, or the file was moved. Use Relink to point "
