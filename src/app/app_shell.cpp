@@ -189,21 +189,30 @@ void AppShell::openHelp(const QString& anchor) {
         services_->openUrl(Website::url());
         return;
     }
-    if (!help_) help_ = new HelpWindow(*services_);
+    if (!help_) {
+        help_ = new HelpWindow(*services_);
+        emit windowMade(help_);
+    }
     help_->showAt(anchor);
 }
 
 void AppShell::openSettings() {
     // Every opening starts on "Appearance".
     if (settings_ && !settings_->isVisible()) delete settings_;
-    if (!settings_) settings_ = new SettingsDialog(*this);
+    if (!settings_) {
+        settings_ = new SettingsDialog(*this);
+        emit windowMade(settings_);
+    }
     settings_->show();
     settings_->raise();
     settings_->activateWindow();
 }
 
 void AppShell::openAbout() {
-    if (!about_) about_ = new AboutDialog([this] { actions().visitWebsite(); });
+    if (!about_) {
+        about_ = new AboutDialog([this] { actions().visitWebsite(); });
+        emit windowMade(about_);
+    }
     about_->show();
     about_->raise();
     about_->activateWindow();
@@ -212,3 +221,11 @@ void AppShell::openAbout() {
 HelpWindow* AppShell::helpWindow() const { return help_; }
 SettingsDialog* AppShell::settingsWindow() const { return settings_; }
 AboutDialog* AppShell::aboutWindow() const { return about_; }
+
+QList<QWidget*> AppShell::otherWindows() const {
+    QList<QWidget*> made;
+    for (QWidget* window :
+         {static_cast<QWidget*>(help_), static_cast<QWidget*>(settings_), static_cast<QWidget*>(about_)})
+        if (window) made.append(window);
+    return made;
+}

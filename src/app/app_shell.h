@@ -25,6 +25,7 @@ class AboutDialog;
 class HelpWindow;
 class SettingsDialog;
 class ThumbnailCache;
+class QWidget;
 class ToastBoard;
 class UIState;
 class WaveformCache;
@@ -128,6 +129,8 @@ public:
     HelpWindow* helpWindow() const;
     SettingsDialog* settingsWindow() const;
     AboutDialog* aboutWindow() const;
+    // Those of the three made so far.
+    QList<QWidget*> otherWindows() const;
 
     // Gives the allocator's free pages back after a section's screen or a sheet has gone.
     HeapTrimmer& heapTrimmer() { return heapTrimmer_; }
@@ -142,6 +145,9 @@ public:
 signals:
     // Once, when the catalogue has been opened (the fallback included).
     void storeOpened();
+    // The help, settings or about window was made (each opening of the settings makes it
+    // anew), before it is first shown.
+    void windowMade(QWidget* window);
     // After every attempt to open the user's catalogue in place of the temporary one, and
     // whenever the store works on another catalogue file.
     void fallbackChanged();

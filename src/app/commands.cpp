@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -217,6 +218,11 @@ Commands::Commands(AppShell& app, QMainWindow& window)
     connect(&app_.state(), &AppState::busyChanged, this, &Commands::refresh);
     connect(&app_.ui(), &UIState::themeChanged, this, &Commands::refresh);
     refresh();
+
+    // Qt tells a window when a modal one starts or stops holding it.
+    window_.installEventFilter(this);
+    connect(&app_, &AppShell::windowMade, this, [this](QWidget* made) { serve(*made); });
+    for (QWidget* made : app_.otherWindows()) serve(*made);
 }
 
 QMenu* Commands::menu(const QString& title) const {
@@ -246,8 +252,12 @@ void Commands::addItem(const Row& row) {
     action->setMenuRole(row.role);
     connect(action, &QAction::triggered, this, [run = row.run] { run(); });
     menuAt(row.menu)->addAction(action);
-    // Window-wide keys work wherever the focus is in the main window.
-    if (row.keyScope == Qt::WindowShortcut) window_.addAction(action);
+    // Window-wide keys work wherever the focus is in the main window, and in the other
+    // windows unless they act on the main window's focused widget.
+    if (row.keyScope == Qt::WindowShortcut) {
+        window_.addAction(action);
+        if (!focusEditOf(row.id)) lent_.append(action);
+    }
     actions_.insert(row.id, action);
     needs_.insert(row.id, row.needs);
 }
@@ -266,6 +276,7 @@ void Commands::addThemes(QMenu* menu) {
         themes_->addAction(action);
         menu->addAction(action);
         window_.addAction(action);
+        lent_.append(action);
         themeActions_.append(action);
     }
 }
@@ -324,6 +335,33 @@ void Commands::refresh() {
         const bool on = all[size_t(i)].id == current;
         if (themeActions_[i]->isChecked() != on) themeActions_[i]->setChecked(on);
     }
+}
+
+void Commands::serve(QWidget& window) {
+    served_.removeAll(nullptr);
+    served_.append(&window);
+    if (!held_) window.addActions(lent_);
+}
+
+void Commands::lendKeys(bool lend) {
+    served_.removeAll(nullptr);
+    for (QWidget* window : std::as_const(served_)) {
+        if (lend)
+            window->addActions(lent_);
+        else
+            for (QAction* action : std::as_const(lent_)) window->removeAction(action);
+    }
+}
+
+bool Commands::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_ && (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked)) {
+        const bool held = event->type() == QEvent::WindowBlocked;
+        if (held != held_) {
+            held_ = held;
+            lendKeys(!held);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Commands::refreshEdits() {

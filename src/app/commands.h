@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <vector>
 
 class AppShell;
@@ -11,6 +12,7 @@ class QAction;
 class QActionGroup;
 class QMainWindow;
 class QMenu;
+class QWidget;
 
 // The menu bar of the main window, built from one table of rows (commands.cpp): every
 // command, its keys (the Linux table: Ctrl for Command, Ctrl+Alt for Control-Command)
@@ -24,6 +26,10 @@ class QMenu;
 // widget (EditTarget) and are enabled only where they can act there. "Delete Song…"
 // carries no window-wide key (Delete and Ctrl+Backspace would take word deletion from text
 // fields): the song table binds them to itself.
+//
+// The program's other windows (settings, help, about) answer the same keys while they are
+// active, except while something modal (a sheet, an alert, a file dialog) stands over the
+// main window: then no key acts anywhere, as in the main window itself.
 class Commands : public QObject {
     Q_OBJECT
 
@@ -97,6 +103,14 @@ public:
     // Recomputes titles, enabled states and the theme check mark.
     void refresh();
 
+    // Lets the window-wide keys act in `window`, a window of the program beside the main
+    // window, as they do there. The keys of the edits (Undo, Copy, …) stay the main
+    // window's: they act on its focused widget, and a field of another window has its own.
+    void serve(QWidget& window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::vector<Row> rows();
     void build();
@@ -106,6 +120,9 @@ private:
     void addThemes(QMenu* menu);
     // Enables the edit commands for what the focused widget can do.
     void refreshEdits();
+    // Gives the served windows the keys, or takes them back while the main window is held
+    // by something modal.
+    void lendKeys(bool lend);
 
     AppShell& app_;
     QMainWindow& window_;
@@ -117,4 +134,9 @@ private:
     QList<QAction*> themeActions_;
     QActionGroup* themes_ = nullptr;
     QList<QMenu*> menus_;
+    // The window-wide commands whose keys the other windows answer too.
+    QList<QAction*> lent_;
+    QList<QPointer<QWidget>> served_;
+    // Something modal stands over the main window.
+    bool held_ = false;
 };

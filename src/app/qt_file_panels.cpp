@@ -8,13 +8,16 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "app/file_dialog_folders.h"
+
 namespace {
 
-std::optional<QString> firstChoice(QFileDialog& dialog) {
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty()) return std::nullopt;
-    return chosen.front();
+using FileDialogFolders::Panel;
+
+// What the dialog chose on confirmation; nothing when it was cancelled or chose nothing.
+QStringList chosenIn(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
 }
 
 }  // namespace
@@ -25,30 +28,56 @@ std::optional<QString> QtFilePanels::save(const QString& name, const QList<FileT
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(FileTypes::nameFilters(types));
     if (!types.isEmpty() && !types.front().suffixes.isEmpty()) dialog.setDefaultSuffix(types.front().suffixes.front());
+    const QString kind = FileDialogFolders::kind(Panel::save, {}, types);
+    dialog.setDirectory(FileDialogFolders::folderFor(kind));
     dialog.selectFile(name);
-    return firstChoice(dialog);
+    const QStringList chosen = chosenIn(dialog);
+    if (chosen.isEmpty()) return std::nullopt;
+    FileDialogFolders::remember(kind, chosen.front());
+    return chosen.front();
 }
 
 std::optional<QString> QtFilePanels::open(const QList<FileType>& types, bool folders, const QString& message) {
-    QFileDialog dialog(parent_, message);
+    return open(OpenSpec{types, folders, message});
+}
+
+std::optional<QString> QtFilePanels::open(const OpenSpec& spec) {
+    QFileDialog dialog(parent_, spec.message);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (folders) {
+    Panel panel = Panel::openFile;
+    if (spec.anyItem) {
+        // Directory mode lists files too and returns whichever entry is chosen.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::Directory);
+        panel = Panel::openItem;
+    } else if (spec.folders) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
+        panel = Panel::openFolder;
     } else {
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters(FileTypes::nameFilters(types));
+        dialog.setNameFilters(FileTypes::nameFilters(spec.types));
     }
-    const std::optional<QString> chosen = firstChoice(dialog);
+    if (!spec.acceptText.isEmpty()) dialog.setLabelText(QFileDialog::Accept, spec.acceptText);
+    // A dialog with a start folder of its own opens there every time: nothing to remember.
+    const QString kind =
+        spec.startFolder.isEmpty() ? FileDialogFolders::kind(panel, spec.message, spec.types) : QString();
+    dialog.setDirectory(kind.isEmpty() ? spec.startFolder : FileDialogFolders::folderFor(kind));
+    const QStringList chosen = chosenIn(dialog);
+    if (chosen.isEmpty()) return std::nullopt;
     // A name typed past the filter is not a file of the types asked for.
-    if (chosen && !folders && !FileTypes::accepts(types, *chosen)) return std::nullopt;
-    return chosen;
+    if (panel == Panel::openFile && !FileTypes::accepts(spec.types, chosen.front())) return std::nullopt;
+    if (!kind.isEmpty()) FileDialogFolders::remember(kind, chosen.front());
+    return chosen.front();
 }
 
 QStringList QtFilePanels::openFiles(const QString& message) {
     FilesAndFoldersDialog dialog(parent_, message);
-    if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.selectedFiles();
+    const QString kind = FileDialogFolders::kind(Panel::openFilesAndFolders, message);
+    dialog.setDirectory(FileDialogFolders::folderFor(kind));
+    const QStringList chosen = chosenIn(dialog);
+    if (!chosen.isEmpty()) FileDialogFolders::remember(kind, chosen.front());
+    return chosen;
 }
 
 namespace {

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -46,28 +45,7 @@ bool QtServices::confirm(const Alert& alert) {
     return box.clickedButton() == accept;
 }
 
-std::optional<QString> QtServices::openFile(const OpenSpec& spec) {
-    if (spec.startFolder.isEmpty() && !spec.anyItem && spec.acceptText.isEmpty())
-        return QtFilePanels(dialogParent()).open(spec.types, spec.folders, spec.message);
-    QFileDialog dialog(dialogParent(), spec.message, spec.startFolder);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (spec.anyItem) {
-        // Directory mode lists files too and returns whichever entry is chosen.
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setFileMode(QFileDialog::Directory);
-    } else if (spec.folders) {
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-    } else {
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters(FileTypes::nameFilters(spec.types));
-    }
-    if (!spec.acceptText.isEmpty()) dialog.setLabelText(QFileDialog::Accept, spec.acceptText);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    const QString chosen = dialog.selectedFiles().front();
-    if (!spec.folders && !spec.anyItem && !FileTypes::accepts(spec.types, chosen)) return std::nullopt;
-    return chosen;
-}
+std::optional<QString> QtServices::openFile(const OpenSpec& spec) { return QtFilePanels(dialogParent()).open(spec); }
 
 std::optional<QString> QtServices::saveFile(const SaveSpec& spec) {
     return QtFilePanels(dialogParent()).save(spec.name, spec.types);

@@ -1,6 +1,7 @@
 #include "app/settings_dialog.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -97,6 +98,16 @@ void SettingsDialog::setTab(int tab) {
     inset->addWidget(content);
     delete scroll_->takeWidget();
     scroll_->setWidget(page);
+}
+
+void SettingsDialog::keyPressEvent(QKeyEvent* event) {
+    // A key reaches the window only when the focused control left it: a list or menu that
+    // is open takes its Escape first.
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsDialog::applyMetrics() {

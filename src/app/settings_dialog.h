@@ -12,6 +12,7 @@ class SettingsTabButton;
 // scrolling pane. Every control stores its value at once; there is no Save or Cancel.
 // The window is 640 × 560 design points (so it grows with the zoom, up to 94 % of the
 // screen) and always opens on "Appearance"; only the shown pane exists.
+// Escape closes it, as it closes a dialog, when no control of the window takes it.
 class SettingsDialog : public QWidget {
     Q_OBJECT
 
@@ -22,6 +23,9 @@ public:
     void setTab(int tab);
     QWidget* pane() const;
     const QList<SettingsTabButton*>& tabButtons() const { return tabs_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyMetrics();

@@ -35,8 +35,11 @@ std::optional<QString> checkMessage(bool nothingPicked, bool noApplications, Reg
 
 QString planningNote(const PrepSession& session) {
     if (session.picking()) return QStringLiteral("Picking songs…");
-    const qsizetype songs = session.pickedInCatalogue();
-    return QStringLiteral("Planning ") + Fmt::number(songs) + (songs == 1 ? QStringLiteral(" song…") : QStringLiteral(" songs…"));
+    return planningNote(session.pickedInCatalogue());
+}
+
+QString planningNote(qsizetype songs) {
+    return QStringLiteral("Planning ") + Fmt::count(songs, QStringLiteral("song…"), QStringLiteral("songs…"));
 }
 
 QString twoDigits(qsizetype positionFromZero) {

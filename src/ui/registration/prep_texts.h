@@ -28,8 +28,10 @@ QString checkSubtitle(const std::vector<RegBatch>& batches);
 std::optional<QString> checkMessage(bool nothingPicked, bool noApplications, RegMode mode);
 
 // While the plan of the picked songs is on its way, said in its place (no verdict, no
-// fees): "Picking songs…" while a pick chooses them, else "Planning 100,000 songs…".
+// fees): "Picking songs…" while a pick chooses them, else "Planning 100000 songs…".
 QString planningNote(const PrepSession& session);
+// "Planning 12 songs…", counted in the digits of the pick count beside it.
+QString planningNote(qsizetype songs);
 
 // "01", "02", … "10": a position counted from 0, shown from 1 with two digits at least.
 QString twoDigits(qsizetype positionFromZero);

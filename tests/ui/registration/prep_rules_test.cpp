@@ -3,6 +3,7 @@
 // notice and the links that may be opened.
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <functional>
 
 #include "registration/print_text.h"
@@ -293,6 +294,19 @@ TEST(PrepTextsTest, ExportNoticeSaysWhatIsOnDisk) {
     outcome.folderError = "The folder could not be created.";
     EXPECT_TRUE(outcome.isError());
     EXPECT_EQ(PrepTexts::exportNotice(outcome), "The folder could not be created.");
+}
+
+// ---- Counts ------------------------------------------------------------------------------
+
+// The planning note stands where the pick count stands and counts in the same digits, in a
+// locale that groups thousands too.
+TEST(PrepTextsTest, ThePlanningNoteCountsAsThePickCountBesideIt) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(PrepPicks::pickedSubtitle(100000, 100000), "100000 of 100000 songs picked.");
+    EXPECT_EQ(PrepTexts::planningNote(100000), "Planning 100000 songs…");
+    EXPECT_EQ(PrepTexts::planningNote(1), "Planning 1 song…");
+    QLocale::setDefault(before);
 }
 
 // ---- Links -------------------------------------------------------------------------------
