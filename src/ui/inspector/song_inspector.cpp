@@ -128,9 +128,8 @@ void SongInspector::applyMetrics() {
     unsavedLabel_->setFont(ui.font(11.5, kit::Weight::medium));
     strip_->setContentsMargins(ui.pad(12, 0, 12, 8));
     host_->layout()->setContentsMargins(ui.pad(16));
-    // The form keeps its width (beside the scroll bar); a narrower pane scrolls sideways.
-    const int bar = area_->verticalScrollBar()->sizeHint().width();
-    host_->setMinimumWidth(int(std::ceil(neededWidth(ui.zoom()))) - bar);
+    // Beside the table the pane is as wide as the form wants; stacked under it at a large
+    // zoom it may be narrower, and the form's rows wrap to its width.
     // Header and tabs never squeeze: below this height the whole inspector scrolls.
     column_->setMinimumHeight(header_->sizeHint().height() + strip_->sizeHint().height() + 1 + ui.zi(200));
 }

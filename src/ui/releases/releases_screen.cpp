@@ -55,8 +55,8 @@ ReleasesScreen::ReleasesScreen(AppContext& app, QWidget* parent)
     });
     connect(&app.thumbnails(), &ThumbnailCache::ready, list_->viewport(), qOverload<>(&QWidget::update));
     listPanel_ = ScreenGlass::around(list_, 16);
-    listPanel_->setMinimumWidth(280);
-    listPanel_->setMaximumWidth(520);
+    listPanel_->setMinimumWidth(listLeast);
+    listPanel_->setMaximumWidth(listMost);
 
     editorStack_->addWidget(select_);
     auto* editorPanel = ScreenGlass::around(editorStack_, 16);
@@ -99,8 +99,22 @@ void ReleasesScreen::applyMetrics() {
     listPanel_->layout()->setContentsMargins(themed_.zi(10), themed_.zi(10), themed_.zi(10), themed_.zi(2));
     split_->setHandleWidth(themed_.zi(12));
     // The list's ideal width, within its fixed limits.
-    split_->setSizes({std::clamp(themed_.zi(340), 280, 520), std::max(480, width() - themed_.zi(340))});
+    split_->setSizes({std::clamp(themed_.zi(340), listLeast, listMost), std::max(480, width() - themed_.zi(340))});
+    giveEditorRoom();
     list_->doItemsLayout();
+}
+
+void ReleasesScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    giveEditorRoom();
+}
+
+void ReleasesScreen::giveEditorRoom() {
+    const QList<int> sizes = split_->sizes();
+    if (sizes.size() != 2 || sizes[0] <= listLeast) return;
+    const int total = sizes[0] + sizes[1];
+    const int list = std::min(sizes[0], std::max(listLeast, total - themed_.zi(editorWanted)));
+    if (list != sizes[0]) split_->setSizes({list, total - list});
 }
 
 void ReleasesScreen::showEvent(QShowEvent* event) {
