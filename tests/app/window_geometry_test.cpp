@@ -16,7 +16,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
@@ -37,6 +39,8 @@
 #include "ui/health/problem_card_delegate.h"
 #include "ui/health/tools_cards.h"
 #include "ui/inspector/tab_strip.h"
+#include "ui/library/adaptive_split.h"
+#include "ui/library/song_table_view.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
@@ -167,6 +171,16 @@ QStringList focusFaults(QWidget& window) {
     return faults;
 }
 
+// Whether a table shows at least `rows` whole rows (of as many as it has).
+QStringList wholeRows(QTableView& table, int rows) {
+    const int height = table.verticalHeader()->defaultSectionSize();
+    const int wanted = std::min(rows, table.model()->rowCount());
+    if (table.viewport()->height() >= wanted * height) return {};
+    return {LayoutFaults::describe(table) + QStringLiteral(" shows ") +
+            QString::number(table.viewport()->height() / height) + QStringLiteral(" whole rows, not ") +
+            QString::number(wanted)};
+}
+
 // A state a user brings a screen to from its first state, with clicks and keys.
 struct Reached {
     QString name;
@@ -256,6 +270,32 @@ TEST_F(WindowGeometry, TheStatesAUserReachesAreWholeAtBothZoomsInTheSmallWindow)
                                                     "Anniversary Edition, Remastered and Expanded"));
              settle(app().jobs());
              return look();
+         }});
+    walk.push_back(
+        {QStringLiteral("Library, the table over the inspector"), AppSection::library, [this, look]() -> QStringList {
+             auto* table = shownWidget<SongTableView>(*window_);
+             auto* split = shownWidget<AdaptiveSplit>(*window_);
+             if (!table || !split) return {QStringLiteral("no song table")};
+             QStringList faults = look() + wholeRows(*table, AdaptiveSplit::leastRows);
+             if (split->isSideBySide()) return faults;
+             // Dragged up by a row, the divider gives the inspector that row.
+             const int row = table->verticalHeader()->defaultSectionSize();
+             const int tableBefore = table->height(), inspectorBefore = split->splitter()->widget(1)->height();
+             QSplitterHandle* divider = split->splitter()->handle(1);
+             const QPoint grip = divider->rect().center();
+             QTest::mousePress(divider, Qt::LeftButton, {}, grip);
+             QTest::mouseMove(divider, grip - QPoint(0, row));
+             QTest::mouseRelease(divider, Qt::LeftButton, {}, grip - QPoint(0, row));
+             settle(app().jobs());
+             if (std::abs(table->height() - (tableBefore - row)) > 2 ||
+                 std::abs(split->splitter()->widget(1)->height() - (inspectorBefore + row)) > 2)
+                 faults << QStringLiteral("the divider dragged up by ") + QString::number(row) +
+                               QStringLiteral(" px left the table ") + QString::number(table->height()) +
+                               QStringLiteral(" px high (from ") + QString::number(tableBefore) +
+                               QStringLiteral(") and the inspector ") +
+                               QString::number(split->splitter()->widget(1)->height()) + QStringLiteral(" (from ") +
+                               QString::number(inspectorBefore) + QStringLiteral(")");
+             return faults + look();
          }});
     // Each of the inspector's tabs, chosen with the keys from the first.
     for (qsizetype steps = 1; steps < qsizetype(kAllDetailTabs.size()); ++steps)
