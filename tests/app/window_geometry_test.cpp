@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTableView>
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
@@ -41,6 +42,7 @@
 #include "ui/inspector/tab_strip.h"
 #include "ui/library/adaptive_split.h"
 #include "ui/library/song_table_view.h"
+#include "ui/royalties/royalties_ledger_model.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
@@ -181,6 +183,36 @@ QStringList wholeRows(QTableView& table, int rows) {
             QString::number(wanted)};
 }
 
+// A time of a hundred hours typed into a song's duration: in the library's Time column, at
+// both zooms in windows wide enough for that column, it is drawn whole (smaller), never
+// shortened ("100:4…").
+TEST_F(WindowGeometry, AHundredHourTimeIsWholeInTheLibrary) {
+    const QString id = store().songs().front().id;
+    const struct {
+        double zoom;
+        QSize window;
+    } cases[] = {{1.0, QSize(MainWindow::defaultWidth, MainWindow::defaultHeight)}, {2.0, QSize(1900, 1000)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        app().ui().setZoom(c.zoom);
+        place(c.window);
+        EXPECT_EQ(show(AppSection::library, c.window), QStringList());
+        auto* duration = shownWidget<QLineEdit>(
+            *window_, [](QLineEdit* field) { return field->placeholderText() == QStringLiteral("3:45"); });
+        ASSERT_TRUE(duration) << "no duration field in the inspector";
+        duration->setFocus();
+        QTest::keyClick(duration, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(duration, QStringLiteral("100:40:00"));
+        QTest::keyClick(duration, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store().song(id)->duration == 362400; }, 5000)) << "not saved";
+        settle(app().jobs());
+        auto* table = shownWidget<SongTableView>(*window_);
+        ASSERT_TRUE(table);
+        ASSERT_TRUE(table->plan().shows(LibraryColumn::time)) << "the window shows no Time column";
+        EXPECT_EQ(LayoutFaults::of(*window_).join(QStringLiteral("\n  ")).toStdString(), "");
+    }
+}
+
 // A state a user brings a screen to from its first state, with clicks and keys.
 struct Reached {
     QString name;
@@ -297,6 +329,26 @@ TEST_F(WindowGeometry, TheStatesAUserReachesAreWholeAtBothZoomsInTheSmallWindow)
                                QString::number(inspectorBefore) + QStringLiteral(")");
              return faults + look();
          }});
+    walk.push_back({QStringLiteral("Royalties, the ledger"), AppSection::royalties, [this, look]() -> QStringList {
+                        auto* ledger = shownWidget<QTableView>(*window_, [](QTableView* table) {
+                            return table->model() && table->model()->headerData(1, Qt::Horizontal) == "Song";
+                        });
+                        if (!ledger) return {QStringLiteral("no ledger")};
+                        QStringList faults = look();
+                        // Every column in view, and the song's never narrower than the payer's.
+                        if (const int beyond = ledger->horizontalHeader()->length() - ledger->viewport()->width();
+                            beyond > 0)
+                            faults << QStringLiteral("the ledger's columns are ") + QString::number(beyond) +
+                                          QStringLiteral(" px wider than its rows");
+                        const int song = ledger->columnWidth(RoyaltyLedgerModel::song);
+                        if (!ledger->isColumnHidden(RoyaltyLedgerModel::payer) &&
+                            song < ledger->columnWidth(RoyaltyLedgerModel::payer))
+                            faults << QStringLiteral("the ledger's Song column (") + QString::number(song) +
+                                          QStringLiteral(" px) is narrower than its Payer column (") +
+                                          QString::number(ledger->columnWidth(RoyaltyLedgerModel::payer)) +
+                                          QStringLiteral(" px)");
+                        return faults;
+                    }});
     // Each of the inspector's tabs, chosen with the keys from the first.
     for (qsizetype steps = 1; steps < qsizetype(kAllDetailTabs.size()); ++steps)
         walk.push_back({QStringLiteral("Library, the inspector's ") + detailTabTitle(kAllDetailTabs[size_t(steps)]) +

@@ -1,9 +1,11 @@
 #include "ui/releases/releases_screen.h"
 
 #include <QListView>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "app/core/app_context.h"
 #include "app/core/app_state.h"
@@ -18,6 +20,26 @@
 #include "ui/releases/releases_cards.h"
 #include "ui/releases/releases_editor.h"
 
+namespace {
+
+// A splitter that says when it has shared out a new size between its panes.
+class ResizedSplitter : public QSplitter {
+public:
+    ResizedSplitter(Qt::Orientation orientation, std::function<void()> resized)
+        : QSplitter(orientation), resized_(std::move(resized)) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QSplitter::resizeEvent(event);
+        resized_();
+    }
+
+private:
+    std::function<void()> resized_;
+};
+
+}  // namespace
+
 ReleasesScreen::ReleasesScreen(AppContext& app, QWidget* parent)
     : QWidget(parent),
       app_(app),
@@ -28,7 +50,7 @@ ReleasesScreen::ReleasesScreen(AppContext& app, QWidget* parent)
       editorStack_(new QStackedWidget),
       select_(new EmptyState(QStringLiteral("hand.point.left.fill"), QStringLiteral("Select a release"),
                              QStringLiteral("Choose a release to edit its details and tracklist."))),
-      split_(new QSplitter(Qt::Horizontal)),
+      split_(new ResizedSplitter(Qt::Horizontal, [this] { giveEditorRoom(); })),
       content_(new QStackedWidget),
       follow_([this] { followPending(); }),
       themed_(this, [this] { applyMetrics(); }) {
@@ -102,11 +124,6 @@ void ReleasesScreen::applyMetrics() {
     split_->setSizes({std::clamp(themed_.zi(340), listLeast, listMost), std::max(480, width() - themed_.zi(340))});
     giveEditorRoom();
     list_->doItemsLayout();
-}
-
-void ReleasesScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    giveEditorRoom();
 }
 
 void ReleasesScreen::giveEditorRoom() {
