@@ -7,10 +7,10 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QLineEdit>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <vector>
 
@@ -22,8 +22,6 @@
 #include "menu_pick.h"
 #include "store/catalog_store.h"
 #include "ui/batch/batch_edit_sheet.h"
-#include "ui/batch/batch_preview_page.h"
-#include "ui/batch/field_editor.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/ui_state.h"
 #include "window_geometry_fixture.h"
@@ -145,16 +143,7 @@ protected:
                       }};
         batch.pages.push_back({QStringLiteral("its preview"), [this](QWidget& dialog) -> QString {
                                    auto* sheet = qobject_cast<BatchEditSheet*>(&dialog);
-                                   auto* fields = sheet ? shownWidget<FieldEditor>(*sheet) : nullptr;
-                                   if (!fields) return QStringLiteral("the sheet shows no fields");
-                                   QLineEdit* genre = fields->field(BatchField::genre);
-                                   genre->setFocus();
-                                   QTest::keyClicks(genre, QStringLiteral("Synthwave"));
-                                   if (!fields->toCatalog()->isChecked()) click(fields->toCatalog());
-                                   click(sheet->primaryButton());
-                                   settle(app().jobs());
-                                   return sheet->previewPage()->isVisible() ? QString()
-                                                                            : QStringLiteral("no preview shown");
+                                   return sheet ? previewGenreChange(*sheet) : QStringLiteral("not the batch sheet");
                                }});
         batch.pages.push_back({QStringLiteral("its history"), [this](QWidget& dialog) -> QString {
                                    auto* sheet = qobject_cast<BatchEditSheet*>(&dialog);

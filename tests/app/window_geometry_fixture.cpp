@@ -1,7 +1,9 @@
 #include "window_geometry_fixture.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
@@ -13,6 +15,11 @@
 #include "program/program_interface.h"
 #include "store/catalog_store.h"
 #include "support/temp_env.h"
+#include "ui/batch/batch_edit_sheet.h"
+#include "ui/batch/batch_preview_page.h"
+#include "ui/batch/field_editor.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/form_fields.h"
 #include "ui/kit/display_views.h"
 #include "whole_window.h"
 
@@ -117,6 +124,18 @@ QDialog* WindowGeometry::openBatchSheet() {
 void WindowGeometry::closeBatchSheet() {
     app().state().setShowBatchEdit(false);
     settle(app().jobs());
+}
+
+QString WindowGeometry::previewGenreChange(BatchEditSheet& sheet) {
+    auto* fields = shownWidget<FieldEditor>(sheet);
+    if (!fields) return QStringLiteral("the sheet shows no fields");
+    QLineEdit* genre = fields->field(BatchField::genre);
+    genre->setFocus();
+    QTest::keyClicks(genre, QStringLiteral("Synthwave"));
+    if (!fields->toCatalog()->isChecked()) click(fields->toCatalog());
+    click(sheet.primaryButton());
+    settle(app().jobs());
+    return sheet.previewPage()->isVisible() ? QString() : QStringLiteral("Preview Changes… did not show the preview");
 }
 
 int WindowGeometry::sidebarWidth() const { return window_->sidebar()->isVisible() ? window_->sidebar()->width() : 0; }

@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "support/app_fixture.h"
 
+class BatchEditSheet;
 class JobRunner;
 class QDialog;
 class QScreen;
@@ -68,6 +69,9 @@ protected:
     // Opens the batch sheet over four songs as the Library does; null when it did not open.
     QDialog* openBatchSheet();
     void closeBatchSheet();
+    // Fills a genre for the catalogue in the open batch sheet and clicks "Preview Changes…",
+    // as a user does; says why the preview did not show, or nothing.
+    QString previewGenreChange(BatchEditSheet& sheet);
     int sidebarWidth() const;
 
     std::unique_ptr<MainWindow> window_;

@@ -33,8 +33,6 @@
 #include "layout_faults.h"
 #include "store/catalog_store.h"
 #include "ui/batch/batch_edit_sheet.h"
-#include "ui/batch/batch_preview_page.h"
-#include "ui/batch/field_editor.h"
 #include "ui/health/card_list.h"
 #include "ui/health/health_widgets.h"
 #include "ui/health/problem_card_delegate.h"
@@ -373,19 +371,8 @@ TEST_F(WindowGeometry, TheStatesAUserReachesAreWholeAtBothZoomsInTheSmallWindow)
     walk.push_back({QStringLiteral("Batch Edit sheet, the preview"), AppSection::library, [this]() -> QStringList {
                         auto* sheet = qobject_cast<BatchEditSheet*>(openBatchSheet());
                         if (!sheet) return {QStringLiteral("the batch sheet did not open")};
-                        auto* fields = shownWidget<FieldEditor>(*sheet);
-                        if (!fields) return {QStringLiteral("the sheet shows no fields")};
-                        QLineEdit* genre = fields->field(BatchField::genre);
-                        genre->setFocus();
-                        QTest::keyClicks(genre, QStringLiteral("Synthwave"));
-                        if (!fields->toCatalog()->isChecked()) click(fields->toCatalog());
-                        click(sheet->primaryButton());
-                        settle(app().jobs());
-                        QStringList faults;
-                        if (!sheet->previewPage()->isVisible())
-                            faults << QStringLiteral("Preview Changes… did not show the preview");
-                        else
-                            faults = LayoutFaults::of(*sheet);
+                        const QString failure = previewGenreChange(*sheet);
+                        const QStringList faults = failure.isEmpty() ? LayoutFaults::of(*sheet) : QStringList{failure};
                         closeBatchSheet();
                         return faults;
                     }});
