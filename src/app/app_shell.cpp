@@ -21,6 +21,7 @@
 #include "ui/kit/application_look.h"
 #include "ui/kit/audio_output.h"
 #include "ui/kit/audio_preview.h"
+#include "ui/kit/sheet_size.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/ui_state.h"
 #include "ui/kit/waveform_cache.h"
@@ -200,7 +201,7 @@ void AppShell::openSettings() {
     // Every opening starts on "Appearance".
     if (settings_ && !settings_->isVisible()) delete settings_;
     if (!settings_) {
-        settings_ = new SettingsDialog(*this);
+        settings_ = new SettingsDialog(*this, SheetSize::workingScreen());
         emit windowMade(settings_);
     }
     settings_->show();
@@ -213,6 +214,7 @@ void AppShell::openAbout() {
         about_ = new AboutDialog([this] { actions().visitWebsite(); });
         emit windowMade(about_);
     }
+    if (!about_->isVisible()) SheetSize::centreOn(*about_, SheetSize::workingScreen());
     about_->show();
     about_->raise();
     about_->activateWindow();

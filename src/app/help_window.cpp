@@ -2,8 +2,6 @@
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextBrowser>
@@ -11,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/services.h"
+#include "ui/kit/sheet_size.h"
 
 namespace {
 
@@ -54,8 +53,8 @@ HelpWindow::HelpWindow(Services& services, QWidget* parent)
     const QByteArray saved = QSettings().value(QLatin1String(kGeometryKey)).toByteArray();
     if (saved.isEmpty() || !restoreGeometry(saved)) {
         resize(defaultWidth, defaultHeight);
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+        // First opened on the screen the user works on.
+        SheetSize::centreOn(*this, SheetSize::workingScreen());
     }
 }
 

@@ -36,6 +36,24 @@ void settleHoverAfterMenu(QToolButton* button, QMenu* menu) {
     });
 }
 
+// The search field asks for its design width and, in a tool bar too narrow for every item,
+// gives way down to its least width before any item goes behind the "»" button.
+class SearchField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+    void setWidths(int wanted, int least) {
+        wanted_ = wanted;
+        setMinimumWidth(least);
+        setMaximumWidth(wanted);
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return QSize(wanted_, QLineEdit::sizeHint().height()); }
+
+private:
+    int wanted_ = 0;
+};
+
 }  // namespace
 
 MainToolbar::MainToolbar(AppShell& app, Commands& commands, QWidget* parent)
@@ -94,7 +112,7 @@ MainToolbar::MainToolbar(AppShell& app, Commands& commands, QWidget* parent)
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     addWidget(spacer);
 
-    search_ = new QLineEdit(this);
+    search_ = new SearchField(this);
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(QStringLiteral("Search titles, artists, ISRC, writers…"));
     search_->setClearButtonEnabled(true);
@@ -141,6 +159,6 @@ QToolButton* MainToolbar::button(const QString& title) const {
 
 void MainToolbar::applyMetrics() {
     setIconSize(QSize(themed_.zi(16), themed_.zi(16)));
-    search_->setFixedWidth(themed_.zi(280));
+    static_cast<SearchField*>(search_)->setWidths(themed_.zi(280), themed_.zi(150));
     setContentsMargins(themed_.ui().pad(8, 4, 8, 4));
 }

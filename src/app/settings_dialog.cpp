@@ -35,7 +35,7 @@ private:
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(AppShell& app, QWidget* parent)
+SettingsDialog::SettingsDialog(AppShell& app, QScreen* screen, QWidget* parent)
     : QWidget(parent, Qt::Window), app_(app), themed_(this, [this] { applyMetrics(); }) {
     setWindowTitle(QStringLiteral("Settings"));
     setObjectName(QStringLiteral("settings"));
@@ -74,7 +74,9 @@ SettingsDialog::SettingsDialog(AppShell& app, QWidget* parent)
     column->addWidget(scroll_, 1);
 
     setTab(0);
+    if (screen) setScreen(screen);
     applyMetrics();
+    SheetSize::centreOn(*this, screen);
 }
 
 QWidget* SettingsDialog::pane() const { return scroll_->widget() ? scroll_->widget()->findChild<QWidget*>() : nullptr; }

@@ -5,6 +5,7 @@
 #include "ui/kit/themed.h"
 
 class AppShell;
+class QScreen;
 class QScrollArea;
 class SettingsTabButton;
 
@@ -17,7 +18,8 @@ class SettingsDialog : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SettingsDialog(AppShell& app, QWidget* parent = nullptr);
+    // Sized for and centred on `screen` when one is given (the screen the user works on).
+    explicit SettingsDialog(AppShell& app, QScreen* screen = nullptr, QWidget* parent = nullptr);
 
     int tab() const { return tab_; }
     void setTab(int tab);

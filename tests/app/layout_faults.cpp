@@ -16,9 +16,11 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
@@ -338,12 +340,41 @@ void tooFewRows(QAbstractItemView& view, QStringList& faults) {
                   QString::number(rowHeight) + QStringLiteral(" px each)");
 }
 
+// ---- Room ----------------------------------------------------------------------------
+
+void scrollsSideways(const QScrollArea& area, QStringList& faults) {
+    // A strip that scrolls by arrows of its own shows no bar.
+    const QScrollBar* bar = area.horizontalScrollBar();
+    if (area.property("scrollsSideways").toBool() || !bar->isVisible() || bar->height() == 0) return;
+    const int beyond = bar->maximum();
+    if (beyond <= 0) return;
+    faults << describe(area) + QStringLiteral(" scrolls sideways: what it holds is ") + QString::number(beyond) +
+                  QStringLiteral(" px wider than its view (") + QString::number(area.viewport()->width()) +
+                  QStringLiteral(" px)");
+}
+
+// The tool bar's own "»" button shows only when items did not fit beside each other.
+void overflows(const QToolBar& bar, QStringList& faults) {
+    const auto* more = bar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    if (!more || !more->isVisible()) return;
+    QStringList hidden;
+    for (QAction* action : bar.actions()) {
+        const QWidget* item = bar.widgetForAction(action);
+        if (item && !item->isVisible() && !action->isSeparator())
+            hidden << (action->text().isEmpty() ? describe(*item) : action->text());
+    }
+    faults << describe(bar) + QStringLiteral(" puts ") + hidden.join(QStringLiteral(", ")) +
+                  QStringLiteral(" behind its » button for want of room");
+}
+
 void look(QWidget& widget, QWidget& window, QStringList& faults) {
     if (!widget.isVisible()) return;
     if (&widget != &window) {
         if (isControl(widget)) unreachable(widget, window, faults);
         cutTexts(widget, faults);
         if (auto* view = qobject_cast<QAbstractItemView*>(&widget)) tooFewRows(*view, faults);
+        if (const auto* area = qobject_cast<const QScrollArea*>(&widget)) scrollsSideways(*area, faults);
+        if (const auto* bar = qobject_cast<const QToolBar*>(&widget)) overflows(*bar, faults);
     }
     if (keepsItsInsides(widget)) return;
     for (QWidget* child : widget.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

@@ -23,7 +23,13 @@ class QWidget;
 //   to say anything;
 // - a button whose words are shortened with "…" ("New D…" for "New Deal");
 // - a list or table with rows that shows fewer than two of them (one when it holds one; in a
-//   list that scrolls by the pixel, two of the shorter of its first two rows).
+//   list that scrolls by the pixel, two of the shorter of its first two rows);
+// - a form that scrolls sideways: a scroll area holding widgets (not an item view or a text
+//   field) that shows a bar for content wider than its view, so that its texts read cut at
+//   the view's side until the user scrolls. A scroll area whose `scrollsSideways` property
+//   is true lays its content out in a row meant to scroll (a board of columns) and is left
+//   alone, as is a strip that scrolls by arrows of its own and shows no bar;
+// - a tool bar that puts some of its items behind its "»" button for want of room.
 // Only widgets visible in the window are looked at. Main thread; the window is laid out.
 namespace LayoutFaults {
 

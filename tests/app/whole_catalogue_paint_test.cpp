@@ -7,17 +7,15 @@
 // the rows are exactly those the store's present gives.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QMenu>
-#include <QMenuBar>
 #include <QTest>
 #include <functional>
 
 #include "app/core/app_state.h"
 #include "app/core/job_runner.h"
 #include "exchange/catalog_json.h"
+#include "menu_pick.h"
 #include "program_window_fixture.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
@@ -126,32 +124,8 @@ protected:
         }
     }
 
-    // Through the window's menu bar, as a user picks: a click on the menu's title, the
-    // pointer over a submenu's item and the arrow key into it, a click on the item.
-    void pick(const QStringList& path) {
-        const auto named = [](QWidget& widget, const QString& text) -> QAction* {
-            for (QAction* action : widget.actions())
-                if (action->text().remove('&') == text) return action;
-            return nullptr;
-        };
-        QMenuBar* bar = window().menuBar();
-        QAction* title = named(*bar, path.front());
-        ASSERT_NE(title, nullptr) << path.front().toStdString();
-        const QPoint atTitle = bar->mapTo(&window(), bar->actionGeometry(title).center());
-        QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, atTitle);
-        for (qsizetype i = 1; i < path.size(); ++i) {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr) << path[i - 1].toStdString();
-            QAction* item = named(*menu, path[i]);
-            ASSERT_NE(item, nullptr) << path[i].toStdString();
-            const QPoint at = menu->actionGeometry(item).center();
-            QTest::mouseMove(menu->windowHandle(), at);
-            if (item->menu())
-                QTest::keyClick(menu, Qt::Key_Right);
-            else
-                QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, at);
-        }
-    }
+    // Through the window's menu bar, as a user picks.
+    void pick(const QStringList& path) { ASSERT_EQ(MenuPick::pick(window(), path), QString()); }
 
     QString json_, backup_;
 };

@@ -1,11 +1,13 @@
 // The whole window on the sample catalogue: every section and the batch sheet at zoom 1 and
-// 2, in the design's window and a small one, in two themes, and the states a user brings the
-// screens to (a health focus, an open problem card, a running audio check, the loudness
-// report, a long release title, the batch sheet's preview) in the small window, the health
-// focus also in a larger one at zoom 2. In each, every visible control must
-// lie in the window or in a scroll area that reaches it, every text must fit or be shortened
-// with "…" (a figure or a button's words never), every list with rows must show two of them
-// (see layout_faults.h), and the sidebar keeps its width from section to section.
+// 2, in the design's window on a desk's screen and in a laptop's whole 1280 × 800 screen, in
+// two themes, and the states a user brings the screens to (a health focus, an open problem
+// card, a running audio check, the loudness report, a long release title, the batch sheet's
+// preview) in the small window, the health focus also in a larger one at zoom 2. In each,
+// every visible control must lie in the window or in a scroll area that reaches it, every
+// text must fit or be shortened with "…" (a figure, a button's words or a screen's subtitle
+// never), every list with rows must show two of them, no form may scroll sideways and no
+// tool bar hide items (see layout_faults.h), and the sidebar keeps its width from section
+// to section.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
@@ -14,32 +16,31 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QTableView>
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/core/app_context.h"
-#include "app/core/app_state.h"
 #include "app/core/job_runner.h"
-#include "app/main_window.h"
-#include "app/sidebar.h"
+#include "app/core/song_selection.h"
 #include "layout_faults.h"
-#include "program/program_interface.h"
 #include "store/catalog_store.h"
-#include "support/app_fixture.h"
-#include "support/temp_env.h"
 #include "ui/batch/batch_edit_sheet.h"
-#include "ui/batch/batch_preview_page.h"
-#include "ui/batch/field_editor.h"
 #include "ui/health/card_list.h"
 #include "ui/health/health_widgets.h"
 #include "ui/health/problem_card_delegate.h"
 #include "ui/health/tools_cards.h"
+#include "ui/inspector/tab_strip.h"
+#include "ui/library/adaptive_split.h"
+#include "ui/library/song_table_view.h"
+#include "ui/royalties/royalties_ledger_model.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
@@ -47,9 +48,11 @@
 #include "ui/kit/form_fields.h"
 #include "ui/kit/segmented_picker.h"
 #include "ui/kit/ui_state.h"
-#include "whole_window.h"
+#include "window_geometry_fixture.h"
 
 namespace {
+
+using namespace WindowGeometryParts;
 
 // A screen of the table: a section, or the batch sheet over the library.
 struct Screen {
@@ -77,110 +80,17 @@ std::vector<Screen> screens() {
     return all;
 }
 
-// Lets the window finish what the last change started: the jobs it ran (a screen's plan or
-// index) and what their results lay out, until a turn of the loop starts no new job.
-void settle(JobRunner& jobs) {
-    for (int quietTurns = 0, turns = 0; quietTurns < 3 && turns < 100; ++turns) {
-        const bool wasBusy = jobs.busy();
-        EXPECT_TRUE(QTest::qWaitFor([&jobs] { return !jobs.busy(); }, 20000)) << "a job of the window never ended";
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        quietTurns = wasBusy || jobs.busy() ? 0 : quietTurns + 1;
-    }
-}
-
-// The first visible widget of type T inside `root` that `match` accepts.
-template <class T>
-T* shownWidget(QWidget& root, const std::function<bool(T*)>& match = {}) {
-    for (T* widget : root.findChildren<T*>())
-        if (widget->isVisible() && (!match || match(widget))) return widget;
-    return nullptr;
-}
-
-void click(QWidget* widget, std::optional<QPoint> at = std::nullopt) {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at.value_or(widget->rect().center()));
-}
-
-// Lays out what the last events changed without turning the event loop: nothing queued for
-// later (a job's end) happens meanwhile.
-void layOutNow() {
-    for (int pass = 0; pass < 4; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-}
-
-QString sizeText(QSize size) { return QString::number(size.width()) + QChar(0x00D7) + QString::number(size.height()); }
-
-class WindowGeometry : public AppTest {
-protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        ProgramInterface::install(app());
-        WholeWindow::addSampleCatalogueWithMasters(store(), testsupport::makeTempDir(QStringLiteral("masters")));
-        window_ = std::make_unique<MainWindow>(app());
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    }
-    void TearDown() override {
-        app().state().setShowBatchEdit(false);
-        window_.reset();
-        AppTest::TearDown();
-    }
-
-    // Shows a section's first state, the first song selected, and says whether the window
-    // kept its size.
-    QStringList show(AppSection section, QSize window) {
-        AppState& state = app().state();
-        state.setHealthFocus(std::nullopt);
-        state.setSection(section);
-        state.setSelectedSongIDs({store().songs().front().id});
-        settle(app().jobs());
-        if (window_->size() == window) return {};
-        return {QStringLiteral("the window could not be made ") + sizeText(window) + QStringLiteral(": it is ") +
-                sizeText(window_->size())};
-    }
-
-    // Opens the batch sheet over four songs as the Library does; null when it did not open.
-    QDialog* openBatchSheet() {
-        QSet<QString> four;
-        for (const Song& song : store().songs())
-            if (four.size() < 4) four.insert(song.id);
-        app().state().openBatchEdit(four);
-        settle(app().jobs());
-        QDialog* sheet = window_->batchSheet();
-        return sheet && sheet->isVisible() ? sheet : nullptr;
-    }
-    void closeBatchSheet() {
-        app().state().setShowBatchEdit(false);
-        settle(app().jobs());
-    }
-
-    // Shows the case's screen and returns what is wrong with it.
-    QStringList faultsOf(const Case& c) {
-        QStringList faults = show(c.screen.section.value_or(AppSection::library), c.window);
-        if (c.screen.section) return faults + LayoutFaults::of(*window_);
-        QDialog* sheet = openBatchSheet();
-        if (!sheet) return faults << QStringLiteral("the batch sheet did not open");
-        faults += LayoutFaults::of(*sheet);
-        closeBatchSheet();
-        return faults;
-    }
-
-    int sidebarWidth() const { return window_->sidebar()->isVisible() ? window_->sidebar()->width() : 0; }
-
-    std::unique_ptr<MainWindow> window_;
-};
-
 TEST_F(WindowGeometry, EveryScreenIsWholeAtBothZoomsInBothWindowSizesAndThemes) {
     for (const QString& theme : {QStringLiteral("aurora"), QStringLiteral("black")}) {
         app().ui().setThemeID(theme);
         for (const double zoom : {1.0, 2.0}) {
             app().ui().setZoom(zoom);
             for (const QSize size : {QSize(MainWindow::defaultWidth, MainWindow::defaultHeight), QSize(1280, 800)}) {
-                window_->resize(size);
+                place(size);
                 std::optional<std::pair<QString, int>> firstSidebar;
                 for (const Screen& screen : screens()) {
                     const Case c{theme, zoom, size, screen};
-                    QStringList faults = faultsOf(c);
+                    QStringList faults = faultsOf(screen.section, size);
                     // The sidebar is as wide in every section: no screen takes room from it.
                     if (!firstSidebar)
                         firstSidebar = {screen.name, sidebarWidth()};
@@ -216,7 +126,7 @@ QStringList dropDownPlaces(QWidget& window) {
 // twice the height of the text fields beside it and alone on its row.
 TEST_F(WindowGeometry, TheLibraryBroughtToAnotherZoomLiesAsOneMadeThere) {
     const QSize size(MainWindow::defaultWidth, MainWindow::defaultHeight);
-    window_->resize(size);
+    place(size);
     const struct {
         double made, shown;
     } cases[] = {{2.0, 1.0}, {1.0, 2.0}};
@@ -234,18 +144,6 @@ TEST_F(WindowGeometry, TheLibraryBroughtToAnotherZoomLiesAsOneMadeThere) {
         EXPECT_EQ(brought.join(QStringLiteral("; ")).toStdString(), madeThere.join(QStringLiteral("; ")).toStdString())
             << "made at zoom " << c.made << ", shown at " << c.shown;
     }
-}
-
-// A screen's subtitle or a tile's detail shortened with "…": they wrap instead.
-QStringList shortenedWords(QWidget& window) {
-    QStringList faults;
-    for (QWidget* words : window.findChildren<QWidget*>()) {
-        if (!words->isVisible() || !(qobject_cast<SectionTitle*>(words) || qobject_cast<StatTile*>(words))) continue;
-        for (const QString& text : LayoutFaults::shortenedTexts(*words))
-            faults << LayoutFaults::describe(*words) + QStringLiteral(": “") + text +
-                          QStringLiteral("” is shortened instead of wrapped");
-    }
-    return faults;
 }
 
 // What a health focus shows wrongly beyond the window's faults: shortened words, or the focus
@@ -273,6 +171,46 @@ QStringList focusFaults(QWidget& window) {
     return faults;
 }
 
+// Whether a table shows at least `rows` whole rows (of as many as it has).
+QStringList wholeRows(QTableView& table, int rows) {
+    const int height = table.verticalHeader()->defaultSectionSize();
+    const int wanted = std::min(rows, table.model()->rowCount());
+    if (table.viewport()->height() >= wanted * height) return {};
+    return {LayoutFaults::describe(table) + QStringLiteral(" shows ") +
+            QString::number(table.viewport()->height() / height) + QStringLiteral(" whole rows, not ") +
+            QString::number(wanted)};
+}
+
+// A time of a hundred hours typed into a song's duration: in the library's Time column, at
+// both zooms in windows wide enough for that column, it is drawn whole (smaller), never
+// shortened ("100:4…").
+TEST_F(WindowGeometry, AHundredHourTimeIsWholeInTheLibrary) {
+    const QString id = store().songs().front().id;
+    const struct {
+        double zoom;
+        QSize window;
+    } cases[] = {{1.0, QSize(MainWindow::defaultWidth, MainWindow::defaultHeight)}, {2.0, QSize(1900, 1000)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        app().ui().setZoom(c.zoom);
+        place(c.window);
+        EXPECT_EQ(show(AppSection::library, c.window), QStringList());
+        auto* duration = shownWidget<QLineEdit>(
+            *window_, [](QLineEdit* field) { return field->placeholderText() == QStringLiteral("3:45"); });
+        ASSERT_TRUE(duration) << "no duration field in the inspector";
+        duration->setFocus();
+        QTest::keyClick(duration, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(duration, QStringLiteral("100:40:00"));
+        QTest::keyClick(duration, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store().song(id)->duration == 362400; }, 5000)) << "not saved";
+        settle(app().jobs());
+        auto* table = shownWidget<SongTableView>(*window_);
+        ASSERT_TRUE(table);
+        ASSERT_TRUE(table->plan().shows(LibraryColumn::time)) << "the window shows no Time column";
+        EXPECT_EQ(LayoutFaults::of(*window_).join(QStringLiteral("\n  ")).toStdString(), "");
+    }
+}
+
 // A state a user brings a screen to from its first state, with clicks and keys.
 struct Reached {
     QString name;
@@ -287,7 +225,7 @@ struct Reached {
 // first state is looked at: each is reached as a user reaches it and looked at there.
 TEST_F(WindowGeometry, TheStatesAUserReachesAreWholeAtBothZoomsInTheSmallWindow) {
     AppState& state = app().state();
-    const auto look = [this] { return LayoutFaults::of(*window_); };
+    const auto look = [this] { return LayoutFaults::of(*window_) + shortenedWords(*window_); };
     const auto tiles = [this] {
         QList<MarkTile*> shown;
         for (MarkTile* tile : window_->findChildren<MarkTile*>())
@@ -303,7 +241,7 @@ TEST_F(WindowGeometry, TheStatesAUserReachesAreWholeAtBothZoomsInTheSmallWindow)
                             click(shown[level]);
                             settle(app().jobs());
                             if (!state.healthFocus()) return {QStringLiteral("a click on the tile set no focus")};
-                            return look() + focusFaults(*window_);
+                            return LayoutFaults::of(*window_) + focusFaults(*window_);
                         }});
     walk.push_back(
         {QStringLiteral("Catalog Health, a problem card open"), AppSection::health, [this, look]() -> QStringList {
@@ -348,7 +286,7 @@ TEST_F(WindowGeometry, TheStatesAUserReachesAreWholeAtBothZoomsInTheSmallWindow)
              settle(app().jobs());
              auto* report = shownWidget<LoudnessTable>(*window_);
              if (!report || report->model()->rowCount() == 0) return {QStringLiteral("the check measured no master")};
-             return look() + shortenedWords(*window_);
+             return look();
          }});
     walk.push_back(
         {QStringLiteral("Releases, the editor with a long title"), AppSection::releases, [this, look]() -> QStringList {
@@ -363,6 +301,66 @@ TEST_F(WindowGeometry, TheStatesAUserReachesAreWholeAtBothZoomsInTheSmallWindow)
              settle(app().jobs());
              return look();
          }});
+    walk.push_back(
+        {QStringLiteral("Library, the table over the inspector"), AppSection::library, [this, look]() -> QStringList {
+             auto* table = shownWidget<SongTableView>(*window_);
+             auto* split = shownWidget<AdaptiveSplit>(*window_);
+             if (!table || !split) return {QStringLiteral("no song table")};
+             QStringList faults = look() + wholeRows(*table, AdaptiveSplit::leastRows);
+             if (split->isSideBySide()) return faults;
+             // Dragged up by a row, the divider gives the inspector that row.
+             const int row = table->verticalHeader()->defaultSectionSize();
+             const int tableBefore = table->height(), inspectorBefore = split->splitter()->widget(1)->height();
+             QSplitterHandle* divider = split->splitter()->handle(1);
+             const QPoint grip = divider->rect().center();
+             QTest::mousePress(divider, Qt::LeftButton, {}, grip);
+             QTest::mouseMove(divider, grip - QPoint(0, row));
+             QTest::mouseRelease(divider, Qt::LeftButton, {}, grip - QPoint(0, row));
+             settle(app().jobs());
+             if (std::abs(table->height() - (tableBefore - row)) > 2 ||
+                 std::abs(split->splitter()->widget(1)->height() - (inspectorBefore + row)) > 2)
+                 faults << QStringLiteral("the divider dragged up by ") + QString::number(row) +
+                               QStringLiteral(" px left the table ") + QString::number(table->height()) +
+                               QStringLiteral(" px high (from ") + QString::number(tableBefore) +
+                               QStringLiteral(") and the inspector ") +
+                               QString::number(split->splitter()->widget(1)->height()) + QStringLiteral(" (from ") +
+                               QString::number(inspectorBefore) + QStringLiteral(")");
+             return faults + look();
+         }});
+    walk.push_back({QStringLiteral("Royalties, the ledger"), AppSection::royalties, [this, look]() -> QStringList {
+                        auto* ledger = shownWidget<QTableView>(*window_, [](QTableView* table) {
+                            return table->model() && table->model()->headerData(1, Qt::Horizontal) == "Song";
+                        });
+                        if (!ledger) return {QStringLiteral("no ledger")};
+                        QStringList faults = look();
+                        // Every column in view, and the song's never narrower than the payer's.
+                        if (const int beyond = ledger->horizontalHeader()->length() - ledger->viewport()->width();
+                            beyond > 0)
+                            faults << QStringLiteral("the ledger's columns are ") + QString::number(beyond) +
+                                          QStringLiteral(" px wider than its rows");
+                        const int song = ledger->columnWidth(RoyaltyLedgerModel::song);
+                        if (!ledger->isColumnHidden(RoyaltyLedgerModel::payer) &&
+                            song < ledger->columnWidth(RoyaltyLedgerModel::payer))
+                            faults << QStringLiteral("the ledger's Song column (") + QString::number(song) +
+                                          QStringLiteral(" px) is narrower than its Payer column (") +
+                                          QString::number(ledger->columnWidth(RoyaltyLedgerModel::payer)) +
+                                          QStringLiteral(" px)");
+                        return faults;
+                    }});
+    // Each of the inspector's tabs, chosen with the keys from the first.
+    for (qsizetype steps = 1; steps < qsizetype(kAllDetailTabs.size()); ++steps)
+        walk.push_back({QStringLiteral("Library, the inspector's ") + detailTabTitle(kAllDetailTabs[size_t(steps)]) +
+                            QStringLiteral(" tab"),
+                        AppSection::library, [this, look, steps]() -> QStringList {
+                            auto* strip = shownWidget<TabStrip>(*window_);
+                            if (!strip) return {QStringLiteral("no inspector tabs are shown")};
+                            click(strip->button(kAllDetailTabs.front()));
+                            for (qsizetype i = 0; i < steps; ++i) QTest::keyClick(strip, Qt::Key_Right);
+                            settle(app().jobs());
+                            if (app().inspectorTab().tab() != kAllDetailTabs[size_t(steps)])
+                                return {QStringLiteral("the keys did not reach the tab")};
+                            return look();
+                        }});
     walk.push_back({QStringLiteral("Rights & Splits, the writers"), AppSection::rights, [this, look]() -> QStringList {
                         auto* modes = shownWidget<SegmentedPicker>(*window_);
                         if (!modes) return {QStringLiteral("no Songs / Writers picker")};
@@ -373,19 +371,8 @@ TEST_F(WindowGeometry, TheStatesAUserReachesAreWholeAtBothZoomsInTheSmallWindow)
     walk.push_back({QStringLiteral("Batch Edit sheet, the preview"), AppSection::library, [this]() -> QStringList {
                         auto* sheet = qobject_cast<BatchEditSheet*>(openBatchSheet());
                         if (!sheet) return {QStringLiteral("the batch sheet did not open")};
-                        auto* fields = shownWidget<FieldEditor>(*sheet);
-                        if (!fields) return {QStringLiteral("the sheet shows no fields")};
-                        QLineEdit* genre = fields->field(BatchField::genre);
-                        genre->setFocus();
-                        QTest::keyClicks(genre, QStringLiteral("Synthwave"));
-                        if (!fields->toCatalog()->isChecked()) click(fields->toCatalog());
-                        click(sheet->primaryButton());
-                        settle(app().jobs());
-                        QStringList faults;
-                        if (!sheet->previewPage()->isVisible())
-                            faults << QStringLiteral("Preview Changes… did not show the preview");
-                        else
-                            faults = LayoutFaults::of(*sheet);
+                        const QString failure = previewGenreChange(*sheet);
+                        const QStringList faults = failure.isEmpty() ? LayoutFaults::of(*sheet) : QStringList{failure};
                         closeBatchSheet();
                         return faults;
                     }});
@@ -401,7 +388,7 @@ TEST_F(WindowGeometry, TheStatesAUserReachesAreWholeAtBothZoomsInTheSmallWindow)
                                 {QSize(1280, 800), 2.0, std::nullopt},
                                 {QSize(1600, 960), 2.0, AppSection::health}};
     for (const Setting& setting : settings) {
-        window_->resize(setting.window);
+        place(setting.window);
         app().ui().setZoom(setting.zoom);
         for (const Reached& reached : walk) {
             if (setting.only && reached.section != *setting.only) continue;

@@ -2,6 +2,9 @@
 // 1920 × 1080 screen, a private home and settings folder, US English, UTC, no
 // animations and the bundled fonts and style, then GoogleTest.
 //
+// Built with CADENZO_TEST_SCREENS naming another screen file of tests/, the screens it
+// describes instead (a laptop's 1280 × 800 beside the desk's 1920 × 1080).
+//
 // Built with CADENZO_TEST_DRAGS, the minimal platform instead: the offscreen one ends
 // every drag the moment it starts, dropping nothing, while the minimal one carries a drag
 // out on the mouse events a test sends, as a desktop does.
@@ -18,6 +21,10 @@
 #include "ui/kit/themed.h"
 #include "ui/kit/ui_state.h"
 
+#ifndef CADENZO_TEST_SCREENS
+#define CADENZO_TEST_SCREENS "screen-1920x1080.json"
+#endif
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::isolateEnvironment();
@@ -25,7 +32,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
 #else
     qputenv("QT_QPA_PLATFORM",
-            ("offscreen:configfile=" + testsupport::sourceDir() + "/tests/screen-1920x1080.json").toUtf8());
+            ("offscreen:configfile=" + testsupport::sourceDir() + "/tests/" CADENZO_TEST_SCREENS).toUtf8());
 #endif
     qputenv("LANG", "C.UTF-8");
     qputenv("TZ", "UTC");

@@ -56,8 +56,10 @@ int PreviewDelegate::entryHeight(int lines) {
     return int(std::ceil(UIState::shared().z(height)));
 }
 
+int PreviewDelegate::entryHeight(const BatchRow& row) { return entryHeight(lineCount(row)); }
+
 QSize PreviewDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    return QSize(option.rect.width(), entryHeight(lineCount(model_.row(index.row()))));
+    return QSize(option.rect.width(), entryHeight(model_.row(index.row())));
 }
 
 void PreviewDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -210,6 +212,13 @@ void BatchPreviewPage::showRows() {
     tiles_[2]->setValue(QString::number(files));
     tiles_[3]->setValue(QString::number(skipped));
     model_->setRows(&rows);
+    keepRoomForTwoEntries();
+}
+
+void BatchPreviewPage::keepRoomForTwoEntries() {
+    int room = 0;
+    for (int i = 0; i < std::min(2, model_->rowCount()); ++i) room += PreviewDelegate::entryHeight(model_->row(i));
+    list_->setMinimumHeight(std::max(room, 2 * PreviewDelegate::entryHeight(1)));
 }
 
 void BatchPreviewPage::applyMetrics() {
@@ -217,7 +226,7 @@ void BatchPreviewPage::applyMetrics() {
     column->setContentsMargins(themed_.ui().pad(14));
     column->setSpacing(themed_.zi(10));
     static_cast<QBoxLayout*>(column->itemAt(0)->layout())->setSpacing(themed_.zi(10));
-    list_->setMinimumHeight(2 * PreviewDelegate::entryHeight(1));
+    keepRoomForTwoEntries();
     // The entries' heights follow the zoom.
     model_->layoutChanged();
 }

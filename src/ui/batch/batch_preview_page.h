@@ -44,6 +44,8 @@ public:
 
     // The height of an entry with this many lines at the current zoom.
     static int entryHeight(int lines);
+    // The height of a row's entry at the current zoom.
+    static int entryHeight(const BatchRow& row);
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -52,7 +54,8 @@ private:
 };
 
 // The batch sheet's second page: the counts in four tiles and the list of changes, which keeps
-// room for two entries (the page scrolls when the sheet is shorter than that).
+// room for its first two entries as they are (the page scrolls when the sheet is shorter than
+// that).
 class BatchPreviewPage : public QWidget {
     Q_OBJECT
 
@@ -66,6 +69,8 @@ public:
 private:
     void showRows();
     void applyMetrics();
+    // Room for the first two entries, however many lines each has.
+    void keepRoomForTwoEntries();
 
     BatchSession& session_;
     QWidget* content_;

@@ -23,6 +23,7 @@
 #include "ui/inspector/split_meter.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/flow_layout.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/symbol_view.h"
 
@@ -57,8 +58,9 @@ QWidget* header(const QString& title, const QList<QWidget*>& buttons, QWidget* p
     auto* host = new QWidget(parent);
     auto* row = new QHBoxLayout(host);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new NoteLabel(title, 14, host, kit::Weight::bold, [](const Theme& t) { return t.text; }));
-    row->addStretch(1);
+    auto* heading = new NoteLabel(title, 14, host, kit::Weight::bold, [](const Theme& t) { return t.text; });
+    heading->setWordWrap(true);  // beside the buttons in a narrow pane, on two lines
+    row->addWidget(heading, 1);
     for (QWidget* button : buttons) {
         button->setParent(host);
         row->addWidget(button);
@@ -81,21 +83,22 @@ CreditRow::CreditRow(const Credit& credit, QWidget* parent)
     text->setSpacing(2);
     text->addWidget(new NoteLabel(credit_.name.isEmpty() ? QStringLiteral("Unnamed") : credit_.name, 13, this,
                                   kit::Weight::semibold, [](const Theme& t) { return t.text; }));
-    auto* details = new QHBoxLayout;
-    details->setSpacing(6);
-    details->addWidget(new NoteLabel(credit_.role, 11, this));
+    // In a narrow pane (stacked under the table at a large zoom) the details go on more
+    // lines rather than run past the row.
+    auto* detailsBox = new QWidget(this);
+    details_ = new FlowLayout(detailsBox);
+    details_->setContentsMargins(0, 0, 0, 0);
+    details_->setCentredLines(true);
+    details_->addWidget(new NoteLabel(credit_.role, 11, detailsBox));
     if (writer) {
         if (!credit_.pro.isEmpty() && credit_.pro != QLatin1String("None"))
-            details->addWidget(new Pill(credit_.pro, this), 0, Qt::AlignVCenter);
-        if (!credit_.ipi.isEmpty()) details->addWidget(new NoteLabel(QStringLiteral("IPI ") + credit_.ipi, 11, this));
-        if (!credit_.publisher.isEmpty()) {
-            auto* publisher = new NoteLabel(QStringLiteral("· ") + credit_.publisher, 11, this);
-            publisher->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            details->addWidget(publisher, 1);
-        }
+            details_->addWidget(new Pill(credit_.pro, detailsBox));
+        if (!credit_.ipi.isEmpty())
+            details_->addWidget(new NoteLabel(QStringLiteral("IPI ") + credit_.ipi, 11, detailsBox));
+        if (!credit_.publisher.isEmpty())
+            details_->addWidget(new NoteLabel(QStringLiteral("· ") + credit_.publisher, 11, detailsBox));
     }
-    details->addStretch(1);
-    text->addLayout(details);
+    text->addWidget(detailsBox);
 
     auto* row = new QHBoxLayout(this);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
@@ -114,6 +117,7 @@ void CreditRow::applyMetrics() {
     auto* row = static_cast<QHBoxLayout*>(layout());
     row->setContentsMargins(themed_.ui().pad(10));
     row->setSpacing(themed_.zi(10));
+    details_->setFlowSpacing(themed_.zi(6));
 }
 
 void CreditRow::paintEvent(QPaintEvent*) {

@@ -5,6 +5,7 @@
 
 class AppContext;
 class CreditEditor;
+class FlowLayout;
 class NeonButton;
 class SplitMeter;
 
@@ -30,6 +31,7 @@ private:
     void applyMetrics();
     Credit credit_;
     QWidget* icon_;
+    FlowLayout* details_ = nullptr;  // role, society, IPI and publisher
     kit::Themed themed_;
 };
 

@@ -68,6 +68,8 @@ SongInspector::SongInspector(AppContext& app, QWidget* parent)
     outer_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer_->viewport()->setAutoFillBackground(false);
     area_->setFrameShape(QFrame::NoFrame);
+    // The form takes the pane's width: beside the table that is the width the form wants;
+    // stacked under it at a large zoom it may be less, and the form's rows wrap to it.
     area_->setWidgetResizable(true);
     area_->viewport()->setAutoFillBackground(false);
     auto* hostBox = new QVBoxLayout(host_);
@@ -128,9 +130,6 @@ void SongInspector::applyMetrics() {
     unsavedLabel_->setFont(ui.font(11.5, kit::Weight::medium));
     strip_->setContentsMargins(ui.pad(12, 0, 12, 8));
     host_->layout()->setContentsMargins(ui.pad(16));
-    // The form keeps its width (beside the scroll bar); a narrower pane scrolls sideways.
-    const int bar = area_->verticalScrollBar()->sizeHint().width();
-    host_->setMinimumWidth(int(std::ceil(neededWidth(ui.zoom()))) - bar);
     // Header and tabs never squeeze: below this height the whole inspector scrolls.
     column_->setMinimumHeight(header_->sizeHint().height() + strip_->sizeHint().height() + 1 + ui.zi(200));
 }

@@ -325,9 +325,31 @@ int SectionTitle::heightForWidth(int width) const {
     return int(std::ceil(QFontMetricsF(headingFont(z)).height() + 2 * z + subtitleHeight(width)));
 }
 
+int SectionTitle::wrappedWidth(int lines) const {
+    const QFontMetricsF sub(subtitleFont(themed_.zoom()));
+    const double most = lines * sub.lineSpacing();
+    const auto fits = [&](int width) {
+        const QRectF used =
+            sub.boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitle_);
+        // A word wider than the width would run past it.
+        return used.width() <= width && used.height() <= most + 0.5;
+    };
+    int low = 1, high = sizeHint().width();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (fits(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return high;
+}
+
 int SectionTitle::leastWidth() const {
+    const int heading = int(std::ceil(QFontMetricsF(headingFont(themed_.zoom())).horizontalAdvance(title_))) + 2;
+    if (wraps_ && !subtitle_.isEmpty()) return std::max(heading, wrappedWidth(2));
     if (std::any_of(subtitle_.begin(), subtitle_.end(), [](QChar c) { return c.isDigit(); })) return sizeHint().width();
-    return int(std::ceil(QFontMetricsF(headingFont(themed_.zoom())).horizontalAdvance(title_))) + 2;
+    return heading;
 }
 
 void SectionTitle::paintEvent(QPaintEvent*) {

@@ -136,7 +136,8 @@ public:
     void setSubtitleWraps(bool wraps);
     // The least width that shortens nothing a reader needs whole: the heading, and a subtitle
     // that tells a count ("Showing 3 of 12 songs"), for a figure is never shortened; a
-    // subtitle of words alone may be.
+    // subtitle of words alone may be. A subtitle that wraps is never shortened: the least
+    // width holds it on two lines, no word cut.
     int leastWidth() const;
 
     QSize sizeHint() const override;
@@ -150,6 +151,8 @@ protected:
 private:
     // The height of the subtitle's lines at `width` (wrapped when it wraps).
     double subtitleHeight(double width) const;
+    // The least width at which the subtitle, wrapped, takes no more than `lines` lines.
+    int wrappedWidth(int lines) const;
 
     QString title_, subtitle_;
     bool wraps_ = false;

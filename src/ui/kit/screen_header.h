@@ -9,10 +9,10 @@ class SectionTitle;
 // The top of a screen: its SectionTitle at the leading edge and its controls (buttons,
 // pickers, toggles) at the trailing edge, level on one middle, their band's bottom at the
 // title's (a button with room for its glow is taller than a drop-down). The title gives way
-// first: beside the controls its subtitle may be shortened, down to SectionTitle::leastWidth().
-// The controls that do not fit beside it move under the title, in order, still at the
-// trailing edge, on as many lines as they need. No control is ever narrower than it asks.
-// Height follows the width.
+// first: beside the controls its subtitle wraps, down to SectionTitle::leastWidth() (two
+// lines). The controls that do not fit beside it move under the title, in order, still at
+// the trailing edge, on as many lines as they need. No control is ever narrower than it
+// asks, and no subtitle is shortened. Height follows the width.
 class ScreenHeader : public QWidget {
     Q_OBJECT
 

@@ -1,6 +1,6 @@
 #include "ui/kit/sheet_size.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -17,6 +17,20 @@ QSize fit(const QSize& zoomedDesign, const QWidget* anchor) {
     // Without a screen (a headless start), against the area of a common laptop screen.
     if (!screen) return fit(zoomedDesign, noScreen);
     return fit(zoomedDesign, screen->availableGeometry().size());
+}
+
+QScreen* workingScreen() {
+    const QWidget* active = QApplication::activeWindow();
+    return active && active->screen() ? active->screen() : QGuiApplication::primaryScreen();
+}
+
+void centreOn(QWidget& window, QScreen* screen) {
+    if (!screen) return;
+    window.setScreen(screen);
+    // A window placed on another screen's pixels would be taken there when it is made.
+    QRect frame(QPoint(), window.frameGeometry().size());
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
 }
 
 }  // namespace SheetSize

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-AdaptiveSplit::AdaptiveSplit(QWidget* table, QWidget* inspector, NeededWidth neededWidth, QWidget* parent)
+AdaptiveSplit::AdaptiveSplit(QWidget* table, QWidget* inspector, NeededWidth neededWidth, RowsHeight rowsHeight,
+                             QWidget* parent)
     : QWidget(parent),
       table_(table),
       inspector_(inspector),
       neededWidth_(std::move(neededWidth)),
+      rowsHeight_(std::move(rowsHeight)),
       splitter_(new QSplitter(Qt::Horizontal, this)),
       themed_(this, [this] {
           arranged_ = false;
@@ -23,6 +25,9 @@ AdaptiveSplit::AdaptiveSplit(QWidget* table, QWidget* inspector, NeededWidth nee
     splitter_->addWidget(inspector_);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+        if (!sideBySide_) usersTable_ = splitter_->sizes().value(0);
+    });
 }
 
 double AdaptiveSplit::inspectorWidth(double zoom) const { return neededWidth_(zoom) + 2; }
@@ -47,6 +52,7 @@ void AdaptiveSplit::arrange() {
     if (side) {
         const int w = int(std::ceil(inspectorWidth(zoom)));
         if (changed) {
+            usersTable_.reset();
             splitter_->setOrientation(Qt::Horizontal);
             splitter_->setHandleWidth(themed_.zi(8));
             splitter_->handle(1)->setEnabled(true);
@@ -60,11 +66,22 @@ void AdaptiveSplit::arrange() {
     if (changed) {
         splitter_->setOrientation(Qt::Vertical);
         splitter_->setHandleWidth(themed_.zi(8));
-        splitter_->handle(1)->setEnabled(false);
-        table_->setMinimumSize(0, 150);
-        inspector_->setMinimumSize(0, 120);
+        splitter_->handle(1)->setEnabled(true);
+        table_->setMinimumSize(0, tableLeast());
+        inspector_->setMinimumSize(0, inspectorLeast);
         inspector_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        usersTable_.reset();
     }
-    const int tableHeight = stackedTableHeight(height());
-    splitter_->setSizes({tableHeight, std::max(height() - tableHeight - themed_.zi(8), 120)});
+    const int tableHeight = stackedTable();
+    splitter_->setSizes({tableHeight, std::max(height() - tableHeight - themed_.zi(8), inspectorLeast)});
 }
+
+int AdaptiveSplit::stackedTable() const {
+    int wanted = stackedTableHeight(height());
+    if (rowsHeight_) wanted = std::max(wanted, rowsHeight_(leastRows));
+    if (usersTable_) wanted = *usersTable_;
+    const int most = height() - themed_.zi(8) - inspectorLeast;
+    return std::max(tableLeast(), std::min(wanted, most));
+}
+
+int AdaptiveSplit::tableLeast() const { return std::max(150, rowsHeight_ ? rowsHeight_(2) : 0); }

@@ -55,7 +55,8 @@ LibraryScreen::LibraryScreen(AppContext& app, QWidget* parent)
     tableStack_->addWidget(noMatches_);
     const PaneFactory* pane = app.panes().find(Panes::inspector);
     split_ = new AdaptiveSplit(ScreenGlass::around(tableStack_, 16), pane_,
-                               pane ? pane->neededWidth : AdaptiveSplit::NeededWidth([](double) { return 0.0; }));
+                               pane ? pane->neededWidth : AdaptiveSplit::NeededWidth([](double) { return 0.0; }),
+                               [this](int rows) { return table_->heightForRows(rows); });
     emptyPanel_ = ScreenGlass::around(emptyCatalog_, 20);
     content_->addWidget(split_);
     content_->addWidget(emptyPanel_);

@@ -49,9 +49,11 @@ QSize SongCellDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&
 }
 
 void SongCellDelegate::paintText(QPainter& p, const QRectF& rect, const QString& text, const QColor& color) const {
-    p.setFont(text_);
+    // A figure (a time of a hundred hours, a large amount) is drawn smaller, never cut.
+    const bool figure = kit::paint::isFigure(text);
+    p.setFont(figure ? kit::paint::shrunkToFit(text_, text, rect.width()) : text_);
     p.setPen(color);
-    const QString shown = QFontMetricsF(text_).elidedText(text, Qt::ElideRight, rect.width());
+    const QString shown = figure ? text : kit::paint::fitted(text, text_, rect.width());
     p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 

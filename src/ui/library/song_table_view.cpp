@@ -90,6 +90,10 @@ void SongTableView::applyMetrics() {
     viewport()->update();
 }
 
+int SongTableView::heightForRows(int rows) const {
+    return horizontalHeader()->sizeHint().height() + rows * verticalHeader()->defaultSectionSize() + 2 * frameWidth();
+}
+
 void SongTableView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     applyPlan();

@@ -34,6 +34,8 @@ public:
     // The songs a context menu opened at this point of the viewport acts on.
     QSet<QString> menuSongs(const QPoint& viewportPos) const;
     QAction* deleteAction() const { return delete_; }
+    // The height that shows the headings and `rows` whole rows at the current zoom.
+    int heightForRows(int rows) const;
 
 signals:
     // The context menu just opened (for tests; it closes itself).

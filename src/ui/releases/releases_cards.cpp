@@ -109,18 +109,22 @@ void ReleaseCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     p.fillPath(shape, fill);
     if (selected) p.strokePath(shape, QPen(QBrush(theme.accentGradient(rect)), 1.2));
 
-    // Artwork, then the three lines.
+    // Artwork, then the three lines; in a list too narrow for both (at a large zoom) the
+    // lines alone, so that the title keeps its words.
     const QRectF inner = rect.adjusted(ui_.z(10), ui_.z(10), -ui_.z(10), -ui_.z(10));
     const double art = ui_.z(artworkSize);
-    const QRectF artRect(inner.left(), inner.center().y() - art / 2, art, art);
-    std::optional<QImage> image;
-    if (!card.artworkPath.isEmpty()) {
-        image = thumbnails_.cached(card.artworkPath, coverPixels());
-        if (!image) thumbnails_.request(card.artworkPath, coverPixels());
+    double left = inner.left();
+    if (inner.width() - art - ui_.z(12) >= ui_.z(textLeast)) {
+        const QRectF artRect(inner.left(), inner.center().y() - art / 2, art, art);
+        std::optional<QImage> image;
+        if (!card.artworkPath.isEmpty()) {
+            image = thumbnails_.cached(card.artworkPath, coverPixels());
+            if (!image) thumbnails_.request(card.artworkPath, coverPixels());
+        }
+        kit::paint::artwork(p, artRect, image ? &*image : nullptr, card.seed, artworkSize, theme, zoom);
+        left = artRect.right() + ui_.z(12);
     }
-    kit::paint::artwork(p, artRect, image ? &*image : nullptr, card.seed, artworkSize, theme, zoom);
 
-    const double left = artRect.right() + ui_.z(12);
     const double width = std::max(0.0, inner.right() - left);
     const QFont titleFont = ui_.font(14, kit::Weight::bold);
     const QFont lineFont = ui_.font(11);

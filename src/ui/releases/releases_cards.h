@@ -47,13 +47,16 @@ private:
     mutable QHash<QString, ReleaseCardData> kept_;
 };
 
-// Paints one card: artwork, title, type and artist, status pill, tracks and date, and the
-// selected, hovered or resting background.
+// Paints one card: artwork (left out in a list too narrow for it beside the lines), title,
+// type and artist, status pill, tracks and date, and the selected, hovered or resting
+// background.
 class ReleaseCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
     static constexpr double artworkSize = 56;
+    // The least width, in design points, the lines keep beside the artwork.
+    static constexpr double textLeast = 120;
 
     ReleaseCardDelegate(const ReleaseCardsModel& model, UIState& ui, ThumbnailCache& thumbnails,
                         QObject* parent = nullptr);

@@ -67,6 +67,8 @@ void setIfDifferent(Widget* widget, const QString& value) {
 
 SongPickerSheet* ReleaseEditor::picker() const { return picker_.data(); }
 
+bool ReleaseEditor::artworkAbove() const { return header_->direction() == QBoxLayout::TopToBottom; }
+
 ReleaseEditor::ReleaseEditor(AppContext& app, const QString& releaseId, QWidget* parent)
     : QScrollArea(parent), app_(app), releaseId_(releaseId), themed_(this, [this] { applyMetrics(); }) {
     // Loading copies the stored release; nothing is written until the user changes it.
@@ -80,8 +82,10 @@ ReleaseEditor::ReleaseEditor(AppContext& app, const QString& releaseId, QWidget*
 }
 
 void ReleaseEditor::build() {
-    // On the screen's glass panel: nothing here paints a background of its own. A window
-    // too narrow for the fields (at zoom 2, say) scrolls sideways rather than cutting them.
+    // On the screen's glass panel: nothing here paints a background of its own. In a pane
+    // too narrow for the artwork beside the title (at zoom 2, say) the artwork goes above
+    // it and the fields wrap; should anything still not fit, the form scrolls sideways
+    // rather than cutting it.
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -107,19 +111,16 @@ void ReleaseEditor::build() {
     connect(status_, &CadenzoPicker::selectionEdited, this,
             [this](const QString& value) { edit([&](Release& r) { r.status = value; }); });
     summary_ = new QLabel;
-    auto* pickers = new QHBoxLayout;
-    pickers->setContentsMargins(0, 0, 0, 0);
-    pickers->addWidget(type_);
-    pickers->addWidget(status_);
+    summary_->setWordWrap(true);
     auto* heading = new QVBoxLayout;
     heading->addWidget(title_);
-    heading->addLayout(pickers);
+    heading->addWidget(row({type_, status_}));
     heading->addWidget(summary_);
     heading->addStretch(1);
-    auto* header = new QHBoxLayout;
-    header->addWidget(artworkButton_, 0, Qt::AlignTop);
-    header->addLayout(heading, 1);
-    form->addLayout(header);
+    header_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    header_->addWidget(artworkButton_, 0, Qt::AlignTop | Qt::AlignLeft);
+    header_->addLayout(heading, 1);
+    form->addLayout(header_);
 
     // The text fields, each bound to one member.
     const auto field = [this](const QString& label, const QString& placeholder, CompactText Release::*member,
@@ -145,13 +146,14 @@ void ReleaseEditor::build() {
                          field(QStringLiteral("℗ line"), QStringLiteral("℗ 2026 …"), &Release::phonogramLine)}));
 
     // The track list.
-    auto* tracklistHeader = new QHBoxLayout;
-    tracklistHeader->addWidget(new GroupTitle(QStringLiteral("Tracklist"), nullptr, 15, kit::Weight::bold));
-    tracklistHeader->addStretch(1);
+    tracklistHeader_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    tracklistTitle_ = new GroupTitle(QStringLiteral("Tracklist"), nullptr, 15, kit::Weight::bold);
+    tracklistHeader_->addWidget(tracklistTitle_);
+    tracklistHeader_->addStretch(1);
     add_ = NeonButton::make(QStringLiteral("Add Songs…"), true, QStringLiteral("plus"));
     connect(add_, &QAbstractButton::clicked, this, &ReleaseEditor::openPicker);
-    tracklistHeader->addWidget(add_);
-    form->addLayout(tracklistHeader);
+    tracklistHeader_->addWidget(add_, 0, Qt::AlignLeft);
+    form->addLayout(tracklistHeader_);
     CatalogStore& store = app_.store();
     tracks_ = new ReleaseTrackList(
         {.move = [&store](const ReleaseTrack& track, int offset) { store.moveTrack(track, offset); },
@@ -177,6 +179,27 @@ void ReleaseEditor::applyMetrics() {
     title_->setFont(themed_.ui().font(24, kit::Weight::heavy));
     summary_->setFont(themed_.ui().font(12));
     kit::setTextColor(summary_, themed_.theme().text2);
+    placeHeader();
+}
+
+void ReleaseEditor::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    placeHeader();
+}
+
+void ReleaseEditor::placeHeader() {
+    const QMargins margins = column_->layout()->contentsMargins();
+    const int room = viewport()->width() - margins.left() - margins.right();
+    const auto place = [](QBoxLayout* box, bool beside) {
+        const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (box->direction() != direction) box->setDirection(direction);
+    };
+    // Beside the artwork the title and the pickers keep room for a short title and both
+    // pickers side by side; with less, they go under it at the form's full width.
+    place(header_, artworkButton_->sizeHint().width() + header_->spacing() + themed_.zi(headingLeast) <= room);
+    // "Add Songs…" beside the tracklist's heading, or under it.
+    place(tracklistHeader_,
+          tracklistTitle_->sizeHint().width() + tracklistHeader_->spacing() + add_->sizeHint().width() <= room);
 }
 
 CadenzoTextField* ReleaseEditor::textField(const QString& label) const {

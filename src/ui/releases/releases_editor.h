@@ -15,6 +15,7 @@ class LabeledField;
 class NeonButton;
 class OptionalDateField;
 class QAbstractButton;
+class QBoxLayout;
 class QLabel;
 class ReleaseTrackList;
 class SongPickerSheet;
@@ -52,8 +53,15 @@ public:
     ReleaseTrackList* tracks() const { return tracks_; }
     NeonButton* addButton() const { return add_; }
     NeonButton* deleteButton() const { return delete_; }
+    // Whether the artwork stands above the title (a narrow pane) rather than beside it.
+    bool artworkAbove() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The least width, in design points, the title and pickers keep beside the artwork.
+    static constexpr double headingLeast = 300;
     // One text field bound to one member of the release.
     struct TextBinding {
         QString label;
@@ -68,6 +76,9 @@ private:
     void showValues();
     void removeTrack(const ReleaseTrack& track);
     void applyMetrics();
+    // The artwork beside the title, or above it when the pane is too narrow for both; and
+    // the tracklist's button beside its heading, or under it.
+    void placeHeader();
 
     AppContext& app_;
     QString releaseId_;
@@ -77,6 +88,9 @@ private:
     Release base_;
     std::vector<TextBinding> texts_;
     QWidget* column_ = nullptr;
+    QBoxLayout* header_ = nullptr;
+    QBoxLayout* tracklistHeader_ = nullptr;
+    QWidget* tracklistTitle_ = nullptr;
     QAbstractButton* artworkButton_ = nullptr;
     ArtworkView* artwork_ = nullptr;
     CadenzoTextField* title_ = nullptr;

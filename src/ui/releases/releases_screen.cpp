@@ -1,9 +1,11 @@
 #include "ui/releases/releases_screen.h"
 
 #include <QListView>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "app/core/app_context.h"
 #include "app/core/app_state.h"
@@ -18,6 +20,26 @@
 #include "ui/releases/releases_cards.h"
 #include "ui/releases/releases_editor.h"
 
+namespace {
+
+// A splitter that says when it has shared out a new size between its panes.
+class ResizedSplitter : public QSplitter {
+public:
+    ResizedSplitter(Qt::Orientation orientation, std::function<void()> resized)
+        : QSplitter(orientation), resized_(std::move(resized)) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QSplitter::resizeEvent(event);
+        resized_();
+    }
+
+private:
+    std::function<void()> resized_;
+};
+
+}  // namespace
+
 ReleasesScreen::ReleasesScreen(AppContext& app, QWidget* parent)
     : QWidget(parent),
       app_(app),
@@ -28,7 +50,7 @@ ReleasesScreen::ReleasesScreen(AppContext& app, QWidget* parent)
       editorStack_(new QStackedWidget),
       select_(new EmptyState(QStringLiteral("hand.point.left.fill"), QStringLiteral("Select a release"),
                              QStringLiteral("Choose a release to edit its details and tracklist."))),
-      split_(new QSplitter(Qt::Horizontal)),
+      split_(new ResizedSplitter(Qt::Horizontal, [this] { giveEditorRoom(); })),
       content_(new QStackedWidget),
       follow_([this] { followPending(); }),
       themed_(this, [this] { applyMetrics(); }) {
@@ -55,8 +77,8 @@ ReleasesScreen::ReleasesScreen(AppContext& app, QWidget* parent)
     });
     connect(&app.thumbnails(), &ThumbnailCache::ready, list_->viewport(), qOverload<>(&QWidget::update));
     listPanel_ = ScreenGlass::around(list_, 16);
-    listPanel_->setMinimumWidth(280);
-    listPanel_->setMaximumWidth(520);
+    listPanel_->setMinimumWidth(listLeast);
+    listPanel_->setMaximumWidth(listMost);
 
     editorStack_->addWidget(select_);
     auto* editorPanel = ScreenGlass::around(editorStack_, 16);
@@ -99,8 +121,17 @@ void ReleasesScreen::applyMetrics() {
     listPanel_->layout()->setContentsMargins(themed_.zi(10), themed_.zi(10), themed_.zi(10), themed_.zi(2));
     split_->setHandleWidth(themed_.zi(12));
     // The list's ideal width, within its fixed limits.
-    split_->setSizes({std::clamp(themed_.zi(340), 280, 520), std::max(480, width() - themed_.zi(340))});
+    split_->setSizes({std::clamp(themed_.zi(340), listLeast, listMost), std::max(480, width() - themed_.zi(340))});
+    giveEditorRoom();
     list_->doItemsLayout();
+}
+
+void ReleasesScreen::giveEditorRoom() {
+    const QList<int> sizes = split_->sizes();
+    if (sizes.size() != 2 || sizes[0] <= listLeast) return;
+    const int total = sizes[0] + sizes[1];
+    const int list = std::min(sizes[0], std::max(listLeast, total - themed_.zi(editorWanted)));
+    if (list != sizes[0]) split_->setSizes({list, total - list});
 }
 
 void ReleasesScreen::showEvent(QShowEvent* event) {

@@ -21,7 +21,8 @@ struct StoreChange;
 
 // The "Releases" section: release cards (following the window's search, newest date
 // first) beside the editor of the chosen release, or a panel that offers the first
-// release when there are none. The chosen release is the application state's, so the
+// release when there are none. The list gives way (down to its least width) before the
+// editor is narrower than it wants to be. The chosen release is the application state's, so the
 // "New Release" command and reveals open it here.
 //
 // The cards follow the store's notices by release id, once per turn of the event loop
@@ -50,6 +51,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The editor's wanted width, in design points, and the list's least and greatest
+    // widths, in pixels.
+    static constexpr double editorWanted = 560;
+    static constexpr int listLeast = 280, listMost = 520;
+
+    // Narrows the list, down to its least width, while the editor has less than it wants.
+    void giveEditorRoom();
     void followStore(const StoreChange& change);
     void followPending();
     void followSearch();

@@ -8,6 +8,7 @@
 
 #include "store/catalog_reader.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/flow_layout.h"
 #include "ui/kit/paint.h"
 
 namespace {
@@ -56,6 +57,7 @@ ReleaseTrackRow::ReleaseTrackRow(Actions actions, QWidget* parent)
       down_(new IconButton(QStringLiteral("chevron.down"), QStringLiteral("Move down"))),
       open_(new IconButton(QStringLiteral("arrow.right.circle"), QStringLiteral("Open song"))),
       remove_(new IconButton(QStringLiteral("minus.circle"), QStringLiteral("Remove from tracklist"))),
+      tail_(new QWidget),
       themed_(
           this, [this] { applyMetrics(); }, [this] { applyTheme(); }) {
     auto* texts = new QVBoxLayout;
@@ -63,12 +65,29 @@ ReleaseTrackRow::ReleaseTrackRow(Actions actions, QWidget* parent)
     texts->setContentsMargins(0, 0, 0, 0);
     texts->addWidget(title_);
     texts->addWidget(detail_);
-    auto* row = new QHBoxLayout(this);
-    row->addWidget(number_);
-    row->addLayout(texts, 1);
-    row->addWidget(duration_);
-    for (IconButton* button : {up_, down_, open_, remove_}) row->addWidget(button);
-    for (QLabel* label : {title_, detail_}) label->setTextFormat(Qt::PlainText);
+    auto* column = new QVBoxLayout(this);
+    line_ = new QHBoxLayout;
+    line_->setContentsMargins(0, 0, 0, 0);
+    line_->addWidget(number_, 0, Qt::AlignTop);
+    line_->addLayout(texts, 1);
+    column->addLayout(line_);
+    under_ = new QHBoxLayout;
+    under_->setContentsMargins(0, 0, 0, 0);
+    under_->addStretch(1);
+    column->addLayout(under_);
+    // At the trailing edge, on more lines in a row too narrow even for them alone.
+    tailFlow_ = new FlowLayout(tail_);
+    tailFlow_->setContentsMargins(0, 0, 0, 0);
+    tailFlow_->setCentredLines(true);
+    tailFlow_->addStretch();
+    tailFlow_->addWidget(duration_);
+    for (IconButton* button : {up_, down_, open_, remove_}) tailFlow_->addWidget(button);
+    line_->addWidget(tail_);
+    // Long titles go on more lines rather than run past the row.
+    for (QLabel* label : {title_, detail_}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+    }
     title_->setMinimumWidth(1);
     detail_->setMinimumWidth(1);
     connect(up_, &QAbstractButton::clicked, this, [this] { actions_.move(track_, -1); });
@@ -101,13 +120,36 @@ QString ReleaseTrackRow::titleText() const { return title_->text(); }
 QString ReleaseTrackRow::detailText() const { return detail_->text(); }
 
 void ReleaseTrackRow::applyMetrics() {
-    auto* row = static_cast<QHBoxLayout*>(layout());
-    row->setContentsMargins(themed_.ui().pad(8, 8, 8, 8));
-    row->setSpacing(themed_.zi(10));
+    layout()->setContentsMargins(themed_.ui().pad(8, 8, 8, 8));
+    layout()->setSpacing(themed_.zi(6));
+    line_->setSpacing(themed_.zi(10));
+    under_->setSpacing(themed_.zi(10));
+    tailFlow_->setFlowSpacing(themed_.zi(10));
     title_->setFont(themed_.ui().font(13, kit::Weight::semibold));
     detail_->setFont(themed_.ui().font(10));
     duration_->setFont(themed_.ui().font(11, kit::Weight::regular, kit::Design::monospaced));
+    placeTail();
 }
+
+void ReleaseTrackRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeTail();
+}
+
+void ReleaseTrackRow::placeTail() {
+    // The title keeps room for a few words beside the number; with less, the duration and
+    // the buttons go under it, at the trailing edge.
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = line_->spacing();
+    const int beside = margins.left() + number_->minimumWidth() + spacing + themed_.zi(titleLeast) + spacing +
+                       tail_->sizeHint().width() + margins.right();
+    const bool under = width() < beside;
+    if (under == tailUnder()) return;
+    (under ? line_ : under_)->removeWidget(tail_);
+    (under ? under_ : line_)->addWidget(tail_);
+}
+
+bool ReleaseTrackRow::tailUnder() const { return under_->indexOf(tail_) >= 0; }
 
 void ReleaseTrackRow::applyTheme() {
     kit::setTextColor(title_, themed_.theme().text);

@@ -9,7 +9,9 @@
 #include "ui/kit/themed.h"
 
 class CatalogReader;
+class FlowLayout;
 class IconButton;
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -37,13 +39,21 @@ public:
     IconButton* downButton() const { return down_; }
     IconButton* openButton() const { return open_; }
     IconButton* removeButton() const { return remove_; }
+    // Whether the duration and the buttons stand under the title (a narrow row) rather than
+    // beside it.
+    bool tailUnder() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The least width, in design points, the title keeps beside the number and the buttons.
+    static constexpr double titleLeast = 160;
+
     void applyMetrics();
     void applyTheme();
+    void placeTail();
 
     Actions actions_;
     ReleaseTrack track_;
@@ -56,6 +66,10 @@ private:
     IconButton* down_;
     IconButton* open_;
     IconButton* remove_;
+    QWidget* tail_;  // the duration and the buttons
+    FlowLayout* tailFlow_ = nullptr;
+    QHBoxLayout* line_ = nullptr;
+    QHBoxLayout* under_ = nullptr;
     kit::Themed themed_;
 };
 

@@ -29,6 +29,7 @@
 #include "ui/kit/panels.h"
 #include "ui/kit/screen_header.h"
 #include "ui/royalties/royalties_charts.h"
+#include "ui/royalties/ledger_columns.h"
 #include "ui/royalties/royalties_ledger_model.h"
 
 namespace {
@@ -185,7 +186,7 @@ QWidget* RoyaltiesScreen::buildPage() {
 
 QWidget* RoyaltiesScreen::buildLedger() {
     model_ = new RoyaltyLedgerModel(app_.store(), tally_, this);
-    table_ = new QTableView;
+    table_ = new LedgerTable;
     table_->setModel(model_);
     table_->setItemDelegateForColumn(RoyaltyLedgerModel::amount, new FittingTextDelegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -199,8 +200,6 @@ QWidget* RoyaltiesScreen::buildLedger() {
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->viewport()->setAutoFillBackground(false);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
-    QHeaderView* columns = table_->horizontalHeader();
-    columns->setSectionResizeMode(RoyaltyLedgerModel::song, QHeaderView::Stretch);
 
     auto* remove = new QAction(table_);
     remove->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
@@ -251,14 +250,6 @@ void RoyaltiesScreen::applyMetrics() {
     }
     static_cast<QBoxLayout*>(emptyPanel_->layout())->setContentsMargins(0, 0, 0, 0);
     table_->setFixedHeight(themed_.zi(320));
-    // The columns grow with the text, so that no date or amount is shortened; only when the
-    // zoom changes, so that a theme change keeps the user's own widths.
-    if (ledgerScale_ != themed_.zi(100)) {
-        ledgerScale_ = themed_.zi(100);
-        table_->horizontalHeader()->setMinimumSectionSize(themed_.zi(50));
-        const int widths[] = {100, 200, 130, 130, 80, 90};
-        for (int c = 0; c < RoyaltyLedgerModel::columnTotal; ++c) table_->setColumnWidth(c, themed_.zi(widths[c]));
-    }
     table_->verticalHeader()->setDefaultSectionSize(themed_.zi(26));
     count_->setFont(themed_.ui().font(11));
     kit::setTextColor(count_, themed_.theme().text2);

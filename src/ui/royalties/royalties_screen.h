@@ -119,7 +119,6 @@ private:
     bool rebuildDue_ = false;
     QBoxLayout* charts_ = nullptr;
     bool narrow_ = false;
-    int ledgerScale_ = 0;  // the zoom the ledger's column widths were set for
     QComboBox* period_;
     QComboBox* source_;
     NeonButton* statements_;

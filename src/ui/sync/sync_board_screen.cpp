@@ -81,6 +81,8 @@ SyncBoardScreen::SyncBoardScreen(AppContext& app, QWidget* parent)
     boardScroller_->setWidgetResizable(true);
     boardScroller_->setFrameShape(QFrame::NoFrame);
     boardScroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A row of stages meant to scroll: what a layout check takes for a form too wide.
+    boardScroller_->setProperty("scrollsSideways", true);
     boardScroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     boardScroller_->viewport()->setAutoFillBackground(false);
     board_widget_->setAutoFillBackground(false);

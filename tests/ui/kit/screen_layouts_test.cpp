@@ -139,11 +139,12 @@ TEST_F(ScreenLayoutsTest, TileRowsWrapEvenlyWhenAShareIsTooNarrowForATileWhole) 
     EXPECT_GE(row->minimumSizeHint().width(), tiles[0]->minimumSizeHint().width());
 }
 
-// The controls stand beside the title while it keeps its least width (the subtitle gives way
-// first); those that do not fit go under it, in order, at the trailing edge, wrapping when a
-// line is too narrow. No control is ever narrower than it asks, and a subtitle that tells a
-// count stays whole.
-TEST_F(ScreenLayoutsTest, AScreenHeaderMovesItsControlsUnderTheTitleBeforeCuttingAnything) {
+// The controls stand beside the title while it keeps its least width (its subtitle on two
+// lines); those that do not fit go under it, in order, at the trailing edge, wrapping when a
+// line is too narrow; of the arrangements that fit, the header takes the least tall. No
+// control is ever narrower than it asks, and the subtitle, a count or words, is never
+// shortened: it goes on another line.
+TEST_F(ScreenLayoutsTest, AScreenHeaderWrapsItsSubtitleAndMovesControlsUnderTheTitleBeforeCuttingAnything) {
     for (const double zoom : {1.0, 2.0}) {
         ui().setZoom(zoom);
         for (const char* subtitle : {"Drag deals between stages: pitched → quoted → licensed → paid",
@@ -161,51 +162,109 @@ TEST_F(ScreenLayoutsTest, AScreenHeaderMovesItsControlsUnderTheTitleBeforeCuttin
             column->addWidget(header);
             column->addStretch(1);
             host.show();
-            const bool count = QString::fromUtf8(subtitle).contains(u'1');
-            EXPECT_EQ(title->leastWidth() == title->sizeHint().width(), count);
             const int gap = ui().zi(10);
             const int first = controls[0]->sizeHint().width();
             const int both = first + gap + controls[1]->sizeHint().width();
             const int least = title->leastWidth();
+            const int oneLine = title->sizeHint().height();
+            // At its least width the title holds its subtitle on a second line.
+            EXPECT_LT(least, title->sizeHint().width());
+            EXPECT_GT(title->heightForWidth(least), oneLine);
             const struct {
                 const char* what;
                 int width;
-                int beside;  // controls on the title's line
-                bool oneLineBelow;
+                int beside;       // controls on the title's line; -1: the least tall arrangement decides
+                int titleHeight;  // -1: any
             } cases[] = {
-                {"all whole on one line", title->sizeHint().width() + gap + both, 2, true},
-                {"the subtitle gives way", least + gap + both, 2, true},
-                {"the last control moves under the title", least + gap + both - 1, 1, true},
-                {"both under the title", least + gap + first - 1, 0, true},
-                {"the controls wrap", both - 1, 0, false},
+                {"all whole on one line", title->sizeHint().width() + gap + both, 2, oneLine},
+                {"the subtitle wraps beside the controls", least + gap + both, 2, title->heightForWidth(least)},
+                {"the last control cannot stand beside the title", least + gap + both - 1, -1, -1},
+                {"both under the title", least + gap + first - 1, 0, -1},
+                {"the controls wrap", both - 1, 0, -1},
             };
             for (const auto& c : cases) {
                 if (c.width < title->minimumSizeHint().width()) continue;
                 SCOPED_TRACE(testing::Message() << c.what << " at zoom " << zoom << " under “" << subtitle << "”");
                 host.resize(c.width, 1000);
                 column->activate();
-                EXPECT_EQ(header->controlsBelow(), c.beside < 2);
+                if (c.beside >= 0) {
+                    EXPECT_EQ(header->controlsBelow(), c.beside < 2);
+                } else {
+                    EXPECT_TRUE(header->controlsBelow());
+                }
+                if (c.titleHeight >= 0) {
+                    EXPECT_EQ(title->height(), c.titleHeight);
+                }
                 EXPECT_GE(title->width(), std::min(c.width, least));
+                EXPECT_EQ(title->height(), title->heightForWidth(title->width()));
+                for (const painted::Text& drawn : painted::of(*title)) {
+                    EXPECT_FALSE(drawn.text.endsWith(shortenedMark)) << drawn.text.toStdString();
+                    EXPECT_LE(drawn.box.right(), title->width() + 1.5) << drawn.text.toStdString();
+                }
                 for (int i = 0; i < 2; ++i) {
                     const QRect place = controls[i]->geometry();
                     EXPECT_EQ(place.size(), controls[i]->sizeHint());
                     EXPECT_LE(place.right(), c.width - 1);
-                    if (i < c.beside) {
-                        EXPECT_EQ(place.bottom(), title->geometry().bottom());
+                    if (place.top() <= title->geometry().bottom()) {
+                        // Beside the title: the band's bottom at the title's.
+                        EXPECT_LE(place.bottom(), title->geometry().bottom());
+                        EXPECT_GT(place.left(), title->geometry().right());
                     } else {
                         EXPECT_GT(place.top(), title->geometry().bottom());
                     }
                 }
+                if (c.beside == 2) {
+                    EXPECT_EQ(controls[1]->geometry().bottom(), title->geometry().bottom());
+                }
                 // The last control ends at the trailing edge, and the lines below keep the order.
                 EXPECT_EQ(controls[1]->geometry().right(), c.width - 1);
+                EXPECT_TRUE(controls[0]->geometry().bottom() < controls[1]->geometry().bottom() ||
+                            controls[0]->geometry().right() < controls[1]->geometry().left());
                 if (c.beside == 0) {
-                    EXPECT_EQ(controls[0]->geometry().bottom() == controls[1]->geometry().bottom(), c.oneLineBelow);
+                    EXPECT_EQ(controls[0]->geometry().bottom() == controls[1]->geometry().bottom(), c.width >= both);
                 }
                 EXPECT_EQ(header->height(), header->heightForWidth(c.width));
-                EXPECT_EQ(header->height(), controls[1]->geometry().bottom() + 1);
+                EXPECT_EQ(header->height(), std::max(title->geometry().bottom(), controls[1]->geometry().bottom()) + 1);
             }
         }
     }
+}
+
+// Of the arrangements that fit, the least tall: a control goes under the title when beside
+// it the subtitle would take a second line while under it the controls need no more lines
+// (as the Library's filters at zoom 2).
+TEST_F(ScreenLayoutsTest, AScreenHeaderTakesTheLeastTallArrangement) {
+    ui().setZoom(2.0);
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* title = new SectionTitle(QStringLiteral("Library"), nullptr, QStringLiteral("13 songs in your catalog"));
+    auto* header = new ScreenHeader(title);
+    QList<NeonButton*> controls;
+    for (const char* text : {"All Genres", "All Versions", "All Statuses", "Favorites"}) {
+        controls << NeonButton::make(QString::fromUtf8(text), false);
+        header->addControl(controls.back());
+    }
+    column->addWidget(header);
+    column->addStretch(1);
+    host.show();
+    const int gap = ui().zi(10);
+    const auto span = [&](int count) {
+        int width = 0;
+        for (int i = 0; i < count; ++i) width += controls[i]->sizeHint().width() + gap;
+        return width;
+    };
+    // Three controls fit beside the title at its least width (its subtitle on two lines) and
+    // two beside it on one line; either way two stand under it, sharing a line.
+    const int width = std::max(title->leastWidth() + span(3), title->sizeHint().width() + span(2));
+    ASSERT_LT(width - span(3), title->sizeHint().width());  // three beside: a second line
+    ASSERT_LT(width, title->leastWidth() + span(4));        // the fourth never fits beside
+    host.resize(width, 1000);
+    column->activate();
+    EXPECT_EQ(title->height(), title->sizeHint().height()) << "the subtitle took a second line";
+    EXPECT_EQ(controls[1]->geometry().bottom(), title->geometry().bottom());
+    EXPECT_GT(controls[2]->geometry().top(), title->geometry().bottom());
+    EXPECT_EQ(controls[2]->geometry().top(), controls[3]->geometry().top());
 }
 
 // Controls of different heights (a drop-down field and a button with room for its glow)

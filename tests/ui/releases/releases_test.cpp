@@ -288,21 +288,42 @@ TEST_F(ReleasesTest, ThePickerOpensWithItsFilterFocusedAndOneScrollBar) {
     app().ui().setZoom(1.0);
 }
 
-// At zoom 2 in a narrow pane the fields scroll sideways instead of being cut, on the
-// screen's glass (nothing of the editor paints a background), with a plain title.
-TEST_F(ReleasesTest, TheEditorAtZoomTwoScrollsSidewaysOnGlassWithAPlainTitle) {
+// In a pane too narrow for the artwork beside the title (zoom 2) the artwork goes above it,
+// the fields wrap, "Add Songs…" goes under the tracklist's heading and each track's
+// duration and buttons under its title: nothing scrolls sideways and every field lies in the
+// pane. In a wide pane all stand side by side. On the screen's glass (nothing of the editor
+// paints a background), with a plain title.
+TEST_F(ReleasesTest, TheEditorFitsANarrowPaneAtZoomTwoOnGlassWithAPlainTitle) {
     const Release release = addRelease(QStringLiteral("Title"));
+    const Song song = addSong(QStringLiteral("Midnight Protocol (Extended Club Mix)"), [](Song& s) {
+        s.duration = 360000;
+        s.isrc = QStringLiteral("USABC2400001");
+    });
+    addTrack(release.id, song.id, 1);
     app().ui().setZoom(2.0);
     auto editor = editorFor(release.id);
-    editor->resize(600, 900);
-    settle();
-    EXPECT_NE(editor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_GT(editor->horizontalScrollBar()->maximum(), 0);
-    // Every field can be brought into view: the column is as wide as its fields need.
+    const struct {
+        int width;
+        bool narrow;
+    } cases[] = {{480, true}, {600, true}, {1800, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        editor->resize(c.width, 900);
+        settle();
+        EXPECT_EQ(editor->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(editor->artworkAbove(), c.narrow);
+        ASSERT_EQ(editor->tracks()->rows().size(), 1u);
+        EXPECT_EQ(editor->tracks()->rows().front()->tailUnder(), c.narrow);
+        QWidget* column = editor->widget();
+        EXPECT_LE(column->width(), editor->viewport()->width());
+        for (QWidget* field : column->findChildren<QWidget*>()) {
+            if (!field->isVisibleTo(column)) continue;
+            EXPECT_LE(field->mapTo(column, QPoint(field->width(), 0)).x(), column->width())
+                << field->metaObject()->className();
+        }
+        EXPECT_LE(editor->addButton()->mapTo(column, QPoint(editor->addButton()->width(), 0)).x(), column->width());
+    }
     QWidget* column = editor->widget();
-    for (QLineEdit* field : column->findChildren<QLineEdit*>())
-        EXPECT_LE(field->mapTo(column, QPoint(field->width(), 0)).x(), column->width())
-            << field->placeholderText().toStdString();
     EXPECT_FALSE(column->autoFillBackground());
     EXPECT_FALSE(editor->viewport()->autoFillBackground());
     // The title has no frame: its edges stay clear when it is drawn on nothing.
