@@ -59,14 +59,12 @@ void StatusBar::refresh() {
                    {QStringLiteral("film"), Fmt::count(figures_.deals(), "deal", "deals")}};
     if (app_.state().section() == AppSection::library && !app_.selection().isEmpty())
         leading.append({{}, QString::number(app_.selection().count()) + QStringLiteral(" selected"), true});
-    // This catalogue's own backups (kept by the store, not listed here each time): one
-    // never backed up says so, since believing it is backed up is how a catalogue is lost.
+    // This catalogue's own newest backup (kept by the store, not listed here each time):
+    // never another catalogue's, and no item at all for one never backed up.
     QList<Item> trailing;
     if (const std::optional<Date> last = app_.store().backups().lastBackupDate())
         trailing.append({QStringLiteral("externaldrive.badge.checkmark"),
                          QStringLiteral("Backed up ") + RelativeTime::text(*last, app_.services().now())});
-    else
-        trailing.append({QStringLiteral("externaldrive"), QStringLiteral("Not backed up yet")});
     if (leading.size() == leading_.size() && trailing.size() == trailing_.size()) {
         bool same = true;
         for (qsizetype i = 0; i < leading.size() && same; ++i) same = leading[i].text == leading_[i].text;

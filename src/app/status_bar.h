@@ -13,7 +13,7 @@ class ZoomControl;
 
 // The thin bar under the section screen: song, release and deal counts, the number of
 // selected songs while the library is shown, when the catalogue was last backed up, and
-// the zoom buttons ("Not backed up yet" for a catalogue without a backup). Its text is 11
+// the zoom buttons (no backup item for a catalogue without a backup). Its text is 11
 // pixels at every zoom. Redrawn when the figures, the selection, the section or the
 // catalogue's backups change, and while shown on a slow timer (Timing::relativeTimes), so
 // "Backed up 5 minutes ago" stays true.

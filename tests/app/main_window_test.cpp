@@ -598,19 +598,19 @@ TEST_F(WindowTest, TheStatusBarCountsAndShowsTheSelectionOnlyInTheLibrary) {
         for (const StatusBar::Item& item : bar->trailingItems()) all << item.text;
         return all;
     };
-    EXPECT_EQ(texts(), (QStringList{"0 songs", "0 releases", "0 deals", "Not backed up yet"}));
+    EXPECT_EQ(texts(), (QStringList{"0 songs", "0 releases", "0 deals"}));
     const Song a = *store().newSong("A");
     const Song b = *store().newSong("B");
     SyncDeal passed;
     passed.stage = "Passed";  // counted here, unlike the sidebar
     store().save(passed);
     app().selection().setIds({a.id, b.id});
-    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deal", "2 selected", "Not backed up yet"}));
+    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deal", "2 selected"}));
     EXPECT_TRUE(bar->leadingItems().last().accent);
     app().state().setSection(AppSection::rights);
-    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deal", "Not backed up yet"}));
+    EXPECT_EQ(texts(), (QStringList{"2 songs", "0 releases", "1 deal"}));
     app().state().setSection(AppSection::library);
-    EXPECT_EQ(texts().size(), 5);
+    EXPECT_EQ(texts().size(), 4);
     store().deleteSongs({b.id});
     EXPECT_EQ(texts().first(), "1 song");
 
@@ -651,7 +651,7 @@ TEST_F(WindowTest, TheBackupTimeShownIsThisCataloguesOwn) {
     const Date start = Date::fromSeconds(1'780'000'000);
     services().setNow(start);
     Prefs::setLastBackup(start.secondsSince1970 - 4 * 60);  // another catalogue's
-    EXPECT_EQ(shown(), "Not backed up yet");
+    EXPECT_EQ(shown(), "");
     EXPECT_EQ(pane.statusText(), "Last backup: never · 0 saved");
 
     services().setNow(start.addingSeconds(60));
