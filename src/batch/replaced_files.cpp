@@ -1,0 +1,50 @@
+#include "batch/replaced_files.h"
+
+#include "batch/tag_checksum.h"
+
+ReplacedFiles::Fate ReplacedFiles::of(const BatchJournal::Entry& entry) {
+    if (entry.tags.isEmpty()) return Fate::replaced;
+    const std::optional<QString> now = TagChecksum::ofFile(entry.path);
+    if (now == entry.tags) return Fate::replaced;
+    const std::optional<TagBackupRecord> saved = backup(entry.backupID);
+    return saved ? fate(*saved, now, entry.tags) : Fate::unknown;
+}
+
+bool ReplacedFiles::keptElsewhere(const TagBackupRecord& backup) {
+    return fate(backup, TagChecksum::ofFile(backup.path), std::nullopt) == Fate::neverReplaced;
+}
+
+ReplacedFiles::Fate ReplacedFiles::fate(const TagBackupRecord& batchBackup, const std::optional<QString>& now,
+                                        const std::optional<QString>& written) {
+    const std::optional<QString> before = TagChecksum::ofBackup(backups_, batchBackup);
+    if (!before) return Fate::unknown;
+    if (now == before) return Fate::neverReplaced;
+    // Retagged since: the write that did it saved what it found.
+    const std::optional<TagBackupRecord> next = nextBackup(batchBackup);
+    const std::optional<QString> found = next ? TagChecksum::ofBackup(backups_, *next) : std::nullopt;
+    if (!found) return Fate::unknown;
+    if (found == written) return Fate::replaced;
+    if (found == before) return Fate::neverReplaced;
+    return Fate::unknown;
+}
+
+const QList<TagBackupRecord>& ReplacedFiles::all() {
+    if (!all_) all_ = backups_.all();
+    return *all_;
+}
+
+std::optional<TagBackupRecord> ReplacedFiles::backup(const QString& id) {
+    for (const TagBackupRecord& record : all())
+        if (record.id == id) return record;
+    return std::nullopt;
+}
+
+std::optional<TagBackupRecord> ReplacedFiles::nextBackup(const TagBackupRecord& batchBackup) {
+    // Ids sort as the times they were made; the list is newest first.
+    std::optional<TagBackupRecord> next;
+    for (const TagBackupRecord& record : all()) {
+        if (record.id.toUtf8() <= batchBackup.id.toUtf8()) break;
+        if (record.path == batchBackup.path) next = record;
+    }
+    return next;
+}
