@@ -317,9 +317,9 @@ std::optional<BatchRecord> decode(const QByteArray& json, const std::function<vo
     const char* reached = begin;
     const double size = double(std::max<qsizetype>(json.size(), 1));
     double told = 0;
-    // A few hundred reports over the whole text, however many songs it holds.
+    // A few hundred reports over the whole text, however many songs it holds, and the end.
     const auto tell = [&](double share) {
-        if (!reading || share < told + 0.004) return;
+        if (!reading || share <= told || (share < told + 0.004 && share < 1)) return;
         told = share;
         reading(share);
     };

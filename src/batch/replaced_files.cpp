@@ -6,8 +6,8 @@ ReplacedFiles::Fate ReplacedFiles::of(const BatchJournal::Entry& entry) {
     if (entry.tags.isEmpty()) return Fate::replaced;
     const std::optional<QString> now = TagChecksum::ofFile(entry.path);
     if (now == entry.tags) return Fate::replaced;
-    const std::optional<TagBackupRecord> saved = backup(entry.backupID);
-    return saved ? fate(*saved, now, entry.tags) : Fate::unknown;
+    const auto saved = listed().byID.constFind(entry.backupID);
+    return saved != listed().byID.cend() ? fate(*saved, now, entry.tags) : Fate::unknown;
 }
 
 bool ReplacedFiles::keptElsewhere(const TagBackupRecord& backup) {
@@ -28,23 +28,22 @@ ReplacedFiles::Fate ReplacedFiles::fate(const TagBackupRecord& batchBackup, cons
     return Fate::unknown;
 }
 
-const QList<TagBackupRecord>& ReplacedFiles::all() {
-    if (!all_) all_ = backups_.all();
-    return *all_;
-}
-
-std::optional<TagBackupRecord> ReplacedFiles::backup(const QString& id) {
-    for (const TagBackupRecord& record : all())
-        if (record.id == id) return record;
-    return std::nullopt;
+const ReplacedFiles::Listed& ReplacedFiles::listed() {
+    if (listed_) return *listed_;
+    listed_.emplace();
+    for (const TagBackupRecord& record : backups_.all()) {
+        listed_->byID.insert(record.id, record);
+        listed_->byPath[record.path].append(record);
+    }
+    return *listed_;
 }
 
 std::optional<TagBackupRecord> ReplacedFiles::nextBackup(const TagBackupRecord& batchBackup) {
-    // Ids sort as the times they were made; the list is newest first.
+    // Ids sort as the times they were made; the store lists them newest first.
     std::optional<TagBackupRecord> next;
-    for (const TagBackupRecord& record : all()) {
+    for (const TagBackupRecord& record : listed().byPath.value(batchBackup.path)) {
         if (record.id.toUtf8() <= batchBackup.id.toUtf8()) break;
-        if (record.path == batchBackup.path) next = record;
+        next = record;
     }
     return next;
 }

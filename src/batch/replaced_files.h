@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QString>
 #include <optional>
 
 #include "audio/writer/tag_backup_store.h"
@@ -33,11 +35,15 @@ private:
     // `written` there, if any.
     Fate fate(const TagBackupRecord& batchBackup, const std::optional<QString>& now,
               const std::optional<QString>& written);
-    const QList<TagBackupRecord>& all();
-    std::optional<TagBackupRecord> backup(const QString& id);
+    // The store's backups, read when first needed, by id and by file.
+    struct Listed {
+        QHash<QString, TagBackupRecord> byID;
+        QHash<QString, QList<TagBackupRecord>> byPath;  // each newest first
+    };
+    const Listed& listed();
     // The oldest backup of the file `batchBackup` saved, made after it.
     std::optional<TagBackupRecord> nextBackup(const TagBackupRecord& batchBackup);
 
     const TagBackupStore& backups_;
-    std::optional<QList<TagBackupRecord>> all_;  // newest first, read when first needed
+    std::optional<Listed> listed_;
 };
