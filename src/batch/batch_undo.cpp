@@ -181,6 +181,10 @@ std::vector<Credit> BatchUndo::creditsToDelete(const CatalogReader& catalog) con
     return credits;
 }
 
+bool BatchUndo::givesUpOn(const std::exception& error, OnLock onLock) {
+    return onLock == OnLock::giveUp && lockedByAnother(error);
+}
+
 BatchUndo::Changed BatchUndo::restoreSongs(CatalogStore& store, const std::vector<size_t>& indexes, ToastSink* toasts,
                                            OnLock onLock) {
     struct Pending {
@@ -210,9 +214,6 @@ BatchUndo::Changed BatchUndo::restoreSongs(CatalogStore& store, const std::vecto
             ++step.restored;  // already as it was
     }
     const auto leftHere = [&](const QString& id) { return conflicted.contains(id); };
-    const auto givesUp = [&](const std::exception& error) {
-        return onLock == OnLock::giveUp && lockedByAnother(error);
-    };
     if (!saves.empty()) {
         try {
             // Everything in one transaction and one notice.
@@ -221,14 +222,14 @@ BatchUndo::Changed BatchUndo::restoreSongs(CatalogStore& store, const std::vecto
             });
             for (const Pending& pending : saves) step.restored += leftHere(pending.id) ? 0 : 1;
         } catch (const std::exception& error) {
-            if (givesUp(error)) return Changed::locked;
+            if (givesUpOn(error, onLock)) return Changed::locked;
             // One by one, to keep what can be kept and name what cannot.
             for (const Pending& pending : saves) {
                 try {
                     store.edit([&](StoreEdit& edit) { edit.save(pending.song); });
                     step.restored += leftHere(pending.id) ? 0 : 1;
                 } catch (const std::exception& failure) {
-                    if (givesUp(failure)) return Changed::locked;
+                    if (givesUpOn(failure, onLock)) return Changed::locked;
                     step.failures.append(BatchLogText::catalogFailed(pending.title, errorText(failure)));
                     if (!leftHere(pending.id)) step.left.append(pending.id);
                     if (toasts) toasts->report(failure);
@@ -254,9 +255,6 @@ void BatchUndo::logSongs() {
 BatchUndo::Changed BatchUndo::deleteCredits(CatalogStore& store, const std::vector<Credit>& credits, ToastSink* toasts,
                                             OnLock onLock) {
     if (credits.empty()) return Changed::done;
-    const auto givesUp = [&](const std::exception& error) {
-        return onLock == OnLock::giveUp && lockedByAnother(error);
-    };
     QStringList failures;
     QStringList left;
     try {
@@ -264,12 +262,12 @@ BatchUndo::Changed BatchUndo::deleteCredits(CatalogStore& store, const std::vect
             for (const Credit& credit : credits) edit.remove(credit);
         });
     } catch (const std::exception& error) {
-        if (givesUp(error)) return Changed::locked;
+        if (givesUpOn(error, onLock)) return Changed::locked;
         for (const Credit& credit : credits) {
             try {
                 store.edit([&](StoreEdit& edit) { edit.remove(credit); });
             } catch (const std::exception& failure) {
-                if (givesUp(failure)) return Changed::locked;
+                if (givesUpOn(failure, onLock)) return Changed::locked;
                 failures.append(BatchLogText::catalogFailed(credit.name, errorText(failure)));
                 left.append(credit.id);
                 if (toasts) toasts->report(failure);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -131,13 +132,14 @@ private:
         size_t restored = 0;
         QStringList conflicts;
         QStringList failures;
-        QStringList left;  // ids
+        QStringList left;  // ids of the songs a step leaves, added to undoLeft with the step
     };
     // What a change of the catalogue that finds another program's lock does: gives up, having
     // changed and counted nothing, so that it is made again once the lock goes; or fails as
     // any other failure does, logged and left.
     enum class OnLock { giveUp, fail };
     enum class Changed { done, locked };
+    static bool givesUpOn(const std::exception& error, OnLock onLock);
     using FileItem = BatchUndoFiles::Item;
 
     static std::shared_ptr<BatchUndo> begin(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
@@ -152,6 +154,8 @@ private:
     Changed deleteCredits(CatalogStore& store, const std::vector<Credit>& credits, ToastSink* toasts, OnLock onLock);
     // The lines of the songs' part, once it is over.
     void logSongs();
+    // Restores the files' backups in order, or leaves and names those that may not be, reporting
+    // each as one of the `total` items after `doneBefore`.
     void restoreItems(const Work& work, const std::vector<FileItem>& items, size_t doneBefore, size_t total);
     // Leaves these files for the next undo.
     void leave(const std::vector<FileItem>& items);

@@ -66,6 +66,17 @@ protected:
         settle();
     }
 
+    // A sheet showing the result of a batch of a new artist over `count` new songs, in the
+    // catalogue only.
+    BatchEditSheet& appliedToNewSongs(size_t count) {
+        for (size_t i = 0; i < count; ++i) addSong(QStringLiteral("Song %1").arg(i));
+        BatchEditSheet& s = open();
+        BatchPreset preset = artistEverywhere("Batch Artist");
+        preset.toFiles = false;
+        applyPreset(s, preset);
+        return s;
+    }
+
     QString media;
 };
 
@@ -202,11 +213,7 @@ TEST_F(ApplyTest, UndoOfAnOlderBatchKeepsANewerEdit) {
 // the log and the notice say how far it got, and the next undo puts back the rest.
 TEST_F(ApplyTest, AnUndoRunsInShortStepsAndStopsWhereTheUserSays) {
     constexpr size_t kSongs = 300;
-    for (size_t i = 0; i < kSongs; ++i) addSong(QStringLiteral("Song %1").arg(i));
-    BatchEditSheet& s = open();
-    BatchPreset preset = artistEverywhere("Batch Artist");
-    preset.toFiles = false;
-    applyPreset(s, preset);
+    BatchEditSheet& s = appliedToNewSongs(kSongs);
     ASSERT_TRUE(s.session().result());
     BatchResultPage* result = s.resultPage();
     const auto songsBack = [&] {
@@ -263,11 +270,7 @@ TEST_F(ApplyTest, AnUndoRunsInShortStepsAndStopsWhereTheUserSays) {
 // number of songs, and the bar moves before the first song goes back.
 TEST_F(ApplyTest, AnUndoShowsItsProgressBeforeTheFirstSongGoesBack) {
     constexpr size_t kSongs = 300;
-    for (size_t i = 0; i < kSongs; ++i) addSong(QStringLiteral("Song %1").arg(i));
-    BatchEditSheet& s = open();
-    BatchPreset preset = artistEverywhere("Batch Artist");
-    preset.toFiles = false;
-    applyPreset(s, preset);
+    BatchEditSheet& s = appliedToNewSongs(kSongs);
     ASSERT_TRUE(s.session().result());
     BatchResultPage* result = s.resultPage();
 
