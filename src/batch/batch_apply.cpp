@@ -10,12 +10,12 @@
 #include "batch/batch_log_text.h"
 #include "batch/batch_space.h"
 #include "batch/batch_targets.h"
+#include "batch/catalog_locked.h"
 #include "batch/tag_checksum.h"
 #include "platform/error.h"
 #include "platform/parallel.h"
 #include "platform/safe_save.h"
 #include "store/catalog_store.h"
-#include "store/db_error.h"
 #include "store/store_edit.h"
 #include "store/write_lock_wait.h"
 #include "tagsync/master_files.h"
@@ -36,12 +36,6 @@ BatchRecord firstRecord(const QString& name, size_t rows) {
     record.name = name;
     record.log.append(BatchLogText::applyHeader(name, record.date, rows));
     return record;
-}
-
-// Whether another program held the catalogue's lock.
-bool lockedByAnother(const std::exception& error) {
-    const auto* database = dynamic_cast<const DBError*>(&error);
-    return database && database->isBusy();
 }
 
 // `current` with the row's planned catalogue values.
@@ -155,6 +149,15 @@ void BatchApply::journal(const std::vector<TagWriter::ReplacingWrite>& writes,
     std::lock_guard lock(journalledMutex_);
     for (const BatchJournal::Entry& entry : entries)
         if (!entry.tags.isEmpty()) journalledTags_.insert(entry.backupID, entry.tags);
+    for (const TagWriter::ReplacingWrite& write : writes)
+        lastJournalled_ = std::max(lastJournalled_.value_or(write.index), write.index);
+}
+
+bool BatchApply::endsJournalledGroup(size_t request) {
+    std::lock_guard lock(journalledMutex_);
+    if (lastJournalled_ != request) return false;
+    lastJournalled_.reset();
+    return true;
 }
 
 std::optional<QString> BatchApply::journalledTags(const QString& backupID) {
@@ -217,7 +220,13 @@ void BatchApply::writeFiles(const Work& work, const ToMainThread& toMainThread) 
                     work.report(++handed, count);
                     // The rows up to the next one that writes a file, or to the end.
                     handUpTo(index + 1 < rowOf.size() ? rowOf[index + 1] : count, std::nullopt);
-                    // No further group replaces its files while the catalogue lags behind.
+                    // No further group replaces its files before the catalogue has taken the
+                    // songs of this one, nor while it waits for another program's lock: once the
+                    // group's last file is in, its rows are applied at once, not at the next drain.
+                    if (endsJournalledGroup(index)) {
+                        const auto applyHanded = [this] { drain(true); };
+                        onMainThread(toMainThread, applyHanded, stop.get_token());
+                    }
                     waitForCatalog(toMainThread, stop.get_token());
                 },
                 stop.get_token(),

@@ -58,7 +58,9 @@ class CatalogStore;
 // A group's catalogue save that finds the catalogue locked by another program waits: the
 // progress says so, no further file is replaced, and the writing thread waits for the lock
 // to go (WriteLockWait, off the main thread) and has the group saved again, its songs as
-// they are stored then. A stop while it waits gives up: one last try, then the songs it
+// they are stored then. So that no file follows a group whose save meets the lock, the rows
+// of a group whose files were replaced are applied as soon as its last file is reported,
+// before the next group replaces any. A stop while it waits gives up: one last try, then the songs it
 // could not save are logged as not changed and leave the record, so the files, the catalogue
 // and the record agree also for a batch stopped there.
 //
@@ -169,6 +171,8 @@ private:
     void journal(const std::vector<TagWriter::ReplacingWrite>& writes, const std::vector<TagWriteRequest>& requests);
     // The tag checksum journalled for a backup's new file, handed out once.
     std::optional<QString> journalledTags(const QString& backupID);
+    // Whether the write of this request is the last of the group journalled last (once).
+    bool endsJournalledGroup(size_t request);
 
     CatalogStore& store_;
     TagBackupStore backups_;
@@ -184,6 +188,7 @@ private:
     std::unique_ptr<BatchJournal> journal_;  // the writing thread appends, the main thread removes
     std::mutex journalledMutex_;
     QHash<QString, QString> journalledTags_;  // backup id → its new file's tag checksum, until written
+    std::optional<size_t> lastJournalled_;    // the last request of the group journalled last
     const WriteCheckpoints* checkpoints_ = nullptr;
     std::atomic<bool> recordFailed_{false};
     mutable std::mutex recordErrorMutex_;

@@ -7,6 +7,7 @@
 
 #include "batch/batch_journal.h"
 #include "batch/batch_log_text.h"
+#include "batch/replaced_files.h"
 #include "platform/error.h"
 #include "platform/safe_save.h"
 
@@ -81,20 +82,32 @@ bool BatchLog::save(const EncodedRecord& encoded, bool durable) const {
 
 namespace {
 
-std::optional<BatchRecord> readRecord(const QString& path) {
+std::optional<BatchRecord> readRecord(const QString& path, const BatchLog::Reading& reading = {}) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    auto record = BatchRecords::decode(file.readAll());
+    // Mapped rather than read first, so that the reading of a large record is all in the
+    // parse's progress. A record is replaced whole, never rewritten in place, so the mapping
+    // holds what was there when it was opened.
+    const qint64 size = file.size();
+    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    const QByteArray bytes =
+        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)) : file.readAll();
+    auto record = BatchRecords::decode(bytes, reading);
     if (!record || !BatchRecords::isValidID(record->id)) return std::nullopt;
     return record;
 }
 
 }  // namespace
 
-BatchRecord BatchLog::completed(BatchRecord record) const {
+BatchRecord BatchLog::completed(BatchRecord record, const TagBackupStore* backups) const {
     if (!BatchLogText::cutShort(record)) return record;
     const QString journal = journalFile(record.id);
     if (BatchJournal::inUse(journal)) return record;  // still running
+    std::optional<ReplacedFiles> history;
+    if (backups) history.emplace(*backups);
+    const auto replaced = [&](const BatchJournal::Entry& entry) {
+        return history ? history->of(entry) == ReplacedFiles::Fate::replaced : BatchJournal::replaced(entry);
+    };
     QStringList written;
     for (const BatchJournal::Entry& entry : BatchJournal::read(journal).value_or(std::vector<BatchJournal::Entry>{})) {
         // What the batch wrote, or was about to write, so that its undo never reverts a file
@@ -102,7 +115,7 @@ BatchRecord BatchLog::completed(BatchRecord record) const {
         if (!entry.tags.isEmpty() && !record.tagsWritten.contains(entry.backupID))
             record.tagsWritten.insert(entry.backupID, entry.tags);
         if (record.filesWritten.contains(entry.path) || written.contains(entry.path)) continue;
-        if (BatchJournal::replaced(entry)) written.append(entry.path);
+        if (replaced(entry)) written.append(entry.path);
     }
     record.filesWritten.append(written);
     for (const QString& path : written)
@@ -111,12 +124,13 @@ BatchRecord BatchLog::completed(BatchRecord record) const {
     return record;
 }
 
-std::optional<BatchRecord> BatchLog::load(const QString& id) const {
+std::optional<BatchRecord> BatchLog::load(const QString& id, const TagBackupStore* backups,
+                                          const Reading& reading) const {
     const QString path = recordFile(id);
     if (path.isEmpty()) return std::nullopt;
-    auto record = readRecord(path);
+    auto record = readRecord(path, reading);
     if (!record || record->id != id) return std::nullopt;
-    return completed(std::move(*record));
+    return completed(std::move(*record), backups);
 }
 
 namespace {
@@ -140,10 +154,11 @@ QList<Kept> readRecords(const QString& folder, const Make& make) {
 }  // namespace
 
 QList<BatchRecord> BatchLog::history() const {
-    return readRecords<BatchRecord>(folder_, [this](BatchRecord record) { return completed(std::move(record)); });
+    return readRecords<BatchRecord>(folder_,
+                                    [this](BatchRecord record) { return completed(std::move(record), nullptr); });
 }
 
 QList<BatchSummary> BatchLog::summaries() const {
     return readRecords<BatchSummary>(
-        folder_, [this](BatchRecord record) { return BatchSummary::of(completed(std::move(record))); });
+        folder_, [this](BatchRecord record) { return BatchSummary::of(completed(std::move(record), nullptr)); });
 }

@@ -2,8 +2,10 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
+#include "audio/writer/tag_backup_store.h"
 #include "batch/batch_record.h"
 
 // The folder of batch records: per batch `<id>.json` (the record) and `<id>.txt` (its log
@@ -15,9 +17,10 @@
 // A batch record read back without its finishing line belongs to a batch that was cut short
 // (unless the batch still runs, holding its journal): it is read with the files its journal
 // names that hold the new file's tags added (the others were never replaced, or retagged
-// since), the tag checksums the journal keeps, and a line saying it was interrupted
-// (BatchLogText::interrupted), so that it shows, and is undone, as what it did. Reading such a
-// record reads the tags of the files its journal names.
+// since; given the tag backups, those retagged since that the batch had replaced are added
+// too, see ReplacedFiles), the tag checksums the journal keeps, and a line saying it was
+// interrupted (BatchLogText::interrupted), so that it shows, and is undone, as what it did.
+// Reading such a record reads the tags of the files its journal names.
 class BatchLog {
 public:
     explicit BatchLog(QString folder) : folder_(std::move(folder)) {}
@@ -49,12 +52,16 @@ public:
     QList<BatchRecord> history() const;
     // The same without the songs, read one record at a time (BatchSummary).
     QList<BatchSummary> summaries() const;
-    // The record saved under this id; none when there is none, or it does not decode.
-    std::optional<BatchRecord> load(const QString& id) const;
+    // The share of a record's file read so far (BatchRecords::decode).
+    using Reading = std::function<void(double share)>;
+    // The record saved under this id; none when there is none, or it does not decode. With
+    // the tag backups, a batch cut short is read with every file it is known to have replaced.
+    std::optional<BatchRecord> load(const QString& id, const TagBackupStore* backups = nullptr,
+                                    const Reading& reading = {}) const;
 
 private:
     // A record just read, with what its journal adds when its batch was cut short.
-    BatchRecord completed(BatchRecord record) const;
+    BatchRecord completed(BatchRecord record, const TagBackupStore* backups) const;
 
     QString folder_;
 };

@@ -111,6 +111,10 @@ QString fileChangedSince(const QString& fileName) {
     return QStringLiteral("✗ ") + fileName + QStringLiteral(": its tags changed since the batch, left as they are.");
 }
 
+QString fileBackupMissing(const QString& fileName) {
+    return QStringLiteral("✗ ") + fileName + QStringLiteral(": its tag backup is missing or damaged, left as it is.");
+}
+
 QString undoStopped(size_t done, size_t total) {
     return QStringLiteral("Stopped after ") + count(done) + QStringLiteral(" of ") + count(total) +
            QStringLiteral(" file(s).");

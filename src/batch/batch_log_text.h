@@ -42,6 +42,8 @@ QString catalogRestored(size_t songs);
 QString catalogChangedSince(const QString& title, const QStringList& fields);
 // "✗ name: its tags changed since the batch, left as they are."
 QString fileChangedSince(const QString& fileName);
+// "✗ name: its tag backup is missing or damaged, left as it is."
+QString fileBackupMissing(const QString& fileName);
 // "Stopped after k of n file(s)."
 QString undoStopped(size_t done, size_t total);
 // The error of an undo asked for a batch already undone: "“name” was already undone; it

@@ -5,8 +5,12 @@
 #include <QSet>
 #include <QTimeZone>
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "batch/batch_log_text.h"
 #include "model/record_json.h"
@@ -148,23 +152,88 @@ private:
     std::vector<QSet<CompactText>> seen_;
 };
 
-std::optional<std::vector<Song>> readSongs(const Json& object, const char* name, bool required) {
-    const auto songs = object.find(name);
-    if (songs == object.end()) return required ? std::nullopt : std::optional<std::vector<Song>>(std::vector<Song>{});
-    if (!songs->is_array()) return std::nullopt;
-    std::vector<Song> out;
-    out.reserve(songs->size());
-    SharedSongTexts shared;
-    try {
-        for (const Json& song : *songs) {
-            out.push_back(RecordJson::decode<Song>(song, isoCoding()));
-            shared.share(out.back());
-        }
-    } catch (const RecordCodingError&) {
-        return std::nullopt;
+// A pointer into the record's text that leaves in `reached` how far the parse has read, so that
+// its progress can be told between the parse's events.
+class TracedChars {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TracedChars(const char* at, const char** reached) : at_(at), reached_(reached) {}
+    reference operator*() const { return *at_; }
+    TracedChars& operator++() {
+        *reached_ = ++at_;
+        return *this;
     }
-    return out;
-}
+    TracedChars operator++(int) {
+        TracedChars was = *this;
+        ++*this;
+        return was;
+    }
+    friend bool operator==(const TracedChars& a, const TracedChars& b) { return a.at_ == b.at_; }
+
+private:
+    const char* at_;
+    const char** reached_;
+};
+
+// The songs of the record's two lists, each decoded as the parse reaches its end and dropped
+// from the parsed tree at once: a record over a whole catalogue holds every song twice, and a
+// tree of them all takes several times the memory and time of the songs themselves.
+class SongsAsParsed {
+public:
+    explicit SongsAsParsed(std::function<void()> eachSong) : eachSong_(std::move(eachSong)) {}
+
+    // The parse's callback (nlohmann's parser_callback_t).
+    bool onEvent(int depth, Json::parse_event_t event, Json& parsed) {
+        using Event = Json::parse_event_t;
+        if (depth == 1) {
+            if (event == Event::key)
+                named_ = parsed == "songsBefore" ? &before_ : parsed == "songsAfter" ? &after_ : nullptr;
+            else if (event == Event::array_start)
+                open_ = named_;
+            else if (event == Event::array_end)
+                open_ = nullptr;
+            return true;
+        }
+        if (depth != 2 || event != Event::object_end || !open_) return true;
+        try {
+            open_->songs.push_back(RecordJson::decode<Song>(parsed, isoCoding()));
+            open_->shared.share(open_->songs.back());
+        } catch (const RecordCodingError&) {
+            open_->failed = true;
+        }
+        if (eachSong_) eachSong_();
+        return false;  // decoded: not kept in the tree
+    }
+
+    // The songs of the list under `name` of the parsed `object`; none when a song did not decode,
+    // the member is not an array of songs, or it is missing and `required`.
+    std::optional<std::vector<Song>> take(const Json& object, const char* name, bool required) {
+        List& list = std::string_view(name) == "songsBefore" ? before_ : after_;
+        const auto member = object.find(name);
+        if (member == object.end()) return required ? std::nullopt : std::optional(std::vector<Song>{});
+        // Every song was taken out of the tree; anything left there is not a song.
+        if (!member->is_array() || !member->empty() || list.failed) return std::nullopt;
+        return std::move(list.songs);
+    }
+
+private:
+    struct List {
+        std::vector<Song> songs;
+        SharedSongTexts shared;
+        bool failed = false;
+    };
+
+    std::function<void()> eachSong_;
+    List before_;
+    List after_;
+    List* named_ = nullptr;  // the list whose member name was read last at the top level
+    List* open_ = nullptr;   // the list whose array is being read
+};
 
 std::optional<QMap<QString, QString>> readTagMap(const Json& object, const char* name) {
     const auto it = object.find(name);
@@ -186,7 +255,11 @@ std::optional<std::optional<BatchUndoLeft>> readUndoLeft(const Json& object) {
     const auto credits = readTexts(*it, "credits");
     const auto backups = readTexts(*it, "backups");
     if (!songs || !credits || !backups) return std::nullopt;
-    return std::optional<BatchUndoLeft>(BatchUndoLeft{*songs, *credits, *backups});
+    // Not in records of earlier versions.
+    std::optional<QStringList> files = QStringList();
+    if (it->contains("files")) files = readTexts(*it, "files");
+    if (!files) return std::nullopt;
+    return std::optional<BatchUndoLeft>(BatchUndoLeft{*songs, *credits, *backups, *files});
 }
 
 std::string encodeUndoLeft(const BatchUndoLeft& left) {
@@ -206,6 +279,11 @@ std::string encodeUndoLeft(const BatchUndoLeft& left) {
     array(left.creditIDs);
     out += ",\n    \"backups\": ";
     array(left.backupIDs);
+    // Only when there are any, so that a record without them reads as earlier versions wrote it.
+    if (!left.files.isEmpty()) {
+        out += ",\n    \"files\": ";
+        array(left.files);
+    }
     out += "\n  }";
     return out;
 }
@@ -234,8 +312,23 @@ bool isValidID(const QString& id) { return idForm().match(id).hasMatch(); }
 
 QByteArray encode(const BatchRecord& record) { return EncodedRecord(record).json(); }
 
-std::optional<BatchRecord> decode(const QByteArray& json) {
-    const Json object = Json::parse(json.begin(), json.end(), nullptr, false);
+std::optional<BatchRecord> decode(const QByteArray& json, const std::function<void(double share)>& reading) {
+    const char* begin = json.constData();
+    const char* reached = begin;
+    const double size = double(std::max<qsizetype>(json.size(), 1));
+    double told = 0;
+    // A few hundred reports over the whole text, however many songs it holds, and the end.
+    const auto tell = [&](double share) {
+        if (!reading || share <= told || (share < told + 0.004 && share < 1)) return;
+        told = share;
+        reading(share);
+    };
+    SongsAsParsed songs([&] { tell(double(reached - begin) / size); });
+    const Json object = Json::parse(
+        TracedChars(begin, &reached), TracedChars(begin + json.size(), &reached),
+        [&songs](int depth, Json::parse_event_t event, Json& parsed) { return songs.onEvent(depth, event, parsed); },
+        false);
+    tell(1);
     if (!object.is_object()) return std::nullopt;
     BatchRecord record;
     const auto id = readText(object, "id");
@@ -246,8 +339,8 @@ std::optional<BatchRecord> decode(const QByteArray& json) {
     record.name = *name;
     record.date = *date;
 
-    auto before = readSongs(object, "songsBefore", true);
-    auto after = readSongs(object, "songsAfter", false);
+    auto before = songs.take(object, "songsBefore", true);
+    auto after = songs.take(object, "songsAfter", false);
     if (!before || !after || (!after->empty() && after->size() != before->size())) return std::nullopt;
     record.songsBefore = std::move(*before);
     record.songsAfter = std::move(*after);

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,15 +15,18 @@
 #include "platform/date.h"
 
 // What an undo that could not put everything back left to do: the songs it did not restore
-// (a save failed, or a field changed since the batch), the created credits it did not delete
-// and the tag backups it did not restore (a restore failed or was stopped, or the file's
-// tags changed since the batch). The next undo tries only these.
+// (a save failed, or a field changed since the batch), the created credits it did not delete,
+// the tag backups it did not restore (a restore failed or was stopped, or the file's tags
+// changed since the batch), and the paths of the files written that it left as the batch
+// wrote them (those of the backups left, and those whose tag backup it found missing or
+// damaged). The next undo tries only these.
 struct BatchUndoLeft {
     QStringList songIDs;
     QStringList creditIDs;
     QStringList backupIDs;
+    QStringList files;
 
-    bool empty() const { return songIDs.isEmpty() && creditIDs.isEmpty() && backupIDs.isEmpty(); }
+    bool empty() const { return songIDs.isEmpty() && creditIDs.isEmpty() && backupIDs.isEmpty() && files.isEmpty(); }
     friend bool operator==(const BatchUndoLeft&, const BatchUndoLeft&) = default;
 };
 
@@ -87,15 +91,18 @@ bool isValidID(const QString& id);
 
 // The record as its JSON file: members in field order, pretty-printed, dates as ISO 8601 UTC
 // texts to the whole second ("2026-03-01T14:05:09Z"), songs in the catalogue's JSON form,
-// `songsAfter`, `tagsWritten` and `undoLeft` only when not empty, `undoneAt` only when
-// present. Throws std::exception when a value cannot be encoded.
+// `songsAfter`, `tagsWritten` and `undoLeft` only when not empty (within `undoLeft`, its
+// files only when there are any), `undoneAt` only when present. Throws std::exception when a
+// value cannot be encoded.
 QByteArray encode(const BatchRecord& record);
 
 // The record of a JSON file, in any whitespace and member order; none when a required member
 // is missing or of another type, a song does not decode, or a date is not of the form above.
 // `undoneAt` may be missing or null, and the members that are written only when not empty
-// may be missing. The id is not checked here (see isValidID).
-std::optional<BatchRecord> decode(const QByteArray& json);
+// may be missing. The id is not checked here (see isValidID). `reading`, when given, hears the
+// share of the text read so far as the songs are read (a few hundred times at most), and 1
+// at the end.
+std::optional<BatchRecord> decode(const QByteArray& json, const std::function<void(double share)>& reading = {});
 
 }  // namespace BatchRecords
 

@@ -7,25 +7,27 @@
 
 #include "audio/writer/rewrite_leftovers.h"
 #include "batch/batch_journal.h"
-#include "batch/tag_checksum.h"
+#include "batch/replaced_files.h"
 
 namespace BatchRecovery {
 
 namespace {
 
-// The backups of the journal's files that were backed up but never replaced: each file holds
-// the backup's tags, not the new file's.
+// The batch's backups of files it never replaced, whose state is kept elsewhere: those of
+// journalled files known never to have been replaced, and those its journal does not name (a
+// group is journalled before any of its files is replaced, so a kill before that replaced
+// none of them).
 QList<TagBackupRecord> neverReplaced(const std::vector<BatchJournal::Entry>& entries, const TagBackupStore& backups,
                                      const QString& batchID) {
     QHash<QString, const BatchJournal::Entry*> byBackup;
-    for (const BatchJournal::Entry& entry : entries)
-        if (!entry.tags.isEmpty()) byBackup.insert(entry.backupID, &entry);
+    for (const BatchJournal::Entry& entry : entries) byBackup.insert(entry.backupID, &entry);
+    ReplacedFiles history(backups);
     QList<TagBackupRecord> found;
     for (const TagBackupRecord& backup : backups.batch(batchID)) {
         const auto entry = byBackup.constFind(backup.id);
-        if (entry == byBackup.cend() || BatchJournal::replaced(**entry)) continue;
-        const auto now = TagChecksum::ofFile(backup.path);
-        if (now && now == TagChecksum::ofBackup(backups, backup)) found.append(backup);
+        const bool unused = entry == byBackup.cend() ? history.keptElsewhere(backup)
+                                                     : history.of(**entry) == ReplacedFiles::Fate::neverReplaced;
+        if (unused) found.append(backup);
     }
     return found;
 }
@@ -40,15 +42,17 @@ QStringList recoverInterrupted(const BatchLog& log, const TagBackupStore& backup
         const QString id = QFileInfo(name).completeBaseName();
         const QString journal = log.journalFile(id);
         if (journal.isEmpty() || BatchJournal::inUse(journal)) continue;
-        const std::vector<BatchJournal::Entry> entries =
-            BatchJournal::read(journal).value_or(std::vector<BatchJournal::Entry>{});
+        // A journal that cannot be read says nothing of what was replaced: tried again at the
+        // next start, with every backup kept meanwhile.
+        const std::optional<std::vector<BatchJournal::Entry>> entries = BatchJournal::read(journal);
+        if (!entries) continue;
         QStringList files;
-        for (const BatchJournal::Entry& entry : entries) files.append(entry.path);
-        const QList<TagBackupRecord> unused = neverReplaced(entries, backups, id);
+        for (const BatchJournal::Entry& entry : *entries) files.append(entry.path);
+        const QList<TagBackupRecord> unused = neverReplaced(*entries, backups, id);
         // The record as read back names every file the batch replaced; once saved so, the
         // journal has nothing more to say. A journal without a record (a batch killed before
         // its first file) goes too.
-        if (std::optional<BatchRecord> record = log.load(id)) {
+        if (std::optional<BatchRecord> record = log.load(id, &backups)) {
             for (const TagBackupRecord& backup : unused) record->tagsWritten.remove(backup.id);
             if (!log.save(*record)) continue;  // tried again at the next start
             files.append(record->filesWritten);

@@ -1,5 +1,6 @@
 #include "batch/batch_undo.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <chrono>
@@ -7,11 +8,12 @@
 
 #include "batch/batch_log_text.h"
 #include "batch/batch_targets.h"
-#include "batch/tag_checksum.h"
+#include "batch/catalog_locked.h"
 #include "platform/error.h"
 #include "platform/handed_step.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
+#include "store/write_lock_wait.h"
 #include "tagsync/master_files.h"
 
 namespace {
@@ -99,6 +101,17 @@ QStringList listOr(const std::optional<BatchUndoLeft>& todo, QStringList BatchUn
     return todo ? (*todo).*list : all;
 }
 
+// The share of an undo spent reading the record, which counts one item per song it holds, beside
+// the items the undo then tries as the summary tells them (what an earlier undo left, else every
+// song and file; the credits it does not tell count for little beside them).
+double readingShareOf(const BatchSummary& batch) {
+    const auto reading = double(batch.songs);
+    const auto rest = double(batch.undoLeft ? batch.undoLeft->songIDs.size() + batch.undoLeft->creditIDs.size() +
+                                                  batch.undoLeft->backupIDs.size() + batch.undoLeft->files.size()
+                                            : qsizetype(batch.songs) + batch.filesWritten.size());
+    return reading + rest > 0 ? reading / (reading + rest) : 0;
+}
+
 }  // namespace
 
 BatchUndo::BatchUndo(const TagBackupStore& backups, const BatchLog& log, BatchRecord record)
@@ -109,23 +122,31 @@ void BatchUndo::refuseUndone(const BatchRecord& saved, bool undoneHere) {
 }
 
 std::shared_ptr<BatchUndo> BatchUndo::load(const TagBackupStore& backups, const BatchLog& log,
-                                           const BatchSummary& batch) {
-    std::optional<BatchRecord> saved = log.load(batch.id);
+                                           const BatchSummary& batch, Report report) {
+    const double reading = readingShareOf(batch);
+    const auto read = [&](double share) {
+        if (report) report({Progress::Step::reading, 0, 0, share * reading});
+    };
+    read(0);
+    std::optional<BatchRecord> saved = log.load(batch.id, &backups, read);
     if (!saved) throw AppError(AppError::Domain::data, BatchLogText::recordUnreadable(batch.name));
     refuseUndone(*saved, batch.undoneAt.has_value());
     auto undo = std::make_shared<BatchUndo>(backups, log, std::move(*saved));
     undo->lines_.append(BatchLogText::undoHeader(undo->record_.name, Date::now()));
+    undo->report_ = std::move(report);
+    undo->readingShare_ = reading;
     return undo;
 }
 
 std::shared_ptr<BatchUndo> BatchUndo::start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
                                             const BatchRecord& record, ToastSink* toasts) {
-    return begin(store, backups, log, log.load(record.id).value_or(record), record.undoneAt.has_value(), toasts);
+    return begin(store, backups, log, log.load(record.id, &backups).value_or(record), record.undoneAt.has_value(),
+                 toasts);
 }
 
 std::shared_ptr<BatchUndo> BatchUndo::startSaved(CatalogStore& store, const TagBackupStore& backups,
                                                  const BatchLog& log, const BatchSummary& batch, ToastSink* toasts) {
-    std::optional<BatchRecord> saved = log.load(batch.id);
+    std::optional<BatchRecord> saved = log.load(batch.id, &backups);
     if (!saved) throw AppError(AppError::Domain::data, BatchLogText::recordUnreadable(batch.name));
     return begin(store, backups, log, std::move(*saved), batch.undoneAt.has_value(), toasts);
 }
@@ -135,9 +156,9 @@ std::shared_ptr<BatchUndo> BatchUndo::begin(CatalogStore& store, const TagBackup
     refuseUndone(saved, undoneHere);
     auto undo = std::make_shared<BatchUndo>(backups, log, std::move(saved));
     undo->lines_.append(BatchLogText::undoHeader(undo->record_.name, Date::now()));
-    undo->restoreSongs(store, undo->songsToRestore(), toasts);
+    undo->restoreSongs(store, undo->songsToRestore(), toasts, OnLock::fail);
     undo->logSongs();
-    undo->deleteCredits(store, undo->creditsToDelete(store), toasts);
+    undo->deleteCredits(store, undo->creditsToDelete(store), toasts, OnLock::fail);
     return undo;
 }
 
@@ -160,51 +181,68 @@ std::vector<Credit> BatchUndo::creditsToDelete(const CatalogReader& catalog) con
     return credits;
 }
 
-void BatchUndo::restoreSongs(CatalogStore& store, const std::vector<size_t>& indexes, ToastSink* toasts) {
+bool BatchUndo::givesUpOn(const std::exception& error, OnLock onLock) {
+    return onLock == OnLock::giveUp && lockedByAnother(error);
+}
+
+BatchUndo::Changed BatchUndo::restoreSongs(CatalogStore& store, const std::vector<size_t>& indexes, ToastSink* toasts,
+                                           OnLock onLock) {
     struct Pending {
         QString id;
         QString title;
         Song song;
     };
+    // This step's part, counted once the step is done: a step that gives up for a lock is
+    // handed over again, and then finds what it saved before the lock as put back already.
+    SongsDone step;
     std::vector<Pending> saves;
     QSet<QString> conflicted;  // this step's songs left for a field changed since
     for (const size_t i : indexes) {
         const Song& before = record_.songsBefore[i];
-        ++songs_.tried;
+        ++step.tried;
         const auto stored = store.song(before.id);
         if (!stored) continue;  // deleted since: nothing to put back
         SongUndo undo = undoFields(before, record_.songAfter(i), *stored);
         if (!undo.conflicts.isEmpty()) {
-            songs_.conflicts.append(BatchLogText::catalogChangedSince(stored->displayTitle(), undo.conflicts));
-            left_.songIDs.append(before.id);
+            step.conflicts.append(BatchLogText::catalogChangedSince(stored->displayTitle(), undo.conflicts));
+            step.left.append(before.id);
             conflicted.insert(before.id);
         }
         if (undo.changes)
             saves.push_back({before.id, stored->displayTitle(), std::move(undo.song)});
         else if (undo.conflicts.isEmpty())
-            ++songs_.restored;  // already as it was
+            ++step.restored;  // already as it was
     }
-    if (saves.empty()) return;
     const auto leftHere = [&](const QString& id) { return conflicted.contains(id); };
-    try {
-        // Everything in one transaction and one notice.
-        store.edit([&](StoreEdit& edit) {
-            for (const Pending& pending : saves) edit.save(pending.song);
-        });
-        for (const Pending& pending : saves) songs_.restored += leftHere(pending.id) ? 0 : 1;
-    } catch (const std::exception&) {
-        // One by one, to keep what can be kept and name what cannot.
-        for (const Pending& pending : saves) {
-            try {
-                store.edit([&](StoreEdit& edit) { edit.save(pending.song); });
-                songs_.restored += leftHere(pending.id) ? 0 : 1;
-            } catch (const std::exception& error) {
-                songs_.failures.append(BatchLogText::catalogFailed(pending.title, errorText(error)));
-                if (!leftHere(pending.id)) left_.songIDs.append(pending.id);
-                if (toasts) toasts->report(error);
+    if (!saves.empty()) {
+        try {
+            // Everything in one transaction and one notice.
+            store.edit([&](StoreEdit& edit) {
+                for (const Pending& pending : saves) edit.save(pending.song);
+            });
+            for (const Pending& pending : saves) step.restored += leftHere(pending.id) ? 0 : 1;
+        } catch (const std::exception& error) {
+            if (givesUpOn(error, onLock)) return Changed::locked;
+            // One by one, to keep what can be kept and name what cannot.
+            for (const Pending& pending : saves) {
+                try {
+                    store.edit([&](StoreEdit& edit) { edit.save(pending.song); });
+                    step.restored += leftHere(pending.id) ? 0 : 1;
+                } catch (const std::exception& failure) {
+                    if (givesUpOn(failure, onLock)) return Changed::locked;
+                    step.failures.append(BatchLogText::catalogFailed(pending.title, errorText(failure)));
+                    if (!leftHere(pending.id)) step.left.append(pending.id);
+                    if (toasts) toasts->report(failure);
+                }
             }
         }
     }
+    songs_.tried += step.tried;
+    songs_.restored += step.restored;
+    songs_.conflicts.append(step.conflicts);
+    songs_.failures.append(step.failures);
+    left_.songIDs.append(step.left);
+    return Changed::done;
 }
 
 void BatchUndo::logSongs() {
@@ -214,55 +252,98 @@ void BatchUndo::logSongs() {
     songs_ = {};
 }
 
-void BatchUndo::deleteCredits(CatalogStore& store, const std::vector<Credit>& credits, ToastSink* toasts) {
-    if (credits.empty()) return;
+BatchUndo::Changed BatchUndo::deleteCredits(CatalogStore& store, const std::vector<Credit>& credits, ToastSink* toasts,
+                                            OnLock onLock) {
+    if (credits.empty()) return Changed::done;
+    QStringList failures;
+    QStringList left;
     try {
         store.edit([&](StoreEdit& edit) {
             for (const Credit& credit : credits) edit.remove(credit);
         });
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        if (givesUpOn(error, onLock)) return Changed::locked;
         for (const Credit& credit : credits) {
             try {
                 store.edit([&](StoreEdit& edit) { edit.remove(credit); });
-            } catch (const std::exception& error) {
-                lines_.append(BatchLogText::catalogFailed(credit.name, errorText(error)));
-                left_.creditIDs.append(credit.id);
-                if (toasts) toasts->report(error);
+            } catch (const std::exception& failure) {
+                if (givesUpOn(failure, onLock)) return Changed::locked;
+                failures.append(BatchLogText::catalogFailed(credit.name, errorText(failure)));
+                left.append(credit.id);
+                if (toasts) toasts->report(failure);
             }
         }
     }
+    lines_.append(failures);
+    left_.creditIDs.append(left);
+    return Changed::done;
+}
+
+double BatchUndo::shareOf(size_t done, size_t total) const {
+    return readingShare_ + (1 - readingShare_) * (total == 0 ? 1.0 : double(done) / double(total));
+}
+
+void BatchUndo::tell(Progress::Step step, size_t done, size_t total, double share) const {
+    if (report_) report_({step, done, total, share});
 }
 
 BatchRecord BatchUndo::run(CatalogStore& store, const CatalogReader& snapshot, const Work& work,
                            const ToMainThread& toMainThread, ToastSink* toasts) {
     const std::vector<size_t> songs = songsToRestore();
     std::vector<Credit> credits = creditsToDelete(snapshot);
-    const QList<TagBackupRecord> files = backupsToRestore();
+    const std::vector<FileItem> files = BatchUndoFiles::toTry(record_, todo_, backups_);
     songsToTry_ = songs.size();
-    filesToTry_ = size_t(files.size());
-    const size_t total = songs.size() + credits.size() + size_t(files.size());
+    filesToTry_ = files.size();
+    const size_t total = songs.size() + credits.size() + files.size();
     size_t done = 0;
+    const auto advance = [&](Progress::Step step, size_t stepDone, size_t stepTotal) {
+        work.report(shareOf(done, total));
+        tell(step, stepDone, stepTotal, shareOf(done, total));
+    };
+    // Stops between steps, or while it waits for the catalogue, when the work or cancel() asks.
+    std::stop_source stop;
+    const std::stop_callback cancelled(cancel_.get_token(), [&stop] { stop.request_stop(); });
+    const std::stop_callback workStopped(work.stop, [&stop] { stop.request_stop(); });
+    QString catalogPath;  // read on the main thread with the first step
     // Each step as long as about one frame: the step's size follows the time the last took.
     size_t stepSize = kFirstStep;
-    const auto onMainThread = [&](const std::function<void()>& step) {
-        const auto began = std::chrono::steady_clock::now();
-        if (!HandedStep::runAndWait(toMainThread, step, work.stop)) return false;
-        const auto took = std::chrono::steady_clock::now() - began;
-        if (took < kStepTime / 2)
-            stepSize = std::min(stepSize * 2, kLargestStep);
-        else if (took > kStepTime * 2)
-            stepSize = std::max(stepSize / 2, kSmallestStep);
-        return true;
+    // Hands `change` to the main thread and waits for it, again after each wait for another
+    // program's lock; false when it was stopped (or dropped) first, and then never made.
+    const auto onMainThread = [&](Progress::Step step, size_t stepDone, size_t stepTotal,
+                                  const std::function<Changed()>& change) {
+        for (;;) {
+            Changed changed = Changed::done;
+            const auto began = std::chrono::steady_clock::now();
+            const auto handed = [&] {
+                if (catalogPath.isEmpty()) catalogPath = store.dbPath();
+                changed = change();
+            };
+            if (!HandedStep::runAndWait(toMainThread, handed, stop.get_token())) return false;
+            if (changed == Changed::done) {
+                const auto took = std::chrono::steady_clock::now() - began;
+                if (took < kStepTime / 2)
+                    stepSize = std::min(stepSize * 2, kLargestStep);
+                else if (took > kStepTime * 2)
+                    stepSize = std::max(stepSize / 2, kSmallestStep);
+                return true;
+            }
+            advance(Progress::Step::waitingForCatalog, stepDone, stepTotal);
+            if (!WriteLockWait::untilFree(catalogPath, stop.get_token())) return false;
+            advance(step, stepDone, stepTotal);
+        }
     };
 
+    advance(Progress::Step::songs, 0, songs.size());
     size_t next = 0;
     while (next < songs.size() && !stopping(work)) {
         const std::vector<size_t> part(songs.begin() + std::ptrdiff_t(next),
                                        songs.begin() + std::ptrdiff_t(std::min(songs.size(), next + stepSize)));
-        if (!onMainThread([&] { restoreSongs(store, part, toasts); })) break;
+        const auto restore = [&] { return restoreSongs(store, part, toasts, OnLock::giveUp); };
+        if (!onMainThread(Progress::Step::songs, next, songs.size(), restore)) break;
         next += part.size();
         songsTried_ = next;
-        work.report(done += part.size(), total);
+        done += part.size();
+        advance(Progress::Step::songs, next, songs.size());
     }
     logSongs();
     if (next < songs.size()) {
@@ -276,17 +357,18 @@ BatchRecord BatchUndo::run(CatalogStore& store, const CatalogReader& snapshot, c
         std::vector<Credit> part(credits.begin() + std::ptrdiff_t(credit),
                                  credits.begin() + std::ptrdiff_t(std::min(credits.size(), credit + stepSize)));
         const size_t count = part.size();
-        const bool ran = onMainThread([&] {
+        const auto remove = [&] {
             // Only those still there: one deleted since (by hand, or with its song) is gone anyway.
             std::erase_if(part, [&](const Credit& c) {
                 const QList<Credit> now = store.creditsFor(c.songId);
                 return std::none_of(now.begin(), now.end(), [&](const Credit& n) { return n.id == c.id; });
             });
-            deleteCredits(store, part, toasts);
-        });
-        if (!ran) break;
+            return deleteCredits(store, part, toasts, OnLock::giveUp);
+        };
+        if (!onMainThread(Progress::Step::credits, credit, credits.size(), remove)) break;
         credit += count;
-        work.report(done += count, total);
+        done += count;
+        advance(Progress::Step::credits, credit, credits.size());
     }
     if (credit < credits.size()) {
         stopped_ = true;
@@ -296,79 +378,61 @@ BatchRecord BatchUndo::run(CatalogStore& store, const CatalogReader& snapshot, c
 
     if (stopped_) {
         // The files are left as the batch made them, for the next undo, as the songs not reached.
-        if (!files.isEmpty()) lines_.append(BatchLogText::undoStopped(0, size_t(files.size())));
-        for (const TagBackupRecord& backup : files) left_.backupIDs.append(backup.id);
+        if (!files.empty()) lines_.append(BatchLogText::undoStopped(0, files.size()));
+        leave(files);
     } else {
-        restoreBackups(work, files, done, total);
+        restoreItems(work, files, done, total);
     }
     return finish();
 }
 
-QList<TagBackupRecord> BatchUndo::backupsToRestore() const {
-    QList<TagBackupRecord> backups = backups_.batch(record_.id);
-    if (todo_) {
-        const QSet<QString> wanted(todo_->backupIDs.begin(), todo_->backupIDs.end());
-        backups.removeIf([&](const TagBackupRecord& backup) { return !wanted.contains(backup.id); });
-    }
-    return backups;
-}
-
-BatchUndo::FileVerdict BatchUndo::judge(const TagBackupRecord& backup, const QSet<QString>& filesWritten) const {
-    // A record that keeps nothing of what was written (an earlier version's, a health fix's, a
-    // tag import's) is undone whole.
-    if (record_.tagsWritten.isEmpty()) return FileVerdict::restore;
-    const auto now = TagChecksum::ofFile(backup.path);
-    // A file that cannot be read is left to the restore, which names why.
-    if (!now) return FileVerdict::restore;
-    const auto written = record_.tagsWritten.constFind(backup.id);
-    if (written != record_.tagsWritten.cend() && *now == *written) return FileVerdict::restore;
-    if (now == TagChecksum::ofBackup(backups_, backup))
-        // Holds the backup's tags: put back already, or never replaced (a batch cut short
-        // after backing the file up, before it took the new file).
-        return filesWritten.contains(backup.path) ? FileVerdict::restore : FileVerdict::neverReplaced;
-    return FileVerdict::changedSince;
-}
-
 void BatchUndo::restoreFiles(const Work& work) {
-    const QList<TagBackupRecord> backups = backupsToRestore();
-    filesToTry_ = size_t(backups.size());
-    restoreBackups(work, backups, 0, size_t(backups.size()));
+    const std::vector<FileItem> files = BatchUndoFiles::toTry(record_, todo_, backups_);
+    filesToTry_ = files.size();
+    restoreItems(work, files, 0, files.size());
 }
 
-void BatchUndo::restoreBackups(const Work& work, const QList<TagBackupRecord>& backups, size_t doneBefore,
-                               size_t total) {
+void BatchUndo::leave(const std::vector<FileItem>& items) {
+    for (const FileItem& item : items) {
+        if (item.backup) left_.backupIDs.append(item.backup->id);
+        left_.files.append(item.path);
+    }
+}
+
+void BatchUndo::restoreItems(const Work& work, const std::vector<FileItem>& items, size_t doneBefore, size_t total) {
     const QString reason = QStringLiteral("Before undoing batch ") + record_.name;
-    const QSet<QString> filesWritten(record_.filesWritten.begin(), record_.filesWritten.end());
-    for (qsizetype i = 0; i < backups.size(); ++i) {
+    for (size_t i = 0; i < items.size(); ++i) {
         if (stopping(work)) {
             stopped_ = true;
-            lines_.append(BatchLogText::undoStopped(size_t(i), size_t(backups.size())));
-            for (qsizetype j = i; j < backups.size(); ++j) left_.backupIDs.append(backups[j].id);
+            lines_.append(BatchLogText::undoStopped(i, items.size()));
+            leave({items.begin() + std::ptrdiff_t(i), items.end()});
             return;
         }
-        const TagBackupRecord& backup = backups[i];
-        switch (judge(backup, filesWritten)) {
-            case FileVerdict::neverReplaced:
-                break;
-            case FileVerdict::changedSince:
-                lines_.append(BatchLogText::fileChangedSince(backup.fileName));
-                left_.backupIDs.append(backup.id);
-                break;
-            case FileVerdict::restore:
-                try {
-                    lines_.append(MasterFiles::restore(backups_, backup, std::nullopt, reason).report.logLine);
-                } catch (const std::exception& error) {
-                    lines_.append(MasterFiles::restoreFailed(backup, errorText(error)).logLine);
-                    left_.backupIDs.append(backup.id);
-                }
-                break;
+        const FileItem& item = items[i];
+        if (!item.backup) {
+            lines_.append(BatchLogText::fileBackupMissing(QFileInfo(item.path).fileName()));
+            leave({item});
+        } else if (!BatchUndoFiles::mayRestore(record_, backups_, *item.backup)) {
+            lines_.append(BatchLogText::fileChangedSince(item.backup->fileName));
+            leave({item});
+        } else {
+            try {
+                lines_.append(MasterFiles::restore(backups_, *item.backup, std::nullopt, reason).report.logLine);
+            } catch (const std::exception& error) {
+                lines_.append(MasterFiles::restoreFailed(*item.backup, errorText(error)).logLine);
+                leave({item});
+            }
         }
-        filesTried_ = size_t(i) + 1;
-        work.report(doneBefore + size_t(i) + 1, total);
+        filesTried_ = i + 1;
+        const double share = shareOf(doneBefore + i + 1, total);
+        work.report(share);
+        tell(Progress::Step::files, i + 1, items.size(), share);
     }
 }
 
 BatchRecord BatchUndo::finish() {
+    report_ = {};
+    left_.files.removeDuplicates();
     if (left_.empty()) {
         record_.undoneAt = Date::now();
         record_.undoLeft.reset();

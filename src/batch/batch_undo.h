@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -11,6 +12,7 @@
 #include "audio/writer/tag_backup_store.h"
 #include "batch/batch_log.h"
 #include "batch/batch_record.h"
+#include "batch/batch_undo_files.h"
 #include "model/credit.h"
 #include "platform/toast_sink.h"
 #include "platform/work.h"
@@ -23,11 +25,12 @@ class CatalogStore;
 // the batch wrote; a field changed since is left and named (a song recorded without its
 // after-state is put back whole, as it was before the batch; dates that agree to the second
 // with the song as stored keep the stored precision, which the record's whole-second dates
-// lack). The credits the batch created are deleted, and every tag backup carrying the
-// batch's id is restored, newest first, each file at its own path, where the file still holds
-// the tags the batch wrote; a file retagged since is left and named, and a file that never
-// held them (a batch cut short before it replaced the file) is left without a word. Logs what
-// it really did and saves the record.
+// lack). The credits the batch created are deleted, and the tag backups of the files the
+// record names as written are restored, newest first, each file at its own path, where the
+// file still holds the tags the batch wrote; a file retagged since is left and named, and so is
+// a file whose backups are missing or damaged (BatchUndoFiles). A backup the batch made of a
+// file it never replaced (a batch cut short) is passed over without a word. Logs what it
+// really did and saves the record.
 //
 // The record is marked undone (`undoneAt`) only when everything was put back; otherwise it
 // names what is left (`undoLeft`) and the next undo tries only that. A batch already undone
@@ -37,25 +40,45 @@ class CatalogStore;
 // run() does the rest there too, handing the catalogue's changes to the main thread in steps
 // short enough to keep the window responsive, then restoring the files and saving the record:
 //
-//     auto undo = BatchUndo::load(backups, log, summary);                 // any thread
+//     auto undo = BatchUndo::load(backups, log, summary, report);         // any thread
 //     BatchRecord done = undo->run(store, store.snapshot(), work, post);  // the same thread
+//
+// A step that finds the catalogue locked by another program changes nothing: run() reports
+// that it waits, waits off the main thread for the lock to go (WriteLockWait) and hands the
+// step over again, so that no file is put back while the songs before it could not be.
 //
 // Or in parts, the catalogue at once on the main thread (for the self-test and tests):
 // start() on the main thread, restoreFiles() on any thread, finish() on any thread after it.
+// start() does not wait for a lock: a song it cannot save is logged and left.
 //
-// Stopped (cancel(), or the work's stop), it ends between two steps or files: what it put back
-// stays put back, the log says how far it got, and the record names the rest (`undoLeft`),
-// which the next undo tries.
+// Stopped (cancel(), or the work's stop), it ends between two steps or files, or while it
+// waits for the lock: what it put back stays put back, the log says how far it got, and the
+// record names the rest (`undoLeft`), which the next undo tries.
 class BatchUndo {
 public:
     // Runs a step on the thread that owns the store, or drops it (HandedStep::Post).
     using ToMainThread = std::function<void(std::function<void()>)>;
 
+    // How far an undo run as a job has got: what it is doing, how many of that step's items
+    // (songs, credits or files) it has done, and its share of the whole undo, in which reading
+    // the record counts one item per song the record holds.
+    struct Progress {
+        enum class Step { reading, songs, credits, files, waitingForCatalog };
+        Step step = Step::reading;
+        size_t done = 0;
+        size_t total = 0;
+        double share = 0;
+    };
+    // Hears the progress on the undo's thread, while load() and run() work (and never after):
+    // often while it reads (a few hundred times over the record), after each step, and at once
+    // when it starts or stops waiting.
+    using Report = std::function<void(const Progress&)>;
+
     // Any thread: the undo of the batch saved under `id`, its record read (slow for a large
-    // batch). Throws AppError (data), changing nothing, when the record cannot be read or the
-    // batch was undone already.
+    // batch), which `report` follows, as it then follows run(). Throws AppError (data),
+    // changing nothing, when the record cannot be read or the batch was undone already.
     static std::shared_ptr<BatchUndo> load(const TagBackupStore& backups, const BatchLog& log,
-                                           const BatchSummary& batch);
+                                           const BatchSummary& batch, Report report = {});
 
     // Main thread: restores the songs, deletes the created credits, begins the undo log. Goes
     // by the record as saved in the log (a copy held from before an undo may be stale), else
@@ -71,10 +94,11 @@ public:
 
     // Any thread but the store's, once, after load(): the whole undo. The songs are put back
     // and the created credits deleted in steps handed to `toMainThread`, each waited for
-    // (`snapshot`, of the store, finds the credits); then the files are restored (as
-    // restoreFiles()) and the record saved (as finish()), which it returns. A catalogue
-    // change that fails is logged and, when `toasts` is given, shown there (on the main thread).
-    // Reports its progress through `work`.
+    // (`snapshot`, of the store, finds the credits), and handed again after a wait while
+    // another program holds the catalogue; then the files are restored (as restoreFiles())
+    // and the record saved (as finish()), which it returns. A catalogue change that fails
+    // otherwise is logged and, when `toasts` is given, shown there (on the main thread).
+    // Reports its share done through `work` and its progress to load()'s `report`.
     BatchRecord run(CatalogStore& store, const CatalogReader& snapshot, const Work& work,
                     const ToMainThread& toMainThread, ToastSink* toasts = nullptr);
     // Any thread: asks run() or restoreFiles() to stop after the step or file under way.
@@ -102,15 +126,21 @@ public:
     BatchUndo(const TagBackupStore& backups, const BatchLog& log, BatchRecord record);
 
 private:
-    // What becomes of a file backup of the batch.
-    enum class FileVerdict { restore, neverReplaced, changedSince };
     // The songs' part of the undo, summed over its steps.
     struct SongsDone {
         size_t tried = 0;
         size_t restored = 0;
         QStringList conflicts;
         QStringList failures;
+        QStringList left;  // ids of the songs a step leaves, added to undoLeft with the step
     };
+    // What a change of the catalogue that finds another program's lock does: gives up, having
+    // changed and counted nothing, so that it is made again once the lock goes; or fails as
+    // any other failure does, logged and left.
+    enum class OnLock { giveUp, fail };
+    enum class Changed { done, locked };
+    static bool givesUpOn(const std::exception& error, OnLock onLock);
+    using FileItem = BatchUndoFiles::Item;
 
     static std::shared_ptr<BatchUndo> begin(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
                                             BatchRecord saved, bool undoneHere, ToastSink* toasts);
@@ -120,16 +150,19 @@ private:
     // The created credits this undo deletes, as `catalog` holds them.
     std::vector<Credit> creditsToDelete(const CatalogReader& catalog) const;
     // Main thread: restores the songs of these indexes of songsBefore; deletes these credits.
-    void restoreSongs(CatalogStore& store, const std::vector<size_t>& indexes, ToastSink* toasts);
-    void deleteCredits(CatalogStore& store, const std::vector<Credit>& credits, ToastSink* toasts);
+    Changed restoreSongs(CatalogStore& store, const std::vector<size_t>& indexes, ToastSink* toasts, OnLock onLock);
+    Changed deleteCredits(CatalogStore& store, const std::vector<Credit>& credits, ToastSink* toasts, OnLock onLock);
     // The lines of the songs' part, once it is over.
     void logSongs();
-    // The backups this undo restores, newest first.
-    QList<TagBackupRecord> backupsToRestore() const;
-    void restoreBackups(const Work& work, const QList<TagBackupRecord>& backups, size_t doneBefore, size_t total);
-    // `filesWritten`: the record's, as a set.
-    FileVerdict judge(const TagBackupRecord& backup, const QSet<QString>& filesWritten) const;
+    // Restores the files' backups in order, or leaves and names those that may not be, reporting
+    // each as one of the `total` items after `doneBefore`.
+    void restoreItems(const Work& work, const std::vector<FileItem>& items, size_t doneBefore, size_t total);
+    // Leaves these files for the next undo.
+    void leave(const std::vector<FileItem>& items);
     bool stopping(const Work& work) const { return work.stopped() || cancel_.stop_requested(); }
+    void tell(Progress::Step step, size_t done, size_t total, double share) const;
+    // The share of the whole undo with `done` of the `total` items it tries after the reading.
+    double shareOf(size_t done, size_t total) const;
 
     TagBackupStore backups_;
     BatchLog log_;
@@ -145,6 +178,8 @@ private:
     size_t songsToTry_ = 0;
     size_t filesTried_ = 0;
     size_t filesToTry_ = 0;
+    Report report_;
+    double readingShare_ = 0;  // of the whole undo, reading the record
 };
 
 namespace BatchEngine {

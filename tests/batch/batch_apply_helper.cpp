@@ -5,9 +5,11 @@
 // at least the given number of changed songs: prints "paused" and waits there, inside the
 // store's change notice, to be killed.
 //
-//   batch_apply_helper replace <data folder> <tag backups folder> <batch log folder> <n>
-// applies the same batch and stops dead when the <n>th file is about to replace its master,
-// inside its write group: prints "inside" and waits there to be killed.
+//   batch_apply_helper kill <stage> <data folder> <tag backups folder> <batch log folder> <n>
+// applies the same batch and stops dead the <n>th time its writes reach the write stage
+// <stage> (Build, Assemble, Verify, Backup, Flush, Replace or Folders; Flush and Folders are
+// reached once per write group, the others once per file): prints "inside" and waits there to
+// be killed.
 //
 //   batch_apply_helper recover <batch log folder> <tag backups folder>
 // does what a start of the program does for batches cut short, and prints how many it found.
@@ -16,6 +18,8 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "batch/batch_apply.h"
 #include "batch/batch_plan.h"
@@ -40,6 +44,16 @@ std::vector<BatchRow> killedBatch(const CatalogStore& store) {
     return BatchEngine::plan(store.songs().toVector(), preset, store);
 }
 
+std::optional<WriteStage> stageNamed(const QString& name) {
+    static const std::pair<const char*, WriteStage> kStages[] = {
+        {"Build", WriteStage::Build},    {"Assemble", WriteStage::Assemble}, {"Verify", WriteStage::Verify},
+        {"Backup", WriteStage::Backup},  {"Flush", WriteStage::Flush},       {"Replace", WriteStage::Replace},
+        {"Folders", WriteStage::Folders}};
+    for (const auto& [text, stage] : kStages)
+        if (name == QLatin1String(text)) return stage;
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,15 +66,17 @@ int main(int argc, char** argv) {
                     qlonglong(BatchRecovery::recoverInterrupted(BatchLog(args[2]), TagBackupStore(args[3])).size()));
         return 0;
     }
-    if (args.size() == 6 && args[1] == QStringLiteral("replace")) {
-        CatalogStore store(args[2]);
-        const TagBackupStore backups(args[3]);
-        const BatchLog log(args[4]);
-        const int killAt = args[5].toInt();
-        std::atomic<int> replaced{0};
+    if (args.size() == 7 && args[1] == QStringLiteral("kill")) {
+        const std::optional<WriteStage> killStage = stageNamed(args[2]);
+        if (!killStage) return 2;
+        CatalogStore store(args[3]);
+        const TagBackupStore backups(args[4]);
+        const BatchLog log(args[5]);
+        const int killAt = args[6].toInt();
+        std::atomic<int> reached{0};
         WriteCheckpoints checkpoints;
         checkpoints.reached = [&](WriteStage stage, const QString&) {
-            if (stage == WriteStage::Replace && ++replaced == killAt) waitToBeKilled("inside");
+            if (stage == *killStage && ++reached == killAt) waitToBeKilled("inside");
         };
         auto batch = BatchApply::start(store, backups, log, killedBatch(store), QStringLiteral("Killed"));
         batch->setCheckpoints(&checkpoints);

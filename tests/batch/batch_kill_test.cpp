@@ -2,19 +2,23 @@
 // masters' places and others not, and the next start: the record names every file the batch
 // replaced, the history shows it as interrupted, the next start removes the hidden new files
 // the kill left and keeps the record so, and the undo puts every file back byte for byte, but
-// for files retagged by hand since, which it leaves and names.
+// for files retagged by hand since, which it leaves and names. A file the batch never
+// replaced, at whatever step of its writes it was killed, is neither touched nor named.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 
 #include "audio/writer/file_rewrite.h"
 #include "batch/batch_fixture.h"
 #include "batch/batch_journal.h"
 #include "batch/batch_log_text.h"
 #include "batch/batch_undo.h"
+#include "platform/posix_file.h"
 #include "tagsync/master_files.h"
 
 namespace batchtest {
@@ -35,18 +39,30 @@ QByteArray runHelper(const QStringList& arguments) {
     return helper.readAllStandardOutput().trimmed();
 }
 
-// The masters of the batch that is killed.
+ino_t inodeOf(const QString& path) {
+    struct stat status {};
+    return ::stat(PosixFile::native(path), &status) == 0 ? status.st_ino : 0;
+}
+
+// A new artist set by hand, as the file tab writes it.
+void editByHand(const QString& path, const TagBackupStore& backups) {
+    TagEdit edit;
+    edit.set[TagKey::artist] = "By Hand";
+    MasterFiles::write(path, edit, "Edited by hand", std::nullopt, backups);
+}
+
+// The masters of the batch killed inside a write group.
 constexpr int kFiles = 28;
 
 class BatchKillTest : public BatchTest {
 protected:
-    // 28 MP3 masters and a batch over them in another process, killed inside its second write
-    // group (groups of 4, then 8, then 16: on the group's second file). The catalogue is open
+    // `files` MP3 masters and a batch over them in another process (write groups of 4, then 8,
+    // then 16 files), killed the `pass`th time its writes reach `stage`. The catalogue is open
     // again afterwards. Returns each master's path with a copy of its original; none when the
     // tools are missing.
-    std::map<QString, QString> killInsideAWriteGroup() {
+    std::map<QString, QString> killAt(const char* stage, int pass, int files) {
         std::map<QString, QString> originals;
-        for (int i = 0; i < kFiles; ++i) {
+        for (int i = 0; i < files; ++i) {
             const QString path = makeAudio(media, QString("take-%1.mp3").arg(i, 2, 10, QLatin1Char('0')), Audio::mp3);
             if (path.isEmpty()) return {};
             addSong(QString("Take %1").arg(i), path);
@@ -57,7 +73,8 @@ protected:
         store.reset();  // the other process works on the catalogue now
 
         QProcess helper;
-        helper.start(BATCH_APPLY_HELPER, {"replace", dataFolder, backups->folder(), log->folder(), "6"});
+        helper.start(BATCH_APPLY_HELPER,
+                     {"kill", stage, dataFolder, backups->folder(), log->folder(), QString::number(pass)});
         EXPECT_TRUE(helper.waitForStarted(10000));
         QByteArray out;
         while (!out.contains("inside") && helper.waitForReadyRead(60000)) out += helper.readAllStandardOutput();
@@ -77,7 +94,8 @@ protected:
 };
 
 TEST_F(BatchKillTest, KilledInsideAWriteGroupThenStartedAgain) {
-    const std::map<QString, QString> originals = killInsideAWriteGroup();
+    // Killed on the second file of the second write group.
+    const std::map<QString, QString> originals = killAt("Replace", 6, kFiles);
     if (originals.empty()) GTEST_SKIP() << "sox or lame is missing";
     ASSERT_FALSE(HasFailure());
 
@@ -113,63 +131,107 @@ TEST_F(BatchKillTest, KilledInsideAWriteGroupThenStartedAgain) {
     for (const Song& song : store->songs()) EXPECT_EQ(song.artist, "Someone") << song.title.toStdString();
 }
 
-// After a kill inside a write group, the user retags by hand (one tag write, as the file tab
-// makes it) a file the batch replaced and one of the group it backed up but never reached.
-// The record names exactly the files replaced; after the next start, the undo leaves both
-// hand edits and names them, and puts every other master back byte for byte.
-TEST_F(BatchKillTest, HandEditsAfterAKillInsideAWriteGroupSurviveTheUndo) {
-    const std::map<QString, QString> originals = killInsideAWriteGroup();
+// Where a kill stops the batch: at a write stage, the `pass`th time the batch's writes reach it.
+struct KillCase {
+    const char* name;
+    const char* stage;
+    int pass;
+};
+
+void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
+
+class BatchKillAtEveryStage : public BatchKillTest, public ::testing::WithParamInterface<KillCase> {};
+
+// 14 masters (write groups of 4, 8 and 2). After the kill the user retags by hand (one tag
+// write, as the file tab makes it) a file the batch replaced, when there is one, and one it
+// never replaced (backed up, where the kill left one so); then the next start recovers the
+// batch and the user undoes it. The hand edits stay; every file the batch never replaced
+// keeps its bytes and its inode; the others are put back; the record names as written exactly
+// the files the batch replaced, and the undo's log names only those.
+TEST_P(BatchKillAtEveryStage, AnUndoAfterTheNextStartChangesAndNamesOnlyWhatTheBatchReplaced) {
+    const KillCase& c = GetParam();
+    const std::map<QString, QString> originals = killAt(c.stage, c.pass, 14);
     if (originals.empty()) GTEST_SKIP() << "sox or lame is missing";
     ASSERT_FALSE(HasFailure());
     const QStringList changed = changedFiles(originals);
-    ASSERT_FALSE(changed.isEmpty());
-
     const BatchRecord cut = log->history().value(0);
     ASSERT_FALSE(cut.id.isEmpty());
-    EXPECT_EQ(QSet<QString>(cut.filesWritten.begin(), cut.filesWritten.end()),
-              QSet<QString>(changed.begin(), changed.end()));
-    // Of the group cut short (journalled, not logged): a file it replaced and one it did not.
+
+    // A file replaced that only the journal names (the group cut short), where there is one;
+    // a file backed up and never replaced, where there is one.
+    QString replaced;
     QFile raw(log->recordFile(cut.id));
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QStringList logged = BatchRecords::decode(raw.readAll()).value_or(BatchRecord{}).filesWritten;
-    QString replaced;
+    for (const QString& path : changed)
+        if (replaced.isEmpty() || !logged.contains(path)) replaced = path;
     QString unreached;
-    for (const BatchJournal::Entry& entry :
-         BatchJournal::read(log->journalFile(cut.id)).value_or(std::vector<BatchJournal::Entry>{})) {
-        if (!changed.contains(entry.path))
-            unreached = entry.path;
-        else if (!logged.contains(entry.path))
-            replaced = entry.path;
-    }
-    ASSERT_FALSE(replaced.isEmpty()) << "the kill left a file of the group replaced but not logged";
-    ASSERT_FALSE(unreached.isEmpty()) << "the kill left a file of the group journalled but not replaced";
-    const QStringList byHand = {replaced, unreached};
+    QSet<QString> backedUp;
+    for (const TagBackupRecord& backup : backups->batch(cut.id)) backedUp.insert(backup.path);
+    for (const auto& [path, copy] : originals)
+        if (!changed.contains(path) && (unreached.isEmpty() || backedUp.contains(path))) unreached = path;
+    ASSERT_FALSE(unreached.isEmpty());
+
+    QStringList byHand = {unreached};
+    if (!replaced.isEmpty()) byHand.append(replaced);
+    std::map<QString, QString> handEdited;
     for (const QString& path : byHand) {
-        TagEdit edit;
-        edit.set[TagKey::artist] = "By Hand";
-        MasterFiles::write(path, edit, "Edited by hand", std::nullopt, *backups);
+        editByHand(path, *backups);
+        handEdited[path] = path + ".by-hand";
+        ASSERT_TRUE(QFile::copy(path, handEdited[path]));
     }
+    std::map<QString, ino_t> inodes;
+    for (const auto& [path, copy] : originals)
+        if (!changed.contains(path)) inodes[path] = inodeOf(path);
 
     EXPECT_EQ(runHelper({"recover", log->folder(), backups->folder()}), "1");
     const std::optional<BatchRecord> kept = log->load(cut.id);
     ASSERT_TRUE(kept);
-    // Retagged before the start that recovered the batch, the file it replaced can no longer
-    // be told from one it never reached: either way it is not the batch's to undo.
-    QSet<QString> stillAsWritten(changed.begin(), changed.end());
-    stillAsWritten.remove(replaced);
-    EXPECT_EQ(QSet<QString>(kept->filesWritten.begin(), kept->filesWritten.end()), stillAsWritten);
+    EXPECT_EQ(QSet<QString>(kept->filesWritten.begin(), kept->filesWritten.end()),
+              QSet<QString>(changed.begin(), changed.end()));
     const BatchRecord undone = BatchEngine::undo(*store, *backups, *log, *kept);
+    const QStringList undoLines = undone.log.mid(kept->log.size());
 
-    for (const QString& path : byHand) {
-        EXPECT_EQ(mutagenTags(path)["artist"], "By Hand") << path.toStdString();
-        EXPECT_TRUE(undone.log.contains(BatchLogText::fileChangedSince(QFileInfo(path).fileName())))
-            << undone.log.join('\n').toStdString();
-    }
-    for (const auto& [path, copy] : originals)
-        if (!byHand.contains(path)) {
-            EXPECT_TRUE(sameBytes(path, copy)) << path.toStdString();
+    for (const auto& [path, copy] : originals) {
+        const QString name = QFileInfo(path).fileName();
+        const QStringList named = undoLines.filter(name);
+        if (handEdited.count(path)) {
+            EXPECT_TRUE(sameBytes(path, handEdited[path])) << name.toStdString() << " keeps its hand edit";
+        } else if (changed.contains(path)) {
+            EXPECT_TRUE(sameBytes(path, copy)) << name.toStdString() << " is put back";
+        } else {
+            EXPECT_TRUE(sameBytes(path, copy)) << name.toStdString() << " keeps its bytes";
+            EXPECT_EQ(inodeOf(path), inodes[path]) << name.toStdString() << " is not rewritten";
         }
+        if (path == replaced)
+            EXPECT_EQ(named, QStringList{BatchLogText::fileChangedSince(name)});
+        else if (changed.contains(path))
+            EXPECT_EQ(named, QStringList{"✓ File restored: " + name});
+        else
+            EXPECT_TRUE(named.isEmpty()) << name.toStdString()
+                                         << ", never replaced, is named: " << named.join(" | ").toStdString();
+    }
+    EXPECT_EQ(undone.undoneAt.has_value(), replaced.isEmpty());
+    if (!replaced.isEmpty()) {
+        ASSERT_TRUE(undone.undoLeft);
+        EXPECT_EQ(undone.undoLeft->files, QStringList{replaced});
+        EXPECT_EQ(undone.undoLeft->backupIDs.size(), 1);
+    }
+    for (const Song& song : store->songs()) EXPECT_EQ(song.artist, "Someone") << song.title.toStdString();
+    EXPECT_TRUE(store->credits().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kill, BatchKillAtEveryStage,
+    ::testing::Values(KillCase{"FirstGroupBuilding", "Build", 1}, KillCase{"FirstGroupAssembling", "Assemble", 1},
+                      KillCase{"FirstGroupVerifying", "Verify", 1}, KillCase{"FirstGroupBackingUp", "Backup", 1},
+                      KillCase{"FirstGroupFlushing", "Flush", 1}, KillCase{"FirstGroupReplacing", "Replace", 2},
+                      KillCase{"FirstGroupFlushingFolders", "Folders", 1}, KillCase{"LaterGroupBuilding", "Build", 6},
+                      KillCase{"LaterGroupAssembling", "Assemble", 6}, KillCase{"LaterGroupVerifying", "Verify", 6},
+                      KillCase{"LaterGroupBackingUp", "Backup", 6}, KillCase{"LaterGroupFlushing", "Flush", 2},
+                      KillCase{"LaterGroupReplacing", "Replace", 6},
+                      KillCase{"LaterGroupFlushingFolders", "Folders", 2}),
+    [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace batchtest

@@ -3,6 +3,7 @@
 
 #include <QSettings>
 #include <QVariant>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "batch/batch_preset.h"
@@ -166,6 +167,18 @@ TEST(BatchRecords, PrettyJsonInFieldOrderAndBack) {
     auto unevenAfter = leftParsed;
     unevenAfter["songsAfter"].push_back(unevenAfter["songsAfter"][0]);
     EXPECT_FALSE(BatchRecords::decode(QByteArray::fromStdString(unevenAfter.dump())));
+
+    // The files an undo left are written only when there are any, as earlier versions read them.
+    EXPECT_FALSE(leftParsed["undoLeft"].contains("files"));
+    left.undoLeft->files = {"/music/a.mp3"};
+    const QByteArray filesJson = BatchRecords::encode(left);
+    const auto filesParsed = nlohmann::ordered_json::parse(filesJson.toStdString());
+    EXPECT_EQ(filesParsed.dump(2), filesJson.toStdString());
+    EXPECT_EQ(filesParsed["undoLeft"]["files"][0], "/music/a.mp3");
+    EXPECT_EQ(BatchRecords::decode(filesJson), left);
+    auto filesNotTexts = filesParsed;
+    filesNotTexts["undoLeft"]["files"] = 3;
+    EXPECT_FALSE(BatchRecords::decode(QByteArray::fromStdString(filesNotTexts.dump())));
 }
 
 // An undo puts the texts of the songs read back into the catalogue, where they outlive the
@@ -222,6 +235,52 @@ TEST(BatchRecords, StrictReading) {
     badLog["log"] = nlohmann::ordered_json::array({1});
     EXPECT_FALSE(decodes(badLog));
     EXPECT_FALSE(BatchRecords::decode("[]").has_value());
+
+    // The lists of songs are read as the text is read: only arrays of songs are songs.
+    auto noSongs = json;
+    noSongs.erase("songsBefore");
+    EXPECT_FALSE(decodes(noSongs));
+    auto songsInAnObject = json;
+    songsInAnObject["songsBefore"] = {{"first", json["songsBefore"][0]}};
+    EXPECT_FALSE(decodes(songsInAnObject));
+    auto notASong = json;
+    notASong["songsBefore"].push_back(3);
+    EXPECT_FALSE(decodes(notASong));
+    auto listInAList = json;
+    listInAList["songsBefore"].push_back(nlohmann::ordered_json::array({json["songsBefore"][0]}));
+    EXPECT_FALSE(decodes(listInAList));
+    auto afterInAnObject = json;
+    afterInAnObject["songsAfter"] = {{"first", json["songsBefore"][0]}};
+    EXPECT_FALSE(decodes(afterInAnObject));
+    // A member of that name elsewhere is no list of the record's.
+    auto nested = json;
+    nested["name"] = {{"songsBefore", nlohmann::ordered_json::array({json["songsBefore"][0]})}};
+    EXPECT_FALSE(decodes(nested));
+}
+
+// Reading a record tells how far it got, from the start to the end of its text.
+TEST(BatchRecords, ReadingReportsItsShare) {
+    BatchRecord record = sampleRecord();
+    const Song song = record.songsBefore.front();
+    record.songsBefore.clear();
+    for (int i = 0; i < 500; ++i) {
+        Song copy = song;
+        copy.title = QString("Song %1").arg(i);
+        record.songsBefore.push_back(copy);
+        record.songsAfter.push_back(copy);
+    }
+    std::vector<double> shares;
+    const auto read =
+        BatchRecords::decode(BatchRecords::encode(record), [&](double share) { shares.push_back(share); });
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->songsBefore, record.songsBefore);
+    EXPECT_EQ(read->songsAfter, record.songsAfter);
+    ASSERT_GE(shares.size(), 100u);
+    EXPECT_LE(shares.size(), 300u);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_GT(shares.front(), 0.0);
+    EXPECT_LT(shares.front(), 0.05);
+    EXPECT_EQ(shares.back(), 1.0);
 }
 
 TEST(BatchRecords, IdForms) {

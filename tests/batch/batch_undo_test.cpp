@@ -292,5 +292,78 @@ TEST_F(BatchUndoTest, AStoppedUndoIsNotMarkedAndCanBeRunAgain) {
     EXPECT_EQ(stored(store->songs().front().id).artist, "Someone");
 }
 
+// How a written file's tag backup is lost after the batch.
+struct LostBackup {
+    const char* name;
+    bool deleted;  // else overwritten with random bytes
+};
+
+void PrintTo(const LostBackup& c, std::ostream* out) { *out << c.name; }
+
+class BatchUndoWithoutABackup : public BatchUndoTest, public ::testing::WithParamInterface<LostBackup> {};
+
+// A batch over 8 masters, one of whose tag backups is then lost. The undo restores the 7 others,
+// names the 8th as left without its backup, and leaves the batch undoable for it: each next undo
+// names it again and changes nothing else, until the backup is back, when the undo restores it.
+TEST_P(BatchUndoWithoutABackup, NamesTheFileLeftAndIsNotCalledUndone) {
+    const QStringList paths = addSongsWithFiles(8);
+    if (paths.isEmpty()) GTEST_SKIP() << "sox or lame is missing";
+    std::map<QString, QString> originals;
+    for (const QString& path : paths) originals[path] = keepCopy(path);
+    const BatchRecord record =
+        BatchEngine::apply(*store, *backups, *log, BatchEngine::plan(allSongs(), artistPreset(true), *store), "Eight");
+    ASSERT_EQ(record.filesWritten.size(), 8);
+    const QList<TagBackupRecord> made = backups->batch(record.id);
+    ASSERT_EQ(made.size(), 8);
+    const TagBackupRecord& lost = made[3];
+    const QString lostFile = backups->backupFile(lost);
+    const QString kept = folder + "/kept.tagbackup";
+    ASSERT_TRUE(QFile::copy(lostFile, kept));
+    if (GetParam().deleted) {
+        ASSERT_TRUE(QFile::remove(lostFile));
+    } else {
+        QFile damaged(lostFile);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray noise(100, '\0');
+        for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 151 + 89) % 256);
+        ASSERT_EQ(damaged.write(noise), 100);
+    }
+    const QString asWritten = folder + "/as-written.mp3";
+    ASSERT_TRUE(QFile::copy(lost.path, asWritten));
+    const QString missingLine = "✗ " + lost.fileName + ": its tag backup is missing or damaged, left as it is.";
+
+    BatchRecord undone = BatchEngine::undo(*store, *backups, *log, record);
+    QStringList added = undone.log.mid(record.log.size());
+    EXPECT_EQ(added.filter("✓ File restored: ").size(), 7) << added.join("\n").toStdString();
+    EXPECT_TRUE(added.contains(missingLine)) << added.join("\n").toStdString();
+    for (const QString& path : paths)
+        EXPECT_TRUE(sameBytes(path, path == lost.path ? asWritten : originals[path])) << path.toStdString();
+    EXPECT_FALSE(undone.undoneAt);
+    ASSERT_TRUE(undone.undoLeft);
+    EXPECT_EQ(undone.undoLeft->files, QStringList{lost.path});
+    EXPECT_EQ(log->load(record.id), undone);
+
+    // Each next undo names it again, and only it.
+    const BatchRecord again = BatchEngine::undo(*store, *backups, *log, undone);
+    added = again.log.mid(undone.log.size());
+    EXPECT_EQ(added.filter(".mp3").size(), 1) << added.join("\n").toStdString();
+    EXPECT_TRUE(added.contains(missingLine));
+    EXPECT_FALSE(again.undoneAt);
+    EXPECT_TRUE(sameBytes(lost.path, asWritten));
+
+    // With its backup back, the next undo restores it, and the batch is undone.
+    QFile::remove(lostFile);
+    ASSERT_TRUE(QFile::copy(kept, lostFile));
+    const BatchRecord finished = BatchEngine::undo(*store, *backups, *log, again);
+    added = finished.log.mid(again.log.size());
+    EXPECT_EQ(added.filter(".mp3"), QStringList{"✓ File restored: " + lost.fileName});
+    EXPECT_TRUE(finished.undoneAt);
+    EXPECT_TRUE(sameBytes(lost.path, originals[lost.path]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lost, BatchUndoWithoutABackup,
+                         ::testing::Values(LostBackup{"Deleted", true}, LostBackup{"OverwrittenWithNoise", false}),
+                         [](const ::testing::TestParamInfo<LostBackup>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace batchtest

@@ -15,7 +15,8 @@
 // handed back (5 s watched). `apply_longest_turn_ms` and `undo_longest_turn_ms` are the longest
 // the event loop went without turning while the apply, and then the undo, ran (from the press
 // to the result shown; the undo reads the record and restores the files off the main thread,
-// which gets its catalogue changes in short steps).
+// which gets its catalogue changes in short steps). `undo_first_progress_s` is the time from
+// the press until the undo's bar first moves, and `undo_s` until its result shows.
 // `load_average` is the machine's one-minute load when the run ended.
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "app/app_shell.h"
 #include "app/core/heap_trimmer.h"
@@ -155,8 +157,21 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
         state.counters["applied_returned_resident_MB"] = megabytes(statusBytes("VmRSS:"));
         {
             const TurnWatch watch;
+            const auto pressed = std::chrono::steady_clock::now();
+            std::optional<std::chrono::steady_clock::time_point> firstProgress;
+            const QMetaObject::Connection progressed =
+                QObject::connect(&sheet->session(), &BatchSession::progressChanged, [&] {
+                    if (!firstProgress && sheet->session().progressFraction() > 0)
+                        firstProgress = std::chrono::steady_clock::now();
+                });
             if (sheet->session().result()) sheet->session().undo(*sheet->session().result());
             waitWhileWorking(*sheet);
+            QObject::disconnect(progressed);
+            const auto seconds = [&](std::chrono::steady_clock::time_point at) {
+                return std::chrono::duration<double>(at - pressed).count();
+            };
+            state.counters["undo_s"] = seconds(std::chrono::steady_clock::now());
+            state.counters["undo_first_progress_s"] = firstProgress ? seconds(*firstProgress) : -1;
             state.counters["undo_longest_turn_ms"] = watch.longestMs();
         }
         state.counters["undone_resident_MB"] = megabytes(statusBytes("VmRSS:"));

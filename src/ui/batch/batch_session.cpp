@@ -355,8 +355,9 @@ void BatchSession::undo(const BatchSummary& record) {
     alert.acceptText = QStringLiteral("Undo");
     if (!app_.services().confirm(alert)) return;
     setRun(Run::undoing);
-    const QString label = QStringLiteral("Undoing “") + record.name + QStringLiteral("”");
-    reportProgress(label, 0);
+    const QString name = record.name;
+    const size_t songs = record.songs;
+    reportProgress(BatchSheetText::undoProgress(name, songs, BatchUndo::Progress{}), 0);
     // Everything off the main thread but the catalogue's changes, which the undo hands over
     // in short steps: the record of a batch over a whole catalogue takes a while to read, and
     // the files to restore.
@@ -370,23 +371,27 @@ void BatchSession::undo(const BatchSummary& record) {
     // Used only in the steps on the main thread, which run only while the session is there.
     ToastSink* toasts = &app_.toasts();
     job_ = app_.jobs().run(
-        {label + QStringLiteral("…"), {}, this},
-        [undo, record, snapshot, backups, log, &store, self, toasts, label](const JobContext& job) {
-            const std::shared_ptr<BatchUndo> loaded = undo->begin(BatchUndo::load(backups, log, record));
-            Work work;
-            work.stop = job.stop;
-            // The bar moves a few times a second: a step handed over for every file would
-            // keep the main thread's queue from ever running dry.
+        {QStringLiteral("Undoing “") + name + QStringLiteral("”…"), {}, this},
+        [undo, record, snapshot, backups, log, &store, self, toasts, name, songs](const JobContext& job) {
+            // The bar moves a few times a second, and at once when the undo starts or stops
+            // waiting for the catalogue: a step handed over for every file would keep the main
+            // thread's queue from ever running dry.
             std::chrono::steady_clock::time_point nextShown{};
-            work.progress = [&job, self, label, &nextShown](double fraction) {
-                job.report(fraction);
+            std::optional<BatchUndo::Progress::Step> shownStep;
+            const auto report = [&](const BatchUndo::Progress& progress) {
+                job.report(progress.share);
                 const auto now = std::chrono::steady_clock::now();
-                if (now < nextShown && fraction < 1) return;
+                if (progress.step == shownStep && now < nextShown && progress.share < 1) return;
+                shownStep = progress.step;
                 nextShown = now + kProgressGap;
-                job.post([self, label, fraction] {
-                    if (self) self->reportProgress(label, fraction);
+                job.post([self, text = BatchSheetText::undoProgress(name, songs, progress), share = progress.share] {
+                    if (self) self->reportProgress(text, share);
                 });
             };
+            // The undo hears its progress only while it is read and run, here.
+            const std::shared_ptr<BatchUndo> loaded = undo->begin(BatchUndo::load(backups, log, record, report));
+            Work work;
+            work.stop = job.stop;
             return BatchSummary::of(loaded->run(
                 store, *snapshot, work, [&job](std::function<void()> step) { job.post(std::move(step)); }, toasts));
         },

@@ -6,6 +6,7 @@
 
 #include "batch/batch_log_text.h"
 #include "batch/batch_tokens.h"
+#include "model/fmt.h"
 
 namespace BatchSheetText {
 
@@ -70,6 +71,30 @@ QString progressLabel(const QString& verb, size_t done, size_t total, const QStr
     return label;
 }
 
+QString undoProgress(const QString& name, size_t songs, const BatchUndo::Progress& progress) {
+    using Step = BatchUndo::Progress::Step;
+    const QString start = QStringLiteral("Undoing ") + quoted(name) + QStringLiteral(": ");
+    const auto of = [&](const QString& singular, const QString& plural) {
+        return start + Fmt::number(qint64(progress.done)) + QStringLiteral(" of ") +
+               Fmt::number(qint64(progress.total)) + u' ' + (progress.total == 1 ? singular : plural);
+    };
+    switch (progress.step) {
+        case Step::reading:
+            if (songs == 0) return start + QStringLiteral("reading its log…");
+            return start + QStringLiteral("reading its log (") + Fmt::number(qint64(songs)) +
+                   (songs == 1 ? QStringLiteral(" song)…") : QStringLiteral(" songs)…"));
+        case Step::songs:
+            return of(QStringLiteral("song"), QStringLiteral("songs"));
+        case Step::credits:
+            return of(QStringLiteral("writer credit"), QStringLiteral("writer credits"));
+        case Step::files:
+            return of(QStringLiteral("file"), QStringLiteral("files"));
+        case Step::waitingForCatalog:
+            return start + BatchLogText::waitingForCatalog();
+    }
+    return start;
+}
+
 QString batchName(const QString& presetName) {
     return presetName == QLatin1String("Untitled") ? QStringLiteral("Batch edit") : presetName;
 }
@@ -117,9 +142,13 @@ QString undoQuestion(const BatchSummary& record) {
 }
 
 QString undoDetails(const BatchSummary& record) {
-    QString text = QString::number(record.songs) + QStringLiteral(" catalog record(s) go back to their earlier values");
-    if (record.filesWritten.isEmpty()) return text + QLatin1Char('.');
-    return text + QStringLiteral(" and ") + QString::number(record.filesWritten.size()) +
+    const std::optional<BatchUndoLeft>& left = record.undoLeft;
+    const auto records = left ? left->songIDs.size() + left->creditIDs.size() : qsizetype(record.songs);
+    // An undo of an earlier version left the backups of its files only.
+    const auto files = left ? std::max(left->files.size(), left->backupIDs.size()) : record.filesWritten.size();
+    QString text = Fmt::number(records) + QStringLiteral(" catalog record(s) go back to their earlier values");
+    if (files == 0) return text + QLatin1Char('.');
+    return text + QStringLiteral(" and ") + Fmt::number(files) +
            QStringLiteral(" file(s) get their earlier tags back (the audio is checked first).");
 }
 

@@ -66,6 +66,17 @@ protected:
         settle();
     }
 
+    // A sheet showing the result of a batch of a new artist over `count` new songs, in the
+    // catalogue only.
+    BatchEditSheet& appliedToNewSongs(size_t count) {
+        for (size_t i = 0; i < count; ++i) addSong(QStringLiteral("Song %1").arg(i));
+        BatchEditSheet& s = open();
+        BatchPreset preset = artistEverywhere("Batch Artist");
+        preset.toFiles = false;
+        applyPreset(s, preset);
+        return s;
+    }
+
     QString media;
 };
 
@@ -202,11 +213,7 @@ TEST_F(ApplyTest, UndoOfAnOlderBatchKeepsANewerEdit) {
 // the log and the notice say how far it got, and the next undo puts back the rest.
 TEST_F(ApplyTest, AnUndoRunsInShortStepsAndStopsWhereTheUserSays) {
     constexpr size_t kSongs = 300;
-    for (size_t i = 0; i < kSongs; ++i) addSong(QStringLiteral("Song %1").arg(i));
-    BatchEditSheet& s = open();
-    BatchPreset preset = artistEverywhere("Batch Artist");
-    preset.toFiles = false;
-    applyPreset(s, preset);
+    BatchEditSheet& s = appliedToNewSongs(kSongs);
     ASSERT_TRUE(s.session().result());
     BatchResultPage* result = s.resultPage();
     const auto songsBack = [&] {
@@ -244,17 +251,53 @@ TEST_F(ApplyTest, AnUndoRunsInShortStepsAndStopsWhereTheUserSays) {
     ASSERT_TRUE(stopped && stopped->undoLeft);
     EXPECT_EQ(size_t(stopped->undoLeft->songIDs.size()), kSongs - back);
 
-    // The next undo does the rest, turn by turn.
+    // The next undo does the rest, turn by turn, and asks for only that.
     ticksAtChange.clear();
     services().expectConfirm("Undo “Batch edit”?", true);
     QTest::mouseClick(result->undoButton(), Qt::LeftButton);
     settle();
+    EXPECT_EQ(services().alerts.last().informative,
+              QString::number(kSongs - back) + " catalog record(s) go back to their earlier values.");
     EXPECT_EQ(songsBack(), kSongs);
     EXPECT_EQ(toast(), "Undid “Batch edit”.");
     EXPECT_TRUE(result->undonePill()->isVisible());
     ASSERT_GE(ticksAtChange.size(), 2u) << "the songs came back in more than one step";
     for (size_t i = 1; i < ticksAtChange.size(); ++i)
         EXPECT_GT(ticksAtChange[i], ticksAtChange[i - 1]) << "the timer ticked between steps " << i - 1 << " and " << i;
+}
+
+// An undo shows how far it is from its start: while it reads the batch's record, with the
+// number of songs, and the bar moves before the first song goes back.
+TEST_F(ApplyTest, AnUndoShowsItsProgressBeforeTheFirstSongGoesBack) {
+    constexpr size_t kSongs = 300;
+    BatchEditSheet& s = appliedToNewSongs(kSongs);
+    ASSERT_TRUE(s.session().result());
+    BatchResultPage* result = s.resultPage();
+
+    struct Shown {
+        QString label;
+        int bar;
+    };
+    std::vector<Shown> shown;
+    QObject::connect(&s.session(), &BatchSession::progressChanged, result, [&] {
+        if (s.session().run() == BatchSession::Run::undoing)
+            shown.push_back({result->progressLabel()->fullText(), result->progressBar()->value()});
+    });
+    std::optional<size_t> shownBeforeTheFirstSong;
+    QObject::connect(&store(), &CatalogStore::changed, result, [&] {
+        if (s.session().run() == BatchSession::Run::undoing && !shownBeforeTheFirstSong)
+            shownBeforeTheFirstSong = shown.size();
+    });
+    services().expectConfirm("Undo “Batch edit”?", true);
+    QTest::mouseClick(result->undoButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(toast(), "Undid “Batch edit”.");
+    ASSERT_TRUE(shownBeforeTheFirstSong);
+    ASSERT_GE(*shownBeforeTheFirstSong, 2u);
+    EXPECT_EQ(shown.front().label, "Undoing “Batch edit”: reading its log (300 songs)…");
+    const Shown& last = shown[*shownBeforeTheFirstSong - 1];
+    EXPECT_GT(last.bar, 0) << last.label.toStdString();
+    EXPECT_EQ(last.label, "Undoing “Batch edit”: 0 of 300 songs");
 }
 
 TEST_F(ApplyTest, HistoryStartsEmptyAndLogFilesAreFoundOnlyByTheirId) {

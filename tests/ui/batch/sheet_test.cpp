@@ -426,5 +426,59 @@ TEST(SheetText, NoticesNameFailures) {
     EXPECT_EQ(BatchSheetText::batchName("untitled"), "untitled");
 }
 
+// The undo question counts what the undo will do: the whole batch, or after an undo that left
+// something, only that; every count grouped as the locale groups it.
+TEST(SheetText, TheUndoQuestionCountsWhatIsLeft) {
+    struct Case {
+        const char* name;
+        size_t songs;
+        int files;
+        std::optional<BatchUndoLeft> left;
+        const char* details;
+    };
+    const auto ids = [](int n, const QString& prefix) {
+        QStringList list;
+        for (int i = 0; i < n; ++i) list.append(prefix + QString::number(i));
+        return list;
+    };
+    const Case cases[] = {
+        {"a whole catalogue", 100'000, 2'500, std::nullopt,
+         "100,000 catalog record(s) go back to their earlier values and 2,500 file(s) get their earlier tags back "
+         "(the audio is checked first)."},
+        {"stopped after some songs", 100'000, 0, BatchUndoLeft{ids(61'234, "s"), {}, {}, {}},
+         "61,234 catalog record(s) go back to their earlier values."},
+        {"songs, credits and files left", 100'000, 2'500,
+         BatchUndoLeft{ids(2, "s"), ids(1, "c"), ids(3, "b"), {"/a.mp3", "/b.mp3", "/c.mp3"}},
+         "3 catalog record(s) go back to their earlier values and 3 file(s) get their earlier tags back (the "
+         "audio is checked first)."},
+        {"backups left by an earlier version", 4, 4, BatchUndoLeft{{}, {}, ids(2, "b"), {}},
+         "0 catalog record(s) go back to their earlier values and 2 file(s) get their earlier tags back (the "
+         "audio is checked first)."},
+    };
+    for (const Case& c : cases) {
+        BatchSummary record;
+        record.name = "Genres";
+        record.songs = c.songs;
+        record.filesWritten = ids(c.files, "/music/");
+        record.undoLeft = c.left;
+        EXPECT_EQ(BatchSheetText::undoDetails(record), c.details) << c.name;
+    }
+}
+
+TEST(SheetText, TheUndoSaysWhatItDoesWithCounts) {
+    using Step = BatchUndo::Progress::Step;
+    const auto text = [](size_t songs, Step step, size_t done, size_t total) {
+        return BatchSheetText::undoProgress("Genres", songs, {step, done, total, 0.5});
+    };
+    EXPECT_EQ(text(100'000, Step::reading, 0, 0), "Undoing “Genres”: reading its log (100,000 songs)…");
+    EXPECT_EQ(text(1, Step::reading, 0, 0), "Undoing “Genres”: reading its log (1 song)…");
+    EXPECT_EQ(text(0, Step::reading, 0, 0), "Undoing “Genres”: reading its log…");
+    EXPECT_EQ(text(100'000, Step::songs, 4'096, 100'000), "Undoing “Genres”: 4,096 of 100,000 songs");
+    EXPECT_EQ(text(3, Step::credits, 0, 1), "Undoing “Genres”: 0 of 1 writer credit");
+    EXPECT_EQ(text(3, Step::files, 2, 1'200), "Undoing “Genres”: 2 of 1,200 files");
+    EXPECT_EQ(text(3, Step::waitingForCatalog, 2, 3),
+              "Undoing “Genres”: Waiting for another program to finish with the catalog…");
+}
+
 }  // namespace
 }  // namespace batchui
