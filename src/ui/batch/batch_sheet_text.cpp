@@ -6,7 +6,6 @@
 
 #include "batch/batch_log_text.h"
 #include "batch/batch_tokens.h"
-#include "model/fmt.h"
 
 namespace BatchSheetText {
 
@@ -75,13 +74,13 @@ QString undoProgress(const QString& name, size_t songs, const BatchUndo::Progres
     using Step = BatchUndo::Progress::Step;
     const QString start = QStringLiteral("Undoing ") + quoted(name) + QStringLiteral(": ");
     const auto of = [&](const QString& singular, const QString& plural) {
-        return start + Fmt::number(qint64(progress.done)) + QStringLiteral(" of ") +
-               Fmt::number(qint64(progress.total)) + u' ' + (progress.total == 1 ? singular : plural);
+        return start + QString::number(progress.done) + QStringLiteral(" of ") +
+               QString::number(progress.total) + u' ' + (progress.total == 1 ? singular : plural);
     };
     switch (progress.step) {
         case Step::reading:
             if (songs == 0) return start + QStringLiteral("reading its log…");
-            return start + QStringLiteral("reading its log (") + Fmt::number(qint64(songs)) +
+            return start + QStringLiteral("reading its log (") + QString::number(songs) +
                    (songs == 1 ? QStringLiteral(" song)…") : QStringLiteral(" songs)…"));
         case Step::songs:
             return of(QStringLiteral("song"), QStringLiteral("songs"));
@@ -146,9 +145,9 @@ QString undoDetails(const BatchSummary& record) {
     const auto records = left ? left->songIDs.size() + left->creditIDs.size() : qsizetype(record.songs);
     // An undo of an earlier version left the backups of its files only.
     const auto files = left ? std::max(left->files.size(), left->backupIDs.size()) : record.filesWritten.size();
-    QString text = Fmt::number(records) + QStringLiteral(" catalog record(s) go back to their earlier values");
+    QString text = QString::number(records) + QStringLiteral(" catalog record(s) go back to their earlier values");
     if (files == 0) return text + QLatin1Char('.');
-    return text + QStringLiteral(" and ") + Fmt::number(files) +
+    return text + QStringLiteral(" and ") + QString::number(files) +
            QStringLiteral(" file(s) get their earlier tags back (the audio is checked first).");
 }
 

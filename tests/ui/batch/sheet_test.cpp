@@ -443,10 +443,10 @@ TEST(SheetText, TheUndoQuestionCountsWhatIsLeft) {
     };
     const Case cases[] = {
         {"a whole catalogue", 100'000, 2'500, std::nullopt,
-         "100,000 catalog record(s) go back to their earlier values and 2,500 file(s) get their earlier tags back "
+         "100000 catalog record(s) go back to their earlier values and 2500 file(s) get their earlier tags back "
          "(the audio is checked first)."},
         {"stopped after some songs", 100'000, 0, BatchUndoLeft{ids(61'234, "s"), {}, {}, {}},
-         "61,234 catalog record(s) go back to their earlier values."},
+         "61234 catalog record(s) go back to their earlier values."},
         {"songs, credits and files left", 100'000, 2'500,
          BatchUndoLeft{ids(2, "s"), ids(1, "c"), ids(3, "b"), {"/a.mp3", "/b.mp3", "/c.mp3"}},
          "3 catalog record(s) go back to their earlier values and 3 file(s) get their earlier tags back (the "
@@ -470,12 +470,12 @@ TEST(SheetText, TheUndoSaysWhatItDoesWithCounts) {
     const auto text = [](size_t songs, Step step, size_t done, size_t total) {
         return BatchSheetText::undoProgress("Genres", songs, {step, done, total, 0.5});
     };
-    EXPECT_EQ(text(100'000, Step::reading, 0, 0), "Undoing “Genres”: reading its log (100,000 songs)…");
+    EXPECT_EQ(text(100'000, Step::reading, 0, 0), "Undoing “Genres”: reading its log (100000 songs)…");
     EXPECT_EQ(text(1, Step::reading, 0, 0), "Undoing “Genres”: reading its log (1 song)…");
     EXPECT_EQ(text(0, Step::reading, 0, 0), "Undoing “Genres”: reading its log…");
-    EXPECT_EQ(text(100'000, Step::songs, 4'096, 100'000), "Undoing “Genres”: 4,096 of 100,000 songs");
+    EXPECT_EQ(text(100'000, Step::songs, 4'096, 100'000), "Undoing “Genres”: 4096 of 100000 songs");
     EXPECT_EQ(text(3, Step::credits, 0, 1), "Undoing “Genres”: 0 of 1 writer credit");
-    EXPECT_EQ(text(3, Step::files, 2, 1'200), "Undoing “Genres”: 2 of 1,200 files");
+    EXPECT_EQ(text(3, Step::files, 2, 1'200), "Undoing “Genres”: 2 of 1200 files");
     EXPECT_EQ(text(3, Step::waitingForCatalog, 2, 3),
               "Undoing “Genres”: Waiting for another program to finish with the catalog…");
 }
