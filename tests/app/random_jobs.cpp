@@ -146,43 +146,43 @@ bool RandomActor::actWhileJobsRun(QWidget& top) {
                          : inMain && roll <= 3  ? QStringLiteral("zoom step")
                          : inMain && roll == 4  ? QStringLiteral("resize")
                                                 : QString();
-    // The gesture, counted as of its kind.
-    const auto as = [&](const std::function<void()>& gesture) {
-        gestureKind_ = kind;
-        gesture();
-        gestureKind_.clear();
-    };
-    if (kind == QLatin1String("Stop")) {
-        QWidget* stop = stopButton(top);
-        if (!stop) return false;
-        announce(QStringLiteral("click ") + LayoutFaults::describe(*stop));
-        coverage_.pressed(RandomControls::name(*stop));
-        as([&] { click(*stop, stop->rect().center(), Press::once); });
-        return true;
-    }
-    if (kind == QLatin1String("sheet closed")) {
-        // Escape to the sheet in front, or its title bar's close button.
-        if (std::bernoulli_distribution(0.5)(restlessRandom_)) {
-            QWidget* focus = QApplication::focusWidget();
-            QWidget& receiver = focus && focus->window() == &top ? *focus : top;
-            announce(QStringLiteral("key Escape to ") + LayoutFaults::describe(receiver));
-            as([&] { key(receiver, Qt::Key_Escape); });
-        } else {
-            announce(QStringLiteral("close ") + LayoutFaults::describe(top));
-            as([&] { dispatch([&] { top.close(); }); });
+    // Its gestures are counted as of its kind.
+    gestureKind_ = kind;
+    const bool whole = [&] {
+        if (kind == QLatin1String("Stop")) {
+            QWidget* stop = stopButton(top);
+            if (!stop) return false;
+            announce(QStringLiteral("click ") + LayoutFaults::describe(*stop));
+            coverage_.pressed(RandomControls::name(*stop));
+            click(*stop, stop->rect().center(), Press::once);
+            return true;
         }
-        return true;
-    }
-    if (kind == QLatin1String("section switch")) {
-        const auto other =
-            AppSection(std::uniform_int_distribution<int>(0, int(kAllAppSections.size()) - 1)(restlessRandom_));
-        if (other == app_.state().section()) return false;
-        as([&] { switchTo(other); });
-        return true;
-    }
-    if (kind == QLatin1String("zoom step")) as([&] { stepZoom(restlessRandom_); });
-    if (kind == QLatin1String("resize")) as([&] { resize(restlessRandom_); });
-    return false;
+        if (kind == QLatin1String("sheet closed")) {
+            // Escape to the sheet in front, or its title bar's close button.
+            if (std::bernoulli_distribution(0.5)(restlessRandom_)) {
+                QWidget* focus = QApplication::focusWidget();
+                QWidget& receiver = focus && focus->window() == &top ? *focus : top;
+                announce(QStringLiteral("key Escape to ") + LayoutFaults::describe(receiver));
+                key(receiver, Qt::Key_Escape);
+            } else {
+                announce(QStringLiteral("close ") + LayoutFaults::describe(top));
+                dispatch([&] { top.close(); });
+            }
+            return true;
+        }
+        if (kind == QLatin1String("section switch")) {
+            const auto other =
+                AppSection(std::uniform_int_distribution<int>(0, int(kAllAppSections.size()) - 1)(restlessRandom_));
+            if (other == app_.state().section()) return false;
+            switchTo(other);
+            return true;
+        }
+        if (kind == QLatin1String("zoom step")) stepZoom(restlessRandom_);
+        if (kind == QLatin1String("resize")) resize(restlessRandom_);
+        return false;
+    }();
+    gestureKind_.clear();
+    return whole;
 }
 
 QWidget* RandomActor::stopButton(QWidget& top) const {
