@@ -202,13 +202,7 @@ const RandomControl& RandomActor::pickControl(const std::vector<RandomControl>& 
     return controls[pool.front()];
 }
 
-AppSection RandomActor::leastVisited() {
-    const int fewest = *std::min_element(visits_.begin(), visits_.end());
-    std::vector<AppSection> least;
-    for (const AppSection section : kAllAppSections)
-        if (visitsTo(section) == fewest) least.push_back(section);
-    return oneOf(least);
-}
+AppSection RandomActor::leastVisited() { return kAllAppSections[fewestOf(visits_)]; }
 
 bool RandomActor::goToSection() {
     QWidget* top = currentTop();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -181,6 +182,15 @@ private:
     template <class List>
     auto& oneOf(List& list) {
         return list[size_t(between(0, int(list.size()) - 1))];
+    }
+    // One of the places of `counts` that hold the fewest, drawn at random.
+    template <class Counts>
+    size_t fewestOf(const Counts& counts) {
+        const auto fewest = *std::min_element(counts.begin(), counts.end());
+        std::vector<size_t> least;
+        for (size_t i = 0; i < counts.size(); ++i)
+            if (counts[i] == fewest) least.push_back(i);
+        return oneOf(least);
     }
 
     MainWindow& window_;

@@ -61,11 +61,7 @@ bool named(const QAbstractButton& button, const char* text) {
 
 void RandomActor::takeUpErrand() {
     errandsTaken_.resize(errands().size());
-    const int fewest = *std::min_element(errandsTaken_.begin(), errandsTaken_.end());
-    std::vector<size_t> least;
-    for (size_t i = 0; i < errandsTaken_.size(); ++i)
-        if (errandsTaken_[i] == fewest) least.push_back(i);
-    errand_ = oneOf(least);
+    errand_ = fewestOf(errandsTaken_);
     ++errandsTaken_[*errand_];
     errandStep_ = 0;
     errandFloor_ = 0;
