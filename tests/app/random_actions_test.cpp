@@ -11,6 +11,13 @@
 // catalogue on disk passes SQLite's integrity check and holds exactly the songs the program
 // showed.
 //
+// The user does not always wait for what an action started: a share of the gestures go in
+// while jobs run (Stop, another section, the sheet closed, a zoom step, or anything), and now
+// and then the user takes up an errand (a batch edit applied and undone, Copyright Prep's
+// folder exported). Each case prints what it reached: the actions per section, the windows,
+// the controls pressed, the jobs the program started and how many gestures went in while a
+// job's work ran.
+//
 // A short run per case in the usual build, a long one per case in the sanitizer build (see
 // the CMake file); CADENZO_RANDOM_ACTIONS sets another count. A failure, a crash
 // or a hang prints the seed, how to repeat it and the last actions, the one under way last.
@@ -158,6 +165,8 @@ TEST_P(RandomActions, KeepEverySongTheUserDidNotLetGo) {
     }
     actor.settle();
     std::cout << "[ sections ] " << actor.visits().toStdString() << std::endl;
+    for (const QString& line : actor.coverage().lines())
+        std::cout << "[ reached  ] " << line.toStdString() << std::endl;
     // Every section had a fair share of the actions (at least half of an even share).
     if (count >= 80) {
         for (const AppSection section : kAllAppSections) {
@@ -190,8 +199,9 @@ TEST_P(RandomActions, KeepEverySongTheUserDidNotLetGo) {
     EXPECT_EQ(songIds(reopened), shown) << "the catalogue on disk is not the one the program showed\n" << record();
 }
 
-// Seeds 16, 20 and 58 on the thousand songs reach Copyright Prep's type cards with a plan
-// of hundreds of applications shown, and choose one that fits none of the picked songs.
+// Any seeds: each case takes a course of its own through the sections, sheets and errands.
+// What a plan that shrinks as the zoom steps does to Copyright Prep's lists is checked on the
+// screen itself (tests/ui/registration/plan_landing_test.cpp), not left to a seed.
 INSTANTIATE_TEST_SUITE_P(RandomActions, RandomActions,
                          ::testing::Values(RandomCase{Catalogue::sample, 11}, RandomCase{Catalogue::sample, 22},
                                            RandomCase{Catalogue::sample, 23}, RandomCase{Catalogue::sample, 41},

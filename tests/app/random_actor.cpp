@@ -8,10 +8,7 @@
 #include <QThread>
 #include <QWindow>
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <map>
-#include <mutex>
 
 #include "action_log.h"
 #include "app/core/app_context.h"
@@ -22,41 +19,12 @@
 #include "app/sidebar.h"
 #include "app/sidebar_model.h"
 #include "layout_faults.h"
-#include "platform/parallel.h"
-#include "store/catalog_store.h"
-#include "store/health_cache.h"
-#include "ui/registration/prep_session.h"
 #include "ui/registration/registration_screen.h"
 #include "ui/registration/type_chooser.h"
 
-// Where a plan's work waits on the pool until the actor opens it.
-struct RandomActor::PlanGate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = true;
-
-    void pass() {
-        std::unique_lock lock(mutex);
-        // Bounded, so a program that waited for a plan inside an action would slow down, not
-        // hang; the action log's watchdog names such an action.
-        opened.wait_for(lock, std::chrono::seconds(20), [this] { return open; });
-    }
-    void set(bool isOpen) {
-        {
-            const std::lock_guard lock(mutex);
-            open = isOpen;
-        }
-        opened.notify_all();
-    }
-};
-
 RandomActor::RandomActor(MainWindow& window, AppContext& app, std::mt19937_64& random, Options options)
-    : window_(window),
-      app_(app),
-      random_(random),
-      options_(options),
-      restlessRandom_(options.restlessSeed),
-      planGate_(std::make_shared<PlanGate>()) {
+    : window_(window), app_(app), random_(random), options_(options), restlessRandom_(options.restlessSeed) {
+    watchJobs();
     // Fires only inside a nested event loop while a gesture's events are being sent.
     watchdog_.setInterval(150);
     QObject::connect(&watchdog_, &QTimer::timeout, &watchdog_, [this] {
@@ -73,10 +41,13 @@ void RandomActor::act(int number) {
     const AppSection section = app_.state().section();
     ++visits_[size_t(section)];
     QWidget* top = currentTop();
-    prefix_ = QLatin1Char('#') + QString::number(number) + QStringLiteral(" in ") + appSectionTitle(section) +
-              (top == &window_ ? QString() : QStringLiteral(", ") + LayoutFaults::describe(*top)) +
-              QStringLiteral(": ");
-    if ((number - 1) % options_.sectionEvery == 0) {
+    setPrefix(number, *top);
+    if ((number - 1) % options_.errandEvery == options_.errandEvery / 2) {
+        takeUpErrand();
+        goal_.reset();
+    }
+    // A user on an errand goes where it takes them.
+    if ((number - 1) % options_.sectionEvery == 0 && !errand_) {
         goal_ = leastVisited();
         goalTries_ = 0;
     }
@@ -94,72 +65,40 @@ void RandomActor::act(int number) {
     // From here to the action's end, a plan started (by the action, or by results that
     // arrive meanwhile) is held.
     holdPlans();
-    if (restless_ && top == &window_) {
-        // Before the results the last action waits for: what lays a screen out again, or
-        // else the action itself. Before a Copyright Prep plan, a zoom step out: the
-        // plan's lists are laid out anew as the plan arrives, in the same turn, with more of
-        // their rows in view than were shown (a resize reaches the window from the window
-        // system only after the plan).
-        const int roll = std::uniform_int_distribution<int>(0, 3)(restlessRandom_);
-        if (planLeft_ || roll < 2) stepZoom(restlessRandom_, planLeft_);
-        if (!planLeft_ && roll == 2) resize(restlessRandom_);
+    coverage_.actedIn(QString::fromLatin1(top->metaObject()->className()));
+    bool done = false;
+    if (std::exchange(restless_, false)) {
+        QPointer<QWidget> before = top;
+        // First while the jobs run, the plans among them still waiting to be made.
+        done = actWhileJobsRun(*top);
+        if (planLeft_) landPlans(*currentTop());
+        // What arrived meanwhile may have closed the window or put another in front.
+        if (!done && (!before || currentTop() != top)) {
+            top = currentTop();
+            setPrefix(number, *top);
+        }
     }
-    if (!goal_ || !goToSection()) actOn(*top);
+    if (!done && (!goal_ || !goToSection()) && !runErrand(*top)) actOn(*top);
     // Drawn after every action, so that whether the jobs run on decides no other draw.
     const bool restless = std::bernoulli_distribution(options_.restless)(restlessRandom_);
-    restless_ = false;
     for (int turn = 0; turn < 3; ++turn) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     waitForPicks();
-    letPlansGo();
-    // A plan the action started always arrives behind the next action's input.
+    // A plan the action started stays held, and lands as the next action begins.
     planLeft_ = planPending();
-    if ((restless && app_.jobs().busy()) || planLeft_)
+    const bool errandLeaves = std::exchange(leaveWorkRunning_, false);
+    if (((restless || errandLeaves) && app_.jobs().busy()) || planLeft_)
         leaveJobsRunning();
     else
         settle();
 }
 
-void RandomActor::holdPlans() {
-    // Every screen's session, each time: the screen may be new since the last action.
-    for (RegistrationScreen* screen : window_.findChildren<RegistrationScreen*>())
-        screen->session().setBeforePlanning([gate = planGate_] { gate->pass(); });
-    planGate_->set(false);
-}
-
-void RandomActor::letPlansGo() { planGate_->set(true); }
-
-void RandomActor::waitForPicks() {
-    const auto picking = [this] {
-        for (RegistrationScreen* screen : window_.findChildren<RegistrationScreen*>())
-            if (screen->session().picking()) return true;
-        return false;
-    };
-    if (!picking()) return;
-    if (!QTest::qWaitFor([&] { return !picking(); }, options_.jobLimitMs)) {
-        faults_ << QStringLiteral("Copyright Prep's songs still being picked %1 s after the action")
-                       .arg(options_.jobLimitMs / 1000);
-        return;
-    }
-    // The plan they lead to starts at the next turn.
-    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
-}
-
-bool RandomActor::planPending() const {
-    for (RegistrationScreen* screen : window_.findChildren<RegistrationScreen*>())
-        if (screen->session().planning()) return true;
-    return false;
-}
-
-void RandomActor::leaveJobsRunning() {
-    ActionLog::note(QStringLiteral("    … the next action goes in before the results of ") +
-                    jobTitles(app_.jobs(), false));
-    // The pool's work ends; what it hands to this thread waits in the event queue, behind
-    // nothing the next action sends.
-    Parallel::drain();
-    restless_ = true;
+void RandomActor::setPrefix(int number, const QWidget& top) {
+    prefix_ =
+        QLatin1Char('#') + QString::number(number) + QStringLiteral(" in ") + appSectionTitle(app_.state().section()) +
+        (&top == &window_ ? QString() : QStringLiteral(", ") + LayoutFaults::describe(top)) + QStringLiteral(": ");
 }
 
 QString RandomActor::visits() const {
@@ -263,13 +202,7 @@ const RandomControl& RandomActor::pickControl(const std::vector<RandomControl>& 
     return controls[pool.front()];
 }
 
-AppSection RandomActor::leastVisited() {
-    const int fewest = *std::min_element(visits_.begin(), visits_.end());
-    std::vector<AppSection> least;
-    for (const AppSection section : kAllAppSections)
-        if (visitsTo(section) == fewest) least.push_back(section);
-    return oneOf(least);
-}
+AppSection RandomActor::leastVisited() { return kAllAppSections[fewestOf(visits_)]; }
 
 bool RandomActor::goToSection() {
     QWidget* top = currentTop();
@@ -297,19 +230,23 @@ bool RandomActor::goToSection() {
         }
         return true;
     }
+    switchTo(*goal_);
+    return true;
+}
+
+void RandomActor::switchTo(AppSection section) {
     QListView* list = window_.sidebar()->list();
-    const int row = SidebarModel::row(*goal_);
+    const int row = SidebarModel::row(section);
     const QRect rect = list->visualRect(list->model()->index(row, 0));
     if (list->isVisible() && list->viewport()->rect().contains(rect.center())) {
         const QPoint point(between(rect.left() + 2, rect.right() - 2), rect.center().y());
-        announce(QStringLiteral("click “") + appSectionTitle(*goal_) + QStringLiteral("” in the sidebar"));
+        announce(QStringLiteral("click “") + appSectionTitle(section) + QStringLiteral("” in the sidebar"));
         click(*list->viewport(), point, Press::once);
     } else {
         announce(QStringLiteral("key Ctrl+") + QString::number(row + 1) + QStringLiteral(" for ") +
-                 appSectionTitle(*goal_));
+                 appSectionTitle(section));
         key(window_, Qt::Key(Qt::Key_1 + row), Qt::ControlModifier);
     }
-    return true;
 }
 
 void RandomActor::switchWindows(QWidget& top) {
@@ -330,58 +267,9 @@ void RandomActor::switchWindows(QWidget& top) {
         faults_ << LayoutFaults::describe(*next) + QStringLiteral(" did not come to the front");
 }
 
-void RandomActor::announce(const QString& what) { ActionLog::note(prefix_ + what); }
-
-QString RandomActor::jobTitles(const JobRunner& jobs, bool whereEach) {
-    const auto now = std::chrono::steady_clock::now();
-    QStringList titles;
-    for (const JobRunner::Info& job : jobs.jobs()) {
-        QString title = QStringLiteral("“") + job.title + QStringLiteral("”");
-        if (whereEach) {
-            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - job.startedAt).count();
-            title += QStringLiteral(" (started %1 s ago; ").arg(seconds) +
-                     (jobs.workReturned(job.id) ? QStringLiteral("its work has returned, its result not yet applied)")
-                                                : QStringLiteral("its work still runs)"));
-        }
-        titles << title;
-    }
-    return titles.join(QStringLiteral(", "));
-}
-
-void RandomActor::settle() {
-    letPlansGo();
-    JobRunner& jobs = app_.jobs();
-    const HealthCache& health = app_.store().health();
-    // A job's result may start the next one (a plan after a pick): waited for in turn.
-    for (int round = 0; round < 50; ++round) {
-        // Posted events, zero timers, layouts and deletes, as a user's event loop runs them.
-        for (int turn = 0; turn < 3; ++turn) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        if (jobs.busy()) {
-            ActionLog::note(QStringLiteral("    … waiting for ") + jobTitles(jobs, false));
-            if (!jobs.waitForAll(options_.jobLimitMs)) {
-                // The jobs running now, not those waited for: a job's result may have started
-                // the one that hangs.
-                faults_
-                    << QStringLiteral("jobs still running %1 s after the action: ").arg(options_.jobLimitMs / 1000) +
-                           jobTitles(jobs, true);
-                return;
-            }
-        } else if (!health.ready()) {
-            // The catalogue's health is worked out again on the pool after a change; the
-            // screens show it when it comes, so it is waited for as a job is.
-            health.warm();
-            if (!QTest::qWaitFor([&] { return health.ready() || jobs.busy(); }, options_.jobLimitMs)) {
-                faults_ << QStringLiteral("the catalogue's health still not worked out %1 s after the action")
-                               .arg(options_.jobLimitMs / 1000);
-                return;
-            }
-        } else {
-            return;
-        }
-    }
+void RandomActor::announce(const QString& what) {
+    coverage_.gesture(workRuns(), planWaits(), gestureKind_);
+    ActionLog::note(prefix_ + what);
 }
 
 void RandomActor::dispatch(const std::function<void()>& send) {
@@ -393,6 +281,7 @@ void RandomActor::dispatch(const std::function<void()>& send) {
     send();
     dispatching_ = false;
     dropWindow_ = nullptr;
+    if (insideATurn_) return;
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -55,7 +55,11 @@ std::optional<Kind> kindOf(const QWidget& widget) {
     return std::nullopt;
 }
 
-bool reachable(const QWidget& widget, const QWidget& top) {
+}  // namespace
+
+namespace RandomControls {
+
+bool canReach(const QWidget& widget, const QWidget& top) {
     if (!widget.isVisible() || !widget.isEnabled() || widget.isWindow()) return false;
     const QRegion shown = widget.visibleRegion();
     if (shown.isEmpty()) return false;
@@ -63,17 +67,23 @@ bool reachable(const QWidget& widget, const QWidget& top) {
     return top.rect().intersects(inTop);
 }
 
-}  // namespace
-
-namespace RandomControls {
-
 std::vector<RandomControl> of(QWidget& top) {
     std::vector<RandomControl> controls;
     for (QWidget* widget : top.findChildren<QWidget*>()) {
-        if (widget->window() != &top || !reachable(*widget, top) || insideAWhole(*widget, top)) continue;
+        if (widget->window() != &top || !canReach(*widget, top) || insideAWhole(*widget, top)) continue;
         if (const std::optional<Kind> kind = kindOf(*widget)) controls.push_back({widget, *kind});
     }
     return controls;
+}
+
+QString name(const QWidget& widget) {
+    QString text;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) text = button->text();
+    if (text.isEmpty()) text = widget.accessibleName();
+    if (text.isEmpty()) text = widget.toolTip();
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.isEmpty() ? QString::fromLatin1(widget.metaObject()->className())
+                          : QStringLiteral("“") + text + QStringLiteral("”");
 }
 
 QString kindName(RandomControl::Kind kind) {

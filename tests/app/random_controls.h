@@ -31,6 +31,14 @@ namespace RandomControls {
 // made of parts (a combo box, a spin box, a tab bar, the menu bar).
 std::vector<RandomControl> of(QWidget& top);
 
+// Whether a user can reach `widget` in the window `top` now: visible (at least in part,
+// inside the window) and enabled.
+bool canReach(const QWidget& widget, const QWidget& top);
+
+// A control as a user names it, quoted: its text, else its accessible name or tool tip
+// (“Batch Edit help”); else its class, unquoted.
+QString name(const QWidget& widget);
+
 // "button", "toggle", … as the action log says.
 QString kindName(RandomControl::Kind kind);
 

@@ -163,6 +163,7 @@ void RandomActor::useControl(const RandomControl& control, Press press) {
     const Qt::KeyboardModifiers modifiers = now(random_);
     announce(verb(int(press)) + RandomControls::kindName(control.kind) + QLatin1Char(' ') +
              LayoutFaults::describe(widget) + QStringLiteral(" at ") + at(point) + held(modifiers));
+    if (press != Press::menu) coverage_.pressed(RandomControls::name(widget));
     click(widget, point, press, modifiers);
 }
 
@@ -193,6 +194,7 @@ void RandomActor::clickTab(QTabBar& tabs, Press press) {
     const QRect rect = tabs.tabRect(tab) & tabs.rect();
     announce(QStringLiteral("click tab ") + quoted(tabs.tabText(tab)) + QStringLiteral(" of ") +
              LayoutFaults::describe(tabs));
+    coverage_.pressed(QStringLiteral("tab “") + tabs.tabText(tab) + QStringLiteral("”"));
     click(tabs, rect.center(), press);
 }
 
@@ -258,6 +260,7 @@ void RandomActor::pickInMenu(QMenu& menu) {
         return;
     }
     announce(QStringLiteral("pick ") + name + QStringLiteral(" in the menu"));
+    coverage_.pressed(QStringLiteral("menu item “") + shownText(*item) + QStringLiteral("”"));
     moveTo(menu, point);
     click(menu, point, Press::once);
 }
@@ -297,6 +300,7 @@ void RandomActor::pressKey(QWidget& top) {
     QWidget& receiver = focus && focus->window() == &top ? *focus : top;
     announce(QStringLiteral("key ") + QString::fromLatin1(pressed.name) + QStringLiteral(" to ") +
              LayoutFaults::describe(receiver));
+    coverage_.pressed(QStringLiteral("key ") + QString::fromLatin1(pressed.name));
     key(receiver, pressed.key, pressed.modifiers);
 }
 
@@ -304,10 +308,13 @@ void RandomActor::turnWheel(QWidget& top) {
     const std::vector<RandomControl> controls = RandomControls::of(top);
     QWidget& over = controls.empty() || chance(0.3) ? top : *oneOf(controls).widget;
     const QPoint inTop = over.mapTo(&top, pickPoint(over));
-    QPointer<QWidget> receiver = top.childAt(inTop) ? top.childAt(inTop) : &top;
     const int notches = chance(0.5) ? between(1, 3) : -between(1, 3);
-    const QPoint turn = chance(0.8) ? QPoint(0, notches * 120) : QPoint(notches * 120, 0);
-    announce(QStringLiteral("wheel ") + at(turn) + QStringLiteral(" over ") + LayoutFaults::describe(*receiver));
+    wheelAt(top, inTop, chance(0.8) ? QPoint(0, notches * 120) : QPoint(notches * 120, 0));
+}
+
+void RandomActor::wheelAt(QWidget& top, QPoint inTop, QPoint turn, const QString& why) {
+    QPointer<QWidget> receiver = top.childAt(inTop) ? top.childAt(inTop) : &top;
+    announce(QStringLiteral("wheel ") + at(turn) + QStringLiteral(" over ") + LayoutFaults::describe(*receiver) + why);
     dispatch([&] {
         // Handed up to the parents until one takes it, as the window system's wheel is.
         for (QWidget* under = receiver; under; under = under->parentWidget()) {
