@@ -70,9 +70,7 @@ public:
         QCoreApplication::processEvents();
     }
     // Whether a backup started since the last call.
-    bool backupStarted() {
-        return std::exchange(busyShown_, {}).contains(QStringLiteral("Backing up the catalog…"));
-    }
+    bool backupStarted() { return std::exchange(busyShown_, {}).contains(QStringLiteral("Backing up the catalog…")); }
 
 private:
     QStringList busyShown_;
