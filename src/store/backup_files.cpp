@@ -27,6 +27,14 @@ void removeEntry(const QFileInfo& entry) {
         QFile::remove(entry.filePath());
 }
 
+// The hidden files of saves killed half-way in the folders directly inside `parent` (never
+// through a link, nowhere deeper).
+void removeSaveLeftoversInside(const QString& parent, const QDateTime& olderThan) {
+    for (const QFileInfo& folder :
+         QDir(parent).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort))
+        if (!folder.isSymLink()) SafeSave::removeLeftovers(folder.filePath(), olderThan);
+}
+
 }  // namespace
 
 namespace BackupFiles {
@@ -90,12 +98,12 @@ void removeLeftovers(const QString& dataFolder, const QString& backupsFolder, co
         if (changedBefore(entry, olderThan)) removeEntry(entry);
     QDir().rmdir(working);  // only when empty
     // The hidden files of saves killed half-way, in the data folder and the folders of
-    // its own files (the batch logs, the tag backups): only under the name the safe
-    // save gives them, nowhere deeper.
+    // its own files (the batch logs, the tag backups), and in the folders inside the
+    // backups' (where a restore keeps a damaged catalogue, a copy as large as it): only
+    // under the name the safe save gives them, nowhere deeper.
     SafeSave::removeLeftovers(dataFolder, olderThan);
-    for (const QFileInfo& folder :
-         QDir(dataFolder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort))
-        if (!folder.isSymLink()) SafeSave::removeLeftovers(folder.filePath(), olderThan);
+    removeSaveLeftoversInside(dataFolder, olderThan);
+    removeSaveLeftoversInside(backupsFolder, olderThan);
 }
 
 }  // namespace BackupFiles

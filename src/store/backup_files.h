@@ -41,9 +41,9 @@ QDateTime processStart();
 // Removes what killed backups, restores and saves left in the data folder: the hidden
 // partial copies in `backupsFolder` (DatabaseCopy::isTemporaryName()), everything in the
 // working folder and the working folder itself once empty, and the hidden files of
-// saves (SafeSaveFile::isTemporaryName()) in the data folder and its folders, each only
-// when last changed before `olderThan`: one changed since may belong to a copy this
-// process is still writing. Failures are ignored.
+// saves (SafeSaveFile::isTemporaryName()) in the data folder and its folders and in the
+// folders inside `backupsFolder`, each only when last changed before `olderThan`: one
+// changed since may belong to a copy this process is still writing. Failures are ignored.
 void removeLeftovers(const QString& dataFolder, const QString& backupsFolder,
                      const QDateTime& olderThan = processStart());
 

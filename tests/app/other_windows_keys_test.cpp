@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
+#include <utility>
 
 #include "app/about_dialog.h"
 #include "app/catalog_pane.h"
@@ -28,6 +29,14 @@ namespace {
 
 class OtherWindowKeysTest : public WindowTest {
 public:
+    void SetUp() override {
+        WindowTest::SetUp();
+        // Each overlay message as it is set: a backup the key started may have ended by the
+        // time the key's events are processed.
+        QObject::connect(&app().state(), &AppState::busyChanged, &window(), [this] {
+            if (const std::optional<QString>& busy = app().state().busy()) busyShown_.append(*busy);
+        });
+    }
     // The settings window, open and active, with the focus in the Catalog pane's artist
     // field (clicked there, as a user would).
     QWidget* openSettingsInAField() {
@@ -60,7 +69,11 @@ public:
         QTest::keyClick(target, Qt::Key(key), modifiers);
         QCoreApplication::processEvents();
     }
-    bool backupStarted() { return app().state().busy() == QStringLiteral("Backing up the catalog…"); }
+    // Whether a backup started since the last call.
+    bool backupStarted() { return std::exchange(busyShown_, {}).contains(QStringLiteral("Backing up the catalog…")); }
+
+private:
+    QStringList busyShown_;
 };
 
 TEST_F(OtherWindowKeysTest, TheCommandKeysActFromEveryOtherWindow) {

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "store/catalog_store.h"
 
@@ -151,16 +152,36 @@ TEST_F(WritableAgainTest, TryAgainOpensTheCatalogOnceItIsWritableAgain) {
     EXPECT_TRUE(start->waitForFinished(60'000));
 }
 
+namespace {
+
 // A file beside the catalogue that the user cannot write or change (another user's) is
-// what keeps it shut: the reason says which.
-TEST_F(WritableAgainTest, AFileBesideTheCatalogThatKeepsItShutIsNamed) {
+// what keeps it shut: the reason says which. The start refused while the catalogue was
+// read-only leaves the journal, the index or both behind, as SQLite's version does; the one
+// that is another user's is made so here.
+struct Companion {
+    const char* name;
+    const char* suffix;  // after the catalogue file's name
+};
+
+class CompanionFileTest : public WritableAgainTest, public ::testing::WithParamInterface<Companion> {};
+
+TEST_P(CompanionFileTest, AFileBesideTheCatalogThatKeepsItShutIsNamed) {
     if (!user.isOtherUser()) GTEST_SKIP() << "needs a file another user owns: run as root";
     setMode(user.database(), 0444);
     EXPECT_EQ(startAndQuit(user).toStdString(), "temporary The catalog file is read-only.");
     setMode(user.database(), 0644);
-    const QByteArray index = QFile::encodeName(user.database() + QStringLiteral("-shm"));
-    ASSERT_EQ(::chown(index.constData(), 0, 0), 0);
-    setMode(user.database() + QStringLiteral("-shm"), 0644);
-    EXPECT_EQ(startAndQuit(user).toStdString(),
-              "temporary The file “Cadenzo.sqlite-shm” beside the catalog is read-only.");
+    const QString companion = user.database() + QLatin1String(GetParam().suffix);
+    if (!QFile::exists(companion)) {
+        ASSERT_TRUE(QFile(companion).open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(companion).constData(), 0, 0), 0);
+    setMode(companion, 0644);
+    EXPECT_EQ(startAndQuit(user).toStdString(), "temporary The file “Cadenzo.sqlite" + std::string(GetParam().suffix) +
+                                                    "” beside the catalog is read-only.");
 }
+
+INSTANTIATE_TEST_SUITE_P(Catalog, CompanionFileTest,
+                         ::testing::Values(Companion{"Journal", "-wal"}, Companion{"Index", "-shm"}),
+                         [](const ::testing::TestParamInfo<Companion>& info) { return std::string(info.param.name); });
+
+}  // namespace
