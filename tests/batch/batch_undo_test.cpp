@@ -12,6 +12,7 @@
 
 #include "batch/batch_apply.h"
 #include "batch/batch_fixture.h"
+#include "batch/batch_log_text.h"
 #include "batch/batch_plan.h"
 #include "platform/error.h"
 #include "store/sqlite_db.h"
@@ -416,6 +417,56 @@ TEST_P(BatchUndoOfAMasterWrittenTwice, IsUndoneOnlyWhenItsOldestStateIsBack) {
 INSTANTIATE_TEST_SUITE_P(Lost, BatchUndoOfAMasterWrittenTwice,
                          ::testing::Values(LostOfTwo{"TheOlderBackup", true}, LostOfTwo{"TheNewerBackup", false}),
                          [](const ::testing::TestParamInfo<LostOfTwo>& info) { return std::string(info.param.name); });
+
+// Two songs share a master and the batch writes each one's own title into it, so its two
+// writes differ. The newer backup cannot be put back (its saved bytes damaged): the file is
+// named once, for that failure, and left with both backups, not also called "changed since
+// the batch" for the older one, which it never was. With the newer backup mended, the next undo
+// puts the file back whole.
+TEST_F(BatchUndoTest, AMasterWrittenTwiceWhoseNewerRestoreFailsIsNamedOnce) {
+    const QStringList paths = addSongsWithFiles(1);
+    if (paths.isEmpty()) GTEST_SKIP() << "sox or lame is missing";
+    const QString shared = paths[0];
+    addSong("Take 0, again", shared);
+    const QString original = keepCopy(shared);
+    BatchPreset preset = artistPreset(true);
+    preset.syncCodes = true;
+    const BatchRecord record =
+        BatchEngine::apply(*store, *backups, *log, BatchEngine::plan(allSongs(), preset, *store), "Titles");
+    ASSERT_EQ(record.filesWritten.size(), 2);
+    const QList<TagBackupRecord> made = backups->batch(record.id);
+    ASSERT_EQ(made.size(), 2);  // newest first
+    const QString newer = backups->backupFile(made[0]);
+    const QString kept = folder + "/kept.tagbackup";
+    ASSERT_TRUE(QFile::copy(newer, kept));
+    {
+        // The bytes saved after the audio, the last of the file, overwritten in place.
+        QFile damaged(newer);
+        ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+        ASSERT_GT(damaged.size(), 64);
+        ASSERT_TRUE(damaged.seek(damaged.size() - 64));
+        ASSERT_EQ(damaged.write(QByteArray(64, 'x')), 64);
+    }
+    ASSERT_EQ(backups->batch(record.id).size(), 2) << "the damaged backup is still listed";
+
+    const BatchRecord undone = BatchEngine::undo(*store, *backups, *log, record);
+    const QStringList added = undone.log.mid(record.log.size());
+    const QString name = QFileInfo(shared).fileName();
+    EXPECT_EQ(added.filter(name).size(), 1) << added.join("\n").toStdString();
+    EXPECT_FALSE(added.contains(BatchLogText::fileChangedSince(name))) << added.join("\n").toStdString();
+    EXPECT_FALSE(undone.undoneAt);
+    ASSERT_TRUE(undone.undoLeft);
+    EXPECT_EQ(undone.undoLeft->files, QStringList{shared});
+    EXPECT_EQ(undone.undoLeft->backupIDs.size(), 2);
+
+    QFile::remove(newer);
+    ASSERT_TRUE(QFile::copy(kept, newer));
+    const BatchRecord finished = BatchEngine::undo(*store, *backups, *log, undone);
+    EXPECT_EQ(finished.log.mid(undone.log.size()).filter(name),
+              QStringList({"✓ File restored: " + name, "✓ File restored: " + name}));
+    EXPECT_TRUE(finished.undoneAt);
+    EXPECT_TRUE(sameBytes(shared, original));
+}
 
 }  // namespace
 }  // namespace batchtest
