@@ -401,6 +401,10 @@ void BatchUndo::leave(const std::vector<FileItem>& items) {
 
 void BatchUndo::restoreItems(const Work& work, const std::vector<FileItem>& items, size_t doneBefore, size_t total) {
     const QString reason = QStringLiteral("Before undoing batch ") + record_.name;
+    // Each file left is named once: an older backup of a file left already is left with it
+    // without a further line (what holds it back is the newer backup's fate, not a change
+    // since the batch).
+    QSet<QString> named;
     for (size_t i = 0; i < items.size(); ++i) {
         if (stopping(work)) {
             stopped_ = true;
@@ -409,18 +413,20 @@ void BatchUndo::restoreItems(const Work& work, const std::vector<FileItem>& item
             return;
         }
         const FileItem& item = items[i];
+        const auto leaveNamed = [&](const QString& line) {
+            if (!named.contains(item.path)) lines_.append(line);
+            named.insert(item.path);
+            leave({item});
+        };
         if (!item.backup) {
-            lines_.append(BatchLogText::fileBackupMissing(QFileInfo(item.path).fileName()));
-            leave({item});
+            leaveNamed(BatchLogText::fileBackupMissing(QFileInfo(item.path).fileName()));
         } else if (!BatchUndoFiles::mayRestore(record_, backups_, *item.backup)) {
-            lines_.append(BatchLogText::fileChangedSince(item.backup->fileName));
-            leave({item});
+            leaveNamed(BatchLogText::fileChangedSince(item.backup->fileName));
         } else {
             try {
                 lines_.append(MasterFiles::restore(backups_, *item.backup, std::nullopt, reason).report.logLine);
             } catch (const std::exception& error) {
-                lines_.append(MasterFiles::restoreFailed(*item.backup, errorText(error)).logLine);
-                leave({item});
+                leaveNamed(MasterFiles::restoreFailed(*item.backup, errorText(error)).logLine);
             }
         }
         filesTried_ = i + 1;

@@ -1,11 +1,28 @@
 #include "batch/batch_undo_files.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
 #include "batch/tag_checksum.h"
 
 namespace BatchUndoFiles {
+
+namespace {
+
+// What the batch wrote where the backup it made first cannot be read now (deleted, damaged).
+// A file whose oldest readable backup holds one of these was written again after that write:
+// its backups read put back only the batch's own earlier write, not what it held before.
+QSet<QString> writtenWhereBackupLost(const BatchRecord& record, const QList<TagBackupRecord>& made) {
+    QSet<QString> readable;
+    for (const TagBackupRecord& backup : made) readable.insert(backup.id);
+    QSet<QString> lost;
+    for (auto it = record.tagsWritten.cbegin(); it != record.tagsWritten.cend(); ++it)
+        if (!readable.contains(it.key())) lost.insert(it.value());
+    return lost;
+}
+
+}  // namespace
 
 std::vector<Item> toTry(const BatchRecord& record, const std::optional<BatchUndoLeft>& todo,
                         const TagBackupStore& backups) {
@@ -29,15 +46,22 @@ std::vector<Item> toTry(const BatchRecord& record, const std::optional<BatchUndo
         if (todoIDs.contains(backup.id)) leftBackupOf.insert(backup.path);
 
     std::vector<Item> items;
-    QSet<QString> found;
+    QHash<QString, TagBackupRecord> oldestOf;  // of the backups tried, per file
     for (const TagBackupRecord& backup : made) {
         if (!wanted.contains(backup.path)) continue;
         if (leftBackupOf.contains(backup.path) && !todoIDs.contains(backup.id)) continue;
         items.push_back({backup.path, backup});
-        found.insert(backup.path);
+        oldestOf.insert(backup.path, backup);
     }
-    for (const QString& path : paths)
-        if (!found.contains(path)) items.push_back({path, std::nullopt});
+    // A file without a readable backup, or whose backups read stop short of what it held
+    // before the batch, is named as left.
+    const QSet<QString> lost = writtenWhereBackupLost(record, made);
+    for (const QString& path : paths) {
+        const auto oldest = oldestOf.constFind(path);
+        if (oldest == oldestOf.cend() ||
+            (!lost.isEmpty() && lost.contains(TagChecksum::ofBackup(backups, *oldest).value_or(QString()))))
+            items.push_back({path, std::nullopt});
+    }
     return items;
 }
 

@@ -14,7 +14,8 @@
 // cut short), and a backup the batch made of any other file (one it backed up and never
 // replaced) is passed over without a word. Every file the record names is accounted for: by
 // its backups, or, when none of them can be read (deleted, damaged), by itself, so that the
-// undo says it was left.
+// undo says it was left. So is a file the batch wrote twice whose first backup is lost: the
+// backup of its second write puts back only the first write, so the file is named as left too.
 namespace BatchUndoFiles {
 
 // One file to put back: a backup of it, or none when its backups are missing or damaged.
@@ -24,7 +25,8 @@ struct Item {
 };
 
 // What an undo of `record` tries, in order: the batch's readable backups of the files the
-// record names (newest first), then the files without one. An undo after one that left
+// record names (newest first), then the files without one, or whose readable backups stop at
+// a state the batch wrote (reading those backups' tags). An undo after one that left
 // something (`todo`) tries only the files and backups it names; a file whose backups it named
 // but are all gone now, or that was left without a backup and has one again, is tried with
 // every readable backup the batch made of it. Reads the store's folder.

@@ -12,6 +12,7 @@
 
 #include "batch/batch_apply.h"
 #include "batch/batch_fixture.h"
+#include "batch/batch_log_text.h"
 #include "batch/batch_plan.h"
 #include "platform/error.h"
 #include "store/sqlite_db.h"
@@ -364,6 +365,108 @@ TEST_P(BatchUndoWithoutABackup, NamesTheFileLeftAndIsNotCalledUndone) {
 INSTANTIATE_TEST_SUITE_P(Lost, BatchUndoWithoutABackup,
                          ::testing::Values(LostBackup{"Deleted", true}, LostBackup{"OverwrittenWithNoise", false}),
                          [](const ::testing::TestParamInfo<LostBackup>& info) { return std::string(info.param.name); });
+
+// Which of the two tag backups of a master the batch wrote twice is lost after the batch.
+struct LostOfTwo {
+    const char* name;
+    bool older;  // else the newer
+};
+
+void PrintTo(const LostOfTwo& c, std::ostream* out) { *out << c.name; }
+
+class BatchUndoOfAMasterWrittenTwice : public BatchUndoTest, public ::testing::WithParamInterface<LostOfTwo> {};
+
+// Two songs share a master, so the batch writes it twice and keeps two backups of it: the
+// newer holds what its first write made, the older what the file held before the batch. With
+// the older lost, the newer alone puts back only the batch's own first write: the file is
+// named as left without its backup and the batch is not called undone. With the newer lost,
+// the older alone puts the file back whole.
+TEST_P(BatchUndoOfAMasterWrittenTwice, IsUndoneOnlyWhenItsOldestStateIsBack) {
+    const QStringList paths = addSongsWithFiles(2);
+    if (paths.isEmpty()) GTEST_SKIP() << "sox or lame is missing";
+    const QString shared = paths[0];
+    addSong("Take 0, again", shared);
+    std::map<QString, QString> originals;
+    for (const QString& path : paths) originals[path] = keepCopy(path);
+    const BatchRecord record =
+        BatchEngine::apply(*store, *backups, *log, BatchEngine::plan(allSongs(), artistPreset(true), *store), "Twice");
+    ASSERT_EQ(record.filesWritten.size(), 3);
+    QList<TagBackupRecord> ofShared = backups->batch(record.id);
+    ofShared.removeIf([&](const TagBackupRecord& backup) { return backup.path != shared; });
+    ASSERT_EQ(ofShared.size(), 2);  // newest first
+    ASSERT_TRUE(QFile::remove(backups->backupFile(ofShared[GetParam().older ? 1 : 0])));
+
+    const BatchRecord undone = BatchEngine::undo(*store, *backups, *log, record);
+    const QStringList added = undone.log.mid(record.log.size());
+    const QString name = QFileInfo(shared).fileName();
+    const QString missingLine = "✗ " + name + ": its tag backup is missing or damaged, left as it is.";
+    EXPECT_TRUE(sameBytes(paths[1], originals[paths[1]]));
+    if (GetParam().older) {
+        EXPECT_TRUE(added.contains(missingLine)) << added.join("\n").toStdString();
+        EXPECT_FALSE(undone.undoneAt);
+        ASSERT_TRUE(undone.undoLeft);
+        EXPECT_EQ(undone.undoLeft->files, QStringList{shared});
+        EXPECT_EQ(mutagenTags(shared)["artist"], "Batch Artist");
+    } else {
+        EXPECT_FALSE(added.contains(missingLine)) << added.join("\n").toStdString();
+        EXPECT_TRUE(undone.undoneAt);
+        EXPECT_TRUE(sameBytes(shared, originals[shared]));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lost, BatchUndoOfAMasterWrittenTwice,
+                         ::testing::Values(LostOfTwo{"TheOlderBackup", true}, LostOfTwo{"TheNewerBackup", false}),
+                         [](const ::testing::TestParamInfo<LostOfTwo>& info) { return std::string(info.param.name); });
+
+// Two songs share a master and the batch writes each one's own title into it, so its two
+// writes differ. The newer backup cannot be put back (its saved bytes damaged): the file is
+// named once, for that failure, and left with both backups, not also called "changed since
+// the batch" for the older one, which it never was. With the newer backup mended, the next undo
+// puts the file back whole.
+TEST_F(BatchUndoTest, AMasterWrittenTwiceWhoseNewerRestoreFailsIsNamedOnce) {
+    const QStringList paths = addSongsWithFiles(1);
+    if (paths.isEmpty()) GTEST_SKIP() << "sox or lame is missing";
+    const QString shared = paths[0];
+    addSong("Take 0, again", shared);
+    const QString original = keepCopy(shared);
+    BatchPreset preset = artistPreset(true);
+    preset.syncCodes = true;
+    const BatchRecord record =
+        BatchEngine::apply(*store, *backups, *log, BatchEngine::plan(allSongs(), preset, *store), "Titles");
+    ASSERT_EQ(record.filesWritten.size(), 2);
+    const QList<TagBackupRecord> made = backups->batch(record.id);
+    ASSERT_EQ(made.size(), 2);  // newest first
+    const QString newer = backups->backupFile(made[0]);
+    const QString kept = folder + "/kept.tagbackup";
+    ASSERT_TRUE(QFile::copy(newer, kept));
+    {
+        // The bytes saved after the audio, the last of the file, overwritten in place.
+        QFile damaged(newer);
+        ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+        ASSERT_GT(damaged.size(), 64);
+        ASSERT_TRUE(damaged.seek(damaged.size() - 64));
+        ASSERT_EQ(damaged.write(QByteArray(64, 'x')), 64);
+    }
+    ASSERT_EQ(backups->batch(record.id).size(), 2) << "the damaged backup is still listed";
+
+    const BatchRecord undone = BatchEngine::undo(*store, *backups, *log, record);
+    const QStringList added = undone.log.mid(record.log.size());
+    const QString name = QFileInfo(shared).fileName();
+    EXPECT_EQ(added.filter(name).size(), 1) << added.join("\n").toStdString();
+    EXPECT_FALSE(added.contains(BatchLogText::fileChangedSince(name))) << added.join("\n").toStdString();
+    EXPECT_FALSE(undone.undoneAt);
+    ASSERT_TRUE(undone.undoLeft);
+    EXPECT_EQ(undone.undoLeft->files, QStringList{shared});
+    EXPECT_EQ(undone.undoLeft->backupIDs.size(), 2);
+
+    QFile::remove(newer);
+    ASSERT_TRUE(QFile::copy(kept, newer));
+    const BatchRecord finished = BatchEngine::undo(*store, *backups, *log, undone);
+    EXPECT_EQ(finished.log.mid(undone.log.size()).filter(name),
+              QStringList({"✓ File restored: " + name, "✓ File restored: " + name}));
+    EXPECT_TRUE(finished.undoneAt);
+    EXPECT_TRUE(sameBytes(shared, original));
+}
 
 }  // namespace
 }  // namespace batchtest

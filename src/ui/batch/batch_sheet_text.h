@@ -27,9 +27,9 @@ QString applyTitle(size_t changing);
 // counted from 1 and never past the total.
 QString progressLabel(const QString& verb, size_t done, size_t total, const QString& text = {});
 // The progress of an undo of the batch `name` over `songs` songs: "Undoing “name”: reading its
-// log (100,000 songs)…", "…: 4,000 of 100,000 songs", "…: 3 of 12 writer credits", "…: 2 of
-// 40 files", or "…: Waiting for another program to finish with the catalog…"; counts grouped
-// as the locale groups them.
+// log (100000 songs)…", "…: 4000 of 100000 songs", "…: 3 of 12 writer credits", "…: 2 of 40
+// files", or "…: Waiting for another program to finish with the catalog…"; counts in plain
+// digits, as the batch's other counts.
 QString undoProgress(const QString& name, size_t songs, const BatchUndo::Progress& progress);
 // The batch's name: the preset's, except that "Untitled" names it "Batch edit".
 QString batchName(const QString& presetName);
@@ -54,8 +54,8 @@ QString recoveredNotice(int batches);
 
 // The undo question: "Undo “name”?" and what it will do: "s catalog record(s) go back to their
 // earlier values and f file(s) get their earlier tags back (the audio is checked first).", the
-// counts grouped as the locale groups them; after an undo that left something, of what it left
-// (songs and created credits, files).
+// counts in plain digits; after an undo that left something, of what it left (songs and
+// created credits, files).
 QString undoQuestion(const BatchSummary& record);
 QString undoDetails(const BatchSummary& record);
 

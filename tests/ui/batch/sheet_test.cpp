@@ -427,7 +427,7 @@ TEST(SheetText, NoticesNameFailures) {
 }
 
 // The undo question counts what the undo will do: the whole batch, or after an undo that left
-// something, only that; every count grouped as the locale groups it.
+// something, only that; every count in plain digits.
 TEST(SheetText, TheUndoQuestionCountsWhatIsLeft) {
     struct Case {
         const char* name;
