@@ -15,8 +15,9 @@
 // handed back (5 s watched). `apply_longest_turn_ms` and `undo_longest_turn_ms` are the longest
 // the event loop went without turning while the apply, and then the undo, ran (from the press
 // to the result shown; the undo reads the record and restores the files off the main thread,
-// which gets its catalogue changes in short steps). `undo_first_progress_s` is the time from
-// the press until the undo's bar first moves, and `undo_s` until its result shows.
+// which gets its catalogue changes in short steps). `apply_first_progress_s` and
+// `undo_first_progress_s` are the times from the press until the bar first moves, and `apply_s`
+// and `undo_s` until the result shows.
 // `load_average` is the machine's one-minute load when the run ended.
 #include <benchmark/benchmark.h>
 
@@ -65,6 +66,10 @@ long long statusBytes(const char* field) {
 void resetPeak() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+double secondsSince(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
 }
 
 double loadAverage() {
@@ -147,8 +152,18 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
         state.counters["rows"] = double(sheet->session().rows().size());
         {
             const TurnWatch watch;
+            const auto pressed = std::chrono::steady_clock::now();
+            std::optional<std::chrono::steady_clock::time_point> firstProgress;
+            const QMetaObject::Connection progressed =
+                QObject::connect(&sheet->session(), &BatchSession::progressChanged, [&] {
+                    if (!firstProgress && sheet->session().progressFraction() > 0)
+                        firstProgress = std::chrono::steady_clock::now();
+                });
             sheet->session().apply();
             waitWhileWorking(*sheet);
+            QObject::disconnect(progressed);
+            state.counters["apply_s"] = secondsSince(pressed, std::chrono::steady_clock::now());
+            state.counters["apply_first_progress_s"] = firstProgress ? secondsSince(pressed, *firstProgress) : -1;
             state.counters["apply_longest_turn_ms"] = watch.longestMs();
         }
         state.counters["applied_resident_MB"] = megabytes(statusBytes("VmRSS:"));
@@ -167,11 +182,8 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
             if (sheet->session().result()) sheet->session().undo(*sheet->session().result());
             waitWhileWorking(*sheet);
             QObject::disconnect(progressed);
-            const auto seconds = [&](std::chrono::steady_clock::time_point at) {
-                return std::chrono::duration<double>(at - pressed).count();
-            };
-            state.counters["undo_s"] = seconds(std::chrono::steady_clock::now());
-            state.counters["undo_first_progress_s"] = firstProgress ? seconds(*firstProgress) : -1;
+            state.counters["undo_s"] = secondsSince(pressed, std::chrono::steady_clock::now());
+            state.counters["undo_first_progress_s"] = firstProgress ? secondsSince(pressed, *firstProgress) : -1;
             state.counters["undo_longest_turn_ms"] = watch.longestMs();
         }
         state.counters["undone_resident_MB"] = megabytes(statusBytes("VmRSS:"));
