@@ -135,7 +135,7 @@ protected:
         EXPECT_EQ(ledger.rows(), fresh.rows()) << what;
         ASSERT_EQ(ledger.rowCount(), fresh.rowCount()) << what;
         for (int row = 0; row < ledger.rowCount(); ++row)
-            EXPECT_EQ(ledger.songTitle(row), fresh.songTitle(row)) << what << ", row " << row;
+            EXPECT_EQ(ledger.songTitle(row).toStdString(), fresh.songTitle(row).toStdString()) << what << ", row " << row;
     }
     // Before the screen's next turn, as a paint may come: the ledger paints its rows, which
     // are already the store's present (the figures follow on the turn).
@@ -522,8 +522,8 @@ TEST_F(RoyaltiesScreenTest, LineByLineUpdatesEqualAFullRecompute) {
     EXPECT_EQ(QSet<QString>(kept.begin(), kept.end()), QSet<QString>(stillThere.begin(), stillThere.end()));
 }
 
-// Songs change the song column and the ranking, worked out afresh on the next turn; lines
-// that go with them, or in the same turn, leave the ledger at once all the same.
+// Songs change the song column (followed at once) and the ranking (on the next turn); lines
+// that go with them, or in the same turn, leave the ledger at once.
 TEST_F(RoyaltiesScreenTest, LinesGoneWithSongChangesLeaveTheLedgerAtOnce) {
     const QString night = addSong("Night Drive");
     const QString dawn = addSong("Dawn");
