@@ -422,7 +422,9 @@ RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSe
         if (const auto song = findSong(RecordId(songId))) forEachLineOf(*song, [&](Key key) { keys.push_back(key); });
     };
     for (const QString& songId : songIds) linesOf(songId);
-    for (const QString& songId : savedSongs) linesOf(songId);
+    // A song's name reaches its lines only through the search.
+    if (!query_.isEmpty())
+        for (const QString& songId : savedSongs) linesOf(songId);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 
