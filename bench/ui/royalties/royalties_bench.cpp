@@ -113,7 +113,8 @@ struct Catalogue {
         window = std::make_unique<QWidget>();
         window->resize(1300, 900);
         window->show();
-        QTest::qWaitForWindowExposed(window.get());
+        // A window never exposed paints nothing: every paint below would be skipped.
+        if (!QTest::qWaitForWindowExposed(window.get())) qFatal("the benchmark's window was not exposed");
     }
 };
 

@@ -57,7 +57,7 @@ void RoyaltiesKeptTally::readAgain(Selection selection) {
         changing(selection, [&] {
             RoyaltyFilter filter = tally_.filter();
             filter.currency = Prefs::currency();
-            tally_.rebuild(app_.store(), filter, clock());
+            tally_.rebuild(app_.store(), std::move(filter), clock());
             ledger_.reload();
         });
         return;
@@ -89,10 +89,11 @@ void RoyaltiesKeptTally::followStore(const StoreChange& change) {
         readAgain(Selection::reselected);
         return;
     }
-    // One line moved, came or went: the view follows its row. Rows placed afresh lose their
-    // selection, which comes back by line.
-    const bool oneRow = delta.lines.size() == 1 && delta.songs.empty();
-    changing(oneRow ? Selection::followed : Selection::reselected, [&] { ledger_.apply(delta); });
+    // The view follows single rows that move, come or go. Rows taken out and placed again
+    // (several at once, or those of songs renamed while the order reads their names) lose
+    // their selection, which comes back by line.
+    const bool placedAgain = delta.lines.size() > 1 || (!delta.songs.empty() && ledger_.ordersBySong());
+    changing(placedAgain ? Selection::reselected : Selection::followed, [&] { ledger_.apply(delta); });
 }
 
 void RoyaltiesKeptTally::followCurrency() {

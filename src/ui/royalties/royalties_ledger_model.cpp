@@ -86,7 +86,7 @@ void RoyaltyLedgerModel::clear() {
     });
 }
 
-bool RoyaltyLedgerModel::orderReadsSongs() const {
+bool RoyaltyLedgerModel::ordersBySong() const {
     return std::any_of(sortOrder_.begin(), sortOrder_.end(), [](const SortKey& key) { return key.column == song; });
 }
 
@@ -94,8 +94,8 @@ void RoyaltyLedgerModel::apply(const RoyaltyTally::Delta& delta) {
     using Change = RoyaltyTally::LineChange;
     const bool moves = std::any_of(delta.lines.begin(), delta.lines.end(), [](const Change& c) { return c.ownValues; });
     if (OrderedRows<Key>::prefersReload(qsizetype(delta.lines.size()), listed_.size())) {
-        for (const qint32 song : delta.songs) songTitles_.remove(song);
-        if (moves || (!delta.songs.empty() && orderReadsSongs()))
+        for (const qint32 songSlot : delta.songs) songTitles_.remove(songSlot);
+        if (moves || (!delta.songs.empty() && ordersBySong()))
             resort();
         else
             refilter();
@@ -137,23 +137,23 @@ void RoyaltyLedgerModel::apply(const RoyaltyTally::Delta& delta) {
 void RoyaltyLedgerModel::followSongs(const std::vector<qint32>& songs) {
     // Songs whose text changed, their old texts still kept: the order of the rows holds them.
     std::vector<qint32> renamed;
-    for (const qint32 song : songs) {
-        const auto it = songTitles_.constFind(song);
-        if (it != songTitles_.cend() && *it != RoyaltyAnalysis::ledgerSongTitle(catalog_, tally_.songId(song)))
-            renamed.push_back(song);
+    for (const qint32 songSlot : songs) {
+        const auto it = songTitles_.constFind(songSlot);
+        if (it != songTitles_.cend() && *it != RoyaltyAnalysis::ledgerSongTitle(catalog_, tally_.songId(songSlot)))
+            renamed.push_back(songSlot);
     }
     if (renamed.empty()) return;
     const auto readAgain = [&] {
-        for (const qint32 song : renamed) songTitles_.remove(song);
+        for (const qint32 songSlot : renamed) songTitles_.remove(songSlot);
     };
-    if (!orderReadsSongs()) {
+    if (!ordersBySong()) {
         readAgain();
         if (rowCount() > 0) emit dataChanged(index(0, song), index(rowCount() - 1, song));
         return;
     }
     std::vector<Key> keys;
-    for (const qint32 renamedSong : renamed)
-        tally_.forEachLineOf(renamedSong, [&](Key key) {
+    for (const qint32 songSlot : renamed)
+        tally_.forEachLineOf(songSlot, [&](Key key) {
             if (tally_.listed(key)) keys.push_back(key);
         });
     if (OrderedRows<Key>::prefersReload(qsizetype(keys.size()), listed_.size())) {

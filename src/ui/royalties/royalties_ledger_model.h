@@ -71,6 +71,8 @@ public:
 
     Column sortColumn() const { return sortOrder_.front().column; }
     const std::vector<SortKey>& sortOrder() const { return sortOrder_; }
+    // Whether the song column's texts take part in the order.
+    bool ordersBySong() const;
 
 private:
     // Where a column's cells and heading stand: figures on the right, words on the left.
@@ -83,7 +85,6 @@ private:
     std::vector<Key> shownOf(const std::vector<Key>& listed) const;
     // Sorts every listed line again and shows those in view, inside a reset.
     void resort();
-    bool orderReadsSongs() const;
     // The song column's text of the line's song.
     const QString& cachedSongTitle(Key key) const;
     // The songs of the tally's change: the texts of those shown or ordered by are read

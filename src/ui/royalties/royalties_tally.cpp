@@ -349,15 +349,15 @@ void RoyaltyTally::matchAll(bool narrowing) {
 
 // ---- Whole passes ----
 
-void RoyaltyTally::rebuild(const CatalogReader& catalog, const RoyaltyFilter& filter, const RoyaltyClock& clock) {
+void RoyaltyTally::rebuild(const CatalogReader& catalog, RoyaltyFilter filter, const RoyaltyClock& clock) {
     clear();
     catalog_ = &catalog;
-    filter_ = filter;
+    filter_ = std::move(filter);
     monthStarts_.emplace(clock.zone, clock.calendar);
-    start_ = RoyaltyAnalysis::startDate(filter.period, clock);
-    query_ = Text::searchForm(filter.search);
+    start_ = RoyaltyAnalysis::startDate(filter_.period, clock);
+    query_ = Text::searchForm(filter_.search);
     ++queryRound_;
-    currency_ = CompactText(filter.currency);
+    currency_ = CompactText(filter_.currency);
     catalog.index();  // built here, should it not be, before the pool reads it
     songOrigin_ = catalog.songs().firstSlot().value;
     songByStored_.assign(size_t(catalog.songs().endSlot().value - songOrigin_), -1);

@@ -64,7 +64,7 @@ public:
     };
 
     // Everything again from every line.
-    void rebuild(const CatalogReader& catalog, const RoyaltyFilter& filter, const RoyaltyClock& clock);
+    void rebuild(const CatalogReader& catalog, RoyaltyFilter filter, const RoyaltyClock& clock);
     // Another period, source or search over the same lines (a new currency rebuilds).
     void refilter(const RoyaltyFilter& filter, const RoyaltyClock& clock);
     // Follows a change of the lines `lineIds` (saved, added or removed), which belong to the
