@@ -315,8 +315,8 @@ std::vector<RoyaltyLedgerModel::Key> RoyaltyLedgerModel::sortedLines() const {
     for (Key key = 0; key < tally_.keyCount(); ++key)
         if (tally_.listed(key)) rows.push_back(key);
     if (rows.empty()) return rows;
-    // Each row's line, found once when a column needs it: the keys below read them several
-    // times over. The period end is kept by the tally.
+    // Each row's line, found once when a column other than the period end needs it: the
+    // keys below read them several times over.
     std::vector<const RoyaltyEntry*> lines;
     if (std::any_of(sortOrder_.begin(), sortOrder_.end(), [](const SortKey& key) { return key.column != periodEnd; })) {
         lines.resize(rows.size());
@@ -359,7 +359,14 @@ std::vector<RoyaltyLedgerModel::Key> RoyaltyLedgerModel::sortedLines() const {
         };
         switch (column) {
             case periodEnd:
-                for (size_t row = 0; row < rows.size(); ++row) keys[row] = tally_.periodEnd(rows[row]);
+                // Read side by side: the column every ledger starts ordered by.
+                Parallel::forRanges(
+                    rows.size(),
+                    [&](size_t begin, size_t end) {
+                        for (size_t row = begin; row < end; ++row)
+                            keys[row] = lineOf(rows[row]).periodEnd.secondsSince1970;
+                    },
+                    {.minChunk = 16384});
                 break;
             case units:
                 byNumber([](const RoyaltyEntry& e) { return double(e.units); });

@@ -105,24 +105,23 @@ std::optional<qint32> RoyaltyTally::refreshSong(const RecordId& songId) {
         songSlots_.insert(songId, *song);
         entry.stored = storedNow;
     }
-    entry.titleMade = false;
-    entry.titleMatchedQuery = -1;
+    if (size_t(*song) < searchTitles_.size()) searchTitles_[size_t(*song)] = SearchTitle{};
     return song;
 }
 
 void RoyaltyTally::prepareTitle(qint32 song) {
-    SongEntry& entry = songs_[size_t(song)];
-    if (entry.titleMatchedQuery == queryRound_) return;
-    entry.titleMatchedQuery = queryRound_;
-    QString& title = searchTitles_[size_t(song)];
-    if (!entry.titleMade) {
+    SearchTitle& title = searchTitles_[size_t(song)];
+    if (title.matchedQuery == queryRound_) return;
+    title.matchedQuery = queryRound_;
+    if (!title.made) {
+        const SongEntry& entry = songs_[size_t(song)];
         const auto slot = entry.stored >= 0 ? std::optional(RecordSlot{entry.stored})
                                             : catalog_->index().songPosition(entry.id.toQString());
         const bool found = slot && catalog_->songs().contains(*slot);
-        title = found ? Text::searchForm(catalog_->songs()[*slot].title) : QString();
-        entry.titleMade = true;
+        title.text = found ? Text::searchForm(catalog_->songs()[*slot].title) : QString();
+        title.made = true;
     }
-    entry.titleMatches = title.contains(query_);
+    title.matches = title.text.contains(query_);
 }
 
 void RoyaltyTally::roomForTitles() {
@@ -142,18 +141,18 @@ void RoyaltyTally::prepareTitles() {
 
 bool RoyaltyTally::matches(const RoyaltyEntry& line, qint32 song) const {
     if (query_.isEmpty()) return true;
-    const SongEntry& entry = songs_[size_t(song)];
-    Q_ASSERT(entry.titleMatchedQuery == queryRound_);
+    const SearchTitle& title = searchTitles_[size_t(song)];
+    Q_ASSERT(title.matchedQuery == queryRound_);
     // A query with a space may span neighbouring fields: it is looked for in the joined text.
     if (query_.contains(QLatin1Char(' '))) {
         const QString joined = Text::searchForm(line.payer + QLatin1Char(' ') + line.source + QLatin1Char(' ') +
                                                 line.statementRef + QLatin1Char(' ')) +
-                               searchTitles_[size_t(song)];
+                               title.text;
         return joined.contains(query_);
     }
     // One without cannot: it is looked for in each field, with no text built per line, and
     // in each song's title once.
-    return entry.titleMatches || Text::holds(line.payer, query_) || Text::holds(line.source, query_) ||
+    return title.matches || Text::holds(line.payer, query_) || Text::holds(line.source, query_) ||
            Text::holds(line.statementRef, query_);
 }
 
@@ -179,7 +178,6 @@ void RoyaltyTally::read(Key key, const RoyaltyEntry& entry) {
     line.amount = entry.amount;
     line.flags = 0;
     if (!Money::inCurrency(entry.currency, currency_)) return;
-    line.periodEnd = entry.periodEnd.secondsSince1970;
     line.month = monthSlot(entry.periodEnd);
     line.source = sourceSlot(entry.source);
     line.flags = kListed;
@@ -265,7 +263,6 @@ void RoyaltyTally::readChunk(Chunk& chunk, const RecordList<RoyaltyEntry>& store
         line.amount = entry.amount;
         if (!Money::inCurrency(entry.currency, currency_)) continue;
         const double end = entry.periodEnd.secondsSince1970;
-        line.periodEnd = end;
         if (lastEnd < 0 || chunk.periodEnds[size_t(lastEnd)] != end) {
             auto it = endSlots.find(end);
             if (it == endSlots.end()) {

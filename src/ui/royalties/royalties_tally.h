@@ -92,8 +92,6 @@ public:
     // Whether the line is stored and in the reporting currency (listed whatever the filter).
     bool listed(Key key) const { return lines_[size_t(key)].flags & kListed; }
     bool shown(Key key) const { return lines_[size_t(key)].flags & kShown; }
-    // A listed line's period end, kept so that the ledger's first order reads no record.
-    double periodEnd(Key key) const { return lines_[size_t(key)].periodEnd; }
     // The slot of the line's song (one per song id the lines carry, the empty one included),
     // and that song's id and lines.
     qint32 songOf(Key key) const { return lines_[size_t(key)].song; }
@@ -107,7 +105,6 @@ private:
     enum Flag : quint8 { kListed = 1, kMatches = 2, kShown = 4 };
     struct Line {
         double amount = 0;
-        double periodEnd = 0;    // in seconds since 1970
         qint32 month = -1;       // slot in months_
         qint32 source = -1;      // slot in sources_
         qint32 song = -1;        // slot in songs_ (lines without a song too)
@@ -124,9 +121,13 @@ private:
         qint32 stored = -1;  // the song's store slot, when a stored song has this very id
         Key firstLine = -1;  // the head of its lines' chain
         Sum inView;
-        qint64 titleMatchedQuery = -1;  // the query round titleMatches answers
-        bool titleMatches = false;
-        bool titleMade = false;  // whether searchTitles_ holds its title
+    };
+    // What a search reads of a song, kept apart from its entry: made only once searched.
+    struct SearchTitle {
+        QString text;             // the title in the search form, once made
+        qint64 matchedQuery = -1;  // the query round `matches` answers
+        bool matches = false;
+        bool made = false;
     };
     struct Chunk;  // what one chunk of lines met, before its slots are shared out
 
@@ -146,8 +147,8 @@ private:
     template <class Body>
     void forChunks(const Body& body) const;
     // A song's title in the search form and whether it holds the query, for the current
-    // query round. Touches that song's entry alone, so songs can be prepared side by side
-    // once searchTitles_ has room for every song.
+    // query round. Touches that song's own search title alone, so songs can be prepared
+    // side by side once searchTitles_ has room for every song.
     void prepareTitle(qint32 song);
     void prepareTitles();
     void roomForTitles();
@@ -192,8 +193,7 @@ private:
     qint32 lastMonth_ = -1;                 // the month slot found last
     std::vector<std::vector<Sum>> cells_;   // [month slot][source slot], listed lines that match
     std::vector<SongEntry> songs_;
-    // By song slot, once a search asked: the title in the search form (see titleMade).
-    std::vector<QString> searchTitles_;
+    std::vector<SearchTitle> searchTitles_;  // by song slot, once a search asked
     QHash<RecordId, qint32> songSlots_;  // songs not stored, or stored since the last rebuild
     std::vector<qint32> songByStored_;   // song slots by store slot (less the first), -1 for none
     qint32 songOrigin_ = 0;              // the first song store slot
