@@ -8,7 +8,8 @@ through the X server (XTest, reached through the X libraries the system has): Ct
 Library), a pause, then Ctrl+<n> for each section asked, timed from the press until the program
 reports the main window's next flush of painted content (Qt's widget painting log). Each switch
 is measured in every round, so they share the machine's load; prints every round, the median of
-each and their ratios to the first.
+each and their ratios to the first. The first round, where a section may read what it then
+keeps between visits, is printed apart and left out of the medians.
 
     switch_keypress_to_paint.py <path to cadenzo> <data folder> [rounds, 7 unless given]
                                 [--sections 2,5] [--anchor <path to cadenzo>]
@@ -54,6 +55,14 @@ class Keyboard:
         self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                                    ctypes.c_ulong]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                        ctypes.POINTER(ctypes.c_uint)]
+        self.x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+        self.x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
         self.display = self.x11.XOpenDisplay(display.encode())
         if not self.display:
             sys.exit(f"cannot open the X display {display}")
@@ -63,6 +72,28 @@ class Keyboard:
 
     def key(self, code, down):
         self.xtst.XTestFakeKeyEvent(self.display, code, 1 if down else 0, 0)
+        self.x11.XFlush(self.display)
+
+    def focus_largest_window(self):
+        """Gives the keyboard focus to the largest window shown (no window manager does)."""
+        root = self.x11.XDefaultRootWindow(self.display)
+        root_ret, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        self.x11.XQueryTree(self.display, root, ctypes.byref(root_ret), ctypes.byref(parent), ctypes.byref(children),
+                            ctypes.byref(count))
+        # XWindowAttributes: x, y, width, height, border_width (ints), ... map_state further on.
+        attributes = (ctypes.c_int * 64)()
+        best, area = None, 0
+        for i in range(count.value):
+            self.x11.XGetWindowAttributes(self.display, children[i], attributes)
+            width, height = attributes[2], attributes[3]
+            if width * height > area:
+                best, area = children[i], width * height
+        if children:
+            self.x11.XFree(children)
+        if best is None:
+            sys.exit("no window to give the keys to")
+        self.x11.XSetInputFocus(self.display, best, 2, 0)  # RevertToParent, CurrentTime
         self.x11.XFlush(self.display)
 
     def pointer_to(self, x, y):
@@ -201,8 +232,10 @@ def main():
         for label, _ in builds:
             programs[label].wait_for(RECORDS_IN)
             programs[label].settle(quiet=3)
+            keyboards[label].focus_largest_window()
+            programs[label].settle(quiet=1)
         times = {(label, n): [] for label, _ in builds for n in sections}
-        for r in range(rounds):
+        for r in range(rounds + 1):
             for label, _ in builds:
                 program, keyboard = programs[label], keyboards[label]
                 for n in sections:
@@ -210,9 +243,11 @@ def main():
                     pause(program)
                     pressed = keyboard.press_ctrl(n)
                     painted = program.next_flush(pressed)
-                    times[(label, n)].append(painted - pressed)
-                    print(f"round {r + 1}, {label}: Ctrl+1 then Ctrl+{n} ({SECTION_NAMES.get(n, n)}) "
-                          f"{(painted - pressed) * 1000:.1f} ms, load {os.getloadavg()[0]:.1f}", flush=True)
+                    if r > 0:
+                        times[(label, n)].append(painted - pressed)
+                    print(f"{f'round {r}' if r > 0 else 'first visit'}, {label}: Ctrl+1 then Ctrl+{n} "
+                          f"({SECTION_NAMES.get(n, n)}) {(painted - pressed) * 1000:.1f} ms, "
+                          f"load {os.getloadavg()[0]:.1f}", flush=True)
                     pause(program)
         for label, path in builds:
             first = statistics.median(times[(label, sections[0])])
