@@ -185,6 +185,9 @@ QWidget* RoyaltiesScreen::buildPage() {
 QWidget* RoyaltiesScreen::buildLedger() {
     model_ = &kept_->ledger();
     table_ = new QTableView;
+    // The rows' height before the rows: the ledger kept between visits has its rows already,
+    // and set afterwards every row would be resized one by one.
+    table_->verticalHeader()->setDefaultSectionSize(themed_.zi(26));
     table_->setModel(model_);
     table_->setItemDelegateForColumn(RoyaltyLedgerModel::amount, new FittingTextDelegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
