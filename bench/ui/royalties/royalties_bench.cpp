@@ -37,6 +37,7 @@
 #include "model/catalog_fixture.h"
 #include "model/vocab.h"
 #include "store/catalog_store.h"
+#include "support/bench_teardown.h"
 #include "ui/inspector/records/inspector_tabs.h"
 #include "ui/kit/audio_output.h"
 #include "ui/royalties/royalties_analysis.h"
@@ -119,8 +120,12 @@ struct Catalogue {
 };
 
 Catalogue& catalogue() {
-    static Catalogue shared;
-    return shared;
+    static std::unique_ptr<Catalogue> shared;
+    if (!shared) {
+        shared = std::make_unique<Catalogue>();
+        benchsupport::atEnd([] { shared.reset(); });  // the window goes before the application
+    }
+    return *shared;
 }
 
 // A screen placed in the window, shown, laid out and painted.
