@@ -21,6 +21,7 @@ while and its freed memory has been given back (the program does that once the u
 
 write_bench_catalogue (bench/app) writes the benchmarks' catalogue.
 """
+import argparse
 import ctypes
 import os
 import queue
@@ -201,22 +202,20 @@ def pause(program):
 
 
 def main():
-    args = sys.argv[1:]
-    options = {}
-    for name in ("--sections", "--anchor"):
-        if name in args:
-            at = args.index(name)
-            if at + 1 >= len(args):
-                sys.exit(f"{name} needs a value")
-            options[name] = args[at + 1]
-            del args[at:at + 2]
-    if len(args) < 2 or not os.path.isdir(args[1]):
-        sys.exit(__doc__)
-    rounds = int(args[2]) if len(args) > 2 else 7
-    sections = [int(n) for n in options.get("--sections", "2,5").split(",")]
-    builds = [("this build", os.path.abspath(args[0]))]
-    if "--anchor" in options:
-        builds.append(("anchor", os.path.abspath(options["--anchor"])))
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("program", help="path to cadenzo")
+    parser.add_argument("data", help="the data folder the program opens (a copy of it)")
+    parser.add_argument("rounds", type=int, nargs="?", default=7)
+    parser.add_argument("--sections", default="2,5", help="the digits of the sections' shortcuts, the first the yardstick")
+    parser.add_argument("--anchor", help="path to a second build, run side by side")
+    args = parser.parse_args()
+    if not os.path.isdir(args.data):
+        parser.error(f"{args.data} is not a folder")
+    rounds = args.rounds
+    sections = [int(n) for n in args.sections.split(",")]
+    builds = [("this build", os.path.abspath(args.program))]
+    if args.anchor:
+        builds.append(("anchor", os.path.abspath(args.anchor)))
 
     servers, homes, programs, keyboards = [], [], {}, {}
     try:
@@ -228,7 +227,7 @@ def main():
             keyboards[label].pointer_to(5, 5)
             home = tempfile.mkdtemp(prefix="cadenzo-keypress-")
             homes.append(home)
-            programs[label] = Program(path, args[1], display, home)
+            programs[label] = Program(path, args.data, display, home)
         for label, _ in builds:
             programs[label].wait_for(RECORDS_IN)
             programs[label].settle(quiet=3)
