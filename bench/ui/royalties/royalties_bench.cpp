@@ -1,10 +1,17 @@
 // The royalties screen's main-thread work on a catalogue of 100,000 songs with 600,000
 // royalty lines (six per song over 36 months and all nine sources, one in twenty in EUR)
 // and 5,000 sync deals, under the offscreen platform. Each timed step includes the layout
-// passes and the repaint that follow it.
+// passes and the repaint that follow it. The screens show inside one window, shown and
+// exposed once, as the main window's detail area holds them (a window never exposed
+// paints nothing); the royalties screens are made through the section registry, as the
+// program makes them, so they share what the section keeps.
 //
 // - Analysis: RoyaltyAnalysis alone over every line ("Last 12 Months", no search).
-// - SwitchToRoyalties: the screen built (analysis, ledger sorted), laid out and painted.
+// - SwitchToRoyalties: the screen built as the program builds it (on the tally and ledger
+//   the section keeps between visits), laid out and painted. The first of the process,
+//   which reads, sums and sorts every line, is reported apart (first_switch_ms); the anchor
+//   in the same run is the window on that screen painted whole once more (repaint_ms, the
+//   mean of five).
 // - PeriodChange / SourceChange / SearchChange: one filter changed and everything redrawn.
 // - LineSaved: one line's amount saved (the database write included), reaching tiles,
 //   charts and ledger line by line.
@@ -16,17 +23,21 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <chrono>
 #include <memory>
 
 #include "app/app_shell.h"
 #include "app/core/app_state.h"
+#include "app/core/registries.h"
 #include "app/core/silent_services.h"
 #include "model/catalog_fixture.h"
 #include "model/vocab.h"
 #include "store/catalog_store.h"
+#include "support/bench_teardown.h"
 #include "ui/inspector/records/inspector_tabs.h"
 #include "ui/kit/audio_output.h"
 #include "ui/royalties/royalties_analysis.h"
@@ -87,6 +98,7 @@ struct Catalogue {
     QTemporaryDir dir;
     FakeClock clock;
     std::unique_ptr<AppShell> app;
+    std::unique_ptr<QWidget> window;  // the screens' place: goes before the application
 
     Catalogue() {
         const QString folder = dir.filePath(QStringLiteral("catalog"));
@@ -97,21 +109,50 @@ struct Catalogue {
         options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
         app = std::make_unique<AppShell>(std::move(options));
         RecordTabsUI::install(*app);
+        RoyaltiesUI::install(*app);
         app->store().index();
+        window = std::make_unique<QWidget>();
+        window->resize(1300, 900);
+        window->show();
+        // A window never exposed paints nothing: every paint below would be skipped.
+        if (!QTest::qWaitForWindowExposed(window.get())) qFatal("the benchmark's window was not exposed");
     }
 };
 
 Catalogue& catalogue() {
-    static Catalogue shared;
-    return shared;
+    static std::unique_ptr<Catalogue> shared;
+    if (!shared) {
+        shared = std::make_unique<Catalogue>();
+        benchsupport::atEnd([] { shared.reset(); });  // the window goes before the application
+    }
+    return *shared;
 }
 
-std::unique_ptr<RoyaltiesScreen> showScreen() {
-    auto screen = std::make_unique<RoyaltiesScreen>(*catalogue().app);
-    screen->resize(1300, 900);
+// A screen placed in the window, shown, laid out and painted.
+template <class Screen>
+std::unique_ptr<Screen> shown(std::unique_ptr<Screen> screen) {
+    screen->setGeometry(catalogue().window->rect());
     screen->show();
     layoutAndPaint();
     return screen;
+}
+
+std::unique_ptr<RoyaltiesScreen> showScreen() {
+    AppShell& app = *catalogue().app;
+    return shown(std::unique_ptr<RoyaltiesScreen>(qobject_cast<RoyaltiesScreen*>(
+        app.screens().make(app, AppSection::royalties, catalogue().window.get()))));
+}
+
+std::unique_ptr<SyncBoardScreen> showBoard() {
+    return shown(std::make_unique<SyncBoardScreen>(*catalogue().app, catalogue().window.get()));
+}
+
+// A screen goes, and the window paints the place it left (outside the timing: a switch
+// paints the next screen there).
+template <class Screen>
+void away(std::unique_ptr<Screen>& screen) {
+    screen.reset();
+    layoutAndPaint();
 }
 
 void Analysis(benchmark::State& state) {
@@ -126,13 +167,25 @@ void Analysis(benchmark::State& state) {
 
 void SwitchToRoyalties(benchmark::State& state) {
     catalogue();
+    QElapsedTimer first;
+    first.start();
+    auto screen = showScreen();
+    state.counters["first_switch_ms"] = double(first.nsecsElapsed()) / 1e6;
+    away(screen);
     for (auto _ : state) {
-        auto screen = showScreen();
+        screen = showScreen();
         benchmark::DoNotOptimize(screen.get());
         state.PauseTiming();
-        screen.reset();
+        away(screen);
         state.ResumeTiming();
     }
+    // The anchor, in the same run: the window as a switch leaves it, painted whole again.
+    screen = showScreen();
+    QElapsedTimer painting;
+    painting.start();
+    for (int i = 0; i < 5; ++i) catalogue().window->repaint();
+    state.counters["repaint_ms"] = double(painting.nsecsElapsed()) / 1e6 / 5;
+    away(screen);
 }
 
 void PeriodChange(benchmark::State& state) {
@@ -187,22 +240,16 @@ void LedgerSort(benchmark::State& state) {
 void SwitchToSync(benchmark::State& state) {
     catalogue();
     for (auto _ : state) {
-        auto board = std::make_unique<SyncBoardScreen>(*catalogue().app);
-        board->resize(1300, 900);
-        board->show();
-        layoutAndPaint();
+        auto board = showBoard();
         state.PauseTiming();
-        board.reset();
+        away(board);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
 }
 
 void DealMoved(benchmark::State& state) {
-    auto board = std::make_unique<SyncBoardScreen>(*catalogue().app);
-    board->resize(1300, 900);
-    board->show();
-    layoutAndPaint();
+    auto board = showBoard();
     const QString id = catalogue().app->store().syncDeals().front().id;
     int i = 0;
     for (auto _ : state) {

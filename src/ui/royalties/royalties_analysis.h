@@ -52,6 +52,8 @@ struct RoyaltyFilter {
     QString source = QStringLiteral("All Sources");
     QString search;  // the window's search text as typed
     QString currency = QStringLiteral("USD");
+
+    friend bool operator==(const RoyaltyFilter&, const RoyaltyFilter&) = default;
 };
 
 // The first instant of the month of a date, remembered per month, so that a pass over
@@ -62,6 +64,10 @@ public:
     // 00:00 of the first day of the month of `date`; `date` itself when the calendar
     // cannot build that day.
     Date of(const Date& date);
+    // Whether months start as they do in this zone and calendar.
+    bool reckonsAs(const QTimeZone& zone, const QCalendar& calendar) const {
+        return zone_ == zone && calendar_.name() == calendar.name();
+    }
 
 private:
     struct Span {

@@ -12,12 +12,20 @@
 #include "ui/kit/fitting_text_delegate.h"
 #include "ui/royalties/royalties_analysis.h"
 
+namespace {
+
+// Latest period end first, as a ledger starts.
+std::vector<RoyaltyLedgerModel::SortKey> firstSortOrder() { return {{RoyaltyLedgerModel::periodEnd, Qt::DescendingOrder}}; }
+
+}  // namespace
+
 RoyaltyLedgerModel::RoyaltyLedgerModel(const CatalogReader& catalog, const RoyaltyTally& tally, QObject* parent)
     : OrderedRowsModel(parent),
       catalog_(catalog),
       tally_(tally),
       listed_([this](Key a, Key b) { return before(a, b); }),
-      shown_([this](Key a, Key b) { return before(a, b); }) {}
+      shown_([this](Key a, Key b) { return before(a, b); }),
+      sortOrder_(firstSortOrder()) {}
 
 const RoyaltyEntry& RoyaltyLedgerModel::lineOf(Key key) const { return catalog_.royalties()[tally_.slotOf(key)]; }
 
@@ -25,7 +33,7 @@ const RoyaltyEntry& RoyaltyLedgerModel::line(int row) const { return lineOf(show
 
 QString RoyaltyLedgerModel::lineId(int row) const { return line(row).id; }
 
-QString RoyaltyLedgerModel::songTitle(int row) const { return cachedSongTitle(line(row).songId); }
+QString RoyaltyLedgerModel::songTitle(int row) const { return cachedSongTitle(shown_[row]); }
 
 std::vector<RecordSlot> RoyaltyLedgerModel::rows() const {
     std::vector<RecordSlot> lineSlots;
@@ -48,9 +56,14 @@ std::vector<RoyaltyLedgerModel::Key> RoyaltyLedgerModel::shownOf(const std::vect
     return shown;
 }
 
-void RoyaltyLedgerModel::reload() {
+void RoyaltyLedgerModel::reload(bool firstOrder) {
+    if (firstOrder) sortOrder_ = firstSortOrder();
+    songTitles_.clear();  // the tally's songs are numbered afresh
+    resort();
+}
+
+void RoyaltyLedgerModel::resort() {
     reset([this] {
-        songTitles_.clear();
         listed_.assign(sortedLines());
         shown_.assign(shownOf(listed_.keys()));
     });
@@ -60,28 +73,109 @@ void RoyaltyLedgerModel::refilter() {
     reset([this] { shown_.assign(shownOf(listed_.keys())); });
 }
 
+void RoyaltyLedgerModel::restoreFirstOrder() {
+    // An order by song read every song's text: only those shown again are kept.
+    if (sortOrder_ != firstSortOrder()) reload(true);
+}
+
+void RoyaltyLedgerModel::clear() {
+    reset([this] {
+        listed_.assign({});
+        shown_.assign({});
+        songTitles_.clear();
+    });
+}
+
+bool RoyaltyLedgerModel::ordersBySong() const {
+    return std::any_of(sortOrder_.begin(), sortOrder_.end(), [](const SortKey& key) { return key.column == song; });
+}
+
 void RoyaltyLedgerModel::apply(const RoyaltyTally::Delta& delta) {
+    using Change = RoyaltyTally::LineChange;
+    const bool moves = std::any_of(delta.lines.begin(), delta.lines.end(), [](const Change& c) { return c.ownValues; });
+    if (OrderedRows<Key>::prefersReload(qsizetype(delta.lines.size()), listed_.size())) {
+        for (const qint32 songSlot : delta.songs) songTitles_.remove(songSlot);
+        if (moves || (!delta.songs.empty() && ordersBySong()))
+            resort();
+        else
+            refilter();
+        return;
+    }
     const auto scan = [](const OrderedRows<Key>& rows, Key key) -> std::optional<qsizetype> {
         const auto at = std::find(rows.keys().begin(), rows.keys().end(), key);
         if (at == rows.keys().end()) return std::nullopt;
         return qsizetype(at - rows.keys().begin());
     };
-    // One line saved: it moves from where it stood, the only row out of its place.
-    if (delta.lines.size() == 1 && delta.lines.front().wasListed && delta.lines.front().listed) {
-        const RoyaltyTally::LineChange& change = delta.lines.front();
+    if (delta.lines.size() == 1 && moves && delta.lines.front().wasListed && delta.lines.front().listed) {
+        // One line saved: it moves from where it stood, the only row out of its place.
+        const Change& change = delta.lines.front();
         listed_.place(change.key, listed_.find(change.key), true, RowListener::none());
         shown_.place(change.key, change.wasShown ? shown_.find(change.key) : std::nullopt, change.shown, *this);
+    } else {
+        // Several: those saved leave first (found without comparing: some may be gone from
+        // the store); lines that only came into view or left it as their song changed keep
+        // their values, so they are found and placed by binary search among rows now all in
+        // order; then the saved ones come back in their places.
+        for (const Change& change : delta.lines) {
+            if (!change.ownValues) continue;
+            if (change.wasListed) listed_.place(change.key, scan(listed_, change.key), false, RowListener::none());
+            if (change.wasShown) shown_.place(change.key, scan(shown_, change.key), false, *this);
+        }
+        for (const Change& change : delta.lines)
+            if (!change.ownValues && change.wasShown != change.shown)
+                shown_.place(change.key, change.wasShown ? shown_.find(change.key) : std::nullopt, change.shown,
+                             *this);
+        for (const Change& change : delta.lines) {
+            if (!change.ownValues) continue;
+            if (change.listed) listed_.place(change.key, std::nullopt, true, RowListener::none());
+            if (change.shown) shown_.place(change.key, std::nullopt, true, *this);
+        }
+    }
+    followSongs(delta.songs);
+}
+
+void RoyaltyLedgerModel::followSongs(const std::vector<qint32>& songs) {
+    // Songs whose text changed, their old texts still kept: the order of the rows holds them.
+    std::vector<qint32> renamed;
+    for (const qint32 songSlot : songs) {
+        const auto it = songTitles_.constFind(songSlot);
+        if (it != songTitles_.cend() && *it != RoyaltyAnalysis::ledgerSongTitle(catalog_, tally_.songId(songSlot)))
+            renamed.push_back(songSlot);
+    }
+    if (renamed.empty()) return;
+    const auto readAgain = [&] {
+        for (const qint32 songSlot : renamed) songTitles_.remove(songSlot);
+    };
+    if (!ordersBySong()) {
+        readAgain();
+        if (rowCount() > 0) emit dataChanged(index(0, song), index(rowCount() - 1, song));
         return;
     }
-    // Several: all leave first (found without comparing: some may be gone from the store),
-    // then each comes back in its place among rows that are all in order.
-    for (const RoyaltyTally::LineChange& change : delta.lines) {
-        if (change.wasListed) listed_.place(change.key, scan(listed_, change.key), false, RowListener::none());
-        if (change.wasShown) shown_.place(change.key, scan(shown_, change.key), false, *this);
+    std::vector<Key> keys;
+    for (const qint32 songSlot : renamed)
+        tally_.forEachLineOf(songSlot, [&](Key key) {
+            if (tally_.listed(key)) keys.push_back(key);
+        });
+    if (OrderedRows<Key>::prefersReload(qsizetype(keys.size()), listed_.size())) {
+        readAgain();
+        resort();
+        return;
     }
-    for (const RoyaltyTally::LineChange& change : delta.lines) {
-        if (change.listed) listed_.place(change.key, std::nullopt, true, RowListener::none());
-        if (change.shown) shown_.place(change.key, std::nullopt, true, *this);
+    // They leave from where the old texts placed them (the last first, so the rows found
+    // stay put) and come back where the new ones do.
+    std::vector<qsizetype> listedAt, shownAt;
+    for (const Key key : keys) {
+        listedAt.push_back(*listed_.find(key));
+        if (tally_.shown(key)) shownAt.push_back(*shown_.find(key));
+    }
+    std::sort(listedAt.rbegin(), listedAt.rend());
+    std::sort(shownAt.rbegin(), shownAt.rend());
+    for (const qsizetype at : listedAt) listed_.place(listed_[at], at, false, RowListener::none());
+    for (const qsizetype at : shownAt) shown_.place(shown_[at], at, false, *this);
+    readAgain();
+    for (const Key key : keys) {
+        listed_.place(key, std::nullopt, true, RowListener::none());
+        if (tally_.shown(key)) shown_.place(key, std::nullopt, true, *this);
     }
 }
 
@@ -160,9 +254,11 @@ void RoyaltyLedgerModel::sort(int column, Qt::SortOrder order) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-const QString& RoyaltyLedgerModel::cachedSongTitle(const QString& songId) const {
-    auto it = songTitles_.find(songId);
-    if (it == songTitles_.end()) it = songTitles_.insert(songId, RoyaltyAnalysis::ledgerSongTitle(catalog_, songId));
+const QString& RoyaltyLedgerModel::cachedSongTitle(Key key) const {
+    const qint32 song = tally_.songOf(key);
+    auto it = songTitles_.find(song);
+    if (it == songTitles_.end())
+        it = songTitles_.insert(song, RoyaltyAnalysis::ledgerSongTitle(catalog_, tally_.songId(song)));
     return *it;
 }
 
@@ -219,8 +315,8 @@ std::vector<RoyaltyLedgerModel::Key> RoyaltyLedgerModel::sortedLines() const {
     for (Key key = 0; key < tally_.keyCount(); ++key)
         if (tally_.listed(key)) rows.push_back(key);
     if (rows.empty()) return rows;
-    // Each row's line, found once when a column needs it: the keys below read them several
-    // times over. The period end is kept by the tally.
+    // Each row's line, found once when a column other than the period end needs it: the
+    // keys below read them several times over.
     std::vector<const RoyaltyEntry*> lines;
     if (std::any_of(sortOrder_.begin(), sortOrder_.end(), [](const SortKey& key) { return key.column != periodEnd; })) {
         lines.resize(rows.size());
@@ -231,13 +327,13 @@ std::vector<RoyaltyLedgerModel::Key> RoyaltyLedgerModel::sortedLines() const {
     const auto keyOf = [&](Column column) {
         std::vector<double> keys(rows.size());
         const auto byText = [&](auto textOf) {
-            using Text = std::decay_t<decltype(textOf(*lines.front()))>;
+            using Text = std::decay_t<decltype(textOf(size_t(0)))>;
             QHash<Text, int> slotByText;
             std::vector<Text> texts;
             std::vector<int> slot(rows.size());
             Text previous;  // a copy: the song titles' cache may move its texts as it grows
             for (size_t row = 0; row < rows.size(); ++row) {
-                const Text& text = textOf(*lines[row]);
+                const Text& text = textOf(row);
                 // Neighbouring rows mostly hold the very same text: no hashing for those.
                 if (row > 0 && sharesText(text, previous)) {
                     slot[row] = slot[row - 1];
@@ -263,7 +359,14 @@ std::vector<RoyaltyLedgerModel::Key> RoyaltyLedgerModel::sortedLines() const {
         };
         switch (column) {
             case periodEnd:
-                for (size_t row = 0; row < rows.size(); ++row) keys[row] = tally_.periodEnd(rows[row]);
+                // Read side by side: the column every ledger starts ordered by.
+                Parallel::forRanges(
+                    rows.size(),
+                    [&](size_t begin, size_t end) {
+                        for (size_t row = begin; row < end; ++row)
+                            keys[row] = lineOf(rows[row]).periodEnd.secondsSince1970;
+                    },
+                    {.minChunk = 16384});
                 break;
             case units:
                 byNumber([](const RoyaltyEntry& e) { return double(e.units); });
@@ -272,13 +375,13 @@ std::vector<RoyaltyLedgerModel::Key> RoyaltyLedgerModel::sortedLines() const {
                 byNumber([](const RoyaltyEntry& e) { return e.amount; });
                 break;
             case source:
-                byText([](const RoyaltyEntry& e) -> const CompactText& { return e.source; });
+                byText([&](size_t row) -> const CompactText& { return lines[row]->source; });
                 break;
             case payer:
-                byText([](const RoyaltyEntry& e) -> const CompactText& { return e.payer; });
+                byText([&](size_t row) -> const CompactText& { return lines[row]->payer; });
                 break;
             case song:
-                byText([this](const RoyaltyEntry& e) -> const QString& { return cachedSongTitle(e.songId); });
+                byText([&](size_t row) -> const QString& { return cachedSongTitle(rows[row]); });
                 break;
             case columnTotal:
                 break;
@@ -322,7 +425,7 @@ bool RoyaltyLedgerModel::before(Key a, Key b) const {
                 c = compare(x.payer, y.payer);
                 break;
             case song:
-                c = compare(cachedSongTitle(x.songId), cachedSongTitle(y.songId));
+                c = compare(cachedSongTitle(a), cachedSongTitle(b));
                 break;
             case columnTotal:
                 break;

@@ -59,9 +59,10 @@ QComboBox* picker(const QStringList& items) {
 
 }  // namespace
 
-RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent)
+RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent, std::shared_ptr<RoyaltiesKeptTally> kept)
     : QWidget(parent),
       app_(app),
+      kept_(kept ? std::move(kept) : std::make_shared<RoyaltiesKeptTally>(app)),
       period_(picker(RoyaltyAnalysis::periods())),
       source_(picker(RoyaltyAnalysis::sourceChoices())),
       statements_(NeonButton::make(QStringLiteral("Statements"), false, QStringLiteral("doc.text.magnifyingglass"))),
@@ -77,9 +78,11 @@ RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent)
            {QStringLiteral("Add Income"), [this] { addEntry(); }},
            {QStringLiteral("Load Sample Data"), [&app] { app.actions().loadSampleData(); }}})),
       content_(new QStackedWidget),
-      refresh_([this] { refresh(); }),
+      refresh_([this] { showFigures(); }),
       themed_(this, [this] { fitWidth(); }) {
-    filter_.currency = Prefs::currency();
+    // Before the ledger is built on its rows.
+    kept_->show(this, wantedFilter(), [this](RoyaltiesKeptTally::Selection selection,
+                                             const std::function<void()>& change) { followChange(selection, change); });
 
     statementsMenu_->addAction(QStringLiteral("Import Statement CSV…"), this,
                                [this] { app_.actions().importRoyaltiesCSV(); });
@@ -112,16 +115,12 @@ RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent)
         refilter();
     });
     connect(&app_.state(), &AppState::searchChanged, this, [this] { refilter(); });
-    connect(&Prefs::shared(), &Prefs::changed, this, [this](const QString& key) {
-        if (key != QLatin1String(Prefs::currencyKey)) return;
-        rebuildDue_ = true;
-        refresh_.request();
-    });
-    connect(&app_.store(), &CatalogStore::changed, this, &RoyaltiesScreen::noteChange);
 
     placeForWidth(false);
-    recompute();
+    showFigures();
 }
+
+RoyaltiesScreen::~RoyaltiesScreen() { kept_->hide(this); }
 
 void RoyaltiesScreen::placeForWidth(bool narrow) {
     narrow_ = narrow;
@@ -185,8 +184,11 @@ QWidget* RoyaltiesScreen::buildPage() {
 }
 
 QWidget* RoyaltiesScreen::buildLedger() {
-    model_ = new RoyaltyLedgerModel(app_.store(), tally_, this);
+    model_ = &kept_->ledger();
     table_ = new LedgerTable;
+    // The rows' height before the rows: the ledger kept between visits has its rows already,
+    // and set afterwards every row would be resized one by one.
+    table_->verticalHeader()->setDefaultSectionSize(themed_.zi(26));
     table_->setModel(model_);
     table_->setItemDelegateForColumn(RoyaltyLedgerModel::amount, new FittingTextDelegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -257,84 +259,37 @@ void RoyaltiesScreen::applyMetrics() {
     bySource_->setDesignHeight(240);
 }
 
-void RoyaltiesScreen::rebuild(bool keepSelection) {
-    rebuildDue_ = false;
-    filter_.currency = Prefs::currency();
-    filter_.search = app_.state().search();
-    const std::vector<RecordSlot> selected = keepSelection ? selectedSlots() : std::vector<RecordSlot>();
-    tally_.rebuild(app_.store(), filter_, RoyaltyClock::current(app_.services().now()));
-    model_->reload();
-    reselect(selected);  // rows that left view leave the selection
-}
-
-void RoyaltiesScreen::recompute() {
-    rebuild(true);
-    showFigures();
+RoyaltyFilter RoyaltiesScreen::wantedFilter() const {
+    RoyaltyFilter filter = filter_;
+    filter.search = app_.state().search();
+    filter.currency = Prefs::currency();
+    return filter;
 }
 
 void RoyaltiesScreen::refilter() {
-    // The tally answers a new filter from what it keeps, which must be the store's present.
-    if (rebuildDue_ || filter_.currency != Prefs::currency() || filter_.currency != tally_.filter().currency) {
-        recompute();
-        return;
-    }
-    filter_.search = app_.state().search();
     const std::vector<RecordSlot> selected = selectedSlots();
-    tally_.refilter(filter_, RoyaltyClock::current(app_.services().now()));
-    model_->refilter();
-    reselect(selected);
+    kept_->refilter(wantedFilter());
+    reselect(selected);  // rows that left view leave the selection
     showFigures();
 }
 
-// The one place that follows the store's change notices. The ledger's rows are store slots
-// of lines, read whenever the table paints, and a paint may come before the next turn of
-// the event loop (a job's result is taken inside another job's wait; posted paints go
-// before timers). So a change that may have removed or replaced lines is followed here, at
-// once: lines named by id line by line; the whole catalogue, or lines and songs together,
-// afresh. A change of songs alone leaves every line where it was (only names change: the
-// ranking, the song column, the search), so it is worked out afresh once per turn.
-void RoyaltiesScreen::noteChange(const StoreChange& change) {
-    if (change.all) {
-        // A slot may hold another line now: the old rows' selection means nothing.
-        rebuild(false);
-    } else if (change.touches(RecordKind::royalties)) {
-        if (rebuildDue_ || change.touches(RecordKind::songs))
-            rebuild(true);
-        else
-            followLines(change.songIds, change.royaltyIds());
-    } else if (change.touches(RecordKind::songs)) {
-        rebuildDue_ = true;
-    } else {
-        return;
-    }
+void RoyaltiesScreen::followChange(RoyaltiesKeptTally::Selection selection, const std::function<void()>& change) {
+    using Selection = RoyaltiesKeptTally::Selection;
+    const std::vector<RecordSlot> selected =
+        selection == Selection::reselected ? selectedSlots() : std::vector<RecordSlot>();
+    change();
+    if (selection != Selection::followed) reselect(selected);
     refresh_.request();
 }
 
-void RoyaltiesScreen::followLines(const QSet<QString>& songIds, const QSet<QString>& lineIds) {
-    const std::vector<RecordSlot> selected = selectedSlots();
-    const RoyaltyTally::Delta delta = tally_.update(app_.store(), lineIds, songIds);
-    if (delta.reload) {
-        rebuild(true);
-        return;
-    }
-    // Rows that leave view leave the selection with them; rows placed afresh get theirs back.
-    model_->apply(delta);
-    if (delta.lines.size() > 1) reselect(selected);
-}
-
-void RoyaltiesScreen::refresh() {
-    if (rebuildDue_) rebuild(true);
-    showFigures();
-}
-
 void RoyaltiesScreen::showFigures() {
-    const QString& currency = filter_.currency;
+    const QString& currency = filter().currency;
     title_->setSubtitle(QStringLiteral("Statements and income from every source, in ") + currency);
     QWidget* shown = app_.store().royalties().empty() ? emptyPanel_ : page_;
     if (content_->currentWidget() != shown) content_->setCurrentWidget(shown);
 
     tiles_[0]->setValue(Fmt::money(figures().total, currency));
-    tiles_[0]->setDetail(filter_.period);
+    tiles_[0]->setDetail(filter().period);
     tiles_[1]->setValue(Fmt::money(figures().monthlyAverage, currency));
     tiles_[1]->setDetail(Fmt::count(figures().monthsWithIncome, QStringLiteral("month"), QStringLiteral("months")) +
                          QStringLiteral(" with income"));
@@ -366,14 +321,14 @@ std::vector<RecordSlot> RoyaltiesScreen::selectedSlots() const {
     std::vector<RecordSlot> lineSlots;
     if (!table_->selectionModel()) return lineSlots;
     for (const QModelIndex& row : table_->selectionModel()->selectedRows())
-        lineSlots.push_back(tally_.slotOf(model_->keyAt(row.row())));
+        lineSlots.push_back(kept_->tally().slotOf(model_->keyAt(row.row())));
     return lineSlots;
 }
 
 void RoyaltiesScreen::reselect(const std::vector<RecordSlot>& lineSlots) {
     std::vector<int> rows;
     for (const RecordSlot slot : lineSlots)
-        if (const auto key = tally_.keyOf(slot))
+        if (const auto key = kept_->tally().keyOf(slot))
             if (const auto row = model_->rowOf(*key)) rows.push_back(*row);
     std::sort(rows.begin(), rows.end());
     QItemSelection selection;
@@ -496,7 +451,11 @@ namespace RoyaltiesUI {
 
 void install(AppContext& app) {
     app.screens().set(AppSection::royalties,
-                      [](AppContext& context, QWidget* parent) { return new RoyaltiesScreen(context, parent); });
+                      // The tally and ledger, kept from the first time the section shows.
+                      [kept = std::shared_ptr<RoyaltiesKeptTally>()](AppContext& context, QWidget* parent) mutable {
+                          if (!kept) kept = std::make_shared<RoyaltiesKeptTally>(context);
+                          return new RoyaltiesScreen(context, parent, kept);
+                      });
 }
 
 }  // namespace RoyaltiesUI

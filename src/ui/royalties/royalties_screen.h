@@ -6,12 +6,14 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/core/coalescer.h"
 #include "ui/kit/themed.h"
 #include "ui/royalties/royalties_analysis.h"
-#include "ui/royalties/royalties_tally.h"
+#include "ui/royalties/royalties_kept_tally.h"
 
 class AppContext;
 class EmptyState;
@@ -27,16 +29,17 @@ class RankingChart;
 class SectionTitle;
 class RoyaltyLedgerModel;
 class StatTile;
-struct StoreChange;
 struct RoyaltyEntry;
 
 // The "Royalties" section: the period and source filters with the statement actions, then
 // either a panel inviting a first statement (no royalty line at all) or the figure tiles,
 // the monthly, source and song charts and the ledger of the lines in view. Everything shown
 // comes from the RoyaltyTally, which follows the filters, the window's search and the
-// store's changes of lines from what it keeps; the reporting currency or changed songs
-// work it out afresh (never in paint). The tally and the ledger take a change of lines as
-// the store announces it, so the ledger's rows never name a line the store no longer
+// store's changes of lines and songs from what it keeps; the reporting currency works it
+// out afresh (never in paint). The tally and the ledger are kept between visits by a
+// RoyaltiesKeptTally, which the section's screens share (a screen made without one keeps
+// its own), so a screen shown again has its figures and rows at once. They take a change
+// as the store announces it, so the ledger's rows never name a line the store no longer
 // holds; the tiles and charts follow once per turn.
 //
 // The ledger acts only on the lines in view: rows that leave view leave the selection, and
@@ -46,10 +49,13 @@ class RoyaltiesScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RoyaltiesScreen(AppContext& app, QWidget* parent = nullptr);
+    explicit RoyaltiesScreen(AppContext& app, QWidget* parent = nullptr,
+                             std::shared_ptr<RoyaltiesKeptTally> kept = {});
+    ~RoyaltiesScreen() override;
 
-    const RoyaltyFigures& figures() const { return tally_.figures(); }
-    const RoyaltyFilter& filter() const { return filter_; }
+    const RoyaltyFigures& figures() const { return kept_->tally().figures(); }
+    // The filter the figures are for.
+    const RoyaltyFilter& filter() const { return kept_->tally().filter(); }
 
     QComboBox* periodPicker() const { return period_; }
     QComboBox* sourcePicker() const { return source_; }
@@ -92,20 +98,14 @@ private:
     void fitWidth();
     QWidget* buildPage();
     QWidget* buildLedger();
-    // Every line afresh into the tally and the ledger; the selected rows still in view stay
-    // selected when `keepSelection`.
-    void rebuild(bool keepSelection);
-    // rebuild(), then the figures.
-    void recompute();
+    // The period and source picked, the window's search and the reporting currency.
+    RoyaltyFilter wantedFilter() const;
     void refilter();
     std::vector<RecordSlot> selectedSlots() const;
     // Selects the rows of these lines still in view, and only those.
     void reselect(const std::vector<RecordSlot>& lineSlots);
-    void noteChange(const StoreChange& change);
-    // Follows lines saved, added or removed (of these songs), line by line.
-    void followLines(const QSet<QString>& songIds, const QSet<QString>& lineIds);
-    // Once per turn: a rebuild the songs or the currency asked for, then the figures.
-    void refresh();
+    // A change of the ledger's rows the kept tally runs; the figures follow once per turn.
+    void followChange(RoyaltiesKeptTally::Selection selection, const std::function<void()>& change);
     void showFigures();
     void followSelection();
     void select(const QStringList& ids);
@@ -113,10 +113,8 @@ private:
     void showMenuAt(const QPoint& pos);
 
     AppContext& app_;
-    RoyaltyFilter filter_;
-    RoyaltyTally tally_;
-    // Songs or the currency changed since the tally was last built (see noteChange).
-    bool rebuildDue_ = false;
+    RoyaltyFilter filter_;  // the period and source picked
+    std::shared_ptr<RoyaltiesKeptTally> kept_;
     QBoxLayout* charts_ = nullptr;
     bool narrow_ = false;
     QComboBox* period_;

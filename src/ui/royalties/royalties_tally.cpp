@@ -73,21 +73,64 @@ qint32 RoyaltyTally::songSlot(const RecordId& songId, qint32 stored) {
     return lastSong_ = *slot;
 }
 
+std::optional<qint32> RoyaltyTally::findGoneSong(const RecordId& songId) {
+    const size_t hash = songId.hash();
+    const auto byHash = [](const std::pair<size_t, qint32>& a, const std::pair<size_t, qint32>& b) {
+        return a.first < b.first;
+    };
+    // Songs met since the lookup was made may be among them: it is made again.
+    if (songsHashed_ != songs_.size()) {
+        songsByHash_.clear();
+        for (size_t song = 0; song < songs_.size(); ++song)
+            if (songs_[song].stored >= 0) songsByHash_.emplace_back(songs_[song].id.hash(), qint32(song));
+        std::sort(songsByHash_.begin(), songsByHash_.end());
+        songsHashed_ = songs_.size();
+    }
+    const auto [from, to] =
+        std::equal_range(songsByHash_.begin(), songsByHash_.end(), std::pair<size_t, qint32>(hash, 0), byHash);
+    for (auto it = from; it != to; ++it)
+        if (songs_[size_t(it->second)].id == songId) return it->second;
+    return std::nullopt;
+}
+
+std::optional<qint32> RoyaltyTally::refreshSong(const RecordId& songId) {
+    const qint32 stored = storedSong(songId);
+    std::optional<qint32> song = findSong(songId);
+    if (!song && stored < 0) song = findGoneSong(songId);
+    if (!song) return std::nullopt;  // no line of the tally belongs to it
+    SongEntry& entry = songs_[size_t(*song)];
+    const qint32 storedNow = stored < 0 ? -1 : stored + songOrigin_;
+    if (entry.stored != storedNow) {
+        // Found by its id from now on: the slot it was found by no longer holds it.
+        songSlots_.insert(songId, *song);
+        entry.stored = storedNow;
+    }
+    if (size_t(*song) < searchTitles_.size()) searchTitles_[size_t(*song)] = SearchTitle{};
+    return song;
+}
+
 void RoyaltyTally::prepareTitle(qint32 song) {
-    SongEntry& entry = songs_[size_t(song)];
-    if (entry.titleMatchedQuery == queryRound_) return;
-    entry.titleMatchedQuery = queryRound_;
-    if (!entry.searchTitle) {
+    SearchTitle& title = searchTitles_[size_t(song)];
+    if (title.matchedQuery == queryRound_) return;
+    title.matchedQuery = queryRound_;
+    if (!title.made) {
+        const SongEntry& entry = songs_[size_t(song)];
         const auto slot = entry.stored >= 0 ? std::optional(RecordSlot{entry.stored})
                                             : catalog_->index().songPosition(entry.id.toQString());
         const bool found = slot && catalog_->songs().contains(*slot);
-        entry.searchTitle = found ? Text::searchForm(catalog_->songs()[*slot].title) : QString();
+        title.text = found ? Text::searchForm(catalog_->songs()[*slot].title) : QString();
+        title.made = true;
     }
-    entry.titleMatches = entry.searchTitle->contains(query_);
+    title.matches = title.text.contains(query_);
+}
+
+void RoyaltyTally::roomForTitles() {
+    if (searchTitles_.size() < songs_.size()) searchTitles_.resize(songs_.size());
 }
 
 void RoyaltyTally::prepareTitles() {
     if (query_.isEmpty()) return;
+    roomForTitles();
     catalog_->index();  // built here, should it not be, before the pool reads it
     Parallel::forRanges(songs_.size(),
                         [this](size_t begin, size_t end) {
@@ -98,18 +141,18 @@ void RoyaltyTally::prepareTitles() {
 
 bool RoyaltyTally::matches(const RoyaltyEntry& line, qint32 song) const {
     if (query_.isEmpty()) return true;
-    const SongEntry& entry = songs_[size_t(song)];
-    Q_ASSERT(entry.titleMatchedQuery == queryRound_);
+    const SearchTitle& title = searchTitles_[size_t(song)];
+    Q_ASSERT(title.matchedQuery == queryRound_);
     // A query with a space may span neighbouring fields: it is looked for in the joined text.
     if (query_.contains(QLatin1Char(' '))) {
         const QString joined = Text::searchForm(line.payer + QLatin1Char(' ') + line.source + QLatin1Char(' ') +
                                                 line.statementRef + QLatin1Char(' ')) +
-                               *entry.searchTitle;
+                               title.text;
         return joined.contains(query_);
     }
     // One without cannot: it is looked for in each field, with no text built per line, and
     // in each song's title once.
-    return entry.titleMatches || Text::holds(line.payer, query_) || Text::holds(line.source, query_) ||
+    return title.matches || Text::holds(line.payer, query_) || Text::holds(line.source, query_) ||
            Text::holds(line.statementRef, query_);
 }
 
@@ -135,11 +178,13 @@ void RoyaltyTally::read(Key key, const RoyaltyEntry& entry) {
     line.amount = entry.amount;
     line.flags = 0;
     if (!Money::inCurrency(entry.currency, currency_)) return;
-    line.periodEnd = entry.periodEnd.secondsSince1970;
     line.month = monthSlot(entry.periodEnd);
     line.source = sourceSlot(entry.source);
     line.flags = kListed;
-    if (!query_.isEmpty()) prepareTitle(line.song);
+    if (!query_.isEmpty()) {
+        roomForTitles();
+        prepareTitle(line.song);
+    }
     if (matches(entry, line.song)) line.flags |= kMatches;
 }
 
@@ -218,7 +263,6 @@ void RoyaltyTally::readChunk(Chunk& chunk, const RecordList<RoyaltyEntry>& store
         line.amount = entry.amount;
         if (!Money::inCurrency(entry.currency, currency_)) continue;
         const double end = entry.periodEnd.secondsSince1970;
-        line.periodEnd = end;
         if (lastEnd < 0 || chunk.periodEnds[size_t(lastEnd)] != end) {
             auto it = endSlots.find(end);
             if (it == endSlots.end()) {
@@ -302,27 +346,18 @@ void RoyaltyTally::matchAll(bool narrowing) {
 
 // ---- Whole passes ----
 
-void RoyaltyTally::rebuild(const CatalogReader& catalog, const RoyaltyFilter& filter, const RoyaltyClock& clock) {
+void RoyaltyTally::rebuild(const CatalogReader& catalog, RoyaltyFilter filter, const RoyaltyClock& clock) {
+    clear();
     catalog_ = &catalog;
-    filter_ = filter;
+    filter_ = std::move(filter);
     monthStarts_.emplace(clock.zone, clock.calendar);
-    start_ = RoyaltyAnalysis::startDate(filter.period, clock);
-    query_ = Text::searchForm(filter.search);
+    start_ = RoyaltyAnalysis::startDate(filter_.period, clock);
+    query_ = Text::searchForm(filter_.search);
     ++queryRound_;
-    currency_ = CompactText(filter.currency);
-    wantedSource_ = -1;
-    lastMonth_ = -1;
-    months_.clear();
-    monthInView_.clear();
-    sources_.clear();
-    sourceTexts_.clear();
-    cells_.clear();
-    songs_.clear();
-    songSlots_.clear();
+    currency_ = CompactText(filter_.currency);
     catalog.index();  // built here, should it not be, before the pool reads it
     songOrigin_ = catalog.songs().firstSlot().value;
     songByStored_.assign(size_t(catalog.songs().endSlot().value - songOrigin_), -1);
-    lastSong_ = -1;
 
     readAll(catalog.royalties());
     matchAll(false);
@@ -361,7 +396,7 @@ void RoyaltyTally::selectLines() {
 // ---- Following the store ----
 
 RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSet<QString>& lineIds,
-                                         const QSet<QString>& songIds) {
+                                         const QSet<QString>& songIds, const QSet<QString>& savedSongs) {
     catalog_ = &catalog;
     Delta delta;
     const RecordList<RoyaltyEntry>& stored = catalog.royalties();
@@ -371,15 +406,22 @@ RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSe
     }
     if (stored.endSlot().value - origin_ > keyCount()) lines_.resize(size_t(stored.endSlot().value - origin_));
 
+    // Songs saved or removed: where each is stored now; their titles are read again.
+    for (const QString& songId : savedSongs)
+        if (const auto song = refreshSong(RecordId(songId))) delta.songs.push_back(*song);
+    std::sort(delta.songs.begin(), delta.songs.end());
+
     // The lines of the named songs: as stored now, and as kept here (the removed ones).
     std::vector<Key> keys;
-    for (const QString& songId : songIds) {
+    const auto linesOf = [&](const QString& songId) {
         for (const RecordSlot slot : catalog.index().positionsOf<RoyaltyEntry>(songId))
             keys.push_back(slot.value - origin_);
-        if (const auto song = findSong(RecordId(songId)))
-            for (Key key = songs_[size_t(*song)].firstLine; key >= 0; key = lines_[size_t(key)].nextOfSong)
-                keys.push_back(key);
-    }
+        if (const auto song = findSong(RecordId(songId))) forEachLineOf(*song, [&](Key key) { keys.push_back(key); });
+    };
+    for (const QString& songId : songIds) linesOf(songId);
+    // A song's name reaches its lines only through the search.
+    if (!query_.isEmpty())
+        for (const QString& songId : savedSongs) linesOf(songId);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 
@@ -388,8 +430,12 @@ RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSe
         Line& line = lines_[size_t(key)];
         const bool stillStored = stored.contains(slotOf(key));
         if (!stillStored && line.song < 0) continue;
-        if (stillStored && lineIds.contains(stored[slotOf(key)].id)) ++named;
-        LineChange change{key, bool(line.flags & kListed), false, bool(line.flags & kShown), false};
+        const bool isNamed = stillStored && lineIds.contains(stored[slotOf(key)].id);
+        if (isNamed) ++named;
+        // A line only its song's change reaches keeps its values (and its song).
+        const bool ownValues =
+            !stillStored || isNamed || !std::binary_search(delta.songs.begin(), delta.songs.end(), line.song);
+        LineChange change{key, bool(line.flags & kListed), false, bool(line.flags & kShown), false, ownValues};
         const Line before = line;
         countInSums(line, -1);
         if (change.wasShown) songs_[size_t(line.song)].inView.add(line.amount, -1);
@@ -404,7 +450,7 @@ RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSe
         }
         const bool same = stillStored && before.song == line.song && before.amount == line.amount &&
                           before.month == line.month && before.source == line.source && before.flags == line.flags;
-        if (!same || lineIds.contains(stored[slotOf(key)].id)) delta.lines.push_back(change);
+        if (!same || isNamed) delta.lines.push_back(change);
     }
     // A named line not under the named songs (a notice that names lines without their
     // songs) cannot be followed here.
@@ -425,13 +471,25 @@ RoyaltyTally::Delta RoyaltyTally::update(const CatalogReader& catalog, const QSe
         else
             inView.erase(at);
     }
-    publish();
+    figuresDue_ = true;
     return delta;
+}
+
+void RoyaltyTally::clear() { *this = RoyaltyTally(linesPerChunk_); }
+
+bool RoyaltyTally::reckonsAs(const RoyaltyClock& clock) const {
+    return monthStarts_ && monthStarts_->reckonsAs(clock.zone, clock.calendar);
 }
 
 // ---- Figures from the kept sums ----
 
-void RoyaltyTally::publish() {
+const RoyaltyFigures& RoyaltyTally::figures() const {
+    if (figuresDue_) publish();
+    return figures_;
+}
+
+void RoyaltyTally::publish() const {
+    figuresDue_ = false;
     figures_.total = 0;
     figures_.monthsWithIncome = 0;
     figures_.sources.clear();

@@ -27,13 +27,15 @@ struct RoyaltyEntry;
 //   text grew).
 // - A change notice names lines by id and their songs; the lines of those songs are
 //   looked at again (the store's current ones and the ones kept here, for lines removed),
-//   their old shares taken out and their new ones put in.
+//   their old shares taken out and their new ones put in. Songs saved or removed are
+//   looked at again too (a new title may match the search, a song gone names its lines
+//   "Unknown"); no line moves between songs for that.
 //
-// A reload, a new currency or changed songs (their names feed the ranking and the search)
-// call for rebuild(). Main thread, like the store's lists it reads; the whole passes
-// (rebuild, a new search) spread over the pool in chunks of lines while the main thread
-// waits. Figures are summed per chunk and the chunks' sums added in chunk order, so they
-// come out the same however many threads took part.
+// A reload or a new currency calls for rebuild(). Main thread, like the store's lists it
+// reads; the whole passes (rebuild, a new search) spread over the pool in chunks of lines
+// while the main thread waits. Figures are summed per chunk and the chunks' sums added in
+// chunk order, so they come out the same however many threads took part. The figures are
+// drawn from the kept sums when next asked for, not at every change.
 class RoyaltyTally {
 public:
     using Key = qint32;
@@ -48,22 +50,37 @@ public:
         Key key;
         bool wasListed = false, listed = false;  // stored, in the reporting currency
         bool wasShown = false, shown = false;    // in view
+        // Whether the line itself was saved, added or removed, so that its place in any
+        // order of its values may have changed; otherwise only its song changed (its name,
+        // and so whether the line matches the search), and the line keeps its values.
+        bool ownValues = true;
     };
     struct Delta {
         std::vector<LineChange> lines;  // by key
-        bool reload = false;            // not to be followed line by line: rebuild()
+        // The songs saved or removed that lines of the tally belong to (song slots: see
+        // songOf()): the name the ledger shows for their lines may have changed.
+        std::vector<qint32> songs;
+        bool reload = false;  // not to be followed line by line: rebuild()
     };
 
     // Everything again from every line.
-    void rebuild(const CatalogReader& catalog, const RoyaltyFilter& filter, const RoyaltyClock& clock);
+    void rebuild(const CatalogReader& catalog, RoyaltyFilter filter, const RoyaltyClock& clock);
     // Another period, source or search over the same lines (a new currency rebuilds).
     void refilter(const RoyaltyFilter& filter, const RoyaltyClock& clock);
     // Follows a change of the lines `lineIds` (saved, added or removed), which belong to the
-    // songs `songIds` (before and after the change).
-    Delta update(const CatalogReader& catalog, const QSet<QString>& lineIds, const QSet<QString>& songIds);
+    // songs `songIds` (before and after the change), and of the songs `savedSongs` (saved or
+    // removed; their lines need not be named).
+    Delta update(const CatalogReader& catalog, const QSet<QString>& lineIds, const QSet<QString>& songIds,
+                 const QSet<QString>& savedSongs = {});
+    // Lets go of every line, song and sum (the tally stands for no catalogue until rebuilt).
+    void clear();
 
-    const RoyaltyFigures& figures() const { return figures_; }
+    const RoyaltyFigures& figures() const;
     const RoyaltyFilter& filter() const { return filter_; }
+    // The first instant of the period in view (none for all time), as last reckoned.
+    const std::optional<Date>& start() const { return start_; }
+    // Whether months were reckoned in the clock's time zone and calendar (else: rebuild()).
+    bool reckonsAs(const RoyaltyClock& clock) const;
 
     // The lines the table knows: keys run from 0 to keyCount() - 1.
     Key keyCount() const { return Key(lines_.size()); }
@@ -75,14 +92,19 @@ public:
     // Whether the line is stored and in the reporting currency (listed whatever the filter).
     bool listed(Key key) const { return lines_[size_t(key)].flags & kListed; }
     bool shown(Key key) const { return lines_[size_t(key)].flags & kShown; }
-    // A listed line's period end, kept so that the ledger's first order reads no record.
-    double periodEnd(Key key) const { return lines_[size_t(key)].periodEnd; }
+    // The slot of the line's song (one per song id the lines carry, the empty one included),
+    // and that song's id and lines.
+    qint32 songOf(Key key) const { return lines_[size_t(key)].song; }
+    const RecordId& songId(qint32 song) const { return songs_[size_t(song)].id; }
+    template <class Body>
+    void forEachLineOf(qint32 song, const Body& body) const {
+        for (Key key = songs_[size_t(song)].firstLine; key >= 0; key = lines_[size_t(key)].nextOfSong) body(key);
+    }
 
 private:
     enum Flag : quint8 { kListed = 1, kMatches = 2, kShown = 4 };
     struct Line {
         double amount = 0;
-        double periodEnd = 0;    // in seconds since 1970
         qint32 month = -1;       // slot in months_
         qint32 source = -1;      // slot in sources_
         qint32 song = -1;        // slot in songs_ (lines without a song too)
@@ -99,9 +121,13 @@ private:
         qint32 stored = -1;  // the song's store slot, when a stored song has this very id
         Key firstLine = -1;  // the head of its lines' chain
         Sum inView;
-        std::optional<QString> searchTitle;  // in the search form, once asked
-        qint64 titleMatchedQuery = -1;       // the query round titleMatches answers
-        bool titleMatches = false;
+    };
+    // What a search reads of a song, kept apart from its entry: made only once searched.
+    struct SearchTitle {
+        QString text;             // the title in the search form, once made
+        qint64 matchedQuery = -1;  // the query round `matches` answers
+        bool matches = false;
+        bool made = false;
     };
     struct Chunk;  // what one chunk of lines met, before its slots are shared out
 
@@ -121,9 +147,11 @@ private:
     template <class Body>
     void forChunks(const Body& body) const;
     // A song's title in the search form and whether it holds the query, for the current
-    // query round. Touches that song's entry alone, so songs can be prepared side by side.
+    // query round. Touches that song's own search title alone, so songs can be prepared
+    // side by side once searchTitles_ has room for every song.
     void prepareTitle(qint32 song);
     void prepareTitles();
+    void roomForTitles();
     bool matches(const RoyaltyEntry& line, qint32 song) const;
     qint32 monthSlot(const Date& periodEnd);
     qint32 sourceSlot(const CompactText& source);
@@ -134,11 +162,17 @@ private:
     std::optional<qint32> findSong(const RecordId& songId) const;
     // The store slot of the song with exactly this id, less the first song slot; -1 for none.
     qint32 storedSong(const RecordId& songId) const;
+    // A song saved or removed: where it is stored now, and its title to be looked at again.
+    // The slot of its entry, when lines of the tally ever belonged to it.
+    std::optional<qint32> refreshSong(const RecordId& songId);
+    // The entry of a song no longer stored that was stored when its entry was made (such
+    // entries are found by store slot, which the store no longer has for it).
+    std::optional<qint32> findGoneSong(const RecordId& songId);
     void countInSums(const Line& line, int sign);
     bool inView(const Line& line) const;
     void setQuery(const QString& search);
     void selectLines();
-    void publish();
+    void publish() const;
 
     Key linesPerChunk_;
     const CatalogReader* catalog_ = nullptr;
@@ -159,9 +193,15 @@ private:
     qint32 lastMonth_ = -1;                 // the month slot found last
     std::vector<std::vector<Sum>> cells_;   // [month slot][source slot], listed lines that match
     std::vector<SongEntry> songs_;
-    QHash<RecordId, qint32> songSlots_;  // songs not stored
+    std::vector<SearchTitle> searchTitles_;  // by song slot, once a search asked
+    QHash<RecordId, qint32> songSlots_;  // songs not stored, or stored since the last rebuild
     std::vector<qint32> songByStored_;   // song slots by store slot (less the first), -1 for none
     qint32 songOrigin_ = 0;              // the first song store slot
     qint32 lastSong_ = -1;               // the song slot found last
-    RoyaltyFigures figures_;
+    // The song slots found by store slot, by the hash of their ids: made when a song gone
+    // from the store is first looked for, again once more songs were met.
+    std::vector<std::pair<size_t, qint32>> songsByHash_;
+    size_t songsHashed_ = 0;  // the songs met when songsByHash_ was made
+    mutable RoyaltyFigures figures_;
+    mutable bool figuresDue_ = false;  // the kept sums changed since the figures were drawn
 };

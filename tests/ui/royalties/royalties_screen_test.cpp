@@ -1,5 +1,6 @@
 // The "Royalties" screen: its empty state, figures and charts as the filters change, the
-// ledger's selection, deletion and menus, and the royalty line editor it opens.
+// ledger's selection, deletion and menus, the royalty line editor it opens, and the tally
+// and ledger the section keeps between visits.
 #include "ui/royalties/royalties_screen.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QTableView>
 #include <QTest>
 #include <random>
+#include <set>
 
 #include "app/core/app_state.h"
 #include "app/core/song_selection.h"
@@ -26,7 +28,9 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/fitting_text_delegate.h"
+#include "store/sample_data.h"
 #include "ui/royalties/royalties_charts.h"
+#include "ui/royalties/royalties_kept_tally.h"
 #include "ui/royalties/royalties_ledger_model.h"
 #include "ui/royalties/royalties_tally.h"
 
@@ -40,8 +44,8 @@ protected:
         services().setNow(now);
     }
 
-    std::unique_ptr<RoyaltiesScreen> open() {
-        auto screen = std::make_unique<RoyaltiesScreen>(app());
+    std::unique_ptr<RoyaltiesScreen> open(std::shared_ptr<RoyaltiesKeptTally> kept = {}) {
+        auto screen = std::make_unique<RoyaltiesScreen>(app(), nullptr, std::move(kept));
         screen->resize(1300, 900);
         screen->show();
         settle();
@@ -78,10 +82,16 @@ protected:
     }
     // The screen's figures and ledger rows equal those worked out afresh from the store.
     void expectFullRecompute(const RoyaltiesScreen& screen, const std::string& what) {
+        expectFullRecompute(screen.figures(), screen.filter(), *screen.ledgerModel(), what);
+        EXPECT_EQ(screen.ledgerCount()->text(), Fmt::count(qsizetype(screen.figures().lines.size()), "line", "lines"))
+            << what;
+    }
+    // The same of figures and a ledger kept for `filter`.
+    void expectFullRecompute(const RoyaltyFigures& got, const RoyaltyFilter& filter, const RoyaltyLedgerModel& ledger,
+                             const std::string& what) {
         RoyaltyTally full;
-        full.rebuild(store(), screen.filter(), RoyaltyClock::current(now));
+        full.rebuild(store(), filter, RoyaltyClock::current(now));
         const RoyaltyFigures& want = full.figures();
-        const RoyaltyFigures& got = screen.figures();
         EXPECT_EQ(got.lines, want.lines) << what;
         EXPECT_NEAR(got.total, want.total, 1e-6) << what;
         EXPECT_EQ(got.monthsWithIncome, want.monthsWithIncome) << what;
@@ -108,18 +118,24 @@ protected:
             return out;
         };
         EXPECT_EQ(cells(got.monthly), cells(want.monthly)) << what;
-        expectCurrentLedger(screen, what);
-        EXPECT_EQ(screen.ledgerCount()->text(), Fmt::count(qsizetype(want.lines.size()), "line", "lines")) << what;
+        expectCurrentLedger(ledger, filter, what);
     }
-    // The ledger's rows, in order, are those worked out afresh from the store.
+    // The ledger's rows, in order, are those worked out afresh from the store, and so are
+    // the song column's texts.
     void expectCurrentLedger(const RoyaltiesScreen& screen, const std::string& what) {
+        expectCurrentLedger(*screen.ledgerModel(), screen.filter(), what);
+    }
+    void expectCurrentLedger(const RoyaltyLedgerModel& ledger, const RoyaltyFilter& filter, const std::string& what) {
         RoyaltyTally full;
-        full.rebuild(store(), screen.filter(), RoyaltyClock::current(now));
+        full.rebuild(store(), filter, RoyaltyClock::current(now));
         RoyaltyLedgerModel fresh(store(), full);
         fresh.reload();
-        const auto& keys = screen.ledgerModel()->sortOrder();
+        const auto& keys = ledger.sortOrder();
         for (auto key = keys.rbegin(); key != keys.rend(); ++key) fresh.sort(key->column, key->order);
-        EXPECT_EQ(screen.ledgerModel()->rows(), fresh.rows()) << what;
+        EXPECT_EQ(ledger.rows(), fresh.rows()) << what;
+        ASSERT_EQ(ledger.rowCount(), fresh.rowCount()) << what;
+        for (int row = 0; row < ledger.rowCount(); ++row)
+            EXPECT_EQ(ledger.songTitle(row).toStdString(), fresh.songTitle(row).toStdString()) << what << ", row " << row;
     }
     // Before the screen's next turn, as a paint may come: the ledger paints its rows, which
     // are already the store's present (the figures follow on the turn).
@@ -506,8 +522,8 @@ TEST_F(RoyaltiesScreenTest, LineByLineUpdatesEqualAFullRecompute) {
     EXPECT_EQ(QSet<QString>(kept.begin(), kept.end()), QSet<QString>(stillThere.begin(), stillThere.end()));
 }
 
-// Songs change the song column and the ranking, worked out afresh on the next turn; lines
-// that go with them, or in the same turn, leave the ledger at once all the same.
+// Songs change the song column (followed at once) and the ranking (on the next turn); lines
+// that go with them, or in the same turn, leave the ledger at once.
 TEST_F(RoyaltiesScreenTest, LinesGoneWithSongChangesLeaveTheLedgerAtOnce) {
     const QString night = addSong("Night Drive");
     const QString dawn = addSong("Dawn");
@@ -654,6 +670,206 @@ TEST_F(RoyaltiesScreenTest, RandomStoreChangesEqualAFullRecomputeWithoutAReset) 
         EXPECT_EQ(resets.count(), 0) << c.what;
         app().state().setSearch({});
     }
+}
+
+// The section keeps its tally and ledger between visits: a screen shown again starts as a
+// new screen does (the first period, source and order) with the lines followed meanwhile,
+// and after a screen that left them so, reads nothing again. A catalogue replaced meanwhile
+// lets go of them, to be read when the section next shows.
+TEST_F(RoyaltiesScreenTest, AScreenShownAgainHasTheKeptTallyFollowedMeanwhile) {
+    const QString night = addSong("Night Drive");
+    const QString dawn = addSong("Dawn");
+    std::vector<RoyaltyEntry> lines = addLines(6, {"Streaming", "Sync"}, night);
+    for (const RoyaltyEntry& line : addLines(4, {"Sync", "Mechanical"}, dawn)) lines.push_back(line);
+    auto kept = std::make_shared<RoyaltiesKeptTally>(app());
+    {
+        auto first = open(kept);
+        first->periodPicker()->setCurrentText("All Time");
+        first->sourcePicker()->setCurrentText("Sync");
+        first->ledger()->sortByColumn(RoyaltyLedgerModel::amount, Qt::AscendingOrder);
+        selectRows(*first, {0});
+    }
+    // While no screen shows them: a line saved, one added, one removed, a song renamed and
+    // one deleted with its lines, each followed row by row.
+    QSignalSpy resets(&kept->ledger(), &QAbstractItemModel::modelReset);
+    RoyaltyEntry saved = lines[1];
+    saved.amount = 500;
+    store().save(saved);
+    addLines(1, {"Sync"}, night);
+    store().remove(lines[2]);
+    Song renamed = *store().song(night);
+    renamed.title = "Morning Drive";
+    store().save(renamed);
+    store().deleteSongs({dawn});
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_TRUE(kept->kept());
+    {
+        auto second = open(kept);
+        EXPECT_EQ(second->filter().period, "Last 12 Months");
+        EXPECT_EQ(second->filter().source, "All Sources");
+        EXPECT_EQ(second->ledgerModel()->sortOrder(),
+                  (std::vector<RoyaltyLedgerModel::SortKey>{{RoyaltyLedgerModel::periodEnd, Qt::DescendingOrder}}));
+        EXPECT_TRUE(second->selectedIds().isEmpty());
+        expectFullRecompute(*second, "shown again");
+        ASSERT_GT(second->ledgerModel()->rowCount(), 0);
+        EXPECT_EQ(second->ledgerModel()->songTitle(0), "Morning Drive");
+        EXPECT_EQ(second->tiles()[3]->value(), "Morning Drive");
+    }
+    // The screen before left the first filter and order: the next one reads nothing again.
+    QSignalSpy reread(&kept->ledger(), &QAbstractItemModel::modelReset);
+    QSignalSpy reordered(&kept->ledger(), &QAbstractItemModel::layoutChanged);
+    {
+        auto third = open(kept);
+        EXPECT_EQ(reread.count(), 0);
+        EXPECT_EQ(reordered.count(), 0);
+        expectFullRecompute(*third, "shown a third time");
+    }
+    // The catalogue replaced by the sample one meanwhile.
+    store().bundles().insert(SampleData::build(now));
+    EXPECT_FALSE(kept->kept());
+    EXPECT_EQ(kept->tally().keyCount(), 0);
+    EXPECT_EQ(kept->ledger().rowCount(), 0);
+    {
+        auto fourth = open(kept);
+        EXPECT_TRUE(kept->kept());
+        expectFullRecompute(*fourth, "shown after the catalogue was replaced");
+        EXPECT_GT(fourth->ledgerModel()->rowCount(), 0);
+    }
+
+    // The section's screens share the tally the first one read.
+    RoyaltiesUI::install(app());
+    std::unique_ptr<QWidget> one(app().screens().make(app(), AppSection::royalties, nullptr));
+    std::unique_ptr<QWidget> two(app().screens().make(app(), AppSection::royalties, nullptr));
+    EXPECT_EQ(qobject_cast<RoyaltiesScreen*>(one.get())->ledgerModel(),
+              qobject_cast<RoyaltiesScreen*>(two.get())->ledgerModel());
+}
+
+// Random changes of lines and songs, with a screen shown and with none (after screens that
+// left various filters and orders): the kept figures and ledger equal a full recompute after
+// each, and no change was taken as a reset.
+TEST_F(RoyaltiesScreenTest, TheKeptTallyFollowsRandomChangesOfLinesAndSongsShownOrNot) {
+    struct Look {
+        QString period, source, search;
+        RoyaltyLedgerModel::Column sortedBy;
+    };
+    const std::vector<Look> looks{
+        {"All Time", "All Sources", "", RoyaltyLedgerModel::periodEnd},
+        {"Last 12 Months", "Sync", "", RoyaltyLedgerModel::amount},
+        {"Last 24 Months", "All Sources", "dawn", RoyaltyLedgerModel::song},
+        {"All Time", "All Sources", "night", RoyaltyLedgerModel::payer},
+        {"This Year", "Streaming", "", RoyaltyLedgerModel::song},
+    };
+    const QStringList titles{"Dawn Chorus", "Night", "Harbour", "Dawn", "Night Drive", ""};
+    const QStringList sources{"Streaming", "Sync", "Mechanical"};
+    QStringList songs{addSong("Night Drive"), addSong("Dawn"), addSong("Harbour"), addSong("Dawn Patrol"),
+                      RecordId::generate().toQString(), QString()};
+    std::mt19937 random(23);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const auto randomise = [&](RoyaltyEntry& line) {
+        line.amount = pick(20000) / 100.0 - 20;
+        line.songId = songs[pick(int(songs.size()))];
+        line.source = sources[pick(int(sources.size()))];
+        line.payer = pick(2) == 0 ? "ASCAP" : "The MLC";
+        line.currency = pick(8) == 0 ? "EUR" : "USD";
+        line.periodEnd = now.addingSeconds(-86400.0 * pick(900));
+    };
+    store().edit([&](StoreEdit& edit) {
+        for (int i = 0; i < 40; ++i) {
+            RoyaltyEntry line;
+            randomise(line);
+            edit.save(line);
+        }
+    });
+    // One change of a random line or song, as one operation.
+    const auto change = [&]() -> std::string {
+        const std::vector<RoyaltyEntry> lines = store().royalties().toVector();
+        const std::vector<Song> stored = store().songs().toVector();
+        switch (pick(6)) {
+            case 0: {
+                RoyaltyEntry line;
+                randomise(line);
+                store().save(line);
+                return "a line added";
+            }
+            case 1:
+                if (lines.empty()) return "nothing";
+                store().remove(lines[size_t(pick(int(lines.size())))]);
+                return "a line removed";
+            case 2:
+                if (stored.empty()) return "nothing";
+                {
+                    Song song = stored[size_t(pick(int(stored.size())))];
+                    song.title = titles[pick(int(titles.size()))];
+                    store().save(song);
+                }
+                return "a song renamed";
+            case 3:
+                if (stored.size() < 2 || pick(3) != 0) return "nothing";
+                store().deleteSongs({stored[size_t(pick(int(stored.size())))].id});
+                return "a song deleted with its lines";
+            case 4:
+                for (const QString& id : songs)
+                    if (!id.isEmpty() && !store().song(id)) {
+                        Song song;
+                        song.id = id;
+                        song.title = titles[pick(int(titles.size()))];
+                        store().edit([&](StoreEdit& edit) { edit.save(song); });
+                        return "a song added for lines that named it";
+                    }
+                return "nothing";
+            default:
+                if (lines.empty()) return "nothing";
+                {
+                    RoyaltyEntry line = lines[size_t(pick(int(lines.size())))];
+                    randomise(line);
+                    store().save(line);
+                }
+                return "a line saved";
+        }
+    };
+    std::set<std::string> made;
+    const auto changed = [&] {
+        std::string what = change();
+        made.insert(what);
+        return what;
+    };
+    auto kept = std::make_shared<RoyaltiesKeptTally>(app());
+    QSignalSpy resets(&kept->ledger(), &QAbstractItemModel::modelReset);
+    int resetsMeanwhile = 0;  // while changes were followed
+    for (int visit = 0; visit < 12; ++visit) {
+        const Look& look = looks[size_t(pick(int(looks.size())))];
+        const std::string visiting = "visit " + std::to_string(visit);
+        {
+            auto screen = open(kept);
+            expectFullRecompute(*screen, visiting + ", shown");
+            screen->periodPicker()->setCurrentText(look.period);
+            screen->sourcePicker()->setCurrentText(look.source);
+            app().state().setSearch(look.search);
+            screen->ledger()->sortByColumn(look.sortedBy, Qt::AscendingOrder);
+            for (int step = 0; step < 5; ++step) {
+                const int before = resets.count();
+                const std::string what = visiting + ", shown, step " + std::to_string(step) + ": " + changed();
+                resetsMeanwhile += resets.count() - before;
+                expectLedgerPaintableNow(*screen, what);
+                screen->flush();
+                expectFullRecompute(*screen, what);
+                if (HasFailure()) return;
+            }
+        }
+        for (int step = 0; step < 5; ++step) {
+            const int before = resets.count();
+            const std::string what = visiting + ", hidden, step " + std::to_string(step) + ": " + changed();
+            resetsMeanwhile += resets.count() - before;
+            ASSERT_TRUE(kept->kept()) << what;
+            expectFullRecompute(kept->tally().figures(), kept->tally().filter(), kept->ledger(), what);
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_EQ(resetsMeanwhile, 0);
+    // Every kind of change was met on the way.
+    made.erase("nothing");
+    EXPECT_EQ(made.size(), 6u);
+    app().state().setSearch({});
 }
 
 TEST_F(RoyaltiesScreenTest, ActivatingARowEditsItsLine) {

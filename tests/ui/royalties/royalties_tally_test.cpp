@@ -1,13 +1,16 @@
 // The royalties tally read in chunks of lines on the pool: whatever the chunk size, its
 // figures equal those of one pass (songs and sources first met stay first in a tie), through
-// new searches and through lines saved, added and removed afterwards.
+// new searches and through lines saved, added and removed afterwards, and songs saved,
+// removed and added as the store announces them.
 #include "ui/royalties/royalties_tally.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "store/catalog_store.h"
+#include "store/store_change.h"
 #include "store/store_edit.h"
 #include "support/app_fixture.h"
 
@@ -122,6 +125,84 @@ TEST_F(RoyaltyTallyTest, ChunkedPassesEqualOnePassThroughSearchesAndChanges) {
             if (HasFailure()) return;
         }
     }
+}
+
+// Songs renamed (in and out of the search), deleted with their lines, and added under an id
+// lines already carried, as the store announces them: followed line by line, the figures
+// equal one pass over the catalogue as it is.
+TEST_F(RoyaltyTallyTest, SongsSavedRemovedAndAddedAreFollowedAsOnePassSeesThem) {
+    songs = {addSong("Night Drive"), addSong("Dawn"), addSong("Harbour Lights"), addSong("Midday"),
+             RecordId::generate().toQString(), QString()};
+    std::vector<RoyaltyEntry> lines(60);
+    store().edit([&](StoreEdit& edit) {
+        for (RoyaltyEntry& line : lines) {
+            randomise(line);
+            edit.save(line);
+        }
+    });
+    RoyaltyFilter filter;
+    filter.period = "All Time";
+    filter.search = "d";
+    RoyaltyTally tally(7);
+    tally.rebuild(store(), filter, RoyaltyClock::current(now));
+    bool reloaded = false;
+    QObject::connect(&store(), &CatalogStore::changed, [&](const StoreChange& change) {
+        ASSERT_FALSE(change.all);
+        reloaded |= tally.update(store(), change.royaltyIds(), change.songIds, change.idsOf<Song>()).reload;
+    });
+    const QStringList titles{"Dawn Chorus", "Night", "Harbour", "Daylight", "Noon", ""};
+    const auto storedSong = [&]() -> std::optional<Song> {
+        std::vector<Song> stored = store().songs().toVector();
+        if (stored.empty()) return std::nullopt;
+        return stored[size_t(pick(int(stored.size())))];
+    };
+    std::set<std::string> made;
+    for (int step = 0; step < 40; ++step) {
+        std::string what;
+        switch (pick(4)) {
+            case 0:
+                if (std::optional<Song> song = storedSong()) {
+                    what = "renamed";
+                    song->title = titles[pick(int(titles.size()))];
+                    store().save(*song);
+                }
+                break;
+            case 1:
+                if (std::optional<Song> song = storedSong(); song && pick(2) == 0) {
+                    what = "deleted with its lines";
+                    store().deleteSongs({song->id});
+                    std::erase_if(lines, [&](const RoyaltyEntry& line) { return line.songId == song->id; });
+                }
+                break;
+            case 2: {
+                // An id lines carry but the catalogue lacks: a song deleted, or one not made yet.
+                const auto missing = std::find_if(songs.begin(), songs.end(), [&](const QString& id) {
+                    return !id.isEmpty() && !store().song(id);
+                });
+                if (missing != songs.end()) {
+                    what = "added for lines that named it";
+                    Song song;
+                    song.id = *missing;
+                    song.title = titles[pick(int(titles.size()))];
+                    store().edit([&](StoreEdit& edit) { edit.save(song); });
+                }
+                break;
+            }
+            default:
+                what = "a line saved";
+                RoyaltyEntry& line = lines[size_t(pick(int(lines.size())))];
+                randomise(line);
+                store().save(line);
+                break;
+        }
+        made.insert(what);
+        ASSERT_FALSE(reloaded) << "step " << step << ": " << what;
+        expectSame(tally.figures(), onePass(filter), false, "step " + std::to_string(step) + ": " + what);
+        if (HasFailure()) return;
+    }
+    // Every kind of change was met on the way.
+    EXPECT_EQ(made, (std::set<std::string>{"", "renamed", "deleted with its lines", "added for lines that named it",
+                                           "a line saved"}));
 }
 
 // A search finds a line whatever way its letters or the query's are written: composed
