@@ -119,8 +119,7 @@ public:
     // The song before and after the batch. Throws std::exception, adding nothing, when a song
     // cannot be encoded.
     void addSong(const Song& before, const Song& after);
-    // Each throws std::exception, changing nothing, when the song cannot be encoded.
-    void setSongBefore(size_t index, const Song& before);
+    // Throws std::exception, changing nothing, when the song cannot be encoded.
     void setSongAfter(size_t index, const Song& after);
     void removeSong(size_t index);
     void addCreditID(const QString& id);

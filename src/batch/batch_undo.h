@@ -13,7 +13,6 @@
 #include "batch/batch_log.h"
 #include "batch/batch_record.h"
 #include "batch/batch_undo_files.h"
-#include "batch/catalog_steps.h"
 #include "model/credit.h"
 #include "platform/toast_sink.h"
 #include "platform/work.h"
@@ -139,7 +138,7 @@ private:
     // changed and counted nothing, so that it is made again once the lock goes; or fails as
     // any other failure does, logged and left.
     enum class OnLock { giveUp, fail };
-    using Changed = CatalogSteps::Changed;
+    enum class Changed { done, locked };
     static bool givesUpOn(const std::exception& error, OnLock onLock);
     using FileItem = BatchUndoFiles::Item;
 
