@@ -13,7 +13,9 @@ int main(int argc, char** argv) {
     hooks.registerInterface = ProgramInterface::install;
     hooks.launched = PerfHarness::startIfRequested;
     const int status = Launcher::run(argc, argv, hooks);
-    // No pool thread may still run while the program's static objects go.
-    Parallel::drain();
+    // No pool thread may still run, nor be ending, while the program's static objects go: the
+    // launcher ended the pool before its application object went; this ends whatever that
+    // object's going started.
+    Parallel::end();
     return status;
 }

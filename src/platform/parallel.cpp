@@ -1,6 +1,6 @@
 #include "platform/parallel.h"
 
-#include <QThreadPool>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -8,58 +8,26 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#endif
+#include "platform/worker_pool.h"
 
 namespace Parallel {
 
 namespace {
 
-QThreadPool& pool() {
-    static QThreadPool* shared = [] {
-        auto* p = new QThreadPool;  // lives for the whole run, like the global instance
-        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        p->setExpiryTimeout(30000);
-        return p;
-    }();
+WorkerPool& pool() {
+    // Lives for the whole run; its threads are ended by end() before main returns.
+    static WorkerPool* shared =
+        new WorkerPool(std::max(1, QThread::idealThreadCount()), std::chrono::seconds(30), "cadenzo-pool");
     return *shared;
 }
 
-// Hands `work` to a pool's thread. Qt's pool passes it over under locks ThreadSanitizer
-// cannot see, so a build with that sanitizer tells it of the hand-over; otherwise every
-// hand-over would be reported as a race and hide the races of our own.
-void startOn(QThreadPool& on, std::function<void()> work) {
-#if defined(__SANITIZE_THREAD__)
-    class HandedOver : public QRunnable {
-    public:
-        explicit HandedOver(std::function<void()> work) : work_(std::move(work)) {}
-        void run() override {
-            __tsan_acquire(this);
-            work_();
-        }
-
-    private:
-        std::function<void()> work_;
-    };
-    auto* runnable = new HandedOver(std::move(work));
-    __tsan_release(runnable);
-    on.start(runnable);
-#else
-    on.start(std::move(work));
-#endif
-}
-
 // The threads of detachWaiting(): a few, since their work waits on the disk, not the processor.
-QThreadPool& waitingPool() {
-    static QThreadPool* shared = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
-        p->setExpiryTimeout(30000);
-        return p;
-    }();
+WorkerPool& waitingPool() {
+    static WorkerPool* shared =
+        new WorkerPool(std::max(2, QThread::idealThreadCount() / 2), std::chrono::seconds(30), "cadenzo-wait");
     return *shared;
 }
 
@@ -115,7 +83,7 @@ struct RangeRun {
 
 }  // namespace
 
-int poolSize() { return pool().maxThreadCount(); }
+int poolSize() { return pool().maxThreads(); }
 
 void forRanges(size_t count, const std::function<void(size_t, size_t)>& body, Options options) {
     if (count == 0) return;
@@ -131,7 +99,7 @@ void forRanges(size_t count, const std::function<void(size_t, size_t)>& body, Op
     run->shareOf = size_t(threads) * 2;
     run->body = body;
     const size_t helpers = std::min<size_t>(size_t(threads) - 1, (count + minChunk - 1) / minChunk - 1);
-    for (size_t i = 0; i < helpers; ++i) startOn(pool(), [run] { run->work(); });
+    for (size_t i = 0; i < helpers; ++i) pool().start([run] { run->work(); });
     run->work();
     std::unique_lock lock(run->mutex);
     run->allDone.wait(lock, [&] { return run->finished == run->count; });
@@ -207,7 +175,7 @@ void ordered(size_t count, int maxInFlight, const std::function<void(size_t)>& p
     auto submitUpTo = [&](size_t limit) {
         for (; submitted < std::min(limit, count); ++submitted) {
             const size_t i = submitted;
-            startOn(pool(), [run, i] { run->take(i); });
+            pool().start([run, i] { run->take(i); });
         }
     };
     // Waits until nothing submitted is still being produced (helpers may still start
@@ -243,9 +211,9 @@ void ordered(size_t count, int maxInFlight, const std::function<void(size_t)>& p
     settle(nullptr);
 }
 
-void detach(std::function<void()> work) { startOn(pool(), std::move(work)); }
+void detach(std::function<void()> work) { pool().start(std::move(work)); }
 
-void detachWaiting(std::function<void()> work) { startOn(waitingPool(), std::move(work)); }
+void detachWaiting(std::function<void()> work) { waitingPool().start(std::move(work)); }
 
 struct TaskGroup::State {
     std::stop_source stop;
@@ -264,7 +232,7 @@ void TaskGroup::detach(std::function<void(std::stop_token)> work) {
         std::lock_guard lock(state_->mutex);
         ++state_->pending;
     }
-    startOn(pool(), [state = state_, work = std::move(work)]() mutable {
+    pool().start([state = state_, work = std::move(work)]() mutable {
         work(state->stop.get_token());
         // What the piece holds goes before its owner hears that it ended: the owner may go
         // then, and with it what the piece's last hold on something would reach as it goes.
@@ -292,5 +260,12 @@ void drain() {
     pool().waitForDone();
     waitingPool().waitForDone();
 }
+
+void end() {
+    pool().end();
+    waitingPool().end();
+}
+
+int threadsAlive() { return pool().threadsAlive() + waitingPool().threadsAlive(); }
 
 }  // namespace Parallel

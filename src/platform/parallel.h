@@ -78,17 +78,27 @@ private:
 };
 
 // Blocks until the pool, and the threads of detachWaiting(), have nothing left to run. The
-// program calls it before it ends, once every owner has stopped its work, so no pool thread
-// outlives what it uses.
+// threads stay, idle, for later work.
 void drain();
 
-// Drains when it goes. A main declares one right after its application object: by then every
-// object declared after it has gone and stopped its work, and what is still on the pool (work
-// let go of, a late flush) ends before the application object and the statics go.
+// Drains, then ends every thread of the pool and of detachWaiting() and joins it: once it
+// returns, no pool thread runs any more, not even the last steps of its exit. The program
+// calls it before main returns, once every owner has stopped its work, so that nothing of the
+// pool still runs while the statics go. Work started later starts threads again. Not to be
+// called from a pool thread.
+void end();
+
+// The pool's threads (those of detachWaiting() included) started and not yet joined.
+int threadsAlive();
+
+// Ends the pool when it goes. A main declares one right after its application object: by then
+// every object declared after it has gone and stopped its work, and what is still on the pool
+// (work let go of, a late flush) ends, and the threads with it, before the application object
+// and the statics go.
 class DrainAtEnd {
 public:
     DrainAtEnd() = default;
-    ~DrainAtEnd() { drain(); }
+    ~DrainAtEnd() { end(); }
     DrainAtEnd(const DrainAtEnd&) = delete;
     DrainAtEnd& operator=(const DrainAtEnd&) = delete;
 };

@@ -9,43 +9,54 @@
 
 #include "platform/parallel.h"
 #include "selftest/self_test.h"
+#include "support/main_drain_check.h"
 
 namespace {
 
-// Opened as the application object goes (Qt runs its post routines then).
+// What the going application object found (Qt runs its post routines as it goes).
 struct SelfTestTeardown {
     std::mutex mutex;
-    std::condition_variable began;
-    bool started = false;
+    std::condition_variable changed;
+    bool bodyEnded = false;
+    std::atomic<bool> workRuns{false};
+    std::atomic<bool> sawWork{false};
+    std::atomic<int> sawThreads{-1};
 };
 SelfTestTeardown selfTestTeardown;
 
 void noteSelfTestTeardown() {
-    std::lock_guard lock(selfTestTeardown.mutex);
-    selfTestTeardown.started = true;
-    selfTestTeardown.began.notify_all();
+    selfTestTeardown.sawWork = selfTestTeardown.workRuns.load();
+    selfTestTeardown.sawThreads = testsupport::poolThreadsListed();
 }
 
 }  // namespace
 
 // Work the checks leave on the pool (a tag write's late flush, records let go of) must end
-// before the application object goes: it may reach what goes with it. The work waits here for
-// the teardown to begin, for a second at most; the teardown must not begin meanwhile.
+// before the application object goes, and the pool's threads with it: either may reach what
+// goes with it. The work waits here until the self-test's body has returned.
 TEST(SelfTestProcess, WorkLeftOnThePoolEndsBeforeTheApplicationGoes) {
-    std::atomic<bool> ranIntoTheTeardown{false};
     int argc = 1;
     char name[] = "cadenzo";
     char* argv[] = {name, nullptr};
-    const int status = SelfTest::inApplication(argc, argv, [&] {
+    const int status = SelfTest::inApplication(argc, argv, [] {
         qAddPostRoutine(noteSelfTestTeardown);
-        Parallel::detach([&ranIntoTheTeardown] {
+        // Lets the work go on as the body returns, after its result is made.
+        struct ReleaseAtReturn {
+            ~ReleaseAtReturn() {
+                std::lock_guard lock(selfTestTeardown.mutex);
+                selfTestTeardown.bodyEnded = true;
+                selfTestTeardown.changed.notify_all();
+            }
+        } release;
+        selfTestTeardown.workRuns = true;
+        Parallel::detach([] {
             std::unique_lock lock(selfTestTeardown.mutex);
-            ranIntoTheTeardown =
-                selfTestTeardown.began.wait_for(lock, std::chrono::seconds(1), [] { return selfTestTeardown.started; });
+            selfTestTeardown.changed.wait(lock, [] { return selfTestTeardown.bodyEnded; });
+            selfTestTeardown.workRuns = false;
         });
         return 7;
     });
-    Parallel::drain();
     EXPECT_EQ(status, 7);
-    EXPECT_FALSE(ranIntoTheTeardown) << "the application went while work on the pool still ran";
+    EXPECT_FALSE(selfTestTeardown.sawWork) << "the application went while work on the pool still ran";
+    EXPECT_EQ(selfTestTeardown.sawThreads, 0) << "the application went while threads of the pool were still there";
 }

@@ -1,24 +1,28 @@
 #pragma once
 
-// Whether a test program's main lets the work left on the pool end before its application
-// object and the statics go: work let go of by a test (records freed in the background, a late
-// flush) may still reach them.
+// Whether a test program's main ends the pool before its application object and the statics
+// go: work let go of by a test (records freed in the background, a late flush) may still reach
+// them, and so may a pool thread's own exit (its thread-local objects, its share of the heap).
 //
 // The check runs its own program again with only itself. That run leaves a piece of work on
-// the pool that runs for a second, and a routine the application object calls as it goes,
-// which ends the process with status 3 when the work still runs then. Each test program
-// declares the check once, under a suite named after its main:
+// the pool that waits until the test program ends (the last thing RUN_ALL_TESTS does), and a
+// routine the application object calls as it goes, which ends the process with status 3 when
+// the work has not ended then or a thread of the pool is still there, idle or not, as the
+// system lists the process's threads. Each test program declares the check once, under a
+// suite named after its main:
 //
 //     CADENZO_CHECK_MAIN_DRAINS_THE_POOL(AppTestMain)
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <mutex>
 
 #include "platform/parallel.h"
 
@@ -29,22 +33,56 @@ inline constexpr char kLeavePoolWork[] = "CADENZO_TEST_LEAVE_POOL_WORK";
 // Whether this run is the one the check started.
 inline bool leavingPoolWork() { return qEnvironmentVariableIsSet(kLeavePoolWork); }
 
-inline std::atomic<bool>& poolWorkRuns() {
-    static std::atomic<bool> runs{false};
-    return runs;
+// The piece of work left on the pool, which waits for the end of the test program.
+struct LeftPoolWork {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool programEnded = false;
+    std::atomic<bool> runs{false};
+
+    static LeftPoolWork& shared() {
+        static LeftPoolWork* work = new LeftPoolWork;  // outlives everything the check looks at
+        return *work;
+    }
+};
+
+// The pool's threads the system still lists for this process (they are named "cadenzo-…").
+inline int poolThreadsListed() {
+    int listed = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("cadenzo-")) ++listed;
+    }
+    return listed;
 }
+
+class ProgramEndListener : public ::testing::EmptyTestEventListener {
+    void OnTestProgramEnd(const ::testing::UnitTest&) override {
+        LeftPoolWork& work = LeftPoolWork::shared();
+        std::lock_guard lock(work.mutex);
+        work.programEnded = true;
+        work.changed.notify_all();
+    }
+};
 
 inline void leavePoolWork() {
     qAddPostRoutine([] {
-        if (!poolWorkRuns()) return;
-        std::fputs("the application object went while work on the pool still ran\n", stderr);
+        const bool runs = LeftPoolWork::shared().runs;
+        const int threads = poolThreadsListed();
+        if (!runs && threads == 0) return;
+        std::fprintf(stderr, "the application object went while %s\n",
+                     runs ? "work on the pool still ran" : "threads of the pool were still there");
         std::fflush(stderr);
         std::_Exit(3);
     });
-    poolWorkRuns() = true;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramEndListener);
+    LeftPoolWork::shared().runs = true;
     Parallel::detach([] {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        poolWorkRuns() = false;
+        LeftPoolWork& work = LeftPoolWork::shared();
+        std::unique_lock lock(work.mutex);
+        work.changed.wait(lock, [&] { return work.programEnded; });
+        work.runs = false;
     });
 }
 

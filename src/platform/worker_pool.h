@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// Threads that run queued work, started as work comes and ended after a while without any,
+// every one of them joined, not detached: once end() returns, no thread of the pool runs any
+// more, not even the last steps of a thread's exit (its thread-local objects, its share of the
+// heap). A program ends its pools before main returns, so nothing of theirs still runs while
+// the statics go.
+//
+// Work is run in the order it came, each piece on one thread; a piece's callable (and what it
+// captured) is destroyed on that thread before the piece counts as done, so waitForDone()
+// returns only once everything the work held is let go of. Work must not throw.
+//
+// Thread-safe: any thread may start work and wait; end() is for the thread that owns the
+// program's end (a pool thread waiting for its own pool would wait for ever).
+class WorkerPool {
+public:
+    WorkerPool(int maxThreads, std::chrono::milliseconds idleExpiry, std::string threadName);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    int maxThreads() const { return maxThreads_; }
+
+    // Queues `work`, starting a thread for it when none is idle and the pool has room.
+    void start(std::function<void()> work);
+
+    // Blocks until nothing is queued and no piece runs.
+    void waitForDone();
+
+    // Waits for the work, then ends every thread and joins it. Work started later starts
+    // threads again (the program's own end then calls this once more).
+    void end();
+
+    // Threads started and not yet joined, idle ones included.
+    int threadsAlive();
+
+private:
+    struct Worker {
+        std::thread thread;
+        bool ended = false;  // its loop has returned: join() waits for its exit alone
+    };
+
+    void loop(Worker* self);
+    void joinEnded(std::unique_lock<std::mutex>& lock);
+
+    const int maxThreads_;
+    const std::chrono::milliseconds idleExpiry_;
+    const std::string threadName_;
+
+    std::mutex mutex_;
+    std::condition_variable workCame_;
+    std::condition_variable done_;
+    std::deque<std::function<void()>> queue_;
+    std::list<Worker> workers_;
+    int idle_ = 0;     // threads waiting for work
+    int running_ = 0;  // pieces being run
+    bool ending_ = false;
+};
