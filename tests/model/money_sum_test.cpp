@@ -18,8 +18,8 @@ MoneySum sumOf(const std::vector<double>& amounts) {
     return sum;
 }
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double infiniteAmount = std::numeric_limits<double>::infinity();
+constexpr double noNumberAmount = std::numeric_limits<double>::quiet_NaN();
 
 struct SumCase {
     const char* what;
@@ -43,12 +43,12 @@ const SumCase sumCases[] = {
     {"far below a unit", {1e-30, 1e-30}, 0.0},
     {"the smallest double", {std::numeric_limits<double>::denorm_min()}, 0.0},
     // Beyond what can be held exactly: counted apart, and shown as no amount.
-    {"an infinite amount", {1, inf}, inf},
-    {"an amount of 2^100 counts as infinite", {std::ldexp(1.0, 100)}, inf},
-    {"a negative one beyond the range", {1, -1e300}, -inf},
-    {"both signs beyond the range", {inf, -1e300}, nan},
-    {"no number", {1, nan}, nan},
-    {"both infinities", {1, inf, -inf, 0.5}, nan},
+    {"an infinite amount", {1, infiniteAmount}, infiniteAmount},
+    {"an amount of 2^100 counts as infinite", {std::ldexp(1.0, 100)}, infiniteAmount},
+    {"a negative one beyond the range", {1, -1e300}, -infiniteAmount},
+    {"both signs beyond the range", {infiniteAmount, -1e300}, noNumberAmount},
+    {"no number", {1, noNumberAmount}, noNumberAmount},
+    {"both infinities", {1, infiniteAmount, -infiniteAmount, 0.5}, noNumberAmount},
 };
 
 class MoneySumCases : public testing::TestWithParam<SumCase> {};
@@ -80,7 +80,7 @@ double randomAmount(std::mt19937_64& random) {
     if (k < 70) return sign * double(random() % 100'000) / 1000;
     if (k < 98) return sign * std::ldexp(fraction(random), exponent(random));
     if (k == 98) return sign * 1e300;
-    return random() % 2 ? sign * inf : nan;
+    return random() % 2 ? sign * infiniteAmount : noNumberAmount;
 }
 
 // Two amounts: the sum is the one floating-point addition rounds (which is exact rounding).
