@@ -39,9 +39,9 @@ protected:
     }
     int pick(int n) { return int(random() % unsigned(n)); }
 
-    // `firstMetFirst`: equal amounts and a month's sources in the order first met, as one
-    // pass meets them. Lines followed one by one meet a new song or source later, so then
-    // the same figures in any such order.
+    // `firstMetFirst`: equal amounts in the order first met, as one pass meets them. Lines
+    // followed one by one meet a new song or source later, so then the same figures with
+    // ties in any order. Every amount the same to the bit either way.
     static void expectSame(const RoyaltyFigures& got, const RoyaltyFigures& want, bool firstMetFirst,
                            const std::string& what) {
         EXPECT_EQ(got.lines, want.lines) << what;
