@@ -418,20 +418,21 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
     return restored;
 }
 
+QString CatalogBackups::writeNewCatalogue(const QString& workingFolder, const DeletedBundle& bundle) {
+    const QString path = QDir(workingFolder).filePath(QStringLiteral("restored.sqlite"));
+    SQLiteDB made(path);
+    CatalogStore::createSchema(made);
+    CatalogStore::bulkTransaction(made, [&] { CatalogStore::writeBundle(made, bundle, {}); });
+    return path;  // closed as it goes: its journal is in the file
+}
+
 void CatalogBackups::replaceWhole(SQLiteDB& db, const QString& workingFolder, const DeletedBundle& bundle) {
-    SQLiteDB fresh(QDir(workingFolder).filePath(QStringLiteral("restored.sqlite")));
-    CatalogStore::createSchema(fresh);
-    CatalogStore::bulkTransaction(fresh, [&] { CatalogStore::writeBundle(fresh, bundle, {}); });
+    SQLiteDB fresh(writeNewCatalogue(workingFolder, bundle), SQLiteDB::Use::oneThread);
     db.replaceContents(fresh);
 }
 
 void CatalogBackups::replaceFile(const QString& database, const QString& workingFolder, const DeletedBundle& bundle) {
-    const QString fresh = QDir(workingFolder).filePath(QStringLiteral("restored.sqlite"));
-    {
-        SQLiteDB made(fresh);
-        CatalogStore::createSchema(made);
-        CatalogStore::bulkTransaction(made, [&] { CatalogStore::writeBundle(made, bundle, {}); });
-    }  // closed: its journal is in the file
+    const QString fresh = writeNewCatalogue(workingFolder, bundle);
     // The old file's journal must not be replayed into the new file: it goes aside (a copy of
     // it was kept with the file) while the new file takes the catalogue's name, and comes back
     // when that fails. Its index is rebuilt from the journal, whichever it is.

@@ -149,6 +149,9 @@ private:
     // The copy itself, through a connection that writes nothing to the catalogue; throws
     // what the copying threw (DBError, the file damaged, for one emptied to nothing).
     static void copyBackup(const BackupTicket& ticket);
+    // Writes the bundle into a new catalogue file in `workingFolder`, closed once written;
+    // returns its path. Throws DBError.
+    static QString writeNewCatalogue(const QString& workingFolder, const DeletedBundle& bundle);
     // Writes the bundle into a new catalogue file in `workingFolder` and puts it in place
     // of everything `db` holds; throws DBError with `db` as it was.
     static void replaceWhole(SQLiteDB& db, const QString& workingFolder, const DeletedBundle& bundle);
