@@ -157,7 +157,7 @@ private:
 
     // ---- Errands (random_errands.cpp) ----
     // Takes up the errand taken least so far among those at hand: those of the section the
-    // user is in, and those of the menus.
+    // user is in, else those of the menus.
     void takeUpErrand();
     // A step of the errand under way when its control is at hand in `top`, or the way to the
     // errand's section; true when that was the action.

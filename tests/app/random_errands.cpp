@@ -71,15 +71,17 @@ bool named(const QAbstractButton& button, const char* text) {
 
 void RandomActor::takeUpErrand() {
     errandsTaken_.resize(errands().size());
-    // One at hand: in the section the user is in, or in the menus.
-    std::vector<size_t> atHand;
+    // One at hand: one of the section the user is in, else one of the menus.
+    const auto errandsIn = [](std::optional<AppSection> section) {
+        std::vector<size_t> found;
+        for (size_t i = 0; i < errands().size(); ++i)
+            if (errands()[i].section == section) found.push_back(i);
+        return found;
+    };
+    std::vector<size_t> atHand = errandsIn(app_.state().section());
+    if (atHand.empty()) atHand = errandsIn(std::nullopt);
     std::vector<int> taken;
-    for (size_t i = 0; i < errands().size(); ++i) {
-        const std::optional<AppSection> where = errands()[i].section;
-        if (where && *where != app_.state().section()) continue;
-        atHand.push_back(i);
-        taken.push_back(errandsTaken_[i]);
-    }
+    for (const size_t i : atHand) taken.push_back(errandsTaken_[i]);
     errand_ = atHand[fewestOf(taken)];
     ++errandsTaken_[*errand_];
     errandStep_ = 0;
