@@ -675,7 +675,11 @@ TEST_F(WindowTest, TheBackupTimeShownIsThisCataloguesOwn) {
     const auto shown = [&] { return bar->trailingItems().isEmpty() ? QString() : bar->trailingItems().last().text; };
     const Date start = Date::fromSeconds(1'780'000'000);
     services().setNow(start);
-    Prefs::setLastBackup(start.secondsSince1970 - 4 * 60);  // another catalogue's
+    {
+        CatalogStore other(testsupport::makeTempDir(QStringLiteral("other")));
+        other.setClock([&] { return start.addingSeconds(-4 * 60); });
+        ASSERT_TRUE(other.backups().backupNow());  // another catalogue's, a moment ago
+    }
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(pane.statusText(), "Last backup: never · 0 saved");
 
