@@ -30,5 +30,9 @@ QStringList RandomCoverage::lines() const {
                     .arg(whileJobs_)
                     .arg(std::lround(shareWhileJobsRan() * 100)) +
                 counted(whileJob_) + QStringLiteral("; by gesture: ") + counted(whileJobKinds_) +
-                QStringLiteral("), %1 of them with its work held at the gate").arg(whileHeld_)};
+                QStringLiteral("), %1 of them with its work held at the gate; of their %2 clicks on the main "
+                               "window %3 went to the window dimmed while the job ran")
+                    .arg(whileHeld_)
+                    .arg(clicksWhileJobs_)
+                    .arg(clicksDimmed_)};
 }

@@ -13,10 +13,12 @@
 #include <array>
 
 #include "action_log.h"
+#include "app/busy_overlay.h"
 #include "app/core/app_context.h"
 #include "app/main_window.h"
 #include "layout_faults.h"
 #include "random_actor.h"
+#include "ui/kit/buttons.h"
 #include "ui/kit/ui_state.h"
 
 namespace {
@@ -412,6 +414,15 @@ void RandomActor::click(QWidget& widget, QPoint point, Press press, Qt::Keyboard
     QPoint inWindow = widget.mapTo(top, point);
     if (inWindow.isNull()) inWindow = QPoint(1, 0);
     if (!window) return;
+    // While an import, a scan or a backup runs the window is dimmed and takes the clicks
+    // meant for the controls beneath (but for its Cancel): said in the report, as those
+    // clicks reach nothing else.
+    if (top == &window_ && !heldJobsUnderWay().isEmpty()) {
+        const BusyOverlay& overlay = *window_.overlay();
+        const QWidget* under = top->childAt(inWindow);
+        const auto within = [under](const QWidget& area) { return under == &area || area.isAncestorOf(under); };
+        coverage_.clickWhileJobsRan(under && within(overlay) && !within(*overlay.cancelButton()));
+    }
     dispatch([&] {
         QTest::mouseMove(window, inWindow);
         if (!window) return;
