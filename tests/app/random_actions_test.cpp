@@ -11,12 +11,14 @@
 // catalogue on disk passes SQLite's integrity check and holds exactly the songs the program
 // showed.
 //
-// The user does not always wait for what an action started: a share of the gestures go in
-// while jobs run (Stop, another section, the sheet closed, a zoom step, or anything), and now
-// and then the user takes up an errand (a batch edit applied and undone, Copyright Prep's
-// folder exported). Each case prints what it reached: the actions per section, the windows,
-// the controls pressed, the jobs the program started and how many gestures went in while a
-// job's work ran.
+// The user does not always wait for what an action started: the work of imports, scans,
+// batch edits and their undos, Copyright Prep's plans and folder, backups and restores is
+// held while the user goes on (Stop, another section, the sheet closed, a zoom step, or
+// anything at hand), and now and then the user takes up an errand (a batch edit applied and
+// undone, Copyright Prep's folder exported, a sheet imported, a folder scanned, a backup
+// made). Each case prints what it reached: the actions per section, the windows, the controls
+// pressed, the jobs the program started and how many gestures went in while a job ran, of
+// which there must be a quarter at least.
 //
 // A short run per case in the usual build, a long one per case in the sanitizer build (see
 // the CMake file); CADENZO_RANDOM_ACTIONS sets another count. A failure, a crash
@@ -167,8 +169,10 @@ TEST_P(RandomActions, KeepEverySongTheUserDidNotLetGo) {
     std::cout << "[ sections ] " << actor.visits().toStdString() << std::endl;
     for (const QString& line : actor.coverage().lines())
         std::cout << "[ reached  ] " << line.toStdString() << std::endl;
-    // Every section had a fair share of the actions (at least half of an even share).
+    // Every section had a fair share of the actions (at least half of an even share), and a
+    // quarter of the gestures at least went in while a job ran.
     if (count >= 80) {
+        EXPECT_GE(actor.coverage().shareWhileJobsRan(), 0.25) << record();
         for (const AppSection section : kAllAppSections) {
             EXPECT_GE(actor.visitsTo(section), count / int(kAllAppSections.size()) / 2)
                 << appSectionTitle(section).toStdString() << "\n"

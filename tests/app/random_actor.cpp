@@ -33,7 +33,9 @@ RandomActor::RandomActor(MainWindow& window, AppContext& app, std::mt19937_64& r
     watchdog_.start();
 }
 
-RandomActor::~RandomActor() { letPlansGo(); }
+// The program may be gone by now: the gate is left open behind, and goes with the last job
+// runner or work that holds it.
+RandomActor::~RandomActor() { letJobsGo(true); }
 
 void RandomActor::act(int number) {
     // An action, its jobs included, that takes several times their limit has hung.
@@ -42,12 +44,14 @@ void RandomActor::act(int number) {
     ++visits_[size_t(section)];
     QWidget* top = currentTop();
     setPrefix(number, *top);
-    if ((number - 1) % options_.errandEvery == options_.errandEvery / 2) {
-        takeUpErrand();
-        goal_.reset();
-    }
-    // A user on an errand goes where it takes them.
-    if ((number - 1) % options_.sectionEvery == 0 && !errand_) {
+    // With nothing of their own running, a user now and then takes up an errand, after the
+    // visit to the section least acted in that is under way.
+    if (!errand_ && heldJobsUnderWay().isEmpty() && chance(options_.errandWhenIdle)) takeUpErrand();
+    // A user on an errand goes where it takes them, and to the section least acted in once
+    // the errand is done or given up.
+    if ((number - 1) % options_.sectionEvery == 0) goalDue_ = true;
+    if (goalDue_ && !errand_) {
+        goalDue_ = false;
         goal_ = leastVisited();
         goalTries_ = 0;
     }
@@ -62,16 +66,20 @@ void RandomActor::act(int number) {
                 faults_ << LayoutFaults::describe(*top) + QStringLiteral(" did not come to the front");
         }
     }
-    // From here to the action's end, a plan started (by the action, or by results that
-    // arrive meanwhile) is held.
-    holdPlans();
+    // From here to the action's end, the work of a held job started (by the action, or by
+    // results that arrive meanwhile) waits at the gate.
+    holdJobs();
     coverage_.actedIn(QString::fromLatin1(top->metaObject()->className()));
     bool done = false;
     if (std::exchange(restless_, false)) {
         QPointer<QWidget> before = top;
-        // First while the jobs run, the plans among them still waiting to be made.
+        // First while the jobs run, the work at the gate still waiting.
         done = actWhileJobsRun(*top);
-        if (planLeft_) landPlans(*currentTop());
+        if (planLeft_) {
+            landPlans(*currentTop());
+            // What the rest of the action starts waits at the gate again.
+            holdJobs();
+        }
         // What arrived meanwhile may have closed the window or put another in front.
         if (!done && (!before || currentTop() != top)) {
             top = currentTop();
@@ -86,9 +94,13 @@ void RandomActor::act(int number) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     waitForPicks();
-    // A plan the action started stays held, and lands as the next action begins.
-    planLeft_ = planPending();
     const bool errandLeaves = std::exchange(leaveWorkRunning_, false);
+    planLeft_ = false;
+    // Most often the user goes on while the work at the gate waits there.
+    if (keepHolding(errandLeaves)) return leaveJobsRunning();
+    // Else the rest goes now, and a plan lands as the next action begins.
+    planLeft_ = planPending();
+    letJobsGo(!planLeft_);
     if (((restless || errandLeaves) && app_.jobs().busy()) || planLeft_)
         leaveJobsRunning();
     else
@@ -217,21 +229,25 @@ bool RandomActor::goToSection() {
         return false;
     }
     if (top != &window_) {
-        if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) {
-            QWidget* focus = QApplication::focusWidget();
-            QWidget& receiver = focus && focus->window() == top ? *focus : *top;
-            announce(QStringLiteral("key Escape to ") + LayoutFaults::describe(receiver) + goal);
-            key(receiver, Qt::Key_Escape);
-        } else {
-            announce(QStringLiteral("bring the main window to the front") + goal);
-            window_.activateWindow();
-            if (!QTest::qWaitForWindowActive(&window_, 5000))
-                faults_ << QStringLiteral("the main window did not come to the front");
-        }
+        backToMainWindow(*top, goal);
         return true;
     }
     switchTo(*goal_);
     return true;
+}
+
+void RandomActor::backToMainWindow(QWidget& top, const QString& why) {
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget& receiver = focus && focus->window() == &top ? *focus : top;
+        announce(QStringLiteral("key Escape to ") + LayoutFaults::describe(receiver) + why);
+        key(receiver, Qt::Key_Escape);
+        return;
+    }
+    announce(QStringLiteral("bring the main window to the front") + why);
+    window_.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window_, 5000))
+        faults_ << QStringLiteral("the main window did not come to the front");
 }
 
 void RandomActor::switchTo(AppSection section) {
@@ -268,7 +284,7 @@ void RandomActor::switchWindows(QWidget& top) {
 }
 
 void RandomActor::announce(const QString& what) {
-    coverage_.gesture(workRuns(), planWaits(), gestureKind_);
+    coverage_.gesture(heldJobsUnderWay(), holdsWork(), gestureKind_);
     ActionLog::note(prefix_ + what);
 }
 

@@ -1,5 +1,7 @@
 #include "random_coverage.h"
 
+#include <cmath>
+
 namespace {
 
 // "name 3, other 1", in the names' order.
@@ -11,17 +13,26 @@ QString counted(const std::map<QString, int>& counts) {
 
 }  // namespace
 
-void RandomCoverage::gesture(bool whileWork, bool whilePlanHeld, const QString& kind) {
+void RandomCoverage::gesture(const QStringList& jobs, bool workHeld, const QString& kind) {
     ++gestures_;
-    if (whilePlanHeld) ++whilePlanHeld_;
-    if (!whileWork) return;
-    ++whileWork_;
-    ++whileWorkKinds_[kind.isEmpty() ? QStringLiteral("other") : kind];
+    if (jobs.isEmpty()) return;
+    ++whileJobs_;
+    if (workHeld) ++whileHeld_;
+    for (const QString& job : jobs) ++whileJob_[job];
+    ++whileJobKinds_[kind.isEmpty() ? QStringLiteral("other") : kind];
 }
 
 QStringList RandomCoverage::lines() const {
     return {QStringLiteral("windows: ") + counted(windows_), QStringLiteral("pressed: ") + counted(pressed_),
             QStringLiteral("jobs: ") + counted(jobs_),
-            QStringLiteral("gestures: %1, of them %2 while a job's work ran (").arg(gestures_).arg(whileWork_) +
-                counted(whileWorkKinds_) + QStringLiteral("), %1 while a plan waited to be made").arg(whilePlanHeld_)};
+            QStringLiteral("gestures: %1, of them %2 (%3 %) while a job ran (by job: ")
+                    .arg(gestures_)
+                    .arg(whileJobs_)
+                    .arg(std::lround(shareWhileJobsRan() * 100)) +
+                counted(whileJob_) + QStringLiteral("; by gesture: ") + counted(whileJobKinds_) +
+                QStringLiteral("), %1 of them with its work held at the gate; of their %2 clicks on the main "
+                               "window %3 went to the window dimmed while the job ran")
+                    .arg(whileHeld_)
+                    .arg(clicksWhileJobs_)
+                    .arg(clicksDimmed_)};
 }

@@ -1,12 +1,14 @@
 // RandomActor's errands: flows a user takes up now and then, whose last steps are reached
 // only by pressing the right controls in turn (a batch edit previewed, applied and undone;
-// Copyright Prep's folder exported). On an errand the actor still picks among the controls it
-// can reach: when the control of a later step is among them, mostly that one, scrolled into
-// view as a user scrolls to it; else what it does anyway.
+// Copyright Prep's folder exported; a sheet imported or a folder scanned through the menus). On an errand the actor
+// still picks among the controls it can reach: when the control of a later step is among them, mostly that one,
+// scrolled into view as a user scrolls to it; else what it does anyway.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
+#include <optional>
 #include <vector>
 
 #include "action_log.h"
@@ -19,17 +21,21 @@
 namespace {
 
 struct Step {
-    // The button's text, or its first words ("Apply" for "Apply 12 Changes"); none for a
-    // field of the sheet in front, typed into.
+    // The button's text, or its first words ("Apply" for "Apply 12 Changes"); with
+    // `throughMenus`, an item's path through the main window's menu bar ("File/Back Up Now");
+    // none for a field of the sheet in front, typed into.
     const char* text;
     // The work this starts runs on while the next action goes in (to stop it, say), and the
     // errand does not go back before it.
     bool leavesWorkRunning = false;
+    bool throughMenus = false;
 };
+
+Step menuItem(const char* path) { return {path, false, true}; }
 
 struct Errand {
     const char* name;
-    AppSection section;  // where a user goes for it
+    std::optional<AppSection> section;  // where a user goes for it; none: it is at hand everywhere
     std::vector<Step> steps;
 };
 
@@ -43,6 +49,10 @@ const std::vector<Errand>& errands() {
          AppSection::registration,
          {{"Export Deposit Files & Worksheets…", true}, {"Stop"}}},
         {"save Copyright Prep's title list", AppSection::registration, {{"Title List CSV…"}}},
+        {"import a sheet of songs", std::nullopt, {menuItem("File/Import/Songs from CSV…")}},
+        {"import a royalty statement", std::nullopt, {menuItem("File/Import/Royalty Statement CSV…")}},
+        {"scan a folder of masters", std::nullopt, {menuItem("File/Import/Scan Audio Folder…")}},
+        {"back up the catalogue", std::nullopt, {menuItem("File/Back Up Now")}},
     };
     return all;
 }
@@ -61,7 +71,18 @@ bool named(const QAbstractButton& button, const char* text) {
 
 void RandomActor::takeUpErrand() {
     errandsTaken_.resize(errands().size());
-    errand_ = fewestOf(errandsTaken_);
+    // One at hand: one of the section the user is in, else one of the menus.
+    const auto errandsIn = [](std::optional<AppSection> section) {
+        std::vector<size_t> found;
+        for (size_t i = 0; i < errands().size(); ++i)
+            if (errands()[i].section == section) found.push_back(i);
+        return found;
+    };
+    std::vector<size_t> atHand = errandsIn(app_.state().section());
+    if (atHand.empty()) atHand = errandsIn(std::nullopt);
+    std::vector<int> taken;
+    for (const size_t i : atHand) taken.push_back(errandsTaken_[i]);
+    errand_ = atHand[fewestOf(taken)];
     ++errandsTaken_[*errand_];
     errandStep_ = 0;
     errandFloor_ = 0;
@@ -95,27 +116,40 @@ bool RandomActor::runErrand(QWidget& top) {
             leaveWorkRunning_ = true;
         }
         if (errandStep_ == errand.steps.size()) errand_.reset();
-        if (!errand.steps[step].text) {
+        if (errand.steps[step].throughMenus)
+            openMenu(*window_.menuBar(), QString::fromUtf8(errand.steps[step].text).split(u'/'));
+        else if (!errand.steps[step].text)
             typeInto(*control);
-        } else {
-            // A stop is counted as one, whichever way it came.
-            if (control == stopButton(top)) gestureKind_ = QStringLiteral("Stop");
-            announce(QStringLiteral("click ") + LayoutFaults::describe(*control));
-            coverage_.pressed(RandomControls::name(*control));
-            click(*control, control->rect().center(), Press::once);
-            gestureKind_.clear();
-        }
+        else
+            pressButton(*control);
         return true;
     }
-    if (&top == &window_ && app_.state().section() != errand.section) {
-        switchTo(errand.section);
+    if (&top == &window_ && errand.section && app_.state().section() != *errand.section) {
+        switchTo(*errand.section);
+        return true;
+    }
+    // The menu bar is the main window's.
+    if (&top != &window_ && errandStep_ < errand.steps.size() && errand.steps[errandStep_].throughMenus) {
+        backToMainWindow(top, QStringLiteral(", for its menus"));
         return true;
     }
     return false;
 }
 
+bool RandomActor::errandWaitsForPlans() const {
+    return errand_ && errands()[*errand_].section == AppSection::registration;
+}
+
 QWidget* RandomActor::errandControl(QWidget& top, size_t step) {
     const Step& wanted = errands()[*errand_].steps[step];
+    if (wanted.throughMenus) {
+        // The menu bar, when the item is there to be picked.
+        QMenuBar* bar = window_.menuBar();
+        const QAction* item = menuItemAt(bar->actions(), QString::fromUtf8(wanted.text).split(u'/'));
+        return &top == &window_ && RandomControls::canReach(*bar, top) && item && item->isVisible() && item->isEnabled()
+                   ? bar
+                   : nullptr;
+    }
     if (!wanted.text) {
         if (&top == &window_) return nullptr;
         std::vector<QWidget*> fields;

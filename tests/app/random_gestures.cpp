@@ -9,13 +9,16 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
 #include <array>
 
 #include "action_log.h"
+#include "app/busy_overlay.h"
 #include "app/core/app_context.h"
 #include "app/main_window.h"
 #include "layout_faults.h"
 #include "random_actor.h"
+#include "ui/kit/buttons.h"
 #include "ui/kit/ui_state.h"
 
 namespace {
@@ -155,6 +158,9 @@ void RandomActor::useControl(const RandomControl& control, Press press) {
             }
             break;
         case Kind::button:
+            // While a job runs, its Stop is counted as one.
+            if (press == Press::once && stops(widget) && !heldJobsUnderWay().isEmpty()) return pressButton(widget);
+            break;
         case Kind::toggle:
         case Kind::card:
             break;
@@ -226,29 +232,42 @@ void RandomActor::chooseItem(QComboBox& combo) {
     if (list) key(*list, Qt::Key_Return);
 }
 
-void RandomActor::openMenu(QMenuBar& bar) {
+QAction* RandomActor::menuItemAt(const QList<QAction*>& items, const QStringList& path) {
+    if (path.isEmpty()) return nullptr;
+    for (QAction* action : items) {
+        if (action->isSeparator() || shownText(*action) != path.front()) continue;
+        if (path.size() == 1) return action;
+        return action->menu() ? menuItemAt(action->menu()->actions(), path.mid(1)) : nullptr;
+    }
+    return nullptr;
+}
+
+void RandomActor::openMenu(QMenuBar& bar, const QStringList& path) {
     std::vector<QAction*> menus;
     for (QAction* action : bar.actions())
         if (action->isVisible() && action->isEnabled() && action->menu() && !bar.actionGeometry(action).isEmpty())
             menus.push_back(action);
-    if (menus.empty()) return wait();
-    QAction* chosen = oneOf(menus);
+    QAction* chosen =
+        path.isEmpty() ? (menus.empty() ? nullptr : oneOf(menus)) : menuItemAt(bar.actions(), path.mid(0, 1));
+    if (!chosen || std::find(menus.begin(), menus.end(), chosen) == menus.end()) return wait();
     announce(QStringLiteral("open the menu ") + quoted(shownText(*chosen)));
     click(bar, bar.actionGeometry(chosen).center(), Press::once);
-    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) pickInMenu(*menu);
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) pickInMenu(*menu, path.mid(1));
 }
 
-void RandomActor::pickInMenu(QMenu& menu) {
+void RandomActor::pickInMenu(QMenu& menu, const QStringList& path) {
     std::vector<QAction*> items;
     for (QAction* action : menu.actions())
         if (action->isVisible() && action->isEnabled() && !action->isSeparator() &&
             menu.rect().intersects(menu.actionGeometry(action)))
             items.push_back(action);
-    if (items.empty() || chance(0.1)) {
+    QAction* wanted = path.isEmpty() ? nullptr : menuItemAt(menu.actions(), path.mid(0, 1));
+    if (items.empty() ||
+        (path.isEmpty() ? chance(0.1) : std::find(items.begin(), items.end(), wanted) == items.end())) {
         announce(QStringLiteral("key Escape to close the menu"));
         return key(menu, Qt::Key_Escape);
     }
-    QAction* item = oneOf(items);
+    QAction* item = wanted ? wanted : oneOf(items);
     const QPoint point = menu.actionGeometry(item).center();
     const QString name = quoted(shownText(*item));
     if (QMenu* submenu = item->menu()) {
@@ -256,7 +275,7 @@ void RandomActor::pickInMenu(QMenu& menu) {
         announce(QStringLiteral("open the menu ") + name);
         moveTo(menu, point);
         key(menu, Qt::Key_Right);
-        if (QApplication::activePopupWidget() == submenu) pickInMenu(*submenu);
+        if (QApplication::activePopupWidget() == submenu) pickInMenu(*submenu, path.mid(1));
         return;
     }
     announce(QStringLiteral("pick ") + name + QStringLiteral(" in the menu"));
@@ -395,6 +414,15 @@ void RandomActor::click(QWidget& widget, QPoint point, Press press, Qt::Keyboard
     QPoint inWindow = widget.mapTo(top, point);
     if (inWindow.isNull()) inWindow = QPoint(1, 0);
     if (!window) return;
+    // While an import, a scan or a backup runs the window is dimmed and takes the clicks
+    // meant for the controls beneath (but for its Cancel): said in the report, as those
+    // clicks reach nothing else.
+    if (top == &window_ && !heldJobsUnderWay().isEmpty()) {
+        const BusyOverlay& overlay = *window_.overlay();
+        const QWidget* under = top->childAt(inWindow);
+        const auto within = [under](const QWidget& area) { return under == &area || area.isAncestorOf(under); };
+        coverage_.clickWhileJobsRan(under && within(overlay) && !within(*overlay.cancelButton()));
+    }
     dispatch([&] {
         QTest::mouseMove(window, inWindow);
         if (!window) return;

@@ -1,13 +1,11 @@
 // RandomActor and the program's jobs: waiting for them as the program's own loop does, acting
-// while they run, and Copyright Prep's plans held while an action runs and landed at the next.
+// while they run, their work held at the gate while the user goes on, and Copyright Prep's
+// plans landed after an action's first input.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 #include "action_log.h"
 #include "app/core/app_context.h"
@@ -24,40 +22,16 @@
 
 namespace {
 
-// The title Copyright Prep's plans run under.
-bool isPlan(const JobRunner::Info& job) { return job.title == QStringLiteral("Planning the registrations…"); }
+bool isPlan(const JobRunner::Info& job) { return heldJobOf(job.title) == HeldJob::plan; }
 
 }  // namespace
 
-// Where a plan's work waits on the pool until the actor opens it.
-struct RandomActor::PlanGate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = true;
-    std::atomic<int> held{0};  // plans waiting at the gate now
-
-    void pass() {
-        ++held;
-        {
-            std::unique_lock lock(mutex);
-            // Bounded, so a program that waited for a plan inside an action would slow down,
-            // not hang; the action log's watchdog names such an action.
-            opened.wait_for(lock, std::chrono::seconds(20), [this] { return open; });
-        }
-        --held;
-    }
-    void set(bool isOpen) {
-        {
-            const std::lock_guard lock(mutex);
-            open = isOpen;
-        }
-        opened.notify_all();
-    }
-};
-
 void RandomActor::watchJobs() {
-    planGate_ = std::make_shared<PlanGate>();
+    // A program that waited for held work with its event loop stopped would wait this long,
+    // then be named; the actor itself lets work go long before.
+    gate_ = std::make_shared<JobGate>(std::chrono::milliseconds(options_.jobLimitMs));
     JobRunner& jobs = app_.jobs();
+    jobs.setBeforeWork([gate = gate_](const QString& title, std::stop_token stop) { gate->pass(title, stop); });
     QObject::connect(&jobs, &JobRunner::started, &watchdog_, [this, &jobs](JobRunner::JobId id) {
         for (const JobRunner::Info& job : jobs.jobs())
             if (job.id == id) coverage_.started(job.title);
@@ -67,7 +41,7 @@ void RandomActor::watchJobs() {
 // ---- Waiting ---------------------------------------------------------------------------
 
 void RandomActor::settle() {
-    letPlansGo();
+    letJobsGo(true);
     JobRunner& jobs = app_.jobs();
     const HealthCache& health = app_.store().health();
     // A job's result may start the next one (a plan after a pick): waited for in turn.
@@ -118,17 +92,38 @@ QString RandomActor::jobTitles(const JobRunner& jobs, bool whereEach) {
     return titles.join(QStringLiteral(", "));
 }
 
-bool RandomActor::workRuns() const {
+QStringList RandomActor::heldJobsUnderWay() const {
     const JobRunner& jobs = app_.jobs();
-    int running = 0;
+    QStringList kinds;
     for (const JobRunner::Info& job : jobs.jobs())
-        if (!jobs.workReturned(job.id)) ++running;
-    return running > planGate_->held;
+        if (const std::optional<HeldJob> held = heldJobOf(job.title); held && !jobs.workReturned(job.id))
+            kinds << heldJobName(*held);
+    kinds.removeDuplicates();
+    return kinds;
 }
 
-bool RandomActor::planWaits() const { return planGate_->held > 0; }
+bool RandomActor::holdsWork() const { return gate_->holdsAnyButPlans() || gate_->waiting(HeldJob::plan) > 0; }
 
 // ---- Acting while jobs run -------------------------------------------------------------
+
+bool RandomActor::keepHolding(bool errandLeaves) {
+    if (gate_->overstayed() > 0)
+        faults_ << QStringLiteral(
+                       "a job's work was held %1 s at the gate: the program waited for it with its event "
+                       "loop stopped")
+                       .arg(options_.jobLimitMs / 1000);
+    const bool stopped = std::exchange(stopPressed_, false);
+    // A user on an errand in Copyright Prep waits for the plans its next steps need.
+    const bool waitsForPlans = errandWaitsForPlans() && !gate_->holdsAnyButPlans() && !errandLeaves;
+    // Drawn only when there is work to hold, from the stream of when not to wait.
+    if (!holdsWork() || stopped || heldActions_ >= options_.holdMost || waitsForPlans ||
+        !(std::bernoulli_distribution(options_.keepHolding)(restlessRandom_) || errandLeaves)) {
+        heldActions_ = 0;
+        return false;
+    }
+    ++heldActions_;
+    return true;
+}
 
 void RandomActor::leaveJobsRunning() {
     ActionLog::note(QStringLiteral("    … the next action goes in while these run: ") + jobTitles(app_.jobs(), true));
@@ -137,14 +132,15 @@ void RandomActor::leaveJobsRunning() {
 
 bool RandomActor::actWhileJobsRun(QWidget& top) {
     // Drawn from the stream of when not to wait, so the other draws keep their course.
-    const int roll = std::uniform_int_distribution<int>(0, 5)(restlessRandom_);
+    // Most often nothing in particular: the action picks among the controls at hand.
+    const int roll = std::uniform_int_distribution<int>(0, 9)(restlessRandom_);
     const bool inMain = &top == &window_;
     const bool inSheet = !inMain && !qobject_cast<QMenu*>(&top);
     const QString kind = roll == 0              ? QStringLiteral("Stop")
                          : inSheet && roll <= 2 ? QStringLiteral("sheet closed")
                          : inMain && roll == 1  ? QStringLiteral("section switch")
-                         : inMain && roll <= 3  ? QStringLiteral("zoom step")
-                         : inMain && roll == 4  ? QStringLiteral("resize")
+                         : inMain && roll == 2  ? QStringLiteral("zoom step")
+                         : inMain && roll == 3  ? QStringLiteral("resize")
                                                 : QString();
     // Its gestures are counted as of its kind.
     gestureKind_ = kind;
@@ -152,9 +148,7 @@ bool RandomActor::actWhileJobsRun(QWidget& top) {
         if (kind == QLatin1String("Stop")) {
             QWidget* stop = stopButton(top);
             if (!stop) return false;
-            announce(QStringLiteral("click ") + LayoutFaults::describe(*stop));
-            coverage_.pressed(RandomControls::name(*stop));
-            click(*stop, stop->rect().center(), Press::once);
+            pressButton(*stop);
             return true;
         }
         if (kind == QLatin1String("sheet closed")) {
@@ -186,24 +180,36 @@ bool RandomActor::actWhileJobsRun(QWidget& top) {
 }
 
 QWidget* RandomActor::stopButton(QWidget& top) const {
-    for (const RandomControl& control : RandomControls::of(top)) {
-        const auto* button = qobject_cast<const QAbstractButton*>(control.widget.data());
-        if (button && (button->text() == QStringLiteral("Stop") || button->text() == QStringLiteral("Cancel")))
-            return control.widget;
-    }
+    for (const RandomControl& control : RandomControls::of(top))
+        if (stops(*control.widget)) return control.widget;
     return nullptr;
 }
 
-// ---- Copyright Prep's plans ------------------------------------------------------------
-
-void RandomActor::holdPlans() {
-    // Every screen's session, each time: the screen may be new since the last action.
-    for (RegistrationScreen* screen : window_.findChildren<RegistrationScreen*>())
-        screen->session().setBeforePlanning([gate = planGate_] { gate->pass(); });
-    planGate_->set(false);
+void RandomActor::pressButton(QWidget& button) {
+    // A stop is counted as one, whichever way it came.
+    const bool stop = stops(button);
+    if (stop) {
+        gestureKind_ = QStringLiteral("Stop");
+        stopPressed_ = true;
+    }
+    announce(QStringLiteral("click ") + LayoutFaults::describe(button));
+    coverage_.pressed(RandomControls::name(button));
+    click(button, button.rect().center(), Press::once);
+    if (stop) gestureKind_.clear();
 }
 
-void RandomActor::letPlansGo() { planGate_->set(true); }
+bool RandomActor::stops(const QWidget& control) {
+    const auto* button = qobject_cast<const QAbstractButton*>(&control);
+    return button && (button->text() == QStringLiteral("Stop") || button->text() == QStringLiteral("Cancel"));
+}
+
+// ---- The gate --------------------------------------------------------------------------
+
+void RandomActor::holdJobs() { gate_->close(); }
+
+void RandomActor::letJobsGo(bool plans) { gate_->letGo(plans); }
+
+// ---- Copyright Prep's plans ------------------------------------------------------------
 
 void RandomActor::landPlans(QWidget& top) {
     // A zoom key reaches the main window only when it is in front.
@@ -218,7 +224,7 @@ void RandomActor::landPlans(QWidget& top) {
         insideATurn_ = false;
         gestureKind_.clear();
     });
-    letPlansGo();
+    letJobsGo(true);
     if (!QTest::qWaitFor([&] { return !planPending(); }, options_.jobLimitMs))
         faults_ << QStringLiteral("Copyright Prep's plan still being made %1 s after it was let go")
                        .arg(options_.jobLimitMs / 1000);

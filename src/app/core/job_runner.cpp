@@ -90,7 +90,8 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
         ++tracker_->running;
     }
     Parallel::detach([self, state, alive, tracker = tracker_, ctx = std::move(ctx), body = std::move(body),
-                      failed = std::move(failed)]() mutable {
+                      failed = std::move(failed), before = beforeWork_, title = spec.title]() mutable {
+        if (before) std::exchange(before, nullptr)(title, ctx.stop);
         runJob(self, state->id, state->returned, alive, std::exchange(ctx, {}), std::exchange(body, nullptr),
                std::exchange(failed, nullptr));
         // Only now, with what the job held let go of: the runner may go once it hears this.

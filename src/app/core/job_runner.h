@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -62,6 +63,12 @@ public:
     template <class Work, class Apply>
     JobId run(Spec spec, Work work, Apply apply, std::function<void(const QString&)> failed = {});
 
+    // Runs on the pool before the work of every job started from now on, given the job's
+    // title and stop token. Tests hold work there, as a slow disk or a large input would, to
+    // act while it runs; the program sets none.
+    using BeforeWork = std::function<void(const QString& title, std::stop_token stop)>;
+    void setBeforeWork(BeforeWork hook) { beforeWork_ = std::move(hook); }
+
     void cancel(JobId id);
     void cancel(const QString& key);
     void cancelAll();
@@ -110,6 +117,7 @@ private:
     std::vector<Info> jobs_;
     std::vector<std::shared_ptr<State>> states_;
     std::shared_ptr<Tracker> tracker_;
+    BeforeWork beforeWork_;
     JobId nextId_ = 1;
 };
 

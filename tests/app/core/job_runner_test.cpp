@@ -6,7 +6,9 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -104,6 +106,37 @@ TEST(JobRunner, PostedStepsRunInOrderAndStopAfterCancel) {
     cancelled = true;
     ASSERT_TRUE(runner.waitFor(id));
     EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// What runs before a job's work (a test holding it, as slow work would be) is given the job's
+// title and its stop token: a cancel reaches work held there, which then ends at once.
+TEST(JobRunner, ACancelReachesWorkHeldBeforeItStarts) {
+    JobRunner runner;
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    QString heldTitle;
+    runner.setBeforeWork([&](const QString& title, std::stop_token stop) {
+        std::unique_lock lock(mutex);
+        heldTitle = title;
+        changed.notify_all();
+        // Bounded, so that a stop that never came fails the test rather than hanging it.
+        changed.wait_for(lock, stop, std::chrono::seconds(10), [] { return false; });
+    });
+    std::atomic<bool> workSawStop{false};
+    bool applied = false;
+    const auto id = runner.run(
+        {.title = QStringLiteral("Scanning")}, [&](const JobContext& ctx) { workSawStop = ctx.stopped(); },
+        [&] { applied = true; });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return !heldTitle.isEmpty(); }));
+    }
+    EXPECT_EQ(heldTitle, QStringLiteral("Scanning"));
+    EXPECT_FALSE(runner.workReturned(id));
+    runner.cancel(id);
+    ASSERT_TRUE(runner.waitFor(id, 5000));
+    EXPECT_TRUE(workSawStop);
+    EXPECT_FALSE(applied);
 }
 
 TEST(JobRunner, CallbacksAreDroppedWhenTheirContextIsGone) {
