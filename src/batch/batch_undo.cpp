@@ -401,10 +401,6 @@ void BatchUndo::leave(const std::vector<FileItem>& items) {
 
 void BatchUndo::restoreItems(const Work& work, const std::vector<FileItem>& items, size_t doneBefore, size_t total) {
     const QString reason = QStringLiteral("Before undoing batch ") + record_.name;
-    // Each file left is named once: an older backup of a file left already is left with it
-    // without a further line (what holds it back is the newer backup's fate, not a change
-    // since the batch).
-    QSet<QString> named;
     for (size_t i = 0; i < items.size(); ++i) {
         if (stopping(work)) {
             stopped_ = true;
@@ -414,13 +410,12 @@ void BatchUndo::restoreItems(const Work& work, const std::vector<FileItem>& item
         }
         const FileItem& item = items[i];
         const auto leaveNamed = [&](const QString& line) {
-            if (!named.contains(item.path)) lines_.append(line);
-            named.insert(item.path);
+            lines_.append(line);
             leave({item});
         };
         if (!item.backup) {
             leaveNamed(BatchLogText::fileBackupMissing(QFileInfo(item.path).fileName()));
-        } else if (!BatchUndoFiles::mayRestore(record_, backups_, *item.backup)) {
+        } else if (!BatchUndoFiles::mayRestore(record_, backups_, item)) {
             leaveNamed(BatchLogText::fileChangedSince(item.backup->fileName));
         } else {
             try {

@@ -25,12 +25,12 @@ class CatalogStore;
 // the batch wrote; a field changed since is left and named (a song recorded without its
 // after-state is put back whole, as it was before the batch; dates that agree to the second
 // with the song as stored keep the stored precision, which the record's whole-second dates
-// lack). The credits the batch created are deleted, and the tag backups of the files the
-// record names as written are restored, newest first, each file at its own path, where the
-// file still holds the tags the batch wrote; a file retagged since is left and named, and so is
-// a file whose backups are missing or damaged (BatchUndoFiles). A backup the batch made of a
-// file it never replaced (a batch cut short) is passed over without a word. Logs what it
-// really did and saves the record.
+// lack). The credits the batch created are deleted, and each file the record names as written
+// is put back at its own path from the tag backup of its state before the batch, where the
+// file still holds what the batch left in it; a file retagged since is left and named, and so
+// is a file no readable backup can put back (BatchUndoFiles), each once. A backup the batch
+// made of a file it never replaced (a batch cut short) is passed over without a word. Logs
+// what it really did and saves the record.
 //
 // The record is marked undone (`undoneAt`) only when everything was put back; otherwise it
 // names what is left (`undoLeft`) and the next undo tries only that. A batch already undone
@@ -154,8 +154,8 @@ private:
     Changed deleteCredits(CatalogStore& store, const std::vector<Credit>& credits, ToastSink* toasts, OnLock onLock);
     // The lines of the songs' part, once it is over.
     void logSongs();
-    // Restores the files' backups in order, or leaves and names those that may not be, reporting
-    // each as one of the `total` items after `doneBefore`.
+    // Puts the files back in order, or leaves and names those that may not be, reporting each
+    // as one of the `total` items after `doneBefore`.
     void restoreItems(const Work& work, const std::vector<FileItem>& items, size_t doneBefore, size_t total);
     // Leaves these files for the next undo.
     void leave(const std::vector<FileItem>& items);
