@@ -414,6 +414,11 @@ void EncodedRecord::addSong(const Song& before, const Song& after) {
     record_.songsBefore.push_back(before);
 }
 
+void EncodedRecord::setSongBefore(size_t index, const Song& before) {
+    songs_[index] = encodeSong(before);
+    record_.songsBefore[index] = before;
+}
+
 void EncodedRecord::setSongAfter(size_t index, const Song& after) {
     if (record_.songsAfter.size() != record_.songsBefore.size()) return;
     songsAfter_[index] = encodeSong(after);

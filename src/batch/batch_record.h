@@ -119,7 +119,8 @@ public:
     // The song before and after the batch. Throws std::exception, adding nothing, when a song
     // cannot be encoded.
     void addSong(const Song& before, const Song& after);
-    // Throws std::exception, changing nothing, when the song cannot be encoded.
+    // Each throws std::exception, changing nothing, when the song cannot be encoded.
+    void setSongBefore(size_t index, const Song& before);
     void setSongAfter(size_t index, const Song& after);
     void removeSong(size_t index);
     void addCreditID(const QString& id);

@@ -3,17 +3,15 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "batch/batch_log_text.h"
 #include "batch/batch_targets.h"
 #include "batch/catalog_locked.h"
+#include "batch/catalog_steps.h"
 #include "platform/error.h"
-#include "platform/handed_step.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
-#include "store/write_lock_wait.h"
 #include "tagsync/master_files.h"
 
 namespace {
@@ -89,13 +87,6 @@ SongUndo undoFields(const Song& before, const Song* after, const Song& stored) {
     }
     return undo;
 }
-
-// The catalogue's part of an undo goes to the main thread in steps of about this long, of
-// this many songs or credits at first, and within these bounds.
-constexpr std::chrono::milliseconds kStepTime{16};
-constexpr size_t kFirstStep = 64;
-constexpr size_t kSmallestStep = 8;
-constexpr size_t kLargestStep = 4096;
 
 QStringList listOr(const std::optional<BatchUndoLeft>& todo, QStringList BatchUndoLeft::*list, const QStringList& all) {
     return todo ? (*todo).*list : all;
@@ -304,40 +295,21 @@ BatchRecord BatchUndo::run(CatalogStore& store, const CatalogReader& snapshot, c
     std::stop_source stop;
     const std::stop_callback cancelled(cancel_.get_token(), [&stop] { stop.request_stop(); });
     const std::stop_callback workStopped(work.stop, [&stop] { stop.request_stop(); });
-    QString catalogPath;  // read on the main thread with the first step
-    // Each step as long as about one frame: the step's size follows the time the last took.
-    size_t stepSize = kFirstStep;
+    CatalogSteps steps(store, toMainThread, stop.get_token(), work.stop);
     // Hands `change` to the main thread and waits for it, again after each wait for another
     // program's lock; false when it was stopped (or dropped) first, and then never made.
     const auto onMainThread = [&](Progress::Step step, size_t stepDone, size_t stepTotal,
                                   const std::function<Changed()>& change) {
-        for (;;) {
-            Changed changed = Changed::done;
-            const auto began = std::chrono::steady_clock::now();
-            const auto handed = [&] {
-                if (catalogPath.isEmpty()) catalogPath = store.dbPath();
-                changed = change();
-            };
-            if (!HandedStep::runAndWait(toMainThread, handed, stop.get_token())) return false;
-            if (changed == Changed::done) {
-                const auto took = std::chrono::steady_clock::now() - began;
-                if (took < kStepTime / 2)
-                    stepSize = std::min(stepSize * 2, kLargestStep);
-                else if (took > kStepTime * 2)
-                    stepSize = std::max(stepSize / 2, kSmallestStep);
-                return true;
-            }
-            advance(Progress::Step::waitingForCatalog, stepDone, stepTotal);
-            if (!WriteLockWait::untilFree(catalogPath, stop.get_token())) return false;
-            advance(step, stepDone, stepTotal);
-        }
+        return steps.untilMade(change, [&](bool waits) {
+            advance(waits ? Progress::Step::waitingForCatalog : step, stepDone, stepTotal);
+        });
     };
 
     advance(Progress::Step::songs, 0, songs.size());
     size_t next = 0;
     while (next < songs.size() && !stopping(work)) {
         const std::vector<size_t> part(songs.begin() + std::ptrdiff_t(next),
-                                       songs.begin() + std::ptrdiff_t(std::min(songs.size(), next + stepSize)));
+                                       songs.begin() + std::ptrdiff_t(std::min(songs.size(), next + steps.size())));
         const auto restore = [&] { return restoreSongs(store, part, toasts, OnLock::giveUp); };
         if (!onMainThread(Progress::Step::songs, next, songs.size(), restore)) break;
         next += part.size();
@@ -355,7 +327,7 @@ BatchRecord BatchUndo::run(CatalogStore& store, const CatalogReader& snapshot, c
     size_t credit = 0;
     while (!stopped_ && credit < credits.size() && !stopping(work)) {
         std::vector<Credit> part(credits.begin() + std::ptrdiff_t(credit),
-                                 credits.begin() + std::ptrdiff_t(std::min(credits.size(), credit + stepSize)));
+                                 credits.begin() + std::ptrdiff_t(std::min(credits.size(), credit + steps.size())));
         const size_t count = part.size();
         const auto remove = [&] {
             // Only those still there: one deleted since (by hand, or with its song) is gone anyway.

@@ -13,6 +13,7 @@
 #include "batch/batch_log.h"
 #include "batch/batch_record.h"
 #include "batch/batch_undo_files.h"
+#include "batch/catalog_steps.h"
 #include "model/credit.h"
 #include "platform/toast_sink.h"
 #include "platform/work.h"
@@ -138,7 +139,7 @@ private:
     // changed and counted nothing, so that it is made again once the lock goes; or fails as
     // any other failure does, logged and left.
     enum class OnLock { giveUp, fail };
-    enum class Changed { done, locked };
+    using Changed = CatalogSteps::Changed;
     static bool givesUpOn(const std::exception& error, OnLock onLock);
     using FileItem = BatchUndoFiles::Item;
 

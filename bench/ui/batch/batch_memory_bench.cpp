@@ -14,9 +14,10 @@
 // longest the main thread's event loop then went without turning while the memory was
 // handed back (5 s watched). `apply_longest_turn_ms` and `undo_longest_turn_ms` are the longest
 // the event loop went without turning while the apply, and then the undo, ran (from the press
-// to the result shown; the undo reads the record and restores the files off the main thread,
-// which gets its catalogue changes in short steps). `undo_first_progress_s` is the time from
-// the press until the undo's bar first moves, and `undo_s` until its result shows.
+// to the result shown; both keep their slow work off the main thread (the record, the files),
+// which gets its catalogue changes in short steps). `apply_first_progress_s` and
+// `undo_first_progress_s` are the times from the press until the bar first moves, and `apply_s`
+// and `undo_s` until the result shows.
 // `load_average` is the machine's one-minute load when the run ended.
 #include <benchmark/benchmark.h>
 
@@ -27,8 +28,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/app_shell.h"
 #include "app/core/heap_trimmer.h"
@@ -115,6 +118,29 @@ private:
     double longest_ = 0;
 };
 
+// Runs `start` (the apply, the undo) and waits for it to end, into the counters `<run>_s` (from
+// the press until the result shows), `<run>_first_progress_s` (until the bar first moves) and
+// `<run>_longest_turn_ms`.
+void timeRun(benchmark::State& state, const BatchEditSheet& sheet, const std::string& run,
+             const std::function<void()>& start) {
+    const TurnWatch watch;
+    const auto pressed = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> firstProgress;
+    const QMetaObject::Connection progressed =
+        QObject::connect(&sheet.session(), &BatchSession::progressChanged, [&] {
+            if (!firstProgress && sheet.session().progressFraction() > 0) firstProgress = std::chrono::steady_clock::now();
+        });
+    start();
+    waitWhileWorking(sheet);
+    QObject::disconnect(progressed);
+    const auto secondsSince = [&](std::chrono::steady_clock::time_point at) {
+        return std::chrono::duration<double>(at - pressed).count();
+    };
+    state.counters[run + "_s"] = secondsSince(std::chrono::steady_clock::now());
+    state.counters[run + "_first_progress_s"] = firstProgress ? secondsSince(*firstProgress) : -1;
+    state.counters[run + "_longest_turn_ms"] = watch.longestMs();
+}
+
 void BatchOverWholeCatalogue(benchmark::State& state) {
     FakeClock clock;
     AppShell::Options options;
@@ -145,35 +171,14 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
         sheet->session().makePreview();
         waitWhileWorking(*sheet);
         state.counters["rows"] = double(sheet->session().rows().size());
-        {
-            const TurnWatch watch;
-            sheet->session().apply();
-            waitWhileWorking(*sheet);
-            state.counters["apply_longest_turn_ms"] = watch.longestMs();
-        }
+        timeRun(state, *sheet, "apply", [&] { sheet->session().apply(); });
         state.counters["applied_resident_MB"] = megabytes(statusBytes("VmRSS:"));
         state.counters["applied_heap_in_use_MB"] = megabytes(benchdata::heapInUse());
         waitForMemoryReturned(*sheet);
         state.counters["applied_returned_resident_MB"] = megabytes(statusBytes("VmRSS:"));
-        {
-            const TurnWatch watch;
-            const auto pressed = std::chrono::steady_clock::now();
-            std::optional<std::chrono::steady_clock::time_point> firstProgress;
-            const QMetaObject::Connection progressed =
-                QObject::connect(&sheet->session(), &BatchSession::progressChanged, [&] {
-                    if (!firstProgress && sheet->session().progressFraction() > 0)
-                        firstProgress = std::chrono::steady_clock::now();
-                });
+        timeRun(state, *sheet, "undo", [&] {
             if (sheet->session().result()) sheet->session().undo(*sheet->session().result());
-            waitWhileWorking(*sheet);
-            QObject::disconnect(progressed);
-            const auto seconds = [&](std::chrono::steady_clock::time_point at) {
-                return std::chrono::duration<double>(at - pressed).count();
-            };
-            state.counters["undo_s"] = seconds(std::chrono::steady_clock::now());
-            state.counters["undo_first_progress_s"] = firstProgress ? seconds(*firstProgress) : -1;
-            state.counters["undo_longest_turn_ms"] = watch.longestMs();
-        }
+        });
         state.counters["undone_resident_MB"] = megabytes(statusBytes("VmRSS:"));
         state.counters["songs_back"] = double(sheet->session().result() ? sheet->session().result()->songs : 0);
         // The sheet stays open on the undone batch's log; what the undo left goes back.

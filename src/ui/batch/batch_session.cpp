@@ -282,9 +282,7 @@ void BatchSession::apply() {
         batch = BatchApply::start(
             app_.store(), app_.tagBackups(), batchLog(), std::move(rows_), name,
             [self](size_t done, size_t total, const QString& text) {
-                if (!self) return;
-                self->reportProgress(BatchSheetText::progressLabel(QStringLiteral("Applying"), done, total, text),
-                                     double(done) / double(std::max<size_t>(total, 1)));
+                if (self) self->showApplied(done, total, text);
             },
             &app_.toasts());
     } catch (const std::exception& error) {
@@ -298,22 +296,40 @@ void BatchSession::apply() {
     setRun(Run::applying);
     setPage(Page::result);
     reportProgress(BatchSheetText::progressLabel(QStringLiteral("Applying"), 0, batch->count()), 0);
+    // Everything off the main thread but the catalogue's changes, which the batch hands over
+    // in short steps: its files, the record of a batch over a whole catalogue (read, encoded,
+    // saved again and again) and, once it ends, letting go of its rows and record.
     job_ = app_.jobs().run(
         {QStringLiteral("Applying “") + name + QStringLiteral("”…"), {}, this},
         [batch](const JobContext& job) {
             batch->writeFiles(job, [&job](std::function<void()> step) { job.post(std::move(step)); });
+            return BatchSummary::of(batch->takeRecord());
         },
-        [this, batch] { finishApply(*batch); },
+        [this, batch](BatchSummary summary) { finishApply(*batch, std::move(summary)); },
         [this, batch](const QString& error) {
             app_.toasts().report(AppError(AppError::Domain::tagWrite, error));
-            finishApply(*batch);
+            finishApply(*batch, BatchSummary::of(batch->takeRecord()));
         });
 }
 
-void BatchSession::finishApply(BatchApply& batch) {
+void BatchSession::showApplied(size_t done, size_t total, const QString& text) {
+    // Told before every row: the sheet shows the latest once per turn of the event loop, which
+    // the apply gives back after each short step.
+    appliedShown_ = {done, total, text};
+    if (std::exchange(appliedShowPending_, true)) return;
+    QTimer::singleShot(0, this, [this] {
+        appliedShowPending_ = false;
+        if (run_ != Run::applying) return;
+        const auto& [done, total, text] = appliedShown_;
+        reportProgress(BatchSheetText::progressLabel(QStringLiteral("Applying"), done, total, text),
+                       double(done) / double(std::max<size_t>(total, 1)));
+    });
+}
+
+void BatchSession::finishApply(const BatchApply& batch, BatchSummary summary) {
     applying_.reset();
     const std::optional<QString> recordError = batch.recordError();
-    result_ = BatchSummary::of(batch.takeRecord());
+    result_ = std::move(summary);
     noteHeld(result_->songs);
     setRun(Run::none);
     emit resultChanged();

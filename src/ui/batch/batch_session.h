@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <tuple>
 #include <vector>
 
 #include "app/core/job_runner.h"
@@ -147,7 +148,9 @@ private:
     // Notes how many songs' rows or records the session held at once.
     void noteHeld(size_t songs);
     void reportProgress(const QString& label, double fraction);
-    void finishApply(BatchApply& batch);
+    // Shows the apply's progress: the latest of what it told, once the event loop turns.
+    void showApplied(size_t done, size_t total, const QString& text);
+    void finishApply(const BatchApply& batch, BatchSummary summary);
     void finishUndo(const BatchUndo& undo, BatchSummary summary);
     // A failure the user must act on, in an alert that stays until it is dismissed.
     void alert(const QString& message, const QString& informative);
@@ -193,6 +196,11 @@ private:
         std::shared_ptr<BatchUndo> undo_;
         bool stopAsked_ = false;
     };
+
+    // The apply's progress as it told it last (row, rows, song title), and whether showing it
+    // waits for the event loop.
+    std::tuple<size_t, size_t, QString> appliedShown_;
+    bool appliedShowPending_ = false;
 
     JobRunner::JobId job_ = 0;
     std::shared_ptr<BatchApply> applying_;
