@@ -21,8 +21,11 @@ struct BatchApply::Private {};
 
 namespace {
 
-// The rows of the first group; each later one holds at least as many as were applied before.
+// The rows of the first group, which shows at once, and of the largest: each group's record
+// goes out as one part of the record and its songs in steps of about a frame, while the
+// catalogue's part of the next is made ready.
 constexpr size_t kFirstGroup = 64;
+constexpr size_t kLargestGroup = 1024;
 
 bool writesFile(const BatchRow& row) { return row.file && !row.edit.isEmpty(); }
 
@@ -227,9 +230,9 @@ void BatchApply::writeFiles(const Work& work, const ToMainThread& toMainThread) 
 void BatchApply::handOver(FileOutcome&& outcome, CatalogSteps& steps) {
     if (abandoned_) return;
     kept_.push_back(std::move(outcome));
-    // Each group as large as all before it: the record, saved whole with each group, then adds
-    // up to a few times its final size, while the first rows show at once.
-    if (kept_.size() >= std::max(kFirstGroup, applied_)) applyKept(steps);
+    // Each group as large as all before it, within bounds: the first rows show at once, and a
+    // group is never so large that the progress stands still while it is made ready.
+    if (kept_.size() >= std::clamp(applied_, kFirstGroup, kLargestGroup)) applyKept(steps);
 }
 
 void BatchApply::applyKept(CatalogSteps& steps) {
@@ -528,10 +531,13 @@ BatchRecord BatchApply::takeRecord() {
     return record_.take();
 }
 
-// The first and the last save are flushed to disk; those between are left to the system.
+// What the record gained since the last save, appended to it: the first and the last part are
+// flushed to disk, those between are left to the system. Once a part could not be saved, none
+// is: the record on disk stays as it was then, and its journal names the files written since.
 bool BatchApply::save() {
+    if (recordFailed_) return false;
     try {
-        log_.write(record_, finished_ || applied_ == 0);
+        log_.append(batchID_, record_.takePart(), finished_ || applied_ == 0);
         return true;
     } catch (const std::exception& error) {
         failRecord(errorText(error));

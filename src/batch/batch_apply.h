@@ -39,10 +39,12 @@ class CatalogStore;
 // files are written as one batch of writes (TagWriter::writeAll: different files at once on
 // the pool, rows naming the same file one after the other in row order, durable together), and
 // the rows handed over are applied in groups. A group is applied once a group of files is in
-// (see below), once as many rows wait as were applied before (so that the record, saved whole
-// with each group, adds up to a few times its final size), and at the end. For each group this
-// thread reads the songs as a snapshot of the catalogue holds them, puts them into the record
-// and saves it; then hands the catalogue's changes to the main thread in steps of about a frame
+// (see below), once as many rows wait as were applied before (within bounds: a group of the
+// first rows is small, so that they show at once, and no group is so large that the progress
+// stands still while it is made ready), and at the end. For each group this thread reads the
+// songs as a snapshot of the catalogue holds them, puts them into the record and appends them
+// to its record in the log (BatchLog::append: a batch over a whole catalogue writes each song
+// once); then hands the catalogue's changes to the main thread in steps of about a frame
 // (CatalogSteps), each with the progress of its rows and one store notice, and waits for each;
 // then logs the rows. The log, `filesWritten` and the record come out exactly as a row-by-row
 // run makes them.
@@ -55,8 +57,8 @@ class CatalogStore;
 //         },
 //         [](BatchRecord record) { show(record); });
 //
-// The record is saved before a group's songs change (with the log of the groups before it), or
-// after the group when it changes none, and once more when the batch finishes: a batch cut
+// What the record gained is saved before a group's songs change (with the log of the groups
+// before it), or after the group when it changes none, and once more when the batch finishes: a batch cut
 // short by a crash can still be undone for what it did (file backups carry the batch id in any
 // case). A song that changed in the catalogue after the snapshot is saved as it is stored when
 // its step comes, with the batch's values, and the record takes it as that (a crash before the
@@ -167,8 +169,8 @@ private:
     std::vector<CatalogChange> prepareCatalog(const std::vector<FileOutcome>& outcomes, const CatalogReader& catalog);
     // Writing thread: the rows [from, to) of the group in one step on the main thread, waiting
     // for another program's lock as long as no stop comes; false when a step was dropped.
-    bool applyStep(const std::vector<FileOutcome>& outcomes, size_t from, size_t to,
-                   std::span<CatalogChange> changes, CatalogSteps& steps);
+    bool applyStep(const std::vector<FileOutcome>& outcomes, size_t from, size_t to, std::span<CatalogChange> changes,
+                   CatalogSteps& steps);
     // Main thread: saves the changes not saved yet, each onto its song as stored now (or none,
     // deleted since); `locked` when another program holds the catalogue (those not saved then
     // stay unsaved, without an error).
@@ -184,7 +186,8 @@ private:
     void logFile(const FileOutcome& outcome);
     // Writing thread: the finishing lines and the last save, then "Done"; nothing once abandoned.
     void finish(CatalogSteps& steps);
-    // Saves the record; false, having stopped the batch, when it could not be saved.
+    // Appends what the record gained to it; false, having stopped the batch, when it could not
+    // be saved (then or before).
     bool save();
     bool stopping() const { return stop_.stop_requested(); }
     // Any thread: the record or journal could not be saved; stops the batch.

@@ -10,6 +10,7 @@
 #include "batch/catalog_locked.h"
 #include "batch/catalog_steps.h"
 #include "platform/error.h"
+#include "platform/work_stopped.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
 #include "tagsync/master_files.h"
@@ -113,16 +114,20 @@ void BatchUndo::refuseUndone(const BatchRecord& saved, bool undoneHere) {
 }
 
 std::shared_ptr<BatchUndo> BatchUndo::load(const TagBackupStore& backups, const BatchLog& log,
-                                           const BatchSummary& batch, Report report) {
+                                           const BatchSummary& batch, Report report, std::stop_token stop) {
     const double reading = readingShareOf(batch);
     const auto read = [&](double share) {
+        // Heard a few hundred times over the record: a stop ends the reading there.
+        if (stop.stop_requested()) throw WorkStopped();
         if (report) report({Progress::Step::reading, 0, 0, share * reading});
     };
     read(0);
-    std::optional<BatchRecord> saved = log.load(batch.id, &backups, read);
+    BatchRecordPart journalled;
+    std::optional<BatchRecord> saved = log.load(batch.id, &backups, read, &journalled);
     if (!saved) throw AppError(AppError::Domain::data, BatchLogText::recordUnreadable(batch.name));
     refuseUndone(*saved, batch.undoneAt.has_value());
     auto undo = std::make_shared<BatchUndo>(backups, log, std::move(*saved));
+    undo->unsaved_ = std::move(journalled);
     undo->lines_.append(BatchLogText::undoHeader(undo->record_.name, Date::now()));
     undo->report_ = std::move(report);
     undo->readingShare_ = reading;
@@ -131,21 +136,26 @@ std::shared_ptr<BatchUndo> BatchUndo::load(const TagBackupStore& backups, const 
 
 std::shared_ptr<BatchUndo> BatchUndo::start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
                                             const BatchRecord& record, ToastSink* toasts) {
-    return begin(store, backups, log, log.load(record.id, &backups).value_or(record), record.undoneAt.has_value(),
-                 toasts);
+    BatchRecordPart journalled;
+    std::optional<BatchRecord> saved = log.load(record.id, &backups, {}, &journalled);
+    if (!saved) return begin(store, backups, log, record, std::nullopt, record.undoneAt.has_value(), toasts);
+    return begin(store, backups, log, std::move(*saved), std::move(journalled), record.undoneAt.has_value(), toasts);
 }
 
 std::shared_ptr<BatchUndo> BatchUndo::startSaved(CatalogStore& store, const TagBackupStore& backups,
                                                  const BatchLog& log, const BatchSummary& batch, ToastSink* toasts) {
-    std::optional<BatchRecord> saved = log.load(batch.id, &backups);
+    BatchRecordPart journalled;
+    std::optional<BatchRecord> saved = log.load(batch.id, &backups, {}, &journalled);
     if (!saved) throw AppError(AppError::Domain::data, BatchLogText::recordUnreadable(batch.name));
-    return begin(store, backups, log, std::move(*saved), batch.undoneAt.has_value(), toasts);
+    return begin(store, backups, log, std::move(*saved), std::move(journalled), batch.undoneAt.has_value(), toasts);
 }
 
 std::shared_ptr<BatchUndo> BatchUndo::begin(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
-                                            BatchRecord saved, bool undoneHere, ToastSink* toasts) {
+                                            BatchRecord saved, std::optional<BatchRecordPart> unsaved, bool undoneHere,
+                                            ToastSink* toasts) {
     refuseUndone(saved, undoneHere);
     auto undo = std::make_shared<BatchUndo>(backups, log, std::move(saved));
+    undo->unsaved_ = std::move(unsaved);
     undo->lines_.append(BatchLogText::undoHeader(undo->record_.name, Date::now()));
     undo->restoreSongs(store, undo->songsToRestore(), toasts, OnLock::fail);
     undo->logSongs();
@@ -414,12 +424,22 @@ BatchRecord BatchUndo::finish() {
     }
     record_.log.append(QString());
     for (const QString& line : lines_) record_.log.append(BatchLogText::oneLine(line));
-    lines_.clear();
     try {
-        log_.write(EncodedRecord(record_));
+        if (unsaved_) {
+            // Added to the record as saved: what its journal added when it was read, and the undo.
+            BatchRecordPart part = std::move(*unsaved_);
+            part.log.append(QString());
+            part.log.append(lines_);
+            part.undoneAt.emplace(record_.undoneAt);
+            part.undoLeft.emplace(record_.undoLeft);
+            log_.append(record_.id, part);
+        } else {
+            log_.write(EncodedRecord(record_));
+        }
     } catch (const std::exception& error) {
         saveError_ = errorText(error);
     }
+    lines_.clear();
     return std::move(record_);
 }
 

@@ -77,9 +77,10 @@ public:
 
     // Any thread: the undo of the batch saved under `id`, its record read (slow for a large
     // batch), which `report` follows, as it then follows run(). Throws AppError (data),
-    // changing nothing, when the record cannot be read or the batch was undone already.
+    // changing nothing, when the record cannot be read or the batch was undone already, and
+    // WorkStopped, having changed nothing, when `stop` comes while it reads.
     static std::shared_ptr<BatchUndo> load(const TagBackupStore& backups, const BatchLog& log,
-                                           const BatchSummary& batch, Report report = {});
+                                           const BatchSummary& batch, Report report = {}, std::stop_token stop = {});
 
     // Main thread: restores the songs, deletes the created credits, begins the undo log. Goes
     // by the record as saved in the log (a copy held from before an undo may be stale), else
@@ -143,8 +144,11 @@ private:
     static bool givesUpOn(const std::exception& error, OnLock onLock);
     using FileItem = BatchUndoFiles::Item;
 
+    // `unsaved`: what the record as read adds to the record as saved (see unsaved_); none for a
+    // record that is not in the log.
     static std::shared_ptr<BatchUndo> begin(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
-                                            BatchRecord saved, bool undoneHere, ToastSink* toasts);
+                                            BatchRecord saved, std::optional<BatchRecordPart> unsaved, bool undoneHere,
+                                            ToastSink* toasts);
     static void refuseUndone(const BatchRecord& saved, bool undoneHere);
     // The indexes in songsBefore of the songs this undo tries.
     std::vector<size_t> songsToRestore() const;
@@ -173,6 +177,10 @@ private:
     QStringList lines_;
     SongsDone songs_;
     std::optional<QString> saveError_;
+    // What the record as read adds to the record as saved in the log (the journal of a batch
+    // cut short), saved with the undo's own part; none when the record is not in the log, and
+    // then saved whole.
+    std::optional<BatchRecordPart> unsaved_;
     std::stop_source cancel_;
     bool stopped_ = false;
     size_t songsTried_ = 0;

@@ -118,9 +118,7 @@ TEST_F(BatchKillTest, KilledInsideAWriteGroupThenStartedAgain) {
     EXPECT_EQ(runHelper({"recover", log->folder(), backups->folder()}), "1");
     EXPECT_TRUE(leftovers(media).isEmpty()) << leftovers(media).join(", ").toStdString();
     EXPECT_TRUE(QDir(log->folder()).entryList({"*.journal"}, QDir::Files).isEmpty());
-    QFile saved(log->recordFile(cut.id));
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const auto kept = BatchRecords::decode(saved.readAll());
+    const auto kept = log->loadAsSaved(cut.id);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->filesWritten, cut.filesWritten);
     EXPECT_EQ(kept->log, cut.log);
@@ -194,7 +192,8 @@ TEST_F(BatchKillInTheFirstGroup, AnUndoPassesOverAKeptBackupOfAFileNeverReplaced
     EXPECT_TRUE(sameBytes(retagged, asRetagged));
     EXPECT_TRUE(undone.undoneAt);
     for (const auto& [path, copy] : originals) {
-        if (path != retagged) EXPECT_TRUE(sameBytes(path, copy)) << path.toStdString();
+        if (path == retagged) continue;
+        EXPECT_TRUE(sameBytes(path, copy)) << path.toStdString();
     }
 }
 
@@ -227,9 +226,7 @@ TEST_P(BatchKillAtEveryStage, AnUndoAfterTheNextStartChangesAndNamesOnlyWhatTheB
     // A file replaced that only the journal names (the group cut short), where there is one;
     // a file backed up and never replaced, where there is one.
     QString replaced;
-    QFile raw(log->recordFile(cut.id));
-    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
-    const QStringList logged = BatchRecords::decode(raw.readAll()).value_or(BatchRecord{}).filesWritten;
+    const QStringList logged = log->loadAsSaved(cut.id).value_or(BatchRecord{}).filesWritten;
     for (const QString& path : changed)
         if (replaced.isEmpty() || !logged.contains(path)) replaced = path;
     QString unreached;

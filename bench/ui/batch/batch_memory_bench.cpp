@@ -17,18 +17,29 @@
 // to the result shown; both keep their slow work off the main thread (the record, the files),
 // which gets its catalogue changes in short steps). `apply_first_progress_s` and
 // `undo_first_progress_s` are the times from the press until the bar first moves, and `apply_s`
-// and `undo_s` until the result shows.
+// and `undo_s` until the result shows; `apply_longest_repaint_gap_ms` and
+// `undo_longest_repaint_gap_ms` the longest the sheet's progress bar and label went without a
+// repaint meanwhile (from their first repaint after the press to the result shown).
 // `load_average` is the machine's one-minute load when the run ended.
+//
+// `StopOverWholeCatalogue`, in the same process after it, presses Stop: `apply_stop_s` is the
+// time from Stop, pressed once the apply over the 100,000 songs is half done, until its result
+// shows; `undo_stop_reading_s` the same for the undo of that batch stopped while it reads the
+// batch's record (a quarter of its bar), and `undo_stop_songs_s` for the next undo stopped
+// while it puts the songs back (three quarters of its bar).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,7 +51,9 @@
 #include "store/catalog_bench_data.h"
 #include "store/catalog_store.h"
 #include "ui/batch/batch_edit_sheet.h"
+#include "ui/batch/batch_result_page.h"
 #include "ui/batch/batch_session.h"
+#include "ui/batch/elided_note.h"
 #include "ui/kit/audio_output.h"
 
 namespace {
@@ -118,18 +131,42 @@ private:
     double longest_ = 0;
 };
 
+// The longest time between two repaints of the watched widgets while this watch lives, from
+// their first repaint on.
+class RepaintWatch : public QObject {
+public:
+    explicit RepaintWatch(std::initializer_list<QWidget*> widgets) {
+        for (QWidget* widget : widgets) widget->installEventFilter(this);
+    }
+    double longestMs() const { return longest_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const auto now = std::chrono::steady_clock::now();
+            if (last_) longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - *last_).count());
+            last_ = now;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> last_;
+    double longest_ = 0;
+};
+
 // Runs `start` (the apply, the undo) and waits for it to end, into the counters `<run>_s` (from
-// the press until the result shows), `<run>_first_progress_s` (until the bar first moves) and
-// `<run>_longest_turn_ms`.
+// the press until the result shows), `<run>_first_progress_s` (until the bar first moves),
+// `<run>_longest_turn_ms` and `<run>_longest_repaint_gap_ms`.
 void timeRun(benchmark::State& state, const BatchEditSheet& sheet, const std::string& run,
              const std::function<void()>& start) {
     const TurnWatch watch;
+    const RepaintWatch repaints{sheet.resultPage()->progressBar(), sheet.resultPage()->progressLabel()};
     const auto pressed = std::chrono::steady_clock::now();
     std::optional<std::chrono::steady_clock::time_point> firstProgress;
-    const QMetaObject::Connection progressed =
-        QObject::connect(&sheet.session(), &BatchSession::progressChanged, [&] {
-            if (!firstProgress && sheet.session().progressFraction() > 0) firstProgress = std::chrono::steady_clock::now();
-        });
+    const QMetaObject::Connection progressed = QObject::connect(&sheet.session(), &BatchSession::progressChanged, [&] {
+        if (!firstProgress && sheet.session().progressFraction() > 0) firstProgress = std::chrono::steady_clock::now();
+    });
     start();
     waitWhileWorking(sheet);
     QObject::disconnect(progressed);
@@ -139,23 +176,56 @@ void timeRun(benchmark::State& state, const BatchEditSheet& sheet, const std::st
     state.counters[run + "_s"] = secondsSince(std::chrono::steady_clock::now());
     state.counters[run + "_first_progress_s"] = firstProgress ? secondsSince(*firstProgress) : -1;
     state.counters[run + "_longest_turn_ms"] = watch.longestMs();
+    state.counters[run + "_longest_repaint_gap_ms"] = repaints.longestMs();
+}
+
+// Runs `start` (the apply, the undo), presses Stop once the bar passes `share`, and waits for it
+// to end: the seconds from Stop until the result shows, into the counter `<run>_s`.
+void timeStop(benchmark::State& state, BatchEditSheet& sheet, const std::string& run, double share,
+              const std::function<void()>& start) {
+    std::optional<std::chrono::steady_clock::time_point> stopped;
+    const QMetaObject::Connection progressed = QObject::connect(&sheet.session(), &BatchSession::progressChanged, [&] {
+        if (stopped || !sheet.session().working() || sheet.session().progressFraction() < share) return;
+        stopped = std::chrono::steady_clock::now();
+        sheet.session().stop();
+    });
+    start();
+    waitWhileWorking(sheet);
+    QObject::disconnect(progressed);
+    state.counters[run + "_s"] =
+        stopped ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *stopped).count() : -1;
+}
+
+// The 100,000 songs of a catalogue on disk in an application of their own.
+struct WholeCatalogue {
+    FakeClock clock;
+    std::unique_ptr<AppShell> app;
+
+    WholeCatalogue() {
+        AppShell::Options options;
+        options.services = std::make_unique<YesServices>();
+        options.dataFolder = benchdata::catalogueOnDisk(kSongs);
+        options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
+        app = std::make_unique<AppShell>(std::move(options));
+        app->store().index();
+        settleEvents();
+    }
+};
+
+// A new genre for the catalogue and the files.
+BatchPreset newGenre(const QString& genre) {
+    BatchPreset preset;
+    preset.name = QStringLiteral("Whole catalogue");
+    preset.values["genre"] = genre;
+    preset.toCatalog = true;
+    preset.toFiles = true;
+    return preset;
 }
 
 void BatchOverWholeCatalogue(benchmark::State& state) {
-    FakeClock clock;
-    AppShell::Options options;
-    options.services = std::make_unique<YesServices>();
-    options.dataFolder = benchdata::catalogueOnDisk(kSongs);
-    options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
-    AppShell app(std::move(options));
-    app.store().index();
-    settleEvents();
-
-    BatchPreset preset;
-    preset.name = QStringLiteral("Whole catalogue");
-    preset.values["genre"] = QStringLiteral("Memory Genre");
-    preset.toCatalog = true;
-    preset.toFiles = true;
+    WholeCatalogue catalogue;
+    AppShell& app = *catalogue.app;
+    const BatchPreset preset = newGenre(QStringLiteral("Memory Genre"));
 
     for (auto _ : state) {
         // Measured as the program would stand: what building the catalogue left is handed back
@@ -214,5 +284,31 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
     state.counters["load_average"] = loadAverage();
 }
 BENCHMARK(BatchOverWholeCatalogue)->Unit(benchmark::kSecond)->Iterations(1);
+
+void StopOverWholeCatalogue(benchmark::State& state) {
+    WholeCatalogue catalogue;
+    AppShell& app = *catalogue.app;
+    for (auto _ : state) {
+        auto* sheet = new BatchEditSheet(app, nullptr, QSize(1920, 1080));
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->show();
+        sheet->session().setPreset(newGenre(QStringLiteral("Stopped Genre")));
+        sheet->session().makePreview();
+        waitWhileWorking(*sheet);
+        timeStop(state, *sheet, "apply_stop", 0.5, [&] { sheet->session().apply(); });
+        state.counters["applied_songs"] = double(sheet->session().result() ? sheet->session().result()->songs : 0);
+        const auto undo = [&] {
+            if (sheet->session().result()) sheet->session().undo(*sheet->session().result());
+        };
+        timeStop(state, *sheet, "undo_stop_reading", 0.25, undo);
+        timeStop(state, *sheet, "undo_stop_songs", 0.75, undo);
+        sheet->close();
+        settleEvents();
+        app.jobs().waitForAll();
+        settleEvents();
+    }
+    state.counters["load_average"] = loadAverage();
+}
+BENCHMARK(StopOverWholeCatalogue)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

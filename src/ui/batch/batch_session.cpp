@@ -19,6 +19,7 @@
 #include "model/file_status.h"
 #include "platform/error.h"
 #include "platform/parallel.h"
+#include "platform/work_stopped.h"
 #include "store/catalog_snapshot.h"
 #include "store/catalog_store.h"
 #include "ui/batch/preset_edits.h"
@@ -405,13 +406,23 @@ void BatchSession::undo(const BatchSummary& record) {
                 });
             };
             // The undo hears its progress only while it is read and run, here.
-            const std::shared_ptr<BatchUndo> loaded = undo->begin(BatchUndo::load(backups, log, record, report));
+            std::shared_ptr<BatchUndo> loaded;
+            try {
+                loaded = undo->begin(BatchUndo::load(backups, log, record, report, undo->stopToken()));
+            } catch (const WorkStopped&) {
+                return std::optional<BatchSummary>();  // stopped while it read: nothing changed
+            }
             Work work;
             work.stop = job.stop;
-            return BatchSummary::of(loaded->run(
-                store, *snapshot, work, [&job](std::function<void()> step) { job.post(std::move(step)); }, toasts));
+            return std::optional<BatchSummary>(BatchSummary::of(loaded->run(
+                store, *snapshot, work, [&job](std::function<void()> step) { job.post(std::move(step)); }, toasts)));
         },
-        [this, undo](BatchSummary summary) { finishUndo(*undo->undo(), std::move(summary)); },
+        [this, undo, record](std::optional<BatchSummary> summary) {
+            if (summary)
+                finishUndo(undo->undo().get(), std::move(*summary));
+            else
+                finishUndo(nullptr, record);
+        },
         [this](const QString& error) {
             undoing_.reset();
             setRun(Run::none);
@@ -422,13 +433,13 @@ void BatchSession::undo(const BatchSummary& record) {
 std::shared_ptr<BatchUndo> BatchSession::UndoUnderWay::begin(std::shared_ptr<BatchUndo> loaded) {
     std::lock_guard lock(mutex_);
     undo_ = std::move(loaded);
-    if (stopAsked_) undo_->cancel();
+    if (stop_.stop_requested()) undo_->cancel();
     return undo_;
 }
 
 void BatchSession::UndoUnderWay::stop() {
     std::lock_guard lock(mutex_);
-    stopAsked_ = true;
+    stop_.request_stop();
     if (undo_) undo_->cancel();
 }
 
@@ -437,7 +448,7 @@ std::shared_ptr<BatchUndo> BatchSession::UndoUnderWay::undo() const {
     return undo_;
 }
 
-void BatchSession::finishUndo(const BatchUndo& undo, BatchSummary summary) {
+void BatchSession::finishUndo(const BatchUndo* undo, BatchSummary summary) {
     undoing_.reset();
     result_ = std::move(summary);
     const BatchSummary& record = *result_;
@@ -452,16 +463,24 @@ void BatchSession::finishUndo(const BatchUndo& undo, BatchSummary summary) {
     emit historyChanged();
     // The undo's own lines follow its header, the last one of the log.
     const qsizetype from = std::max<qsizetype>(0, record.log.lastStartingWith(u"Undo of "));
-    if (const std::optional<QString>& error = undo.saveError()) {
+    if (!undo) {
+        // Stopped while it read the record: nothing was put back.
+        const BatchUndoLeft* left = record.undoLeft ? &*record.undoLeft : nullptr;
+        app_.toasts().notify(
+            BatchSheetText::undoStoppedNotice(record.name, 0, left ? size_t(left->songIDs.size()) : record.songs, 0,
+                                              size_t(left ? left->files.size() : record.filesWritten.size())));
+        return;
+    }
+    if (const std::optional<QString>& error = undo->saveError()) {
         alert(QStringLiteral("The undo's record couldn't be saved."),
               *error + QStringLiteral(" What the undo put back stays put back; History & Undo may still offer to undo "
                                       "the batch, which then changes nothing more."));
         return;
     }
     const int failed = BatchSheetText::failedLines(record.log, from);
-    if (undo.stopped()) {
-        app_.toasts().notify(BatchSheetText::undoStoppedNotice(record.name, undo.songsTried(), undo.songsToTry(),
-                                                               undo.filesTried(), undo.filesToTry()));
+    if (undo->stopped()) {
+        app_.toasts().notify(BatchSheetText::undoStoppedNotice(record.name, undo->songsTried(), undo->songsToTry(),
+                                                               undo->filesTried(), undo->filesToTry()));
         return;
     }
     app_.toasts().notify(BatchSheetText::undidNotice(record.name, failed));

@@ -151,7 +151,8 @@ private:
     // Shows the apply's progress: the latest of what it told, once the event loop turns.
     void showApplied(size_t done, size_t total, const QString& text);
     void finishApply(const BatchApply& batch, BatchSummary summary);
-    void finishUndo(const BatchUndo& undo, BatchSummary summary);
+    // `undo`: none when it was stopped while it read the record, which `summary` then is.
+    void finishUndo(const BatchUndo* undo, BatchSummary summary);
     // A failure the user must act on, in an alert that stays until it is dismissed.
     void alert(const QString& message, const QString& informative);
     // Hands the memory a finished run left behind back to the system, once the user has had a
@@ -189,12 +190,14 @@ private:
         // The job's undo, once read; stopped at once when Stop came first.
         std::shared_ptr<BatchUndo> begin(std::shared_ptr<BatchUndo> loaded);
         void stop();
+        // Asked by stop(): ends the reading of the record.
+        std::stop_token stopToken() const { return stop_.get_token(); }
         std::shared_ptr<BatchUndo> undo() const;
 
     private:
         mutable std::mutex mutex_;
         std::shared_ptr<BatchUndo> undo_;
-        bool stopAsked_ = false;
+        std::stop_source stop_;
     };
 
     // The apply's progress as it told it last (row, rows, song title), and whether showing it

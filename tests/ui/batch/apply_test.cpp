@@ -266,6 +266,36 @@ TEST_F(ApplyTest, AnUndoRunsInShortStepsAndStopsWhereTheUserSays) {
         EXPECT_GT(ticksAtChange[i], ticksAtChange[i - 1]) << "the timer ticked between steps " << i - 1 << " and " << i;
 }
 
+// Stop, pressed as soon as an undo starts, ends it while it still reads the batch's record:
+// nothing is put back, the record stays as it was, with no line of an undo and nothing left
+// for a next one, and the notice says it stopped before the first song; the next undo puts
+// everything back.
+TEST_F(ApplyTest, AnUndoStoppedWhileItReadsTheRecordChangesNothing) {
+    constexpr size_t kSongs = 300;
+    BatchEditSheet& s = appliedToNewSongs(kSongs);
+    ASSERT_TRUE(s.session().result());
+    const QString id = s.session().result()->id;
+    const std::optional<BatchRecord> applied = s.session().batchLog().load(id);
+    ASSERT_TRUE(applied);
+    BatchResultPage* result = s.resultPage();
+
+    services().expectConfirm("Undo “Batch edit”?", true);
+    QTest::mouseClick(result->undoButton(), Qt::LeftButton);
+    ASSERT_TRUE(result->stopButton()->isVisible());
+    QTest::mouseClick(result->stopButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(toast(), BatchSheetText::undoStoppedNotice("Batch edit", 0, kSongs, 0, 0));
+    for (const Song& song : store().songs()) EXPECT_EQ(song.artist, "Batch Artist") << song.title.toStdString();
+    EXPECT_EQ(s.session().batchLog().load(id), applied) << "the record is as the batch left it";
+    EXPECT_TRUE(result->undoButton()->isVisible());
+
+    services().expectConfirm("Undo “Batch edit”?", true);
+    QTest::mouseClick(result->undoButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(toast(), "Undid “Batch edit”.");
+    for (const Song& song : store().songs()) EXPECT_EQ(song.artist, "Someone") << song.title.toStdString();
+}
+
 // An undo shows how far it is from its start: while it reads the batch's record, with the
 // number of songs, and the bar moves before the first song goes back.
 TEST_F(ApplyTest, AnUndoShowsItsProgressBeforeTheFirstSongGoesBack) {
@@ -361,7 +391,8 @@ TEST_F(ApplyTest, AnApplyOfALargeBatchLetsTheWindowTurnAndStops) {
             continue;
         }
         EXPECT_EQ(changed, batch);
-        EXPECT_EQ(toast(), QString("Batch “Batch edit” applied — %1 catalog record(s), 0 file(s). Undo any time.").arg(batch));
+        EXPECT_EQ(toast(),
+                  QString("Batch “Batch edit” applied — %1 catalog record(s), 0 file(s). Undo any time.").arg(batch));
         ASSERT_GE(steps.size(), 3u) << "the songs changed in several steps";
         size_t largest = steps.front().songs;
         for (size_t i = 1; i < steps.size(); ++i) {
@@ -470,9 +501,7 @@ TEST_F(ApplyTest, AtStartABatchCutShortIsRecordedWithItsJournal) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return toast().startsWith("A batch was cut short"); }, 30000))
         << toast().toStdString();
     EXPECT_FALSE(QFileInfo::exists(log.journalFile(cut.id)));
-    QFile saved(log.recordFile(cut.id));
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const auto record = BatchRecords::decode(saved.readAll());
+    const auto record = log.loadAsSaved(cut.id);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->filesWritten, QStringList{path});
     EXPECT_TRUE(BatchLogText::wasInterrupted(record->log));
