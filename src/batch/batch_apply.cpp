@@ -25,7 +25,7 @@ namespace {
 // goes out as one part of the record and its songs in steps of about a frame, while the
 // catalogue's part of the next is made ready.
 constexpr size_t kFirstGroup = 64;
-constexpr size_t kLargestGroup = 1024;
+constexpr size_t kLargestGroup = 256;
 
 bool writesFile(const BatchRow& row) { return row.file && !row.edit.isEmpty(); }
 
@@ -108,7 +108,12 @@ BatchApply::BatchApply(Private, CatalogStore& store, const TagBackupStore& backu
       record_(std::move(record)),
       batchID_(record_.record().id),
       reason_(QStringLiteral("Batch: ") + record_.record().name),
-      journal_(std::move(journal)) {}
+      journal_(std::move(journal)) {
+    // Room for every song the rows change, so that the record's lists never move whole while
+    // the batch runs (a whole catalogue's songs, twice).
+    record_.reserveSongs(
+        size_t(std::count_if(rows_.begin(), rows_.end(), [](const BatchRow& row) { return !row.catalog.isEmpty(); })));
+}
 
 BatchApply::~BatchApply() = default;
 
@@ -526,7 +531,9 @@ void BatchApply::finish(CatalogSteps& steps) {
 }
 
 BatchRecord BatchApply::takeRecord() {
-    std::vector<BatchRow>().swap(rows_);
+    // A whole catalogue's rows take a while to free: on the pool, while the record is shown.
+    Parallel::detach([rows = std::make_shared<std::vector<BatchRow>>(std::move(rows_))]() mutable { rows.reset(); });
+    rows_ = {};
     recordedSongs_ = {};
     return record_.take();
 }

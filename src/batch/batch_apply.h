@@ -133,8 +133,8 @@ public:
     // For tests: the checkpoints of the writes (none by default). Before writeFiles().
     void setCheckpoints(const WriteCheckpoints* checkpoints) { checkpoints_ = checkpoints; }
     // Once writeFiles() has returned, on any one thread: the record, moved out, with the rows
-    // let go (a batch over a large catalogue holds much, which takes a while to free), so the
-    // apply keeps nothing.
+    // let go of on the pool (a batch over a large catalogue holds much, which takes a while to
+    // free), so the apply keeps nothing.
     BatchRecord takeRecord();
 
     // Not for callers: use start().

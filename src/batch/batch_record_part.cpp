@@ -73,6 +73,17 @@ public:
         return true;
     }
 
+    // Once songs were read: room for as many more as `times` the record so far holds, and a
+    // tenth more, so that its lists move whole once, early, rather than again and again while a
+    // large record is read. False before the first song.
+    bool makeRoomFor(double times) {
+        if (record_.songsBefore.empty()) return false;
+        const auto songs = size_t(double(record_.songsBefore.size()) * times * 1.1) + 16;
+        if (record_.songsAfter.size() == record_.songsBefore.size()) record_.songsAfter.reserve(songs);
+        record_.songsBefore.reserve(songs);
+        return true;
+    }
+
     // The songs and credits taken out leave the record.
     void finish() {
         if (!gone_.isEmpty()) {
@@ -180,13 +191,17 @@ bool apply(BatchRecord& record, const QByteArray& bytes, const std::function<voi
     const double size = double(std::max<qsizetype>(bytes.size(), 1));
     double told = 0;
     qsizetype start = 0;
+    bool sized = false;
     for (;;) {
         const qsizetype end = bytes.indexOf('\n', start);
         if (end < 0) break;  // the rest, if any, was cut short
         const Json part = Json::parse(bytes.begin() + start, bytes.begin() + end, nullptr, false);
         if (!applied.apply(part)) return false;
         start = end + 1;
-        if (reading && double(start) / size >= told + 0.004) reading(told = double(start) / size);
+        if (!sized) sized = applied.makeRoomFor(double(size) / double(start));
+        // After every part, a part being a group of rows at most, but no more than about a
+        // thousand times.
+        if (reading && double(start) / size >= told + 0.001) reading(told = double(start) / size);
     }
     applied.finish();
     if (reading) reading(1);
@@ -197,6 +212,11 @@ bool apply(BatchRecord& record, const QByteArray& bytes, const std::function<voi
 
 EncodedRecord::EncodedRecord(BatchRecord record) : record_(std::move(record)) {
     for (QString& line : record_.log) line = BatchLogText::oneLine(line);
+}
+
+void EncodedRecord::reserveSongs(size_t songs) {
+    record_.songsBefore.reserve(songs);
+    if (record_.songsAfter.size() == record_.songsBefore.size()) record_.songsAfter.reserve(songs);
 }
 
 void EncodedRecord::putInPart(BatchRecordPart::SongEntry entry) {

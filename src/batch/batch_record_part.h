@@ -48,8 +48,8 @@ QByteArray encode(const BatchRecordPart& part);
 
 // Applies the parts file's `bytes` to `record` in order. A last line without its line feed
 // (cut short by a power cut) is passed over. False, with `record` half changed, when a whole
-// line is not a part. `reading` hears the share of the bytes applied so far, a few hundred
-// times at most; an exception it throws ends the reading and goes out.
+// line is not a part. `reading` hears the share of the bytes applied so far after each part,
+// a thousand times at most; an exception it throws ends the reading and goes out.
 bool apply(BatchRecord& record, const QByteArray& bytes, const std::function<void(double share)>& reading = {});
 
 }  // namespace BatchRecordParts
@@ -63,6 +63,8 @@ public:
     explicit EncodedRecord(BatchRecord record);
 
     const BatchRecord& record() const { return record_; }
+    // Room for this many songs in all.
+    void reserveSongs(size_t songs);
 
     // The song before and after the batch. Throws std::exception, adding nothing, when a song
     // cannot be encoded.

@@ -119,7 +119,9 @@ std::shared_ptr<BatchUndo> BatchUndo::load(const TagBackupStore& backups, const 
     const auto read = [&](double share) {
         // Heard a few hundred times over the record: a stop ends the reading there.
         if (stop.stop_requested()) throw WorkStopped();
-        if (report) report({Progress::Step::reading, 0, 0, share * reading});
+        // The songs read so far, as many as the share of the record read.
+        if (report)
+            report({Progress::Step::reading, size_t(share * double(batch.songs)), batch.songs, share * reading});
     };
     read(0);
     BatchRecordPart journalled;
@@ -288,14 +290,18 @@ void BatchUndo::tell(Progress::Step step, size_t done, size_t total, double shar
     if (report_) report_({step, done, total, share});
 }
 
-BatchRecord BatchUndo::run(CatalogStore& store, const CatalogReader& snapshot, const Work& work,
+BatchRecord BatchUndo::run(CatalogStore& store, CatalogSnapshotPtr snapshot, const Work& work,
                            const ToMainThread& toMainThread, ToastSink* toasts) {
     const std::vector<size_t> songs = songsToRestore();
-    std::vector<Credit> credits = creditsToDelete(snapshot);
-    const std::vector<FileItem> files = BatchUndoFiles::toTry(record_, todo_, backups_);
+    std::vector<Credit> credits = creditsToDelete(*snapshot);
+    snapshot.reset();
+    // The files, as many as there are to try; which backup puts back each is read once the
+    // songs are back.
+    const QStringList filePaths = BatchUndoFiles::paths(record_, todo_, {});
     songsToTry_ = songs.size();
-    filesToTry_ = files.size();
-    const size_t total = songs.size() + credits.size() + files.size();
+    filesToTry_ = size_t(filePaths.size());
+    const size_t creditsToTry = credits.size();
+    const size_t total = songs.size() + creditsToTry + filesToTry_;
     size_t done = 0;
     const auto advance = [&](Progress::Step step, size_t stepDone, size_t stepTotal) {
         work.report(shareOf(done, total));
@@ -360,10 +366,13 @@ BatchRecord BatchUndo::run(CatalogStore& store, const CatalogReader& snapshot, c
 
     if (stopped_) {
         // The files are left as the batch made them, for the next undo, as the songs not reached.
-        if (!files.empty()) lines_.append(BatchLogText::undoStopped(0, files.size()));
-        leave(files);
+        if (!filePaths.isEmpty()) lines_.append(BatchLogText::undoStopped(0, size_t(filePaths.size())));
+        left_.files.append(filePaths);
+        if (todo_) left_.backupIDs.append(todo_->backupIDs);
     } else {
-        restoreItems(work, files, done, total);
+        const std::vector<FileItem> files = BatchUndoFiles::toTry(record_, todo_, backups_);
+        filesToTry_ = files.size();
+        restoreItems(work, files, done, songs.size() + creditsToTry + files.size());
     }
     return finish();
 }

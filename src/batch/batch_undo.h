@@ -17,6 +17,7 @@
 #include "model/credit.h"
 #include "platform/toast_sink.h"
 #include "platform/work.h"
+#include "store/catalog_snapshot.h"
 
 class CatalogReader;
 class CatalogStore;
@@ -42,7 +43,7 @@ class CatalogStore;
 // short enough to keep the window responsive, then restoring the files and saving the record:
 //
 //     auto undo = BatchUndo::load(backups, log, summary, report);         // any thread
-//     BatchRecord done = undo->run(store, store.snapshot(), work, post);  // the same thread
+//     BatchRecord done = undo->run(store, snapshot, work, post);          // the same thread
 //
 // A step that finds the catalogue locked by another program changes nothing: run() reports
 // that it waits, waits off the main thread for the lock to go (WriteLockWait) and hands the
@@ -61,8 +62,9 @@ public:
     using ToMainThread = std::function<void(std::function<void()>)>;
 
     // How far an undo run as a job has got: what it is doing, how many of that step's items
-    // (songs, credits or files) it has done, and its share of the whole undo, in which reading
-    // the record counts one item per song the record holds.
+    // (songs, credits or files; while it reads, the songs of the record read) it has done, and
+    // its share of the whole undo, in which reading the record counts one item per song the
+    // record holds.
     struct Progress {
         enum class Step { reading, songs, credits, files, waitingForCatalog };
         Step step = Step::reading;
@@ -96,12 +98,13 @@ public:
 
     // Any thread but the store's, once, after load(): the whole undo. The songs are put back
     // and the created credits deleted in steps handed to `toMainThread`, each waited for
-    // (`snapshot`, of the store, finds the credits), and handed again after a wait while
+    // (`snapshot`, of the store, finds the credits; it is let go of before the first step, so
+    // that the store's lists are not copied for it as they change), and handed again after a wait while
     // another program holds the catalogue; then the files are restored (as restoreFiles())
     // and the record saved (as finish()), which it returns. A catalogue change that fails
     // otherwise is logged and, when `toasts` is given, shown there (on the main thread).
     // Reports its share done through `work` and its progress to load()'s `report`.
-    BatchRecord run(CatalogStore& store, const CatalogReader& snapshot, const Work& work,
+    BatchRecord run(CatalogStore& store, CatalogSnapshotPtr snapshot, const Work& work,
                     const ToMainThread& toMainThread, ToastSink* toasts = nullptr);
     // Any thread: asks run() or restoreFiles() to stop after the step or file under way.
     void cancel() { cancel_.request_stop(); }

@@ -41,11 +41,9 @@ bool madeLater(const QString& id, const QString& than) {
 
 }  // namespace
 
-std::vector<Item> toTry(const BatchRecord& record, const std::optional<BatchUndoLeft>& todo,
-                        const TagBackupStore& backups) {
+QStringList paths(const BatchRecord& record, const std::optional<BatchUndoLeft>& todo,
+                  const QList<TagBackupRecord>& made) {
     const QSet<QString> named(record.filesWritten.begin(), record.filesWritten.end());
-    const QList<TagBackupRecord> made = readableBackups(backups, record.id);
-
     QStringList paths = todo ? todo->files : record.filesWritten;
     // An earlier version's undo left only backups: their files are the ones to try.
     if (todo && paths.isEmpty()) {
@@ -55,6 +53,13 @@ std::vector<Item> toTry(const BatchRecord& record, const std::optional<BatchUndo
     }
     paths.removeIf([&](const QString& path) { return !named.contains(path); });
     paths.removeDuplicates();
+    return paths;
+}
+
+std::vector<Item> toTry(const BatchRecord& record, const std::optional<BatchUndoLeft>& todo,
+                        const TagBackupStore& backups) {
+    const QList<TagBackupRecord> made = readableBackups(backups, record.id);
+    const QStringList paths = BatchUndoFiles::paths(record, todo, made);
     const QSet<QString> wanted(paths.begin(), paths.end());
 
     // Per file: its oldest readable backup, and what the batch wrote into it.

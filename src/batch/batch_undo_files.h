@@ -33,11 +33,15 @@ struct Item {
     QSet<QString> batchStates;
 };
 
-// What an undo of `record` tries: one item per file the record names, the files with a backup
-// first (newest backup first), then those without. An undo after one that left something
-// (`todo`) tries only the files it names (or, for an earlier version's undo that named only
-// backups, their files). Reads the store's folder, and the tags of the backups when some of the
-// batch's backups are lost.
+// The files an undo of `record` tries, in the record's order: those it names as written, or,
+// after an undo that left something (`todo`), those that undo names (or, for an earlier
+// version's undo that named only backups, their files). Reads no file.
+QStringList paths(const BatchRecord& record, const std::optional<BatchUndoLeft>& todo,
+                  const QList<TagBackupRecord>& made);
+
+// What an undo of `record` tries: one item per file of paths(), the files with a backup
+// first (newest backup first), then those without. Reads the store's folder, and the tags of
+// the backups when some of the batch's backups are lost.
 std::vector<Item> toTry(const BatchRecord& record, const std::optional<BatchUndoLeft>& todo,
                         const TagBackupStore& backups);
 

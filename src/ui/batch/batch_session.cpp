@@ -24,6 +24,27 @@
 #include "store/catalog_store.h"
 #include "ui/batch/preset_edits.h"
 
+namespace {
+
+// What the sheet keeps of a record that a run hands back; the rest of the record (a whole
+// catalogue's songs, twice, and a few hundred thousand lines, for a large batch) is let go of
+// on the pool, so that the result shows without waiting for it.
+BatchSummary summaryLettingGoOfTheRest(BatchRecord record) {
+    const size_t songs = record.songsBefore.size();
+    BatchLogLines lines(record.log);
+    auto rest = std::make_shared<BatchRecord>();
+    std::swap(rest->songsBefore, record.songsBefore);
+    std::swap(rest->songsAfter, record.songsAfter);
+    std::swap(rest->log, record.log);
+    Parallel::detach([rest]() mutable { rest.reset(); });
+    BatchSummary summary = BatchSummary::of(std::move(record));
+    summary.songs = songs;
+    summary.log = std::move(lines);
+    return summary;
+}
+
+}  // namespace
+
 BatchSession::BatchSession(AppContext& app, QObject* parent)
     : QObject(parent), app_(app), presets_(BatchPresets::load()), preset_(PresetEdits::blank()) {
     comeOnScreen();
@@ -304,12 +325,12 @@ void BatchSession::apply() {
         {QStringLiteral("Applying “") + name + QStringLiteral("”…"), {}, this},
         [batch](const JobContext& job) {
             batch->writeFiles(job, [&job](std::function<void()> step) { job.post(std::move(step)); });
-            return BatchSummary::of(batch->takeRecord());
+            return summaryLettingGoOfTheRest(batch->takeRecord());
         },
         [this, batch](BatchSummary summary) { finishApply(*batch, std::move(summary)); },
         [this, batch](const QString& error) {
             app_.toasts().report(AppError(AppError::Domain::tagWrite, error));
-            finishApply(*batch, BatchSummary::of(batch->takeRecord()));
+            finishApply(*batch, summaryLettingGoOfTheRest(batch->takeRecord()));
         });
 }
 
@@ -381,7 +402,7 @@ void BatchSession::undo(const BatchSummary& record) {
     auto undo = std::make_shared<UndoUnderWay>();
     undoing_ = undo;
     CatalogStore& store = app_.store();
-    const CatalogSnapshotPtr snapshot = store.snapshot();
+    CatalogSnapshotPtr snapshot = store.snapshot();
     const TagBackupStore backups = app_.tagBackups();
     const BatchLog log = batchLog();
     QPointer<BatchSession> self(this);
@@ -389,7 +410,8 @@ void BatchSession::undo(const BatchSummary& record) {
     ToastSink* toasts = &app_.toasts();
     job_ = app_.jobs().run(
         {QStringLiteral("Undoing “") + name + QStringLiteral("”…"), {}, this},
-        [undo, record, snapshot, backups, log, &store, self, toasts, name, songs](const JobContext& job) {
+        [undo, record, snapshot = std::move(snapshot), backups, log, &store, self, toasts, name,
+         songs](const JobContext& job) mutable {
             // The bar moves a few times a second, and at once when the undo starts or stops
             // waiting for the catalogue: a step handed over for every file would keep the main
             // thread's queue from ever running dry.
@@ -414,8 +436,9 @@ void BatchSession::undo(const BatchSummary& record) {
             }
             Work work;
             work.stop = job.stop;
-            return std::optional<BatchSummary>(BatchSummary::of(loaded->run(
-                store, *snapshot, work, [&job](std::function<void()> step) { job.post(std::move(step)); }, toasts)));
+            return std::optional<BatchSummary>(summaryLettingGoOfTheRest(loaded->run(
+                store, std::move(snapshot), work, [&job](std::function<void()> step) { job.post(std::move(step)); },
+                toasts)));
         },
         [this, undo, record](std::optional<BatchSummary> summary) {
             if (summary)
