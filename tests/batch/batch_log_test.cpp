@@ -104,10 +104,9 @@ Song titled(const QString& id, const QString& title) {
 
 // A record that grows while its batch runs is written whole once, as it starts, and then in
 // appended parts, each with what changed since the part before: songs added, recorded anew,
-// taken out and added again, credits, files, tags and lines. Read back, it is the record as
-// it grew; the text log follows it line by line. A last part cut short by a power cut is
-// passed over; a whole part that is no part makes the record unreadable, as a damaged record
-// file does.
+// taken out and added again (to the end, in the same part), credits, files, tags and lines. Read back, it is the record
+// as it grew; the text log follows it line by line. A last part cut short by a power cut is passed over; a whole part
+// that is no part makes the record unreadable, as a damaged record file does.
 TEST(BatchLog, ARecordSavedInPartsReadsBackAsItGrew) {
     const BatchLog log(testsupport::makeTempDir("log") + "/Batch Logs");
     const QString id = "fix-100";
@@ -127,11 +126,11 @@ TEST(BatchLog, ARecordSavedInPartsReadsBackAsItGrew) {
     growing.removeSong(1);
     growing.removeCreditID("credit-1");
     growing.addSong(titled("c", "C"), titled("c", "C after"));
+    growing.addSong(titled("b", "B"), titled("b", "B once more"));
     growing.addCreditID("credit-3");
     growing.removeCreditID("credit-3");
     growing.addLogLine("fourth");
     log.append(id, growing.takePart());
-    growing.addSong(titled("b", "B"), titled("b", "B once more"));
     growing.addLogLine("fifth");
     log.append(id, growing.takePart());
 
