@@ -382,6 +382,7 @@ TEST_F(ApplyTest, AnApplyOfALargeBatchLetsTheWindowTurnAndStops) {
         const std::optional<BatchRecord> record = s.session().batchLog().load(s.session().result()->id);
         ASSERT_TRUE(record);
         EXPECT_EQ(size_t(record->songsBefore.size()), changed);
+        EXPECT_FALSE(QFileInfo::exists(s.session().batchLog().journalFile(record->id)));
         ASSERT_GE(steps.size(), 1u);
         EXPECT_EQ(steps.back().songs, changed);
         if (stopAtTheFirstStep) {
