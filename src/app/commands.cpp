@@ -18,6 +18,7 @@
 #include "app/edit_target.h"
 #include "app/website.h"
 #include "store/catalog_store.h"
+#include "ui/kit/menu_text.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/ui_state.h"
 
@@ -242,12 +243,16 @@ QMenu* Commands::menuAt(const QString& path) {
 }
 
 void Commands::addItem(const Row& row) {
-    auto* action = new QAction(row.title, &window_);
+    auto* action = new QAction(kit::menuText(row.title), &window_);
     // The standard keys' own binding comes first; duplicates are dropped.
     QList<QKeySequence> unique;
     for (const QKeySequence& key : row.keys)
         if (!key.isEmpty() && !unique.contains(key)) unique << key;
     action->setShortcuts(unique);
+    // Every shortcut is named in its tooltip the way this desktop writes keys.
+    if (!unique.isEmpty())
+        action->setToolTip(row.title + QStringLiteral(" (") + unique.front().toString(QKeySequence::NativeText) +
+                           QLatin1Char(')'));
     action->setShortcutContext(row.keyScope);
     action->setMenuRole(row.role);
     connect(action, &QAction::triggered, this, [run = row.run] { run(); });
@@ -268,7 +273,7 @@ void Commands::addThemes(QMenu* menu) {
     themes_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     const std::vector<Theme>& all = Theme::all();
     for (size_t i = 0; i < all.size(); ++i) {
-        auto* action = new QAction(all[i].name, &window_);
+        auto* action = new QAction(kit::menuText(all[i].name), &window_);
         action->setCheckable(true);
         if (i < 9) action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+%1").arg(i + 1)));
         const QString id = all[i].id;
@@ -295,12 +300,6 @@ void Commands::build() {
                 break;
         }
     }
-
-    // Every shortcut is named in its tooltip the way this desktop writes keys.
-    for (QAction* action : actions_)
-        if (!action->shortcut().isEmpty())
-            action->setToolTip(action->text() + QStringLiteral(" (") +
-                               action->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
 }
 
 void Commands::refresh() {
@@ -310,13 +309,13 @@ void Commands::refresh() {
     CatalogStore& store = app_.store();
 
     QAction* undoDelete = actions_.value(Id::undoDelete);
-    const QString undoTitle = store.bundles().canUndoDelete()
-                                  ? QStringLiteral("Undo Delete ") + store.bundles().undoStack().back().label
-                                  : QStringLiteral("Undo Delete");
+    const QString undoTitle = kit::menuText(
+        store.bundles().canUndoDelete() ? QStringLiteral("Undo Delete ") + store.bundles().undoStack().back().label
+                                        : QStringLiteral("Undo Delete"));
     if (undoDelete->text() != undoTitle) undoDelete->setText(undoTitle);
     // The menu names the songs it would delete as the selection panel's button does.
     QAction* deleteSongs = actions_.value(Id::deleteSong);
-    const QString deleteTitle = SongSelection::deleteTitle(app_.selection().count());
+    const QString deleteTitle = kit::menuText(SongSelection::deleteTitle(app_.selection().count()));
     if (deleteSongs->text() != deleteTitle) deleteSongs->setText(deleteTitle);
 
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {

@@ -9,6 +9,7 @@
 #include "app/core/inspector_draft.h"
 #include "app/core/job_runner.h"
 #include "app/core/toast_board.h"
+#include "model/fmt.h"
 #include "platform/error.h"
 #include "store/catalog_store.h"
 #include "ui/kit/buttons.h"
@@ -28,6 +29,7 @@ FallbackBar::FallbackBar(AppShell& app, QWidget* parent)
       message_(new QLabel(this)),
       tryAgain_(new NeonButton(QStringLiteral("Try Again"), this, false)),
       restore_(new NeonButton(QStringLiteral("Restore from Backup…"), this, false)),
+      dismiss_(new NeonButton(QStringLiteral("Dismiss"), this, false)),
       themed_(
           this, [this] { applyMetrics(); }, [this] { applyTheme(); }) {
     auto* row = new QHBoxLayout(this);
@@ -35,6 +37,7 @@ FallbackBar::FallbackBar(AppShell& app, QWidget* parent)
     row->addWidget(message_, 1, Qt::AlignVCenter);
     row->addWidget(restore_, 0, Qt::AlignVCenter);
     row->addWidget(tryAgain_, 0, Qt::AlignVCenter);
+    row->addWidget(dismiss_, 0, Qt::AlignVCenter);
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
     message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -43,7 +46,13 @@ FallbackBar::FallbackBar(AppShell& app, QWidget* parent)
     connect(restore_, &QAbstractButton::clicked, this, [this] {
         if (!app_.jobs().busy()) app_.actions().restoreBackup();
     });
+    connect(dismiss_, &QAbstractButton::clicked, this, [this] {
+        app_.store().dismissStartedNew();
+        follow();
+    });
     connect(&app_, &AppShell::fallbackChanged, this, &FallbackBar::follow);
+    // A restore ends the notice of a new catalogue started beside backups.
+    connect(&app_.store(), &CatalogStore::backupsChanged, this, &FallbackBar::follow);
     connect(&app_.jobs(), &JobRunner::busyChanged, this, &FallbackBar::followJobs);
     applyMetrics();
     applyTheme();
@@ -55,21 +64,34 @@ QString FallbackBar::message() const { return message_->text(); }
 
 void FallbackBar::follow() {
     const std::optional<CatalogStore::Fallback>& fallback = app_.store().fallback();
-    setVisible(fallback.has_value());
-    if (!fallback) return;
-    QString text = QStringLiteral(
-                       "Cadenzo is using a temporary catalog, and nothing you change now is kept. "
-                       "Your catalog “%1” couldn't be opened: %2")
-                       .arg(breakablePath(fallback->path), fallback->reason);
-    if (fallback->restorable)
-        text += QStringLiteral(" It is left as it is: you can restore it from one of its backups.");
-    message_->setText(text);
-    restore_->setVisible(fallback->restorable);
+    const std::optional<CatalogStore::StartedNew>& startedNew = app_.store().startedNew();
+    setVisible(fallback || startedNew);
+    tryAgain_->setVisible(fallback.has_value());
+    dismiss_->setVisible(!fallback && startedNew);
+    if (fallback) {
+        QString text = QStringLiteral(
+                           "Cadenzo is using a temporary catalog, and nothing you change now is kept. "
+                           "Your catalog “%1” couldn't be opened: %2")
+                           .arg(breakablePath(fallback->path), fallback->reason);
+        if (fallback->restorable)
+            text += QStringLiteral(" It is left as it is: you can restore it from one of its backups.");
+        message_->setText(text);
+        restore_->setVisible(fallback->restorable);
+    } else if (startedNew) {
+        message_->setText(QStringLiteral("There was no catalog file at “%1”, so Cadenzo started a new, empty catalog. "
+                                         "Its Backups folder holds %2, the newest “%3”: if you didn't mean to start "
+                                         "over, restore it.")
+                              .arg(breakablePath(startedNew->path),
+                                   Fmt::count(startedNew->backups, QStringLiteral("backup"), QStringLiteral("backups")),
+                                   startedNew->newestBackup));
+        restore_->setVisible(true);
+    }
 }
 
 void FallbackBar::followJobs() {
     tryAgain_->setEnabled(!app_.jobs().busy());
     restore_->setEnabled(!app_.jobs().busy());
+    dismiss_->setEnabled(!app_.jobs().busy());
 }
 
 void FallbackBar::tryAgain() {

@@ -17,6 +17,11 @@ class QLabel;
 // command, which then restores into the user's catalogue. It stays for as long as the
 // state lasts. Both buttons wait while a job runs: jobs work on the catalogue they
 // started on.
+//
+// It also says so when the opening found no catalogue file and started a new, empty one
+// while the Backups folder beside it holds backups (CatalogStore::startedNew()): right for a
+// user who removed the file on purpose; for one who did not, it names the newest backup and
+// "Restore from Backup…" brings one back. That notice stays until "Dismiss" or a restore.
 class FallbackBar : public QWidget {
     Q_OBJECT
 
@@ -27,6 +32,7 @@ public:
     QString message() const;
     NeonButton* tryAgainButton() const { return tryAgain_; }
     NeonButton* restoreButton() const { return restore_; }
+    NeonButton* dismissButton() const { return dismiss_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,5 +49,6 @@ private:
     QLabel* message_;
     NeonButton* tryAgain_;
     NeonButton* restore_;
+    NeonButton* dismiss_;
     kit::Themed themed_;
 };

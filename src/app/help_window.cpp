@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QSettings>
+#include <QShowEvent>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -95,6 +96,13 @@ void HelpWindow::follow(const QUrl& link) {
 QImage HelpWindow::snapshot() const { return browser_->grab().toImage(); }
 
 void HelpWindow::saveGeometry() { QSettings().setValue(QLatin1String(kGeometryKey), QWidget::saveGeometry()); }
+
+void HelpWindow::showEvent(QShowEvent* event) {
+    // Its first size, or the size and place it was left at on a larger screen or on one
+    // that is gone, gives way to the screen it opens on.
+    if (!event->spontaneous()) SheetSize::keepOnScreen(*this);
+    QWidget::showEvent(event);
+}
 
 void HelpWindow::closeEvent(QCloseEvent* event) {
     saveGeometry();

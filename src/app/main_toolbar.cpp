@@ -11,6 +11,7 @@
 #include "app/app_shell.h"
 #include "app/commands.h"
 #include "app/core/app_state.h"
+#include "ui/kit/form_fields.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/ui_state.h"
 #include "ui/kit/zoom_control.h"
@@ -116,12 +117,10 @@ MainToolbar::MainToolbar(AppShell& app, Commands& commands, QWidget* parent)
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(QStringLiteral("Search titles, artists, ISRC, writers…"));
     search_->setClearButtonEnabled(true);
-    search_->setText(app_.state().search());
+    kit::showValue(*search_, app_.state().search());
     addWidget(search_);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { app_.state().setSearch(text); });
-    connect(&app_.state(), &AppState::searchChanged, this, [this] {
-        if (search_->text() != app_.state().search()) search_->setText(app_.state().search());
-    });
+    connect(&app_.state(), &AppState::searchChanged, this, [this] { kit::showValue(*search_, app_.state().search()); });
     // What would change the catalogue or start an operation waits while one runs.
     connect(&app_.state(), &AppState::busyChanged, this,
             [this, changing = QList<QToolButton*>{newSong, batch, importButton, exportButton}] {

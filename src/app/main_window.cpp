@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "app/sidebar.h"
 #include "model/fmt.h"
 #include "store/catalog_store.h"
+#include "ui/kit/sheet_size.h"
 #include "ui/kit/ui_state.h"
 
 MainWindow::MainWindow(AppShell& app, QWidget* parent) : QMainWindow(parent), app_(app) {
@@ -97,6 +99,12 @@ void MainWindow::fitSidebar() {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (!sidebarDragged_) fitSidebar();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    // Shown by the program, not brought back by the desktop from its task bar.
+    if (!event->spontaneous()) SheetSize::keepOnScreen(*this);
+    QMainWindow::showEvent(event);
 }
 
 QString MainWindow::deleteTitle() const {

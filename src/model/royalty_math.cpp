@@ -7,6 +7,7 @@
 #include <map>
 
 #include "model/money.h"
+#include "model/money_sum.h"
 
 namespace RoyaltyMath {
 
@@ -26,22 +27,24 @@ std::int64_t addSaturating(std::int64_t a, std::int64_t b) {
 }
 
 std::vector<MonthAmount> monthly(const QList<RoyaltyEntry>& lines, const QString& currency) {
-    std::map<double, double> sums;  // month start → amount, ordered by time
+    std::map<double, MoneySum> sums;  // month start → amount, ordered by time
     for (const RoyaltyEntry& line : lines)
         if (Money::inCurrency(line.currency, currency)) sums[month(line.periodEnd).secondsSince1970] += line.amount;
     std::vector<MonthAmount> points;
     points.reserve(sums.size());
-    for (const auto& [start, amount] : sums) points.push_back({Date{start}, amount});
+    for (const auto& [start, amount] : sums) points.push_back({Date{start}, amount.value()});
     return points;
 }
 
 SongIncome SongIncome::of(const QList<RoyaltyEntry>& lines, const QString& reportingCurrency) {
     SongIncome income;
     income.lineCount = lines.size();
+    MoneySum earned;
     for (const RoyaltyEntry& line : lines) {
-        if (Money::inCurrency(line.currency, reportingCurrency)) income.earned += line.amount;
+        if (Money::inCurrency(line.currency, reportingCurrency)) earned += line.amount;
         if (line.source == QLatin1String("Streaming")) income.streams = addSaturating(income.streams, line.units);
     }
+    income.earned = earned.value();
     income.months = monthly(lines, reportingCurrency);
     return income;
 }

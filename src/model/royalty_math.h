@@ -9,7 +9,8 @@
 #include "platform/date.h"
 
 // Month arithmetic of royalty lines and the figures of one song's income, shared by the
-// inspector's "Royalties" tab and the catalogue's royalties screen. Pure; any thread.
+// inspector's "Royalties" tab and the catalogue's royalties screen. Amounts are summed
+// exactly (MoneySum), as everywhere money is added up. Pure; any thread.
 namespace RoyaltyMath {
 
 // 00:00 of the first day of the date's month in the local time zone; the date itself

@@ -4,56 +4,113 @@
 
 #include <utility>
 
-WorkerPool::WorkerPool(int maxThreads, std::chrono::milliseconds idleExpiry, std::string threadName)
-    : maxThreads_(maxThreads < 1 ? 1 : maxThreads), idleExpiry_(idleExpiry), threadName_(std::move(threadName)) {}
-
-WorkerPool::~WorkerPool() { end(); }
-
-void WorkerPool::start(std::function<void()> work) {
-    std::unique_lock lock(mutex_);
-    joinEnded(lock);
-    queue_.push_back(std::move(work));
-    // A thread is started when the work waiting outnumbers the threads waiting for it (some of
-    // which may have been woken already and not yet taken theirs).
-    if (queue_.size() > size_t(idle_) && int(workers_.size()) < maxThreads_) {
-        Worker& worker = workers_.emplace_back();
-        worker.thread = std::thread([this, self = &worker] { loop(self); });
+// Around a fork(), every pool is locked so that its state is whole when copied; the parent
+// then unlocks, and the child leaves the copy behind (its threads exist only in the parent).
+struct ForkGuard {
+    static std::mutex& poolsMutex() {
+        static auto* mutex = new std::mutex;  // used until the very end; never destroyed
+        return *mutex;
     }
-    workCame_.notify_one();
+    static WorkerPool*& pools() {
+        static WorkerPool* first = nullptr;
+        return first;
+    }
+
+    static void add(WorkerPool* pool) {
+        static std::once_flag registered;
+        std::call_once(registered, [] { pthread_atfork(&beforeFork, &inParent, &inChild); });
+        std::lock_guard lock(poolsMutex());
+        pool->nextPool_ = pools();
+        pools() = pool;
+    }
+    static void remove(WorkerPool* pool) {
+        std::lock_guard lock(poolsMutex());
+        for (WorkerPool** at = &pools(); *at; at = &(*at)->nextPool_)
+            if (*at == pool) {
+                *at = pool->nextPool_;
+                return;
+            }
+    }
+
+    static void beforeFork() {
+        poolsMutex().lock();
+        for (WorkerPool* pool = pools(); pool; pool = pool->nextPool_) pool->state_->mutex.lock();
+    }
+    static void inParent() {
+        for (WorkerPool* pool = pools(); pool; pool = pool->nextPool_) pool->state_->mutex.unlock();
+        poolsMutex().unlock();
+    }
+    static void inChild() {
+        for (WorkerPool* pool = pools(); pool; pool = pool->nextPool_) {
+            // Left as it is, never freed: its threads and waiters are the parent's, and its
+            // queued work is the parent's to run.
+            (void)pool->state_.release();
+            pool->state_ = std::make_unique<WorkerPool::State>();
+        }
+        poolsMutex().unlock();
+    }
+};
+
+WorkerPool::WorkerPool(int maxThreads, std::chrono::milliseconds idleExpiry, std::string threadName)
+    : maxThreads_(maxThreads < 1 ? 1 : maxThreads),
+      idleExpiry_(idleExpiry),
+      threadName_(std::move(threadName)),
+      state_(std::make_unique<State>()) {
+    ForkGuard::add(this);
 }
 
-void WorkerPool::loop(Worker* self) {
+WorkerPool::~WorkerPool() {
+    end();
+    ForkGuard::remove(this);
+}
+
+void WorkerPool::start(std::function<void()> work) {
+    State& state = *state_;
+    std::unique_lock lock(state.mutex);
+    joinEnded(state, lock);
+    state.queue.push_back(std::move(work));
+    // A thread is started when the work waiting outnumbers the threads waiting for it (some of
+    // which may have been woken already and not yet taken theirs).
+    if (state.queue.size() > size_t(state.idle) && int(state.workers.size()) < maxThreads_) {
+        Worker& worker = state.workers.emplace_back();
+        worker.thread = std::thread([this, &state, self = &worker] { loop(state, self); });
+    }
+    state.workCame.notify_one();
+}
+
+void WorkerPool::loop(State& state, Worker* self) {
     // Named so that a look at the process's threads tells the pool's apart.
     pthread_setname_np(pthread_self(), threadName_.substr(0, 15).c_str());
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(state.mutex);
     for (;;) {
-        if (queue_.empty()) {
-            if (ending_) break;
-            ++idle_;
-            const bool woken = workCame_.wait_for(lock, idleExpiry_, [this] { return !queue_.empty() || ending_; });
-            --idle_;
+        if (state.queue.empty()) {
+            if (state.ending) break;
+            ++state.idle;
+            const bool woken =
+                state.workCame.wait_for(lock, idleExpiry_, [&] { return !state.queue.empty() || state.ending; });
+            --state.idle;
             if (!woken) break;  // idle for the whole expiry: the thread goes, to be joined by the next start
             continue;
         }
-        std::function<void()> work = std::move(queue_.front());
-        queue_.pop_front();
-        ++running_;
+        std::function<void()> work = std::move(state.queue.front());
+        state.queue.pop_front();
+        ++state.running;
         lock.unlock();
         work();
         // What the work captured goes on this thread, before anyone hears that it is done.
         work = nullptr;
         lock.lock();
-        --running_;
-        if (running_ == 0 && queue_.empty()) done_.notify_all();
+        --state.running;
+        if (state.running == 0 && state.queue.empty()) state.done.notify_all();
     }
     self->ended = true;
 }
 
-void WorkerPool::joinEnded(std::unique_lock<std::mutex>& lock) {
+void WorkerPool::joinEnded(State& state, std::unique_lock<std::mutex>& lock) {
     std::list<Worker> ended;
-    for (auto it = workers_.begin(); it != workers_.end();) {
+    for (auto it = state.workers.begin(); it != state.workers.end();) {
         const auto next = std::next(it);
-        if (it->ended) ended.splice(ended.end(), workers_, it);
+        if (it->ended) ended.splice(ended.end(), state.workers, it);
         it = next;
     }
     if (ended.empty()) return;
@@ -64,25 +121,28 @@ void WorkerPool::joinEnded(std::unique_lock<std::mutex>& lock) {
 }
 
 void WorkerPool::waitForDone() {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+    State& state = *state_;
+    std::unique_lock lock(state.mutex);
+    state.done.wait(lock, [&] { return state.queue.empty() && state.running == 0; });
 }
 
 void WorkerPool::end() {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
-    ending_ = true;
-    workCame_.notify_all();
+    State& state = *state_;
+    std::unique_lock lock(state.mutex);
+    state.done.wait(lock, [&] { return state.queue.empty() && state.running == 0; });
+    state.ending = true;
+    state.workCame.notify_all();
     std::list<Worker> all;
-    all.splice(all.end(), workers_);
+    all.splice(all.end(), state.workers);
     lock.unlock();
     for (Worker& worker : all) worker.thread.join();
     lock.lock();
-    ending_ = false;
+    state.ending = false;
 }
 
 int WorkerPool::threadsAlive() {
-    std::unique_lock lock(mutex_);
-    joinEnded(lock);
-    return int(workers_.size());
+    State& state = *state_;
+    std::unique_lock lock(state.mutex);
+    joinEnded(state, lock);
+    return int(state.workers.size());
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,6 +19,9 @@
 // Work is run in the order it came, each piece on one thread; a piece's callable (and what it
 // captured) is destroyed on that thread before the piece counts as done, so waitForDone()
 // returns only once everything the work held is let go of. Work must not throw.
+//
+// A child process made by fork() has none of its parent's threads: there the pool starts
+// empty, without the work its parent had queued, and starts threads of its own as work comes.
 //
 // Thread-safe: any thread may start work and wait; end() is for the thread that owns the
 // program's end (a pool thread waiting for its own pool would wait for ever).
@@ -48,20 +52,26 @@ private:
         std::thread thread;
         bool ended = false;  // its loop has returned: join() waits for its exit alone
     };
+    // Everything the threads share, in one piece, so that a forked child can leave its
+    // parent's (locked, with waiters that do not exist in the child) behind and start afresh.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable workCame;
+        std::condition_variable done;
+        std::deque<std::function<void()>> queue;
+        std::list<Worker> workers;
+        int idle = 0;     // threads waiting for work
+        int running = 0;  // pieces being run
+        bool ending = false;
+    };
+    friend struct ForkGuard;
 
-    void loop(Worker* self);
-    void joinEnded(std::unique_lock<std::mutex>& lock);
+    void loop(State& state, Worker* self);
+    static void joinEnded(State& state, std::unique_lock<std::mutex>& lock);
 
     const int maxThreads_;
     const std::chrono::milliseconds idleExpiry_;
     const std::string threadName_;
-
-    std::mutex mutex_;
-    std::condition_variable workCame_;
-    std::condition_variable done_;
-    std::deque<std::function<void()>> queue_;
-    std::list<Worker> workers_;
-    int idle_ = 0;     // threads waiting for work
-    int running_ = 0;  // pieces being run
-    bool ending_ = false;
+    std::unique_ptr<State> state_;
+    WorkerPool* nextPool_ = nullptr;  // in the list of pools a fork looks after
 };

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "store/catalog_backups.h"
+#include "store/catalog_file.h"
 #include "store/schema_version.h"
 #include "store/sqlite_db.h"
 #include "store/store_error.h"
@@ -53,20 +54,6 @@ std::optional<QString> schemaVersion(SQLiteDB& db) {
 
 // A version text is shown cut to this many characters.
 constexpr int kShownVersionLength = 20;
-
-// Whether SQLite's check (`check`: "integrity_check" the full one, "quick_check" the one that
-// does not match indexes against their tables) finds nothing wrong.
-bool wholeBy(SQLiteDB& db, const char* check) {
-    const std::string sql = std::string("PRAGMA ") + check + "(1);";
-    Statement statement = db.prepare(sql);
-    QStringList problems;
-    int rc;
-    while ((rc = statement.step()) == SQLITE_ROW) problems << statement.columnText(0);
-    if (rc != SQLITE_DONE)  // a check that stops at damage says so by its code
-        throw DBError::sql(db.errorMessage(), QString::fromLatin1(check),
-                           sqlite3_extended_errcode(sqlite3_db_handle(statement.get())));
-    return problems == QStringList{QStringLiteral("ok")};
-}
 
 }  // namespace
 
@@ -118,18 +105,8 @@ void CatalogBackups::guardUntrusted(SQLiteDB& db, const QString& fileName) {
 
     // The full check: the quick one reads the pages but not whether the records and
     // their indexes agree, so a changed byte inside a record would restore unseen.
-    if (!wholeBy(db, "integrity_check"))
+    if (!CatalogFile::passesCheck(db, CatalogFile::Check::full))
         throw StoreError(QStringLiteral("The backup “%1” is damaged: its contents fail the database's own check. "
                                         "Nothing was changed.")
                              .arg(fileName));
-}
-
-void CatalogBackups::requireWhole(const QString& database) {
-    // The quick check reads every page and walks every tree, which is what lost or
-    // overwritten pages break, in a twentieth of the full check's time (which also matches
-    // each index against its table): fast enough to run beside every backup's copy.
-    SQLiteDB db(database, SQLiteDB::Use::oneThread);
-    if (!wholeBy(db, "quick_check"))
-        throw DBError::sql(QStringLiteral("SQLite's check found the database damaged."), QStringLiteral("quick_check"),
-                           SQLITE_CORRUPT);
 }

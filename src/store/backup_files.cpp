@@ -1,10 +1,16 @@
 // Names of backups, the working folder of restores, and the leftovers of killed ones.
 #include "store/backup_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -17,6 +23,25 @@
 namespace {
 
 const QDateTime kProcessStart = QDateTime::currentDateTimeUtc();
+
+const QString kBackupPrefix = QStringLiteral("Cadenzo_");
+const QString kStampFormat = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
+
+// The local times of any two places on Earth lie at most this far apart (UTC-12 to UTC+14).
+constexpr double kWidestZoneGap = 26 * 3600;
+
+// The date and time of a backup's name, as written (no time zone); none for a file not
+// named as backups are.
+std::optional<std::pair<QDate, QTime>> nameStampOf(const QString& fileName) {
+    static const QRegularExpression pattern(QStringLiteral(
+        "^Cadenzo_(\\d{4}-\\d\\d-\\d\\d)_(\\d\\d-\\d\\d-\\d\\d)_[a-z]+(?:-[a-z]+)*(?:_[1-9]\\d*)?\\.sqlite$"));
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    if (!match.hasMatch()) return std::nullopt;
+    const QDate date = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(match.captured(2), QStringLiteral("HH-mm-ss"));
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return std::pair{date, time};
+}
 
 bool changedBefore(const QFileInfo& entry, const QDateTime& olderThan) { return entry.lastModified() < olderThan; }
 
@@ -35,9 +60,24 @@ void removeSaveLeftoversInside(const QString& parent, const QDateTime& olderThan
         if (!folder.isSymLink()) SafeSave::removeLeftovers(folder.filePath(), olderThan);
 }
 
+// Whether two files hold the same bytes; a file that is not there (or cannot be read) holds none.
+bool sameBytes(const QString& a, const QString& b) {
+    QFile x(a), y(b);
+    const qint64 size = x.open(QIODevice::ReadOnly) ? x.size() : 0;
+    if ((y.open(QIODevice::ReadOnly) ? y.size() : 0) != size) return false;
+    constexpr qint64 kChunk = 1 << 20;
+    for (qint64 done = 0; done < size; done += kChunk) {
+        const QByteArray part = x.read(kChunk);
+        if (part.isEmpty() || part != y.read(kChunk)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace BackupFiles {
+
+QString stampOf(const Date& at) { return QLocale::c().toString(at.toQDateTime(), kStampFormat); }
 
 QString uniquePath(const QString& folder, const QString& stamp, const QString& reason) {
     // Names handed out but perhaps not written yet: two backups prepared in one second
@@ -45,7 +85,7 @@ QString uniquePath(const QString& folder, const QString& stamp, const QString& r
     static std::mutex mutex;
     static QSet<QString> handedOut;
     const QDir dir(folder);
-    const QString stem = QStringLiteral("Cadenzo_") + stamp + QLatin1Char('_') + reason;
+    const QString stem = kBackupPrefix + stamp + QLatin1Char('_') + reason;
     std::lock_guard lock(mutex);
     for (int n = 1;; ++n) {
         const QString path = dir.filePath(stem + (n == 1 ? QString() : QLatin1Char('_') + QString::number(n)) +
@@ -56,23 +96,50 @@ QString uniquePath(const QString& folder, const QString& stamp, const QString& r
     }
 }
 
+bool isBackupName(const QString& fileName) { return nameStampOf(fileName).has_value(); }
+
+void setMadeAt(const QString& path, const Date& at) {
+    double whole = 0;
+    const double fraction = std::modf(at.secondsSince1970, &whole);
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(whole), long(std::lround(fraction * 1e9)) % 1'000'000'000}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
+
+Date madeAt(const QFileInfo& backup) {
+    const Date modified = Date::fromQDateTime(backup.lastModified());
+    const std::optional<std::pair<QDate, QTime>> stamp = nameStampOf(backup.fileName());
+    if (!stamp) return modified;
+    QDateTime named(stamp->first, stamp->second);                                   // local time, as it was written
+    if (!named.isValid()) named = QDateTime(stamp->first, stamp->second, Qt::UTC);  // in a gap of this zone
+    const Date fromName = Date::fromQDateTime(named);
+    return std::abs(modified.secondsSince(fromName)) <= kWidestZoneGap ? modified : fromName;
+}
+
+std::optional<QString> copyIn(const QString& folder, const QString& file, const QString& journal) {
+    const qint64 size = QFileInfo(file).size();
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (entry.size() == size && !entry.fileName().endsWith(QLatin1String("-wal")) &&
+            sameBytes(entry.filePath(), file) && sameBytes(entry.filePath() + QStringLiteral("-wal"), journal))
+            return entry.filePath();
+    return std::nullopt;
+}
+
 int makeFolder(const QString& path) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
     return error.value();
 }
 
-WorkingCopyFolder::WorkingCopyFolder(const QString& dataFolder) {
+WorkingCopyFolder::WorkingCopyFolder(const QString& dataFolder, const QString& notDone) {
     const QString parent = workingFolder(dataFolder);
     const auto refuse = [&](int error) {
-        throw FailureText::failed(
-            QStringLiteral(
-                "The backup was not restored: its working folder couldn't be made in “%1”. Nothing was changed.")
-                .arg(QDir::toNativeSeparators(dataFolder)),
-            error);
+        throw FailureText::failed(notDone + QStringLiteral(": its working folder couldn't be made in “%1”. Nothing was "
+                                                           "changed.")
+                                                .arg(QDir::toNativeSeparators(dataFolder)),
+                                  error);
     };
     if (const int error = makeFolder(parent); error != 0) refuse(error);
-    QByteArray pattern = QFile::encodeName(parent) + "/restore-XXXXXX";
+    QByteArray pattern = QFile::encodeName(parent) + "/work-XXXXXX";
     if (!::mkdtemp(pattern.data())) refuse(errno);
     path_ = QFile::decodeName(pattern);
 }

@@ -10,13 +10,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
 #include "platform/free_space.h"
 #include "platform/safe_save.h"
 #include "store/backup_files.h"
+#include "store/catalog_file.h"
 #include "store/catalog_store.h"
 #include "store/db_error.h"
 #include "store/failure_text.h"
+#include "store/journal_files.h"
 #include "store/prefs.h"
 #include "store/sqlite_db.h"
 #include "store/store_checkpoints.h"
@@ -26,7 +29,10 @@ namespace {
 
 constexpr qint64 kFewestBackupsKept = 3;
 
-// File names compared by Unicode code points (not UTF-16 units), as the backup list sorts them.
+// What a restore finds where the catalogue it replaces should be.
+enum class Found { whole, damaged, nothing };
+
+// File names compared by Unicode code points (not UTF-16 units).
 bool codePointsGreater(const QString& a, const QString& b) {
     const QList<uint> x = a.toUcs4();
     const QList<uint> y = b.toUcs4();
@@ -35,35 +41,27 @@ bool codePointsGreater(const QString& a, const QString& b) {
 
 QString shownPath(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// A backup's name carries the local time it was made, to the second.
-const QString kStampFormat = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
-const QString kNamePrefix = QStringLiteral("Cadenzo_");
-
-QString stampOf(const Date& at) { return QLocale::c().toString(at.toQDateTime(), kStampFormat); }
-
-// When a backup was made: the time in its name, else when the file last changed (a backup
-// renamed, or put there by other means).
-Date madeAt(const QFileInfo& backup) {
-    const QString name = backup.fileName();
-    if (name.startsWith(kNamePrefix)) {
-        const QDateTime stamp =
-            QLocale::c().toDateTime(name.mid(kNamePrefix.size(), kStampFormat.size()), kStampFormat);
-        if (stamp.isValid()) return Date::fromQDateTime(stamp);
-    }
-    return Date::fromQDateTime(backup.lastModified());
-}
-
 // Where a restore kept a damaged catalogue (`keptAside`, inside the Backups folder).
 QString damagedKeptAs(const QString& keptAside) {
     return QStringLiteral("the damaged catalog was kept as “%1” in the Backups folder")
         .arg(QDir::toNativeSeparators(keptAside));
 }
 
-// "The backup couldn't be saved in “…”." with the likely cause.
+bool isDamage(const std::exception& error) {
+    const auto* database = dynamic_cast<const DBError*>(&error);
+    return database && database->isDamage();
+}
+
+// "The backup couldn't be saved in “…”." with the likely cause; for a damaged catalogue,
+// which no backup is made of, also that it is left as it is and how it is mended.
 StoreError notSaved(const QString& backupPath, const std::exception& error) {
-    return FailureText::failed(
+    StoreError failure = FailureText::failed(
         QStringLiteral("The backup couldn't be saved in “%1”.").arg(shownPath(QFileInfo(backupPath).absolutePath())),
         error);
+    if (!isDamage(error)) return failure;
+    return StoreError(
+        failure.text() +
+        QStringLiteral(" It is left as it is: Restore from Backup… puts one of its backups in its place."));
 }
 
 // What a copy of the database takes: its file and the write-ahead journal, whose
@@ -120,12 +118,11 @@ std::optional<QString> CatalogBackups::backupNow(const QString& reason) {
     if (!ticket) return std::nullopt;
     try {
         requireRoomFor(*ticket);
-        copyWhole(store_.db(), ticket->database, ticket->path, nullptr);
+        copyWhole(store_.db(), *ticket);
     } catch (const std::exception& error) {
         store_.report(notSaved(ticket->path, error));
         return std::nullopt;
     }
-    Prefs::setLastBackup(ticket->at);
     return finishBackup(*ticket);
 }
 
@@ -145,7 +142,8 @@ CatalogBackups::BackupTicket CatalogBackups::ticketFor(const QString& reason, co
         throw FailureText::failed(QStringLiteral("The backup folder “%1” couldn't be created.").arg(shownPath(folder)),
                                   error);
     const Date at = store_.now();
-    return BackupTicket{database, BackupFiles::uniquePath(folder, stampOf(at), reason), at.secondsSince1970};
+    return BackupTicket{database, BackupFiles::uniquePath(folder, BackupFiles::stampOf(at), reason),
+                        at.secondsSince1970};
 }
 
 void CatalogBackups::requireRoomFor(const BackupTicket& ticket) {
@@ -168,13 +166,22 @@ void CatalogBackups::requireRoomFor(const RestoreTicket& ticket, const QString& 
 }
 
 void CatalogBackups::copyBackup(const BackupTicket& ticket) {
-    SQLiteDB source(ticket.database);
-    copyWhole(source, ticket.database, ticket.path, ticket.checkpoints);
+    // Nothing is asked of a catalogue emptied to nothing: SQLite would write a new database into it.
+    try {
+        CatalogFile::requireNotEmpty(ticket.database);
+    } catch (const CatalogFile::Emptied& emptied) {
+        throw DBError::sql(emptied.message(), QStringLiteral("backup"), SQLITE_NOTADB);
+    }
+    // A connection that only reads: the file stays as it is, whatever it holds.
+    SQLiteDB source(ticket.database, SQLiteDB::Use::oneThread);
+    copyWhole(source, ticket);
 }
 
-void CatalogBackups::copyWhole(SQLiteDB& source, const QString& database, const QString& path,
-                               const StoreCheckpoints* checkpoints) {
-    source.backup(path, checkpoints, [&database] { requireWhole(database); });
+void CatalogBackups::copyWhole(SQLiteDB& source, const BackupTicket& ticket) {
+    source.backup(ticket.path, ticket.checkpoints,
+                  [&database = ticket.database] { CatalogFile::requireWhole(database); });
+    // The time the backup counts by: its own, which no change of time zone moves.
+    BackupFiles::setMadeAt(ticket.path, Date::fromSeconds(ticket.at));
 }
 
 void CatalogBackups::writeBackup(const BackupTicket& ticket) {
@@ -184,8 +191,6 @@ void CatalogBackups::writeBackup(const BackupTicket& ticket) {
     } catch (const std::exception& error) {
         throw notSaved(ticket.path, error);
     }
-    // The settings file is written to disk: here, beside the copying, not on the main thread.
-    Prefs::setLastBackup(ticket.at);
 }
 
 QString CatalogBackups::finishBackup(const BackupTicket& ticket) {
@@ -197,36 +202,52 @@ QString CatalogBackups::finishBackup(const BackupTicket& ticket) {
 void CatalogBackups::pruneBackups() {
     BackupFiles::removeLeftovers(store_.folder(), backupsFolder());
     const qint64 keep = std::max(kFewestBackupsKept, Prefs::backupsToKeep());
-    const QStringList list = backupList();
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (i >= keep) QFile::remove(list[i]);  // one that cannot be removed stays, silently
+    // While a new catalogue started beside backups says so, the backups of the catalogue it
+    // replaced are not its own: they neither count nor go.
+    const std::optional<CatalogStore::StartedNew>& startedNew = store_.startedNew();
+    qint64 counted = 0;
+    for (const QString& path : backupList()) {
+        if (startedNew && BackupFiles::madeAt(QFileInfo(path)) <= startedNew->newestAt) continue;
+        if (++counted > keep) QFile::remove(path);  // one that cannot be removed stays, silently
+    }
 }
 
-QStringList CatalogBackups::backupList() const {
-    const QDir dir(backupsFolder());
+QStringList CatalogBackups::backupList() const { return backupsIn(backupsFolder()); }
+
+QStringList CatalogBackups::backupsIn(const QString& folder) {
+    const QDir dir(folder);
     if (!dir.exists()) return {};
     QFileInfoList entries =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    // Only what is named as the program names its backups: a file of the user's stays theirs.
     entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const QFileInfo& info) { return info.suffix() != QLatin1String("sqlite"); }),
+                                 [](const QFileInfo& info) { return !BackupFiles::isBackupName(info.fileName()); }),
                   entries.end());
-    std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        return codePointsGreater(a.fileName(), b.fileName());
+    // By when they were made, not by the local times in their names, which a change of
+    // time zone puts out of order; names break ties.
+    struct Listed {
+        QFileInfo info;
+        Date at;
+    };
+    std::vector<Listed> listed;
+    listed.reserve(std::size_t(entries.size()));
+    for (const QFileInfo& info : entries) listed.push_back({info, BackupFiles::madeAt(info)});
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        if (a.at != b.at) return a.at > b.at;
+        return codePointsGreater(a.info.fileName(), b.info.fileName());
     });
     QStringList paths;
     paths.reserve(entries.size());
-    for (const QFileInfo& info : entries) paths << info.filePath();
+    for (const Listed& backup : listed) paths << backup.info.filePath();
     return paths;
 }
 
 const CatalogBackups::Summary& CatalogBackups::summary() const {
     if (!summary_) {
+        const QStringList backups = backupList();  // newest first
         Summary counted;
-        for (const QString& path : backupList()) {
-            const Date at = madeAt(QFileInfo(path));
-            if (!counted.newest || *counted.newest < at) counted.newest = at;
-            ++counted.count;
-        }
+        counted.count = backups.size();
+        if (!backups.isEmpty()) counted.newest = BackupFiles::madeAt(QFileInfo(backups.first()));
         summary_ = counted;
     }
     return *summary_;
@@ -287,7 +308,7 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
 
     // A private copy first, in the data folder's own working folder: the safety backup
     // below prunes the folder and could otherwise remove the very file being restored.
-    const BackupFiles::WorkingCopyFolder working(ticket.dataFolder);
+    const BackupFiles::WorkingCopyFolder working(ticket.dataFolder, QStringLiteral("The backup was not restored"));
     const QString copy = QDir(working.path()).filePath(QStringLiteral("restore.sqlite"));
     copyForRestore(ticket.backupPath, copy, name);
     StoreCheckpoints::reachCopying(ticket.checkpoints, copy);
@@ -310,54 +331,79 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
         throw FailureText::failed(QStringLiteral("The backup “%1” is not a usable catalog.").arg(name), error);
     }
 
-    // A catalogue that fails SQLite's check makes no backup: it is kept aside as it is.
+    // The catalogue as it is: backed up when it passes SQLite's check; when it fails it (a
+    // backup of it would not restore, and would count among those kept), kept aside as it
+    // is, byte for byte, unless it holds no byte; nothing when it is not there at all.
+    Found found = Found::whole;
     QString keptAside;
     const auto refuse = [&](const std::exception& error) {
         return StoreError(notBackedUp + QLatin1Char(' ') + notSaved(ticket.safety->path, error).text());
     };
-    try {
-        copyBackup(*ticket.safety);
-        Prefs::setLastBackup(ticket.safety->at);
-    } catch (const DBError& error) {
-        if (!error.isDamage()) throw refuse(error);
-        keptAside = keepDamaged(ticket);
-    } catch (const std::exception& error) {
-        throw refuse(error);
+    if (CatalogFile::isMissing(ticket.database)) {
+        found = Found::nothing;
+    } else {
+        try {
+            copyBackup(*ticket.safety);
+        } catch (const DBError& error) {
+            if (!error.isDamage()) throw refuse(error);
+            found = Found::damaged;
+            if (databaseBytes(ticket.database) > 0) keptAside = keepDamaged(ticket);
+        } catch (const std::exception& error) {
+            throw refuse(error);
+        }
     }
     // Where the catalogue as it was can be found, should the restore fail.
-    const QString keptAs = keptAside.isEmpty() ? QStringLiteral("a backup of the catalog as it is was saved as “%1”")
-                                                     .arg(QFileInfo(ticket.safety->path).fileName())
-                                               : damagedKeptAs(keptAside);
+    QString keptAs;
+    if (found == Found::whole)
+        keptAs = QStringLiteral("; a backup of the catalog as it is was saved as “%1”")
+                     .arg(QFileInfo(ticket.safety->path).fileName());
+    else if (!keptAside.isEmpty())
+        keptAs = QStringLiteral("; ") + damagedKeptAs(keptAside);
 
-    // Erase and insert in one transaction: a failed insert leaves the catalogue as it was.
     try {
-        SQLiteDB db(ticket.database);
-        StoreCheckpoints::opened(ticket.checkpoints, db);
-        try {
-            CatalogStore::bulkTransaction(db, [&] {
-                forEachRecordType([&]<class R>() { db.deleteAll<R>(); });
-                CatalogStore::writeBundle(db, bundle, {});
-            });
-        } catch (const DBError& error) {
-            if (!error.isDamage()) throw;
+        if (found != Found::whole && ticket.intoOwnCatalog) {
+            // Nothing of it is read or kept: the backup's records take the file's place whatever
+            // it holds (a first page of noise, half of it cut off).
+            replaceFile(ticket.database, working.path(), bundle);
+        } else {
+            // A damaged catalogue open in this store is replaced through a connection that asks
+            // nothing of it first (SQLite sets up its journal on a new connection otherwise).
+            SQLiteDB db(ticket.database, found == Found::whole ? SQLiteDB::Use::shared : SQLiteDB::Use::oneThread);
+            StoreCheckpoints::opened(ticket.checkpoints, db);
             // Tables too damaged to be read can't be erased either, and a restore is how a
-            // damaged catalogue is mended: the backup's records go into a new file, which
-            // then replaces the whole catalogue in one step.
-            replaceWhole(db, working.path(), bundle);
-        }
-        { const DeletedBundle written = std::move(bundle); }
-        // The journal is copied into the database file here, not on the next save.
-        try {
-            db.exec("PRAGMA wal_checkpoint(PASSIVE);");
-        } catch (...) {
+            // damaged catalogue is mended: the backup's records go into a new file, which then
+            // replaces the whole catalogue in one step.
+            bool damaged = found != Found::whole;
+            if (!damaged) {
+                try {
+                    // Erase and insert in one transaction: a failed insert leaves the catalogue as it was.
+                    CatalogStore::bulkTransaction(db, [&] {
+                        forEachRecordType([&]<class R>() { db.deleteAll<R>(); });
+                        CatalogStore::writeBundle(db, bundle, {});
+                    });
+                } catch (const DBError& error) {
+                    if (!error.isDamage()) throw;
+                    damaged = true;
+                }
+            }
+            if (damaged) replaceWhole(db, working.path(), bundle);
+            { const DeletedBundle written = std::move(bundle); }
+            // The journal is copied into the database file here, not on the next save.
+            try {
+                db.exec("PRAGMA wal_checkpoint(PASSIVE);");
+            } catch (...) {
+            }
         }
     } catch (const std::exception& error) {
-        throw FailureText::failed(
-            QStringLiteral("“%1” couldn't be restored. Nothing was changed; %2.").arg(name, keptAs), error);
+        // Why, in the words the bar of a catalogue that could not be opened uses: what the
+        // folder, the file and the files beside it allow, else the error's cause.
+        const QString why = CatalogStore::fallbackFor(ticket.dataFolder, ticket.database, error).reason;
+        throw StoreError(QStringLiteral("“%1” couldn't be restored. Nothing was changed%2. %3").arg(name, keptAs, why));
     }
     RestoredCatalog restored;
     restored.name = name;
     restored.safety = *ticket.safety;
+    restored.safetyMade = found == Found::whole;
     restored.keptAside = keptAside;
     restored.intoOwnCatalog = ticket.intoOwnCatalog;
     try {
@@ -372,11 +418,36 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
     return restored;
 }
 
+QString CatalogBackups::writeNewCatalogue(const QString& workingFolder, const DeletedBundle& bundle) {
+    const QString path = QDir(workingFolder).filePath(QStringLiteral("restored.sqlite"));
+    SQLiteDB made(path);
+    CatalogStore::createSchema(made);
+    CatalogStore::bulkTransaction(made, [&] { CatalogStore::writeBundle(made, bundle, {}); });
+    return path;  // closed as it goes: its journal is in the file
+}
+
 void CatalogBackups::replaceWhole(SQLiteDB& db, const QString& workingFolder, const DeletedBundle& bundle) {
-    SQLiteDB fresh(QDir(workingFolder).filePath(QStringLiteral("restored.sqlite")));
-    CatalogStore::createSchema(fresh);
-    CatalogStore::bulkTransaction(fresh, [&] { CatalogStore::writeBundle(fresh, bundle, {}); });
+    SQLiteDB fresh(writeNewCatalogue(workingFolder, bundle), SQLiteDB::Use::oneThread);
     db.replaceContents(fresh);
+}
+
+void CatalogBackups::replaceFile(const QString& database, const QString& workingFolder, const DeletedBundle& bundle) {
+    const QString fresh = writeNewCatalogue(workingFolder, bundle);
+    // The old file's journal must not be replayed into the new file: it goes aside (a copy of
+    // it was kept with the file) while the new file takes the catalogue's name, and comes back
+    // when that fails. Its index is rebuilt from the journal, whichever it is.
+    const QStringList journals = JournalFiles::of(database);
+    const QString journalAside = QDir(workingFolder).filePath(QStringLiteral("replaced.sqlite-wal"));
+    const bool journalMoved = QFileInfo::exists(journals[0]) && QFile::rename(journals[0], journalAside);
+    if (QFileInfo::exists(journals[0]))
+        throw StoreError(QStringLiteral("The journal beside the catalog couldn't be moved aside."));
+    QFile::remove(journals[1]);
+    try {
+        SafeSave::copy(fresh, database);
+    } catch (...) {
+        if (journalMoved) QFile::rename(journalAside, journals[0]);
+        throw;
+    }
 }
 
 void CatalogBackups::adoptRestore(RestoredCatalog restored) {
@@ -393,8 +464,10 @@ void CatalogBackups::adoptRestore(RestoredCatalog restored) {
         store_.bundles_.clearUndo();
         store_.swapIn(std::move(restored.catalogue));
     }
-    // A damaged catalogue kept aside made no backup: nothing new to prune.
-    if (restored.keptAside.isEmpty())
+    // The new catalogue started beside these backups is one no more.
+    store_.startedNew_.reset();
+    // A damaged catalogue made no backup: nothing new to prune.
+    if (restored.safetyMade)
         finishBackup(restored.safety);
     else
         recount();
@@ -418,10 +491,13 @@ QString CatalogBackups::keepDamaged(const RestoreTicket& ticket) {
         throw notKept(
             FailureText::failed(QStringLiteral("The folder “%1” couldn't be created.").arg(shownPath(folder)), error)
                 .text());
-    const QString copy = BackupFiles::uniquePath(folder, stampOf(Date::fromSeconds(ticket.safety->at)),
-                                                 QStringLiteral("before-restore"));
-    // The journal holds changes not yet in the file: both, as they are.
+    // The journal holds changes not yet in the file: both, as they are; once, however often
+    // a restore over it is tried.
     const QString journal = ticket.database + QStringLiteral("-wal");
+    if (const std::optional<QString> earlier = BackupFiles::copyIn(folder, ticket.database, journal))
+        return QDir(backups).relativeFilePath(*earlier);
+    const QString copy = BackupFiles::uniquePath(folder, BackupFiles::stampOf(Date::fromSeconds(ticket.safety->at)),
+                                                 QStringLiteral("before-restore"));
     try {
         SafeSave::copy(ticket.database, copy);
         if (QFileInfo(journal).size() > 0) SafeSave::copy(journal, copy + QStringLiteral("-wal"));
@@ -440,7 +516,7 @@ void CatalogBackups::eraseEverything() {
         } catch (const DBError& error) {
             if (!error.isDamage()) throw;
             // Damaged tables can't be emptied row by row: an empty catalogue takes their place.
-            const BackupFiles::WorkingCopyFolder working(store_.folder());
+            const BackupFiles::WorkingCopyFolder working(store_.folder(), QStringLiteral("The catalog was not erased"));
             replaceWhole(store_.db(), working.path(), DeletedBundle{});
         }
     } catch (const std::exception& error) {

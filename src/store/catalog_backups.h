@@ -31,26 +31,32 @@ public:
     // prepareBackup() names the file (a name no other backup has, see
     // BackupFiles::uniquePath()) and makes the folder (none, with an error toast, when it
     // cannot); writeBackup() checks that the disk has room for a copy of the database,
-    // copies what is committed through a connection of its own and records the time, on
-    // any thread, and throws StoreError naming the folder and the likely cause (the room
-    // needed and the room free among them); finishBackup() prunes, and returns the
-    // backup's path. No backup is written of a catalogue that fails SQLite's quick check
-    // (every page read, every tree whole): a copy of it would not restore, and it would
-    // count among the backups kept, pushing good ones out. The check reads the catalogue
-    // beside the copying, so it adds little to a backup's time.
+    // copies what is committed through a connection of its own that writes nothing to the
+    // catalogue, on any thread, and throws StoreError naming the folder and the likely cause
+    // (the room needed and the room free among them); finishBackup() prunes, and returns
+    // the backup's path. No backup is written of a catalogue that is not whole
+    // (CatalogFile::requireWhole(): emptied, or failing SQLite's quick check): a copy of it
+    // would not restore, and it would count among the backups kept, pushing good ones out;
+    // the failure then says the catalogue is left as it is and that Restore from Backup…
+    // mends it. The check reads the catalogue beside the copying, so it adds little to a
+    // backup's time. A backup's modification time is the time it was made (its `at`).
     struct BackupTicket {
         QString database;                               // the catalogue's file
         QString path;                                   // the backup to write
-        double at = 0;                                  // its time, recorded as the last backup's once it is written
+        double at = 0;                                  // its time, given it as its modification time
         const StoreCheckpoints* checkpoints = nullptr;  // tests only
     };
     std::optional<BackupTicket> prepareBackup(const QString& reason = QStringLiteral("manual"));
     static void writeBackup(const BackupTicket& ticket);
     QString finishBackup(const BackupTicket& ticket);
-    // Paths of the backup files, newest first (a listing of the folder).
+    // Paths of the backups in the catalogue's Backups folder, newest first (a listing of the
+    // folder): only what is named as the program names its backups (BackupFiles::isBackupName()),
+    // by when each was made (BackupFiles::madeAt()), names breaking ties.
     QStringList backupList() const;
-    // What the catalogue's own Backups folder holds: the time of its newest backup (the
-    // one in a backup's name, else the file's last change) and how many there are. Kept,
+    static QStringList backupsIn(const QString& backupsFolder);
+    // What the catalogue's own Backups folder holds: the time of its newest backup
+    // (BackupFiles::madeAt()) and how many there are: the one source of the last backup's
+    // time, which no other catalogue's backups and no change of time zone move. Kept,
     // not listed each time it is read: counted on first use and again after every backup,
     // prune and restore, and when the store works on another catalogue (the store sends
     // backupsChanged()). Main thread.
@@ -82,9 +88,12 @@ public:
     //
     // While the store is the temporary catalogue, the restore goes into the user's own
     // catalogue (CatalogStore::fallback()), which adoptRestore() then opens in the
-    // temporary one's place. A catalogue that fails SQLite's check makes no safety backup:
-    // its file is kept as it is, byte for byte, in "Damaged" inside the Backups folder,
-    // where nothing is counted or pruned.
+    // temporary one's place. A catalogue that is not whole (CatalogFile::requireWhole())
+    // makes no safety backup: its file is kept as it is, byte for byte, in "Damaged" inside
+    // the Backups folder, where nothing is counted or pruned (once: a later try finds that
+    // copy), and nothing more is read of it: into the user's own catalogue, the backup's
+    // records go into a new file that takes its place whatever it holds (replaceFile()).
+    // A catalogue file that is not there at all is simply made.
     struct RestoreTicket {
         QString backupPath;
         QString database;
@@ -96,9 +105,10 @@ public:
         bool intoOwnCatalog = false;                    // the user's, in place of the temporary one
     };
     struct RestoredCatalog {
-        QString name;         // the backup's file name
-        BackupTicket safety;  // made, unless the catalogue was kept aside as damaged
-        QString keptAside;    // the damaged catalogue's copy, inside the Backups folder ("Damaged/…")
+        QString name;  // the backup's file name
+        BackupTicket safety;
+        bool safetyMade = false;  // not for a catalogue that was damaged, emptied or missing
+        QString keptAside;        // the damaged catalogue's copy, inside the Backups folder ("Damaged/…")
         bool intoOwnCatalog = false;
         CatalogStore::Replacement catalogue;
     };
@@ -122,27 +132,33 @@ private:
     // A ticket for a backup with this reason of the catalogue `database` in
     // `catalogueFolder`; throws StoreError when its folder cannot be made.
     BackupTicket ticketFor(const QString& reason, const QString& catalogueFolder, const QString& database);
-    // Copies the database open on `source` to `path` once SQLite's quick check of the
-    // catalogue at `database` (run beside the copying) has found it whole; throws DBError
-    // (the file damaged) when it has not, and what the copying threw.
-    static void copyWhole(SQLiteDB& source, const QString& database, const QString& path,
-                          const StoreCheckpoints* checkpoints);
-    // Throws DBError (the file damaged) when SQLite's quick check finds the catalogue at
-    // `database` damaged, or cannot read it.
-    static void requireWhole(const QString& database);
+    // Copies the database open on `source` to the ticket's path once the catalogue at the
+    // ticket's database is found whole (CatalogFile::requireWhole(), run beside the copying),
+    // and gives the copy its time; throws DBError (the file damaged) when it is not, and
+    // what the copying threw.
+    static void copyWhole(SQLiteDB& source, const BackupTicket& ticket);
     // Keeps the catalogue of a restore's ticket as it is, its file and its journal copied
-    // byte for byte into "Damaged" inside the Backups folder; returns the copy's path
-    // relative to the Backups folder. Throws StoreError when it cannot.
+    // byte for byte into "Damaged" inside the Backups folder, unless an earlier try kept
+    // them already; returns the copy's path relative to the Backups folder. Throws
+    // StoreError when it cannot.
     static QString keepDamaged(const RestoreTicket& ticket);
     // Throws FreeSpace::NotEnoughSpace when the disk lacks room for the backup.
     static void requireRoomFor(const BackupTicket& ticket);
     // Throws StoreError, naming the backup `name`, when the disk lacks room for the restore.
     static void requireRoomFor(const RestoreTicket& ticket, const QString& name);
-    // The copy itself; throws what the copying threw.
+    // The copy itself, through a connection that writes nothing to the catalogue; throws
+    // what the copying threw (DBError, the file damaged, for one emptied to nothing).
     static void copyBackup(const BackupTicket& ticket);
+    // Writes the bundle into a new catalogue file in `workingFolder`, closed once written;
+    // returns its path. Throws DBError.
+    static QString writeNewCatalogue(const QString& workingFolder, const DeletedBundle& bundle);
     // Writes the bundle into a new catalogue file in `workingFolder` and puts it in place
     // of everything `db` holds; throws DBError with `db` as it was.
     static void replaceWhole(SQLiteDB& db, const QString& workingFolder, const DeletedBundle& bundle);
+    // Writes the bundle into a new catalogue file in `workingFolder`, which then takes the
+    // name `database` through the safe save, whatever is there (nothing of it is opened); the
+    // journal beside the old file goes with it. Throws, with the file at `database` as it was.
+    static void replaceFile(const QString& database, const QString& workingFolder, const DeletedBundle& bundle);
     void pruneBackups();
     void deleteAllRows();
 

@@ -20,6 +20,7 @@
 #include "platform/temporary_catalog_folder.h"
 #include "store/backup_files.h"
 #include "store/catalog_backups.h"
+#include "store/catalog_file.h"
 #include "store/catalog_load.h"
 #include "store/catalog_store_operation.h"
 #include "store/earnings.h"
@@ -199,11 +200,11 @@ void CatalogStore::loadAll() {
 void CatalogStore::startLoading() {
     auto pending = std::make_shared<PendingLoad>();
     pendingLoad_ = pending;
-    Parallel::detach([this, pending, path = db_->path(), currency = Prefs::currency()] {
+    Parallel::detach([this, pending, path = db_->path(), currency = Prefs::currency(), checked = checksIndexes()] {
         std::optional<Replacement> made;
         std::exception_ptr failure;
         try {
-            made = replacement(readLists(nullptr, path), currency);
+            made = replacement(readLists(nullptr, path, checked), currency);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -258,13 +259,25 @@ void CatalogStore::requireRecords() const {
         throw StoreError(QStringLiteral("The catalog's records couldn't be read, so nothing was changed."));
 }
 
-CatalogLoad::Loaded CatalogStore::readLists(SQLiteDB* guarded, const QString& path) {
+CatalogLoad::Loaded CatalogStore::readLists(SQLiteDB* guarded, const QString& path, bool checked) {
     // A backup being restored is read only through the guarded connection. Otherwise
     // the lists load on read connections of their own, side by side: the write-ahead
     // journal lets readers work together, and nothing writes meanwhile (the store is
     // the only writer, and it waits here).
     if (guarded) return CatalogLoad::Loaded{CatalogLoad::readAll(*guarded), {}};
-    return CatalogLoad::readAll(path);
+    if (!checked) return CatalogLoad::readAll(path);
+    // Damaged pages the records do not lie on (an index's) fail no read, but they fail
+    // later saves and every backup: every index is read too, beside the records, on a
+    // connection of its own, in less time than they take. (SQLite's quick check, which
+    // every backup runs, would slow the reading down by more than it takes itself.)
+    CatalogLoad::Loaded loaded;
+    Parallel::forEach(2, [&](std::size_t which) {
+        if (which == 0)
+            loaded = CatalogLoad::readAll(path);
+        else
+            CatalogFile::requireIndexesReadable(path);
+    });
+    return loaded;
 }
 
 CatalogStore::Replacement CatalogStore::replacement(CatalogLoad::Loaded&& loaded, const QString& currency) {

@@ -113,6 +113,15 @@ public:
         // temporary one).
         bool restorable = false;
     };
+    // A new catalogue the opening started because there was no catalogue file, while the
+    // Backups folder beside it holds backups: right for a user who removed the file on
+    // purpose, and for one who did not, the way back is to restore the newest.
+    struct StartedNew {
+        QString path;          // the new catalogue's file
+        QString newestBackup;  // the newest backup's file name
+        Date newestAt;         // when it was made
+        qsizetype backups = 0;
+    };
     // The database openOrFallback() opens, opened on any thread, for a store the main thread
     // makes of it: the wait for a lock another program holds (a few seconds) need not hold
     // the window.
@@ -123,7 +132,8 @@ public:
         ~Opened();
         QString folder;
         std::unique_ptr<SQLiteDB> db;
-        std::optional<Fallback> fallback;  // set when this is the temporary catalogue
+        std::optional<Fallback> fallback;      // set when this is the temporary catalogue
+        std::optional<StartedNew> startedNew;  // set when there was no catalogue file beside backups
         std::unique_ptr<TemporaryCatalogFolder> temporaryFolder;
     };
     // Throws only when the temporary catalogue cannot be opened either. `waiting` is called
@@ -136,6 +146,11 @@ public:
     CatalogStore(Opened opened, HealthRules rules, Loading loading, QObject* parent = nullptr);
     // Set while this store is such a temporary catalogue.
     const std::optional<Fallback>& fallback() const { return fallback_; }
+    // Set from an opening that started a new catalogue beside backups, until the user
+    // dismisses it (dismissStartedNew()) or restores a backup. Meanwhile the new
+    // catalogue's backups push none of those out (CatalogBackups prunes only its own).
+    const std::optional<StartedNew>& startedNew() const { return startedNew_; }
+    void dismissStartedNew() { startedNew_.reset(); }
     // Whether the records changed since the catalogue was opened (they are read in too).
     bool changedSinceOpened() const { return revision_ != openedRevision_; }
     // Opens the user's catalogue in place of the temporary one: its records replace the
@@ -369,14 +384,21 @@ private:
     void open(const QString& folder, const QString& fileName, const Untrusted* untrusted, Loading loading);
     // Reads the records of the database just opened, as `loading` says.
     void readRecords(Loading loading);
-    // The catalogue's database in `folder`, made if missing, with its schema up to date and
-    // the main connection's settings; waits up to `lockWait` for a lock another program holds.
+    // The catalogue's database in `folder`, made if missing (createCatalogue()), with its
+    // schema up to date and the main connection's settings; waits up to `lockWait` for a
+    // lock another program holds. A file that is there but emptied is refused
+    // (CatalogFile::Emptied), never made a new catalogue.
     static std::unique_ptr<SQLiteDB> openDatabase(const QString& folder, const QString& fileName,
                                                   std::chrono::milliseconds lockWait,
                                                   const std::function<void()>& waiting = {});
-    // Why the catalogue in `folder` could not be opened, in plain words, read from the error
+    // Why the catalogue in `folder` could not be opened (or written), in plain words, read from the error
     // and from what the folder, the file and the journal files beside it allow.
     static Fallback fallbackFor(const QString& folder, const QString& path, const std::exception& error);
+    // Makes a new catalogue file, its schema in it, named `fileName` in `folder` only once
+    // it is whole; a file that appeared under that name meanwhile stays. Throws.
+    static void createCatalogue(const QString& folder, const QString& fileName);
+    // The new catalogue at `path`, when the Backups folder of `folder` holds backups.
+    static std::optional<StartedNew> startedBesideBackups(const QString& folder, const QString& path);
     // A temporary catalogue in a folder of its own, used because of `why`. Throws when it
     // cannot be opened either.
     static Opened openTemporary(Fallback why);
@@ -431,8 +453,13 @@ private:
     void swapIn(Replacement&& replacement);
     // Every list of the catalogue at `path`, in the order memory keeps them; read
     // through `guarded` when given (a backup being restored), else each on a read
-    // connection of its own, side by side. Any thread.
-    static CatalogLoad::Loaded readLists(SQLiteDB* guarded, const QString& path);
+    // connection of its own, side by side; `checked`: every index is read too, beside
+    // them (CatalogFile::requireIndexesReadable()), and a damaged one fails the reading as a
+    // damaged table does. Any thread.
+    static CatalogLoad::Loaded readLists(SQLiteDB* guarded, const QString& path, bool checked = false);
+    // Whether this store's reads of its records read its indexes too: the user's catalogue
+    // opened by openFiles(), which falls back when they cannot be read.
+    bool checksIndexes() const { return fallsBackWhenUnreadable_; }
     static Replacement replacement(CatalogLoad::Loaded&& loaded, const QString& currency);
     // Builds the replacement's index from its lists.
     static void indexed(Replacement& made);
@@ -498,6 +525,7 @@ private:
     std::unique_ptr<CatalogBackups> backups_;
     std::optional<QString> openingFailure_;
     std::optional<Fallback> fallback_;
+    std::optional<StartedNew> startedNew_;
     qint64 openedRevision_ = 0;  // the revision once the records were first read in
     // The records being read on the pool, until they are taken in.
     struct PendingLoad;

@@ -12,6 +12,7 @@
 #include "platform/temporary_catalog_folder.h"
 #include "store/backup_files.h"
 #include "store/catalog_backups.h"
+#include "store/catalog_file.h"
 #include "store/catalog_store.h"
 #include "store/catalog_store_operation.h"
 #include "store/failure_text.h"
@@ -55,6 +56,7 @@ CatalogStore::CatalogStore(Opened opened, HealthRules rules, Loading loading, QO
     // What backups and restores killed in an earlier run left behind.
     BackupFiles::removeLeftovers(opened.folder, CatalogBackups::backupsFolderOf(opened.folder));
     fallsBackWhenUnreadable_ = !opened.fallback;
+    startedNew_ = std::move(opened.startedNew);
     take(std::move(opened));
     readRecords(loading);
     earnings_.followCurrency();
@@ -115,7 +117,7 @@ void CatalogStore::readRecords(Loading loading) {
     Operation operation(*this);
     // No one listens yet: the failure waits for whoever shows failures.
     try {
-        loadAll();
+        swapIn(replacement(readLists(nullptr, db_->path(), checksIndexes()), Prefs::currency()));
     } catch (const std::exception& error) {
         if (!fallBack(error) && !openingFailure_) openingFailure_ = errorText(error);
     }
@@ -139,12 +141,32 @@ bool CatalogStore::fallBack(const std::exception& error) {
 std::unique_ptr<SQLiteDB> CatalogStore::openDatabase(const QString& folder, const QString& fileName,
                                                      std::chrono::milliseconds lockWait,
                                                      const std::function<void()>& waiting) {
-    JournalFiles::followDatabaseMode(QDir(folder).filePath(fileName));
-    auto db = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName), SQLiteDB::Use::shared,
-                                         SQLiteDB::LockWait{lockWait, waiting});
+    const QString path = QDir(folder).filePath(fileName);
+    if (CatalogFile::isMissing(path))
+        createCatalogue(folder, fileName);
+    else
+        CatalogFile::requireNotEmpty(path);  // before SQLite writes a new database into it
+    JournalFiles::followDatabaseMode(path);
+    auto db = std::make_unique<SQLiteDB>(path, SQLiteDB::Use::shared, SQLiteDB::LockWait{lockWait, waiting});
+    CatalogFile::requireCatalogue(*db);
     prepareSchema(*db);
     db->setBusyTimeout(kEverydayLockWait);
     return db;
+}
+
+void CatalogStore::createCatalogue(const QString& folder, const QString& fileName) {
+    // Made whole in the working folder and only then named: a start killed under way leaves
+    // no empty file behind, and an empty file is never taken for a new catalogue.
+    const BackupFiles::WorkingCopyFolder working(folder, QStringLiteral("No new catalog was made"));
+    const QString made = QDir(working.path()).filePath(fileName);
+    {
+        SQLiteDB db(made);
+        prepareSchema(db);
+    }  // closed: its journal is in the file
+    const QString path = QDir(folder).filePath(fileName);
+    // Never over a file that appeared meanwhile: that one is opened instead.
+    if (!QFile::rename(made, path) && CatalogFile::isMissing(path))
+        throw StoreError(QStringLiteral("No new catalog could be made in “%1”.").arg(QDir::toNativeSeparators(folder)));
 }
 
 CatalogStore::Fallback CatalogStore::fallbackFor(const QString& folder, const QString& path,
@@ -167,8 +189,8 @@ CatalogStore::Fallback CatalogStore::fallbackFor(const QString& folder, const QS
     if (const std::optional<QString> journal = JournalFiles::notWritable(path))
         return because(QStringLiteral("The file “%1” beside the catalog is read-only.").arg(*journal));
     Fallback fallback = because(FailureText::causeOf(error));
-    // A file that is a database, with pages that cannot be read: a backup can take its place.
-    fallback.restorable = database && (database->code() & 0xff) == SQLITE_CORRUPT;
+    // A file emptied, or whose pages cannot be read as a database: a backup can take its place.
+    fallback.restorable = dynamic_cast<const CatalogFile::Emptied*>(&error) || (database && database->isDamage());
     return fallback;
 }
 
@@ -181,12 +203,22 @@ CatalogStore::Opened CatalogStore::openFiles(const QString& folder, const std::f
     try {
         if (!QDir().mkpath(folder))
             throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
+        const QString path = QDir(folder).filePath(kCatalogFileName);
+        const bool missing = CatalogFile::isMissing(path);
         opened.db = openDatabase(folder, kCatalogFileName, kOpeningLockWait, waiting);
         opened.folder = folder;
+        if (missing) opened.startedNew = startedBesideBackups(folder, path);
         return opened;
     } catch (const std::exception& error) {
         return openTemporary(fallbackFor(folder, QDir(folder).filePath(kCatalogFileName), error));
     }
+}
+
+std::optional<CatalogStore::StartedNew> CatalogStore::startedBesideBackups(const QString& folder, const QString& path) {
+    const QStringList backups = CatalogBackups::backupsIn(CatalogBackups::backupsFolderOf(folder));
+    if (backups.isEmpty()) return std::nullopt;
+    const QFileInfo newest(backups.first());
+    return StartedNew{path, newest.fileName(), BackupFiles::madeAt(newest), backups.size()};
 }
 
 CatalogStore::Opened CatalogStore::openTemporary(Fallback why) {
@@ -215,7 +247,7 @@ void CatalogStore::openOwnCatalog(std::optional<Replacement> records) {
         if (!QDir().mkpath(folder))
             throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
         db = openDatabase(folder, QFileInfo(fallback_->path).fileName(), kRetryLockWait);
-        if (!records) records = replacement(readLists(nullptr, db->path()), Prefs::currency());
+        if (!records) records = replacement(readLists(nullptr, db->path(), true), Prefs::currency());
     } catch (const std::exception& error) {
         fallback_ = fallbackFor(folder, fallback_->path, error);
         throw StoreError(fallback_->reason);

@@ -7,9 +7,10 @@
 
 #include "model/catalog_index.h"
 
-// Royalty totals per song: the amounts of the lines in one currency, summed in list
-// order per songId (as the line carries it); lines without a songId count for no
-// song, and a song has an entry only when one of its lines is in that currency.
+// Royalty totals per song: the amounts of the lines in one currency, summed exactly
+// (MoneySum, as the royalties screen sums them, so a song's total is the same there) per
+// songId (as the line carries it); lines without a songId count for no song, and a song
+// has an entry only when one of its lines is in that currency.
 namespace Earnings {
 
 QHash<QString, double> of(const RecordList<RoyaltyEntry>& lines, const QString& currency);

@@ -115,16 +115,6 @@ qint64 Prefs::backupsToKeep() {
 }
 void Prefs::setBackupsToKeep(qint64 value) { write(backupsToKeepKey, value); }
 
-double Prefs::lastBackup() {
-    const QVariant value = stored(lastBackupKey);
-    if (!value.isValid()) return 0;
-    bool ok = false;
-    const double seconds =
-        value.typeId() == QMetaType::QString ? QLocale::c().toDouble(value.toString(), &ok) : value.toDouble(&ok);
-    return ok && std::isfinite(seconds) ? seconds : 0;
-}
-void Prefs::setLastBackup(double secondsSince1970) { write(lastBackupKey, secondsSince1970); }
-
 QString Prefs::regClaimant() { return readText(regClaimantKey, QStringLiteral("Ardenholt")); }
 void Prefs::setRegClaimant(const QString& value) { write(regClaimantKey, value); }
 

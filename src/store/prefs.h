@@ -24,7 +24,6 @@ public:
     static constexpr const char* autoBackupKey = "autoBackup";
     static constexpr const char* backupIntervalHoursKey = "backupIntervalHours";
     static constexpr const char* backupsToKeepKey = "backupsToKeep";
-    static constexpr const char* lastBackupKey = "lastBackup";
     static constexpr const char* regClaimantKey = "regClaimant";
     static constexpr const char* regRecordingAuthorKey = "regRecordingAuthor";
     static constexpr const char* regNationKey = "regNation";
@@ -53,10 +52,6 @@ public:
     // 0 (also missing or non-numeric) reads as 14; the floor of 3 is the pruning's business.
     static qint64 backupsToKeep();
     static void setBackupsToKeep(qint64 value);
-
-    // Seconds since 1970 of the last successful database backup; 0 when none (or unreadable).
-    static double lastBackup();
-    static void setLastBackup(double secondsSince1970);
 
     // The owner details of copyright registrations, kept exactly as typed: the claimant
     // and the author of the recordings ("Ardenholt" when unset) and the nation of first

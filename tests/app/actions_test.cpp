@@ -336,7 +336,7 @@ TEST_F(ActionsTest, SampleDataAndManualBackupsNameTheirReasons) {
     finish();
     EXPECT_EQ(toast(), "Backup saved: Cadenzo_2026-03-07_10-00-05_manual.sqlite");
     EXPECT_EQ(backupReasons(), (QStringList{"manual", "before-sample"}));
-    EXPECT_DOUBLE_EQ(Prefs::lastBackup(), kToday.secondsSince1970 + 5);
+    EXPECT_EQ(store().backups().lastBackupDate(), kToday.addingSeconds(5));
 }
 
 TEST_F(ActionsTest, RestoringTheOldestBackupAtTheKeepLimitWorks) {

@@ -65,22 +65,6 @@ QString clickButton(QWidget& root, const QString& words) {
     return {};
 }
 
-// Where a window lies beyond the available area of the screen it should have opened on.
-QStringList placeFaults(QWidget& window, QScreen* screen) {
-    QStringList faults;
-    if (window.screen() != screen)
-        faults << QStringLiteral("it opened on the screen “") + window.screen()->name() +
-                      QStringLiteral("”, not on the window's “") + screen->name() + QStringLiteral("”");
-    const QRect area = screen->availableGeometry();
-    const QRect frame = window.frameGeometry();
-    if (!area.contains(frame))
-        faults << QStringLiteral("its frame ") + sizeText(frame.size()) + QStringLiteral(" at ") +
-                      QString::number(frame.x()) + QLatin1Char(',') + QString::number(frame.y()) +
-                      QStringLiteral(" lies beyond the screen's available area ") + sizeText(area.size()) +
-                      QStringLiteral(" at ") + QString::number(area.x()) + QLatin1Char(',') + QString::number(area.y());
-    return faults;
-}
-
 class DialogGeometry : public WindowGeometry {
 protected:
     void SetUp() override {

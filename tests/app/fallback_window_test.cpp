@@ -5,14 +5,18 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 #include <memory>
 
+#include "app/actions.h"
 #include "app/core/toast_board.h"
 #include "app/fallback_bar.h"
 #include "app/main_window.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
+#include "store/prefs.h"
 #include "support/app_fixture.h"
 #include "support/broken_catalogue.h"
 #include "support/read_only.h"
@@ -179,4 +183,60 @@ TEST_F(FallbackQuestionsTest, ChangesInTheTemporaryCatalogAreNotLostWithoutAskin
     QTest::mouseClick(window.fallbackBar()->tryAgainButton(), Qt::LeftButton);
     EXPECT_FALSE(store().fallback());
     EXPECT_TRUE(window.close());  // the user's own catalogue: nothing to lose
+}
+
+// A catalogue file that is not there, beside a Backups folder that holds backups: a new,
+// empty catalogue is started (right for a user who removed the file on purpose), and the bar
+// says so, naming the newest backup, with the restore at hand, whole at both zooms. Its
+// backups push none of the older ones out until the user dismisses the bar.
+TEST_F(FallbackQuestionsTest, ANewCatalogStartedBesideBackupsSaysSoUntilDismissed) {
+    Prefs::setBackupsToKeep(3);
+    QStringList older;
+    {
+        CatalogStore mine(dataFolder());
+        for (int day = 3; day >= 1; --day) {
+            const Date at = Date::now().addingSeconds(-day * 24 * 3600.0);
+            mine.setClock([at] { return at; });
+            older.prepend(QFileInfo(*mine.backups().backupNow()).fileName());
+        }
+    }
+    ASSERT_TRUE(QFile::remove(catalogPath()));
+    MainWindow& window = openWindow();
+    FallbackBar* bar = window.fallbackBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_FALSE(store().fallback());
+    EXPECT_EQ(shown(*bar), "There was no catalog file at “" + catalogPath() +
+                               "”, so Cadenzo started a new, empty catalog. Its Backups folder holds 3 backups, the "
+                               "newest “" +
+                               older.first() + "”: if you didn't mean to start over, restore it.");
+    EXPECT_TRUE(bar->restoreButton()->isVisible());
+    EXPECT_TRUE(bar->dismissButton()->isVisible());
+    EXPECT_FALSE(bar->tryAgainButton()->isVisible());
+    for (const double zoom : {1.0, 2.0}) {
+        app().ui().setZoom(zoom);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(bar->rect().contains(bar->restoreButton()->geometry())) << zoom;
+        EXPECT_TRUE(bar->rect().contains(bar->dismissButton()->geometry())) << zoom;
+        EXPECT_FALSE(bar->restoreButton()->geometry().intersects(bar->dismissButton()->geometry())) << zoom;
+    }
+    app().ui().setZoom(1.0);
+
+    // Back Up Now, by its keys.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto backUp = [&] {
+        QTest::keyClick(&window, Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_TRUE(app().actions().waitForIdle());
+    };
+    for (int i = 0; i < 4; ++i) backUp();
+    for (const QString& name : older)
+        EXPECT_TRUE(QFile::exists(dataFolder() + "/Backups/" + name)) << name.toStdString() << " was pushed out";
+
+    QTest::mouseClick(bar->dismissButton(), Qt::LeftButton);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(store().startedNew());
+    backUp();  // the new catalogue's own from now on: the older ones go as the keep says
+    EXPECT_EQ(store().backups().backupList().size(), 3);
+    for (const QString& name : older) EXPECT_FALSE(QFile::exists(dataFolder() + "/Backups/" + name));
 }

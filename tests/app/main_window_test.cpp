@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -38,6 +39,7 @@
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
+#include "support/menu_titles.h"
 #include "support/temp_env.h"
 #include "support/write_lock.h"
 #include "ui/kit/buttons.h"
@@ -192,9 +194,16 @@ TEST_F(WindowTest, EachPressOfAZoomKeyMatchesOneShortcutAndStepsOnceWithoutWarni
         {"Ctrl and the keypad's +", {key(ctrl | Qt::KeypadModifier, Qt::Key_Plus)}, Id::zoomIn, 1.0, 1.1},
         {"Ctrl and the keypad's -", {key(ctrl | Qt::KeypadModifier, Qt::Key_Minus)}, Id::zoomOut, 1.0, 0.9},
         {"Ctrl++, + on a key of its own", {key(ctrl, Qt::Key_Plus)}, Id::zoomIn, 1.0, 1.1},
-        {"Ctrl+Shift++, + on a key of its own", {key(ctrlShift, Qt::Key_Plus), key(ctrl, Qt::Key_Asterisk)}, Id::zoomIn, 1.0,
+        {"Ctrl+Shift++, + on a key of its own",
+         {key(ctrlShift, Qt::Key_Plus), key(ctrl, Qt::Key_Asterisk)},
+         Id::zoomIn,
+         1.0,
          1.1},
-        {"Ctrl+Shift+0 (Ctrl+=), = over 0", {key(ctrlShift, Qt::Key_0), key(ctrl, Qt::Key_Equal)}, Id::zoomIn, 1.0, 1.1},
+        {"Ctrl+Shift+0 (Ctrl+=), = over 0",
+         {key(ctrlShift, Qt::Key_0), key(ctrl, Qt::Key_Equal)},
+         Id::zoomIn,
+         1.0,
+         1.1},
     };
     for (const Press& press : presses) {
         // Every key of every window command the press could stand for.
@@ -278,6 +287,22 @@ TEST_F(WindowTest, UndoDeleteNamesWhatItPutsBack) {
     press(Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(store().song(y.id));
     EXPECT_EQ(command(Id::undoDelete)->text(), "Undo Delete “Night Drive”");
+}
+
+// A title holding "&" shows it: the View menu read "Rights _Splits" and the Help menu "File
+// _Tags (Metadata) Help", Qt taking the "&" for the mark of an access key. So do the titles
+// the catalogue brings (a deleted song's), the themes' and the tooltips named after them.
+TEST_F(WindowTest, MenuItemsShowTheAmpersandsOfTheirTitles) {
+    const Song song = *store().newSong("Rock & Roll");
+    store().deleteSongs({song.id});
+    QStringList shown;
+    for (const QAction* menu : window().menuBar()->actions())
+        if (menu->menu()) shown << testsupport::shownTitles(*menu->menu());
+    for (const QString& title : {QStringLiteral("Rights & Splits"), QStringLiteral("File & Tags (Metadata) Help"),
+                                 QStringLiteral("Undo Delete “Rock & Roll”")})
+        EXPECT_TRUE(shown.contains(title)) << title.toStdString() << " is not in " << shown.join(" | ").toStdString();
+    for (const QString& title : shown) EXPECT_FALSE(title.contains(u'_')) << title.toStdString();
+    EXPECT_EQ(command(Id(int(Id::section1) + 2))->toolTip(), "Rights & Splits (Ctrl+3)");
 }
 
 TEST_F(WindowTest, DeletingAsksWithTheSongsTitleOrCount) {
@@ -650,7 +675,11 @@ TEST_F(WindowTest, TheBackupTimeShownIsThisCataloguesOwn) {
     const auto shown = [&] { return bar->trailingItems().isEmpty() ? QString() : bar->trailingItems().last().text; };
     const Date start = Date::fromSeconds(1'780'000'000);
     services().setNow(start);
-    Prefs::setLastBackup(start.secondsSince1970 - 4 * 60);  // another catalogue's
+    {
+        CatalogStore other(testsupport::makeTempDir(QStringLiteral("other")));
+        other.setClock([&] { return start.addingSeconds(-4 * 60); });
+        ASSERT_TRUE(other.backups().backupNow());  // another catalogue's, a moment ago
+    }
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(pane.statusText(), "Last backup: never · 0 saved");
 

@@ -19,8 +19,8 @@
 #include "ui/batch/batch_preview_page.h"
 #include "ui/batch/field_editor.h"
 #include "ui/kit/buttons.h"
-#include "ui/kit/form_fields.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/form_fields.h"
 #include "whole_window.h"
 
 namespace WindowGeometryParts {
@@ -51,6 +51,21 @@ void click(QWidget* widget, std::optional<QPoint> at) {
 }
 
 QString sizeText(QSize size) { return QString::number(size.width()) + QChar(0x00D7) + QString::number(size.height()); }
+
+QStringList placeFaults(QWidget& window, QScreen* screen) {
+    QStringList faults;
+    if (window.screen() != screen)
+        faults << QStringLiteral("it opened on the screen “") + window.screen()->name() +
+                      QStringLiteral("”, not on “") + screen->name() + QStringLiteral("”");
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    if (!area.contains(frame))
+        faults << QStringLiteral("its frame ") + sizeText(frame.size()) + QStringLiteral(" at ") +
+                      QString::number(frame.x()) + QLatin1Char(',') + QString::number(frame.y()) +
+                      QStringLiteral(" lies beyond the screen's available area ") + sizeText(area.size()) +
+                      QStringLiteral(" at ") + QString::number(area.x()) + QLatin1Char(',') + QString::number(area.y());
+    return faults;
+}
 
 QStringList shortenedWords(QWidget& window) {
     QStringList faults;

@@ -46,6 +46,10 @@ void click(QWidget* widget, std::optional<QPoint> at = std::nullopt);
 
 QString sizeText(QSize size);
 
+// Where a window lies beyond the available area of the screen it should have opened on,
+// frame included.
+QStringList placeFaults(QWidget& window, QScreen* screen);
+
 // A screen's subtitle or a tile's detail shortened with "…": they wrap instead.
 QStringList shortenedWords(QWidget& window);
 

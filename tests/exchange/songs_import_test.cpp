@@ -7,6 +7,7 @@
 #include "exchange/import_writer.h"
 #include "exchange/list_catalog.h"
 #include "model/fmt.h"
+#include "platform/free_space.h"
 #include "store/catalog_backups.h"
 #include "store/store_fixture.h"
 #include "support/small_disk.h"
@@ -309,6 +310,8 @@ TEST_F(SongsImportStore, AnImportThatTheDiskHasNoRoomForIsRefusedWithTheFigures)
     if (!disk.mounted()) GTEST_SKIP() << "the free space is read from a disk that fills";
     folder = disk.path() + QStringLiteral("/data");
     auto store = open();
+    // Less room than what every backup and import leaves free on a disk.
+    disk.fillLeaving(FreeSpace::kMarginBytes / 2);
     try {
         ImportWriter::write(*store, DeletedBundle{.songs = {song("S-1", "First")}});
         ADD_FAILURE() << "imported on a disk without room";

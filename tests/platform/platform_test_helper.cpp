@@ -13,6 +13,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/parallel.h"
 #include "platform/safe_save.h"
 #include "platform/temporary_catalog_folder.h"
 
@@ -26,6 +27,8 @@ void say(const QString& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A save may spread its syncs over the pool: its threads end before the statics go.
+    const Parallel::DrainAtEnd drained;
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "save" && argc == 3) {
         try {

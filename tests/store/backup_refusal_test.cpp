@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/free_space.h"
 #include "store/backup_files.h"
 #include "store/catalog_backups.h"
 #include "store/store_checkpoints.h"
@@ -267,6 +268,8 @@ TEST_F(StoreTest, BackupsAndRestoresAreRefusedWithTheFiguresWhenTheDiskLacksRoom
     folder = disk.path() + "/data";
     auto store = open();
     store->save(songNamed("Kept"));
+    // Less room than what every backup and restore leaves free on a disk.
+    disk.fillLeaving(FreeSpace::kMarginBytes / 2);
     const QString backups = QDir::toNativeSeparators(store->backups().backupsFolder());
     const QString name = QFileInfo(chosen).fileName();
 

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <ctime>
 
+#include "store/backup_files.h"
 #include "store/catalog_backups.h"
 #include "store/prefs.h"
 #include "store/store_error.h"
@@ -17,11 +19,33 @@ void touch(const QString& path) {
     f.open(QIODevice::WriteOnly);
 }
 
-// A backup made at `at`, as its name says, in the catalogue's folder.
+// A backup made at `at`, as the program names and dates them, in the catalogue's folder.
 void placeBackup(const QString& folder, const Date& at) {
     QDir().mkpath(folder + "/Backups");
-    touch(folder + "/Backups/Cadenzo_" + at.toQDateTime().toString("yyyy-MM-dd_HH-mm-ss") + "_manual.sqlite");
+    const QString path =
+        folder + "/Backups/Cadenzo_" + at.toQDateTime().toString("yyyy-MM-dd_HH-mm-ss") + "_manual.sqlite";
+    touch(path);
+    BackupFiles::setMadeAt(path, at);
 }
+
+// The time zone of this process (the TZ variable) for as long as the object lives.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) : was_(qgetenv("TZ")) { set(zone); }
+    ~TimeZone() { set(was_.isNull() ? nullptr : was_.constData()); }
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+    static void set(const char* zone) {
+        if (zone)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray was_;
+};
 
 }  // namespace
 
@@ -60,26 +84,81 @@ TEST_F(StoreTest, PruningKeepsTheNewestBackupsNeverFewerThanThree) {
     }
 }
 
-TEST_F(StoreTest, BackupListCountsEveryLowerCaseSqliteFile) {
+// Files a user keeps in the Backups folder are theirs: none of them counts as a backup,
+// holds the automatic backup back, shows, or is ever removed, whatever its name sorts by.
+TEST_F(StoreTest, OnlyTheProgramsOwnBackupsAreCountedShownAndPruned) {
     auto store = open();
-    QDir().mkpath(store->backups().backupsFolder());
-    for (const char* name : {"other.sqlite", "upper.SQLITE", "notes.db"})
-        touch(store->backups().backupsFolder() + "/" + name);
-    Prefs::setBackupsToKeep(3);
-    for (int i = 0; i < 3; ++i) {
-        clock = clock.addingSeconds(1);
-        store->backups().backupNow();
+    store->save(songNamed("One"));
+    const QString backups = store->backups().backupsFolder();
+    QDir().mkpath(backups);
+    const QStringList theirs = {"my copy.sqlite",
+                                "Archive 2019.sqlite",
+                                "zz kept for good.sqlite",
+                                "Cadenzo_2026-05-28_10-00-00_manual copy.sqlite",
+                                "Cadenzo_2026-13-40_10-00-00_manual.sqlite",
+                                "Cadenzo_before-import.sqlite",
+                                "upper.SQLITE",
+                                "notes.db"};
+    for (const QString& name : theirs) {
+        QFile file(backups + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's own");
     }
-    const QStringList list = fileNames(store->backups().backupList());
-    ASSERT_EQ(list.size(), 3);
-    EXPECT_EQ(list[0], "other.sqlite") << "a lower-case o sorts above C";
-    EXPECT_TRUE(QFile::exists(store->backups().backupsFolder() + "/upper.SQLITE"));
+    store->backups().recount();
+    EXPECT_FALSE(store->backups().lastBackupDate()) << "a copy dropped there just now is no backup";
+    EXPECT_TRUE(store->backups().autoBackupDue());
+
+    Prefs::setBackupsToKeep(3);
+    QStringList made;
+    for (int i = 0; i < 4; ++i) {
+        clock = clock.addingSeconds(1);
+        made.prepend(QFileInfo(*store->backups().backupNow()).fileName());
+    }
+    EXPECT_EQ(fileNames(store->backups().backupList()), made.mid(0, 3));
+    EXPECT_EQ(store->backups().summary().count, 3);
+    EXPECT_EQ(store->backups().lastBackupDate(), clock);
+    for (const QString& name : theirs) {
+        QFile file(backups + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString() << " was removed";
+        EXPECT_EQ(file.readAll(), "the user's own");
+    }
+}
+
+// A backup's name holds the local time it was made, which a trip across time zones puts
+// out of order: the last backup's time and the order of pruning follow when each was made.
+TEST_F(StoreTest, TheLastBackupAndThePruningOrderDoNotMoveWithTheTimeZone) {
+    Prefs::setBackupsToKeep(3);
+    auto store = open();
+    store->save(songNamed("One"));
+    QString first;
+    {
+        const TimeZone tokyo("Asia/Tokyo");
+        first = QFileInfo(*store->backups().backupNow()).fileName();
+    }
+    const TimeZone losAngeles("America/Los_Angeles");
+    store->backups().recount();  // read again where local times are 16 hours behind Tokyo's
+    EXPECT_EQ(store->backups().lastBackupDate(), clock) << "not 16 hours in the future";
+    const Date made = clock;
+    clock = made.addingSeconds(25 * 3600);
+    EXPECT_TRUE(store->backups().autoBackupDue());
+
+    // Three newer backups, whose names read as earlier than the first's.
+    clock = made;
+    QStringList newer;
+    for (int i = 0; i < 3; ++i) {
+        clock = clock.addingSeconds(3600);
+        newer.prepend(QFileInfo(*store->backups().backupNow()).fileName());
+        EXPECT_LT(newer.first(), first);
+    }
+    EXPECT_EQ(fileNames(store->backups().backupList()), newer) << "the oldest went: " << first.toStdString();
+    EXPECT_EQ(store->backups().lastBackupDate(), clock);
 }
 
 TEST_F(StoreTest, ABackupThatCannotBePrunedStaysSilently) {
     auto store = open();
     Prefs::setBackupsToKeep(3);
-    QDir().mkpath(store->backups().backupsFolder() + "/A-stuck.sqlite/inside");  // a folder: cannot be removed
+    // A folder named as a backup, the oldest: it cannot be removed.
+    QDir().mkpath(store->backups().backupsFolder() + "/Cadenzo_2020-01-01_10-00-00_manual.sqlite/inside");
     for (int i = 0; i < 4; ++i) {
         clock = clock.addingSeconds(1);
         ASSERT_TRUE(store->backups().backupNow());

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <tuple>
 
 #include "platform/data_folder.h"
 #include "store/catalog_backups.h"
@@ -14,6 +15,7 @@
 #include "store/store_error.h"
 #include "store_fixture.h"
 #include "support/broken_catalogue.h"
+#include "support/read_only.h"
 
 namespace {
 
@@ -53,9 +55,13 @@ protected:
                 goodBackups.prepend(QFileInfo(*store->backups().backupNow()).fileName());
             }
         }
+        damage();
+        damaged = contentsOf(database());
+    }
+    // Noise over pages in the middle of the file, unless a test says otherwise.
+    virtual void damage() {
         ASSERT_TRUE(testsupport::noiseOverMiddlePages(database()));
         ASSERT_FALSE(passesSQLitesCheck(database()));
-        damaged = contentsOf(database());
     }
 
     QString database() const { return folder + QStringLiteral("/Cadenzo.sqlite"); }
@@ -73,26 +79,41 @@ protected:
     QByteArray damaged;       // the damaged file's bytes
 };
 
+// A damage, and what the opening says of it.
+struct Damage {
+    const char* name;
+    bool (*make)(const QString& database);
+    const char* reason;
+    bool foundReadingRecords;  // else at the opening, before any record is read
+};
+
 class DamagedCatalogueOpeningTest : public DamagedCatalogueTest,
-                                    public ::testing::WithParamInterface<CatalogStore::Loading> {};
+                                    public ::testing::WithParamInterface<std::tuple<Damage, CatalogStore::Loading>> {
+protected:
+    void damage() override { ASSERT_TRUE(std::get<0>(GetParam()).make(database())); }
+    static CatalogStore::Loading loading() { return std::get<1>(GetParam()); }
+    static QString reason() { return QString::fromUtf8(std::get<0>(GetParam()).reason); }
+    static bool foundReadingRecords() { return std::get<0>(GetParam()).foundReadingRecords; }
+};
 
 }  // namespace
 
 TEST_P(DamagedCatalogueOpeningTest, ItOpensAsOneThatCouldNotBeOpenedAndTheFileIsLeftAsItIs) {
-    const auto store = CatalogStore::openOrFallback(folder, {}, GetParam());
+    const auto store = CatalogStore::openOrFallback(folder, {}, loading());
     store->setClock([this] { return clock; });
     QSignalSpy failed(store.get(), &CatalogStore::loadFailed);
     QSignalSpy loaded(store.get(), &CatalogStore::loaded);
     store->finishLoading();  // records read on the pool arrive now
-    const QString failure =
-        "Couldn't open your catalog (The catalog's database file is damaged). Using a temporary catalog.";
-    if (GetParam() == CatalogStore::Loading::onPool) {
+    const QString failure = "Couldn't open your catalog (" + reason().chopped(1) + "). Using a temporary catalog.";
+    // Damage the records do not lie on is found beside their reading, as theirs is.
+    if (loading() == CatalogStore::Loading::onPool && foundReadingRecords()) {
         ASSERT_EQ(failed.count(), 1);
         EXPECT_EQ(failed[0][0].toString(), failure);
         EXPECT_EQ(loaded.count(), 1) << "the temporary catalogue is open: the window goes on";
     }
     ASSERT_TRUE(store->fallback());
-    EXPECT_EQ(store->fallback()->reason, kDamaged);
+    EXPECT_EQ(store->fallback()->reason, reason());
+    EXPECT_TRUE(store->fallback()->restorable);
     EXPECT_EQ(store->fallback()->path, database());
     EXPECT_EQ(store->openingFailure(), failure);
     EXPECT_EQ(QFileInfo(store->folder()).path(), DataFolder::fallbackFolder());
@@ -110,25 +131,43 @@ TEST_P(DamagedCatalogueOpeningTest, ItOpensAsOneThatCouldNotBeOpenedAndTheFileIs
         store->openOwnCatalog();
         ADD_FAILURE() << "a damaged catalogue was opened";
     } catch (const StoreError& error) {
-        EXPECT_EQ(error.message(), kDamaged);
+        EXPECT_EQ(error.message(), reason());
     }
     EXPECT_TRUE(store->fallback());
     EXPECT_EQ(store->songs().size(), 1u);
     EXPECT_EQ(contentsOf(database()), damaged);
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalog, DamagedCatalogueOpeningTest,
-                         ::testing::Values(CatalogStore::Loading::now, CatalogStore::Loading::onPool),
-                         [](const ::testing::TestParamInfo<CatalogStore::Loading>& info) {
-                             return std::string(info.param == CatalogStore::Loading::now ? "Now" : "OnThePool");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Catalog, DamagedCatalogueOpeningTest,
+    ::testing::Combine(
+        ::testing::Values(
+            Damage{"MiddlePages", [](const QString& path) { return testsupport::noiseOverMiddlePages(path); },
+                   "The catalog's database file is damaged.", true},
+            // The records read; only SQLite's check sees the index that saves would fail on.
+            Damage{"Index",
+                   [](const QString& path) { return testsupport::noiseOverIndex(path, "sqlite_autoindex_songs_1"); },
+                   "The catalog's database file is damaged.", true},
+            Damage{"FirstPage", [](const QString& path) { return testsupport::noiseOverPage(path, 1); },
+                   "The catalog's database file is damaged.", false},
+            Damage{"CutShort", [](const QString& path) { return QFile::resize(path, QFileInfo(path).size() / 2); },
+                   "The catalog's database file is damaged.", false},
+            // Emptied by a crash or a sync tool: no new catalogue is made in its place.
+            Damage{"Emptied", [](const QString& path) { return QFile::resize(path, 0); }, "The catalog file is empty.",
+                   false}),
+        ::testing::Values(CatalogStore::Loading::now, CatalogStore::Loading::onPool)),
+    [](const ::testing::TestParamInfo<std::tuple<Damage, CatalogStore::Loading>>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == CatalogStore::Loading::now ? "Now" : "OnThePool");
+    });
 
 // Opened directly (its records unreadable), the damaged catalogue is not backed up, by
 // hand or in the background, however often it is tried: the backups kept stay the good ones.
 TEST_F(DamagedCatalogueTest, NoBackupIsMadeOfItAndEveryGoodBackupIsKept) {
     auto store = open();
     ASSERT_TRUE(store->openingFailure());
-    const QString notSaved = "The backup couldn't be saved in “" + backups() + "”. " + kDamaged;
+    const QString notSaved = "The backup couldn't be saved in “" + backups() + "”. " + kDamaged +
+                             " It is left as it is: Restore from Backup… puts one of its backups in its place.";
     for (int i = 0; i < 4; ++i) {
         clock = clock.addingSeconds(25 * 3600);
         reported.reset();
@@ -181,4 +220,34 @@ TEST_F(DamagedCatalogueTest, ARestoreBringsItBackAndKeepsTheDamagedFileAside) {
     store->save(songNamed("Saved afterwards"));
     EXPECT_TRUE(passesSQLitesCheck(database()));
     EXPECT_EQ(open()->songs().size(), kSongs + 1);
+}
+
+// A restore that fails after the damaged file was kept aside (here the file cannot be
+// replaced) keeps that one copy: tried again, it finds it and makes no other.
+TEST_F(DamagedCatalogueTest, ARestoreTriedAgainKeepsOneCopyOfTheDamagedFileAside) {
+    const auto store = CatalogStore::openOrFallback(folder);
+    store->setClock([this] { return clock; });
+    ASSERT_TRUE(store->fallback());
+    const QString backup = backups() + "/" + goodBackups.first();
+    {
+        testsupport::ReadOnlyPath readOnly(database());
+        if (!readOnly.ready()) GTEST_SKIP() << readOnly.skipReason().toStdString();
+        try {
+            store->backups().restore(backup);
+            ADD_FAILURE() << "restored over a file that cannot be replaced";
+        } catch (const StoreError& error) {
+            EXPECT_TRUE(error.message().contains("Nothing was changed; the damaged catalog was kept as “Damaged/"))
+                << error.message().toStdString();
+        }
+        EXPECT_TRUE(store->fallback());
+        EXPECT_EQ(contentsOf(database()), damaged);
+    }
+    clock = clock.addingSeconds(60);
+    store->backups().restore(backup);
+    EXPECT_FALSE(store->fallback());
+    EXPECT_EQ(store->songs().size(), kSongs);
+    const QStringList aside = QDir(backups() + "/Damaged").entryList(QDir::Files);
+    ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+    EXPECT_EQ(contentsOf(backups() + "/Damaged/" + aside.first()), damaged);
+    expectGoodBackupsKept();
 }

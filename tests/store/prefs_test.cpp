@@ -65,10 +65,9 @@ TEST_F(PrefsTest, EveryWriteIsAnnouncedWithItsKey) {
     QSignalSpy changed(&Prefs::shared(), &Prefs::changed);
     Prefs::setCurrency("EUR");
     Prefs::setBackupsToKeep(5);
-    Prefs::setLastBackup(1.5e9);
+    Prefs::setAutoBackup(false);
     ASSERT_EQ(changed.count(), 3);
     EXPECT_EQ(changed[0][0].toString(), "currency");
     EXPECT_EQ(changed[1][0].toString(), "backupsToKeep");
-    EXPECT_EQ(changed[2][0].toString(), "lastBackup");
-    EXPECT_DOUBLE_EQ(Prefs::lastBackup(), 1.5e9);
+    EXPECT_EQ(changed[2][0].toString(), "autoBackup");
 }

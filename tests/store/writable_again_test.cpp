@@ -5,95 +5,20 @@
 // Permissions hold only for an ordinary user: each start runs in a process of its own
 // (store_start_helper), and a test process that runs as root starts it as another user,
 // in a folder that user owns.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include "store/catalog_store.h"
+#include "support/ordinary_user.h"
 
 namespace {
 
-// Makes this process that user, as a login would; only what may run between fork() and exec().
-bool becomeUser(uid_t uid, gid_t gid) {
-    return ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 && ::setresuid(uid, uid, uid) == 0;
-}
-
-// Where the starts run as an ordinary user: this process's own user, or, when this
-// process is root, the user "nobody" with a folder of its own.
-class OrdinaryUser {
-public:
-    OrdinaryUser() : dir_(QDir::tempPath() + QStringLiteral("/cadenzo-user-XXXXXX")) {
-        if (::geteuid() == 0) uid_ = gid_ = 65534;
-        for (const char* sub : {"catalog", "home", "config", "data", "cache", "runtime"})
-            QDir(dir_.path()).mkpath(QString::fromLatin1(sub));
-        // The helper runs from a copy in that folder: the build's own folder may be closed
-        // to other users.
-        QFile::copy(QStringLiteral(STORE_START_HELPER), helper());
-        QFile::setPermissions(helper(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-        ::chmod(QFile::encodeName(dir_.path() + "/runtime").constData(), 0700);
-        giveAway();
-    }
-
-    QString folder() const { return dir_.path() + QStringLiteral("/catalog"); }
-    QString database() const { return folder() + QStringLiteral("/Cadenzo.sqlite"); }
-    bool isOtherUser() const { return uid_ != ::geteuid(); }
-    // Whether this process may start programs as that user (a container may not let root
-    // change its user).
-    bool canStartAs() const {
-        if (!isOtherUser()) return true;
-        const pid_t child = ::fork();
-        if (child == 0) ::_exit(becomeUser(uid_, gid_) ? 0 : 1);
-        int status = 0;
-        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-    // Everything in the folder made the user's (when that is another user).
-    void giveAway() {
-        if (!isOtherUser()) return;
-        const std::filesystem::path root(QFile::encodeName(dir_.path()).toStdString());
-        ::chown(root.c_str(), uid_, gid_);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-            ::lchown(entry.path().c_str(), uid_, gid_);
-    }
-
-    // A start of the program as this user; it prints what it opened.
-    std::unique_ptr<QProcess> start() const {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const auto& [name, sub] :
-             {std::pair{"HOME", "home"}, std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_DATA_HOME", "data"},
-              std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"XDG_RUNTIME_DIR", "runtime"}})
-            environment.insert(QString::fromLatin1(name), dir_.path() + QLatin1Char('/') + QString::fromLatin1(sub));
-        process->setProcessEnvironment(environment);
-        process->setWorkingDirectory(dir_.path());
-        if (isOtherUser()) {
-            const uid_t uid = uid_;
-            const gid_t gid = gid_;
-            process->setChildProcessModifier([uid, gid] {
-                if (!becomeUser(uid, gid)) ::_exit(125);
-            });
-        }
-        process->start(helper(), {folder()});
-        return process;
-    }
-
-private:
-    QString helper() const { return dir_.path() + QStringLiteral("/store_start_helper"); }
-
-    QTemporaryDir dir_;
-    uid_t uid_ = ::geteuid();
-    gid_t gid_ = ::getegid();
-};
+using testsupport::OrdinaryUser;
 
 // The next line a start prints; empty when it printed none in time.
 QString nextLine(QProcess& start) {
@@ -128,7 +53,7 @@ protected:
         user.giveAway();
     }
 
-    OrdinaryUser user;
+    OrdinaryUser user{QStringLiteral(STORE_START_HELPER)};
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/core/catalog_figures.h"
 
 #include "model/money.h"
+#include "model/money_sum.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 #include "store/store_change.h"
@@ -63,9 +64,10 @@ void CatalogFigures::recount() {
     }
     if (countRoyalties_) {
         currency_ = Prefs::currency();
-        lifetime_ = 0;
+        MoneySum lifetime;
         for (const RoyaltyEntry& line : store_.royalties())
-            if (Money::inCurrency(line.currency, currency_)) lifetime_ += line.amount;
+            if (Money::inCurrency(line.currency, currency_)) lifetime += line.amount;
+        lifetime_ = lifetime.value();
         countRoyalties_ = false;
     }
     if (healthStarted_ && countAllHealth_ && !store_.health().ready()) {

@@ -8,6 +8,7 @@
 #include "ui/filetags/file_tags_widgets.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/menu_text.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void TagsToolbar::buildFillMenu() {
     menu_->addAction(QStringLiteral("Fill from Catalog (this song)"), &session_, &FileTagsSession::fillFromCatalog);
     menu_->addSeparator();
     for (const BatchPreset& preset : BatchPresets::load())
-        menu_->addAction(QStringLiteral("Template: ") + preset.name, this,
+        menu_->addAction(kit::menuText(QStringLiteral("Template: ") + preset.name), this,
                          [this, preset] { session_.applyPreset(preset); });
 }
 

@@ -30,8 +30,7 @@ void committedText(QLineEdit* edit, InspectorDraft& draft, std::function<QString
         const QString value = show(song);
         // Text being typed stays until the field is left.
         if (!newSong && (value == *shown || edit->isModified())) return;
-        const QSignalBlocker block(edit);
-        edit->setText(value);
+        kit::showValue(*edit, value, newSong);
         edit->setModified(false);
         *shown = value;
     });
@@ -40,8 +39,7 @@ void committedText(QLineEdit* edit, InspectorDraft& draft, std::function<QString
         draft.edit([&](Song& song) { take(song, edit->text()); });
         // Show what was stored (a number in its own form, or the value kept).
         const QString value = show(draft.song());
-        const QSignalBlocker block(edit);
-        if (edit->text() != value) edit->setText(value);
+        kit::showValue(*edit, value);
         edit->setModified(false);
         *shown = value;
     });
@@ -64,8 +62,7 @@ void text(QLineEdit* edit, InspectorDraft& draft, CompactText Song::*field) {
     follow(edit, draft, [edit, shown, field](const Song& song, bool newSong) {
         if (!newSong && song.*field == *shown) return;
         *shown = song.*field;
-        const QSignalBlocker block(edit);
-        edit->setText(*shown);
+        kit::showValue(*edit, *shown, newSong);
     });
     QObject::connect(edit, &QLineEdit::textEdited, edit, [shown, field, &draft](const QString& value) {
         *shown = value;

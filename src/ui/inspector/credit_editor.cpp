@@ -29,7 +29,7 @@ CreditEditor::CreditEditor(CatalogStore& store, const Credit& credit, QWidget* p
     // A text field of the working copy.
     const auto field = [this](const QString& label, const QString& placeholder, CompactText Credit::*member) {
         auto* edit = new CadenzoTextField(placeholder);
-        edit->setText(credit_.*member);
+        edit->setValue(credit_.*member);
         connect(edit, &QLineEdit::textEdited, this, [this, member](const QString& text) {
             credit_.*member = text;
             follow();
@@ -43,7 +43,7 @@ CreditEditor::CreditEditor(CatalogStore& store, const Credit& credit, QWidget* p
         return picker;
     };
 
-    name_->setText(credit_.name);
+    name_->setValue(credit_.name);
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
         credit_.name = text;
         follow();
@@ -52,7 +52,7 @@ CreditEditor::CreditEditor(CatalogStore& store, const Credit& credit, QWidget* p
         credit_.role = role;
         follow();
     });
-    share_->setText(FieldValues::showNumber(credit_.split));
+    share_->setValue(FieldValues::showNumber(credit_.split));
     connect(share_, &QLineEdit::editingFinished, this, &CreditEditor::takeShare);
 
     ipiField_ = field(QStringLiteral("IPI / CAE"), QStringLiteral("9–11 digits"), &Credit::ipi);
@@ -82,7 +82,8 @@ void CreditEditor::takeShare() {
     // Typed text that is no usable number leaves the share as it was.
     if (!share_->isModified()) return;
     if (const auto value = FieldValues::parseNumber(share_->text(), FieldValues::shareRange)) credit_.split = *value;
-    share_->setText(FieldValues::showNumber(credit_.split));
+    share_->setValue(FieldValues::showNumber(credit_.split));
+    share_->setModified(false);
 }
 
 bool CreditEditor::writerRowsShown() const { return !writerRow_->isHidden(); }

@@ -22,6 +22,7 @@
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/form_fields.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/menu_text.h"
 #include "ui/kit/tag_editor.h"
 
 namespace {
@@ -134,7 +135,8 @@ QWidget* OverviewTab::soundGroup() {
     genreMenu_->setToolTip(QStringLiteral("Choose a genre"));
     auto* genres = new QMenu(genreMenu_);
     for (const QString& name : Vocab::genres())
-        genres->addAction(name, this, [this, name] { app_.draft().edit([&](Song& song) { song.genre = name; }); });
+        genres->addAction(kit::menuText(name), this,
+                          [this, name] { app_.draft().edit([&](Song& song) { song.genre = name; }); });
     genreMenu_->setMenu(genres);
 
     energy_ = new QSlider(Qt::Horizontal);

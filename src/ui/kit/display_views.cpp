@@ -428,7 +428,7 @@ EmptyState::EmptyState(const QString& symbol, const QString& title, const QStrin
       message_(new QLabel(message, this)),
       messageText_(message),
       actionRow_(new QWidget(this)),
-      actionLayout_(new QHBoxLayout(actionRow_)),
+      actionLayout_(new QBoxLayout(QBoxLayout::LeftToRight, actionRow_)),
       themed_(
           this, [this] { applyMetrics(); }, [this] { applyTheme(); }) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -458,7 +458,7 @@ EmptyState::EmptyState(const QString& symbol, const QString& title, const QStrin
         connect(button, &QAbstractButton::clicked, this, [run = run] {
             if (run) run();
         });
-        actionLayout_->addWidget(button);
+        actionLayout_->addWidget(button, 0, Qt::AlignHCenter);  // centred when stacked
     }
     actionRow_->setVisible(!actions.empty());  // no gap kept for actions there are none of
     applyMetrics();
@@ -470,10 +470,29 @@ void EmptyState::resizeEvent(QResizeEvent* event) {
     fitHeight();
 }
 
+// The buttons stand side by side where their row fits, else one above the other: each
+// keeps the width of its words.
+void EmptyState::fitActions() {
+    const QList<QAbstractButton*> buttons = actionButtons();
+    if (buttons.isEmpty()) return;
+    int row = actionLayout_->spacing() * int(buttons.size() - 1), widest = 0;
+    for (const QAbstractButton* button : buttons) {
+        row += button->sizeHint().width();
+        widest = std::max(widest, button->sizeHint().width());
+    }
+    // However narrow the panel, the row asks no more than its widest button of it.
+    actionRow_->setMinimumWidth(widest);
+    const QMargins margins = layout()->contentsMargins();
+    const bool fits = row <= width() - margins.left() - margins.right();
+    const QBoxLayout::Direction direction = fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (actionLayout_->direction() != direction) actionLayout_->setDirection(direction);
+}
+
 // A panel short of room (a low inspector at a large zoom) leaves out the icon first, then
 // gives the message one line shortened with "…", then leaves it out too: what shows is
 // always whole, never a text cut through.
 void EmptyState::fitHeight() {
+    fitActions();
     auto* column = static_cast<QVBoxLayout*>(layout());
     const auto fits = [&] {
         column->invalidate();

@@ -12,7 +12,7 @@
 #include "ui/kit/panels.h"
 #include "ui/kit/themed.h"
 
-class QHBoxLayout;
+class QBoxLayout;
 class QAbstractButton;
 
 // A health score (0 to 100) as a ring that fills in proportion, coloured ok from 85,
@@ -180,6 +180,7 @@ protected:
 private:
     void applyMetrics();
     void applyTheme();
+    void fitActions();
     void fitHeight();
 
     QWidget* icon_;
@@ -187,6 +188,6 @@ private:
     QLabel* message_;
     QString messageText_;
     QWidget* actionRow_;
-    QHBoxLayout* actionLayout_;
+    QBoxLayout* actionLayout_;
     kit::Themed themed_;
 };

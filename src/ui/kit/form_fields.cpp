@@ -136,6 +136,16 @@ void LabeledField::applyTheme() { kit::setTextColor(message_, Theme::danger()); 
 
 // ---- CadenzoTextField ----------------------------------------------------------------
 
+void kit::showValue(QLineEdit& field, const QString& value, bool anotherRecord) {
+    if (!anotherRecord && value == field.text()) return;
+    const bool userIn = !anotherRecord && field.window()->focusWidget() == &field;
+    const int cursor = field.cursorPosition();
+    const QSignalBlocker block(&field);
+    field.setText(value);
+    // Set by the program, the text would show its end (the cursor goes there).
+    field.setCursorPosition(userIn ? std::min(cursor, int(value.size())) : 0);
+}
+
 CadenzoTextField::CadenzoTextField(const QString& placeholder, QWidget* parent)
     : QLineEdit(parent), themed_(this, [this] { applyMetrics(); }) {
     setPlaceholderText(placeholder);
@@ -143,11 +153,7 @@ CadenzoTextField::CadenzoTextField(const QString& placeholder, QWidget* parent)
     applyMetrics();
 }
 
-void CadenzoTextField::setValue(const QString& text) {
-    if (text == this->text()) return;
-    const QSignalBlocker block(this);
-    setText(text);
-}
+void CadenzoTextField::setValue(const QString& text) { kit::showValue(*this, text); }
 
 void CadenzoTextField::applyMetrics() { setFont(themed_.ui().font(13)); }
 

@@ -75,6 +75,17 @@ private:
     kit::Themed themed_;
 };
 
+namespace kit {
+
+// Shows a value the program gives in a text field, without announcing it. A field shows
+// the beginning of what the program put there until the user moves in it: a field the
+// user is in (it holds its window's focus) keeps the cursor where it was, any other starts
+// at the first character. Nothing happens when the text is the same, unless the value is
+// another record's: then the field starts over (cursor at the start, no undo history).
+void showValue(QLineEdit& field, const QString& value, bool anotherRecord = false);
+
+}  // namespace kit
+
 // The themed single-line text input: 13-point text on a dark rounded well with a
 // 1-pixel border (drawn by CadenzoStyle), padding 9 × 6. Every keystroke is announced
 // through textEdited(); Return does nothing of its own.
@@ -84,8 +95,8 @@ class CadenzoTextField : public QLineEdit {
 public:
     explicit CadenzoTextField(const QString& placeholder = {}, QWidget* parent = nullptr);
 
-    // Shows a value from the caller without announcing it; the cursor stays where it
-    // was when the text does not change.
+    // Shows a value from the caller without announcing it (kit::showValue): from its
+    // beginning, or with the user's cursor kept where the user is in the field.
     void setValue(const QString& text);
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 
 class QScreen;
@@ -25,5 +27,20 @@ QScreen* workingScreen();
 // Gives a window of its own that is not shown yet `screen`, centred in its available area
 // as the window is sized now (nothing without a screen).
 void centreOn(QWidget& window, QScreen* screen);
+
+// Where a window whose inside is `geometry` and whose frame adds `frame` lies whole in
+// `area`: its size capped to what the area holds less the frame, never below `least`
+// unless the area holds less, then moved in by the least distance.
+QRect fitInside(const QRect& geometry, const QMargins& frame, const QSize& least, const QRect& area);
+
+// The frame the window system puts around `window`: its own once known, else that of
+// another window of the program that is shown (the desktop frames them alike), else none.
+QMargins frameOf(const QWidget& window);
+
+// Keeps a window of its own that is being shown, frame included, inside the available
+// area of the screen it opens on: a first size larger than the screen, or a size and
+// place saved on a larger screen or on one that is gone, gives way. A minimum size
+// larger than the screen gives way too; a window that fits stays as it is.
+void keepOnScreen(QWidget& window);
 
 }  // namespace SheetSize

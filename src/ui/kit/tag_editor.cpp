@@ -11,6 +11,7 @@
 
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/menu_text.h"
 #include "ui/kit/paint.h"
 
 namespace {
@@ -102,7 +103,7 @@ TagEditor::TagEditor(const QStringList& tags, const QStringList& suggestions, QW
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
         for (const QString& entry : menuEntries())
-            menu->addAction(entry, this, [this, entry] {
+            menu->addAction(kit::menuText(entry), this, [this, entry] {
                 QStringList next = tags_;
                 next << entry;
                 edit(next);

@@ -16,16 +16,18 @@ int hexDigit(QChar c) {
 
 QColor colorFromHex(const QString& text, double opacity) {
     const double alpha = opacity >= 0 && opacity <= 1 ? opacity : (opacity > 1 ? 1.0 : 0.0);
-    QColor black = QColor::fromRgbF(0, 0, 0, float(alpha));
     QStringView rest = QStringView(text).trimmed();
     if (rest.startsWith(u'#')) rest = rest.mid(1);
-    if (rest.startsWith(u"0x") || rest.startsWith(u"0X")) rest = rest.mid(2);
-    if (rest.size() != 3 && rest.size() != 6 && rest.size() != 8) return black;
+    while (!rest.isEmpty() && rest.front().isSpace()) rest = rest.mid(1);
+    if (rest.size() > 2 && (rest.startsWith(u"0x") || rest.startsWith(u"0X")) && hexDigit(rest[2]) >= 0)
+        rest = rest.mid(2);
+    // The lowest 24 bits of the number the leading run of digits writes, however long the
+    // run: its last six digits. Whatever follows the run is ignored.
     std::uint32_t value = 0;
-    for (QChar c : rest) {
+    for (const QChar c : rest) {
         const int digit = hexDigit(c);
-        if (digit < 0) return black;
-        value = (value << 4) | std::uint32_t(digit);
+        if (digit < 0) break;
+        value = ((value << 4) | std::uint32_t(digit)) & 0xFFFFFF;
     }
     QColor color = QColor::fromRgb(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
     color.setAlphaF(float(alpha));

@@ -7,9 +7,11 @@
 #include <vector>
 
 // The colour of a hexadecimal text such as "#3DFF9A" at the given opacity (0 to 1).
-// Surrounding white space and one leading "#" (or "0x") are ignored. Only 3, 6 or 8
-// hex digits are read, as a number whose lowest 24 bits are red, green and blue (so
-// "FFF" is 0x000FFF and "FF0000FF" is blue); any other text gives black at that opacity.
+// Surrounding white space and one leading "#" are ignored; then, past any white space and
+// an optional "0x", the run of hex digits at the start is read as a number whose lowest
+// 24 bits are red, green and blue, and whatever follows the run is ignored. So a run of any
+// length keeps its last six digits ("#3DFF9A7" is DFF9A7, "FF0000FF" is blue), "FFF" is
+// 0x000FFF, and a text without leading digits gives black at that opacity.
 QColor colorFromHex(const QString& text, double opacity = 1.0);
 
 // One of the built-in colour themes. Every theme is dark; the three status colours are

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <cmath>
 
 #include "ui/kit/buttons.h"
@@ -39,6 +40,11 @@ ToastView::ToastView(const Toast& toast, QWidget* parent)
 
 QString ToastView::shownMessage() const { return message_->text(); }
 
+bool ToastView::carriesCause(const QString& message) {
+    static const QRegularExpression afterFirstClause(QStringLiteral("; \\S| — \\S|[.!?] \\S"));
+    return message.contains(afterFirstClause);
+}
+
 void ToastView::setAvailableWidth(int width) {
     if (width == available_) return;
     available_ = width;
@@ -72,6 +78,7 @@ void ToastView::applyTheme() { kit::setTextColor(message_, themed_.theme().text)
 
 void ToastView::elide() {
     const int width = message_->maximumWidth();
-    // An error is shown whole: its reason is what the user acts on.
-    message_->setText(kit::paint::wrapped(toast_.message, message_->font(), width, toast_.isError ? 0 : 2));
+    // An error, or a notice with a cause, is shown whole: that is what the user acts on.
+    const bool whole = toast_.isError || carriesCause(toast_.message);
+    message_->setText(kit::paint::wrapped(toast_.message, message_->font(), width, whole ? 0 : 2));
 }

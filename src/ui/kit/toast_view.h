@@ -10,9 +10,11 @@ class NeonButton;
 class IconButton;
 
 // The catalogue's current notice on a glowing glass capsule: a success or error
-// symbol, the message (two lines at most, elided; an error's whole), "Undo" when the
-// notice offers it, and a close button. The main window gives every new toast a fresh view and connects
-// the two requests to the store (undo the last deletion; clear the toast).
+// symbol, the message, "Undo" when the notice offers it, and a close button. A notice
+// that only says what was done keeps to two lines, elided; one that goes on to say why,
+// or what followed, and an error are shown whole, wrapped: that part is what the user
+// acts on. The main window gives every new toast a fresh view and connects the two
+// requests to the store (undo the last deletion; clear the toast).
 class ToastView : public GlassPanel {
     Q_OBJECT
 
@@ -22,8 +24,12 @@ public:
     const Toast& toast() const { return toast_; }
     NeonButton* undoButton() const { return undo_; }  // null unless the toast offers undo
     IconButton* closeButton() const { return close_; }
-    // The message as shown (wrapped; elided to two lines unless it is an error's).
+    // The message as shown (wrapped; elided to two lines unless shown whole).
     QString shownMessage() const;
+    // Whether a notice goes on past what was done: a cause or a consequence after "; " or
+    // " — ", or a second sentence ("Restored catalog from …; the damaged catalog was kept
+    // as …").
+    static bool carriesCause(const QString& message);
     // The widest the whole toast may be (its host's width, less a margin): the message
     // wraps, a long file name breaking anywhere, to keep within it.
     void setAvailableWidth(int width);

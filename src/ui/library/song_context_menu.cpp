@@ -9,6 +9,7 @@
 #include "app/core/song_selection.h"
 #include "store/catalog_store.h"
 #include "ui/kit/audio_preview.h"
+#include "ui/kit/menu_text.h"
 #include "ui/library/song_commands.h"
 
 namespace SongContextMenu {
@@ -38,7 +39,7 @@ void addSongItems(QMenu* menu, AppContext& app, const Song& song) {
     } else {
         for (const Release& release : app.store().releases()) {
             const QString releaseId = release.id;
-            releases->addAction(release.title, menu,
+            releases->addAction(kit::menuText(release.title), menu,
                                 [&app, id, releaseId] { SongCommands::addToRelease(app, id, releaseId); });
         }
     }

@@ -16,6 +16,7 @@
 #include "app/core/job_runner.h"
 #include "store/catalog_store.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/menu_text.h"
 #include "ui/kit/panels.h"
 #include "ui/kit/screen_glass.h"
 #include "ui/kit/screen_header.h"
@@ -284,9 +285,9 @@ void RightsScreen::showMenu(const QPoint& pos) {
     const QString songId = songs_->songIdAt(index.row());
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(QStringLiteral("Edit Credits & Splits"), this,
+    menu->addAction(kit::menuText(QStringLiteral("Edit Credits & Splits")), this,
                     [this, songId] { openSong(songId, DetailTab::credits); });
-    menu->addAction(QStringLiteral("Edit Publishing & Copyright"), this,
+    menu->addAction(kit::menuText(QStringLiteral("Edit Publishing & Copyright")), this,
                     [this, songId] { openSong(songId, DetailTab::publishing); });
     menu->addAction(QStringLiteral("Create Split Sheet PDF…"), this,
                     [this, songId] { app_.actions().exportSplitSheet(songId); });

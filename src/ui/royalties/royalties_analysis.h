@@ -88,7 +88,8 @@ struct RoyaltyFigures {
     std::vector<NamedAmount> sources;  // largest first
     std::vector<NamedAmount> songs;    // the first topSongs songs, largest first
     qsizetype songCount = 0;           // songs with lines in view
-    std::vector<MonthSource> monthly;  // earliest month first
+    // Earliest month first; a month's sources in the vocabulary's order, then by name.
+    std::vector<MonthSource> monthly;
 };
 
 namespace RoyaltyAnalysis {

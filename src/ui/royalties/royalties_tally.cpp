@@ -1,16 +1,25 @@
 #include "ui/royalties/royalties_tally.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "model/money.h"
 #include "model/search_form.h"
+#include "model/vocab.h"
 #include "platform/parallel.h"
 #include "store/catalog_reader.h"
 
 void RoyaltyTally::Sum::add(double value, int sign) {
     lines += sign;
-    // A sum whose last line went is exactly zero again, whatever the rounding on the way.
-    amount = lines == 0 ? 0 : amount + sign * value;
+    if (sign > 0)
+        amount += value;
+    else
+        amount -= value;
+}
+
+void RoyaltyTally::Sum::add(const Sum& other) {
+    lines += other.lines;
+    amount += other.amount;
 }
 
 // ---- Reading lines into the table ----
@@ -336,12 +345,8 @@ void RoyaltyTally::matchAll(bool narrowing) {
     for (std::vector<Sum>& month : cells_) std::fill(month.begin(), month.end(), Sum{});
     for (const std::vector<Sum>& cells : sums)
         for (size_t month = 0; month < months; ++month)
-            for (size_t source = 0; source < sources; ++source) {
-                const Sum& part = cells[month * sources + source];
-                Sum& cell = cells_[month][source];
-                cell.lines += part.lines;
-                cell.amount = cell.lines == 0 ? 0 : cell.amount + part.amount;
-            }
+            for (size_t source = 0; source < sources; ++source)
+                cells_[month][source].add(cells[month * sources + source]);
 }
 
 // ---- Whole passes ----
@@ -490,7 +495,7 @@ const RoyaltyFigures& RoyaltyTally::figures() const {
 
 void RoyaltyTally::publish() const {
     figuresDue_ = false;
-    figures_.total = 0;
+    MoneySum total;
     figures_.monthsWithIncome = 0;
     figures_.sources.clear();
     figures_.monthly.clear();
@@ -499,45 +504,62 @@ void RoyaltyTally::publish() const {
     for (size_t month = 0; month < months_.size(); ++month)
         if (monthInView_[month]) monthOrder.push_back(month);
     std::sort(monthOrder.begin(), monthOrder.end(), [&](size_t a, size_t b) { return months_[a] < months_[b]; });
+    // A month's sources in one order, whatever order they were met in (the vocabulary's, then
+    // others by name), so that a kept tally stacks a month's bars as a fresh one does.
+    std::vector<size_t> sourceOrder(sources_.size());
+    std::iota(sourceOrder.begin(), sourceOrder.end(), size_t(0));
+    const QStringList& vocabulary = Vocab::royaltySources();
+    const auto rank = [&](size_t source) {
+        const qsizetype at = vocabulary.indexOf(sources_[source]);
+        return at < 0 ? vocabulary.size() : at;
+    };
+    std::sort(sourceOrder.begin(), sourceOrder.end(),
+              [&](size_t a, size_t b) { return rank(a) != rank(b) ? rank(a) < rank(b) : sources_[a] < sources_[b]; });
     for (const size_t month : monthOrder) {
         bool income = false;
-        for (size_t source = 0; source < sources_.size(); ++source) {
+        for (const size_t source : sourceOrder) {
             const Sum& cell = cells_[month][source];
             if (cell.lines == 0 ||
                 (wantedSource_ >= 0 ? qint32(source) != wantedSource_ : filter_.source != RoyaltyAnalysis::allSources))
                 continue;
             income = true;
-            figures_.total += cell.amount;
-            bySource[source].amount += cell.amount;
-            bySource[source].lines += cell.lines;
+            total += cell.amount;
+            bySource[source].add(cell);
             // A line without a source still counts everywhere else, but forms no segment.
             if (!sources_[source].isEmpty())
-                figures_.monthly.push_back({Date{months_[month]}, sources_[source], cell.amount});
+                figures_.monthly.push_back({Date{months_[month]}, sources_[source], cell.amount.value()});
         }
         if (income) ++figures_.monthsWithIncome;
     }
+    figures_.total = total.value();
     figures_.monthlyAverage = figures_.monthsWithIncome == 0 ? 0 : figures_.total / figures_.monthsWithIncome;
 
     // Rankings: largest first, equal amounts in the order first met.
     std::vector<qint32> order;
     for (size_t source = 0; source < sources_.size(); ++source)
         if (bySource[source].lines > 0) order.push_back(qint32(source));
+    // The amounts as doubles, each worked out once.
+    std::vector<double> amounts(sources_.size());
+    for (const qint32 source : order) amounts[size_t(source)] = bySource[size_t(source)].amount.value();
     std::stable_sort(order.begin(), order.end(),
-                     [&](qint32 a, qint32 b) { return bySource[size_t(a)].amount > bySource[size_t(b)].amount; });
-    for (const qint32 source : order)
-        figures_.sources.push_back({sources_[size_t(source)], bySource[size_t(source)].amount});
+                     [&](qint32 a, qint32 b) { return amounts[size_t(a)] > amounts[size_t(b)]; });
+    for (const qint32 source : order) figures_.sources.push_back({sources_[size_t(source)], amounts[size_t(source)]});
 
     order.clear();
+    amounts.assign(songs_.size(), 0);
     for (size_t song = 0; song < songs_.size(); ++song)
-        if (songs_[song].inView.lines > 0 && !songs_[song].id.isEmpty()) order.push_back(qint32(song));
+        if (songs_[song].inView.lines > 0 && !songs_[song].id.isEmpty()) {
+            order.push_back(qint32(song));
+            amounts[song] = songs_[song].inView.amount.value();
+        }
     figures_.songCount = qsizetype(order.size());
     const auto ranked = order.begin() + qsizetype(std::min<size_t>(order.size(), RoyaltyFigures::topSongs));
     std::partial_sort(order.begin(), ranked, order.end(), [&](qint32 a, qint32 b) {
-        const double x = songs_[size_t(a)].inView.amount, y = songs_[size_t(b)].inView.amount;
+        const double x = amounts[size_t(a)], y = amounts[size_t(b)];
         return x != y ? x > y : a < b;
     });
     figures_.songs.clear();
     for (auto it = order.begin(); it != ranked; ++it)
-        figures_.songs.push_back({RoyaltyAnalysis::songName(*catalog_, songs_[size_t(*it)].id.toQString()),
-                                  songs_[size_t(*it)].inView.amount});
+        figures_.songs.push_back(
+            {RoyaltyAnalysis::songName(*catalog_, songs_[size_t(*it)].id.toQString()), amounts[size_t(*it)]});
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/compact_text.h"
+#include "model/money_sum.h"
 #include "model/record_id.h"
 #include "model/record_list.h"
 #include "ui/royalties/royalties_analysis.h"
@@ -34,8 +35,9 @@ struct RoyaltyEntry;
 // A reload or a new currency calls for rebuild(). Main thread, like the store's lists it
 // reads; the whole passes (rebuild, a new search) spread over the pool in chunks of lines
 // while the main thread waits. Figures are summed per chunk and the chunks' sums added in
-// chunk order, so they come out the same however many threads took part. The figures are
-// drawn from the kept sums when next asked for, not at every change.
+// chunk order. Amounts are summed exactly (MoneySum), so the figures come out the same to
+// the bit however many threads took part and whatever lines came and went since a rebuild.
+// The figures are drawn from the kept sums when next asked for, not at every change.
 class RoyaltyTally {
 public:
     using Key = qint32;
@@ -112,9 +114,10 @@ private:
         quint8 flags = 0;
     };
     struct Sum {
-        double amount = 0;
+        MoneySum amount;  // exact: a sum kept line by line equals one added up afresh
         qint64 lines = 0;
         void add(double value, int sign);
+        void add(const Sum& other);
     };
     struct SongEntry {
         RecordId id;
@@ -124,7 +127,7 @@ private:
     };
     // What a search reads of a song, kept apart from its entry: made only once searched.
     struct SearchTitle {
-        QString text;             // the title in the search form, once made
+        QString text;              // the title in the search form, once made
         qint64 matchedQuery = -1;  // the query round `matches` answers
         bool matches = false;
         bool made = false;
@@ -194,10 +197,10 @@ private:
     std::vector<std::vector<Sum>> cells_;   // [month slot][source slot], listed lines that match
     std::vector<SongEntry> songs_;
     std::vector<SearchTitle> searchTitles_;  // by song slot, once a search asked
-    QHash<RecordId, qint32> songSlots_;  // songs not stored, or stored since the last rebuild
-    std::vector<qint32> songByStored_;   // song slots by store slot (less the first), -1 for none
-    qint32 songOrigin_ = 0;              // the first song store slot
-    qint32 lastSong_ = -1;               // the song slot found last
+    QHash<RecordId, qint32> songSlots_;      // songs not stored, or stored since the last rebuild
+    std::vector<qint32> songByStored_;       // song slots by store slot (less the first), -1 for none
+    qint32 songOrigin_ = 0;                  // the first song store slot
+    qint32 lastSong_ = -1;                   // the song slot found last
     // The song slots found by store slot, by the hash of their ids: made when a song gone
     // from the store is first looked for, again once more songs were met.
     std::vector<std::pair<size_t, qint32>> songsByHash_;

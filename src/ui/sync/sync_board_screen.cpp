@@ -21,6 +21,7 @@
 #include "store/prefs.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/menu_text.h"
 #include "ui/kit/screen_header.h"
 #include "ui/kit/screen_page.h"
 #include "ui/sync/sync_board_model.h"
@@ -242,7 +243,8 @@ QMenu* SyncBoardScreen::cardMenu(const SyncDeal& deal, QWidget* parent) {
     auto* menu = new QMenu(parent);
     for (const QString& stage : Vocab::syncStages())
         if (stage != deal.stage)
-            menu->addAction(QStringLiteral("Move to ") + stage, this, [this, id = deal.id, stage] { move(id, stage); });
+            menu->addAction(kit::menuText(QStringLiteral("Move to ") + stage), this,
+                            [this, id = deal.id, stage] { move(id, stage); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Edit Deal…"), this, [this, deal] { edit(deal); });
     menu->addAction(QStringLiteral("Open Song"), this,

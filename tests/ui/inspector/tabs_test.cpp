@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "store/store_change.h"
+#include "support/field_view.h"
 #include "ui/inspector/credit_editor.h"
 #include "ui/inspector/credits_tab.h"
 #include "ui/inspector/lyrics_tab.h"
@@ -68,6 +69,47 @@ TEST_F(TabsTest, OverviewCodesAreCheckedAndFormattedOnRequest) {
     EXPECT_EQ(draft().song().isrc, "USABC241234");  // stored as typed
     type(tab->upcField()->edit(), "123456789013");
     EXPECT_EQ(tab->upcField()->labeled()->messageText(), "Barcode check digit does not match");
+}
+
+// At zoom 2 a song's values shown in fields too narrow for them start at their beginning
+// ("yn Marr" was shown for "Evelyn Marr"). A value the program writes into the field the
+// user is in (the code's canonical form, asked for with the wand) keeps the user's cursor,
+// and so does the autosave after it.
+TEST_F(TabsTest, FieldsShowTheBeginningOfTheSongsValuesAndKeepTheUsersCursorOnAWriteBack) {
+    app().ui().setZoom(2.0);
+    const Song long_ = addSong("The Complete Midnight Protocol Sessions", [](Song& s) {
+        s.artist = "Evelyn Marr and the Distribution Orchestra";
+        s.label = "Evelyn Marr Distribution and Publishing";
+        s.genre = "Progressive House and Melodic Techno";
+    });
+    auto tab = show(std::make_unique<OverviewTab>(app()));
+    selection().setIds({long_.id});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    int narrow = 0;
+    for (CadenzoTextField* field : tab->findChildren<CadenzoTextField*>()) {
+        if (field->fontMetrics().horizontalAdvance(field->text()) <= field->width()) continue;
+        ++narrow;
+        EXPECT_EQ(testsupport::firstShownCharacter(*field), 0) << field->text().toStdString();
+    }
+    EXPECT_GE(narrow, 2) << "no value is wider than its field";
+
+    tab->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tab.get()));
+    CodeField* isrc = tab->isrcField();
+    QLineEdit* edit = isrc->edit();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+    ASSERT_TRUE(edit->hasFocus());
+    QTest::keyClicks(edit, "usabc2412345");
+    QTest::keyClick(edit, Qt::Key_Home);
+    for (int i = 0; i < 2; ++i) QTest::keyClick(edit, Qt::Key_Right);
+    ASSERT_TRUE(isrc->formatButton()->isVisible());
+    QTest::mouseClick(isrc->formatButton(), Qt::LeftButton);
+    EXPECT_EQ(edit->text(), "US-ABC-24-12345");
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->cursorPosition(), 2);
+    waitForAutosave();
+    EXPECT_EQ(stored(long_.id).isrc, "US-ABC-24-12345");
+    EXPECT_EQ(edit->cursorPosition(), 2);
 }
 
 TEST_F(TabsTest, OverviewKeyEnergyAndNumbers) {

@@ -14,6 +14,7 @@
 #include "app/core/toast_board.h"
 #include "app/main_window.h"
 #include "store/catalog_store.h"
+#include "store/sqlite_db.h"
 #include "store/store_edit.h"
 #include "support/app_fixture.h"
 #include "support/small_disk.h"
@@ -75,6 +76,9 @@ protected:
         }
         skip = "the disk does not fill here: " + disk_->skipReason();
         if (!disk_->mounted()) return false;
+        // The journal's room reserved ahead of its frames goes with it: the next save needs
+        // blocks the full disk does not have.
+        store().db().exec("PRAGMA wal_checkpoint(TRUNCATE);");
         disk_->fillLeaving(0);
         return true;
     }

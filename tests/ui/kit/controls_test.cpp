@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -11,6 +12,7 @@
 #include <algorithm>
 
 #include "support/kit_fixture.h"
+#include "support/painted_text.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
@@ -87,6 +89,48 @@ TEST_F(ControlsTest, ALongNoticeEndsAfterTwoLinesAndAFailureIsShownWhole) {
     EXPECT_EQ(shortOne.shownMessage(), QStringLiteral("Saved"));
 }
 
+// At zoom 2 in a laptop's window a notice that goes on to say why, or what followed, wraps
+// whole as a failure does: the restore's lost its second half ("…sqlite; the d…"). One
+// that only says what was done keeps to two lines.
+TEST_F(ControlsTest, ANoticeThatCarriesACauseWrapsWholeAtZoomTwo) {
+    ui().setZoom(2.0);
+    const QString longName = QStringLiteral(
+        "“The Complete Midnight Protocol Sessions, Deluxe Anniversary Edition, "
+        "Remastered and Expanded with Bonus Tracks”");
+    const struct {
+        const char* what;
+        QString message;
+        bool whole;
+    } cases[] = {
+        {"a restore that kept the damaged catalogue aside",
+         QStringLiteral("Restored catalog from Cadenzo_2026-03-07_10-00-00_manual.sqlite; the damaged catalog was "
+                        "kept as “Damaged/Cadenzo_2026-03-07_10-00-00_before-restore.sqlite” in the Backups folder."),
+         true},
+        {"a batch that went on past a dash",
+         QStringLiteral("Batch “Genre fix” applied — 1240 catalog record(s), 1240 file(s). Undo any time."), true},
+        {"a second sentence",
+         QStringLiteral("Stopped undoing “Genre fix” after 120 of 1240 catalog record(s). The log says what went "
+                        "back; Undo This Batch puts back the rest."),
+         true},
+        {"only what was done", QStringLiteral("Deleted ") + longName + QStringLiteral(" and ") + longName, false},
+    };
+    for (const auto& c : cases) {
+        ToastView view(Toast(c.message, false, false));
+        view.setAvailableWidth(700);  // the room a 1280-wide window's detail column gives it at zoom 2
+        const QString shown = view.shownMessage();
+        const QStringList lines = shown.split(QLatin1Char('\n'));
+        if (c.whole) {
+            EXPECT_FALSE(shown.contains(QChar(0x2026))) << c.what << ": " << shown.toStdString();
+            EXPECT_EQ(QString(shown).remove(QRegularExpression(QStringLiteral("\\s"))).toStdString(),
+                      QString(c.message).remove(QRegularExpression(QStringLiteral("\\s"))).toStdString())
+                << c.what;
+        } else {
+            EXPECT_EQ(lines.size(), 2) << c.what;
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << c.what;
+        }
+    }
+}
+
 TEST_F(ControlsTest, AToastKeepsItsMessageClearOfTheCloseButtonInANarrowHost) {
     ui().setZoom(2.0);
     ToastView view(Toast(QStringLiteral("Backup saved: Cadenzo_2026-03-07_10-00-00_manual.sqlite"), false, false));
@@ -156,6 +200,36 @@ TEST_F(ControlsTest, NeonButtonsAndEmptyStateActions) {
     EXPECT_EQ(third, 1);
     EmptyState bare(QStringLiteral("tray.full"), QStringLiteral("Nothing"), QString());
     EXPECT_TRUE(bare.actionButtons().isEmpty());
+}
+
+// The empty Library's buttons at zoom 2 in a laptop's window read "Scan Audio F…" and "Load
+// Sample …": a row of buttons too wide for its panel stacks them, each as wide as its words,
+// and gives the row back once there is room.
+TEST_F(ControlsTest, AnEmptyStatesButtonsKeepTheirWordsWhereTheirRowHasNoRoom) {
+    ui().setZoom(2.0);
+    const QStringList words = {QStringLiteral("New Song"), QStringLiteral("Scan Audio Folder…"),
+                               QStringLiteral("Load Sample Data")};
+    std::vector<EmptyState::Action> actions;
+    for (const QString& label : words) actions.push_back({label, {}});
+    QWidget host;
+    auto* state = new EmptyState(QStringLiteral("music.note.list"), QStringLiteral("Your catalog is empty"),
+                                 QStringLiteral("Add a song, scan a folder of audio or load the sample catalog."),
+                                 &host, actions);
+    host.show();
+    for (const int width : {600, 1400, 600}) {
+        host.resize(width, 900);
+        state->setGeometry(host.rect());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QList<int> tops;
+        for (QAbstractButton* button : state->actionButtons()) {
+            const std::string where = std::to_string(width) + " px: " + button->text().toStdString();
+            EXPECT_GE(button->width(), button->sizeHint().width()) << where;
+            EXPECT_TRUE(state->rect().contains(QRect(button->mapTo(state, QPoint()), button->size()))) << where;
+            EXPECT_EQ(painted::joined(painted::of(*button)), "[" + button->text().toStdString() + "]") << where;
+            if (!tops.contains(button->mapTo(state, QPoint()).y())) tops << button->mapTo(state, QPoint()).y();
+        }
+        EXPECT_EQ(tops.size(), width > 1000 ? 1 : 3) << width << " px";  // one row where it fits
+    }
 }
 
 // A low panel at zoom 2 (the inspector's "Select a song" under a tall list) leaves parts out

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "model/fmt.h"
+#include "support/field_view.h"
 #include "support/kit_fixture.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_parts.h"
@@ -154,6 +155,48 @@ TEST_F(FormFieldsTest, DateFieldsInARowWrapRatherThanCutThePicker) {
         }
         EXPECT_EQ(tops.size(), c.lines) << where;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A value the program puts in a field too narrow for it (at zoom 2: "yn Marr" for "Evelyn
+// Marr") shows its beginning, not its end; a field the user is in keeps the user's cursor
+// when the program writes another value into it; the same value changes nothing.
+TEST_F(FormFieldsTest, AFieldShowsTheBeginningOfWhatTheProgramPutsThereAndKeepsTheUsersCursor) {
+    ui().setZoom(2.0);
+    const QString name = QStringLiteral("Evelyn Marr Distribution and Publishing");
+    QWidget window;
+    auto* other = new CadenzoTextField(QString(), &window);
+    auto* field = new CadenzoTextField(QStringLiteral("Label"), &window);
+    field->setGeometry(0, 0, 160, field->sizeHint().height());
+    other->setGeometry(0, 100, 160, other->sizeHint().height());
+    window.resize(200, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+
+    field->setValue(name);
+    EXPECT_EQ(field->cursorPosition(), 0);
+    EXPECT_EQ(testsupport::firstShownCharacter(*field), 0);
+    // The user clicks into the field and moves three characters in.
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Home);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(field, Qt::Key_Right);
+    field->setValue(name + QStringLiteral(" Ltd"));
+    EXPECT_EQ(field->text(), name + QStringLiteral(" Ltd"));
+    EXPECT_EQ(field->cursorPosition(), 3);
+    field->setValue(QStringLiteral("Ev"));
+    EXPECT_EQ(field->cursorPosition(), 2);  // where the shorter text ends
+    QTest::keyClick(field, Qt::Key_Left);
+    field->setValue(QStringLiteral("Ev"));
+    EXPECT_EQ(field->cursorPosition(), 1);
+    // Once the user has left it, the next value shows from its beginning again.
+    other->setFocus();
+    field->setValue(name);
+    EXPECT_EQ(testsupport::firstShownCharacter(*field), 0);
 }
 
 }  // namespace

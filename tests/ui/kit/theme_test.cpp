@@ -12,26 +12,37 @@ struct HexCase {
     int r, g, b;
 };
 
-// Texts of 3, 6 or 8 hex digits are read as a number whose low 24 bits are the colour;
-// anything else is black at the given opacity.
+// After the surrounding white space and one "#", the longest run of hex digits at the start
+// (past white space and an optional "0x") is read as a number; its lowest 24 bits are the
+// colour, so any run keeps its last six digits. No digits at all reads as 0: black.
 const HexCase hexCases[] = {
     {"", 1, 0, 0, 0},
     {"zz", 0.5, 0, 0, 0},
+    {"#", 1, 0, 0, 0},
     {"  #3DFF9A\n", 1, 0x3D, 0xFF, 0x9A},
     {"3DFF9A", 1, 0x3D, 0xFF, 0x9A},
     {"#1C1033", 1, 28, 16, 51},
+    {"#3dff9a", 1, 0x3D, 0xFF, 0x9A},
     {"FF0000FF", 1, 0, 0, 255},
     {"#FF0000FF", 1, 0, 0, 255},
-    {"FFF", 1, 0, 0x0F, 0xFF},
+    {"FFF", 1, 0, 0x0F, 0xFF},                         // no short form: the number 0xFFF
+    {"#3DFF9", 1, 0x03, 0xDF, 0xF9},                   // five digits
+    {"#3DFF9A7", 1, 0xDF, 0xF9, 0xA7},                 // seven digits: the last six
+    {"#3DFF9Azz", 1, 0x3D, 0xFF, 0x9A},                // what follows the digits is ignored
+    {"#3DFF9A 7", 1, 0x3D, 0xFF, 0x9A},                // the run ends at the space
+    {"#12345678ABCDEF", 1, 0xAB, 0xCD, 0xEF},          // fourteen digits
+    {"#123456789ABCDEF0123456", 1, 0x12, 0x34, 0x56},  // beyond 64 bits: still the last six
     {"0x3dff9a", 1, 0x3D, 0xFF, 0x9A},
-    {"#3DFF9", 1, 0, 0, 0},                        // five digits
-    {"#3DFF9A7", 1, 0, 0, 0},                      // seven digits
-    {"#3DFF9Azz", 1, 0, 0, 0},                     // trailing junk
-    {"FFFFFFFFFFFFFFFFFFFFFFFFFFFF", 1, 0, 0, 0},  // would overflow a 64-bit scan
-    {"# 3DFF9A", 1, 0, 0, 0},
+    {"#0X3DFF9A", 1, 0x3D, 0xFF, 0x9A},
+    {"0x", 1, 0, 0, 0},  // the "0" is the one digit
+    {"0xzz", 0.25, 0, 0, 0},
+    {"# 3DFF9A", 1, 0x3D, 0xFF, 0x9A},  // white space before the digits is skipped
+    {"##3DFF9A", 1, 0, 0, 0},           // only one "#" is taken away
+    {"-3DFF9A", 1, 0, 0, 0},            // no sign
+    {"G3DFF9A", 1, 0, 0, 0},            // no digit at the start
 };
 
-TEST(ColorFromHex, ReadsOnlyThreeSixOrEightDigits) {
+TEST(ColorFromHex, ReadsTheLeadingRunOfHexDigitsAndKeepsItsLastSix) {
     for (const HexCase& c : hexCases) {
         const QColor color = colorFromHex(QString::fromLatin1(c.text), c.opacity);
         SCOPED_TRACE(c.text);

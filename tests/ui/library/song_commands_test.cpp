@@ -12,6 +12,7 @@
 #include "library_fixture.h"
 #include "store/sqlite_db.h"
 #include "store/store_change.h"
+#include "support/menu_titles.h"
 #include "support/temp_env.h"
 #include "ui/library/song_context_menu.h"
 
@@ -149,6 +150,17 @@ TEST_F(CommandsTest, ContextMenuItems) {
     one->actions().back()->trigger();
     EXPECT_EQ(selection().ids(), QSet<QString>{a.id});
     EXPECT_TRUE(state().confirmDeleteSongs());
+}
+
+// A release whose title holds "&" is listed with it, not with an access key in its place.
+TEST_F(CommandsTest, TheReleasesMenuShowsATitlesAmpersand) {
+    const Song song = addSong("A");
+    Release release = *store().newRelease();
+    release.title = "Salt & Pepper";
+    store().save(release);
+    std::unique_ptr<QMenu> menu(SongContextMenu::create(app(), {song.id}, nullptr));
+    EXPECT_TRUE(testsupport::shownTitles(*menu).contains("Salt & Pepper"))
+        << testsupport::shownTitles(*menu).join(" | ").toStdString();
 }
 
 TEST_F(CommandsTest, AddingToAReleaseAndToggleTheFavourite) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "model/code_check.h"
+#include "support/field_view.h"
 #include "support/screens_fixture.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/form_fields.h"
@@ -335,6 +336,30 @@ TEST_F(ReleasesTest, TheEditorFitsANarrowPaneAtZoomTwoOnGlassWithAPlainTitle) {
         EXPECT_EQ(qAlpha(image.pixel(0, y)), 0) << y;
         EXPECT_EQ(qAlpha(image.pixel(image.width() - 1, y)), 0) << y;
     }
+    app().ui().setZoom(1.0);
+}
+
+// At zoom 2 the editor showed the ends of its values: "yn Marr", "ribution", "und
+// Publishing". Each field shows its value from the beginning.
+TEST_F(ReleasesTest, TheEditorShowsEveryValueFromItsBeginningAtZoomTwo) {
+    const Release release = addRelease(QStringLiteral("The Complete Midnight Protocol Sessions"), [](Release& r) {
+        r.artist = QStringLiteral("Evelyn Marr and the Night Drive Orchestra");
+        r.label = QStringLiteral("Evelyn Marr Recordings International");
+        r.distributor = QStringLiteral("Northern Lights Music Distribution");
+        r.copyrightLine = QStringLiteral("℗ 2026 Evelyn Marr Recordings and Publishing");
+        r.phonogramLine = QStringLiteral("© 2026 Evelyn Marr Recordings and Publishing");
+    });
+    app().ui().setZoom(2.0);
+    auto editor = editorFor(release.id);
+    editor->resize(600, 900);
+    settle();
+    int narrow = 0;
+    for (CadenzoTextField* field : editor->widget()->findChildren<CadenzoTextField*>()) {
+        if (!field->isVisible() || field->fontMetrics().horizontalAdvance(field->text()) <= field->width()) continue;
+        ++narrow;
+        EXPECT_EQ(testsupport::firstShownCharacter(*field), 0) << field->text().toStdString();
+    }
+    EXPECT_GE(narrow, 3) << "no value is wider than its field";
     app().ui().setZoom(1.0);
 }
 

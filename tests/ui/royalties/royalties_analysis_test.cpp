@@ -7,6 +7,9 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include "app/core/catalog_figures.h"
+#include "model/fmt.h"
+#include "model/royalty_math.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
 #include "support/app_fixture.h"
@@ -142,6 +145,59 @@ TEST_F(RoyaltyAnalysisTest, LinesThatCancelOutStillFormTheirMonthAndSegment) {
     EXPECT_EQ(figures.monthly[0].source, "Sync");
     EXPECT_EQ(figures.monthly[0].amount, 0);
     EXPECT_EQ(figures.monthly[1].source, "Other");
+}
+
+// A month's sources come in the vocabulary's order, then others by name, whatever order the
+// lines met them in: the chart stacks them so.
+TEST_F(RoyaltyAnalysisTest, AMonthsSourcesComeInTheVocabularysOrderThenByName) {
+    const Date march = at(2025, 3, 5);
+    add({line(1, march, "Zed"), line(2, march, "Other"), line(3, march, "Sync"), line(4, march, "Alpha"),
+         line(5, march, "Streaming"), line(6, at(2025, 4, 2), "Other"), line(7, at(2025, 4, 3), "Mechanical")});
+    std::vector<std::pair<QString, double>> series;
+    for (const MonthSource& cell : analyse(period("All Time")).monthly) series.emplace_back(cell.source, cell.amount);
+    EXPECT_EQ(series, (std::vector<std::pair<QString, double>>{{"Streaming", 5},
+                                                               {"Sync", 3},
+                                                               {"Other", 2},
+                                                               {"Alpha", 4},
+                                                               {"Zed", 1},  // March
+                                                               {"Mechanical", 7},
+                                                               {"Other", 6}}));  // April
+}
+
+// A cent, half a cent and the cent back out, of one song: every total drawn from these lines,
+// here and elsewhere in the program, is the exact half cent, which money shows as "$0.01"
+// (summed as they come, in floating point, they leave 0.0049999… and read "$0.00").
+TEST_F(RoyaltyAnalysisTest, EveryTotalOfTheSameLinesIsTheSameToTheBit) {
+    const QString song = addSong("Night Drive", "Original Mix");
+    const Date march = at(2025, 3, 5);
+    const QList<RoyaltyEntry> lines{line(0.01, march, "Streaming", song), line(0.005, march, "Streaming", song),
+                                    line(-0.01, march, "Streaming", song)};
+    add({lines.begin(), lines.end()});
+    const double halfCent = 0.005;
+    ASSERT_EQ(Fmt::money(halfCent, "USD"), "$0.01");
+
+    const RoyaltyFigures figures = analyse(period("All Time"));
+    ASSERT_EQ(figures.songs.size(), 1u);
+    ASSERT_EQ(figures.monthly.size(), 1u);
+    const RoyaltyMath::SongIncome income = RoyaltyMath::SongIncome::of(lines, "USD");
+    ASSERT_EQ(income.months.size(), 1u);
+    const struct {
+        const char* where;
+        double total;
+    } totals[] = {
+        {"the royalties total", figures.total},
+        {"the royalties month", figures.monthly[0].amount},
+        {"the royalties source", figures.sources[0].amount},
+        {"the royalties song", figures.songs[0].amount},
+        {"the store's earnings of the song", store().earningsFor(song)},
+        {"the song's income", income.earned},
+        {"the song's month", income.months[0].amount},
+        {"the lifetime earnings", CatalogFigures(store()).lifetime()},
+    };
+    for (const auto& t : totals) {
+        EXPECT_EQ(t.total, halfCent) << t.where;
+        EXPECT_EQ(Fmt::money(t.total, "USD"), "$0.01") << t.where;
+    }
 }
 
 TEST_F(RoyaltyAnalysisTest, RankingsNameSongsAndKeepUnassignedLinesOutOfTheSongRanking) {

@@ -21,6 +21,7 @@
 #include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
+#include "store/sample_data.h"
 #include "store/store_edit.h"
 #include "support/app_fixture.h"
 #include "ui/inspector/records/inspector_tabs.h"
@@ -28,7 +29,6 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/fitting_text_delegate.h"
-#include "store/sample_data.h"
 #include "ui/royalties/royalties_charts.h"
 #include "ui/royalties/royalties_kept_tally.h"
 #include "ui/royalties/royalties_ledger_model.h"
@@ -80,25 +80,34 @@ protected:
         store().edit([&](StoreEdit& edit) { edit.save(song); });
         return song.id;
     }
-    // The screen's figures and ledger rows equal those worked out afresh from the store.
+    // The screen's figures, tiles and ledger rows equal those worked out afresh from the store.
     void expectFullRecompute(const RoyaltiesScreen& screen, const std::string& what) {
         expectFullRecompute(screen.figures(), screen.filter(), *screen.ledgerModel(), what);
         EXPECT_EQ(screen.ledgerCount()->text(), Fmt::count(qsizetype(screen.figures().lines.size()), "line", "lines"))
             << what;
+        // The money the tiles show, to the cent (names of equal amounts may swap places).
+        const RoyaltyFigures want = RoyaltyAnalysis::analyse(store(), screen.filter(), RoyaltyClock::current(now));
+        const QString& currency = screen.filter().currency;
+        const auto& tiles = screen.tiles();
+        EXPECT_EQ(tiles[0]->value(), Fmt::money(want.total, currency)) << what;
+        EXPECT_EQ(tiles[1]->value(), Fmt::money(want.monthlyAverage, currency)) << what;
+        EXPECT_EQ(tiles[2]->detail(), want.sources.empty() ? QString() : Fmt::money(want.sources[0].amount, currency))
+            << what;
+        EXPECT_EQ(tiles[3]->detail(), want.songs.empty() ? QString() : Fmt::money(want.songs[0].amount, currency))
+            << what;
     }
-    // The same of figures and a ledger kept for `filter`.
+    // The same of figures and a ledger kept for `filter`: every amount the same to the bit.
     void expectFullRecompute(const RoyaltyFigures& got, const RoyaltyFilter& filter, const RoyaltyLedgerModel& ledger,
                              const std::string& what) {
-        RoyaltyTally full;
-        full.rebuild(store(), filter, RoyaltyClock::current(now));
-        const RoyaltyFigures& want = full.figures();
+        const RoyaltyFigures want = RoyaltyAnalysis::analyse(store(), filter, RoyaltyClock::current(now));
         EXPECT_EQ(got.lines, want.lines) << what;
-        EXPECT_NEAR(got.total, want.total, 1e-6) << what;
+        EXPECT_EQ(got.total, want.total) << what;
+        EXPECT_EQ(got.monthlyAverage, want.monthlyAverage) << what;
         EXPECT_EQ(got.monthsWithIncome, want.monthsWithIncome) << what;
         EXPECT_EQ(got.songCount, want.songCount) << what;
         const auto named = [](const std::vector<NamedAmount>& list) {
-            std::vector<std::pair<QString, qint64>> out;
-            for (const NamedAmount& item : list) out.emplace_back(item.name, qRound64(item.amount * 100));
+            std::vector<std::pair<QString, double>> out;
+            for (const NamedAmount& item : list) out.emplace_back(item.name, item.amount);
             std::sort(out.begin(), out.end());
             return out;
         };
@@ -106,15 +115,12 @@ protected:
         // The same amounts ranked; names may swap places between songs of equal amounts.
         ASSERT_EQ(got.songs.size(), want.songs.size()) << what;
         for (size_t i = 0; i < got.songs.size(); ++i)
-            EXPECT_NEAR(got.songs[i].amount, want.songs[i].amount, 1e-6) << what << " rank " << i;
-        // Months in order; the sources of one month in any order.
+            EXPECT_EQ(got.songs[i].amount, want.songs[i].amount) << what << " rank " << i;
+        // Months in order, and a month's sources in one order, as the chart stacks them.
         const auto cells = [](const std::vector<MonthSource>& series) {
-            std::vector<std::tuple<double, QString, qint64>> out;
+            std::vector<std::tuple<double, QString, double>> out;
             for (const MonthSource& cell : series)
-                out.emplace_back(cell.month.secondsSince1970, cell.source, qRound64(cell.amount * 100));
-            EXPECT_TRUE(std::is_sorted(out.begin(), out.end(),
-                                       [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); }));
-            std::sort(out.begin(), out.end());
+                out.emplace_back(cell.month.secondsSince1970, cell.source, cell.amount);
             return out;
         };
         EXPECT_EQ(cells(got.monthly), cells(want.monthly)) << what;
@@ -135,7 +141,8 @@ protected:
         EXPECT_EQ(ledger.rows(), fresh.rows()) << what;
         ASSERT_EQ(ledger.rowCount(), fresh.rowCount()) << what;
         for (int row = 0; row < ledger.rowCount(); ++row)
-            EXPECT_EQ(ledger.songTitle(row).toStdString(), fresh.songTitle(row).toStdString()) << what << ", row " << row;
+            EXPECT_EQ(ledger.songTitle(row).toStdString(), fresh.songTitle(row).toStdString())
+                << what << ", row " << row;
     }
     // Before the screen's next turn, as a paint may come: the ledger paints its rows, which
     // are already the store's present (the figures follow on the turn).
@@ -761,7 +768,7 @@ TEST_F(RoyaltiesScreenTest, TheKeptTallyFollowsRandomChangesOfLinesAndSongsShown
     };
     const QStringList titles{"Dawn Chorus", "Night", "Harbour", "Dawn", "Night Drive", ""};
     const QStringList sources{"Streaming", "Sync", "Mechanical"};
-    QStringList songs{addSong("Night Drive"), addSong("Dawn"), addSong("Harbour"), addSong("Dawn Patrol"),
+    QStringList songs{addSong("Night Drive"),           addSong("Dawn"), addSong("Harbour"), addSong("Dawn Patrol"),
                       RecordId::generate().toQString(), QString()};
     std::mt19937 random(23);
     const auto pick = [&](int n) { return int(random() % unsigned(n)); };
@@ -870,6 +877,42 @@ TEST_F(RoyaltiesScreenTest, TheKeptTallyFollowsRandomChangesOfLinesAndSongsShown
     made.erase("nothing");
     EXPECT_EQ(made.size(), 6u);
     app().state().setSearch({});
+}
+
+// A cent of one song and half a cent of another in the same month and source; the cent
+// taken away while the screen shows the kept tally, and while no screen does: the total is
+// the half cent's, "$0.01" as a fresh tally shows it, not a residue that reads "$0.00".
+TEST_F(RoyaltiesScreenTest, ALineTakenAwayLeavesNoResidueInTheKeptTotal) {
+    const QString night = addSong("Night Drive");
+    const QString dawn = addSong("Dawn");
+    const auto line = [&](const QString& songId, double amount) {
+        RoyaltyEntry entry;
+        entry.songId = songId;
+        entry.amount = amount;
+        entry.source = "Streaming";
+        entry.periodEnd = now.addingSeconds(-86400.0);
+        return entry;
+    };
+    for (const bool shown : {true, false}) {
+        const std::string what = shown ? "shown" : "hidden";
+        const RoyaltyEntry cent = line(night, 0.01), halfCent = line(dawn, 0.005);
+        store().edit([&](StoreEdit& edit) {
+            edit.save(cent);
+            edit.save(halfCent);
+        });
+        auto kept = std::make_shared<RoyaltiesKeptTally>(app());
+        auto screen = open(kept);
+        expectFullRecompute(*screen, what + ", both lines");
+        if (!shown) screen.reset();
+        store().remove(cent);
+        if (!shown) screen = open(kept);
+        screen->flush();
+        EXPECT_EQ(screen->tiles()[0]->value(), "$0.01") << what;
+        EXPECT_EQ(screen->tiles()[2]->detail(), "$0.01") << what;
+        EXPECT_EQ(screen->tiles()[3]->detail(), "$0.01") << what;
+        expectFullRecompute(*screen, what);
+        store().remove(halfCent);
+    }
 }
 
 TEST_F(RoyaltiesScreenTest, ActivatingARowEditsItsLine) {

@@ -24,11 +24,12 @@ protected:
         store().edit([&](StoreEdit& edit) { edit.save(song); });
         return song.id;
     }
-    // Amounts in quarters, so every sum is exact whatever order it is added in.
+    // Amounts in cents and tenths of a cent, which no floating-point sum adds exactly: the
+    // tally's sums must come out the same to the bit whatever the order and the chunks.
     void randomise(RoyaltyEntry& line) {
         static const QStringList sources{"Streaming", "Sync", "Mechanical", "PRO Performance"};
         static const QStringList payers{"ASCAP", "The MLC", "Distributor"};
-        line.amount = pick(80) * 0.25 - 5;
+        line.amount = pick(2) == 0 ? pick(8000) / 100.0 - 20 : pick(80000) / 1000.0 - 20;
         line.songId = songs[size_t(pick(int(songs.size())))];
         line.source = sources[pick(int(sources.size()))];
         line.payer = payers[pick(int(payers.size()))];
@@ -38,9 +39,9 @@ protected:
     }
     int pick(int n) { return int(random() % unsigned(n)); }
 
-    // `firstMetFirst`: equal amounts and a month's sources in the order first met, as one
-    // pass meets them. Lines followed one by one meet a new song or source later, so then
-    // the same figures in any such order.
+    // `firstMetFirst`: equal amounts in the order first met, as one pass meets them. Lines
+    // followed one by one meet a new song or source later, so then the same figures with
+    // ties in any order. Every amount the same to the bit either way.
     static void expectSame(const RoyaltyFigures& got, const RoyaltyFigures& want, bool firstMetFirst,
                            const std::string& what) {
         EXPECT_EQ(got.lines, want.lines) << what;
@@ -131,7 +132,7 @@ TEST_F(RoyaltyTallyTest, ChunkedPassesEqualOnePassThroughSearchesAndChanges) {
 // lines already carried, as the store announces them: followed line by line, the figures
 // equal one pass over the catalogue as it is.
 TEST_F(RoyaltyTallyTest, SongsSavedRemovedAndAddedAreFollowedAsOnePassSeesThem) {
-    songs = {addSong("Night Drive"), addSong("Dawn"), addSong("Harbour Lights"), addSong("Midday"),
+    songs = {addSong("Night Drive"),           addSong("Dawn"), addSong("Harbour Lights"), addSong("Midday"),
              RecordId::generate().toQString(), QString()};
     std::vector<RoyaltyEntry> lines(60);
     store().edit([&](StoreEdit& edit) {
@@ -176,9 +177,8 @@ TEST_F(RoyaltyTallyTest, SongsSavedRemovedAndAddedAreFollowedAsOnePassSeesThem) 
                 break;
             case 2: {
                 // An id lines carry but the catalogue lacks: a song deleted, or one not made yet.
-                const auto missing = std::find_if(songs.begin(), songs.end(), [&](const QString& id) {
-                    return !id.isEmpty() && !store().song(id);
-                });
+                const auto missing = std::find_if(
+                    songs.begin(), songs.end(), [&](const QString& id) { return !id.isEmpty() && !store().song(id); });
                 if (missing != songs.end()) {
                     what = "added for lines that named it";
                     Song song;
@@ -229,8 +229,8 @@ TEST_F(RoyaltyTallyTest, ComposedAndDecomposedLettersFindEachOther) {
         const char16_t* search;
         size_t lines;
     } cases[] = {
-        {u"m\u00F6we", 2}, {u"mo\u0308we", 2}, {u"\u00FCnal", 2},        {u"U\u0308NAL", 2},
-        {u"unal", 1},       {u"\u00FCnal verlag", 2}, {u"u\u0308nal verlag", 2},
+        {u"m\u00F6we", 2}, {u"mo\u0308we", 2},       {u"\u00FCnal", 2},         {u"U\u0308NAL", 2},
+        {u"unal", 1},      {u"\u00FCnal verlag", 2}, {u"u\u0308nal verlag", 2},
     };
     RoyaltyFilter filter;
     filter.currency = "USD";

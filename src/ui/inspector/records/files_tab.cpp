@@ -28,6 +28,7 @@
 #include "ui/kit/audio_preview.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/menu_text.h"
 #include "ui/kit/paint.h"
 
 namespace {
@@ -182,7 +183,7 @@ KindButton::KindButton(const QString& kind, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (const QString& option : Vocab::fileKinds())
-        menu_->addAction(option, this, [this, option] { emit kindChosen(option); });
+        menu_->addAction(kit::menuText(option), this, [this, option] { emit kindChosen(option); });
     connect(this, &QAbstractButton::clicked, this, [this] { menu_->popup(mapToGlobal(QPoint(0, height()))); });
 }
 

@@ -104,7 +104,7 @@ void notify(const std::function<void()>& changed) {
 LabeledField* numeric(QWidget* owner, const QString& label, const QString& placeholder, std::function<QString()> show,
                       std::function<bool(const QString&)> take, std::function<void()> changed) {
     auto* edit = new CadenzoTextField(placeholder);
-    edit->setText(show());
+    edit->setValue(show());
     QObject::connect(edit, &QLineEdit::textEdited, owner, [take, changed](const QString& text) {
         if (take(text)) notify(changed);
     });
@@ -117,7 +117,7 @@ LabeledField* numeric(QWidget* owner, const QString& label, const QString& place
 LabeledField* text(QWidget* owner, const QString& label, const QString& placeholder, CompactText& member,
                    std::function<void()> changed) {
     auto* edit = new CadenzoTextField(placeholder);
-    edit->setText(member);
+    edit->setValue(member);
     QObject::connect(edit, &QLineEdit::textEdited, owner, [&member, changed](const QString& typed) {
         member = typed;
         notify(changed);

@@ -1,0 +1,94 @@
+// The catalogue's database file: found emptied, or whole by SQLite's check.
+#include "store/catalog_file.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <QStringList>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/record_set.h"
+#include "store/db_error.h"
+#include "store/sqlite_db.h"
+
+namespace {
+
+// The names of the catalogue's tables, the meta table's among them, for SQL.
+std::string catalogueTableNames() {
+    std::string names = "'meta'";
+    forEachRecordType([&]<class R>() { names += std::string(", '") + R::table + "'"; });
+    return names;
+}
+
+}  // namespace
+
+namespace CatalogFile {
+
+bool isMissing(const QString& database) {
+    const QFileInfo file(database);
+    return !file.exists() && !file.isSymLink();
+}
+
+void requireNotEmpty(const QString& database) {
+    const QFileInfo file(database);
+    if (!file.isFile() || file.size() > 0) return;
+    // A journal with pages in it holds the catalogue until they are copied into the file.
+    if (QFileInfo(database + QStringLiteral("-wal")).size() > 0) return;
+    throw Emptied(QStringLiteral("The catalog file is empty."));
+}
+
+void requireCatalogue(SQLiteDB& db) {
+    static const std::string tables = catalogueTableNames();
+    if (db.scalarInt("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN (" + tables + ");") > 0)
+        return;
+    if (db.scalarInt("SELECT count(*) FROM sqlite_master;") == 0)
+        throw Emptied(QStringLiteral("The catalog file is empty."));
+    throw Emptied(QStringLiteral("The catalog file holds another program's data, not a catalog."));
+}
+
+bool passesCheck(SQLiteDB& db, Check check) {
+    const char* name = check == Check::quick ? "quick_check" : "integrity_check";
+    Statement statement = db.prepare(std::string("PRAGMA ") + name + "(1);");
+    QStringList problems;
+    int rc;
+    while ((rc = statement.step()) == SQLITE_ROW) problems << statement.columnText(0);
+    if (rc != SQLITE_DONE)  // a check that stops at damage says so by its code
+        throw DBError::sql(db.errorMessage(), QString::fromLatin1(name),
+                           sqlite3_extended_errcode(sqlite3_db_handle(statement.get())));
+    return problems == QStringList{QStringLiteral("ok")};
+}
+
+void requireIndexesReadable(const QString& database) {
+    SQLiteDB db(database, SQLiteDB::Use::oneThread);
+    std::vector<std::pair<QString, QString>> indexes;  // table, index
+    {
+        Statement listed = db.prepare("SELECT tbl_name, name FROM sqlite_master WHERE type = 'index';");
+        int rc;
+        while ((rc = listed.step()) == SQLITE_ROW) indexes.emplace_back(listed.columnText(0), listed.columnText(1));
+        if (rc != SQLITE_DONE) throw DBError::sql(db.errorMessage(), QStringLiteral("sqlite_master"), rc);
+    }
+    const auto quoted = [](QString name) {
+        return '"' + name.replace('"', QStringLiteral("\"\"")).toStdString() + '"';
+    };
+    // Counting the rows through an index reads every page of it, and nothing else.
+    for (const auto& [table, index] : indexes)
+        db.scalarInt("SELECT count(*) FROM " + quoted(table) + " INDEXED BY " + quoted(index) + ";");
+}
+
+void requireWhole(const QString& database) {
+    const auto damaged = [](const QString& why) {
+        return DBError::sql(why, QStringLiteral("quick_check"), SQLITE_CORRUPT);
+    };
+    try {
+        requireNotEmpty(database);
+        SQLiteDB db(database, SQLiteDB::Use::oneThread);
+        requireCatalogue(db);
+        if (!passesCheck(db, Check::quick)) throw damaged(QStringLiteral("SQLite's check found the database damaged."));
+    } catch (const Emptied& emptied) {
+        throw damaged(emptied.message());
+    }
+}
+
+}  // namespace CatalogFile

@@ -1,0 +1,171 @@
+// A user's session with the program's window on a catalogue, in a process of its own, for the
+// test that runs it as an ordinary user over every state the catalogue's file can be in (a
+// test process that runs as root starts it as another user: root writes through every
+// permission).
+//
+//   catalogue_session_helper <data folder>
+// starts the window on the catalogue in the data folder (three backups kept) and prints one
+// line of JSON once its records are in; then for each line it reads, does as a user does and
+// prints the same:
+//   again          "Try Again" on the bar
+//   backup         File ▸ Back Up Now
+//   restore <path> "Restore from Backup…" on the bar, or File ▸ Restore from Backup… where the
+//                  bar offers none, the backup at <path> chosen and the restore confirmed
+//   dismiss        "Dismiss" on the bar
+// Each line holds: "fallback" (the temporary catalogue is open), "folder", "songs", "bar" (the
+// bar's text; empty when it is hidden), "buttons" (the bar's buttons shown), "toast" and
+// "error" (the notice shown, and whether it is an error), "said" (the alerts asked, in order).
+//
+//   catalogue_session_helper --hold-lock <database>
+// is another program holding the catalogue's write lock: it prints "held" (or "not held") and
+// holds it until its input ends. A process of its own: a test process that read the file
+// while holding the lock would let go of it (a lock of the system's belongs to the process,
+// and goes with any of its descriptors of the file that is closed).
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "app/app_shell.h"
+#include "app/core/app_state.h"
+#include "app/core/job_runner.h"
+#include "app/core/toast_board.h"
+#include "app/fallback_bar.h"
+#include "app/main_window.h"
+#include "menu_pick.h"
+#include "platform/parallel.h"
+#include "platform/settings_file.h"
+#include "store/catalog_store.h"
+#include "store/prefs.h"
+#include "support/scripted_services.h"
+#include "support/write_lock.h"
+#include "ui/kit/buttons.h"
+
+namespace {
+
+// Answers every panel with the backup to restore and every alert with its first button,
+// keeping what they said.
+class UserServices : public ScriptedServices {
+public:
+    bool confirm(const Alert& alert) override {
+        said << alert.message;
+        return true;
+    }
+    std::optional<QString> openFile(const OpenSpec& spec) override {
+        said << spec.message;
+        return chosen;
+    }
+
+    QString chosen;
+    QStringList said;
+};
+
+class Session {
+public:
+    Session(const QString& folder, std::unique_ptr<UserServices> services)
+        : services_(*services), app_(options(folder, std::move(services))), window_(app_) {
+        window_.resize(MainWindow::minimumWidth, 800);
+        window_.show();
+        QTest::qWaitForWindowExposed(&window_);
+        QTest::qWaitFor([this] { return !app_.store().isLoading(); }, 60'000);
+    }
+
+    void run(const std::string& command) {
+        if (command == "again") {
+            click(QStringLiteral("Try Again"));
+        } else if (command == "backup") {
+            pick(QStringLiteral("Back Up Now"));
+        } else if (command.rfind("restore ", 0) == 0) {
+            services_.chosen = QString::fromStdString(command.substr(8));
+            if (!click(QStringLiteral("Restore from Backup…"))) pick(QStringLiteral("Restore from Backup…"));
+        } else if (command == "dismiss") {
+            click(QStringLiteral("Dismiss"));
+        }
+        // Jobs end on the event loop: the wait lets it run.
+        QTest::qWaitFor([this] { return !app_.jobs().busy(); }, 60'000);
+    }
+
+    QByteArray state() {
+        const CatalogStore& store = app_.store();
+        QJsonObject line;
+        line[QStringLiteral("fallback")] = store.fallback().has_value();
+        line[QStringLiteral("folder")] = store.folder();
+        line[QStringLiteral("songs")] = qint64(store.songs().size());
+        FallbackBar* bar = window_.fallbackBar();
+        line[QStringLiteral("bar")] = bar->isVisible() ? bar->message().remove(QChar(0x200B)) : QString();
+        QJsonArray buttons;
+        if (bar->isVisible())
+            for (const NeonButton* button : bar->findChildren<NeonButton*>())
+                if (button->isVisibleTo(bar)) buttons.append(button->text());
+        line[QStringLiteral("buttons")] = buttons;
+        const std::optional<Toast>& toast = app_.toasts().toast();
+        line[QStringLiteral("toast")] = toast ? toast->message : QString();
+        line[QStringLiteral("error")] = toast && toast->isError;
+        line[QStringLiteral("said")] = QJsonArray::fromStringList(services_.said);
+        services_.said.clear();
+        return QJsonDocument(line).toJson(QJsonDocument::Compact);
+    }
+
+private:
+    static AppShell::Options options(const QString& folder, std::unique_ptr<UserServices> services) {
+        AppShell::Options made;
+        made.services = std::move(services);
+        made.dataFolder = folder;
+        return made;
+    }
+
+    // Clicks the bar's button of that text, when the bar shows it.
+    bool click(const QString& text) {
+        FallbackBar* bar = window_.fallbackBar();
+        for (NeonButton* button : bar->findChildren<NeonButton*>())
+            if (bar->isVisible() && button->isVisibleTo(bar) && button->text() == text) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return true;
+            }
+        return false;
+    }
+
+    void pick(const QString& item) {
+        const QString failed = MenuPick::pick(window_, {QStringLiteral("File"), item});
+        if (!failed.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(failed));
+    }
+
+    UserServices& services_;
+    AppShell app_;
+    MainWindow window_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--hold-lock") {
+        const testsupport::WriteLock lock(QFile::decodeName(argv[2]));
+        std::puts(lock.held() ? "held" : "not held");
+        std::fflush(stdout);
+        for (std::string line; std::getline(std::cin, line);) {
+        }
+        return 0;
+    }
+    QApplication application(argc, argv);
+    const Parallel::DrainAtEnd drained;
+    QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
+    QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
+    SettingsFile::useByDefault();
+    if (argc != 2) return 2;
+    Prefs::setBackupsToKeep(3);
+    Session session(QFile::decodeName(argv[1]), std::make_unique<UserServices>());
+    const auto say = [&session] {
+        std::puts(session.state().constData());
+        std::fflush(stdout);
+    };
+    say();
+    for (std::string command; std::getline(std::cin, command);) {
+        session.run(command);
+        say();
+    }
+    return 0;
+}

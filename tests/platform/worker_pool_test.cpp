@@ -1,0 +1,133 @@
+#include "platform/worker_pool.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+
+#include "support/release_gate.h"
+
+namespace {
+
+// The threads the system lists for this process under `name`: what a joined thread no longer is.
+int threadsNamed(const QByteArray& name) {
+    int listed = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) ++listed;
+    }
+    return listed;
+}
+
+// Holds every piece started on it until all of them run at once, so that each has a thread.
+struct AllAtOnce {
+    explicit AllAtOnce(int pieces) : waiting(pieces) {}
+    void arrive() {
+        std::unique_lock lock(mutex);
+        if (--waiting == 0) changed.notify_all();
+        changed.wait(lock, [&] { return waiting == 0; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    int waiting;
+};
+
+}  // namespace
+
+TEST(WorkerPool, EndJoinsEveryThreadAndLaterWorkStartsThemAgain) {
+    WorkerPool pool(4, std::chrono::seconds(30), "pool-end-test");
+    AllAtOnce gate(4);
+    for (int i = 0; i < 4; ++i) pool.start([&gate] { gate.arrive(); });
+    pool.waitForDone();
+    EXPECT_EQ(pool.threadsAlive(), 4);
+    EXPECT_EQ(threadsNamed("pool-end-test"), 4);
+
+    pool.end();
+    EXPECT_EQ(pool.threadsAlive(), 0);
+    EXPECT_EQ(threadsNamed("pool-end-test"), 0) << "a thread of the pool still runs after its end";
+
+    std::promise<void> ran;
+    pool.start([&ran] { ran.set_value(); });
+    EXPECT_EQ(ran.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    pool.end();
+    EXPECT_EQ(threadsNamed("pool-end-test"), 0);
+}
+
+TEST(WorkerPool, AThreadIdleForItsExpiryGoesAndIsJoined) {
+    WorkerPool pool(2, std::chrono::milliseconds(20), "pool-idle-test");
+    pool.start([] {});
+    pool.waitForDone();
+    // The thread leaves once it has waited the expiry without work; the pool then joins it.
+    for (int tries = 0; tries < 500 && pool.threadsAlive() > 0; ++tries) QThread::msleep(10);
+    EXPECT_EQ(pool.threadsAlive(), 0);
+    EXPECT_EQ(threadsNamed("pool-idle-test"), 0);
+
+    std::promise<void> ran;
+    pool.start([&ran] { ran.set_value(); });
+    EXPECT_EQ(ran.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+}
+
+TEST(WorkerPool, WaitingForTheWorkAlsoWaitsForWhatItHeldToGo) {
+    WorkerPool pool(2, std::chrono::seconds(30), "pool-held-test");
+    const auto gate = std::make_shared<testsupport::ReleaseGate>();
+    pool.start([held = testsupport::ReleaseGate::holdOn(gate)] {});
+    pool.waitForDone();
+    EXPECT_TRUE(gate->letGo());
+    gate->open();
+}
+
+TEST(WorkerPool, ManyPiecesFromManyThreadsAllRunOnceOnAtMostItsThreads) {
+    WorkerPool pool(3, std::chrono::seconds(30), "pool-many-test");
+    std::atomic<int> ran{0}, running{0}, mostAtOnce{0};
+    WorkerPool starters(4, std::chrono::seconds(30), "pool-starters");
+    for (int s = 0; s < 4; ++s)
+        starters.start([&] {
+            for (int i = 0; i < 250; ++i)
+                pool.start([&] {
+                    const int now = ++running;
+                    for (int seen = mostAtOnce; now > seen && !mostAtOnce.compare_exchange_weak(seen, now);) {
+                    }
+                    ++ran;
+                    --running;
+                });
+        });
+    starters.end();
+    pool.end();
+    EXPECT_EQ(ran.load(), 1000);
+    EXPECT_LE(mostAtOnce.load(), 3);
+}
+
+// A child made by fork() while the pool has threads (idle ones, here) has none of them: its
+// work must still run, on threads of its own.
+TEST(WorkerPool, AForkedChildRunsItsWorkOnThreadsOfItsOwn) {
+    WorkerPool pool(2, std::chrono::seconds(30), "pool-fork-test");
+    AllAtOnce gate(2);
+    for (int i = 0; i < 2; ++i) pool.start([&gate] { gate.arrive(); });
+    pool.waitForDone();
+    ASSERT_EQ(pool.threadsAlive(), 2);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(120);  // a child that hangs ends, and fails the test
+        std::promise<void> ran;
+        pool.start([&ran] { ran.set_value(); });
+        const bool done = ran.get_future().wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+        pool.end();
+        ::_exit(done && pool.threadsAlive() == 0 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    pool.end();
+}
