@@ -6,8 +6,8 @@
 
 #include "ui/batch/batch_session.h"
 #include "ui/batch/column_scroll.h"
-#include "ui/batch/elided_note.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/elided_note.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/panels.h"
 

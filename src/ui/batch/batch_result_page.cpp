@@ -6,9 +6,9 @@
 
 #include "ui/batch/batch_log_view.h"
 #include "ui/batch/batch_session.h"
-#include "ui/batch/elided_note.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/elided_note.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/panels.h"
 

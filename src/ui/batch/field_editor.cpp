@@ -10,9 +10,9 @@
 #include "ui/batch/batch_session.h"
 #include "ui/batch/check_line.h"
 #include "ui/batch/column_scroll.h"
-#include "ui/batch/elided_note.h"
 #include "ui/batch/preset_bar.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/elided_note.h"
 #include "ui/kit/form_fields.h"
 #include "ui/kit/form_parts.h"
 

@@ -11,6 +11,7 @@
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/form_fields.h"
 #include "ui/kit/form_parts.h"
+#include "ui/kit/menu_text.h"
 
 PresetBar::PresetBar(BatchSession& session, QWidget* parent)
     : QWidget(parent),
@@ -55,7 +56,7 @@ void PresetBar::refresh() {
     QMenu* menu = menu_->menu();
     menu->clear();
     for (const BatchPreset& preset : session_.presets()) {
-        QAction* action = menu->addAction(preset.name);
+        QAction* action = menu->addAction(kit::menuText(preset.name));
         connect(action, &QAction::triggered, this, [this, preset] { session_.setPreset(preset); });
     }
     menu->addSeparator();
@@ -75,7 +76,7 @@ void PresetBar::showTitle() {
         menu_->width() - frame.width() - style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, menu_);
     const QString& name = session_.preset().name;
     const QString shown = menu_->fontMetrics().elidedText(name, Qt::ElideRight, std::max(0, room));
-    menu_->setText(shown);
+    menu_->setText(kit::menuText(shown));
     menu_->setToolTip(shown == name ? QString() : name);
 }
 

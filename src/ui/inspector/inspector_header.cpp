@@ -149,7 +149,7 @@ InspectorHeader::InspectorHeader(AppContext& app, QWidget* parent)
       app_(app),
       artwork_(new ArtworkView({}, {}, kCoverSize)),
       title_(new QLineEdit(this)),
-      artist_(makeLabel(this)),
+      artist_(new ElidedNote(13, this)),
       version_(new Pill({}, this)),
       status_(new Pill({}, this)),
       key_(new CamelotBadge({}, this)),
@@ -246,10 +246,9 @@ InspectorHeader::InspectorHeader(AppContext& app, QWidget* parent)
 void InspectorHeader::applyMetrics() {
     const UIState& ui = themed_.ui();
     title_->setFont(ui.font(22, kit::Weight::heavy));
-    artist_->setFont(ui.font(13));
     // Names carry marks above capitals ("Ö Ünal") that reach past the font's ascent.
     title_->setTextMargins(0, int(std::ceil(kit::fonts::markRoom(title_->font()))), 0, 0);
-    artist_->setContentsMargins(0, int(std::ceil(kit::fonts::markRoom(artist_->font()))), 0, 0);
+    artist_->setContentsMargins(0, int(std::ceil(kit::fonts::markRoom(ui.font(13)))), 0, 0);
     QFont caption = ui.font(8, kit::Weight::bold);
     caption.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     healthCaption_->setFont(caption);
@@ -272,7 +271,6 @@ void InspectorHeader::applyTheme() {
     QPalette palette = title_->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     title_->setPalette(palette);
-    kit::setTextColor(artist_, theme.text2);
     kit::setTextColor(healthCaption_, theme.text2);
     kit::setTextColor(duration_, theme.text2);
     showSong();
@@ -288,7 +286,7 @@ void InspectorHeader::showSong() {
     artwork_->setArtwork(song.artworkPath, song.title);
     const QString artistLine = song.artistLine();
     const QString artist = artistLine.isEmpty() ? QStringLiteral("No artist") : artistLine;
-    if (artist_->text() != artist) artist_->setText(artist);
+    artist_->setFullText(artist);
     version_->setText(song.version);
     status_->setText(song.status);
     status_->setColor(song.status == QLatin1String("Released") ? Theme::ok() : theme.accent);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/core/coalescer.h"
+#include "ui/kit/elided_note.h"
 #include "ui/kit/themed.h"
 
 class AppContext;
@@ -54,7 +55,7 @@ public:
     int healthScore() const;
 
     QLineEdit* titleField() const { return title_; }
-    QLabel* artistLabel() const { return artist_; }
+    ElidedNote* artistLabel() const { return artist_; }
     Pill* versionPill() const { return version_; }
     Pill* statusPill() const { return status_; }
     CamelotBadge* keyBadge() const { return key_; }
@@ -80,7 +81,7 @@ private:
     QAbstractButton* artworkButton_;
     ArtworkView* artwork_;
     QLineEdit* title_;
-    QLabel* artist_;
+    ElidedNote* artist_;
     Pill* version_;
     Pill* status_;
     QWidget* pills_;

@@ -10,9 +10,9 @@
 #include "support/temp_env.h"
 #include "support/write_lock.h"
 #include "ui/batch/batch_result_page.h"
-#include "ui/batch/elided_note.h"
 #include "ui/batch/sheet_fixture.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/elided_note.h"
 
 namespace batchui {
 namespace {

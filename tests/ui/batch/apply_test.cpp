@@ -22,11 +22,11 @@
 #include "ui/batch/batch_preview_page.h"
 #include "ui/batch/batch_result_page.h"
 #include "ui/batch/batch_sheet_text.h"
-#include "ui/batch/elided_note.h"
 #include "ui/batch/sheet_fixture.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
+#include "ui/kit/elided_note.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/ui_state.h"
 

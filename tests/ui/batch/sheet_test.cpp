@@ -11,14 +11,15 @@
 #include "app/help_window.h"
 #include "batch/batch_preset.h"
 #include "store/catalog_store.h"
+#include "support/menu_titles.h"
 #include "ui/batch/batch_edit_page.h"
 #include "ui/batch/batch_result_page.h"
 #include "ui/batch/batch_sheet_text.h"
-#include "ui/batch/elided_note.h"
 #include "ui/batch/field_editor.h"
 #include "ui/batch/preset_bar.h"
 #include "ui/batch/sheet_fixture.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/elided_note.h"
 #include "ui/kit/form_fields.h"
 
 namespace batchui {
@@ -207,6 +208,18 @@ TEST_F(SheetTest, ReturnTwiceAfterOpeningWritesOnlyWhatTheUserSaved) {
         EXPECT_EQ(store().song(song.id)->artist, userPreset ? "Written by Return" : "Someone");
         EXPECT_EQ(s.session().batchLog().history().size(), userPreset ? 1 : 0);
     }
+}
+
+TEST_F(SheetTest, APresetsAmpersandShowsInItsMenuAndOnItsButton) {
+    ASSERT_TRUE(BatchPresets::save({}));
+    BatchEditSheet& s = open();
+    PresetBar* bar = s.editPage()->fieldEditor()->presetBar();
+    QTest::keyClicks(bar->nameField(), "Rock & Roll");
+    QTest::mouseClick(bar->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(s.session().preset().name, "Rock & Roll");
+    EXPECT_TRUE(testsupport::shownTitles(*bar->menuButton()->menu()).contains("Rock & Roll"))
+        << testsupport::shownTitles(*bar->menuButton()->menu()).join(" | ").toStdString();
+    EXPECT_EQ(testsupport::shownTitle(bar->menuButton()->text()), "Rock & Roll");
 }
 
 TEST_F(SheetTest, PresetBarSavesOverwritesAndDeletes) {

@@ -256,6 +256,29 @@ TEST_F(InspectorTest, TheHeaderShowsTheMarksAboveCapitalLetters) {
     }
 }
 
+TEST_F(InspectorTest, ALongArtistLineEndsInAnEllipsisWithTheWholeNameAsItsTip) {
+    // A line cut at the pane's edge would read as another name; "…" says there is more.
+    selection().setIds({first.id});
+    app().ui().setZoom(2.0);
+    const QString line = QStringLiteral("The Long Distance Orchestra of Saint Petersburg feat. Kai & Nova");
+    draft().edit([&](Song& s) {
+        s.artist = line.section(QStringLiteral(" feat. "), 0, 0);
+        s.featuring = line.section(QStringLiteral(" feat. "), 1);
+    });
+    pane->resize(700, 900);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QLabel* artist = header().artistLabel();
+    ASSERT_LT(artist->width(), artist->fontMetrics().horizontalAdvance(line));
+    EXPECT_TRUE(artist->text().endsWith(QChar(0x2026))) << artist->text().toStdString();
+    EXPECT_LE(artist->fontMetrics().horizontalAdvance(artist->text()), artist->contentsRect().width());
+    EXPECT_EQ(artist->toolTip(), line);
+
+    pane->resize(1900, 900);  // room again: the whole line, no tip
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(artist->text(), line);
+    EXPECT_TRUE(artist->toolTip().isEmpty());
+}
+
 // A widget's own painting (no background) at a device pixel ratio.
 QImage paintedAt(QWidget* widget, double dpr) {
     QImage image(QSizeF(widget->size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);

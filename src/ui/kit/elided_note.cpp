@@ -1,4 +1,4 @@
-#include "ui/batch/elided_note.h"
+#include "ui/kit/elided_note.h"
 
 #include <QEvent>
 #include <QFontMetrics>
