@@ -53,7 +53,6 @@
 #include "ui/batch/batch_edit_sheet.h"
 #include "ui/batch/batch_result_page.h"
 #include "ui/batch/batch_session.h"
-#include "ui/batch/elided_note.h"
 #include "ui/kit/audio_output.h"
 
 namespace {
