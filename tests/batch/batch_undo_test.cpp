@@ -379,6 +379,7 @@ enum class Outcome {
     putBack,            // back to its bytes before the batch, named once as restored
     leftWithoutBackup,  // left as the batch left it, named once as without its backup
     leftRestoreFailed,  // left as the batch left it, named once for the failed restore
+    leftChangedSince,   // left as retagged, named once as changed since the batch
 };
 
 struct LostOfTwo {
@@ -386,6 +387,7 @@ struct LostOfTwo {
     bool older;  // else the newer
     Loss loss;
     Outcome outcome;
+    bool retagged = false;  // by another program after the batch
 };
 
 void PrintTo(const LostOfTwo& c, std::ostream* out) { *out << c.name; }
@@ -399,7 +401,9 @@ class BatchUndoOfAMasterWrittenTwice : public BatchUndoTest, public ::testing::W
 // whole, whatever became of the newer; without it no backup can, and the file is left as the
 // batch left it and named once, for one true reason, at this undo and at the next. The other
 // master is put back and named once. With the lost backup given back, the next undo puts the
-// file back.
+// file back. A master retagged by another program after the batch is left as it is and named
+// once, whichever backup was lost: as changed since, or, when no backup could put it back
+// anyway, as without its backup.
 TEST_P(BatchUndoOfAMasterWrittenTwice, GoesBackOnlyByTheStateBeforeTheBatchAndIsNamedOnce) {
     const LostOfTwo& c = GetParam();
     const QStringList paths = addSongsWithFiles(2);
@@ -455,6 +459,12 @@ TEST_P(BatchUndoOfAMasterWrittenTwice, GoesBackOnlyByTheStateBeforeTheBatchAndIs
         return added.filter(name);
     };
 
+    if (c.retagged) {
+        ASSERT_TRUE(runTool("mid3v2", {"-a", "Another Program", shared}));
+        ASSERT_TRUE(QFile::remove(asLeft));
+        ASSERT_TRUE(QFile::copy(shared, asLeft));
+    }
+
     const BatchRecord undone = BatchEngine::undo(*store, *backups, *log, record);
     const QStringList lines = namedBy(undone, record, 1);
     ASSERT_EQ(lines.size(), 1) << undone.log.join("\n").toStdString();
@@ -465,8 +475,11 @@ TEST_P(BatchUndoOfAMasterWrittenTwice, GoesBackOnlyByTheStateBeforeTheBatchAndIs
         EXPECT_TRUE(undone.undoneAt);
         return;
     }
+    const QString changedLine = BatchLogText::fileChangedSince(name);
     if (c.outcome == Outcome::leftWithoutBackup)
         EXPECT_EQ(lines, QStringList{missingLine});
+    else if (c.outcome == Outcome::leftChangedSince)
+        EXPECT_EQ(lines, QStringList{changedLine});
     else
         EXPECT_TRUE(lines[0].startsWith("✗ " + name + ": Safety check failed")) << lines[0].toStdString();
     EXPECT_TRUE(sameBytes(shared, asLeft));
@@ -480,10 +493,16 @@ TEST_P(BatchUndoOfAMasterWrittenTwice, GoesBackOnlyByTheStateBeforeTheBatchAndIs
     EXPECT_TRUE(sameBytes(shared, asLeft));
     EXPECT_FALSE(again.undoneAt);
 
-    // With its backup back, the next one puts the file back.
+    // With its backup back, the next one puts the file back, unless it was retagged since.
     QFile::remove(lostFile);
     ASSERT_TRUE(QFile::copy(kept, lostFile));
     const BatchRecord finished = BatchEngine::undo(*store, *backups, *log, again);
+    if (c.retagged) {
+        EXPECT_EQ(namedBy(finished, again, 0), QStringList{changedLine});
+        EXPECT_TRUE(sameBytes(shared, asLeft));
+        EXPECT_FALSE(finished.undoneAt);
+        return;
+    }
     EXPECT_EQ(namedBy(finished, again, 0), QStringList{restoredLine});
     EXPECT_TRUE(sameBytes(shared, originals[shared]));
     EXPECT_TRUE(finished.undoneAt);
@@ -497,7 +516,11 @@ INSTANTIATE_TEST_SUITE_P(
         LostOfTwo{"TheNewerDamagedInPlace", false, Loss::damagedInPlace, Outcome::putBack},
         LostOfTwo{"TheOlderDeleted", true, Loss::deleted, Outcome::leftWithoutBackup},
         LostOfTwo{"TheOlderReplacedByAnotherMastersCopy", true, Loss::anotherMastersCopy, Outcome::leftWithoutBackup},
-        LostOfTwo{"TheOlderDamagedInPlace", true, Loss::damagedInPlace, Outcome::leftRestoreFailed}),
+        LostOfTwo{"TheOlderDamagedInPlace", true, Loss::damagedInPlace, Outcome::leftRestoreFailed},
+        LostOfTwo{"TheNewerDeletedAndRetaggedSince", false, Loss::deleted, Outcome::leftChangedSince, true},
+        LostOfTwo{"TheNewerReplacedByAnotherMastersCopyAndRetaggedSince", false, Loss::anotherMastersCopy,
+                  Outcome::leftChangedSince, true},
+        LostOfTwo{"TheOlderDeletedAndRetaggedSince", true, Loss::deleted, Outcome::leftWithoutBackup, true}),
     [](const ::testing::TestParamInfo<LostOfTwo>& info) { return std::string(info.param.name); });
 
 }  // namespace
