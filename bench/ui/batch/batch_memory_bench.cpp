@@ -20,7 +20,9 @@
 // and `undo_s` until the result shows; `apply_longest_repaint_gap_ms` and
 // `undo_longest_repaint_gap_ms` the longest the sheet's progress bar and label went without a
 // repaint meanwhile (from their first repaint after the press to the result shown).
-// `load_average` is the machine's one-minute load when the run ended.
+// `load_average` is the machine's one-minute load when the run ended. Both runs go on beside two
+// busy loops (two threads that spin, `busy_loops`), standing for the other programs of a busy
+// machine; `cores` is how many the process may run on.
 //
 // `StopOverWholeCatalogue`, in the same process after it, presses Stop: `apply_stop_s` is the
 // time from Stop, pressed once the apply over the 100,000 songs is half done, until its result
@@ -37,12 +39,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/app_shell.h"
 #include "app/core/heap_trimmer.h"
@@ -54,6 +59,7 @@
 #include "ui/batch/batch_result_page.h"
 #include "ui/batch/batch_session.h"
 #include "ui/kit/audio_output.h"
+#include "ui/kit/elided_note.h"
 
 namespace {
 
@@ -195,6 +201,35 @@ void timeStop(benchmark::State& state, BatchEditSheet& sheet, const std::string&
         stopped ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *stopped).count() : -1;
 }
 
+// Two threads that spin while this lives: the load of other programs on the machine.
+class BusyLoops {
+public:
+    static constexpr int kLoops = 2;
+
+    BusyLoops() {
+        for (int i = 0; i < kLoops; ++i)
+            loops_.emplace_back([this] {
+                while (!done_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyLoops() {
+        done_ = true;
+        for (std::thread& loop : loops_) loop.join();
+    }
+    BusyLoops(const BusyLoops&) = delete;
+    BusyLoops& operator=(const BusyLoops&) = delete;
+
+    static void count(benchmark::State& state) {
+        state.counters["busy_loops"] = kLoops;
+        state.counters["cores"] = double(std::thread::hardware_concurrency());
+    }
+
+private:
+    std::atomic<bool> done_ = false;
+    std::vector<std::thread> loops_;
+};
+
 // The 100,000 songs of a catalogue on disk in an application of their own.
 struct WholeCatalogue {
     FakeClock clock;
@@ -227,6 +262,7 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
     const BatchPreset preset = newGenre(QStringLiteral("Memory Genre"));
 
     for (auto _ : state) {
+        const BusyLoops load;
         // Measured as the program would stand: what building the catalogue left is handed back
         // first, as the shell hands it back once the user pauses.
         HeapTrimmer::trimNow();
@@ -281,6 +317,7 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
         state.counters["closed_heap_in_use_MB"] = megabytes(benchdata::heapInUse());
     }
     state.counters["load_average"] = loadAverage();
+    BusyLoops::count(state);
 }
 BENCHMARK(BatchOverWholeCatalogue)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -288,6 +325,7 @@ void StopOverWholeCatalogue(benchmark::State& state) {
     WholeCatalogue catalogue;
     AppShell& app = *catalogue.app;
     for (auto _ : state) {
+        const BusyLoops load;
         auto* sheet = new BatchEditSheet(app, nullptr, QSize(1920, 1080));
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->show();
@@ -307,6 +345,7 @@ void StopOverWholeCatalogue(benchmark::State& state) {
         settleEvents();
     }
     state.counters["load_average"] = loadAverage();
+    BusyLoops::count(state);
 }
 BENCHMARK(StopOverWholeCatalogue)->Unit(benchmark::kSecond)->Iterations(1);
 
