@@ -22,10 +22,12 @@ struct BatchApply::Private {};
 namespace {
 
 // The rows of the first group, which shows at once, and of the largest: each group's record
-// goes out as one part of the record and its songs in steps of about a frame, while the
-// catalogue's part of the next is made ready.
+// goes out as one part of the record and its songs in steps of about a frame. The bar stands
+// still while a group is made ready (its songs read and encoded into the record, about half a
+// millisecond a row on a busy machine), so the largest group is made ready in well under a
+// quarter of a second.
 constexpr size_t kFirstGroup = 64;
-constexpr size_t kLargestGroup = 256;
+constexpr size_t kLargestGroup = 128;
 
 bool writesFile(const BatchRow& row) { return row.file && !row.edit.isEmpty(); }
 
