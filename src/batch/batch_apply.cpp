@@ -2,10 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
-#include <QSet>
 #include <algorithm>
-#include <chrono>
 
 #include "batch/batch_log_text.h"
 #include "batch/batch_space.h"
@@ -15,17 +12,22 @@
 #include "platform/error.h"
 #include "platform/parallel.h"
 #include "platform/safe_save.h"
+#include "store/catalog_snapshot.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
-#include "store/write_lock_wait.h"
 #include "tagsync/master_files.h"
 
 struct BatchApply::Private {};
 
 namespace {
 
-// The least time between two drains of rows on the main thread.
-constexpr std::chrono::milliseconds kDrainGap{100};
+// The rows of the first group, which shows at once, and of the largest: each group's record
+// goes out as one part of the record and its songs in steps of about a frame. The bar stands
+// still while a group is made ready (its songs read and encoded into the record, about half a
+// millisecond a row on a busy machine), so the largest group is made ready in well under a
+// quarter of a second.
+constexpr size_t kFirstGroup = 64;
+constexpr size_t kLargestGroup = 128;
 
 bool writesFile(const BatchRow& row) { return row.file && !row.edit.isEmpty(); }
 
@@ -52,21 +54,18 @@ Song withBatchValues(Song current, const BatchRow& row) {
 // why nothing is saved.
 struct BatchApply::CatalogChange {
     size_t row = 0;
+    Song base;  // the song `after` was made from: as stored, or as an earlier row of the group left it
     std::optional<Song> after;
     std::optional<Credit> credit;
     std::optional<size_t> recorded;  // index of the song in the record's songsBefore
     // A song recorded by an earlier row: its index and the after-state this row replaced.
     std::optional<std::pair<size_t, Song>> replacedAfter;
-    bool gone = false;  // deleted since it was planned
+    bool gone = false;       // deleted since it was planned
+    bool refreshed = false;  // made anew from the song as stored when its step came
     bool saved = false;
     std::optional<QString> error;
 
     bool unsaved() const { return after && !error && !saved; }
-};
-
-struct BatchApply::Waiting {
-    std::vector<FileOutcome> outcomes;
-    std::vector<CatalogChange> changes;
 };
 
 std::shared_ptr<BatchApply> BatchApply::start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
@@ -105,13 +104,18 @@ BatchApply::BatchApply(Private, CatalogStore& store, const TagBackupStore& backu
       backups_(backups),
       log_(log),
       rows_(std::move(rows)),
+      count_(rows_.size()),
       progress_(std::move(progress)),
       toasts_(toasts),
       record_(std::move(record)),
       batchID_(record_.record().id),
       reason_(QStringLiteral("Batch: ") + record_.record().name),
-      journal_(std::move(journal)),
-      catalogPath_(store.dbPath()) {}
+      journal_(std::move(journal)) {
+    // Room for every song the rows change, so that the record's lists never move whole while
+    // the batch runs (a whole catalogue's songs, twice).
+    record_.reserveSongs(
+        size_t(std::count_if(rows_.begin(), rows_.end(), [](const BatchRow& row) { return !row.catalog.isEmpty(); })));
+}
 
 BatchApply::~BatchApply() = default;
 
@@ -170,37 +174,30 @@ std::optional<QString> BatchApply::journalledTags(const QString& backupID) {
 }
 
 void BatchApply::writeFiles(const Work& work, const ToMainThread& toMainThread) {
-    const size_t count = rows_.size();
     // The rows that write a file, as one batch of writes: files written at once on the pool, a
     // file named twice in row order, durable together.
     std::vector<TagWriteRequest> requests;
     std::vector<size_t> rowOf;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count_; ++i) {
         if (!writesFile(rows_[i])) continue;
         requests.push_back({*rows_[i].file, rows_[i].edit});
         rowOf.push_back(i);
     }
     // Stops when the work or cancel() asks; the writes under way finish first.
-    std::stop_source stop;
-    const std::stop_callback cancelled(cancel_.get_token(), [&stop] { stop.request_stop(); });
-    const std::stop_callback workStopped(work.stop, [&stop] { stop.request_stop(); });
-    const auto stopping = [&] { return stop.stop_requested(); };
+    const std::stop_callback cancelled(cancel_.get_token(), [this] { stop_.request_stop(); });
+    const std::stop_callback workStopped(work.stop, [this] { stop_.request_stop(); });
+    CatalogSteps steps(store_, toMainThread, stop_.get_token(), work.stop);
     size_t handed = 0;
-    // Hands over the rows before `row` that write no file (unless asked to stop), then `written`.
-    const auto handUpTo = [&](size_t row, std::optional<FileOutcome> written) {
-        for (; handed < row; ++handed) {
-            if (stopping()) return false;
-            handOver(FileOutcome{handed, std::nullopt, std::nullopt}, toMainThread);
-            work.report(handed + 1, count);
+    // Hands over the rows before `row` that write no file, unless asked to stop.
+    const auto handUpTo = [&](size_t row) {
+        for (; handed < row && !stopping(); ++handed) {
+            handOver(FileOutcome{handed}, steps);
+            work.report(handed + 1, count_);
         }
-        if (written) {
-            handOver(std::move(*written), toMainThread);
-            work.report(++handed, count);
-        }
-        return true;
     };
     try {
-        if (handUpTo(rowOf.empty() ? count : rowOf.front(), std::nullopt) && !stopping()) {
+        handUpTo(rowOf.empty() ? count_ : rowOf.front());
+        if (!stopping()) {
             MasterFiles::writeAll(
                 requests, reason_, batchID_, backups_,
                 [&](size_t index, TagWriteOutcome&& outcome, const MasterFiles::Report& report) {
@@ -216,157 +213,140 @@ void BatchApply::writeFiles(const Work& work, const ToMainThread& toMainThread) 
                     }
                     // A row that writes a file is handed over even when a stop was asked for
                     // meanwhile: its file is written.
-                    handOver(std::move(file), toMainThread);
-                    work.report(++handed, count);
+                    handOver(std::move(file), steps);
+                    work.report(++handed, count_);
                     // The rows up to the next one that writes a file, or to the end.
-                    handUpTo(index + 1 < rowOf.size() ? rowOf[index + 1] : count, std::nullopt);
+                    handUpTo(index + 1 < rowOf.size() ? rowOf[index + 1] : count_);
                     // No further group replaces its files before the catalogue has taken the
                     // songs of this one, nor while it waits for another program's lock: once the
-                    // group's last file is in, its rows are applied at once, not at the next drain.
-                    if (endsJournalledGroup(index)) {
-                        const auto applyHanded = [this] { drain(true); };
-                        onMainThread(toMainThread, applyHanded, stop.get_token());
-                    }
-                    waitForCatalog(toMainThread, stop.get_token());
+                    // group's last file is in, its rows are applied at once.
+                    if (endsJournalledGroup(index)) applyKept(steps);
                 },
-                stop.get_token(),
+                stop_.get_token(),
                 [&](const std::vector<TagWriter::ReplacingWrite>& writes) { journal(writes, requests); }, checkpoints_);
         }
-        // Every row handed over is applied before the batch finishes, waiting for the
-        // catalogue for as long as another program holds it.
-        const auto applyAllHanded = [this] { drain(true); };
-        if (!stopping() && onMainThread(toMainThread, applyAllHanded, stop.get_token()))
-            waitForCatalog(toMainThread, stop.get_token());
+        applyKept(steps);
     } catch (...) {
-        toMainThread([self = shared_from_this()] { self->finish(); });
+        applyKept(steps);
+        finish(steps);
         throw;
     }
-    toMainThread([self = shared_from_this()] { self->finish(); });
+    finish(steps);
 }
 
-void BatchApply::waitForCatalog(const ToMainThread& toMainThread, std::stop_token stop) {
-    for (;;) {
-        {
-            std::lock_guard lock(catalogMutex_);
-            if (!catalogWaits_) return;
-        }
-        if (!WriteLockWait::untilFree(catalogPath_, stop)) return;
-        const auto saveAgain = [this] { retryWaiting(); };
-        if (!onMainThread(toMainThread, saveAgain, stop)) return;
-    }
+void BatchApply::handOver(FileOutcome&& outcome, CatalogSteps& steps) {
+    if (abandoned_) return;
+    kept_.push_back(std::move(outcome));
+    // Each group as large as all before it, within bounds: the first rows show at once, and a
+    // group is never so large that the progress stands still while it is made ready.
+    if (kept_.size() >= std::clamp(applied_, kFirstGroup, kLargestGroup)) applyKept(steps);
 }
 
-bool BatchApply::onMainThread(const ToMainThread& toMainThread, std::function<void()> step, std::stop_token stop) {
-    std::uint64_t ticket = 0;
-    {
-        std::lock_guard lock(catalogMutex_);
-        ticket = ++mainStepsAsked_;
-    }
-    toMainThread([self = shared_from_this(), step = std::move(step), ticket] {
-        step();
-        {
-            std::lock_guard lock(self->catalogMutex_);
-            self->mainStepsRun_ = std::max(self->mainStepsRun_, ticket);
-        }
-        self->catalogSignal_.notify_all();
-    });
-    std::unique_lock lock(catalogMutex_);
-    return catalogSignal_.wait(lock, stop, [&] { return mainStepsRun_ >= ticket; });
-}
-
-void BatchApply::setWaiting(bool waits) {
-    {
-        std::lock_guard lock(catalogMutex_);
-        catalogWaits_ = waits;
-    }
-    catalogSignal_.notify_all();
-}
-
-void BatchApply::handOver(FileOutcome&& outcome, const ToMainThread& toMainThread) {
-    bool post = false;
-    {
-        std::lock_guard lock(arrivedMutex_);
-        arrived_.push_back(std::move(outcome));
-        post = !drainPosted_;
-        drainPosted_ = true;
-    }
-    if (post) toMainThread([self = shared_from_this()] { self->drain(); });
-}
-
-void BatchApply::drain(bool last) {
-    const auto now = std::chrono::steady_clock::now();
-    std::vector<FileOutcome> outcomes;
-    {
-        std::lock_guard lock(arrivedMutex_);
-        drainPosted_ = false;
-        // Rows are applied in order: none while a group waits for the catalogue.
-        if (waiting_) return;
-        // Every drain saves the whole record, which grows with the batch: rows that arrive in
-        // quick succession are applied together, the next row to arrive asks again, and
-        // finish() takes whatever is left.
-        if (!last && now < nextDrain_) return;
-        outcomes.swap(arrived_);
-    }
+void BatchApply::applyKept(CatalogSteps& steps) {
+    if (abandoned_) return;
+    std::vector<FileOutcome> outcomes = std::exchange(kept_, {});
+    std::vector<CatalogChange> changes;
+    cutOnStop(outcomes, changes, 0);
     if (outcomes.empty()) return;
-    applyRows(outcomes);
-    nextDrain_ = std::chrono::steady_clock::now() + kDrainGap;
-}
-
-void BatchApply::applyRows(std::vector<FileOutcome>& outcomes) {
-    if (progress_)
-        for (const FileOutcome& o : outcomes) progress_(o.row, rows_.size(), rows_[o.row].song.displayTitle());
-    std::vector<CatalogChange> changes = prepareCatalog(outcomes);
+    const auto changesCatalog = [this](const FileOutcome& o) { return !rows_[o.row].catalog.isEmpty(); };
+    if (std::any_of(outcomes.begin(), outcomes.end(), changesCatalog)) {
+        // The songs as stored now, read here. The snapshot goes before the first song is saved:
+        // the store would copy a list that a snapshot still holds when it changes it.
+        // The first row shows before its song is read and recorded, as a row-by-row run shows it.
+        CatalogSnapshotPtr snapshot;
+        const auto read = [&] {
+            showProgress(outcomes.front());
+            snapshot = store_.snapshot();
+        };
+        if (!steps.run(read)) {
+            abandon();
+            return;
+        }
+        changes = prepareCatalog(outcomes, *snapshot);
+    }
     // Recorded before the catalogue changes too: a crash from here on leaves a record that
     // undoes them (songs not changed yet are put back as they are). Once the record could not
     // be saved, no song changes any more.
     const bool changesSongs =
         std::any_of(changes.begin(), changes.end(), [](const CatalogChange& c) { return c.after.has_value(); });
-    if (changesSongs && !recordFailed_ && save()) {
-        if (saveCatalog(changes) == Saved::locked) {
-            if (!givingUp_) {
-                waiting_ = std::make_unique<Waiting>(Waiting{std::move(outcomes), std::move(changes)});
-                settleWaiting();
-                return;
-            }
-            for (CatalogChange& change : changes)
-                if (change.unsaved()) change.error = BatchLogText::notChangedWhileLocked();
-        }
-    } else {
+    if (changesSongs && (recordFailed_ || !save())) {
         for (CatalogChange& change : changes)
             if (change.after && !change.error) change.error = BatchLogText::notChangedForRecord();
     }
+    size_t from = 0;
+    size_t firstChange = 0;
+    for (;;) {
+        cutOnStop(outcomes, changes, from);
+        if (from == outcomes.size()) break;
+        const size_t to = std::min(outcomes.size(), from + steps.size());
+        size_t endChange = firstChange;
+        while (endChange < changes.size() && changes[endChange].row <= outcomes[to - 1].row) ++endChange;
+        const std::span<CatalogChange> part(changes.data() + firstChange, endChange - firstChange);
+        if (!applyStep(outcomes, from, to, part, steps)) {
+            abandon();
+            return;
+        }
+        followRefreshed(part);
+        from = to;
+        firstChange = endChange;
+    }
     completeRows(outcomes, changes);
+    // A group that changed no song is recorded now; one that did, with the next group's songs
+    // or when the batch finishes.
+    if (!changesSongs) save();
 }
 
-void BatchApply::retryWaiting() {
-    if (!waiting_) return;
-    // Saved again after a wait: the songs may have changed meanwhile, and the record names
-    // them as they will be saved before they are.
-    refresh(waiting_->changes);
-    if (recordFailed_ || !save()) {
-        for (CatalogChange& change : waiting_->changes)
-            if (change.unsaved()) change.error = BatchLogText::notChangedForRecord();
-    } else if (saveCatalog(waiting_->changes) == Saved::locked && givingUp_) {
-        for (CatalogChange& change : waiting_->changes)
-            if (change.unsaved()) change.error = BatchLogText::notChangedWhileLocked();
+bool BatchApply::applyStep(const std::vector<FileOutcome>& outcomes, size_t from, size_t to,
+                           std::span<CatalogChange> changes, CatalogSteps& steps) {
+    const auto saveStep = [&](bool givingUp) {
+        for (size_t i = from; i < to; ++i) showProgress(outcomes[i]);
+        const Saved saved = saveCatalog(changes);
+        if (saved == Saved::locked && givingUp)
+            for (CatalogChange& change : changes)
+                if (change.unsaved()) change.error = BatchLogText::notChangedWhileLocked();
+        return saved;
+    };
+    const auto waiting = [&](bool waits) {
+        if (waits && progress_)
+            steps.run([&] { progress_(outcomes[from].row, count_, BatchLogText::waitingForCatalog()); });
+    };
+    const auto untilSaved = [&] {
+        return saveStep(false) == Saved::locked ? CatalogSteps::Changed::locked : CatalogSteps::Changed::done;
+    };
+    if (!stopping() && steps.untilMade(untilSaved, waiting)) return true;
+    // Stopped (before, or while it waited for the lock): one last try, and then the songs
+    // another program's lock still holds back are not changed.
+    return steps.run([&] { saveStep(true); });
+}
+
+void BatchApply::showProgress(const FileOutcome& outcome) {
+    if (outcome.row < progressShown_) return;
+    progressShown_ = outcome.row + 1;
+    if (progress_) progress_(outcome.row, count_, rows_[outcome.row].song.displayTitle());
+}
+
+void BatchApply::abandon() {
+    abandoned_ = true;
+    stop_.request_stop();
+    kept_.clear();
+}
+
+void BatchApply::cutOnStop(std::vector<FileOutcome>& outcomes, std::vector<CatalogChange>& changes, size_t from) {
+    if (!stopping()) return;
+    size_t keep = from;
+    for (size_t i = from; i < outcomes.size(); ++i)
+        if (outcomes[i].written) keep = i + 1;
+    if (keep == outcomes.size()) return;
+    // Newest first, as they were recorded.
+    const size_t firstCut = outcomes[keep].row;
+    while (!changes.empty() && changes.back().row >= firstCut) {
+        forget(changes.back());
+        changes.pop_back();
     }
-    settleWaiting();
+    outcomes.resize(keep);
 }
 
-void BatchApply::settleWaiting() {
-    if (std::any_of(waiting_->changes.begin(), waiting_->changes.end(),
-                    [](const CatalogChange& change) { return change.unsaved(); })) {
-        setWaiting(true);
-        if (progress_) progress_(applied_, rows_.size(), BatchLogText::waitingForCatalog());
-        return;
-    }
-    const std::unique_ptr<Waiting> group = std::move(waiting_);
-    setWaiting(false);
-    completeRows(group->outcomes, group->changes);
-    drain(true);  // the rows that arrived meanwhile
-}
-
-void BatchApply::completeRows(std::vector<FileOutcome>& outcomes, std::vector<CatalogChange>& changes) {
+void BatchApply::completeRows(const std::vector<FileOutcome>& outcomes, std::vector<CatalogChange>& changes) {
     size_t next = 0;
     for (const FileOutcome& outcome : outcomes) {
         const BatchRow& row = rows_[outcome.row];
@@ -386,32 +366,10 @@ void BatchApply::completeRows(std::vector<FileOutcome>& outcomes, std::vector<Ca
     // Songs and credits whose save failed (or that went meanwhile) leave the record again.
     for (auto it = changes.rbegin(); it != changes.rend(); ++it)
         if (it->error || it->gone) forget(*it);
-    save();
 }
 
-void BatchApply::refresh(std::vector<CatalogChange>& changes) {
-    QHash<QString, size_t> earlierInRun;
-    for (size_t i = 0; i < changes.size(); ++i) {
-        CatalogChange& change = changes[i];
-        const QString& id = rows_[change.row].song.id;
-        if (change.unsaved()) {
-            std::optional<Song> current;
-            if (const auto it = earlierInRun.constFind(id); it != earlierInRun.cend()) current = changes[*it].after;
-            if (!current) current = store_.song(id);
-            if (!current) {
-                change.gone = true;
-                change.after.reset();
-                continue;
-            }
-            change.after = withBatchValues(*current, rows_[change.row]);
-            if (change.recorded) record_.setSongAfter(*change.recorded, *change.after);
-            if (change.replacedAfter) record_.setSongAfter(change.replacedAfter->first, *change.after);
-        }
-        if (change.after && !change.error) earlierInRun.insert(id, i);
-    }
-}
-
-std::vector<BatchApply::CatalogChange> BatchApply::prepareCatalog(const std::vector<FileOutcome>& outcomes) {
+std::vector<BatchApply::CatalogChange> BatchApply::prepareCatalog(const std::vector<FileOutcome>& outcomes,
+                                                                  const CatalogReader& catalog) {
     std::vector<CatalogChange> changes;
     QHash<QString, size_t> earlierInRun;  // a song named by two rows builds on the first
     for (const FileOutcome& outcome : outcomes) {
@@ -421,7 +379,7 @@ std::vector<BatchApply::CatalogChange> BatchApply::prepareCatalog(const std::vec
         std::optional<Song> current;
         if (const auto it = earlierInRun.constFind(row.song.id); it != earlierInRun.cend())
             current = changes[*it].after;
-        if (!current) current = store_.song(row.song.id);
+        if (!current) current = catalog.song(row.song.id);
         if (!current) {
             change.gone = true;
             changes.push_back(std::move(change));
@@ -444,6 +402,7 @@ std::vector<BatchApply::CatalogChange> BatchApply::prepareCatalog(const std::vec
             changes.push_back(std::move(change));
             continue;
         }
+        change.base = std::move(*current);
         change.after = std::move(after);
         if (row.addWriter) {
             Credit credit;
@@ -461,10 +420,32 @@ std::vector<BatchApply::CatalogChange> BatchApply::prepareCatalog(const std::vec
     return changes;
 }
 
-BatchApply::Saved BatchApply::saveCatalog(std::vector<CatalogChange>& changes) {
+BatchApply::Saved BatchApply::saveCatalog(std::span<CatalogChange> changes) {
+    // Each song as stored now: one changed since the snapshot was read gets the batch's values
+    // anew (and the record follows it), and one deleted since stays deleted.
     std::vector<CatalogChange*> pending;
-    for (CatalogChange& change : changes)
-        if (change.unsaved()) pending.push_back(&change);
+    QHash<QString, const CatalogChange*> earlierInStep;  // a song named by two rows builds on the first
+    for (CatalogChange& change : changes) {
+        if (!change.unsaved()) continue;
+        const BatchRow& row = rows_[change.row];
+        std::optional<Song> current;
+        if (const auto it = earlierInStep.constFind(row.song.id); it != earlierInStep.cend())
+            current = (*it)->after;
+        else
+            current = store_.song(row.song.id);
+        if (!current) {
+            change.gone = true;
+            change.after.reset();
+            continue;
+        }
+        if (*current != change.base) {
+            change.after = withBatchValues(*current, row);
+            change.base = std::move(*current);
+            change.refreshed = true;
+        }
+        earlierInStep.insert(row.song.id, &change);
+        pending.push_back(&change);
+    }
     if (pending.empty()) return Saved::done;
     const auto write = [](StoreEdit& edit, const CatalogChange& change) {
         edit.save(*change.after);
@@ -498,6 +479,23 @@ BatchApply::Saved BatchApply::saveCatalog(std::vector<CatalogChange>& changes) {
     return Saved::done;
 }
 
+void BatchApply::followRefreshed(std::span<CatalogChange> changes) {
+    for (CatalogChange& change : changes) {
+        if (!std::exchange(change.refreshed, false) || !change.after) continue;
+        // A song that cannot be encoded keeps its earlier state in the record, which an undo
+        // compares field by field with the song as stored.
+        try {
+            if (change.recorded) {
+                record_.setSongBefore(*change.recorded, change.base);
+                record_.setSongAfter(*change.recorded, *change.after);
+            } else if (change.replacedAfter) {
+                record_.setSongAfter(change.replacedAfter->first, *change.after);
+            }
+        } catch (const std::exception&) {
+        }
+    }
+}
+
 void BatchApply::forget(const CatalogChange& change) {
     if (change.recorded) {
         recordedSongs_.remove(record_.record().songsBefore[*change.recorded].id);
@@ -522,34 +520,33 @@ void BatchApply::logFile(const FileOutcome& outcome) {
     }
 }
 
-void BatchApply::finish() {
-    if (finished_) return;
-    // Stopped (or ended) while the catalogue was locked: one last try, then the songs not
-    // saved are logged as not changed.
-    givingUp_ = true;
-    retryWaiting();
-    drain(true);
-    const size_t count = rows_.size();
+void BatchApply::finish(CatalogSteps& steps) {
+    if (abandoned_ || finished_) return;
     if (const auto error = recordError()) record_.addLogLine(BatchLogText::recordFailed(*error));
-    if (applied_ < count) record_.addLogLine(BatchLogText::stopped(applied_, count));
-    if (progress_) progress_(count, count, QStringLiteral("Done"));
+    if (applied_ < count_) record_.addLogLine(BatchLogText::stopped(applied_, count_));
     record_.addLogLine(BatchLogText::finished(record().songsBefore.size(), size_t(record().filesWritten.size())));
     finished_ = true;
     // The record names every file now; until it is saved, the journal names them too.
     if (save()) journal_->remove();
     journal_.reset();
+    if (progress_) steps.run([this] { progress_(count_, count_, QStringLiteral("Done")); });
 }
 
 BatchRecord BatchApply::takeRecord() {
-    std::vector<BatchRow>().swap(rows_);
+    // A whole catalogue's rows take a while to free: on the pool, while the record is shown.
+    Parallel::detach([rows = std::make_shared<std::vector<BatchRow>>(std::move(rows_))]() mutable { rows.reset(); });
+    rows_ = {};
     recordedSongs_ = {};
     return record_.take();
 }
 
-// The first and the last save are flushed to disk; those between are left to the system.
+// What the record gained since the last save, appended to it: the first and the last part are
+// flushed to disk, those between are left to the system. Once a part could not be saved, none
+// is: the record on disk stays as it was then, and its journal names the files written since.
 bool BatchApply::save() {
+    if (recordFailed_) return false;
     try {
-        log_.write(record_, finished_ || applied_ == 0);
+        log_.append(batchID_, record_.takePart(), finished_ || applied_ == 0);
         return true;
     } catch (const std::exception& error) {
         failRecord(errorText(error));

@@ -1,16 +1,14 @@
 #pragma once
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -22,61 +20,79 @@
 #include "batch/batch_log_text.h"
 #include "batch/batch_record.h"
 #include "batch/batch_row.h"
+#include "batch/catalog_steps.h"
 #include "platform/error.h"
 #include "platform/toast_sink.h"
 #include "platform/work.h"
 
+class CatalogReader;
 class CatalogStore;
 
 // Applies a planned batch: for every row with changes, in row order, the catalogue changes
 // (saved onto the song as stored at that moment, changing only the planned fields; a song
 // deleted meanwhile stays deleted), the writer credit, and the tag write of its master file
 // through the verified write pipeline (backed up under the batch's id), each logged. The
-// batch is recorded in the batch log before the first row; rows are applied on the main thread
-// in groups (the rows that arrived since the last group, at most ten groups a second, as a row
-// by row run would apply them), and the record is saved before a group's catalogue changes are
-// made and after the group, so that a batch cut short by a crash can still be undone for what
-// it did (file backups carry the batch id in any case).
+// batch is recorded in the batch log before the first row.
 //
-// The work is split for a job (JobRunner): the files are written off the main thread by
-// writeFiles() — as one batch of writes (TagWriter::writeAll: different files at once on the
-// pool, rows naming the same file one after the other in row order, durable together) — while
-// the catalogue, the log and the record are kept on the main thread by steps that writeFiles()
-// hands over in row order. The log, `filesWritten` and the record come out exactly as a
-// row-by-row run makes them.
+// All but the catalogue's changes runs on the thread that calls writeFiles() (a job's, as the
+// batch screen runs it), so that a batch over a whole catalogue never holds the window: the
+// files are written as one batch of writes (TagWriter::writeAll: different files at once on
+// the pool, rows naming the same file one after the other in row order, durable together), and
+// the rows handed over are applied in groups. A group is applied once a group of files is in
+// (see below), once as many rows wait as were applied before (within bounds: a group of the
+// first rows is small, so that they show at once, and no group is so large that the progress
+// stands still while it is made ready), and at the end. For each group this thread reads the
+// songs as a snapshot of the catalogue holds them, puts them into the record and appends them
+// to its record in the log (BatchLog::append: a batch over a whole catalogue writes each song
+// once); then hands the catalogue's changes to the main thread in steps of about a frame
+// (CatalogSteps), each with the progress of its rows and one store notice, and waits for each;
+// then logs the rows. The log, `filesWritten` and the record come out exactly as a row-by-row
+// run makes them.
 //
 //     auto batch = BatchApply::start(store, backups, log, rows, name, progress);  // main thread
 //     runner.run({title, key, screen},
-//         [batch](const JobContext& job) { batch->writeFiles(job, [&job](auto step) { job.post(step); }); },
-//         [batch] { show(batch->record()); });
+//         [batch](const JobContext& job) {
+//             batch->writeFiles(job, [&job](auto step) { job.post(step); });
+//             return batch->takeRecord();
+//         },
+//         [](BatchRecord record) { show(record); });
 //
-// Stop it with cancel(): writing stops at a row boundary and the record is finished. A job
-// cancelled through the runner drops the steps not yet run: the rows whose files were
-// written by then are missing from the log, but their backups carry the batch id, so undo
-// still restores them.
+// What the record gained is saved before a group's songs change (with the log of the groups
+// before it), or after the group when it changes none, and once more when the batch finishes: a batch cut
+// short by a crash can still be undone for what it did (file backups carry the batch id in any
+// case). A song that changed in the catalogue after the snapshot is saved as it is stored when
+// its step comes, with the batch's values, and the record takes it as that (a crash before the
+// next save leaves the earlier state in the record, which an undo compares field by field).
 //
-// A group's catalogue save that finds the catalogue locked by another program waits: the
-// progress says so, no further file is replaced, and the writing thread waits for the lock
-// to go (WriteLockWait, off the main thread) and has the group saved again, its songs as
-// they are stored then. So that no file follows a group whose save meets the lock, the rows
-// of a group whose files were replaced are applied as soon as its last file is reported,
-// before the next group replaces any. A stop while it waits gives up: one last try, then the songs it
-// could not save are logged as not changed and leave the record, so the files, the catalogue
-// and the record agree also for a batch stopped there.
+// Stop it with cancel(): the rows not started stay as they are, and those whose files were
+// written are applied, so that the files, the catalogue and the record agree; writing stops at
+// a row boundary and the record is finished. A job cancelled through the runner drops the steps
+// not yet run: the batch then changes nothing more and leaves its record unfinished, with its
+// journal (the next reading of the log takes it as interrupted, with the files it replaced).
 //
-// The record is saved on the main thread, a little after the files it names were replaced; so
-// that a kill in between loses none of them, the writer first appends each group's files and
-// backup ids to the batch's journal (BatchJournal), flushed, just before they are replaced, and
-// the journal is removed once the finished record is saved (BatchLog reads a record left
-// without its finishing line together with its journal, as interrupted). A record or journal
-// that cannot be saved stops the batch before it changes another file or song: the writes
-// under way replace nothing, and recordError() says why.
-class BatchApply : public std::enable_shared_from_this<BatchApply> {
+// A step whose save finds the catalogue locked by another program waits: the progress says
+// so, no further file is replaced, and the writing thread waits for the lock to go
+// (WriteLockWait) and hands the step over again, its songs as they are stored then. So that no
+// file follows a group whose save meets the lock, the rows of a group whose files were replaced
+// are applied as soon as its last file is reported, before the next group replaces any. A stop
+// while it waits gives up: one last try, then the songs it could not save are logged as not
+// changed and leave the record, so the files, the catalogue and the record agree also for a
+// batch stopped there.
+//
+// The record is saved a little after the files it names were replaced; so that a kill in
+// between loses none of them, the writer first appends each group's files and backup ids to
+// the batch's journal (BatchJournal), flushed, just before they are replaced, and the journal
+// is removed once the finished record is saved (BatchLog reads a record left without its
+// finishing line together with its journal, as interrupted). A record or journal that cannot
+// be saved stops the batch before it changes another file or song: the writes under way
+// replace nothing, and recordError() says why.
+class BatchApply {
 public:
     // (row index, rows, song title) before each row; (rows, rows, "Done") at the end. Main thread.
     using Progress = std::function<void(size_t index, size_t total, const QString& text)>;
-    // Runs a step on the main thread after every step handed over before it.
-    using ToMainThread = std::function<void(std::function<void()>)>;
+    // Runs a step on the main thread after every step handed over before it, or drops it
+    // (destroys it unrun: the other side has gone).
+    using ToMainThread = HandedStep::Post;
 
     // Main thread. Checks that the disks it writes have room for the batch (requireSpace()),
     // keeps the rows that have changes, makes the batch id and the record with its first log
@@ -95,26 +111,30 @@ public:
 
     const QString& id() const { return batchID_; }
     // The rows with changes, which are the batch's rows.
-    size_t count() const { return rows_.size(); }
+    size_t count() const { return count_; }
 
-    // Any one thread, once: writes the rows' files and hands a step per row, then a finishing
-    // step, to `toMainThread`. Reports the share of rows handed over. Ends early, at a row
-    // boundary, when the work or cancel() asks it to stop.
+    // Any one thread but the main thread's (which it waits for), once: writes the rows' files
+    // and applies the rows, handing the catalogue's steps to `toMainThread` and waiting for
+    // each, then finishes the record. Reports the share of rows handed over. Ends early, at a
+    // row boundary, when the work or cancel() asks it to stop, and at once, unfinished, when a
+    // step is dropped. On the main thread itself only with a `toMainThread` that runs each
+    // step at once (BatchEngine::apply).
     void writeFiles(const Work& work, const ToMainThread& toMainThread);
     // Any thread: asks writeFiles() to stop at the next row boundary.
     void cancel() { cancel_.request_stop(); }
 
-    // Main thread: the record as saved last; whole once finished() is true.
+    // Once writeFiles() has returned: the record as saved last, whole when finished() is true.
     const BatchRecord& record() const { return record_.record(); }
     bool finished() const { return finished_; }
-    // Main thread: why the record or the journal could not be saved (SaveError's text), which
+    // Any thread: why the record or the journal could not be saved (SaveError's text), which
     // stopped the batch; none while every save succeeded.
     std::optional<QString> recordError() const;
 
     // For tests: the checkpoints of the writes (none by default). Before writeFiles().
     void setCheckpoints(const WriteCheckpoints* checkpoints) { checkpoints_ = checkpoints; }
-    // Main thread, once finished: the record, moved out, with the rows let go (a batch over a
-    // large catalogue holds much), so the apply keeps nothing.
+    // Once writeFiles() has returned, on any one thread: the record, moved out, with the rows
+    // let go of on the pool (a batch over a large catalogue holds much, which takes a while to
+    // free), so the apply keeps nothing.
     BatchRecord takeRecord();
 
     // Not for callers: use start().
@@ -133,37 +153,43 @@ private:
         QString logLine;  // of the write or its failure
     };
     struct CatalogChange;
-    struct Waiting;
     enum class Saved { done, locked };
 
-    // Hands a row's outcome to the main thread, where drain() takes every outcome waiting.
-    void handOver(FileOutcome&& outcome, const ToMainThread& toMainThread);
-    void drain(bool last = false);
-    void applyRows(std::vector<FileOutcome>& outcomes);
-    std::vector<CatalogChange> prepareCatalog(const std::vector<FileOutcome>& outcomes);
-    // Saves the changes not saved yet; `locked` when another program holds the catalogue
-    // (those not saved then stay unsaved, without an error).
-    Saved saveCatalog(std::vector<CatalogChange>& changes);
-    // After a lock: each song not saved yet as it is stored now, with the batch's values.
-    void refresh(std::vector<CatalogChange>& changes);
-    // Logs the rows of a group whose catalogue part is done, and saves the record.
-    void completeRows(std::vector<FileOutcome>& outcomes, std::vector<CatalogChange>& changes);
-    // Main thread: the waiting group saved again (or, once giving up, failed).
-    void retryWaiting();
-    // Main thread: the waiting group goes on waiting while a song of it is unsaved (the
-    // progress says so); else its rows are completed, and those that arrived meanwhile applied.
-    void settleWaiting();
-    void setWaiting(bool waits);
-    // Writing thread: returns once no group waits for the catalogue (or on a stop), having
-    // waited for the lock and had the main thread save the group again as often as needed.
-    void waitForCatalog(const ToMainThread& toMainThread, std::stop_token stop);
-    // Writing thread: runs `step` on the main thread and waits for it; false on a stop.
-    bool onMainThread(const ToMainThread& toMainThread, std::function<void()> step, std::stop_token stop);
+    // Writing thread: keeps a row's outcome for the next group, and applies the rows kept when
+    // they are due.
+    void handOver(FileOutcome&& outcome, CatalogSteps& steps);
+    // Writing thread: applies the rows kept as a group.
+    void applyKept(CatalogSteps& steps);
+    // Main thread: the progress before the row, unless it was shown already.
+    void showProgress(const FileOutcome& outcome);
+    // Writing thread: a step was dropped; nothing changes any more.
+    void abandon();
+    // Writing thread: the songs the rows change, as `catalog` holds them (or as an earlier row
+    // of the group leaves them), recorded.
+    std::vector<CatalogChange> prepareCatalog(const std::vector<FileOutcome>& outcomes, const CatalogReader& catalog);
+    // Writing thread: the rows [from, to) of the group in one step on the main thread, waiting
+    // for another program's lock as long as no stop comes; false when a step was dropped.
+    bool applyStep(const std::vector<FileOutcome>& outcomes, size_t from, size_t to, std::span<CatalogChange> changes,
+                   CatalogSteps& steps);
+    // Main thread: saves the changes not saved yet, each onto its song as stored now (or none,
+    // deleted since); `locked` when another program holds the catalogue (those not saved then
+    // stay unsaved, without an error).
+    Saved saveCatalog(std::span<CatalogChange> changes);
+    // Writing thread: the record takes the songs a step saved as stored then.
+    void followRefreshed(std::span<CatalogChange> changes);
+    // Writing thread: on a stop, the rows after the last whose file was written go, unapplied,
+    // with their changes (left out of the record again); from `from` on.
+    void cutOnStop(std::vector<FileOutcome>& outcomes, std::vector<CatalogChange>& changes, size_t from);
+    // Logs the rows of a group whose catalogue part is done.
+    void completeRows(const std::vector<FileOutcome>& outcomes, std::vector<CatalogChange>& changes);
     void forget(const CatalogChange& change);
     void logFile(const FileOutcome& outcome);
-    void finish();
-    // Saves the record; false, having stopped the batch, when it could not be saved.
+    // Writing thread: the finishing lines and the last save, then "Done"; nothing once abandoned.
+    void finish(CatalogSteps& steps);
+    // Appends what the record gained to it; false, having stopped the batch, when it could not
+    // be saved (then or before).
     bool save();
+    bool stopping() const { return stop_.stop_requested(); }
     // Any thread: the record or journal could not be saved; stops the batch.
     void failRecord(const QString& error);
     // The writer's step just before a group's files are replaced: journals them, or refuses
@@ -178,14 +204,17 @@ private:
     TagBackupStore backups_;
     BatchLog log_;
     std::vector<BatchRow> rows_;
+    const size_t count_;
     Progress progress_;
     ToastSink* toasts_;
-    // Main thread only, but for its id and name, which never change.
+    // The writing thread's, but for its id and name, which never change.
     EncodedRecord record_;
     const QString batchID_;  // read by the writing threads
     const QString reason_;   // "Batch: " + name
     std::stop_source cancel_;
-    std::unique_ptr<BatchJournal> journal_;  // the writing thread appends, the main thread removes
+    // Asked by cancel(), the work, a record that cannot be saved, or a step dropped.
+    std::stop_source stop_;
+    std::unique_ptr<BatchJournal> journal_;  // the writer appends; removed once finished
     std::mutex journalledMutex_;
     QHash<QString, QString> journalledTags_;  // backup id → its new file's tag checksum, until written
     std::optional<size_t> lastJournalled_;    // the last request of the group journalled last
@@ -193,27 +222,16 @@ private:
     std::atomic<bool> recordFailed_{false};
     mutable std::mutex recordErrorMutex_;
     std::optional<QString> recordError_;
+    std::atomic<bool> finished_{false};
 
-    // Main thread only.
+    // The writing thread's.
     QHash<QString, size_t> recordedSongs_;  // ids in songsBefore → their index there
+    std::vector<FileOutcome> kept_;         // the rows handed over since the last group
     size_t applied_ = 0;
-    bool finished_ = false;
-    std::unique_ptr<Waiting> waiting_;  // the group whose catalogue save waits for a lock
-    bool givingUp_ = false;             // finishing: a lock still held fails what waits for it
-
-    // The catalogue's file, for waiting on its lock off the main thread.
-    const QString catalogPath_;
-    std::mutex catalogMutex_;
-    std::condition_variable_any catalogSignal_;
-    bool catalogWaits_ = false;  // waiting_ is set, as the writing thread sees it
-    std::uint64_t mainStepsAsked_ = 0;
-    std::uint64_t mainStepsRun_ = 0;
-
-    std::chrono::steady_clock::time_point nextDrain_{};
-
-    std::mutex arrivedMutex_;
-    std::vector<FileOutcome> arrived_;
-    bool drainPosted_ = false;
+    bool abandoned_ = false;  // a step was dropped: nothing more changes
+    // The main thread's (in steps the writing thread waits for): the rows before this one
+    // were shown in the progress.
+    size_t progressShown_ = 0;
 };
 
 // A batch that stopped because its record could not be saved: the record as far as it got

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -42,19 +41,10 @@ BatchJournal::BatchJournal(QString path) : path_(std::move(path)) {
 }
 
 void BatchJournal::append(const std::vector<Entry>& entries) {
-    if (entries.empty()) return;
     std::string bytes;
     for (const Entry& entry : entries) bytes += journalLine(entry);
-    struct stat before {};
-    if (::fstat(file_.fd(), &before) != 0) throw SaveError(path_, errno, true);
-    int error = PosixFile::writeAll(file_.fd(), bytes.data(), qsizetype(bytes.size()));
-    if (error == 0 && ::fdatasync(file_.fd()) != 0) error = errno;
-    if (error == 0) return;
-    // A line half written must not name a file that was never replaced.
-    if (::ftruncate(file_.fd(), before.st_size) != 0) {
-        // The torn last line is passed over when the journal is read.
-    }
-    throw SaveError(path_, error, true);
+    // A line half written must not name a file that was never replaced: cut back on a failure.
+    SafeSave::appendTo(file_.fd(), path_, QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 
 void BatchJournal::remove() { ::unlink(PosixFile::native(path_)); }

@@ -13,10 +13,6 @@
 
 namespace {
 
-SafeSaveFile::Durability durabilityOf(bool durable) {
-    return durable ? SafeSaveFile::Durability::synced : SafeSaveFile::Durability::unsynced;
-}
-
 QString fileOf(const QString& folder, const QString& id, const char* extension) {
     if (!BatchRecords::isValidID(id)) return {};
     return folder + QLatin1Char('/') + id + QLatin1Char('.') + QLatin1String(extension);
@@ -32,22 +28,41 @@ QString BatchLog::recordFile(const QString& id) const { return fileOf(folder_, i
 
 QString BatchLog::textFile(const QString& id) const { return fileOf(folder_, id, "txt"); }
 
+QString BatchLog::partsFile(const QString& id) const { return fileOf(folder_, id, "parts"); }
+
 QString BatchLog::journalFile(const QString& id) const { return fileOf(folder_, id, "journal"); }
 
-void BatchLog::write(const EncodedRecord& encoded, bool durable) const {
-    const QString& id = encoded.record().id;
+namespace {
+
+void requireValidID(const QString& id) {
     if (!BatchRecords::isValidID(id))
         throw AppError(AppError::Domain::data, QStringLiteral("The batch record has no valid id, so it wasn't saved."));
+}
+
+}  // namespace
+
+void BatchLog::write(const EncodedRecord& encoded) const {
+    const QString& id = encoded.record().id;
+    requireValidID(id);
+    QByteArray json;
+    try {
+        json = encoded.json();
+    } catch (const std::exception& error) {
+        throw AppError(AppError::Domain::data, QStringLiteral("The batch record couldn't be encoded (") +
+                                                   errorText(error) + QStringLiteral("), so it wasn't saved."));
+    }
     QDir().mkpath(folder_);
     // Both are tried; the first failure is the one told.
     std::optional<SaveError> failed;
     try {
-        SafeSave::write(recordFile(id), encoded.json(), durabilityOf(durable));
+        SafeSave::write(recordFile(id), json);
+        // The whole record holds whatever parts it had.
+        QFile::remove(partsFile(id));
     } catch (const SaveError& error) {
         failed = error;
     }
     try {
-        SafeSave::write(textFile(id), encoded.logText(), durabilityOf(durable));
+        SafeSave::write(textFile(id), encoded.logText());
     } catch (const SaveError& error) {
         if (!failed) failed = error;
     }
@@ -55,83 +70,121 @@ void BatchLog::write(const EncodedRecord& encoded, bool durable) const {
 }
 
 bool BatchLog::save(const BatchRecord& record) const {
-    if (!BatchRecords::isValidID(record.id)) return false;
-    std::optional<EncodedRecord> encoded;
     try {
-        encoded.emplace(record);
+        write(EncodedRecord(record));
+        return true;
+    } catch (const SaveError&) {
+        return false;
     } catch (const std::exception&) {
+        if (!BatchRecords::isValidID(record.id)) return false;
         // No record file for this save; the log text still goes out.
         QDir().mkpath(folder_);
         try {
-            SafeSave::write(textFile(record.id), record.log.join(QLatin1Char('\n')).toUtf8());
+            SafeSave::write(textFile(record.id), EncodedRecord(record).logText());
         } catch (const SaveError&) {
         }
         return false;
     }
-    return save(*encoded);
 }
 
-bool BatchLog::save(const EncodedRecord& encoded, bool durable) const {
+void BatchLog::append(const QString& id, const BatchRecordPart& part, bool durable) const {
+    requireValidID(id);
+    if (part.empty()) return;
+    const auto durability = durable ? SafeSaveFile::Durability::synced : SafeSaveFile::Durability::unsynced;
+    SafeSave::append(partsFile(id), BatchRecordParts::encode(part), durability);
+    // The text log follows; one the user removed stays removed.
+    if (part.log.isEmpty() || !QFileInfo::exists(textFile(id))) return;
+    QStringList lines = part.log;
+    for (QString& line : lines) line = BatchLogText::oneLine(line);
     try {
-        write(encoded, durable);
-        return true;
-    } catch (const std::exception&) {
-        return false;
+        SafeSave::append(textFile(id), (QLatin1Char('\n') + lines.join(QLatin1Char('\n'))).toUtf8(), durability);
+    } catch (const SaveError&) {
+        // The record holds the lines; the text log is only their copy for reading.
     }
 }
 
 namespace {
 
-std::optional<BatchRecord> readRecord(const QString& path, const BatchLog::Reading& reading = {}) {
+// The record file at `path` with its parts file beside it, `reading` hearing the share of both
+// read so far.
+std::optional<BatchRecord> readRecord(const QString& path, const QString& partsPath,
+                                      const BatchLog::Reading& reading = {}) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QFile partsFile(partsPath);
+    const bool hasParts = partsFile.open(QIODevice::ReadOnly);
     // Mapped rather than read first, so that the reading of a large record is all in the
     // parse's progress. A record is replaced whole, never rewritten in place, so the mapping
-    // holds what was there when it was opened.
-    const qint64 size = file.size();
-    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    const QByteArray bytes =
-        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)) : file.readAll();
-    auto record = BatchRecords::decode(bytes, reading);
+    // holds what was there when it was opened; its parts only grow.
+    const auto mapped = [](QFile& f) {
+        const qint64 size = f.size();
+        uchar* at = size > 0 ? f.map(0, size) : nullptr;
+        return at ? QByteArray::fromRawData(reinterpret_cast<const char*>(at), qsizetype(size)) : f.readAll();
+    };
+    const QByteArray bytes = mapped(file);
+    const QByteArray parts = hasParts ? mapped(partsFile) : QByteArray();
+    const double whole = double(std::max<qsizetype>(bytes.size() + parts.size(), 1));
+    const double first = double(bytes.size()) / whole;
+    const auto share = [&](double from, double of) {
+        return reading ? BatchLog::Reading([&reading, from, of](double s) { reading(from + s * of); })
+                       : BatchLog::Reading();
+    };
+    auto record = BatchRecords::decode(bytes, share(0, first));
     if (!record || !BatchRecords::isValidID(record->id)) return std::nullopt;
+    if (!parts.isEmpty() && !BatchRecordParts::apply(*record, parts, share(first, 1 - first))) return std::nullopt;
     return record;
 }
 
 }  // namespace
 
-BatchRecord BatchLog::completed(BatchRecord record, const TagBackupStore* backups) const {
-    if (!BatchLogText::cutShort(record)) return record;
+std::optional<BatchRecord> BatchLog::readSaved(const QString& id, const Reading& reading) const {
+    const QString path = recordFile(id);
+    if (path.isEmpty()) return std::nullopt;
+    auto record = readRecord(path, partsFile(id), reading);
+    if (!record || record->id != id) return std::nullopt;
+    return record;
+}
+
+BatchRecordPart BatchLog::journalPart(const BatchRecord& record, const TagBackupStore* backups) const {
+    BatchRecordPart part;
+    if (!BatchLogText::cutShort(record)) return part;
     const QString journal = journalFile(record.id);
-    if (BatchJournal::inUse(journal)) return record;  // still running
+    if (BatchJournal::inUse(journal)) return part;  // still running
     std::optional<ReplacedFiles> history;
     if (backups) history.emplace(*backups);
     const auto replaced = [&](const BatchJournal::Entry& entry) {
         return history ? history->of(entry) == ReplacedFiles::Fate::replaced : BatchJournal::replaced(entry);
     };
-    QStringList written;
     for (const BatchJournal::Entry& entry : BatchJournal::read(journal).value_or(std::vector<BatchJournal::Entry>{})) {
         // What the batch wrote, or was about to write, so that its undo never reverts a file
         // that does not hold it (retagged since, or never replaced).
         if (!entry.tags.isEmpty() && !record.tagsWritten.contains(entry.backupID))
-            record.tagsWritten.insert(entry.backupID, entry.tags);
-        if (record.filesWritten.contains(entry.path) || written.contains(entry.path)) continue;
-        if (replaced(entry)) written.append(entry.path);
+            part.tagsWritten.insert(entry.backupID, entry.tags);
+        if (record.filesWritten.contains(entry.path) || part.files.contains(entry.path)) continue;
+        if (replaced(entry)) part.files.append(entry.path);
     }
-    record.filesWritten.append(written);
-    for (const QString& path : written)
-        record.log.append(BatchLogText::fileWrittenUnlogged(QFileInfo(path).fileName()));
-    record.log.append(BatchLogText::interrupted(record.songsBefore.size(), size_t(record.filesWritten.size())));
+    for (const QString& path : part.files)
+        part.log.append(BatchLogText::fileWrittenUnlogged(QFileInfo(path).fileName()));
+    part.log.append(
+        BatchLogText::interrupted(record.songsBefore.size(), size_t(record.filesWritten.size() + part.files.size())));
+    return part;
+}
+
+BatchRecord BatchLog::completed(BatchRecord record, const TagBackupStore* backups, BatchRecordPart* added) const {
+    BatchRecordPart part = journalPart(record, backups);
+    if (!part.empty()) BatchRecordParts::apply(record, BatchRecordParts::encode(part));
+    if (added) *added = std::move(part);
     return record;
 }
 
-std::optional<BatchRecord> BatchLog::load(const QString& id, const TagBackupStore* backups,
-                                          const Reading& reading) const {
-    const QString path = recordFile(id);
-    if (path.isEmpty()) return std::nullopt;
-    auto record = readRecord(path, reading);
-    if (!record || record->id != id) return std::nullopt;
-    return completed(std::move(*record), backups);
+std::optional<BatchRecord> BatchLog::load(const QString& id, const TagBackupStore* backups, const Reading& reading,
+                                          BatchRecordPart* added) const {
+    auto record = readSaved(id, reading);
+    if (!record) return std::nullopt;
+    return completed(std::move(*record), backups, added);
 }
+
+std::optional<BatchRecord> BatchLog::loadAsSaved(const QString& id) const { return readSaved(id); }
 
 namespace {
 
@@ -145,7 +198,9 @@ QList<Kept> readRecords(const QString& folder, const Make& make) {
     for (const QString& name : names) {
         const QFileInfo info(name);
         if (info.suffix() != QLatin1String("json") || !BatchRecords::isValidID(info.completeBaseName())) continue;
-        if (auto record = readRecord(dir.filePath(name))) records.append(make(std::move(*record)));
+        if (auto record =
+                readRecord(dir.filePath(name), dir.filePath(info.completeBaseName() + QStringLiteral(".parts"))))
+            records.append(make(std::move(*record)));
     }
     std::stable_sort(records.begin(), records.end(), [](const Kept& a, const Kept& b) { return a.date > b.date; });
     return records;

@@ -7,9 +7,11 @@
 
 #include "audio/writer/tag_backup_store.h"
 #include "batch/batch_record.h"
+#include "batch/batch_record_part.h"
 
-// The folder of batch records: per batch `<id>.json` (the record) and `<id>.txt` (its log
-// lines), both named after the record's id, and while a batch runs `<id>.journal`, the files
+// The folder of batch records: per batch `<id>.json` (the record as it was first saved),
+// `<id>.parts` (what it gained since, in appended parts: BatchRecordPart) and `<id>.txt` (its
+// log lines), all named after the record's id, and while a batch runs `<id>.journal`, the files
 // it is about to replace (BatchJournal). The application keeps it as "Batch Logs" in the
 // catalogue's data folder (inDataFolder); the log holds nothing but its folder. Every call
 // reads or writes the folder afresh; calls may run on any thread.
@@ -32,19 +34,24 @@ public:
     // The files of a record with this id; empty when the id is not of an id's form.
     QString recordFile(const QString& id) const;
     QString textFile(const QString& id) const;
+    QString partsFile(const QString& id) const;
     QString journalFile(const QString& id) const;
 
-    // Creates the folder with its parents and writes both files, each replaced atomically
-    // (a complete new file or the old one, never part of one). A `durable` save is flushed to
-    // disk; otherwise a crash of the program still leaves the old file or the new one, but the
-    // system flushes it in its own time (for a record saved again and again while its batch
-    // runs; its last save is durable). Throws SaveError for the first file not written (the
-    // earlier file stays), and AppError (data) for a record whose id is not of an id's form.
-    void write(const EncodedRecord& record, bool durable = true) const;
+    // Creates the folder with its parents and writes the record whole, each file replaced
+    // atomically (a complete new file or the old one, never part of one), flushed to disk. For
+    // a record that has no parts yet: one saved before is extended with append(). Throws
+    // SaveError for the first file not written (the earlier file stays), and AppError (data)
+    // for a record whose id is not of an id's form or a value that cannot be encoded.
+    void write(const EncodedRecord& record) const;
     // write() without the error, for callers that only record: false when something was not
     // written (a record that cannot be encoded still gets its text log).
     bool save(const BatchRecord& record) const;
-    bool save(const EncodedRecord& record, bool durable = true) const;
+    // Adds `part` to the record saved under `id`, and its lines to the text log: appended, so
+    // that it costs what the part holds, not what the record holds. A `durable` part is flushed
+    // to disk; otherwise a kill of the program still leaves it whole, but the system flushes it
+    // in its own time (the parts of a running batch; its last is durable). Throws SaveError,
+    // with the parts file as it was, or AppError (data) as write().
+    void append(const QString& id, const BatchRecordPart& part, bool durable = true) const;
 
     // Every readable record of the folder, newest first (records of the same date in name
     // order). Entries whose extension is not exactly "json", whose name or id is not of an
@@ -56,12 +63,22 @@ public:
     using Reading = std::function<void(double share)>;
     // The record saved under this id; none when there is none, or it does not decode. With
     // the tag backups, a batch cut short is read with every file it is known to have replaced.
+    // An exception `reading` throws ends the reading and goes out (a stop). `added`, when
+    // given, gets what the journal added, which the saved record lacks.
     std::optional<BatchRecord> load(const QString& id, const TagBackupStore* backups = nullptr,
-                                    const Reading& reading = {}) const;
+                                    const Reading& reading = {}, BatchRecordPart* added = nullptr) const;
+    // The record as saved, without what a journal left beside it adds.
+    std::optional<BatchRecord> loadAsSaved(const QString& id) const;
+    // What the journal of a batch cut short adds to its record as saved (`record`): nothing for
+    // a batch that finished or still runs. With the tag backups, as load() takes it.
+    BatchRecordPart journalPart(const BatchRecord& record, const TagBackupStore* backups) const;
 
 private:
-    // A record just read, with what its journal adds when its batch was cut short.
-    BatchRecord completed(BatchRecord record, const TagBackupStore* backups) const;
+    // The record saved in the folder under a record file's name, with its parts.
+    std::optional<BatchRecord> readSaved(const QString& id, const Reading& reading = {}) const;
+    // A record just read, with what its journal adds when its batch was cut short (also into
+    // `added`, when given).
+    BatchRecord completed(BatchRecord record, const TagBackupStore* backups, BatchRecordPart* added = nullptr) const;
 
     QString folder_;
 };

@@ -1,14 +1,21 @@
 #include "batch/batch_log_lines.h"
 
+#include <QStringEncoder>
+
 BatchLogLines::BatchLogLines(const QStringList& lines) {
-    qsizetype bytes = 0;
-    for (const QString& line : lines) bytes += line.size();  // most lines are ASCII
-    text_.reserve(bytes);
+    // Encoded straight into the block, sized for the most each line can take: a few hundred
+    // thousand lines, none of them a text of its own on the way.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    qsizetype most = 0;
+    for (const QString& line : lines) most += utf8.requiredSpace(line.size());
+    text_.resize(most);
     ends_.reserve(lines.size());
+    char* at = text_.data();
     for (const QString& line : lines) {
-        text_.append(line.toUtf8());
-        ends_.append(text_.size());
+        at = utf8.appendToBuffer(at, line);
+        ends_.append(at - text_.constData());
     }
+    text_.truncate(at - text_.constData());
     text_.squeeze();
 }
 

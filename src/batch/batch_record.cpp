@@ -10,24 +10,17 @@
 #include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string_view>
 
 #include "batch/batch_log_text.h"
+#include "batch/batch_record_json.h"
 #include "model/record_json.h"
 #include "platform/error.h"
 
-namespace BatchRecords {
+namespace BatchRecordJson {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-const QRegularExpression& idForm() {
-    // Batches, health fixes, tag imports (whole seconds, or milliseconds and a random suffix).
-    static const QRegularExpression form(
-        QStringLiteral("^(batch-[0-9]+-[0-9A-F]{6}|fix-[0-9]+|import-[0-9]+|import-[0-9]+-[0-9A-F]{6})$"));
-    return form;
-}
 
 std::optional<QString> isoText(const Date& date) {
     const double seconds = std::floor(date.secondsSince1970);
@@ -45,7 +38,8 @@ std::optional<Date> parseIso(const QString& text) {
     return Date::fromSeconds(static_cast<double>(dt.toSecsSinceEpoch()));
 }
 
-// Dates of the record and of the songs inside it.
+}  // namespace
+
 const DateCoding& isoCoding() {
     static const DateCoding coding{[](const Date& date) -> Json {
                                        const auto text = isoText(date);
@@ -64,10 +58,115 @@ const DateCoding& isoCoding() {
 
 std::string quoted(const QString& text) { return Json(text.toStdString()).dump(); }
 
+std::vector<std::string> quotedAll(const QStringList& texts) {
+    std::vector<std::string> out;
+    out.reserve(size_t(texts.size()));
+    for (const QString& text : texts) out.push_back(quoted(text));
+    return out;
+}
+
 std::string dateText(const Date& date) {
     const auto text = isoText(date);
     if (!text) throw AppError(AppError::Domain::data, QStringLiteral("a date of the batch record is out of range"));
     return quoted(*text);
+}
+
+std::optional<QStringList> readTexts(const Json& object, const char* name) {
+    const auto it = object.find(name);
+    if (it == object.end() || !it->is_array()) return std::nullopt;
+    QStringList out;
+    for (const Json& item : *it) {
+        if (!item.is_string()) return std::nullopt;
+        out.append(QString::fromStdString(item.get<std::string>()));
+    }
+    return out;
+}
+
+std::optional<QMap<QString, QString>> readTagMap(const Json& object, const char* name) {
+    const auto it = object.find(name);
+    QMap<QString, QString> out;
+    if (it == object.end()) return out;
+    if (!it->is_object()) return std::nullopt;
+    for (const auto& [key, value] : it->items()) {
+        if (!value.is_string()) return std::nullopt;
+        out.insert(QString::fromStdString(key), QString::fromStdString(value.get<std::string>()));
+    }
+    return out;
+}
+
+std::optional<std::optional<BatchUndoLeft>> readUndoLeft(const Json& object) {
+    const auto it = object.find("undoLeft");
+    if (it == object.end() || it->is_null()) return std::optional<BatchUndoLeft>();
+    if (!it->is_object()) return std::nullopt;
+    const auto songs = readTexts(*it, "songs");
+    const auto credits = readTexts(*it, "credits");
+    const auto backups = readTexts(*it, "backups");
+    if (!songs || !credits || !backups) return std::nullopt;
+    // Not in records of earlier versions.
+    std::optional<QStringList> files = QStringList();
+    if (it->contains("files")) files = readTexts(*it, "files");
+    if (!files) return std::nullopt;
+    return std::optional<BatchUndoLeft>(BatchUndoLeft{*songs, *credits, *backups, *files});
+}
+
+Json undoLeftJson(const BatchUndoLeft& left) {
+    const auto texts = [](const QStringList& list) {
+        Json array = Json::array();
+        for (const QString& text : list) array.push_back(text.toStdString());
+        return array;
+    };
+    Json object;
+    object["songs"] = texts(left.songIDs);
+    object["credits"] = texts(left.creditIDs);
+    object["backups"] = texts(left.backupIDs);
+    if (!left.files.isEmpty()) object["files"] = texts(left.files);
+    return object;
+}
+
+void SharedSongTexts::share(Song& song) {
+    size_t index = 0;
+    for (const auto& field : Song::fields()) {
+        if (const auto* member = std::get_if<CompactText Song::*>(&field.member)) {
+            if (index == seen_.size()) seen_.emplace_back();
+            share(song.**member, seen_[index++]);
+        }
+    }
+}
+
+void SharedSongTexts::share(CompactText& text, QSet<CompactText>& seen) {
+    if (text.isEmpty()) return;
+    if (const auto it = seen.constFind(text); it != seen.cend())
+        text = *it;
+    else if (seen.size() < kMostKept)
+        seen.insert(text);
+}
+
+}  // namespace BatchRecordJson
+
+namespace BatchRecords {
+
+namespace {
+
+using namespace BatchRecordJson;
+
+const QRegularExpression& idForm() {
+    // Batches, health fixes, tag imports (whole seconds, or milliseconds and a random suffix).
+    static const QRegularExpression form(
+        QStringLiteral("^(batch-[0-9]+-[0-9A-F]{6}|fix-[0-9]+|import-[0-9]+|import-[0-9]+-[0-9A-F]{6})$"));
+    return form;
+}
+
+// A value as the pretty printer writes it `depth` levels deep.
+std::string nested(const Json& value, int depth) {
+    const std::string text = value.dump(2);
+    const std::string indent(size_t(2 * depth), ' ');
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char c : text) {
+        out += c;
+        if (c == '\n') out += indent;
+    }
+    return out;
 }
 
 // An array member's value as the pretty printer writes it at the first level of nesting.
@@ -84,73 +183,12 @@ void appendArray(std::string& out, const std::vector<std::string>& items) {
     out += "\n  ]";
 }
 
-size_t arraySize(const std::vector<std::string>& items) {
-    size_t size = 8;
-    for (const std::string& item : items) size += item.size() + 6;
-    return size;
-}
-
-std::vector<std::string> quotedAll(const QStringList& texts) {
+std::vector<std::string> songsAsNested(const std::vector<Song>& songs) {
     std::vector<std::string> out;
-    out.reserve(size_t(texts.size()));
-    for (const QString& text : texts) out.push_back(quoted(text));
+    out.reserve(songs.size());
+    for (const Song& song : songs) out.push_back(nested(RecordJson::encode(song, isoCoding()), 2));
     return out;
 }
-
-// A song of songsBefore, indented for its place two levels deep.
-std::string encodeSong(const Song& song) {
-    const std::string text = RecordJson::encode(song, isoCoding()).dump(2);
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        out += c;
-        if (c == '\n') out += "    ";
-    }
-    return out;
-}
-
-std::optional<QStringList> readTexts(const Json& object, const char* name) {
-    const auto it = object.find(name);
-    if (it == object.end() || !it->is_array()) return std::nullopt;
-    QStringList out;
-    for (const Json& item : *it) {
-        if (!item.is_string()) return std::nullopt;
-        out.append(QString::fromStdString(item.get<std::string>()));
-    }
-    return out;
-}
-
-// Equal texts of one field of the songs read share one block, as the catalogue's loader shares
-// them. An undo puts these texts back into the catalogue, where they outlive the record: one
-// block per song, each left on its own page among the record's freed parts, would keep a
-// whole catalogue's worth of pages resident after a batch over every song.
-class SharedSongTexts {
-public:
-    void share(Song& song) {
-        size_t index = 0;
-        for (const auto& field : Song::fields()) {
-            if (const auto* member = std::get_if<CompactText Song::*>(&field.member)) {
-                if (index == seen_.size()) seen_.emplace_back();
-                share(song.**member, seen_[index++]);
-            }
-        }
-    }
-
-private:
-    // Distinct texts kept per field: enough for any list of genres or keys, while a field whose
-    // every value differs (a title) stops growing the set.
-    static constexpr qsizetype kMostKept = 4096;
-
-    static void share(CompactText& text, QSet<CompactText>& seen) {
-        if (text.isEmpty()) return;
-        if (const auto it = seen.constFind(text); it != seen.cend())
-            text = *it;
-        else if (seen.size() < kMostKept)
-            seen.insert(text);
-    }
-
-    std::vector<QSet<CompactText>> seen_;
-};
 
 // A pointer into the record's text that leaves in `reached` how far the parse has read, so that
 // its progress can be told between the parse's events.
@@ -235,59 +273,6 @@ private:
     List* open_ = nullptr;   // the list whose array is being read
 };
 
-std::optional<QMap<QString, QString>> readTagMap(const Json& object, const char* name) {
-    const auto it = object.find(name);
-    QMap<QString, QString> out;
-    if (it == object.end()) return out;
-    if (!it->is_object()) return std::nullopt;
-    for (const auto& [key, value] : it->items()) {
-        if (!value.is_string()) return std::nullopt;
-        out.insert(QString::fromStdString(key), QString::fromStdString(value.get<std::string>()));
-    }
-    return out;
-}
-
-std::optional<std::optional<BatchUndoLeft>> readUndoLeft(const Json& object) {
-    const auto it = object.find("undoLeft");
-    if (it == object.end() || it->is_null()) return std::optional<BatchUndoLeft>();
-    if (!it->is_object()) return std::nullopt;
-    const auto songs = readTexts(*it, "songs");
-    const auto credits = readTexts(*it, "credits");
-    const auto backups = readTexts(*it, "backups");
-    if (!songs || !credits || !backups) return std::nullopt;
-    // Not in records of earlier versions.
-    std::optional<QStringList> files = QStringList();
-    if (it->contains("files")) files = readTexts(*it, "files");
-    if (!files) return std::nullopt;
-    return std::optional<BatchUndoLeft>(BatchUndoLeft{*songs, *credits, *backups, *files});
-}
-
-std::string encodeUndoLeft(const BatchUndoLeft& left) {
-    std::string out = "{\n    \"songs\": ";
-    const auto array = [&out](const QStringList& texts) {
-        const std::vector<std::string> items = quotedAll(texts);
-        if (items.empty()) {
-            out += "[]";
-            return;
-        }
-        out += "[\n      ";
-        for (size_t i = 0; i < items.size(); ++i) out += (i ? ",\n      " : "") + items[i];
-        out += "\n    ]";
-    };
-    array(left.songIDs);
-    out += ",\n    \"credits\": ";
-    array(left.creditIDs);
-    out += ",\n    \"backups\": ";
-    array(left.backupIDs);
-    // Only when there are any, so that a record without them reads as earlier versions wrote it.
-    if (!left.files.isEmpty()) {
-        out += ",\n    \"files\": ";
-        array(left.files);
-    }
-    out += "\n  }";
-    return out;
-}
-
 std::optional<QString> readText(const Json& object, const char* name) {
     const auto it = object.find(name);
     if (it == object.end() || !it->is_string()) return std::nullopt;
@@ -310,7 +295,36 @@ QString makeImportID(const Date& at) {
 
 bool isValidID(const QString& id) { return idForm().match(id).hasMatch(); }
 
-QByteArray encode(const BatchRecord& record) { return EncodedRecord(record).json(); }
+QByteArray encode(const BatchRecord& record) {
+    if (!record.songsAfter.empty() && record.songsAfter.size() != record.songsBefore.size())
+        throw std::invalid_argument("a batch record must keep every song after the batch or none");
+    std::string out = "{\n  \"id\": " + quoted(record.id) + ",\n  \"name\": " + quoted(record.name) +
+                      ",\n  \"date\": " + dateText(record.date) + ",\n  \"songsBefore\": ";
+    appendArray(out, songsAsNested(record.songsBefore));
+    out += ",\n  \"createdCreditIDs\": ";
+    appendArray(out, quotedAll(record.createdCreditIDs));
+    out += ",\n  \"filesWritten\": ";
+    appendArray(out, quotedAll(record.filesWritten));
+    out += ",\n  \"log\": ";
+    QStringList lines = record.log;
+    for (QString& line : lines) line = BatchLogText::oneLine(line);
+    appendArray(out, quotedAll(lines));
+    if (!record.songsAfter.empty()) {
+        out += ",\n  \"songsAfter\": ";
+        appendArray(out, songsAsNested(record.songsAfter));
+    }
+    if (!record.tagsWritten.isEmpty()) {
+        out += ",\n  \"tagsWritten\": {";
+        for (auto it = record.tagsWritten.cbegin(); it != record.tagsWritten.cend(); ++it)
+            out += (it == record.tagsWritten.cbegin() ? "\n    " : ",\n    ") + quoted(it.key()) + ": " +
+                   quoted(it.value());
+        out += "\n  }";
+    }
+    if (record.undoLeft) out += ",\n  \"undoLeft\": " + nested(undoLeftJson(*record.undoLeft), 1);
+    if (record.undoneAt) out += ",\n  \"undoneAt\": " + dateText(*record.undoneAt);
+    out += "\n}";
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
 
 std::optional<BatchRecord> decode(const QByteArray& json, const std::function<void(double share)>& reading) {
     const char* begin = json.constData();
@@ -381,130 +395,4 @@ BatchSummary BatchSummary::of(BatchRecord record) {
     summary.undoneAt = record.undoneAt;
     summary.undoLeft = std::move(record.undoLeft);
     return summary;
-}
-
-EncodedRecord::EncodedRecord(BatchRecord record) : record_(std::move(record)) {
-    head_ = "{\n  \"id\": " + quoted(record_.id) + ",\n  \"name\": " + quoted(record_.name) +
-            ",\n  \"date\": " + dateText(record_.date) + ",\n  \"songsBefore\": ";
-    if (!record_.songsAfter.empty() && record_.songsAfter.size() != record_.songsBefore.size())
-        throw std::invalid_argument("a batch record must keep every song after the batch or none");
-    for (const Song& song : record_.songsBefore) songs_.push_back(encodeSong(song));
-    for (const Song& song : record_.songsAfter) songsAfter_.push_back(encodeSong(song));
-    credits_ = quotedAll(record_.createdCreditIDs);
-    files_ = quotedAll(record_.filesWritten);
-    for (auto it = record_.tagsWritten.cbegin(); it != record_.tagsWritten.cend(); ++it)
-        tagsWritten_[it.key()] = quoted(it.key()) + ": " + quoted(it.value());
-    for (QString& line : record_.log) line = BatchLogText::oneLine(line);
-    log_ = quotedAll(record_.log);
-    for (const QString& line : record_.log) logText_.push_back(line.toStdString());
-    if (record_.undoLeft) tail_ = ",\n  \"undoLeft\": " + encodeUndoLeft(*record_.undoLeft);
-    if (record_.undoneAt) tail_ += ",\n  \"undoneAt\": " + dateText(*record_.undoneAt);
-}
-
-void EncodedRecord::addSong(const Song& before, const Song& after) {
-    // The record keeps the songs after the batch for all its songs or for none.
-    if (!record_.songsAfter.empty() || record_.songsBefore.empty()) {
-        std::string encodedAfter = encodeSong(after);
-        songs_.push_back(encodeSong(before));
-        songsAfter_.push_back(std::move(encodedAfter));
-        record_.songsAfter.push_back(after);
-    } else {
-        songs_.push_back(encodeSong(before));
-    }
-    record_.songsBefore.push_back(before);
-}
-
-void EncodedRecord::setSongAfter(size_t index, const Song& after) {
-    if (record_.songsAfter.size() != record_.songsBefore.size()) return;
-    songsAfter_[index] = encodeSong(after);
-    record_.songsAfter[index] = after;
-}
-
-void EncodedRecord::removeSong(size_t index) {
-    songs_.erase(songs_.begin() + std::ptrdiff_t(index));
-    record_.songsBefore.erase(record_.songsBefore.begin() + std::ptrdiff_t(index));
-    if (index < record_.songsAfter.size()) {
-        songsAfter_.erase(songsAfter_.begin() + std::ptrdiff_t(index));
-        record_.songsAfter.erase(record_.songsAfter.begin() + std::ptrdiff_t(index));
-    }
-}
-
-void EncodedRecord::addCreditID(const QString& id) {
-    credits_.push_back(quoted(id));
-    record_.createdCreditIDs.append(id);
-}
-
-void EncodedRecord::removeCreditID(const QString& id) {
-    const qsizetype at = record_.createdCreditIDs.indexOf(id);
-    if (at < 0) return;
-    credits_.erase(credits_.begin() + at);
-    record_.createdCreditIDs.removeAt(at);
-}
-
-void EncodedRecord::addFile(const QString& path) {
-    files_.push_back(quoted(path));
-    record_.filesWritten.append(path);
-}
-
-void EncodedRecord::addTagsWritten(const QString& backupID, const QString& checksum) {
-    tagsWritten_[backupID] = quoted(backupID) + ": " + quoted(checksum);
-    record_.tagsWritten.insert(backupID, checksum);
-}
-
-void EncodedRecord::addLogLine(const QString& text) {
-    const QString line = BatchLogText::oneLine(text);
-    log_.push_back(quoted(line));
-    logText_.push_back(line.toStdString());
-    record_.log.append(line);
-}
-
-BatchRecord EncodedRecord::take() {
-    BatchRecord record = std::move(record_);
-    *this = EncodedRecord(BatchRecord());
-    return record;
-}
-
-QByteArray EncodedRecord::json() const {
-    std::string out;
-    size_t tagsSize = 16;
-    for (const auto& [key, member] : tagsWritten_) tagsSize += member.size() + 6;
-    out.reserve(head_.size() + arraySize(songs_) + arraySize(songsAfter_) + arraySize(credits_) + arraySize(files_) +
-                arraySize(log_) + tagsSize + tail_.size() + 128);
-    out += head_;
-    appendArray(out, songs_);
-    out += ",\n  \"createdCreditIDs\": ";
-    appendArray(out, credits_);
-    out += ",\n  \"filesWritten\": ";
-    appendArray(out, files_);
-    out += ",\n  \"log\": ";
-    appendArray(out, log_);
-    if (!songsAfter_.empty()) {
-        out += ",\n  \"songsAfter\": ";
-        appendArray(out, songsAfter_);
-    }
-    if (!tagsWritten_.empty()) {
-        out += ",\n  \"tagsWritten\": {";
-        bool first = true;
-        for (const auto& [key, member] : tagsWritten_) {
-            out += first ? "\n    " : ",\n    ";
-            first = false;
-            out += member;
-        }
-        out += "\n  }";
-    }
-    out += tail_;
-    out += "\n}";
-    return QByteArray(out.data(), qsizetype(out.size()));
-}
-
-QByteArray EncodedRecord::logText() const {
-    size_t size = logText_.size();
-    for (const std::string& line : logText_) size += line.size();
-    QByteArray out;
-    out.reserve(qsizetype(size));
-    for (size_t i = 0; i < logText_.size(); ++i) {
-        if (i) out += '\n';
-        out.append(logText_[i].data(), qsizetype(logText_[i].size()));
-    }
-    return out;
 }

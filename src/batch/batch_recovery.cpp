@@ -52,10 +52,19 @@ QStringList recoverInterrupted(const BatchLog& log, const TagBackupStore& backup
         // The record as read back names every file the batch replaced; once saved so, the
         // journal has nothing more to say. A journal without a record (a batch killed before
         // its first file) goes too.
-        if (std::optional<BatchRecord> record = log.load(id, &backups)) {
-            for (const TagBackupRecord& backup : unused) record->tagsWritten.remove(backup.id);
-            if (!log.save(*record)) continue;  // tried again at the next start
-            files.append(record->filesWritten);
+        if (const std::optional<BatchRecord> saved = log.loadAsSaved(id)) {
+            BatchRecordPart part = log.journalPart(*saved, &backups);
+            for (const TagBackupRecord& backup : unused) {
+                part.tagsWritten.remove(backup.id);
+                if (saved->tagsWritten.contains(backup.id)) part.removedTags.append(backup.id);
+            }
+            try {
+                log.append(id, part);
+            } catch (const std::exception&) {
+                continue;  // tried again at the next start
+            }
+            files.append(saved->filesWritten);
+            files.append(part.files);
         }
         for (const TagBackupRecord& backup : unused) backups.remove(backup);
         RewriteLeftovers::sweepFoldersOf(files);

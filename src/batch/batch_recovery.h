@@ -6,9 +6,9 @@
 #include "batch/batch_log.h"
 
 // What the program does at start for the batches a kill, a crash or a power cut cut short:
-// each batch whose journal is left (and that no running batch holds) has its record saved as
-// BatchLog reads it back with the tag backups (every file it is known to have replaced, and a
-// line saying it was interrupted); the tag backups of the files it backed up but never
+// each batch whose journal is left (and that no running batch holds) has its record completed
+// as BatchLog reads it back with the tag backups (every file it is known to have replaced, and
+// a line saying it was interrupted), in a part appended to it; the tag backups of the files it backed up but never
 // replaced (those its journal does not name, and those ReplacedFiles finds never replaced)
 // are removed where the file or a later backup of it still holds what they saved, since they
 // would only sit in the batch's undo; the journal is removed, and so are the hidden new files

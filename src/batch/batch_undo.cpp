@@ -3,17 +3,16 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "batch/batch_log_text.h"
 #include "batch/batch_targets.h"
 #include "batch/catalog_locked.h"
+#include "batch/catalog_steps.h"
 #include "platform/error.h"
-#include "platform/handed_step.h"
+#include "platform/work_stopped.h"
 #include "store/catalog_store.h"
 #include "store/store_edit.h"
-#include "store/write_lock_wait.h"
 #include "tagsync/master_files.h"
 
 namespace {
@@ -90,13 +89,6 @@ SongUndo undoFields(const Song& before, const Song* after, const Song& stored) {
     return undo;
 }
 
-// The catalogue's part of an undo goes to the main thread in steps of about this long, of
-// this many songs or credits at first, and within these bounds.
-constexpr std::chrono::milliseconds kStepTime{16};
-constexpr size_t kFirstStep = 64;
-constexpr size_t kSmallestStep = 8;
-constexpr size_t kLargestStep = 4096;
-
 QStringList listOr(const std::optional<BatchUndoLeft>& todo, QStringList BatchUndoLeft::*list, const QStringList& all) {
     return todo ? (*todo).*list : all;
 }
@@ -122,16 +114,22 @@ void BatchUndo::refuseUndone(const BatchRecord& saved, bool undoneHere) {
 }
 
 std::shared_ptr<BatchUndo> BatchUndo::load(const TagBackupStore& backups, const BatchLog& log,
-                                           const BatchSummary& batch, Report report) {
+                                           const BatchSummary& batch, Report report, std::stop_token stop) {
     const double reading = readingShareOf(batch);
     const auto read = [&](double share) {
-        if (report) report({Progress::Step::reading, 0, 0, share * reading});
+        // Heard a few hundred times over the record: a stop ends the reading there.
+        if (stop.stop_requested()) throw WorkStopped();
+        // The songs read so far, as many as the share of the record read.
+        if (report)
+            report({Progress::Step::reading, size_t(share * double(batch.songs)), batch.songs, share * reading});
     };
     read(0);
-    std::optional<BatchRecord> saved = log.load(batch.id, &backups, read);
+    BatchRecordPart journalled;
+    std::optional<BatchRecord> saved = log.load(batch.id, &backups, read, &journalled);
     if (!saved) throw AppError(AppError::Domain::data, BatchLogText::recordUnreadable(batch.name));
     refuseUndone(*saved, batch.undoneAt.has_value());
     auto undo = std::make_shared<BatchUndo>(backups, log, std::move(*saved));
+    undo->unsaved_ = std::move(journalled);
     undo->lines_.append(BatchLogText::undoHeader(undo->record_.name, Date::now()));
     undo->report_ = std::move(report);
     undo->readingShare_ = reading;
@@ -140,21 +138,26 @@ std::shared_ptr<BatchUndo> BatchUndo::load(const TagBackupStore& backups, const 
 
 std::shared_ptr<BatchUndo> BatchUndo::start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
                                             const BatchRecord& record, ToastSink* toasts) {
-    return begin(store, backups, log, log.load(record.id, &backups).value_or(record), record.undoneAt.has_value(),
-                 toasts);
+    BatchRecordPart journalled;
+    std::optional<BatchRecord> saved = log.load(record.id, &backups, {}, &journalled);
+    if (!saved) return begin(store, backups, log, record, std::nullopt, record.undoneAt.has_value(), toasts);
+    return begin(store, backups, log, std::move(*saved), std::move(journalled), record.undoneAt.has_value(), toasts);
 }
 
 std::shared_ptr<BatchUndo> BatchUndo::startSaved(CatalogStore& store, const TagBackupStore& backups,
                                                  const BatchLog& log, const BatchSummary& batch, ToastSink* toasts) {
-    std::optional<BatchRecord> saved = log.load(batch.id, &backups);
+    BatchRecordPart journalled;
+    std::optional<BatchRecord> saved = log.load(batch.id, &backups, {}, &journalled);
     if (!saved) throw AppError(AppError::Domain::data, BatchLogText::recordUnreadable(batch.name));
-    return begin(store, backups, log, std::move(*saved), batch.undoneAt.has_value(), toasts);
+    return begin(store, backups, log, std::move(*saved), std::move(journalled), batch.undoneAt.has_value(), toasts);
 }
 
 std::shared_ptr<BatchUndo> BatchUndo::begin(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
-                                            BatchRecord saved, bool undoneHere, ToastSink* toasts) {
+                                            BatchRecord saved, std::optional<BatchRecordPart> unsaved, bool undoneHere,
+                                            ToastSink* toasts) {
     refuseUndone(saved, undoneHere);
     auto undo = std::make_shared<BatchUndo>(backups, log, std::move(saved));
+    undo->unsaved_ = std::move(unsaved);
     undo->lines_.append(BatchLogText::undoHeader(undo->record_.name, Date::now()));
     undo->restoreSongs(store, undo->songsToRestore(), toasts, OnLock::fail);
     undo->logSongs();
@@ -287,14 +290,18 @@ void BatchUndo::tell(Progress::Step step, size_t done, size_t total, double shar
     if (report_) report_({step, done, total, share});
 }
 
-BatchRecord BatchUndo::run(CatalogStore& store, const CatalogReader& snapshot, const Work& work,
+BatchRecord BatchUndo::run(CatalogStore& store, CatalogSnapshotPtr snapshot, const Work& work,
                            const ToMainThread& toMainThread, ToastSink* toasts) {
     const std::vector<size_t> songs = songsToRestore();
-    std::vector<Credit> credits = creditsToDelete(snapshot);
-    const std::vector<FileItem> files = BatchUndoFiles::toTry(record_, todo_, backups_);
+    std::vector<Credit> credits = creditsToDelete(*snapshot);
+    snapshot.reset();
+    // The files, as many as there are to try; which backup puts back each is read once the
+    // songs are back.
+    const QStringList filePaths = BatchUndoFiles::paths(record_, todo_, {});
     songsToTry_ = songs.size();
-    filesToTry_ = files.size();
-    const size_t total = songs.size() + credits.size() + files.size();
+    filesToTry_ = size_t(filePaths.size());
+    const size_t creditsToTry = credits.size();
+    const size_t total = songs.size() + creditsToTry + filesToTry_;
     size_t done = 0;
     const auto advance = [&](Progress::Step step, size_t stepDone, size_t stepTotal) {
         work.report(shareOf(done, total));
@@ -304,40 +311,21 @@ BatchRecord BatchUndo::run(CatalogStore& store, const CatalogReader& snapshot, c
     std::stop_source stop;
     const std::stop_callback cancelled(cancel_.get_token(), [&stop] { stop.request_stop(); });
     const std::stop_callback workStopped(work.stop, [&stop] { stop.request_stop(); });
-    QString catalogPath;  // read on the main thread with the first step
-    // Each step as long as about one frame: the step's size follows the time the last took.
-    size_t stepSize = kFirstStep;
+    CatalogSteps steps(store, toMainThread, stop.get_token(), work.stop);
     // Hands `change` to the main thread and waits for it, again after each wait for another
     // program's lock; false when it was stopped (or dropped) first, and then never made.
     const auto onMainThread = [&](Progress::Step step, size_t stepDone, size_t stepTotal,
                                   const std::function<Changed()>& change) {
-        for (;;) {
-            Changed changed = Changed::done;
-            const auto began = std::chrono::steady_clock::now();
-            const auto handed = [&] {
-                if (catalogPath.isEmpty()) catalogPath = store.dbPath();
-                changed = change();
-            };
-            if (!HandedStep::runAndWait(toMainThread, handed, stop.get_token())) return false;
-            if (changed == Changed::done) {
-                const auto took = std::chrono::steady_clock::now() - began;
-                if (took < kStepTime / 2)
-                    stepSize = std::min(stepSize * 2, kLargestStep);
-                else if (took > kStepTime * 2)
-                    stepSize = std::max(stepSize / 2, kSmallestStep);
-                return true;
-            }
-            advance(Progress::Step::waitingForCatalog, stepDone, stepTotal);
-            if (!WriteLockWait::untilFree(catalogPath, stop.get_token())) return false;
-            advance(step, stepDone, stepTotal);
-        }
+        return steps.untilMade(change, [&](bool waits) {
+            advance(waits ? Progress::Step::waitingForCatalog : step, stepDone, stepTotal);
+        });
     };
 
     advance(Progress::Step::songs, 0, songs.size());
     size_t next = 0;
     while (next < songs.size() && !stopping(work)) {
         const std::vector<size_t> part(songs.begin() + std::ptrdiff_t(next),
-                                       songs.begin() + std::ptrdiff_t(std::min(songs.size(), next + stepSize)));
+                                       songs.begin() + std::ptrdiff_t(std::min(songs.size(), next + steps.size())));
         const auto restore = [&] { return restoreSongs(store, part, toasts, OnLock::giveUp); };
         if (!onMainThread(Progress::Step::songs, next, songs.size(), restore)) break;
         next += part.size();
@@ -355,7 +343,7 @@ BatchRecord BatchUndo::run(CatalogStore& store, const CatalogReader& snapshot, c
     size_t credit = 0;
     while (!stopped_ && credit < credits.size() && !stopping(work)) {
         std::vector<Credit> part(credits.begin() + std::ptrdiff_t(credit),
-                                 credits.begin() + std::ptrdiff_t(std::min(credits.size(), credit + stepSize)));
+                                 credits.begin() + std::ptrdiff_t(std::min(credits.size(), credit + steps.size())));
         const size_t count = part.size();
         const auto remove = [&] {
             // Only those still there: one deleted since (by hand, or with its song) is gone anyway.
@@ -378,10 +366,13 @@ BatchRecord BatchUndo::run(CatalogStore& store, const CatalogReader& snapshot, c
 
     if (stopped_) {
         // The files are left as the batch made them, for the next undo, as the songs not reached.
-        if (!files.empty()) lines_.append(BatchLogText::undoStopped(0, files.size()));
-        leave(files);
+        if (!filePaths.isEmpty()) lines_.append(BatchLogText::undoStopped(0, size_t(filePaths.size())));
+        left_.files.append(filePaths);
+        if (todo_) left_.backupIDs.append(todo_->backupIDs);
     } else {
-        restoreItems(work, files, done, total);
+        const std::vector<FileItem> files = BatchUndoFiles::toTry(record_, todo_, backups_);
+        filesToTry_ = files.size();
+        restoreItems(work, files, done, songs.size() + creditsToTry + files.size());
     }
     return finish();
 }
@@ -401,10 +392,6 @@ void BatchUndo::leave(const std::vector<FileItem>& items) {
 
 void BatchUndo::restoreItems(const Work& work, const std::vector<FileItem>& items, size_t doneBefore, size_t total) {
     const QString reason = QStringLiteral("Before undoing batch ") + record_.name;
-    // Each file left is named once: an older backup of a file left already is left with it
-    // without a further line (what holds it back is the newer backup's fate, not a change
-    // since the batch).
-    QSet<QString> named;
     for (size_t i = 0; i < items.size(); ++i) {
         if (stopping(work)) {
             stopped_ = true;
@@ -414,13 +401,12 @@ void BatchUndo::restoreItems(const Work& work, const std::vector<FileItem>& item
         }
         const FileItem& item = items[i];
         const auto leaveNamed = [&](const QString& line) {
-            if (!named.contains(item.path)) lines_.append(line);
-            named.insert(item.path);
+            lines_.append(line);
             leave({item});
         };
         if (!item.backup) {
             leaveNamed(BatchLogText::fileBackupMissing(QFileInfo(item.path).fileName()));
-        } else if (!BatchUndoFiles::mayRestore(record_, backups_, *item.backup)) {
+        } else if (!BatchUndoFiles::mayRestore(record_, backups_, item)) {
             leaveNamed(BatchLogText::fileChangedSince(item.backup->fileName));
         } else {
             try {
@@ -447,12 +433,22 @@ BatchRecord BatchUndo::finish() {
     }
     record_.log.append(QString());
     for (const QString& line : lines_) record_.log.append(BatchLogText::oneLine(line));
-    lines_.clear();
     try {
-        log_.write(EncodedRecord(record_));
+        if (unsaved_) {
+            // Added to the record as saved: what its journal added when it was read, and the undo.
+            BatchRecordPart part = std::move(*unsaved_);
+            part.log.append(QString());
+            part.log.append(lines_);
+            part.undoneAt.emplace(record_.undoneAt);
+            part.undoLeft.emplace(record_.undoLeft);
+            log_.append(record_.id, part);
+        } else {
+            log_.write(EncodedRecord(record_));
+        }
     } catch (const std::exception& error) {
         saveError_ = errorText(error);
     }
+    lines_.clear();
     return std::move(record_);
 }
 

@@ -13,9 +13,11 @@
 #include "batch/batch_log.h"
 #include "batch/batch_record.h"
 #include "batch/batch_undo_files.h"
+#include "batch/catalog_steps.h"
 #include "model/credit.h"
 #include "platform/toast_sink.h"
 #include "platform/work.h"
+#include "store/catalog_snapshot.h"
 
 class CatalogReader;
 class CatalogStore;
@@ -25,12 +27,12 @@ class CatalogStore;
 // the batch wrote; a field changed since is left and named (a song recorded without its
 // after-state is put back whole, as it was before the batch; dates that agree to the second
 // with the song as stored keep the stored precision, which the record's whole-second dates
-// lack). The credits the batch created are deleted, and the tag backups of the files the
-// record names as written are restored, newest first, each file at its own path, where the
-// file still holds the tags the batch wrote; a file retagged since is left and named, and so is
-// a file whose backups are missing or damaged (BatchUndoFiles). A backup the batch made of a
-// file it never replaced (a batch cut short) is passed over without a word. Logs what it
-// really did and saves the record.
+// lack). The credits the batch created are deleted, and each file the record names as written
+// is put back at its own path from the tag backup of its state before the batch, where the
+// file still holds what the batch left in it; a file retagged since is left and named, and so
+// is a file no readable backup can put back (BatchUndoFiles), each once. A backup the batch
+// made of a file it never replaced (a batch cut short) is passed over without a word. Logs
+// what it really did and saves the record.
 //
 // The record is marked undone (`undoneAt`) only when everything was put back; otherwise it
 // names what is left (`undoLeft`) and the next undo tries only that. A batch already undone
@@ -41,7 +43,7 @@ class CatalogStore;
 // short enough to keep the window responsive, then restoring the files and saving the record:
 //
 //     auto undo = BatchUndo::load(backups, log, summary, report);         // any thread
-//     BatchRecord done = undo->run(store, store.snapshot(), work, post);  // the same thread
+//     BatchRecord done = undo->run(store, snapshot, work, post);          // the same thread
 //
 // A step that finds the catalogue locked by another program changes nothing: run() reports
 // that it waits, waits off the main thread for the lock to go (WriteLockWait) and hands the
@@ -60,8 +62,9 @@ public:
     using ToMainThread = std::function<void(std::function<void()>)>;
 
     // How far an undo run as a job has got: what it is doing, how many of that step's items
-    // (songs, credits or files) it has done, and its share of the whole undo, in which reading
-    // the record counts one item per song the record holds.
+    // (songs, credits or files; while it reads, the songs of the record read) it has done, and
+    // its share of the whole undo, in which reading the record counts one item per song the
+    // record holds.
     struct Progress {
         enum class Step { reading, songs, credits, files, waitingForCatalog };
         Step step = Step::reading;
@@ -76,9 +79,10 @@ public:
 
     // Any thread: the undo of the batch saved under `id`, its record read (slow for a large
     // batch), which `report` follows, as it then follows run(). Throws AppError (data),
-    // changing nothing, when the record cannot be read or the batch was undone already.
+    // changing nothing, when the record cannot be read or the batch was undone already, and
+    // WorkStopped, having changed nothing, when `stop` comes while it reads.
     static std::shared_ptr<BatchUndo> load(const TagBackupStore& backups, const BatchLog& log,
-                                           const BatchSummary& batch, Report report = {});
+                                           const BatchSummary& batch, Report report = {}, std::stop_token stop = {});
 
     // Main thread: restores the songs, deletes the created credits, begins the undo log. Goes
     // by the record as saved in the log (a copy held from before an undo may be stale), else
@@ -94,12 +98,13 @@ public:
 
     // Any thread but the store's, once, after load(): the whole undo. The songs are put back
     // and the created credits deleted in steps handed to `toMainThread`, each waited for
-    // (`snapshot`, of the store, finds the credits), and handed again after a wait while
+    // (`snapshot`, of the store, finds the credits; it is let go of before the first step, so
+    // that the store's lists are not copied for it as they change), and handed again after a wait while
     // another program holds the catalogue; then the files are restored (as restoreFiles())
     // and the record saved (as finish()), which it returns. A catalogue change that fails
     // otherwise is logged and, when `toasts` is given, shown there (on the main thread).
     // Reports its share done through `work` and its progress to load()'s `report`.
-    BatchRecord run(CatalogStore& store, const CatalogReader& snapshot, const Work& work,
+    BatchRecord run(CatalogStore& store, CatalogSnapshotPtr snapshot, const Work& work,
                     const ToMainThread& toMainThread, ToastSink* toasts = nullptr);
     // Any thread: asks run() or restoreFiles() to stop after the step or file under way.
     void cancel() { cancel_.request_stop(); }
@@ -138,12 +143,15 @@ private:
     // changed and counted nothing, so that it is made again once the lock goes; or fails as
     // any other failure does, logged and left.
     enum class OnLock { giveUp, fail };
-    enum class Changed { done, locked };
+    using Changed = CatalogSteps::Changed;
     static bool givesUpOn(const std::exception& error, OnLock onLock);
     using FileItem = BatchUndoFiles::Item;
 
+    // `unsaved`: what the record as read adds to the record as saved (see unsaved_); none for a
+    // record that is not in the log.
     static std::shared_ptr<BatchUndo> begin(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
-                                            BatchRecord saved, bool undoneHere, ToastSink* toasts);
+                                            BatchRecord saved, std::optional<BatchRecordPart> unsaved, bool undoneHere,
+                                            ToastSink* toasts);
     static void refuseUndone(const BatchRecord& saved, bool undoneHere);
     // The indexes in songsBefore of the songs this undo tries.
     std::vector<size_t> songsToRestore() const;
@@ -154,8 +162,8 @@ private:
     Changed deleteCredits(CatalogStore& store, const std::vector<Credit>& credits, ToastSink* toasts, OnLock onLock);
     // The lines of the songs' part, once it is over.
     void logSongs();
-    // Restores the files' backups in order, or leaves and names those that may not be, reporting
-    // each as one of the `total` items after `doneBefore`.
+    // Puts the files back in order, or leaves and names those that may not be, reporting each
+    // as one of the `total` items after `doneBefore`.
     void restoreItems(const Work& work, const std::vector<FileItem>& items, size_t doneBefore, size_t total);
     // Leaves these files for the next undo.
     void leave(const std::vector<FileItem>& items);
@@ -172,6 +180,10 @@ private:
     QStringList lines_;
     SongsDone songs_;
     std::optional<QString> saveError_;
+    // What the record as read adds to the record as saved in the log (the journal of a batch
+    // cut short), saved with the undo's own part; none when the record is not in the log, and
+    // then saved whole.
+    std::optional<BatchRecordPart> unsaved_;
     std::stop_source cancel_;
     bool stopped_ = false;
     size_t songsTried_ = 0;

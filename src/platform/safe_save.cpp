@@ -155,6 +155,27 @@ void write(const QString& path, const QByteArray& bytes, SafeSaveFile::Durabilit
     file.commit();
 }
 
+void appendTo(int fd, const QString& path, const QByteArray& bytes, SafeSaveFile::Durability durability) {
+    if (bytes.isEmpty()) return;
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) throw SaveError(path, errno, true);
+    int error = PosixFile::writeAll(fd, bytes.constData(), bytes.size());
+    if (error == 0 && durability == SafeSaveFile::Durability::synced && ::fdatasync(fd) != 0) error = errno;
+    if (error == 0) return;
+    if (::ftruncate(fd, before.st_size) != 0) {
+        // Left with a last line cut short, which its readers pass over.
+    }
+    throw SaveError(path, error, true);
+}
+
+void append(const QString& path, const QByteArray& bytes, SafeSaveFile::Durability durability) {
+    const bool existed = QFileInfo::exists(path);
+    const PosixFile file(::open(PosixFile::native(path), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+    if (!file) throw SaveError(path, errno, existed);
+    appendTo(file.fd(), path, bytes, durability);
+    if (!existed && durability == SafeSaveFile::Durability::synced) syncFolder(QFileInfo(path).absolutePath());
+}
+
 void copy(const QString& from, const QString& to, SafeSaveFile::Durability durability) {
     const auto unreadable = [&from](int error) {
         return AppError(AppError::Domain::file,

@@ -108,6 +108,16 @@ namespace SafeSave {
 void write(const QString& path, const QByteArray& bytes,
            SafeSaveFile::Durability durability = SafeSaveFile::Durability::synced);
 
+// Adds `bytes` to the end of the open file `fd` (at `path`, for the error), all of them or none:
+// a write that fails part-way is cut back to the file's earlier end. `synced` flushes them
+// before it returns. Throws SaveError. For files that only grow (a journal, a record's later
+// parts), whose readers pass over a last line cut short by a power cut.
+void appendTo(int fd, const QString& path, const QByteArray& bytes,
+              SafeSaveFile::Durability durability = SafeSaveFile::Durability::synced);
+// The same for the file at `path`, made (and its folder flushed, when `synced`) if missing.
+void append(const QString& path, const QByteArray& bytes,
+            SafeSaveFile::Durability durability = SafeSaveFile::Durability::synced);
+
 // Copies the file at `from` to `to` the same way: the copy is named only once every byte
 // of it was written and it is as long as the file read. Throws SaveError when the copy
 // cannot be written, and AppError (file) when `from` cannot be read.

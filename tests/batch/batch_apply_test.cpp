@@ -1,6 +1,7 @@
 // Applying batches to the catalogue and to real files, with the log, the record and undo.
 #include "batch/batch_apply.h"
 
+#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QtCore/qtestsupport_core.h>
 #include <atomic>
 #include <memory>
 #include <numeric>
@@ -346,6 +346,36 @@ TEST_F(BatchRun, RecordedBeforeTheCatalogueChanges) {
     EXPECT_EQ(record.songsBefore.size(), 6u);
 }
 
+// A batch over many songs writes its record whole once, as it starts, and then only appends
+// to it: each group of rows adds what it changed as one part, so that the bytes written grow
+// with the batch, not with the batch times its groups. Read back, the record is the batch's.
+TEST_F(BatchRun, TheRecordIsWrittenWholeOnceAndThenInParts) {
+    constexpr int kSongs = 300;
+    for (int i = 0; i < kSongs; ++i) addSong(QString("Song %1").arg(i));
+    BatchPreset preset = BatchPresets::seeds().front();
+    preset.toFiles = false;
+    const auto rows = BatchEngine::plan(allSongs(), preset, *store);
+    std::optional<QByteArray> first;
+    QString id;
+    const auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const BatchRecord record =
+        BatchEngine::apply(*store, *backups, *log, rows, "In parts", [&](size_t, size_t, const QString&) {
+            if (first) return;
+            id = log->history().value(0).id;
+            first = contents(log->recordFile(id));
+        });
+    ASSERT_TRUE(first);
+    ASSERT_FALSE(first->isEmpty());
+    EXPECT_EQ(record.id, id);
+    EXPECT_EQ(record.songsBefore.size(), size_t(kSongs));
+    EXPECT_EQ(contents(log->recordFile(id)), *first) << "the record file was written again";
+    EXPECT_GE(contents(log->partsFile(id)).count('\n'), 3) << "a part per group of rows and one at the end";
+    EXPECT_EQ(log->load(id), BatchRecords::decode(BatchRecords::encode(record)));
+}
+
 TEST_F(BatchRun, CancelStopsAfterTheFirstRows) {
     const auto songs = songsWithFiles(12);
     if (songs.empty()) GTEST_SKIP() << "sox or lame is missing";
@@ -373,6 +403,9 @@ TEST_F(BatchRun, CancelStopsAfterTheFirstRows) {
         EXPECT_EQ(i < applied, stored(songs[i].id).artist == "DJ Testwave") << i;
     }
     EXPECT_EQ(record.log[record.log.size() - 2], QString("Stopped after %1 of 12 song(s).").arg(applied));
+    // The record on disk says the same, and the journal has nothing more to say.
+    EXPECT_EQ(log->load(record.id), BatchRecords::decode(BatchRecords::encode(record)));
+    EXPECT_FALSE(QFile::exists(log->journalFile(record.id)));
 
     BatchEngine::undo(*store, *backups, *log, record);
     for (const auto& [path, copy] : originals) EXPECT_TRUE(sameBytes(path, copy)) << path.toStdString();

@@ -131,7 +131,9 @@ TEST_F(BatchFaultsTest, TheBlockingRunThrowsWhenTheRecordCannotBeSaved) {
 }
 
 // An undo whose record cannot be saved says so; what it put back stays put back, and the
-// undo offered again by the record on disk changes nothing more.
+// undo offered again by the record on disk changes nothing more. The undo's part of the record
+// is appended to it: a long batch name makes it need more room than the end of the record's
+// last page on the disk leaves.
 TEST_F(BatchFaultsTest, AnUndoWhoseRecordCannotBeSavedSaysSo) {
     testsupport::SmallDisk disk({24 << 20});
     if (!disk.mounted()) GTEST_SKIP() << "no disk that fills: " << disk.skipReason().toStdString();
@@ -140,7 +142,8 @@ TEST_F(BatchFaultsTest, AnUndoWhoseRecordCannotBeSavedSaysSo) {
     BatchPreset preset = everywhere("Batch Artist");
     preset.toFiles = false;
     const BatchRecord applied =
-        BatchEngine::apply(*store, *backups, *log, BatchEngine::plan(allSongs(), preset, *store), "Full");
+        BatchEngine::apply(*store, *backups, *log, BatchEngine::plan(allSongs(), preset, *store),
+                           "Full " + QString(8192, QLatin1Char('n')));
 
     disk.fillLeaving(0);
     auto undo = BatchUndo::start(*store, *backups, *log, applied);

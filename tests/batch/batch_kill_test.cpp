@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <algorithm>
 
 #include "audio/writer/file_rewrite.h"
 #include "batch/batch_fixture.h"
@@ -117,9 +118,7 @@ TEST_F(BatchKillTest, KilledInsideAWriteGroupThenStartedAgain) {
     EXPECT_EQ(runHelper({"recover", log->folder(), backups->folder()}), "1");
     EXPECT_TRUE(leftovers(media).isEmpty()) << leftovers(media).join(", ").toStdString();
     EXPECT_TRUE(QDir(log->folder()).entryList({"*.journal"}, QDir::Files).isEmpty());
-    QFile saved(log->recordFile(cut.id));
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const auto kept = BatchRecords::decode(saved.readAll());
+    const auto kept = log->loadAsSaved(cut.id);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->filesWritten, cut.filesWritten);
     EXPECT_EQ(kept->log, cut.log);
@@ -129,6 +128,73 @@ TEST_F(BatchKillTest, KilledInsideAWriteGroupThenStartedAgain) {
     EXPECT_TRUE(undone.undoneAt);
     for (const auto& [path, copy] : originals) EXPECT_TRUE(sameBytes(path, copy)) << path.toStdString();
     for (const Song& song : store->songs()) EXPECT_EQ(song.artist, "Someone") << song.title.toStdString();
+}
+
+// 4 masters in one write group, killed as the second of them is about to take its master's
+// place: every one was backed up, and that one at least was never replaced.
+class BatchKillInTheFirstGroup : public BatchKillTest {
+protected:
+    void SetUp() override {
+        BatchKillTest::SetUp();
+        originals = killAt("Replace", 2, 4);
+        if (originals.empty()) GTEST_SKIP() << "sox or lame is missing";
+        ASSERT_FALSE(HasFailure());
+        cut = log->history().value(0);
+        ASSERT_FALSE(cut.id.isEmpty());
+        QSet<QString> backedUp;
+        for (const TagBackupRecord& backup : backups->batch(cut.id)) backedUp.insert(backup.path);
+        for (const auto& [path, copy] : originals)
+            if (sameBytes(path, copy) && backedUp.contains(path)) neverReplaced.append(path);
+        ASSERT_FALSE(neverReplaced.isEmpty());
+    }
+
+    std::map<QString, QString> originals;
+    BatchRecord cut;
+    QStringList neverReplaced;  // backed up by the batch
+};
+
+// The next start removes the batch's backups of the files it never replaced, whose states the
+// files still hold, with what the record says the batch wrote there: they would only sit in
+// the batch's undo.
+TEST_F(BatchKillInTheFirstGroup, TheNextStartRemovesTheBackupsOfFilesNeverReplaced) {
+    EXPECT_EQ(runHelper({"recover", log->folder(), backups->folder()}), "1");
+    const std::optional<BatchRecord> kept = log->load(cut.id);
+    ASSERT_TRUE(kept);
+    QSet<QString> left;
+    for (const TagBackupRecord& backup : backups->batch(cut.id)) {
+        EXPECT_TRUE(kept->filesWritten.contains(backup.path)) << backup.path.toStdString() << " keeps its backup";
+        left.insert(backup.id);
+    }
+    EXPECT_FALSE(left.isEmpty());
+    for (const QString& id : kept->tagsWritten.keys()) EXPECT_TRUE(left.contains(id)) << id.toStdString();
+    for (const QString& path : neverReplaced) EXPECT_TRUE(sameBytes(path, originals[path]));
+}
+
+// A file the batch never replaced is retagged by another program, which keeps no tag backup:
+// the next start cannot tell whether the batch replaced it and keeps the batch's backup of it.
+// The undo neither touches nor names it, and calls the batch undone.
+TEST_F(BatchKillInTheFirstGroup, AnUndoPassesOverAKeptBackupOfAFileNeverReplaced) {
+    const QString retagged = neverReplaced.first();
+    ASSERT_TRUE(runTool("mid3v2", {"-a", "Another Program", retagged}));
+    const QString asRetagged = retagged + ".retagged";
+    ASSERT_TRUE(QFile::copy(retagged, asRetagged));
+    EXPECT_EQ(runHelper({"recover", log->folder(), backups->folder()}), "1");
+    const std::optional<BatchRecord> kept = log->load(cut.id);
+    ASSERT_TRUE(kept);
+    ASSERT_FALSE(kept->filesWritten.contains(retagged));
+    const QList<TagBackupRecord> made = backups->batch(cut.id);
+    ASSERT_TRUE(std::any_of(made.begin(), made.end(), [&](const auto& b) { return b.path == retagged; }))
+        << "the next start keeps the backup of a file it cannot tell";
+
+    const BatchRecord undone = BatchEngine::undo(*store, *backups, *log, *kept);
+    const QStringList undoLines = undone.log.mid(kept->log.size());
+    EXPECT_TRUE(undoLines.filter(QFileInfo(retagged).fileName()).isEmpty()) << undoLines.join("\n").toStdString();
+    EXPECT_TRUE(sameBytes(retagged, asRetagged));
+    EXPECT_TRUE(undone.undoneAt);
+    for (const auto& [path, copy] : originals) {
+        if (path == retagged) continue;
+        EXPECT_TRUE(sameBytes(path, copy)) << path.toStdString();
+    }
 }
 
 // Where a kill stops the batch: at a write stage, the `pass`th time the batch's writes reach it.
@@ -160,9 +226,7 @@ TEST_P(BatchKillAtEveryStage, AnUndoAfterTheNextStartChangesAndNamesOnlyWhatTheB
     // A file replaced that only the journal names (the group cut short), where there is one;
     // a file backed up and never replaced, where there is one.
     QString replaced;
-    QFile raw(log->recordFile(cut.id));
-    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
-    const QStringList logged = BatchRecords::decode(raw.readAll()).value_or(BatchRecord{}).filesWritten;
+    const QStringList logged = log->loadAsSaved(cut.id).value_or(BatchRecord{}).filesWritten;
     for (const QString& path : changed)
         if (replaced.isEmpty() || !logged.contains(path)) replaced = path;
     QString unreached;

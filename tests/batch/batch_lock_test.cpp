@@ -214,11 +214,11 @@ TEST_P(BatchUndoLockTest, NoFileIsPutBackWhileTheSongsWaitForTheCatalog) {
     undo = BatchUndo::load(*backups, *log, BatchSummary::of(applied), report);
     std::optional<BatchRecord> undone;
     JobRunner runner;
-    const CatalogSnapshotPtr snapshot = store->snapshot();
+    CatalogSnapshotPtr snapshot = store->snapshot();
     const auto job = runner.run(
         {"Undoing"},
         [&](const JobContext& work) {
-            return undo->run(*store, *snapshot, work,
+            return undo->run(*store, std::move(snapshot), work,
                              [&work](std::function<void()> step) { work.post(std::move(step)); });
         },
         [&](BatchRecord record) { undone = std::move(record); });

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "batch/batch_record_part.h"
 #include "support/temp_env.h"
 
 namespace {
@@ -82,6 +83,78 @@ TEST(BatchLog, ARecordThatCannotBeEncodedLeavesItsLogText) {
     EXPECT_FALSE(log.save(r));
     EXPECT_FALSE(QFile::exists(log.recordFile(r.id)));
     EXPECT_TRUE(QFile::exists(log.textFile(r.id)));
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The record as a whole save would keep it: dates to the whole second.
+std::optional<BatchRecord> asSaved(const BatchRecord& record) {
+    return BatchRecords::decode(BatchRecords::encode(record));
+}
+
+Song titled(const QString& id, const QString& title) {
+    Song song;
+    song.id = id;
+    song.title = title;
+    return song;
+}
+
+// A record that grows while its batch runs is written whole once, as it starts, and then in
+// appended parts, each with what changed since the part before: songs added, recorded anew,
+// taken out and added again (to the end, in the same part), credits, files, tags and lines. Read back, it is the record
+// as it grew; the text log follows it line by line. A last part cut short by a power cut is passed over; a whole part
+// that is no part makes the record unreadable, as a damaged record file does.
+TEST(BatchLog, ARecordSavedInPartsReadsBackAsItGrew) {
+    const BatchLog log(testsupport::makeTempDir("log") + "/Batch Logs");
+    const QString id = "fix-100";
+    EncodedRecord growing(record(id, 100));
+    log.write(growing);
+    const QByteArray first = contents(log.recordFile(id));
+
+    growing.addSong(titled("a", "A"), titled("a", "A after"));
+    growing.addSong(titled("b", "B"), titled("b", "B after"));
+    growing.addCreditID("credit-1");
+    growing.addCreditID("credit-2");
+    growing.addFile("/music/a.mp3");
+    growing.addTagsWritten("backup-1", "sum-1");
+    growing.addLogLine("third");
+    log.append(id, growing.takePart(), false);
+    growing.setSongAfter(0, titled("a", "A again"));
+    growing.removeSong(1);
+    growing.removeCreditID("credit-1");
+    growing.addSong(titled("c", "C"), titled("c", "C after"));
+    growing.addSong(titled("b", "B"), titled("b", "B once more"));
+    growing.addCreditID("credit-3");
+    growing.removeCreditID("credit-3");
+    growing.addLogLine("fourth");
+    log.append(id, growing.takePart());
+    growing.addLogLine("fifth");
+    log.append(id, growing.takePart());
+
+    const std::optional<BatchRecord> grown = asSaved(growing.record());
+    ASSERT_TRUE(grown);
+    ASSERT_EQ(grown->songsBefore.size(), 3u);
+    EXPECT_EQ(grown->songsBefore[2].id, "b");
+    EXPECT_EQ(log.load(id), grown);
+    EXPECT_EQ(log.history().value(0), *grown);
+    EXPECT_EQ(contents(log.recordFile(id)), first) << "the record file is written once";
+    EXPECT_EQ(contents(log.textFile(id)), "first\nsecond\nthird\nfourth\nfifth");
+
+    {
+        QFile parts(log.partsFile(id));
+        ASSERT_TRUE(parts.open(QIODevice::Append));
+        parts.write("{\"log\":[\"six");
+    }
+    EXPECT_EQ(log.load(id), grown);
+    {
+        QFile parts(log.partsFile(id));
+        ASSERT_TRUE(parts.open(QIODevice::Append));
+        parts.write("\n");
+    }
+    EXPECT_FALSE(log.load(id));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <stop_token>
 
 #include "batch/batch_apply.h"
@@ -366,107 +367,161 @@ INSTANTIATE_TEST_SUITE_P(Lost, BatchUndoWithoutABackup,
                          ::testing::Values(LostBackup{"Deleted", true}, LostBackup{"OverwrittenWithNoise", false}),
                          [](const ::testing::TestParamInfo<LostBackup>& info) { return std::string(info.param.name); });
 
-// Which of the two tag backups of a master the batch wrote twice is lost after the batch.
+// How one of the two tag backups of a master the batch wrote twice is lost after the batch.
+enum class Loss {
+    deleted,
+    anotherMastersCopy,  // its file replaced by a copy of the other master's backup file
+    damagedInPlace,      // the bytes it saved after the audio overwritten; still listed
+};
+
+// What the undo does with the master written twice.
+enum class Outcome {
+    putBack,            // back to its bytes before the batch, named once as restored
+    leftWithoutBackup,  // left as the batch left it, named once as without its backup
+    leftRestoreFailed,  // left as the batch left it, named once for the failed restore
+    leftChangedSince,   // left as retagged, named once as changed since the batch
+};
+
 struct LostOfTwo {
     const char* name;
     bool older;  // else the newer
+    Loss loss;
+    Outcome outcome;
+    bool retagged = false;  // by another program after the batch
 };
 
 void PrintTo(const LostOfTwo& c, std::ostream* out) { *out << c.name; }
 
 class BatchUndoOfAMasterWrittenTwice : public BatchUndoTest, public ::testing::WithParamInterface<LostOfTwo> {};
 
-// Two songs share a master, so the batch writes it twice and keeps two backups of it: the
-// newer holds what its first write made, the older what the file held before the batch. With
-// the older lost, the newer alone puts back only the batch's own first write: the file is
-// named as left without its backup and the batch is not called undone. With the newer lost,
-// the older alone puts the file back whole.
-TEST_P(BatchUndoOfAMasterWrittenTwice, IsUndoneOnlyWhenItsOldestStateIsBack) {
+// Two songs share a master and the batch writes each one's own title into it, so it writes the
+// master twice, differently, and keeps two backups of it: the older holds what the file held
+// before the batch, the newer what the batch's first write made. A second master is written
+// once. One backup of the shared master is lost. The older backup alone puts the file back
+// whole, whatever became of the newer; without it no backup can, and the file is left as the
+// batch left it and named once, for one true reason, at this undo and at the next. The other
+// master is put back and named once. With the lost backup given back, the next undo puts the
+// file back. A master retagged by another program after the batch is left as it is and named
+// once, whichever backup was lost: as changed since, or, when no backup could put it back
+// anyway, as without its backup.
+TEST_P(BatchUndoOfAMasterWrittenTwice, GoesBackOnlyByTheStateBeforeTheBatchAndIsNamedOnce) {
+    const LostOfTwo& c = GetParam();
     const QStringList paths = addSongsWithFiles(2);
     if (paths.isEmpty()) GTEST_SKIP() << "sox or lame is missing";
     const QString shared = paths[0];
     addSong("Take 0, again", shared);
     std::map<QString, QString> originals;
     for (const QString& path : paths) originals[path] = keepCopy(path);
-    const BatchRecord record =
-        BatchEngine::apply(*store, *backups, *log, BatchEngine::plan(allSongs(), artistPreset(true), *store), "Twice");
-    ASSERT_EQ(record.filesWritten.size(), 3);
-    QList<TagBackupRecord> ofShared = backups->batch(record.id);
-    ofShared.removeIf([&](const TagBackupRecord& backup) { return backup.path != shared; });
-    ASSERT_EQ(ofShared.size(), 2);  // newest first
-    ASSERT_TRUE(QFile::remove(backups->backupFile(ofShared[GetParam().older ? 1 : 0])));
-
-    const BatchRecord undone = BatchEngine::undo(*store, *backups, *log, record);
-    const QStringList added = undone.log.mid(record.log.size());
-    const QString name = QFileInfo(shared).fileName();
-    const QString missingLine = "✗ " + name + ": its tag backup is missing or damaged, left as it is.";
-    EXPECT_TRUE(sameBytes(paths[1], originals[paths[1]]));
-    if (GetParam().older) {
-        EXPECT_TRUE(added.contains(missingLine)) << added.join("\n").toStdString();
-        EXPECT_FALSE(undone.undoneAt);
-        ASSERT_TRUE(undone.undoLeft);
-        EXPECT_EQ(undone.undoLeft->files, QStringList{shared});
-        EXPECT_EQ(mutagenTags(shared)["artist"], "Batch Artist");
-    } else {
-        EXPECT_FALSE(added.contains(missingLine)) << added.join("\n").toStdString();
-        EXPECT_TRUE(undone.undoneAt);
-        EXPECT_TRUE(sameBytes(shared, originals[shared]));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Lost, BatchUndoOfAMasterWrittenTwice,
-                         ::testing::Values(LostOfTwo{"TheOlderBackup", true}, LostOfTwo{"TheNewerBackup", false}),
-                         [](const ::testing::TestParamInfo<LostOfTwo>& info) { return std::string(info.param.name); });
-
-// Two songs share a master and the batch writes each one's own title into it, so its two
-// writes differ. The newer backup cannot be put back (its saved bytes damaged): the file is
-// named once, for that failure, and left with both backups, not also called "changed since
-// the batch" for the older one, which it never was. With the newer backup mended, the next undo
-// puts the file back whole.
-TEST_F(BatchUndoTest, AMasterWrittenTwiceWhoseNewerRestoreFailsIsNamedOnce) {
-    const QStringList paths = addSongsWithFiles(1);
-    if (paths.isEmpty()) GTEST_SKIP() << "sox or lame is missing";
-    const QString shared = paths[0];
-    addSong("Take 0, again", shared);
-    const QString original = keepCopy(shared);
     BatchPreset preset = artistPreset(true);
     preset.syncCodes = true;
     const BatchRecord record =
-        BatchEngine::apply(*store, *backups, *log, BatchEngine::plan(allSongs(), preset, *store), "Titles");
-    ASSERT_EQ(record.filesWritten.size(), 2);
+        BatchEngine::apply(*store, *backups, *log, BatchEngine::plan(allSongs(), preset, *store), "Twice");
+    ASSERT_EQ(record.filesWritten.size(), 3);
+    const QString asLeft = folder + "/as-the-batch-left-it.mp3";
+    ASSERT_TRUE(QFile::copy(shared, asLeft));
     const QList<TagBackupRecord> made = backups->batch(record.id);
-    ASSERT_EQ(made.size(), 2);  // newest first
-    const QString newer = backups->backupFile(made[0]);
+    QList<TagBackupRecord> ofShared = made;
+    ofShared.removeIf([&](const TagBackupRecord& backup) { return backup.path != shared; });
+    ASSERT_EQ(ofShared.size(), 2);  // newest first
+    const auto other = std::find_if(made.begin(), made.end(), [&](const auto& b) { return b.path == paths[1]; });
+    ASSERT_NE(other, made.end());
+
+    const QString lostFile = backups->backupFile(ofShared[c.older ? 1 : 0]);
     const QString kept = folder + "/kept.tagbackup";
-    ASSERT_TRUE(QFile::copy(newer, kept));
-    {
-        // The bytes saved after the audio, the last of the file, overwritten in place.
-        QFile damaged(newer);
-        ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
-        ASSERT_GT(damaged.size(), 64);
-        ASSERT_TRUE(damaged.seek(damaged.size() - 64));
-        ASSERT_EQ(damaged.write(QByteArray(64, 'x')), 64);
+    ASSERT_TRUE(QFile::copy(lostFile, kept));
+    switch (c.loss) {
+        case Loss::deleted:
+            ASSERT_TRUE(QFile::remove(lostFile));
+            break;
+        case Loss::anotherMastersCopy:
+            ASSERT_TRUE(QFile::remove(lostFile));
+            ASSERT_TRUE(QFile::copy(backups->backupFile(*other), lostFile));
+            break;
+        case Loss::damagedInPlace: {
+            QFile damaged(lostFile);
+            ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+            ASSERT_GT(damaged.size(), 64);
+            ASSERT_TRUE(damaged.seek(damaged.size() - 64));
+            ASSERT_EQ(damaged.write(QByteArray(64, 'x')), 64);
+            break;
+        }
     }
-    ASSERT_EQ(backups->batch(record.id).size(), 2) << "the damaged backup is still listed";
+
+    const QString name = QFileInfo(shared).fileName();
+    const QString otherName = QFileInfo(paths[1]).fileName();
+    const QString restoredLine = "✓ File restored: " + name;
+    const QString missingLine = BatchLogText::fileBackupMissing(name);
+    // The lines of an undo after `before` that name the shared master, after checking that
+    // it names the other master at most `otherTimes`.
+    const auto namedBy = [&](const BatchRecord& undone, const BatchRecord& before, qsizetype otherTimes) {
+        const QStringList added = undone.log.mid(before.log.size());
+        EXPECT_EQ(added.filter(otherName).size(), otherTimes) << added.join("\n").toStdString();
+        return added.filter(name);
+    };
+
+    if (c.retagged) {
+        ASSERT_TRUE(runTool("mid3v2", {"-a", "Another Program", shared}));
+        ASSERT_TRUE(QFile::remove(asLeft));
+        ASSERT_TRUE(QFile::copy(shared, asLeft));
+    }
 
     const BatchRecord undone = BatchEngine::undo(*store, *backups, *log, record);
-    const QStringList added = undone.log.mid(record.log.size());
-    const QString name = QFileInfo(shared).fileName();
-    EXPECT_EQ(added.filter(name).size(), 1) << added.join("\n").toStdString();
-    EXPECT_FALSE(added.contains(BatchLogText::fileChangedSince(name))) << added.join("\n").toStdString();
+    const QStringList lines = namedBy(undone, record, 1);
+    ASSERT_EQ(lines.size(), 1) << undone.log.join("\n").toStdString();
+    EXPECT_TRUE(sameBytes(paths[1], originals[paths[1]]));
+    if (c.outcome == Outcome::putBack) {
+        EXPECT_EQ(lines, QStringList{restoredLine});
+        EXPECT_TRUE(sameBytes(shared, originals[shared]));
+        EXPECT_TRUE(undone.undoneAt);
+        return;
+    }
+    const QString changedLine = BatchLogText::fileChangedSince(name);
+    if (c.outcome == Outcome::leftWithoutBackup)
+        EXPECT_EQ(lines, QStringList{missingLine});
+    else if (c.outcome == Outcome::leftChangedSince)
+        EXPECT_EQ(lines, QStringList{changedLine});
+    else
+        EXPECT_TRUE(lines[0].startsWith("✗ " + name + ": Safety check failed")) << lines[0].toStdString();
+    EXPECT_TRUE(sameBytes(shared, asLeft));
     EXPECT_FALSE(undone.undoneAt);
     ASSERT_TRUE(undone.undoLeft);
     EXPECT_EQ(undone.undoLeft->files, QStringList{shared});
-    EXPECT_EQ(undone.undoLeft->backupIDs.size(), 2);
 
-    QFile::remove(newer);
-    ASSERT_TRUE(QFile::copy(kept, newer));
-    const BatchRecord finished = BatchEngine::undo(*store, *backups, *log, undone);
-    EXPECT_EQ(finished.log.mid(undone.log.size()).filter(name),
-              QStringList({"✓ File restored: " + name, "✓ File restored: " + name}));
+    // The next undo says the same, once, and changes nothing.
+    const BatchRecord again = BatchEngine::undo(*store, *backups, *log, undone);
+    EXPECT_EQ(namedBy(again, undone, 0), lines);
+    EXPECT_TRUE(sameBytes(shared, asLeft));
+    EXPECT_FALSE(again.undoneAt);
+
+    // With its backup back, the next one puts the file back, unless it was retagged since.
+    QFile::remove(lostFile);
+    ASSERT_TRUE(QFile::copy(kept, lostFile));
+    const BatchRecord finished = BatchEngine::undo(*store, *backups, *log, again);
+    if (c.retagged) {
+        EXPECT_EQ(namedBy(finished, again, 0), QStringList{changedLine});
+        EXPECT_TRUE(sameBytes(shared, asLeft));
+        EXPECT_FALSE(finished.undoneAt);
+        return;
+    }
+    EXPECT_EQ(namedBy(finished, again, 0), QStringList{restoredLine});
+    EXPECT_TRUE(sameBytes(shared, originals[shared]));
     EXPECT_TRUE(finished.undoneAt);
-    EXPECT_TRUE(sameBytes(shared, original));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lost, BatchUndoOfAMasterWrittenTwice,
+    ::testing::Values(
+        LostOfTwo{"TheNewerDeleted", false, Loss::deleted, Outcome::putBack},
+        LostOfTwo{"TheNewerReplacedByAnotherMastersCopy", false, Loss::anotherMastersCopy, Outcome::putBack},
+        LostOfTwo{"TheNewerDamagedInPlace", false, Loss::damagedInPlace, Outcome::putBack},
+        LostOfTwo{"TheOlderDeleted", true, Loss::deleted, Outcome::leftWithoutBackup},
+        LostOfTwo{"TheOlderReplacedByAnotherMastersCopy", true, Loss::anotherMastersCopy, Outcome::leftWithoutBackup},
+        LostOfTwo{"TheOlderDamagedInPlace", true, Loss::damagedInPlace, Outcome::leftRestoreFailed},
+        LostOfTwo{"TheNewerDeletedAndRetaggedSince", false, Loss::deleted, Outcome::leftChangedSince, true},
+        LostOfTwo{"TheNewerReplacedByAnotherMastersCopyAndRetaggedSince", false, Loss::anotherMastersCopy,
+                  Outcome::leftChangedSince, true},
+        LostOfTwo{"TheOlderDeletedAndRetaggedSince", true, Loss::deleted, Outcome::leftWithoutBackup, true}),
+    [](const ::testing::TestParamInfo<LostOfTwo>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace batchtest

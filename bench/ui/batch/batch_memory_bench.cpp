@@ -14,21 +14,40 @@
 // longest the main thread's event loop then went without turning while the memory was
 // handed back (5 s watched). `apply_longest_turn_ms` and `undo_longest_turn_ms` are the longest
 // the event loop went without turning while the apply, and then the undo, ran (from the press
-// to the result shown; the undo reads the record and restores the files off the main thread,
-// which gets its catalogue changes in short steps). `undo_first_progress_s` is the time from
-// the press until the undo's bar first moves, and `undo_s` until its result shows.
-// `load_average` is the machine's one-minute load when the run ended.
+// to the result shown; both keep their slow work off the main thread (the record, the files),
+// which gets its catalogue changes in short steps). `apply_first_progress_s` and
+// `undo_first_progress_s` are the times from the press until the bar first moves, and `apply_s`
+// and `undo_s` until the result shows; `apply_longest_repaint_gap_ms` and
+// `undo_longest_repaint_gap_ms` the longest the sheet's progress bar and label went without a
+// repaint meanwhile (from their first repaint after the press to the result shown).
+// `load_average` is the machine's one-minute load when the run ended. Both runs go on beside two
+// busy loops (two threads that spin, `busy_loops`), standing for the other programs of a busy
+// machine; `cores` is how many the process may run on.
+//
+// `StopOverWholeCatalogue`, in the same process after it, presses Stop: `apply_stop_s` is the
+// time from Stop, pressed once the apply over the 100,000 songs is half done, until its result
+// shows; `undo_stop_reading_s` the same for the undo of that batch stopped while it reads the
+// batch's record (a quarter of its bar), and `undo_stop_songs_s` for the next undo stopped
+// while it puts the songs back (three quarters of its bar).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "app/app_shell.h"
 #include "app/core/heap_trimmer.h"
@@ -37,8 +56,10 @@
 #include "store/catalog_bench_data.h"
 #include "store/catalog_store.h"
 #include "ui/batch/batch_edit_sheet.h"
+#include "ui/batch/batch_result_page.h"
 #include "ui/batch/batch_session.h"
 #include "ui/kit/audio_output.h"
+#include "ui/kit/elided_note.h"
 
 namespace {
 
@@ -115,23 +136,133 @@ private:
     double longest_ = 0;
 };
 
-void BatchOverWholeCatalogue(benchmark::State& state) {
-    FakeClock clock;
-    AppShell::Options options;
-    options.services = std::make_unique<YesServices>();
-    options.dataFolder = benchdata::catalogueOnDisk(kSongs);
-    options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
-    AppShell app(std::move(options));
-    app.store().index();
-    settleEvents();
+// The longest time between two repaints of the watched widgets while this watch lives, from
+// their first repaint on.
+class RepaintWatch : public QObject {
+public:
+    explicit RepaintWatch(std::initializer_list<QWidget*> widgets) {
+        for (QWidget* widget : widgets) widget->installEventFilter(this);
+    }
+    double longestMs() const { return longest_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const auto now = std::chrono::steady_clock::now();
+            if (last_) longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - *last_).count());
+            last_ = now;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> last_;
+    double longest_ = 0;
+};
+
+// Runs `start` (the apply, the undo) and waits for it to end, into the counters `<run>_s` (from
+// the press until the result shows), `<run>_first_progress_s` (until the bar first moves),
+// `<run>_longest_turn_ms` and `<run>_longest_repaint_gap_ms`.
+void timeRun(benchmark::State& state, const BatchEditSheet& sheet, const std::string& run,
+             const std::function<void()>& start) {
+    const TurnWatch watch;
+    const RepaintWatch repaints{sheet.resultPage()->progressBar(), sheet.resultPage()->progressLabel()};
+    const auto pressed = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> firstProgress;
+    const QMetaObject::Connection progressed = QObject::connect(&sheet.session(), &BatchSession::progressChanged, [&] {
+        if (!firstProgress && sheet.session().progressFraction() > 0) firstProgress = std::chrono::steady_clock::now();
+    });
+    start();
+    waitWhileWorking(sheet);
+    QObject::disconnect(progressed);
+    const auto secondsSince = [&](std::chrono::steady_clock::time_point at) {
+        return std::chrono::duration<double>(at - pressed).count();
+    };
+    state.counters[run + "_s"] = secondsSince(std::chrono::steady_clock::now());
+    state.counters[run + "_first_progress_s"] = firstProgress ? secondsSince(*firstProgress) : -1;
+    state.counters[run + "_longest_turn_ms"] = watch.longestMs();
+    state.counters[run + "_longest_repaint_gap_ms"] = repaints.longestMs();
+}
+
+// Runs `start` (the apply, the undo), presses Stop once the bar passes `share`, and waits for it
+// to end: the seconds from Stop until the result shows, into the counter `<run>_s`.
+void timeStop(benchmark::State& state, BatchEditSheet& sheet, const std::string& run, double share,
+              const std::function<void()>& start) {
+    std::optional<std::chrono::steady_clock::time_point> stopped;
+    const QMetaObject::Connection progressed = QObject::connect(&sheet.session(), &BatchSession::progressChanged, [&] {
+        if (stopped || !sheet.session().working() || sheet.session().progressFraction() < share) return;
+        stopped = std::chrono::steady_clock::now();
+        sheet.session().stop();
+    });
+    start();
+    waitWhileWorking(sheet);
+    QObject::disconnect(progressed);
+    state.counters[run + "_s"] =
+        stopped ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *stopped).count() : -1;
+}
+
+// Two threads that spin while this lives: the load of other programs on the machine.
+class BusyLoops {
+public:
+    static constexpr int kLoops = 2;
+
+    BusyLoops() {
+        for (int i = 0; i < kLoops; ++i)
+            loops_.emplace_back([this] {
+                while (!done_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyLoops() {
+        done_ = true;
+        for (std::thread& loop : loops_) loop.join();
+    }
+    BusyLoops(const BusyLoops&) = delete;
+    BusyLoops& operator=(const BusyLoops&) = delete;
+
+    static void count(benchmark::State& state) {
+        state.counters["busy_loops"] = kLoops;
+        state.counters["cores"] = double(std::thread::hardware_concurrency());
+    }
+
+private:
+    std::atomic<bool> done_ = false;
+    std::vector<std::thread> loops_;
+};
+
+// The 100,000 songs of a catalogue on disk in an application of their own.
+struct WholeCatalogue {
+    FakeClock clock;
+    std::unique_ptr<AppShell> app;
+
+    WholeCatalogue() {
+        AppShell::Options options;
+        options.services = std::make_unique<YesServices>();
+        options.dataFolder = benchdata::catalogueOnDisk(kSongs);
+        options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
+        app = std::make_unique<AppShell>(std::move(options));
+        app->store().index();
+        settleEvents();
+    }
+};
+
+// A new genre for the catalogue and the files.
+BatchPreset newGenre(const QString& genre) {
     BatchPreset preset;
     preset.name = QStringLiteral("Whole catalogue");
-    preset.values["genre"] = QStringLiteral("Memory Genre");
+    preset.values["genre"] = genre;
     preset.toCatalog = true;
     preset.toFiles = true;
+    return preset;
+}
+
+void BatchOverWholeCatalogue(benchmark::State& state) {
+    WholeCatalogue catalogue;
+    AppShell& app = *catalogue.app;
+    const BatchPreset preset = newGenre(QStringLiteral("Memory Genre"));
 
     for (auto _ : state) {
+        const BusyLoops load;
         // Measured as the program would stand: what building the catalogue left is handed back
         // first, as the shell hands it back once the user pauses.
         HeapTrimmer::trimNow();
@@ -145,35 +276,14 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
         sheet->session().makePreview();
         waitWhileWorking(*sheet);
         state.counters["rows"] = double(sheet->session().rows().size());
-        {
-            const TurnWatch watch;
-            sheet->session().apply();
-            waitWhileWorking(*sheet);
-            state.counters["apply_longest_turn_ms"] = watch.longestMs();
-        }
+        timeRun(state, *sheet, "apply", [&] { sheet->session().apply(); });
         state.counters["applied_resident_MB"] = megabytes(statusBytes("VmRSS:"));
         state.counters["applied_heap_in_use_MB"] = megabytes(benchdata::heapInUse());
         waitForMemoryReturned(*sheet);
         state.counters["applied_returned_resident_MB"] = megabytes(statusBytes("VmRSS:"));
-        {
-            const TurnWatch watch;
-            const auto pressed = std::chrono::steady_clock::now();
-            std::optional<std::chrono::steady_clock::time_point> firstProgress;
-            const QMetaObject::Connection progressed =
-                QObject::connect(&sheet->session(), &BatchSession::progressChanged, [&] {
-                    if (!firstProgress && sheet->session().progressFraction() > 0)
-                        firstProgress = std::chrono::steady_clock::now();
-                });
+        timeRun(state, *sheet, "undo", [&] {
             if (sheet->session().result()) sheet->session().undo(*sheet->session().result());
-            waitWhileWorking(*sheet);
-            QObject::disconnect(progressed);
-            const auto seconds = [&](std::chrono::steady_clock::time_point at) {
-                return std::chrono::duration<double>(at - pressed).count();
-            };
-            state.counters["undo_s"] = seconds(std::chrono::steady_clock::now());
-            state.counters["undo_first_progress_s"] = firstProgress ? seconds(*firstProgress) : -1;
-            state.counters["undo_longest_turn_ms"] = watch.longestMs();
-        }
+        });
         state.counters["undone_resident_MB"] = megabytes(statusBytes("VmRSS:"));
         state.counters["songs_back"] = double(sheet->session().result() ? sheet->session().result()->songs : 0);
         // The sheet stays open on the undone batch's log; what the undo left goes back.
@@ -207,7 +317,36 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
         state.counters["closed_heap_in_use_MB"] = megabytes(benchdata::heapInUse());
     }
     state.counters["load_average"] = loadAverage();
+    BusyLoops::count(state);
 }
 BENCHMARK(BatchOverWholeCatalogue)->Unit(benchmark::kSecond)->Iterations(1);
+
+void StopOverWholeCatalogue(benchmark::State& state) {
+    WholeCatalogue catalogue;
+    AppShell& app = *catalogue.app;
+    for (auto _ : state) {
+        const BusyLoops load;
+        auto* sheet = new BatchEditSheet(app, nullptr, QSize(1920, 1080));
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->show();
+        sheet->session().setPreset(newGenre(QStringLiteral("Stopped Genre")));
+        sheet->session().makePreview();
+        waitWhileWorking(*sheet);
+        timeStop(state, *sheet, "apply_stop", 0.5, [&] { sheet->session().apply(); });
+        state.counters["applied_songs"] = double(sheet->session().result() ? sheet->session().result()->songs : 0);
+        const auto undo = [&] {
+            if (sheet->session().result()) sheet->session().undo(*sheet->session().result());
+        };
+        timeStop(state, *sheet, "undo_stop_reading", 0.25, undo);
+        timeStop(state, *sheet, "undo_stop_songs", 0.75, undo);
+        sheet->close();
+        settleEvents();
+        app.jobs().waitForAll();
+        settleEvents();
+    }
+    state.counters["load_average"] = loadAverage();
+    BusyLoops::count(state);
+}
+BENCHMARK(StopOverWholeCatalogue)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -19,9 +19,31 @@
 #include "model/file_status.h"
 #include "platform/error.h"
 #include "platform/parallel.h"
+#include "platform/work_stopped.h"
 #include "store/catalog_snapshot.h"
 #include "store/catalog_store.h"
 #include "ui/batch/preset_edits.h"
+
+namespace {
+
+// What the sheet keeps of a record that a run hands back; the rest of the record (a whole
+// catalogue's songs, twice, and a few hundred thousand lines, for a large batch) is let go of
+// on the pool, so that the result shows without waiting for it.
+BatchSummary summaryLettingGoOfTheRest(BatchRecord record) {
+    const size_t songs = record.songsBefore.size();
+    BatchLogLines lines(record.log);
+    auto rest = std::make_shared<BatchRecord>();
+    std::swap(rest->songsBefore, record.songsBefore);
+    std::swap(rest->songsAfter, record.songsAfter);
+    std::swap(rest->log, record.log);
+    Parallel::detach([rest]() mutable { rest.reset(); });
+    BatchSummary summary = BatchSummary::of(std::move(record));
+    summary.songs = songs;
+    summary.log = std::move(lines);
+    return summary;
+}
+
+}  // namespace
 
 BatchSession::BatchSession(AppContext& app, QObject* parent)
     : QObject(parent), app_(app), presets_(BatchPresets::load()), preset_(PresetEdits::blank()) {
@@ -282,9 +304,7 @@ void BatchSession::apply() {
         batch = BatchApply::start(
             app_.store(), app_.tagBackups(), batchLog(), std::move(rows_), name,
             [self](size_t done, size_t total, const QString& text) {
-                if (!self) return;
-                self->reportProgress(BatchSheetText::progressLabel(QStringLiteral("Applying"), done, total, text),
-                                     double(done) / double(std::max<size_t>(total, 1)));
+                if (self) self->showApplied(done, total, text);
             },
             &app_.toasts());
     } catch (const std::exception& error) {
@@ -298,22 +318,40 @@ void BatchSession::apply() {
     setRun(Run::applying);
     setPage(Page::result);
     reportProgress(BatchSheetText::progressLabel(QStringLiteral("Applying"), 0, batch->count()), 0);
+    // Everything off the main thread but the catalogue's changes, which the batch hands over
+    // in short steps: its files, the record of a batch over a whole catalogue (read, encoded,
+    // saved again and again) and, once it ends, letting go of its rows and record.
     job_ = app_.jobs().run(
         {QStringLiteral("Applying “") + name + QStringLiteral("”…"), {}, this},
         [batch](const JobContext& job) {
             batch->writeFiles(job, [&job](std::function<void()> step) { job.post(std::move(step)); });
+            return summaryLettingGoOfTheRest(batch->takeRecord());
         },
-        [this, batch] { finishApply(*batch); },
+        [this, batch](BatchSummary summary) { finishApply(*batch, std::move(summary)); },
         [this, batch](const QString& error) {
             app_.toasts().report(AppError(AppError::Domain::tagWrite, error));
-            finishApply(*batch);
+            finishApply(*batch, summaryLettingGoOfTheRest(batch->takeRecord()));
         });
 }
 
-void BatchSession::finishApply(BatchApply& batch) {
+void BatchSession::showApplied(size_t done, size_t total, const QString& text) {
+    // Told before every row: the sheet shows the latest once per turn of the event loop, which
+    // the apply gives back after each short step.
+    appliedShown_ = {done, total, text};
+    if (std::exchange(appliedShowPending_, true)) return;
+    QTimer::singleShot(0, this, [this] {
+        appliedShowPending_ = false;
+        if (run_ != Run::applying) return;
+        const auto& [done, total, text] = appliedShown_;
+        reportProgress(BatchSheetText::progressLabel(QStringLiteral("Applying"), done, total, text),
+                       double(done) / double(std::max<size_t>(total, 1)));
+    });
+}
+
+void BatchSession::finishApply(const BatchApply& batch, BatchSummary summary) {
     applying_.reset();
     const std::optional<QString> recordError = batch.recordError();
-    result_ = BatchSummary::of(batch.takeRecord());
+    result_ = std::move(summary);
     noteHeld(result_->songs);
     setRun(Run::none);
     emit resultChanged();
@@ -364,7 +402,7 @@ void BatchSession::undo(const BatchSummary& record) {
     auto undo = std::make_shared<UndoUnderWay>();
     undoing_ = undo;
     CatalogStore& store = app_.store();
-    const CatalogSnapshotPtr snapshot = store.snapshot();
+    CatalogSnapshotPtr snapshot = store.snapshot();
     const TagBackupStore backups = app_.tagBackups();
     const BatchLog log = batchLog();
     QPointer<BatchSession> self(this);
@@ -372,7 +410,8 @@ void BatchSession::undo(const BatchSummary& record) {
     ToastSink* toasts = &app_.toasts();
     job_ = app_.jobs().run(
         {QStringLiteral("Undoing “") + name + QStringLiteral("”…"), {}, this},
-        [undo, record, snapshot, backups, log, &store, self, toasts, name, songs](const JobContext& job) {
+        [undo, record, snapshot = std::move(snapshot), backups, log, &store, self, toasts, name,
+         songs](const JobContext& job) mutable {
             // The bar moves a few times a second, and at once when the undo starts or stops
             // waiting for the catalogue: a step handed over for every file would keep the main
             // thread's queue from ever running dry.
@@ -389,13 +428,24 @@ void BatchSession::undo(const BatchSummary& record) {
                 });
             };
             // The undo hears its progress only while it is read and run, here.
-            const std::shared_ptr<BatchUndo> loaded = undo->begin(BatchUndo::load(backups, log, record, report));
+            std::shared_ptr<BatchUndo> loaded;
+            try {
+                loaded = undo->begin(BatchUndo::load(backups, log, record, report, undo->stopToken()));
+            } catch (const WorkStopped&) {
+                return std::optional<BatchSummary>();  // stopped while it read: nothing changed
+            }
             Work work;
             work.stop = job.stop;
-            return BatchSummary::of(loaded->run(
-                store, *snapshot, work, [&job](std::function<void()> step) { job.post(std::move(step)); }, toasts));
+            return std::optional<BatchSummary>(summaryLettingGoOfTheRest(loaded->run(
+                store, std::move(snapshot), work, [&job](std::function<void()> step) { job.post(std::move(step)); },
+                toasts)));
         },
-        [this, undo](BatchSummary summary) { finishUndo(*undo->undo(), std::move(summary)); },
+        [this, undo, record](std::optional<BatchSummary> summary) {
+            if (summary)
+                finishUndo(undo->undo().get(), std::move(*summary));
+            else
+                finishUndo(nullptr, record);
+        },
         [this](const QString& error) {
             undoing_.reset();
             setRun(Run::none);
@@ -406,13 +456,13 @@ void BatchSession::undo(const BatchSummary& record) {
 std::shared_ptr<BatchUndo> BatchSession::UndoUnderWay::begin(std::shared_ptr<BatchUndo> loaded) {
     std::lock_guard lock(mutex_);
     undo_ = std::move(loaded);
-    if (stopAsked_) undo_->cancel();
+    if (stop_.stop_requested()) undo_->cancel();
     return undo_;
 }
 
 void BatchSession::UndoUnderWay::stop() {
     std::lock_guard lock(mutex_);
-    stopAsked_ = true;
+    stop_.request_stop();
     if (undo_) undo_->cancel();
 }
 
@@ -421,7 +471,7 @@ std::shared_ptr<BatchUndo> BatchSession::UndoUnderWay::undo() const {
     return undo_;
 }
 
-void BatchSession::finishUndo(const BatchUndo& undo, BatchSummary summary) {
+void BatchSession::finishUndo(const BatchUndo* undo, BatchSummary summary) {
     undoing_.reset();
     result_ = std::move(summary);
     const BatchSummary& record = *result_;
@@ -436,16 +486,24 @@ void BatchSession::finishUndo(const BatchUndo& undo, BatchSummary summary) {
     emit historyChanged();
     // The undo's own lines follow its header, the last one of the log.
     const qsizetype from = std::max<qsizetype>(0, record.log.lastStartingWith(u"Undo of "));
-    if (const std::optional<QString>& error = undo.saveError()) {
+    if (!undo) {
+        // Stopped while it read the record: nothing was put back.
+        const BatchUndoLeft* left = record.undoLeft ? &*record.undoLeft : nullptr;
+        app_.toasts().notify(
+            BatchSheetText::undoStoppedNotice(record.name, 0, left ? size_t(left->songIDs.size()) : record.songs, 0,
+                                              size_t(left ? left->files.size() : record.filesWritten.size())));
+        return;
+    }
+    if (const std::optional<QString>& error = undo->saveError()) {
         alert(QStringLiteral("The undo's record couldn't be saved."),
               *error + QStringLiteral(" What the undo put back stays put back; History & Undo may still offer to undo "
                                       "the batch, which then changes nothing more."));
         return;
     }
     const int failed = BatchSheetText::failedLines(record.log, from);
-    if (undo.stopped()) {
-        app_.toasts().notify(BatchSheetText::undoStoppedNotice(record.name, undo.songsTried(), undo.songsToTry(),
-                                                               undo.filesTried(), undo.filesToTry()));
+    if (undo->stopped()) {
+        app_.toasts().notify(BatchSheetText::undoStoppedNotice(record.name, undo->songsTried(), undo->songsToTry(),
+                                                               undo->filesTried(), undo->filesToTry()));
         return;
     }
     app_.toasts().notify(BatchSheetText::undidNotice(record.name, failed));

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <tuple>
 #include <vector>
 
 #include "app/core/job_runner.h"
@@ -147,8 +148,11 @@ private:
     // Notes how many songs' rows or records the session held at once.
     void noteHeld(size_t songs);
     void reportProgress(const QString& label, double fraction);
-    void finishApply(BatchApply& batch);
-    void finishUndo(const BatchUndo& undo, BatchSummary summary);
+    // Shows the apply's progress: the latest of what it told, once the event loop turns.
+    void showApplied(size_t done, size_t total, const QString& text);
+    void finishApply(const BatchApply& batch, BatchSummary summary);
+    // `undo`: none when it was stopped while it read the record, which `summary` then is.
+    void finishUndo(const BatchUndo* undo, BatchSummary summary);
     // A failure the user must act on, in an alert that stays until it is dismissed.
     void alert(const QString& message, const QString& informative);
     // Hands the memory a finished run left behind back to the system, once the user has had a
@@ -186,13 +190,20 @@ private:
         // The job's undo, once read; stopped at once when Stop came first.
         std::shared_ptr<BatchUndo> begin(std::shared_ptr<BatchUndo> loaded);
         void stop();
+        // Asked by stop(): ends the reading of the record.
+        std::stop_token stopToken() const { return stop_.get_token(); }
         std::shared_ptr<BatchUndo> undo() const;
 
     private:
         mutable std::mutex mutex_;
         std::shared_ptr<BatchUndo> undo_;
-        bool stopAsked_ = false;
+        std::stop_source stop_;
     };
+
+    // The apply's progress as it told it last (row, rows, song title), and whether showing it
+    // waits for the event loop.
+    std::tuple<size_t, size_t, QString> appliedShown_;
+    bool appliedShowPending_ = false;
 
     JobRunner::JobId job_ = 0;
     std::shared_ptr<BatchApply> applying_;

@@ -74,14 +74,17 @@ QString undoProgress(const QString& name, size_t songs, const BatchUndo::Progres
     using Step = BatchUndo::Progress::Step;
     const QString start = QStringLiteral("Undoing ") + quoted(name) + QStringLiteral(": ");
     const auto of = [&](const QString& singular, const QString& plural) {
-        return start + QString::number(progress.done) + QStringLiteral(" of ") +
-               QString::number(progress.total) + u' ' + (progress.total == 1 ? singular : plural);
+        return start + QString::number(progress.done) + QStringLiteral(" of ") + QString::number(progress.total) +
+               u' ' + (progress.total == 1 ? singular : plural);
     };
     switch (progress.step) {
         case Step::reading:
             if (songs == 0) return start + QStringLiteral("reading its log…");
-            return start + QStringLiteral("reading its log (") + QString::number(songs) +
-                   (songs == 1 ? QStringLiteral(" song)…") : QStringLiteral(" songs)…"));
+            // The count of songs read moves as the reading goes, so that a long one shows it goes.
+            return start + QStringLiteral("reading its log (") +
+                   (progress.done > 0 ? QString::number(std::min(progress.done, songs)) + QStringLiteral(" of ")
+                                      : QString()) +
+                   QString::number(songs) + (songs == 1 ? QStringLiteral(" song)…") : QStringLiteral(" songs)…"));
         case Step::songs:
             return of(QStringLiteral("song"), QStringLiteral("songs"));
         case Step::credits:

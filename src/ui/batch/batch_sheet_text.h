@@ -27,8 +27,8 @@ QString applyTitle(size_t changing);
 // counted from 1 and never past the total.
 QString progressLabel(const QString& verb, size_t done, size_t total, const QString& text = {});
 // The progress of an undo of the batch `name` over `songs` songs: "Undoing “name”: reading its
-// log (100000 songs)…", "…: 4000 of 100000 songs", "…: 3 of 12 writer credits", "…: 2 of 40
-// files", or "…: Waiting for another program to finish with the catalog…"; counts in plain
+// log (100000 songs)…", then "…: reading its log (23000 of 100000 songs)…", "…: 4000 of 100000 songs", "…: 3 of 12
+// writer credits", "…: 2 of 40 files", or "…: Waiting for another program to finish with the catalog…"; counts in plain
 // digits, as the batch's other counts.
 QString undoProgress(const QString& name, size_t songs, const BatchUndo::Progress& progress);
 // The batch's name: the preset's, except that "Untitled" names it "Batch edit".

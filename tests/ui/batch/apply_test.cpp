@@ -266,6 +266,36 @@ TEST_F(ApplyTest, AnUndoRunsInShortStepsAndStopsWhereTheUserSays) {
         EXPECT_GT(ticksAtChange[i], ticksAtChange[i - 1]) << "the timer ticked between steps " << i - 1 << " and " << i;
 }
 
+// Stop, pressed as soon as an undo starts, ends it while it still reads the batch's record:
+// nothing is put back, the record stays as it was, with no line of an undo and nothing left
+// for a next one, and the notice says it stopped before the first song; the next undo puts
+// everything back.
+TEST_F(ApplyTest, AnUndoStoppedWhileItReadsTheRecordChangesNothing) {
+    constexpr size_t kSongs = 300;
+    BatchEditSheet& s = appliedToNewSongs(kSongs);
+    ASSERT_TRUE(s.session().result());
+    const QString id = s.session().result()->id;
+    const std::optional<BatchRecord> applied = s.session().batchLog().load(id);
+    ASSERT_TRUE(applied);
+    BatchResultPage* result = s.resultPage();
+
+    services().expectConfirm("Undo “Batch edit”?", true);
+    QTest::mouseClick(result->undoButton(), Qt::LeftButton);
+    ASSERT_TRUE(result->stopButton()->isVisible());
+    QTest::mouseClick(result->stopButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(toast(), BatchSheetText::undoStoppedNotice("Batch edit", 0, kSongs, 0, 0));
+    for (const Song& song : store().songs()) EXPECT_EQ(song.artist, "Batch Artist") << song.title.toStdString();
+    EXPECT_EQ(s.session().batchLog().load(id), applied) << "the record is as the batch left it";
+    EXPECT_TRUE(result->undoButton()->isVisible());
+
+    services().expectConfirm("Undo “Batch edit”?", true);
+    QTest::mouseClick(result->undoButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(toast(), "Undid “Batch edit”.");
+    for (const Song& song : store().songs()) EXPECT_EQ(song.artist, "Someone") << song.title.toStdString();
+}
+
 // An undo shows how far it is from its start: while it reads the batch's record, with the
 // number of songs, and the bar moves before the first song goes back.
 TEST_F(ApplyTest, AnUndoShowsItsProgressBeforeTheFirstSongGoesBack) {
@@ -298,6 +328,81 @@ TEST_F(ApplyTest, AnUndoShowsItsProgressBeforeTheFirstSongGoesBack) {
     const Shown& last = shown[*shownBeforeTheFirstSong - 1];
     EXPECT_GT(last.bar, 0) << last.label.toStdString();
     EXPECT_EQ(last.label, "Undoing “Batch edit”: 0 of 300 songs");
+}
+
+// The apply of a large batch keeps the window turning, as the undo does: the songs change in
+// several steps, each its own notice of the store with a timer's ticks between them, none
+// holding as much as half of them, and the bar moves before the last. Stop, pressed as the
+// first step lands, ends it there: the songs changed stay changed, the others as they were,
+// and the log and the record say how far it got; the next apply changes the rest.
+TEST_F(ApplyTest, AnApplyOfALargeBatchLetsTheWindowTurnAndStops) {
+    constexpr size_t kSongs = 3000;
+    for (size_t i = 0; i < kSongs; ++i) addSong(QStringLiteral("Song %1").arg(i));
+    BatchEditSheet& s = open();
+    BatchPreset preset = artistEverywhere("Batch Artist");
+    preset.toFiles = false;
+    BatchResultPage* result = s.resultPage();
+    const auto songsChanged = [&] {
+        size_t changed = 0;
+        for (const Song& song : store().songs()) changed += song.artist == QLatin1String("Batch Artist") ? 1 : 0;
+        return changed;
+    };
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start();
+
+    for (const bool stopAtTheFirstStep : {true, false}) {
+        SCOPED_TRACE(stopAtTheFirstStep ? "stopped" : "whole");
+        struct Step {
+            int ticks;
+            size_t songs;  // changed by then
+            int bar;
+        };
+        std::vector<Step> steps;
+        const size_t before = songsChanged();
+        const size_t batch = kSongs - before;
+        const QMetaObject::Connection noticed = QObject::connect(&store(), &CatalogStore::changed, result, [&] {
+            if (s.session().run() != BatchSession::Run::applying) return;
+            steps.push_back({ticks, songsChanged() - before, result->progressBar()->value()});
+            if (stopAtTheFirstStep && steps.size() == 1) {
+                ASSERT_TRUE(result->stopButton()->isVisible());
+                QTest::mouseClick(result->stopButton(), Qt::LeftButton);
+            }
+        });
+        s.session().setPreset(preset);
+        preview();
+        ASSERT_EQ(s.session().changingCount(), batch);
+        QTest::mouseClick(s.primaryButton(), Qt::LeftButton);
+        settle();
+        QObject::disconnect(noticed);
+        ASSERT_TRUE(s.session().result());
+        const size_t changed = songsChanged() - before;
+        const std::optional<BatchRecord> record = s.session().batchLog().load(s.session().result()->id);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(size_t(record->songsBefore.size()), changed);
+        EXPECT_FALSE(QFileInfo::exists(s.session().batchLog().journalFile(record->id)));
+        ASSERT_GE(steps.size(), 1u);
+        EXPECT_EQ(steps.back().songs, changed);
+        if (stopAtTheFirstStep) {
+            ASSERT_GT(changed, 0u);
+            ASSERT_LT(changed, batch) << "stopped before the last step";
+            EXPECT_TRUE(result->logView()->shownText().contains(BatchLogText::stopped(changed, batch)));
+            continue;
+        }
+        EXPECT_EQ(changed, batch);
+        EXPECT_EQ(toast(),
+                  QString("Batch “Batch edit” applied — %1 catalog record(s), 0 file(s). Undo any time.").arg(batch));
+        ASSERT_GE(steps.size(), 3u) << "the songs changed in several steps";
+        size_t largest = steps.front().songs;
+        for (size_t i = 1; i < steps.size(); ++i) {
+            EXPECT_GT(steps[i].ticks, steps[i - 1].ticks) << "the timer ticked between steps " << i - 1 << " and " << i;
+            largest = std::max(largest, steps[i].songs - steps[i - 1].songs);
+        }
+        EXPECT_LT(largest, batch / 2) << "the largest step";
+        EXPECT_GT(steps.back().bar, 0) << "the bar moved before the last step";
+    }
 }
 
 TEST_F(ApplyTest, HistoryStartsEmptyAndLogFilesAreFoundOnlyByTheirId) {
@@ -397,9 +502,7 @@ TEST_F(ApplyTest, AtStartABatchCutShortIsRecordedWithItsJournal) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return toast().startsWith("A batch was cut short"); }, 30000))
         << toast().toStdString();
     EXPECT_FALSE(QFileInfo::exists(log.journalFile(cut.id)));
-    QFile saved(log.recordFile(cut.id));
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const auto record = BatchRecords::decode(saved.readAll());
+    const auto record = log.loadAsSaved(cut.id);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->filesWritten, QStringList{path});
     EXPECT_TRUE(BatchLogText::wasInterrupted(record->log));

@@ -484,6 +484,8 @@ TEST(SheetText, TheUndoSaysWhatItDoesWithCounts) {
         return BatchSheetText::undoProgress("Genres", songs, {step, done, total, 0.5});
     };
     EXPECT_EQ(text(100'000, Step::reading, 0, 0), "Undoing “Genres”: reading its log (100000 songs)…");
+    EXPECT_EQ(text(100'000, Step::reading, 23'000, 100'000),
+              "Undoing “Genres”: reading its log (23000 of 100000 songs)…");
     EXPECT_EQ(text(1, Step::reading, 0, 0), "Undoing “Genres”: reading its log (1 song)…");
     EXPECT_EQ(text(0, Step::reading, 0, 0), "Undoing “Genres”: reading its log…");
     EXPECT_EQ(text(100'000, Step::songs, 4'096, 100'000), "Undoing “Genres”: 4096 of 100000 songs");

@@ -1,0 +1,45 @@
+#include "batch/catalog_steps.h"
+
+#include <algorithm>
+
+#include "store/catalog_store.h"
+#include "store/write_lock_wait.h"
+
+namespace {
+
+// A step is to take about this long, of this many items at first, and within these bounds.
+constexpr std::chrono::milliseconds kStepTime{16};
+constexpr size_t kFirstStep = 64;
+constexpr size_t kSmallestStep = 8;
+constexpr size_t kLargestStep = 4096;
+
+}  // namespace
+
+CatalogSteps::CatalogSteps(CatalogStore& store, HandedStep::Post post, std::stop_token stop, std::stop_token gone)
+    : store_(store), post_(std::move(post)), stop_(std::move(stop)), gone_(std::move(gone)), size_(kFirstStep) {}
+
+bool CatalogSteps::run(const std::function<void()>& step) { return HandedStep::runAndWait(post_, step, gone_); }
+
+bool CatalogSteps::untilMade(const std::function<Changed()>& change, const std::function<void(bool waits)>& waiting) {
+    for (;;) {
+        Changed changed = Changed::done;
+        const auto began = std::chrono::steady_clock::now();
+        const auto handed = [&] {
+            if (catalogPath_.isEmpty()) catalogPath_ = store_.dbPath();
+            changed = change();
+        };
+        if (!HandedStep::runAndWait(post_, handed, stop_)) return false;
+        if (changed == Changed::done) {
+            // Each step as long as about one frame: its size follows the time the last took.
+            const auto took = std::chrono::steady_clock::now() - began;
+            if (took < kStepTime / 2)
+                size_ = std::min(size_ * 2, kLargestStep);
+            else if (took > kStepTime * 2)
+                size_ = std::max(size_ / 2, kSmallestStep);
+            return true;
+        }
+        if (waiting) waiting(true);
+        if (!WriteLockWait::untilFree(catalogPath_, stop_)) return false;
+        if (waiting) waiting(false);
+    }
+}

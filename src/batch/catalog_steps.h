@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <stop_token>
+
+#include "platform/handed_step.h"
+
+class CatalogStore;
+
+// The catalogue's part of a long batch operation (an apply, an undo) whose work runs off the
+// main thread: each change is handed to the main thread, which owns the store, as a step that
+// the work waits for (HandedStep), so that the window turns between two steps and the steps
+// never pile up in its queue. How many items (songs, rows, credits) the next step takes follows
+// the time the last one took: about a frame, within fixed bounds.
+//
+// A change that finds the catalogue locked by another program changes nothing and says so
+// (Changed::locked); untilMade() then waits off the main thread for the lock to go
+// (WriteLockWait) and hands it over again. Used by one thread, the work's.
+class CatalogSteps {
+public:
+    enum class Changed { done, locked };
+
+    // `post` runs what it is given on the main thread, or drops it (the other side has gone);
+    // `stop` ends a wait for another program's lock and gives up a change not yet begun;
+    // `gone` (which asks `stop` too) says the main thread runs no more steps (it may be waiting
+    // for the work to end), and gives up any step not yet begun.
+    CatalogSteps(CatalogStore& store, HandedStep::Post post, std::stop_token stop, std::stop_token gone);
+
+    // How many items the next step is to take.
+    size_t size() const { return size_; }
+
+    // Runs `step` on the main thread and waits for it: true once it ran, false when it was
+    // dropped or `gone` came before it began. `stop` does not hold it back.
+    bool run(const std::function<void()>& step);
+    // Runs `change` on the main thread and waits for it, timed to size the next step; as often
+    // as it finds the lock, calls `waiting(true)`, waits for the lock to go, calls
+    // `waiting(false)` and hands it over again. False when it was dropped, or `stop` or `gone`
+    // came before it began or while it waited for the lock: the change was then not made.
+    bool untilMade(const std::function<Changed()>& change, const std::function<void(bool waits)>& waiting);
+
+private:
+    CatalogStore& store_;
+    HandedStep::Post post_;
+    std::stop_token stop_;
+    std::stop_token gone_;
+    QString catalogPath_;  // read on the main thread with the first change
+    size_t size_;
+};
