@@ -36,7 +36,7 @@ set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 # that target uses for one of its own (see the README, "Building").
 option(CADENZO_UNITY_BUILD "Compile each target's sources in units of several files" ON)
 set(CMAKE_UNITY_BUILD ${CADENZO_UNITY_BUILD})
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 if(CADENZO_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # In a unit every source but the first counts as an included file, so GCC would take a
   # test's class deriving from a fixture in an anonymous namespace for a header's mistake.
