@@ -41,6 +41,7 @@ GALLERIES = ui/kit/kit-gallery app/app-gallery ui/library/library-gallery \
 	ui/inspector/records/inspector-gallery ui/filetags/filetags-gallery ui/registration/registration-gallery \
 	ui/batch/batch-gallery ui/health/health-gallery ui/releases/screens-gallery ui/royalties/royalties-gallery
 screenshots: build
+	@cmake --build $(BUILD) -j $(JOBS) --target screenshot-programs
 	@for gallery in $(GALLERIES); do \
 		QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
 			$(BUILD)/tests/$$gallery $(BUILD)/screenshots || exit 1; \
