@@ -54,10 +54,15 @@ function(cadenzo_library name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
-# cadenzo_test(<name> SOURCES ... [DEPS ...])
-# One GoogleTest executable, registered with CTest test by test.
+# cadenzo_test(<name> SOURCES ... [DEPS ...] [COST <seconds>])
+# One GoogleTest executable, registered with CTest test by test. COST marks tests that take
+# long: CTest starts the costliest first, also in a fresh build that has no timings yet.
 function(cadenzo_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "SOURCES;DEPS" ${ARGN})
+  set(cost)
+  if(ARG_COST)
+    set(cost COST ${ARG_COST})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${CADENZO_WARNINGS})
@@ -66,7 +71,7 @@ function(cadenzo_test name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${cost})
 endfunction()
 
 # cadenzo_test_helper(<name> FOR <test> DEFINE <macro> SOURCES ... [DEPS ...])
