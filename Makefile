@@ -20,7 +20,7 @@ test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) --target all bench/all
 	@bash scripts/run-benchmarks $(BUILD)
 
 fuzz: deps
@@ -41,6 +41,7 @@ GALLERIES = ui/kit/kit-gallery app/app-gallery ui/library/library-gallery \
 	ui/inspector/records/inspector-gallery ui/filetags/filetags-gallery ui/registration/registration-gallery \
 	ui/batch/batch-gallery ui/health/health-gallery ui/releases/screens-gallery ui/royalties/royalties-gallery
 screenshots: build
+	@cmake --build $(BUILD) -j $(JOBS) --target screenshot-programs
 	@for gallery in $(GALLERIES); do \
 		QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/screen-1920x1080.json \
 			$(BUILD)/tests/$$gallery $(BUILD)/screenshots || exit 1; \

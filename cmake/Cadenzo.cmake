@@ -36,7 +36,7 @@ set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 # that target uses for one of its own (see the README, "Building").
 option(CADENZO_UNITY_BUILD "Compile each target's sources in units of several files" ON)
 set(CMAKE_UNITY_BUILD ${CADENZO_UNITY_BUILD})
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 if(CADENZO_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # In a unit every source but the first counts as an included file, so GCC would take a
   # test's class deriving from a fixture in an anonymous namespace for a header's mistake.
@@ -54,22 +54,24 @@ function(cadenzo_library name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
-# cadenzo_test(<name> SOURCES ... [DEPS ...])
-# One GoogleTest executable, registered with CTest test by test.
+# cadenzo_test(<name> SOURCES ... [DEPS ...] [COST <seconds>])
+# One GoogleTest executable, registered with CTest test by test. COST marks tests that take
+# long: CTest starts the costliest first, also in a fresh build that has no timings yet.
 function(cadenzo_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "SOURCES;DEPS" ${ARGN})
+  set(cost)
+  if(ARG_COST)
+    set(cost COST ${ARG_COST})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${CADENZO_WARNINGS})
-  # The code under test is the libraries', optimised as usual; the tests' own code (mostly
-  # GoogleTest's macros and templates) compiles in two thirds of the time at -O1.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} cadenzo_testsupport GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${cost})
 endfunction()
 
 # cadenzo_test_helper(<name> FOR <test> DEFINE <macro> SOURCES ... [DEPS ...])
