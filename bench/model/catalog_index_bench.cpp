@@ -51,5 +51,3 @@ static void BM_LookUpSongAndCredits(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LookUpSongAndCredits)->Arg(10'000)->Arg(100'000)->Arg(300'000)->MinTime(1.0);
-
-BENCHMARK_MAIN();

@@ -72,5 +72,3 @@ static void BM_Load100kSongs(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSongs);
 }
 BENCHMARK(BM_Load100kSongs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-BENCHMARK_MAIN();
