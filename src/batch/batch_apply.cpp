@@ -28,6 +28,8 @@ namespace {
 // quarter of a second.
 constexpr size_t kFirstGroup = 64;
 constexpr size_t kLargestGroup = 128;
+// While a group is made ready, the bar moves this often at most (it is told row by row).
+constexpr std::chrono::milliseconds kPreparingGap{100};
 
 bool writesFile(const BatchRow& row) { return row.file && !row.edit.isEmpty(); }
 
@@ -110,7 +112,9 @@ BatchApply::BatchApply(Private, CatalogStore& store, const TagBackupStore& backu
       record_(std::move(record)),
       batchID_(record_.record().id),
       reason_(QStringLiteral("Batch: ") + record_.record().name),
-      journal_(std::move(journal)) {
+      journal_(std::move(journal)),
+      shown_(std::make_shared<ShownRows>(ShownRows{progress_})),
+      logLines_(record_.record().log) {
     // Room for every song the rows change, so that the record's lists never move whole while
     // the batch runs (a whole catalogue's songs, twice).
     record_.reserveSongs(
@@ -262,7 +266,8 @@ void BatchApply::applyKept(CatalogSteps& steps) {
             abandon();
             return;
         }
-        changes = prepareCatalog(outcomes, *snapshot);
+        nextTold_ = std::chrono::steady_clock::now() + kPreparingGap;
+        changes = prepareCatalog(outcomes, *snapshot, steps);
     }
     // Recorded before the catalogue changes too: a crash from here on leaves a record that
     // undoes them (songs not changed yet are put back as they are). Once the record could not
@@ -320,9 +325,20 @@ bool BatchApply::applyStep(const std::vector<FileOutcome>& outcomes, size_t from
 }
 
 void BatchApply::showProgress(const FileOutcome& outcome) {
-    if (outcome.row < progressShown_) return;
-    progressShown_ = outcome.row + 1;
-    if (progress_) progress_(outcome.row, count_, rows_[outcome.row].song.displayTitle());
+    if (outcome.row >= shown_->next) shown_->show(outcome.row, count_, rows_[outcome.row].song.displayTitle());
+}
+
+bool BatchApply::tellPreparing(std::span<const FileOutcome> outcomes, CatalogSteps& steps) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!progress_ || now < nextTold_) return false;
+    nextTold_ = now + kPreparingGap;
+    std::vector<std::pair<size_t, QString>> told;
+    told.reserve(outcomes.size());
+    for (const FileOutcome& outcome : outcomes) told.emplace_back(outcome.row, rows_[outcome.row].song.displayTitle());
+    steps.hand([shown = shown_, rows = count_, told = std::move(told)] {
+        for (const auto& [row, title] : told) shown->show(row, rows, title);
+    });
+    return true;
 }
 
 void BatchApply::abandon() {
@@ -354,11 +370,11 @@ void BatchApply::completeRows(const std::vector<FileOutcome>& outcomes, std::vec
             const CatalogChange& change = changes[next++];
             const QString title = row.song.displayTitle();
             if (change.gone)
-                record_.addLogLine(BatchLogText::catalogSongGone(title));
+                addLogLine(BatchLogText::catalogSongGone(title));
             else if (change.error)
-                record_.addLogLine(BatchLogText::catalogFailed(title, *change.error));
+                addLogLine(BatchLogText::catalogFailed(title, *change.error));
             else
-                record_.addLogLine(BatchLogText::catalogChanged(title, row.catalog));
+                addLogLine(BatchLogText::catalogChanged(title, row.catalog));
         }
         logFile(outcome);
         ++applied_;
@@ -369,10 +385,13 @@ void BatchApply::completeRows(const std::vector<FileOutcome>& outcomes, std::vec
 }
 
 std::vector<BatchApply::CatalogChange> BatchApply::prepareCatalog(const std::vector<FileOutcome>& outcomes,
-                                                                  const CatalogReader& catalog) {
+                                                                  const CatalogReader& catalog, CatalogSteps& steps) {
     std::vector<CatalogChange> changes;
     QHash<QString, size_t> earlierInRun;  // a song named by two rows builds on the first
-    for (const FileOutcome& outcome : outcomes) {
+    size_t told = 1;                      // the rows shown: the first was, as the snapshot was read
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        if (i >= told && tellPreparing({outcomes.data() + told, i + 1 - told}, steps)) told = i + 1;
+        const FileOutcome& outcome = outcomes[i];
         const BatchRow& row = rows_[outcome.row];
         if (row.catalog.isEmpty()) continue;
         CatalogChange change{outcome.row};
@@ -512,19 +531,19 @@ void BatchApply::logFile(const FileOutcome& outcome) {
     if (outcome.written) {
         record_.addFile(*row.file);
         if (outcome.tagChecksum) record_.addTagsWritten(outcome.written->backup.id, *outcome.tagChecksum);
-        record_.addLogLine(outcome.logLine);
+        addLogLine(outcome.logLine);
     } else if (outcome.error) {
-        record_.addLogLine(outcome.logLine);
+        addLogLine(outcome.logLine);
     } else if (row.fileNote && row.edit.isEmpty()) {
-        record_.addLogLine(BatchLogText::fileSkipped(row.song.displayTitle(), *row.fileNote));
+        addLogLine(BatchLogText::fileSkipped(row.song.displayTitle(), *row.fileNote));
     }
 }
 
 void BatchApply::finish(CatalogSteps& steps) {
     if (abandoned_ || finished_) return;
-    if (const auto error = recordError()) record_.addLogLine(BatchLogText::recordFailed(*error));
-    if (applied_ < count_) record_.addLogLine(BatchLogText::stopped(applied_, count_));
-    record_.addLogLine(BatchLogText::finished(record().songsBefore.size(), size_t(record().filesWritten.size())));
+    if (const auto error = recordError()) addLogLine(BatchLogText::recordFailed(*error));
+    if (applied_ < count_) addLogLine(BatchLogText::stopped(applied_, count_));
+    addLogLine(BatchLogText::finished(record().songsBefore.size(), size_t(record().filesWritten.size())));
     finished_ = true;
     // The record names every file now; until it is saved, the journal names them too.
     if (save()) journal_->remove();
@@ -534,10 +553,21 @@ void BatchApply::finish(CatalogSteps& steps) {
 
 BatchRecord BatchApply::takeRecord() {
     // A whole catalogue's rows take a while to free: on the pool, while the record is shown.
-    Parallel::detach([rows = std::make_shared<std::vector<BatchRow>>(std::move(rows_))]() mutable { rows.reset(); });
+    Parallel::detach([rows = std::make_shared<std::vector<BatchRow>>(std::move(rows_)),
+                      recorded = std::make_shared<QHash<QString, size_t>>(std::move(recordedSongs_))]() mutable {
+        rows.reset();
+        recorded.reset();
+    });
     rows_ = {};
     recordedSongs_ = {};
     return record_.take();
+}
+
+BatchLogLines BatchApply::takeLogLines() { return std::exchange(logLines_, {}); }
+
+void BatchApply::addLogLine(const QString& text) {
+    record_.addLogLine(text);
+    logLines_.append(record_.record().log.constLast());
 }
 
 // What the record gained since the last save, appended to it: the first and the last part are

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "audio/writer/tag_writer.h"
 #include "batch/batch_journal.h"
 #include "batch/batch_log.h"
+#include "batch/batch_log_lines.h"
 #include "batch/batch_log_text.h"
 #include "batch/batch_record.h"
 #include "batch/batch_row.h"
@@ -136,6 +138,10 @@ public:
     // let go of on the pool (a batch over a large catalogue holds much, which takes a while to
     // free), so the apply keeps nothing.
     BatchRecord takeRecord();
+    // Once writeFiles() has returned, on any one thread: the lines of the record's log as a
+    // screen keeps them, moved out. They are made as the batch logs them, so that a batch over
+    // a whole catalogue shows its log without a long wait once it is done.
+    BatchLogLines takeLogLines();
 
     // Not for callers: use start().
     struct Private;
@@ -162,11 +168,16 @@ private:
     void applyKept(CatalogSteps& steps);
     // Main thread: the progress before the row, unless it was shown already.
     void showProgress(const FileOutcome& outcome);
+    // Writing thread, while it makes a group ready (which takes a while): the progress before
+    // each of these rows, handed to the main thread without waiting, a few times a second at
+    // most; false when it is not time yet.
+    bool tellPreparing(std::span<const FileOutcome> outcomes, CatalogSteps& steps);
     // Writing thread: a step was dropped; nothing changes any more.
     void abandon();
     // Writing thread: the songs the rows change, as `catalog` holds them (or as an earlier row
     // of the group leaves them), recorded.
-    std::vector<CatalogChange> prepareCatalog(const std::vector<FileOutcome>& outcomes, const CatalogReader& catalog);
+    std::vector<CatalogChange> prepareCatalog(const std::vector<FileOutcome>& outcomes, const CatalogReader& catalog,
+                                              CatalogSteps& steps);
     // Writing thread: the rows [from, to) of the group in one step on the main thread, waiting
     // for another program's lock as long as no stop comes; false when a step was dropped.
     bool applyStep(const std::vector<FileOutcome>& outcomes, size_t from, size_t to, std::span<CatalogChange> changes,
@@ -184,6 +195,8 @@ private:
     void completeRows(const std::vector<FileOutcome>& outcomes, std::vector<CatalogChange>& changes);
     void forget(const CatalogChange& change);
     void logFile(const FileOutcome& outcome);
+    // A line into the record's log and logLines_.
+    void addLogLine(const QString& text);
     // Writing thread: the finishing lines and the last save, then "Done"; nothing once abandoned.
     void finish(CatalogSteps& steps);
     // Appends what the record gained to it; false, having stopped the batch, when it could not
@@ -229,9 +242,23 @@ private:
     std::vector<FileOutcome> kept_;         // the rows handed over since the last group
     size_t applied_ = 0;
     bool abandoned_ = false;  // a step was dropped: nothing more changes
-    // The main thread's (in steps the writing thread waits for): the rows before this one
-    // were shown in the progress.
-    size_t progressShown_ = 0;
+    // The rows shown in the progress: the main thread's, shared with the steps handed over
+    // without waiting (which may run after the batch has gone).
+    struct ShownRows {
+        Progress progress;
+        size_t next = 0;  // the rows before this one were shown
+
+        void show(size_t row, size_t rows, const QString& title) {
+            if (row < next) return;
+            next = row + 1;
+            if (progress) progress(row, rows, title);
+        }
+    };
+    std::shared_ptr<ShownRows> shown_;
+    // The record's log as a screen keeps it (the writing thread's).
+    BatchLogLines logLines_;
+    // The writing thread's: when tellPreparing() may hand the next progress over.
+    std::chrono::steady_clock::time_point nextTold_{};
 };
 
 // A batch that stopped because its record could not be saved: the record as far as it got

@@ -19,6 +19,15 @@ BatchLogLines::BatchLogLines(const QStringList& lines) {
     text_.squeeze();
 }
 
+void BatchLogLines::append(QStringView line) {
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const qsizetype from = text_.size();
+    text_.resize(from + utf8.requiredSpace(line.size()));  // the block grows geometrically
+    char* end = utf8.appendToBuffer(text_.data() + from, line);
+    text_.truncate(end - text_.constData());
+    ends_.append(text_.size());
+}
+
 QString BatchLogLines::at(qsizetype index) const {
     const qsizetype from = begin(index);
     return QString::fromUtf8(text_.constData() + from, ends_[index] - from);

@@ -16,6 +16,9 @@ public:
     BatchLogLines() = default;
     explicit BatchLogLines(const QStringList& lines);
 
+    // One more line at the end (made as a log grows, a line at a time).
+    void append(QStringView line);
+
     qsizetype size() const { return ends_.size(); }
     bool isEmpty() const { return ends_.isEmpty(); }
     QString at(qsizetype index) const;

@@ -31,7 +31,8 @@ public:
         for (size_t i = 0; i < record_.songsBefore.size(); ++i) at_.insert(record_.songsBefore[i].id, i);
     }
 
-    bool apply(const Json& part) {
+    // `eachSong(done, songs)` hears how many of the part's songs are in.
+    bool apply(const Json& part, const std::function<void(size_t done, size_t songs)>& eachSong) {
         if (!part.is_object()) return false;
         if (const auto songs = part.find("removedSongs"); songs != part.end()) {
             const auto ids = readTexts(part, "removedSongs");
@@ -44,8 +45,11 @@ public:
         }
         if (const auto songs = part.find("songs"); songs != part.end()) {
             if (!songs->is_array()) return false;
-            for (const Json& entry : *songs)
+            size_t done = 0;
+            for (const Json& entry : *songs) {
                 if (!putSong(entry)) return false;
+                eachSong(++done, songs->size());
+            }
         }
         const auto removedCredits = readTexts(part, "removedCredits");
         if (removedCredits) creditsGone_.unite(QSet<QString>(removedCredits->begin(), removedCredits->end()));
@@ -192,16 +196,24 @@ bool apply(BatchRecord& record, const QByteArray& bytes, const std::function<voi
     double told = 0;
     qsizetype start = 0;
     bool sized = false;
+    // As the parts go, a few thousand times at most: a part (a group of rows) takes a while to
+    // read on a busy machine, half of it parsed, half of it its songs taken in.
+    const auto tell = [&](double at) {
+        if (reading && at / size >= told + 0.0002) reading(told = at / size);
+    };
     for (;;) {
         const qsizetype end = bytes.indexOf('\n', start);
         if (end < 0) break;  // the rest, if any, was cut short
         const Json part = Json::parse(bytes.begin() + start, bytes.begin() + end, nullptr, false);
-        if (!applied.apply(part)) return false;
+        const double half = double(end - start) / 2;
+        tell(double(start) + half);
+        const auto eachSong = [&](size_t done, size_t songs) {
+            tell(double(start) + half + half * double(done) / double(songs));
+        };
+        if (!applied.apply(part, eachSong)) return false;
         start = end + 1;
         if (!sized) sized = applied.makeRoomFor(double(size) / double(start));
-        // After every part, a part being a group of rows at most, but no more than about a
-        // thousand times.
-        if (reading && double(start) / size >= told + 0.001) reading(told = double(start) / size);
+        tell(double(start));
     }
     applied.finish();
     if (reading) reading(1);

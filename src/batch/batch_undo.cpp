@@ -322,10 +322,13 @@ BatchRecord BatchUndo::run(CatalogStore& store, CatalogSnapshotPtr snapshot, con
     };
 
     advance(Progress::Step::songs, 0, songs.size());
+    logLinesMade_ = 0;
     size_t next = 0;
     while (next < songs.size() && !stopping(work)) {
         const std::vector<size_t> part(songs.begin() + std::ptrdiff_t(next),
                                        songs.begin() + std::ptrdiff_t(std::min(songs.size(), next + steps.size())));
+        // The log's lines a share at a time, as the songs go: made before the step is handed over.
+        makeLogLines(qsizetype(double(record_.log.size()) * double(next + part.size()) / double(songs.size())));
         const auto restore = [&] { return restoreSongs(store, part, toasts, OnLock::giveUp); };
         if (!onMainThread(Progress::Step::songs, next, songs.size(), restore)) break;
         next += part.size();
@@ -422,6 +425,13 @@ void BatchUndo::restoreItems(const Work& work, const std::vector<FileItem>& item
     }
 }
 
+void BatchUndo::makeLogLines(qsizetype upTo) {
+    const QStringList& log = record_.log;
+    const qsizetype end = std::min(log.size(), upTo);
+    for (qsizetype i = *logLinesMade_; i < end; ++i) logLines_.append(log[i]);
+    logLinesMade_ = end;
+}
+
 BatchRecord BatchUndo::finish() {
     report_ = {};
     left_.files.removeDuplicates();
@@ -449,6 +459,7 @@ BatchRecord BatchUndo::finish() {
         saveError_ = errorText(error);
     }
     lines_.clear();
+    if (logLinesMade_) makeLogLines(record_.log.size());
     return std::move(record_);
 }
 

@@ -7,10 +7,12 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <utility>
 #include <vector>
 
 #include "audio/writer/tag_backup_store.h"
 #include "batch/batch_log.h"
+#include "batch/batch_log_lines.h"
 #include "batch/batch_record.h"
 #include "batch/batch_undo_files.h"
 #include "batch/catalog_steps.h"
@@ -106,6 +108,10 @@ public:
     // Reports its share done through `work` and its progress to load()'s `report`.
     BatchRecord run(CatalogStore& store, CatalogSnapshotPtr snapshot, const Work& work,
                     const ToMainThread& toMainThread, ToastSink* toasts = nullptr);
+    // After run(), once: the lines of the returned record's log as a screen keeps them, moved
+    // out. run() makes them a part at a time while the songs are put back, so that a batch
+    // over a whole catalogue shows its log without a long wait once the undo is done.
+    BatchLogLines takeLogLines() { return std::exchange(logLines_, {}); }
     // Any thread: asks run() or restoreFiles() to stop after the step or file under way.
     void cancel() { cancel_.request_stop(); }
     // Whether it stopped before trying everything (asked to, or its steps were dropped).
@@ -169,6 +175,8 @@ private:
     void leave(const std::vector<FileItem>& items);
     bool stopping(const Work& work) const { return work.stopped() || cancel_.stop_requested(); }
     void tell(Progress::Step step, size_t done, size_t total, double share) const;
+    // Makes the lines of the record's log before `upTo` into logLines_.
+    void makeLogLines(qsizetype upTo);
     // The share of the whole undo with `done` of the `total` items it tries after the reading.
     double shareOf(size_t done, size_t total) const;
 
@@ -192,6 +200,9 @@ private:
     size_t filesToTry_ = 0;
     Report report_;
     double readingShare_ = 0;  // of the whole undo, reading the record
+    // The record's log as a screen keeps it, made by run() as far as logLinesMade_.
+    BatchLogLines logLines_;
+    std::optional<qsizetype> logLinesMade_;  // none: not made (start() and finish() alone)
 };
 
 namespace BatchEngine {

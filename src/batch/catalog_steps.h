@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <stop_token>
 
 #include "platform/handed_step.h"
@@ -19,6 +21,11 @@ class CatalogStore;
 // A change that finds the catalogue locked by another program changes nothing and says so
 // (Changed::locked); untilMade() then waits off the main thread for the lock to go
 // (WriteLockWait) and hands it over again. Used by one thread, the work's.
+//
+// Copying the catalogue's journal into its file waits for the disk, which on a busy machine
+// takes longer than a frame: while the changes go on, the store's commits leave it to the
+// steps (CatalogStore::leaveCheckpointsFor()), which run it on the pool, beside the work,
+// every half second; once the changes end, the store's commits take it up again.
 class CatalogSteps {
 public:
     enum class Changed { done, locked };
@@ -32,6 +39,9 @@ public:
     // How many items the next step is to take.
     size_t size() const { return size_; }
 
+    // Hands `step` to the main thread without waiting for it (the progress to show); it runs
+    // after the steps handed over before it, or is dropped.
+    void hand(std::function<void()> step) const { post_(std::move(step)); }
     // Runs `step` on the main thread and waits for it: true once it ran, false when it was
     // dropped or `gone` came before it began. `stop` does not hold it back.
     bool run(const std::function<void()>& step);
@@ -48,4 +58,11 @@ private:
     std::stop_token gone_;
     QString catalogPath_;  // read on the main thread with the first change
     size_t size_;
+    // When the journal is next copied into the file.
+    std::chrono::steady_clock::time_point nextCheckpoint_{};
+    // A copy of the journal runs (on the pool, where it may outlive the steps).
+    std::shared_ptr<std::atomic<bool>> checkpointing_ = std::make_shared<std::atomic<bool>>(false);
+
+    // Copies the journal into the file, beside the work.
+    void checkpoint();
 };

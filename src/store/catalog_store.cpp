@@ -333,7 +333,35 @@ void CatalogStore::changedWhole() {
     pendingAny_ = true;
 }
 
+void CatalogStore::leaveCheckpointsFor(std::chrono::milliseconds span) {
+    if (!db_) return;
+    try {
+        if (!checkpointsLeftUntil_) db_->exec("PRAGMA wal_autocheckpoint=0;");
+        checkpointsLeftUntil_ = std::chrono::steady_clock::now() + span;
+    } catch (const std::exception&) {
+        // The commits go on copying the journal themselves.
+    }
+}
+
+void CatalogStore::checkpointJournal(const QString& dbPath) {
+    try {
+        // Never makes a catalogue that is not there (any more).
+        SQLiteDB(dbPath, SQLiteDB::Use::oneThread).exec("PRAGMA wal_checkpoint(PASSIVE);");
+    } catch (const std::exception&) {
+        // Left to the next commit's own copying.
+    }
+}
+
 void CatalogStore::sendNotice() {
+    // The work that copied the journal meanwhile has gone quiet: the commits take it up again.
+    if (checkpointsLeftUntil_ && std::chrono::steady_clock::now() >= *checkpointsLeftUntil_ && db_) {
+        try {
+            db_->exec("PRAGMA wal_autocheckpoint=1000;");
+            checkpointsLeftUntil_.reset();
+        } catch (const std::exception&) {
+            // Tried again after the next change.
+        }
+    }
     if (!pendingAny_) return;
     StoreChange change = std::move(pending_);
     pending_ = StoreChange{};

@@ -272,6 +272,16 @@ public:
     // single-record save or a single-record removal of the store joins this edit (a
     // failure of it then throws too); other operations must not be called there.
     void edit(const std::function<void(StoreEdit&)>& body);
+    // For work that changes the catalogue in many short steps handed over from another thread
+    // (a batch, its undo): the commits of the next `span` leave copying the journal into the
+    // catalogue file to that work, which runs it on a connection of its own
+    // (checkpointJournal()), so that no step waits here for the disk. Each step renews it;
+    // once it runs out, the store's commits take the copying up again.
+    void leaveCheckpointsFor(std::chrono::milliseconds span);
+    // Any thread: copies what the journal of the catalogue at `dbPath` holds into the file, on
+    // a connection of its own, without waiting for its readers or writers. A failure is left
+    // to the next commit's own copying.
+    static void checkpointJournal(const QString& dbPath);
 
     // ---- Deletion (the undo lives in bundles()) ----
     // Deletes the songs with every record that belongs to them (releases stay) in one
@@ -537,6 +547,8 @@ private:
 
     // The notice being gathered by the operation under way.
     int operationDepth_ = 0;
+    // Until then, another thread copies the journal into the file (leaveCheckpointsFor()).
+    std::optional<std::chrono::steady_clock::time_point> checkpointsLeftUntil_;
     StoreChange pending_;
     bool pendingAny_ = false;
     StoreEdit* edit_ = nullptr;  // the edit whose body is running

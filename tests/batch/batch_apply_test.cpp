@@ -425,12 +425,16 @@ TEST_F(BatchRun, AsAJobWithStepsOnTheMainThread) {
                                    [&](size_t index, size_t, const QString&) { progress.push_back(index); });
     JobRunner runner;
     std::optional<BatchRecord> result;
+    BatchLogLines lines;
     const auto job = runner.run(
         {"Applying"},
         [batch](const JobContext& work) {
             batch->writeFiles(work, [&work](std::function<void()> step) { work.post(std::move(step)); });
         },
-        [&] { result = batch->record(); });
+        [&] {
+            result = batch->record();
+            lines = batch->takeLogLines();
+        });
     ASSERT_TRUE(runner.waitFor(job, 60000));
     ASSERT_TRUE(result);
     ASSERT_TRUE(batch->finished());
@@ -456,6 +460,8 @@ TEST_F(BatchRun, AsAJobWithStepsOnTheMainThread) {
     EXPECT_EQ(logged, fileLines);
     EXPECT_EQ(result->log.last(), "Finished: 12 catalog record(s) and 8 file(s) changed.");
     EXPECT_EQ(log->history().first().log, result->log);
+    // The log's lines as the sheet keeps them, made as the batch logged them, are the record's.
+    EXPECT_EQ(lines, BatchLogLines(result->log));
 
     // Undone as a job too.
     auto undo = BatchUndo::start(*store, *backups, *log, *result);

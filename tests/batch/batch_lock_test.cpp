@@ -225,6 +225,8 @@ TEST_P(BatchUndoLockTest, NoFileIsPutBackWhileTheSongsWaitForTheCatalog) {
     ASSERT_TRUE(runner.waitFor(job, 120'000));
     if (otherProgram.joinable()) otherProgram.join();
     ASSERT_TRUE(undone);
+    // The log's lines as the sheet keeps them, made as the undo went, are the record's.
+    EXPECT_EQ(undo->takeLogLines(), BatchLogLines(undone->log));
     EXPECT_EQ(waits, 1);
     const QStringList failed = undone->log.filter(QStringLiteral("✗"));
     EXPECT_TRUE(failed.isEmpty()) << failed.join('\n').toStdString();

@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <vector>
 
+#include "batch/batch_log_lines.h"
 #include "batch/batch_record_part.h"
 #include "support/temp_env.h"
 
@@ -155,6 +158,38 @@ TEST(BatchLog, ARecordSavedInPartsReadsBackAsItGrew) {
         parts.write("\n");
     }
     EXPECT_FALSE(log.load(id));
+}
+
+// A part holds a group of rows, which on a busy machine takes a while to read: the reading is
+// heard within it, song by song, and not only once it is read.
+TEST(BatchLog, AReadingIsHeardWithinAPart) {
+    const BatchLog log(testsupport::makeTempDir("log") + "/Batch Logs");
+    const QString id = "fix-200";
+    EncodedRecord growing(record(id, 200));
+    log.write(growing);
+    for (int i = 0; i < 200; ++i) {
+        const QString songID = QStringLiteral("song-%1").arg(i);
+        growing.addSong(titled(songID, "Before"), titled(songID, "After"));
+    }
+    log.append(id, growing.takePart());
+
+    std::vector<double> heard;
+    ASSERT_TRUE(log.load(id, nullptr, [&](double share) { heard.push_back(share); }));
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    const auto withinThePart = std::count_if(heard.begin(), heard.end(), [](double s) { return s > 0.05 && s < 0.95; });
+    EXPECT_GE(withinThePart, 20);
+}
+
+TEST(BatchLogLines, LinesAddedOneByOneAreThoseMadeAtOnce) {
+    const QStringList texts{"Batch “Genre” — 3 songs", "", "✓ Catalog · Ça va: Genre → Jazz",
+                            "✗ File · 日本.mp3: gone"};
+    BatchLogLines added;
+    for (const QString& text : texts) added.append(text);
+    EXPECT_EQ(added, BatchLogLines(texts));
+    EXPECT_EQ(added.toList(), texts);
+    EXPECT_EQ(added.countStartingWith(u"✗"), 1);
 }
 
 }  // namespace

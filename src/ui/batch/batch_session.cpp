@@ -26,12 +26,12 @@
 
 namespace {
 
-// What the sheet keeps of a record that a run hands back; the rest of the record (a whole
-// catalogue's songs, twice, and a few hundred thousand lines, for a large batch) is let go of
-// on the pool, so that the result shows without waiting for it.
-BatchSummary summaryLettingGoOfTheRest(BatchRecord record) {
+// What the sheet keeps of a record that a run hands back, with its log's `lines` (made as the
+// run logged them: a few hundred thousand lines take a while to make at once, while the bar
+// stands still); the rest of the record (a whole catalogue's songs, twice, and its log as
+// texts) is let go of on the pool, so that the result shows without waiting for it.
+BatchSummary summaryLettingGoOfTheRest(BatchRecord record, BatchLogLines lines) {
     const size_t songs = record.songsBefore.size();
-    BatchLogLines lines(record.log);
     auto rest = std::make_shared<BatchRecord>();
     std::swap(rest->songsBefore, record.songsBefore);
     std::swap(rest->songsAfter, record.songsAfter);
@@ -325,12 +325,12 @@ void BatchSession::apply() {
         {QStringLiteral("Applying “") + name + QStringLiteral("”…"), {}, this},
         [batch](const JobContext& job) {
             batch->writeFiles(job, [&job](std::function<void()> step) { job.post(std::move(step)); });
-            return summaryLettingGoOfTheRest(batch->takeRecord());
+            return summaryLettingGoOfTheRest(batch->takeRecord(), batch->takeLogLines());
         },
         [this, batch](BatchSummary summary) { finishApply(*batch, std::move(summary)); },
         [this, batch](const QString& error) {
             app_.toasts().report(AppError(AppError::Domain::tagWrite, error));
-            finishApply(*batch, summaryLettingGoOfTheRest(batch->takeRecord()));
+            finishApply(*batch, summaryLettingGoOfTheRest(batch->takeRecord(), batch->takeLogLines()));
         });
 }
 
@@ -414,13 +414,17 @@ void BatchSession::undo(const BatchSummary& record) {
          songs](const JobContext& job) mutable {
             // The bar moves a few times a second, and at once when the undo starts or stops
             // waiting for the catalogue: a step handed over for every file would keep the main
-            // thread's queue from ever running dry.
+            // thread's queue from ever running dry. The songs and credits are told after each of
+            // their steps, which the undo hands over one at a time anyway: a step's progress
+            // held back would wait for the next step, and the bar stand still for both.
             std::chrono::steady_clock::time_point nextShown{};
             std::optional<BatchUndo::Progress::Step> shownStep;
             const auto report = [&](const BatchUndo::Progress& progress) {
                 job.report(progress.share);
                 const auto now = std::chrono::steady_clock::now();
-                if (progress.step == shownStep && now < nextShown && progress.share < 1) return;
+                using Step = BatchUndo::Progress::Step;
+                const bool afterAStep = progress.step == Step::songs || progress.step == Step::credits;
+                if (progress.step == shownStep && now < nextShown && progress.share < 1 && !afterAStep) return;
                 shownStep = progress.step;
                 nextShown = now + kProgressGap;
                 job.post([self, text = BatchSheetText::undoProgress(name, songs, progress), share = progress.share] {
@@ -436,9 +440,10 @@ void BatchSession::undo(const BatchSummary& record) {
             }
             Work work;
             work.stop = job.stop;
-            return std::optional<BatchSummary>(summaryLettingGoOfTheRest(loaded->run(
+            BatchRecord undone = loaded->run(
                 store, std::move(snapshot), work, [&job](std::function<void()> step) { job.post(std::move(step)); },
-                toasts)));
+                toasts);
+            return std::optional<BatchSummary>(summaryLettingGoOfTheRest(std::move(undone), loaded->takeLogLines()));
         },
         [this, undo, record](std::optional<BatchSummary> summary) {
             if (summary)
