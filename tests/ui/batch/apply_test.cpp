@@ -58,6 +58,23 @@ protected:
         return preset;
     }
 
+    size_t songsWithArtist(const QString& artist) {
+        size_t count = 0;
+        for (const Song& song : store().songs()) count += song.artist == artist ? 1 : 0;
+        return count;
+    }
+
+    // Counts the turns of the event loop: a tick between two steps shows the window turned.
+    struct TurnCounter {
+        TurnCounter() {
+            timer.setInterval(0);
+            QObject::connect(&timer, &QTimer::timeout, [this] { ++ticks; });
+            timer.start();
+        }
+        int ticks = 0;
+        QTimer timer;
+    };
+
     // Previews and applies the preset, waiting for the result.
     void applyPreset(BatchEditSheet& s, const BatchPreset& preset) {
         s.session().setPreset(preset);
@@ -216,17 +233,9 @@ TEST_F(ApplyTest, AnUndoRunsInShortStepsAndStopsWhereTheUserSays) {
     BatchEditSheet& s = appliedToNewSongs(kSongs);
     ASSERT_TRUE(s.session().result());
     BatchResultPage* result = s.resultPage();
-    const auto songsBack = [&] {
-        size_t back = 0;
-        for (const Song& song : store().songs()) back += song.artist == QLatin1String("Someone") ? 1 : 0;
-        return back;
-    };
-
-    int ticks = 0;
-    QTimer ticker;
-    ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start();
+    const auto songsBack = [&] { return songsWithArtist(QStringLiteral("Someone")); };
+    TurnCounter turns;
+    const int& ticks = turns.ticks;
     std::vector<int> ticksAtChange;
     bool stopAtChange = true;
     QObject::connect(&store(), &CatalogStore::changed, result, [&] {
@@ -342,16 +351,9 @@ TEST_F(ApplyTest, AnApplyOfALargeBatchLetsTheWindowTurnAndStops) {
     BatchPreset preset = artistEverywhere("Batch Artist");
     preset.toFiles = false;
     BatchResultPage* result = s.resultPage();
-    const auto songsChanged = [&] {
-        size_t changed = 0;
-        for (const Song& song : store().songs()) changed += song.artist == QLatin1String("Batch Artist") ? 1 : 0;
-        return changed;
-    };
-    int ticks = 0;
-    QTimer ticker;
-    ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start();
+    const auto songsChanged = [&] { return songsWithArtist(QStringLiteral("Batch Artist")); };
+    TurnCounter turns;
+    const int& ticks = turns.ticks;
 
     for (const bool stopAtTheFirstStep : {true, false}) {
         SCOPED_TRACE(stopAtTheFirstStep ? "stopped" : "whole");
