@@ -48,8 +48,13 @@ void RandomActor::act(int number) {
     // visit to the section least acted in that is under way.
     if (!errand_ && heldJobsUnderWay().isEmpty() && chance(options_.errandWhenIdle)) takeUpErrand();
     // A user on an errand goes where it takes them, and to the section least acted in once
-    // the errand is done or given up.
-    if ((number - 1) % options_.sectionEvery == 0) goalDue_ = true;
+    // the errand is done or given up. Besides the regular visits, a section that falls behind
+    // is visited at once: how long jobs take decides how often the window is dimmed and a
+    // way there is barred, and the shares must not hang on that.
+    number_ = number;
+    if ((number - 1) % options_.sectionEvery == 0 ||
+        (!goal_ && number >= goalPausedUntil_ && sectionFallsBehind(number)))
+        goalDue_ = true;
     if (goalDue_ && !errand_) {
         goalDue_ = false;
         goal_ = leastVisited();
@@ -216,6 +221,11 @@ const RandomControl& RandomActor::pickControl(const std::vector<RandomControl>& 
 
 AppSection RandomActor::leastVisited() { return kAllAppSections[fewestOf(visits_)]; }
 
+bool RandomActor::sectionFallsBehind(int number) const {
+    const int fewest = *std::min_element(visits_.begin(), visits_.end());
+    return fewest * 4 * int(visits_.size()) < number * 3;
+}
+
 bool RandomActor::goToSection() {
     QWidget* top = currentTop();
     const QString goal = QStringLiteral(", on the way to ") + appSectionTitle(*goal_);
@@ -223,9 +233,10 @@ bool RandomActor::goToSection() {
         goal_.reset();
         return false;
     }
-    // A sheet that stays open after a few tries is acted in instead.
+    // A sheet that stays open after a few tries is acted in instead, for a few actions.
     if (++goalTries_ > 4) {
         goal_.reset();
+        goalPausedUntil_ = number_ + 3;
         return false;
     }
     if (top != &window_) {

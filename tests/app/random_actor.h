@@ -110,6 +110,9 @@ private:
     // Through the sidebar, or its shortcut when the sidebar row is out of view.
     void switchTo(AppSection section);
     AppSection leastVisited();
+    // Whether the section least acted in has fallen behind three quarters of an even share
+    // of the actions so far.
+    bool sectionFallsBehind(int number) const;
     void switchWindows(QWidget& top);
     // "#12 in Library: ", or with the window acted in when it is not the main window.
     void setPrefix(int number, const QWidget& top);
@@ -231,6 +234,8 @@ private:
     std::optional<AppSection> goal_;
     bool goalDue_ = false;  // a visit to the section least acted in, put off while on an errand
     int goalTries_ = 0;
+    int number_ = 0;                 // the action under way
+    int goalPausedUntil_ = 0;        // after a goal given up, the action from which a lag sets one again
     std::optional<size_t> errand_;   // the errand under way
     size_t errandStep_ = 0;          // its first step not done yet
     size_t errandFloor_ = 0;         // the first step it may go back to
