@@ -29,14 +29,14 @@ endif()
 # after another; no library here generates headers that another one's moc reads.
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 
-# Every library, test and benchmark compiles its sources in units of a few files (CMake's
-# unity build): reading the Qt, standard library and GoogleTest headers is most of the time
-# of compiling one file, and a unit reads them once. So within one target, a helper that is
-# private to its file (in an anonymous namespace, or static) needs a name no other file of
-# that target uses for one of its own (see the README, "Building").
-option(CADENZO_UNITY_BUILD "Compile each target's sources in units of several files" ON)
+# Every library, test and benchmark compiles its sources as one unit (CMake's unity build):
+# the headers, and the templates every file instantiates, are read and compiled once per
+# target instead of once per file. So within one target, a helper that is private to its
+# file (in an anonymous namespace, or static) needs a name no other file of that target uses
+# for one of its own (see the README, "Building").
+option(CADENZO_UNITY_BUILD "Compile each target's sources as one unit" ON)
 set(CMAKE_UNITY_BUILD ${CADENZO_UNITY_BUILD})
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 0)
 if(CADENZO_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # In a unit every source but the first counts as an included file, so GCC would take a
   # test's class deriving from a fixture in an anonymous namespace for a header's mistake.
