@@ -110,6 +110,11 @@ TEST(WorkerPool, ManyPiecesFromManyThreadsAllRunOnceOnAtMostItsThreads) {
 // A child made by fork() while the pool has threads (idle ones, here) has none of them: its
 // work must still run, on threads of its own.
 TEST(WorkerPool, AForkedChildRunsItsWorkOnThreadsOfItsOwn) {
+#if defined(__SANITIZE_THREAD__)
+    // Its runtime keeps the parent's threads as alive in the child and stops at the first
+    // new thread that gets one of their ids.
+    GTEST_SKIP() << "ThreadSanitizer does not follow threads started in the child of a process with threads";
+#endif
     WorkerPool pool(2, std::chrono::seconds(30), "pool-fork-test");
     AllAtOnce gate(2);
     for (int i = 0; i < 2; ++i) pool.start([&gate] { gate.arrive(); });
