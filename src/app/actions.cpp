@@ -18,6 +18,7 @@
 #include "app/website.h"
 #include "model/fmt.h"
 #include "store/catalog_backups.h"
+#include "store/catalog_file.h"
 #include "store/catalog_store.h"
 #include "store/sample_data.h"
 #include "store/write_lock_wait.h"
@@ -29,10 +30,13 @@ QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
 // What a restore on the temporary catalogue does: it replaces the user's own catalogue
 // and opens it in the temporary one's place.
 QString replacingOwnCatalog(const CatalogStore& store) {
-    QString text = QStringLiteral(
-                       "Your catalog “%1” will be replaced by this backup and opened in place of the temporary one. "
-                       "A copy of your catalog as it is now is kept first.")
-                       .arg(store.fallback()->path);
+    const QString& path = store.fallback()->path;
+    QString text =
+        QStringLiteral("Your catalog “%1” will be replaced by this backup and opened in place of the temporary one. ")
+            .arg(path);
+    text += CatalogFile::holdsNothing(path)
+                ? QStringLiteral("Its file holds nothing, so there is nothing of it to keep.")
+                : QStringLiteral("A copy of your catalog as it is now is kept first.");
     if (store.changedSinceOpened()) text += QStringLiteral(" What you changed in the temporary catalog is not kept.");
     return text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // Where a save to a path really lands, so that the file replaced is the one the system would
 // open there and every link on the way stays a link.
@@ -20,5 +21,11 @@ struct Found {
 // it names, followed again from the link's own folder while it is itself a link; otherwise
 // the missing name in the canonical folder. A missing folder on the way gives ENOENT.
 Found fileOpenedAt(const QString& path);
+
+// When `path` is a link (or a chain of them) that leads to nothing: where it leads, the
+// file fileOpenedAt() names, or, past a folder that is missing too (a drive not mounted),
+// the last link's own text taken from that link's folder. None for anything else,
+// a missing path included.
+std::optional<QString> leadingNowhere(const QString& path);
 
 }  // namespace LinkTarget

@@ -343,6 +343,12 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
         found = Found::nothing;
     } else {
         try {
+            // No backup was tried: it is the catalogue that cannot be read, not the backup that cannot be saved.
+            CatalogFile::requireFileInPlace(ticket.database);
+        } catch (const StoreError& error) {
+            throw StoreError(notBackedUp + QLatin1Char(' ') + error.message());
+        }
+        try {
             copyBackup(*ticket.safety);
         } catch (const DBError& error) {
             if (!error.isDamage()) throw refuse(error);

@@ -3,13 +3,16 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "model/record_set.h"
+#include "platform/link_target.h"
 #include "store/db_error.h"
 #include "store/sqlite_db.h"
 
@@ -31,12 +34,44 @@ bool isMissing(const QString& database) {
     return !file.exists() && !file.isSymLink();
 }
 
+void requireFileInPlace(const QString& database) {
+    if (const std::optional<QString> target = LinkTarget::leadingNowhere(database))
+        throw Unreachable(
+            QStringLiteral("The catalog can't be reached: its file is a link to “%1”, and there is nothing there.")
+                .arg(QDir::toNativeSeparators(*target)));
+    if (QFileInfo(database).isDir())
+        throw StoreError(QStringLiteral("A folder stands where the catalog file should be."));
+}
+
+bool journalHoldsPages(const QString& database) { return QFileInfo(database + QStringLiteral("-wal")).size() > 0; }
+
+bool holdsNothing(const QString& database) {
+    const QFileInfo file(database);
+    return file.isFile() && file.size() == 0 && !journalHoldsPages(database);
+}
+
 void requireNotEmpty(const QString& database) {
     const QFileInfo file(database);
     if (!file.isFile() || file.size() > 0) return;
-    // A journal with pages in it holds the catalogue until they are copied into the file.
-    if (QFileInfo(database + QStringLiteral("-wal")).size() > 0) return;
+    // The journal's pages are the only copy of what it holds: SQLite would delete it.
+    if (journalHoldsPages(database))
+        throw Emptied(QStringLiteral("The catalog file is empty, and the journal beside it, “%1-wal”, still holds "
+                                     "pages of it.")
+                          .arg(file.fileName()));
     throw Emptied(QStringLiteral("The catalog file is empty."));
+}
+
+void requireOpenable(const QString& database) {
+    requireFileInPlace(database);
+    requireNotEmpty(database);
+    try {
+        SQLiteDB file(database, SQLiteDB::Use::inspect);
+        requireCatalogue(file);
+    } catch (const DBError& error) {
+        // With pages in the journal, the file alone may be caught half-way through their
+        // copying into it (a checkpoint cut short by a full disk): the open replays them.
+        if (!error.isDamage() || !journalHoldsPages(database)) throw;
+    }
 }
 
 void requireCatalogue(SQLiteDB& db) {

@@ -19,13 +19,42 @@ public:
     using StoreError::StoreError;
 };
 
+// The catalogue file is a link that leads to nothing (a drive not mounted, a synced folder
+// still downloading); the text names where it leads. Nothing is made there: a new catalogue
+// at the link's target would hide the user's when it comes back.
+class Unreachable : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
 // Whether nothing at all is at `database` (not even a link that leads nowhere).
 bool isMissing(const QString& database);
 
-// Throws Emptied when the file at `database` is there and holds no byte, with no journal
-// beside it holding pages of it. Read before the file is opened: SQLite takes such a file
-// for a new database and writes one into it.
+// Throws Unreachable when `database` is a link that leads to nothing, StoreError when a
+// folder stands in the file's place: what no open or copy of it can get past.
+void requireFileInPlace(const QString& database);
+
+// Whether the write-ahead journal beside `database` holds any byte: pages not yet copied
+// into the file, the only copy of them.
+bool journalHoldsPages(const QString& database);
+
+// Whether the file at `database` and its journal hold no byte between them: a copy of it
+// would keep nothing.
+bool holdsNothing(const QString& database);
+
+// Throws Emptied when the file at `database` is there and holds no byte, whatever the
+// journal beside it holds (its text then says the journal still holds pages of it). Read
+// before the file is opened: SQLite takes such a file for a new database, deletes its
+// journal and writes a new database into it.
 void requireNotEmpty(const QString& database);
+
+// What a start checks before it opens the catalogue at `database` for writing: a file in
+// its place (requireFileInPlace()), not emptied (requireNotEmpty()), a database with the catalogue's
+// tables (requireCatalogue()) by its file's own bytes. Throws what those throw, or DBError
+// when the file is not a database; a file that reads as damaged beside a journal holding
+// pages is left to the open, which replays them. Writes nothing: not the file, not its
+// journal or index (SQLiteDB::Use::inspect), not a link's target.
+void requireOpenable(const QString& database);
 
 // Throws Emptied when the database open on `db` holds none of the catalogue's tables: a
 // catalogue file is made whole before it is named (see CatalogStore), so one without them

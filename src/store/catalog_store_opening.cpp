@@ -39,6 +39,23 @@ const QString kCatalogFileName = QStringLiteral("Cadenzo.sqlite");
 // that says why not.
 int writeDenied(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0 ? 0 : errno; }
 
+bool deniedAsReadOnly(int denied) { return denied == EACCES || denied == EPERM || denied == EROFS; }
+
+// Why the catalogue file at `path` cannot be written, when it cannot: its disk or itself read-only.
+std::optional<QString> fileReadOnly(const QString& path) {
+    const int denied = writeDenied(path);
+    if (!deniedAsReadOnly(denied)) return std::nullopt;
+    return denied == EROFS ? QStringLiteral("The catalog's disk is read-only.")
+                           : QStringLiteral("The catalog file is read-only.");
+}
+
+// A connection to a file found not to be the whole catalogue it should be closes without
+// copying the pages its journal holds into it, or removing the journal: they may be the only
+// copy of what the file lost. A journal it made itself, empty, goes as usual.
+void leaveJournalAsFound(SQLiteDB& db) {
+    if (CatalogFile::journalHoldsPages(db.path())) db.leaveJournalOnClose();
+}
+
 QString withoutFullStop(QString text) {
     if (text.endsWith(QLatin1Char('.'))) text.chop(1);
     return text;
@@ -134,6 +151,7 @@ bool CatalogStore::fallBack(const std::exception& error) {
     } catch (const std::exception&) {
         return false;  // its records stay unreadable, which says why
     }
+    leaveJournalAsFound(*db_);
     take(std::move(temporary));
     return true;
 }
@@ -142,13 +160,24 @@ std::unique_ptr<SQLiteDB> CatalogStore::openDatabase(const QString& folder, cons
                                                      std::chrono::milliseconds lockWait,
                                                      const std::function<void()>& waiting) {
     const QString path = QDir(folder).filePath(fileName);
+    // Nothing is written, not the file, nor the files beside it, nor where a link leads,
+    // until the file has been found to be a catalogue: an open for writing sets up its
+    // journal, and SQLite deletes the journal of an empty file.
     if (CatalogFile::isMissing(path))
         createCatalogue(folder, fileName);
     else
-        CatalogFile::requireNotEmpty(path);  // before SQLite writes a new database into it
+        CatalogFile::requireOpenable(path);
+    // SQLite would open such a file for reading, making its journal and index beside it.
+    if (const std::optional<QString> readOnly = fileReadOnly(path)) throw StoreError(*readOnly);
     JournalFiles::followDatabaseMode(path);
-    auto db = std::make_unique<SQLiteDB>(path, SQLiteDB::Use::shared, SQLiteDB::LockWait{lockWait, waiting});
-    CatalogFile::requireCatalogue(*db);
+    // Never made here: a file gone since the check (a link that came to lead nowhere) fails.
+    auto db = std::make_unique<SQLiteDB>(path, SQLiteDB::Use::sharedExisting, SQLiteDB::LockWait{lockWait, waiting});
+    try {
+        CatalogFile::requireCatalogue(*db);
+    } catch (...) {
+        leaveJournalAsFound(*db);
+        throw;
+    }
     prepareSchema(*db);
     db->setBusyTimeout(kEverydayLockWait);
     return db;
@@ -176,14 +205,11 @@ CatalogStore::Fallback CatalogStore::fallbackFor(const QString& folder, const QS
     if (database && database->isBusy()) return because(database->cause());
     // The write-ahead journal needs files of its own beside the database: a folder that
     // takes no new files keeps the catalogue closed, even with the file itself writable.
-    const auto readOnly = [](int denied) { return denied == EACCES || denied == EPERM || denied == EROFS; };
-    if (const int denied = writeDenied(folder); readOnly(denied))
+    if (const int denied = writeDenied(folder); deniedAsReadOnly(denied))
         return because(denied == EROFS ? QStringLiteral("The catalog's disk is read-only.")
                                        : QStringLiteral("The catalog's folder is read-only."));
     if (QFileInfo::exists(path))
-        if (const int denied = writeDenied(path); readOnly(denied))
-            return because(denied == EROFS ? QStringLiteral("The catalog's disk is read-only.")
-                                           : QStringLiteral("The catalog file is read-only."));
+        if (const std::optional<QString> readOnly = fileReadOnly(path)) return because(*readOnly);
     // The open gave the journal files the file's mode where it could (openDatabase()): one
     // still closed to this user (another user's) is what keeps the catalogue shut.
     if (const std::optional<QString> journal = JournalFiles::notWritable(path))

@@ -1,5 +1,7 @@
 #include "store/sqlite_db.h"
 
+#include <QFileInfo>
+#include <QUrl>
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -19,6 +21,26 @@ std::string quoted(const QString& name) {
 
 QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
+int openFlags(SQLiteDB::Use use) {
+    switch (use) {
+        case SQLiteDB::Use::shared:
+            return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+        case SQLiteDB::Use::sharedExisting:
+            return SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+        case SQLiteDB::Use::oneThread:
+            return SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+        case SQLiteDB::Use::inspect:
+            return SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+    }
+    return 0;
+}
+
+// The file as a URI that tells SQLite nothing else changes it: it then reads the file alone,
+// with no lock, no journal and no index beside it.
+QByteArray immutableUri(const QString& path) {
+    return "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
+}
+
 }  // namespace
 
 namespace {
@@ -34,9 +56,8 @@ SQLiteDB::SQLiteDB(const QString& path, Use use) : SQLiteDB(path, use, LockWait{
 
 SQLiteDB::SQLiteDB(const QString& path, Use use, LockWait wait) : path_(path) {
     sqlite3* db = nullptr;
-    const QByteArray file = path.toUtf8();
-    const int flags = use == Use::shared ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX
-                                         : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    const QByteArray file = use == Use::inspect ? immutableUri(path) : path.toUtf8();
+    const int flags = openFlags(use);
     const int rc = sqlite3_open_v2(file.constData(), &db, flags, WalIndexVfs::name());
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("unknown error");
@@ -52,7 +73,7 @@ SQLiteDB::SQLiteDB(const QString& path, Use use, LockWait wait) : path_(path) {
         setLockWait(std::move(wait));
     else
         setBusyTimeout(wait.limit);
-    if (use == Use::oneThread) return;
+    if (use == Use::oneThread || use == Use::inspect) return;
     try {
         exec("PRAGMA journal_mode=WAL;");
         exec("PRAGMA synchronous=NORMAL;");
@@ -100,6 +121,10 @@ void SQLiteDB::close() {
     }
     if (handle_) sqlite3_close(handle_);
     handle_ = nullptr;
+}
+
+void SQLiteDB::leaveJournalOnClose() {
+    if (handle_) sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
 QString SQLiteDB::errorMessage() const {

@@ -30,8 +30,13 @@ public:
     // opening it creates a missing file and sets the write-ahead journal and
     // synchronous NORMAL. `oneThread`: a connection that a single thread opens, uses
     // and closes, on a database the store has already opened: no connection lock on
-    // each call, no journal settings.
-    enum class Use { shared, oneThread };
+    // each call, no journal settings. `sharedExisting`: as `shared`, for a file that must
+    // be there already: a missing one (a link that came to lead nowhere) fails the open
+    // instead of being made. `inspect`: one thread reads the database file's own bytes and
+    // nothing else: read-only, never made, its journal and index neither read nor made
+    // (SQLite's "immutable"), so the file and its companions stay as they are, whatever
+    // they hold; changes still in the journal are not seen.
+    enum class Use { shared, sharedExisting, oneThread, inspect };
 
     // How long a statement waits for a lock another connection holds before it fails with
     // SQLITE_BUSY, and who hears that it waits: `waiting` is called on the waiting thread
@@ -66,6 +71,10 @@ public:
     // SQLite's last message, or "closed" without a connection.
     QString errorMessage() const;
     void close();
+    // The close leaves the write-ahead journal as it is: its pages are neither copied into
+    // the file nor is it removed. For a file found not to be the catalogue it should be,
+    // whose journal may hold the only copy of what it lost.
+    void leaveJournalOnClose();
 
     // Runs the block inside an immediate transaction; on any exception rolls back
     // and rethrows the block's (or COMMIT's) exception.

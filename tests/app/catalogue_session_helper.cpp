@@ -14,7 +14,8 @@
 //   dismiss        "Dismiss" on the bar
 // Each line holds: "fallback" (the temporary catalogue is open), "folder", "songs", "bar" (the
 // bar's text; empty when it is hidden), "buttons" (the bar's buttons shown), "toast" and
-// "error" (the notice shown, and whether it is an error), "said" (the alerts asked, in order).
+// "error" (the notice shown, and whether it is an error), "said" (the alerts asked, in order,
+// each its question and the text below it; and what the file panels said).
 //
 //   catalogue_session_helper --hold-lock <database>
 // is another program holding the catalogue's write lock: it prints "held" (or "not held") and
@@ -52,7 +53,7 @@ namespace {
 class UserServices : public ScriptedServices {
 public:
     bool confirm(const Alert& alert) override {
-        said << alert.message;
+        said << alert.message + QLatin1Char(' ') + alert.informative;
         return true;
     }
     std::optional<QString> openFile(const OpenSpec& spec) override {

@@ -22,7 +22,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "song_bundles.h"
@@ -118,7 +120,27 @@ struct FileState {
     bool startedNew = false;
     // Why the restore is refused; empty: it brings the backup's catalogue back.
     const char* refusal = "";
+    // What the user does once "Try Again" has met the state: after it, "Try Again" opens
+    // their catalogue. None: the state lasts until the restore.
+    void (CatalogueStatesTest::*mend)() = nullptr;
 };
+
+// The user's files, found again at the path each is named by ("{root}" stands for the
+// user's folder).
+QString inUsersFolder(const char* text, const QString& root) {
+    return QString::fromUtf8(text).replace(QStringLiteral("{root}"), root);
+}
+
+// The catalogue file and the files beside it, as they are (none where one is missing).
+using FilesFound = std::map<QString, std::optional<QByteArray>>;
+FilesFound filesAt(const QString& database) {
+    FilesFound found;
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QString path = database + suffix;
+        found[suffix] = QFileInfo(path).isFile() ? std::optional(bytesOf(path)) : std::nullopt;
+    }
+    return found;
+}
 
 class CatalogueStatesTest : public ::testing::TestWithParam<FileState> {
 public:
@@ -131,6 +153,31 @@ public:
     }
     void missingWithBackups() { removeCatalogue(); }
     void zeroLength() { ASSERT_TRUE(writeBytes(database(), {})); }
+    // A kill before the journal was copied into the file, then the file emptied: the journal
+    // holds the only copy of what was saved last.
+    void emptiedBesideItsJournal() {
+        leaveJournal();
+        ASSERT_TRUE(writeBytes(database(), {}));
+    }
+    // A database another program made, with none of a catalogue's tables (nor any other).
+    void databaseWithoutTables() {
+        removeCatalogue();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(database()).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version = 7;", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    // The catalogue moved to a drive that is not mounted, a link left in its place.
+    void linkLeadingNowhere() {
+        removeCatalogue();
+        ASSERT_TRUE(QFile::link(driveCatalogue(), database()));
+    }
+    // The drive is mounted again.
+    void driveMounted() {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(driveCatalogue()).path()));
+        ASSERT_TRUE(QFile::copy(chosen(), driveCatalogue()));
+        user.giveAway();
+    }
     void noiseOverTheFirst100Bytes() { ASSERT_TRUE(testsupport::noiseAt(database(), 0, 100)); }
     void noiseOverPage1() { ASSERT_TRUE(testsupport::noiseOverPage(database(), 1)); }
     void noiseOverPage2() { ASSERT_TRUE(testsupport::noiseOverPage(database(), 2)); }
@@ -196,6 +243,7 @@ protected:
         for (const QString& path : readOnly) setMode(path, 0444 | (QFileInfo(path).isDir() ? 0111 : 0));
         for (const QString& path : ownedByRoot) ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
         asMade = bytesOf(database());
+        asFound = filesAt(database());
     }
     void TearDown() override {
         for (const QString& path : readOnly) setMode(path, QFileInfo(path).isDir() ? 0755 : 0644);
@@ -204,6 +252,12 @@ protected:
     QString database() const { return user.database(); }
     QString backups() const { return user.folder() + "/Backups"; }
     QString chosen() const { return user.root() + "/Good backup.sqlite"; }
+    QString driveCatalogue() const { return user.root() + "/drive/Cadenzo.sqlite"; }
+    // Whether the catalogue's files are as they were made in the row's state.
+    void expectLeftAsItIs(const char* when) {
+        EXPECT_EQ(filesAt(database()), asFound) << "the files are left as they are " << when;
+        EXPECT_FALSE(QFileInfo::exists(driveCatalogue())) << "nothing is made where the link leads " << when;
+    }
     void removeCatalogue() {
         for (const QString& suffix : {"", "-wal", "-shm"}) QFile::remove(database() + suffix);
     }
@@ -248,7 +302,8 @@ protected:
     OrdinaryUser user{QStringLiteral(CATALOGUE_SESSION_HELPER)};
     QStringList goodBackups;  // newest first
     QList<QByteArray> goodBytes;
-    QByteArray asMade;  // the catalogue file's bytes once in its state
+    QByteArray asMade;   // the catalogue file's bytes once in its state
+    FilesFound asFound;  // and the files beside it
     QStringList readOnly;
     QStringList ownedByRoot;
     std::unique_ptr<QProcess> lockHolder;  // another program, holding the catalogue's write lock
@@ -267,10 +322,11 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
     if (row.opened) EXPECT_EQ(start.folder, user.folder());
     if (ownFile) EXPECT_GE(start.songs, kSongs);
     if (row.startedNew) EXPECT_EQ(start.songs, 0);
-    if (QString(row.cause).isEmpty()) {
+    const QString cause = inUsersFolder(row.cause, user.root());
+    if (cause.isEmpty()) {
         EXPECT_TRUE(start.bar.isEmpty()) << start.bar.toStdString();
     } else {
-        EXPECT_TRUE(start.bar.contains(QString(row.cause))) << start.bar.toStdString();
+        EXPECT_TRUE(start.bar.contains(cause)) << start.bar.toStdString();
         if (row.startedNew) EXPECT_TRUE(start.bar.contains(goodBackups.first())) << "names the newest backup";
         QStringList buttons;
         if (row.restoreOffered) buttons << "Restore from Backup…";
@@ -285,10 +341,21 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
         // "Try Again" meets the same state: it says so, and changes nothing.
         const Seen again = session.run("again");
         EXPECT_TRUE(again.fallback);
-        EXPECT_EQ(again.toast, "Your catalog still couldn't be opened. " + QString(row.cause));
+        EXPECT_EQ(again.toast, "Your catalog still couldn't be opened. " + cause);
         EXPECT_EQ(again.bar, start.bar);
-        EXPECT_EQ(bytesOf(database()), asMade) << "the file is left as it is";
+        expectLeftAsItIs("by the start and Try Again");
     }
+    if (row.mend) {
+        (this->*row.mend)();
+        const Seen mended = session.run("again");
+        EXPECT_FALSE(mended.fallback);
+        EXPECT_EQ(mended.folder, user.folder());
+        EXPECT_EQ(mended.songs, kSongs);
+        EXPECT_TRUE(mended.bar.isEmpty()) << mended.bar.toStdString();
+        EXPECT_EQ(mended.toast, "Your catalog is open.");
+        EXPECT_TRUE(QFileInfo(database()).isSymLink()) << "the link stays a link";
+    }
+    const bool ownOpen = ownFile || row.mend;
 
     // Back Up Now, more times than backups are kept: of whichever catalogue is open, into its
     // own Backups folder.
@@ -297,11 +364,11 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
         EXPECT_FALSE(backedUp.error) << backedUp.toast.toStdString();
         EXPECT_TRUE(backedUp.toast.startsWith("Backup saved: Cadenzo_")) << backedUp.toast.toStdString();
     }
-    if (ownFile) {
-        expectEveryBackupWhole(start.songs);
+    if (ownOpen) {
+        expectEveryBackupWhole(row.mend ? kSongs : start.songs);
     } else {
         expectGoodBackupsKept(": no other catalogue's backup pushes it out");
-        if (!row.opened) EXPECT_EQ(bytesOf(database()), asMade) << "the file is left as it is";
+        if (!row.opened) expectLeftAsItIs("by the backups");
     }
 
     // A copy of the newest good backup restored.
@@ -314,12 +381,24 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
         EXPECT_EQ(restored.folder, user.folder());
         EXPECT_EQ(restored.songs, kSongs);
         EXPECT_TRUE(restored.bar.isEmpty()) << restored.bar.toStdString();
-        // A file that could not be opened is kept aside once, as it was; one that held nothing
-        // has nothing to keep.
+        // A file that could not be opened is kept aside once, as it was, with its journal; one
+        // that held nothing, beside no journal, has nothing to keep.
         const QStringList aside = QDir(backups() + "/Damaged").entryList({"*.sqlite"}, QDir::Files);
-        if (!row.opened && !asMade.isEmpty()) {
+        const std::optional<QByteArray>& journal = asFound.at(QStringLiteral("-wal"));
+        const bool keptAside = !row.opened && !row.mend && (!asMade.isEmpty() || (journal && !journal->isEmpty()));
+        // What the question before the restore promised is what was done.
+        if (!row.opened && !row.mend) {
+            const QString asked = restored.said.join('\n');
+            EXPECT_EQ(asked.contains("A copy of your catalog as it is now is kept first."), keptAside)
+                << asked.toStdString();
+            EXPECT_EQ(asked.contains("Its file holds nothing, so there is nothing of it to keep."), !keptAside)
+                << asked.toStdString();
+        }
+        if (keptAside) {
             ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
-            EXPECT_EQ(bytesOf(backups() + "/Damaged/" + aside.first()), asMade);
+            const QString kept = backups() + "/Damaged/" + aside.first();
+            EXPECT_EQ(bytesOf(kept), asMade);
+            if (journal && !journal->isEmpty()) EXPECT_EQ(bytesOf(kept + "-wal"), *journal);
         } else {
             EXPECT_TRUE(aside.isEmpty()) << aside.join(' ').toStdString();
         }
@@ -352,6 +431,16 @@ INSTANTIATE_TEST_SUITE_P(
         FileState{"MissingWithBackups", &CatalogueStatesTest::missingWithBackups, true,
                   "so Cadenzo started a new, empty catalog", true, true},
         FileState{"ZeroLength", &CatalogueStatesTest::zeroLength, false, "The catalog file is empty.", true},
+        FileState{"EmptiedBesideItsJournal", &CatalogueStatesTest::emptiedBesideItsJournal, false,
+                  "The catalog file is empty, and the journal beside it, “Cadenzo.sqlite-wal”, still holds pages of "
+                  "it.",
+                  true},
+        FileState{"DatabaseWithoutTables", &CatalogueStatesTest::databaseWithoutTables, false,
+                  "The catalog file is empty.", true},
+        FileState{"LinkLeadingNowhere", &CatalogueStatesTest::linkLeadingNowhere, false,
+                  "The catalog can't be reached: its file is a link to “{root}/drive/Cadenzo.sqlite”, and there is "
+                  "nothing there.",
+                  false, false, "", &CatalogueStatesTest::driveMounted},
         FileState{"NoiseOverTheFirst100Bytes", &CatalogueStatesTest::noiseOverTheFirst100Bytes, false,
                   "The catalog's database file is damaged.", true},
         FileState{"NoiseOverPage1", &CatalogueStatesTest::noiseOverPage1, false,
@@ -367,9 +456,10 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         // SQLite replays a journal up to its last whole transaction, as after a power cut.
         FileState{"DamagedJournal", &CatalogueStatesTest::damagedJournal, true, "", false},
-        FileState{"FolderInItsPlace", &CatalogueStatesTest::folderInItsPlace, false,
-                  "A folder stands where the file should be.", false, false,
-                  "A folder stands where the file should be."},
+        FileState{
+            "FolderInItsPlace", &CatalogueStatesTest::folderInItsPlace, false,
+            "A folder stands where the catalog file should be.", false, false,
+            "couldn't be backed up first. Nothing was changed. A folder stands where the catalog file should be."},
         FileState{"ReadOnlyFile", &CatalogueStatesTest::readOnlyFile, false, "The catalog file is read-only.", false,
                   false, "The catalog file is read-only."},
         FileState{"ReadOnlyFolder", &CatalogueStatesTest::readOnlyFolder, false, "The catalog's folder is read-only.",
