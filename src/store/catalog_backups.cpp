@@ -67,7 +67,7 @@ StoreError notSaved(const QString& backupPath, const std::exception& error) {
 // What a copy of the database takes: its file and the write-ahead journal, whose
 // committed pages the copy holds too.
 std::int64_t databaseBytes(const QString& database) {
-    return QFileInfo(database).size() + QFileInfo(database + QStringLiteral("-wal")).size();
+    return QFileInfo(database).size() + QFileInfo(JournalFiles::of(database).first()).size();
 }
 
 // Whether a failure came from a disk that filled, rather than from what was being read.
@@ -499,7 +499,7 @@ QString CatalogBackups::keepDamaged(const RestoreTicket& ticket) {
                 .text());
     // The journal holds changes not yet in the file: both, as they are; once, however often
     // a restore over it is tried.
-    const QString journal = ticket.database + QStringLiteral("-wal");
+    const QString journal = JournalFiles::of(ticket.database).first();
     if (const std::optional<QString> earlier = BackupFiles::copyIn(folder, ticket.database, journal))
         return QDir(backups).relativeFilePath(*earlier);
     const QString copy = BackupFiles::uniquePath(folder, BackupFiles::stampOf(Date::fromSeconds(ticket.safety->at)),

@@ -14,6 +14,7 @@
 #include "model/record_set.h"
 #include "platform/link_target.h"
 #include "store/db_error.h"
+#include "store/journal_files.h"
 #include "store/sqlite_db.h"
 
 namespace {
@@ -43,7 +44,7 @@ void requireFileInPlace(const QString& database) {
         throw StoreError(QStringLiteral("A folder stands where the catalog file should be."));
 }
 
-bool journalHoldsPages(const QString& database) { return QFileInfo(database + QStringLiteral("-wal")).size() > 0; }
+bool journalHoldsPages(const QString& database) { return QFileInfo(JournalFiles::of(database).first()).size() > 0; }
 
 bool holdsNothing(const QString& database) {
     const QFileInfo file(database);
@@ -55,9 +56,9 @@ void requireNotEmpty(const QString& database) {
     if (!file.isFile() || file.size() > 0) return;
     // The journal's pages are the only copy of what it holds: SQLite would delete it.
     if (journalHoldsPages(database))
-        throw Emptied(QStringLiteral("The catalog file is empty, and the journal beside it, “%1-wal”, still holds "
+        throw Emptied(QStringLiteral("The catalog file is empty, and the journal beside it, “%1”, still holds "
                                      "pages of it.")
-                          .arg(file.fileName()));
+                          .arg(QFileInfo(JournalFiles::of(database).first()).fileName()));
     throw Emptied(QStringLiteral("The catalog file is empty."));
 }
 

@@ -88,8 +88,10 @@ void CatalogStore::prepareSchema(SQLiteDB& db) {
 void CatalogStore::createSchema(SQLiteDB& db) {
     forEachRecordType([&]<class R>() { db.createTable<R>(); });
     db.exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);");
-    db.exec("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', '" +
-            std::to_string(kCatalogSchemaVersion) + "');");
+    // Looked for in the table itself, not through its index: an index whose keys were damaged
+    // would miss the row, and the catalogue would be written to before it is found damaged.
+    db.exec("INSERT INTO meta (key, value) SELECT 'schema_version', '" + std::to_string(kCatalogSchemaVersion) +
+            "' WHERE NOT EXISTS (SELECT 1 FROM meta NOT INDEXED WHERE key = 'schema_version');");
 }
 
 void CatalogStore::setPageCache(SQLiteDB& db, bool bulk) {

@@ -52,9 +52,7 @@ std::optional<QString> fileReadOnly(const QString& path) {
 // A connection to a file found not to be the whole catalogue it should be closes without
 // copying the pages its journal holds into it, or removing the journal: they may be the only
 // copy of what the file lost. A journal it made itself, empty, goes as usual.
-void leaveJournalAsFound(SQLiteDB& db) {
-    if (CatalogFile::journalHoldsPages(db.path())) db.leaveJournalOnClose();
-}
+void leaveJournalAsFound(SQLiteDB& db) { db.leaveJournalOnClose(CatalogFile::journalHoldsPages(db.path())); }
 
 QString withoutFullStop(QString text) {
     if (text.endsWith(QLatin1Char('.'))) text.chop(1);
@@ -174,11 +172,12 @@ std::unique_ptr<SQLiteDB> CatalogStore::openDatabase(const QString& folder, cons
     auto db = std::make_unique<SQLiteDB>(path, SQLiteDB::Use::sharedExisting, SQLiteDB::LockWait{lockWait, waiting});
     try {
         CatalogFile::requireCatalogue(*db);
+        prepareSchema(*db);
     } catch (...) {
         leaveJournalAsFound(*db);
         throw;
     }
-    prepareSchema(*db);
+    db->leaveJournalOnClose(false);  // the catalogue: its quit copies the journal in, as ever
     db->setBusyTimeout(kEverydayLockWait);
     return db;
 }

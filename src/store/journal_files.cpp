@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <cerrno>
 
+#include "platform/link_target.h"
+
 namespace {
 
 bool writable(const QByteArray& path) { return ::access(path.constData(), W_OK) == 0; }
@@ -17,7 +19,10 @@ bool writable(const QByteArray& path) { return ::access(path.constData(), W_OK) 
 namespace JournalFiles {
 
 QStringList of(const QString& database) {
-    return {database + QStringLiteral("-wal"), database + QStringLiteral("-shm")};
+    // SQLite keeps them beside the file the link leads to, not beside the link.
+    const LinkTarget::Found opened = LinkTarget::fileOpenedAt(database);
+    const QString file = opened.error == 0 ? opened.path : database;
+    return {file + QStringLiteral("-wal"), file + QStringLiteral("-shm")};
 }
 
 void followDatabaseMode(const QString& database) {

@@ -9,7 +9,8 @@
 // an open that is refused (the file read-only, say) may leave them behind. Any thread.
 namespace JournalFiles {
 
-// The journal's and the index's paths beside the database at `database`.
+// The journal's and the index's paths beside the database at `database`: beside the file
+// it leads to, when it is a link.
 QStringList of(const QString& database);
 
 // An open refused while the database file was read-only leaves the two read-only as

@@ -67,6 +67,9 @@ SQLiteDB::SQLiteDB(const QString& path, Use use, LockWait wait) : path_(path) {
         throw DBError::open(message, code, systemError);
     }
     handle_ = db;
+    // Not yet known to be the catalogue: even a failed journal setting below must not copy
+    // the journal's pages into it as it closes.
+    if (use == Use::sharedExisting) leaveJournalOnClose(true);
     // The store reads and checkpoints on short-lived connections of its own beside the
     // main one; a lock another connection holds for a moment is waited for, not failed.
     if (wait.waiting)
@@ -123,8 +126,8 @@ void SQLiteDB::close() {
     handle_ = nullptr;
 }
 
-void SQLiteDB::leaveJournalOnClose() {
-    if (handle_) sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+void SQLiteDB::leaveJournalOnClose(bool leave) {
+    if (handle_) sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, leave ? 1 : 0, nullptr);
 }
 
 QString SQLiteDB::errorMessage() const {

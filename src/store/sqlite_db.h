@@ -32,7 +32,8 @@ public:
     // and closes, on a database the store has already opened: no connection lock on
     // each call, no journal settings. `sharedExisting`: as `shared`, for a file that must
     // be there already: a missing one (a link that came to lead nowhere) fails the open
-    // instead of being made. `inspect`: one thread reads the database file's own bytes and
+    // instead of being made; its close leaves the journal as it is until told otherwise
+    // (leaveJournalOnClose()). `inspect`: one thread reads the database file's own bytes and
     // nothing else: read-only, never made, its journal and index neither read nor made
     // (SQLite's "immutable"), so the file and its companions stay as they are, whatever
     // they hold; changes still in the journal are not seen.
@@ -71,10 +72,11 @@ public:
     // SQLite's last message, or "closed" without a connection.
     QString errorMessage() const;
     void close();
-    // The close leaves the write-ahead journal as it is: its pages are neither copied into
-    // the file nor is it removed. For a file found not to be the catalogue it should be,
-    // whose journal may hold the only copy of what it lost.
-    void leaveJournalOnClose();
+    // Whether the close leaves the write-ahead journal as it is (its pages neither copied into
+    // the file nor the journal removed), or copies it in and removes it, as SQLite does. For
+    // a file found not to be the catalogue it should be, whose journal may hold the only copy
+    // of what it lost. A `sharedExisting` connection leaves it from its open on.
+    void leaveJournalOnClose(bool leave);
 
     // Runs the block inside an immediate transaction; on any exception rolls back
     // and rethrows the block's (or COMMIT's) exception.

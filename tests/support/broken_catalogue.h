@@ -29,11 +29,11 @@ inline bool breakTable(const QString& path, const std::string& table) {
 }
 
 // Overwrites `length` bytes of the closed database at `path` from `offset` on with random
-// bytes (the same each time), as a disk that lost them does.
-inline bool noiseAt(const QString& path, std::int64_t offset, std::int64_t length) {
+// bytes (the same each time for the same `seed`), as a disk that lost them does.
+inline bool noiseAt(const QString& path, std::int64_t offset, std::int64_t length, std::uint32_t seed = 67) {
     QFile file(path);
     if (length <= 0 || !file.open(QIODevice::ReadWrite) || !file.seek(offset)) return false;
-    std::mt19937 random(67);
+    std::mt19937 random(seed);
     QByteArray noise(qsizetype(length), Qt::Uninitialized);
     for (char& byte : noise) byte = char(random());
     return file.write(noise) == noise.size();
