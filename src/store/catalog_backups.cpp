@@ -207,9 +207,14 @@ QString CatalogBackups::finishBackup(const BackupTicket& ticket) {
 void CatalogBackups::pruneBackups(const QString& justMade) {
     BackupFiles::removeLeftovers(store_.folder(), backupsFolder());
     const qsizetype keep = qsizetype(std::max(kFewestBackupsKept, Prefs::backupsToKeep()));
-    const std::vector<Listed> own = ownBackups(store_.now());
+    const Date now = store_.now();
+    const std::vector<Listed> own = ownBackups(now);  // those dated ahead of now last
+    // A backup dated ahead of now takes no kept place from those made since, and goes only
+    // once `keep` of those are there.
+    const auto madeByNow = std::count_if(own.begin(), own.end(), [&now](const Listed& b) { return b.at <= now; });
     for (std::size_t i = std::size_t(keep); i < own.size(); ++i)
-        if (own[i].path != justMade) QFile::remove(own[i].path);  // one that cannot be removed stays, silently
+        if (own[i].path != justMade && (own[i].at <= now || madeByNow >= keep))
+            QFile::remove(own[i].path);  // one that cannot be removed stays, silently
 }
 
 std::vector<CatalogBackups::Listed> CatalogBackups::ownBackups(const Date& now) const {

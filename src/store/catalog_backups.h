@@ -193,7 +193,8 @@ private:
     static void replaceFile(const QString& database, const QString& workingFolder, const DeletedBundle& bundle,
                             const QString& identity);
     // Removes this catalogue's own good backups beyond the newest `keep` (ownBackups()),
-    // never `justMade`; nothing else.
+    // never `justMade`, and one dated ahead of now only once `keep` made by now are there;
+    // nothing else.
     void pruneBackups(const QString& justMade);
     void deleteAllRows();
 

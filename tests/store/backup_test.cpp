@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <ctime>
 
 #include "store/backup_files.h"
 #include "store/catalog_backups.h"
@@ -28,25 +27,6 @@ QString placeBackup(CatalogStore& store, Date& clock, const Date& at) {
     store.backups().recount();
     return path.value_or(QString());
 }
-
-// The time zone of this process (the TZ variable) for as long as the object lives.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) : was_(qgetenv("TZ")) { set(zone); }
-    ~TimeZone() { set(was_.isNull() ? nullptr : was_.constData()); }
-    TimeZone(const TimeZone&) = delete;
-    TimeZone& operator=(const TimeZone&) = delete;
-    static void set(const char* zone) {
-        if (zone)
-            qputenv("TZ", zone);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray was_;
-};
 
 }  // namespace
 
