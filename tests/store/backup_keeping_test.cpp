@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -62,11 +64,19 @@ public:
     void folderNamedAsABackup() {
         ASSERT_TRUE(QDir().mkpath(backups() + "/Cadenzo_2031-01-01_10-00-00_auto.sqlite"));
     }
-    // The backups moved away and copied back newest first: their files' times are the copying's.
+    // The backups moved away and copied back newest first, a second apart: their files'
+    // times are the copying's.
     void copiedBackNewestFirst() {
         const QString aside = testsupport::makeTempDir("aside");
-        for (const QString& name : good) ASSERT_TRUE(QFile::rename(backups() + "/" + name, aside + "/" + name));
-        for (const QString& name : good) ASSERT_TRUE(QFile::copy(aside + "/" + name, backups() + "/" + name));
+        QDateTime copiedAt = QDateTime::currentDateTimeUtc();
+        for (const QString& name : good) {
+            ASSERT_TRUE(QFile::rename(backups() + "/" + name, aside + "/" + name));
+            ASSERT_TRUE(QFile::copy(aside + "/" + name, backups() + "/" + name));
+            QFile copy(backups() + "/" + name);
+            ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(copy.setFileTime(copiedAt, QFileDevice::FileModificationTime));
+            copiedAt = copiedAt.addSecs(1);
+        }
     }
     void nothing() {}
 
@@ -75,6 +85,9 @@ protected:
 
     void SetUp() override {
         StoreTest::SetUp();
+        // Today, to the second: a copy's file time is today's, as near its backup's as a copy
+        // made the same day is.
+        clock = Date::fromSeconds(std::floor(Date::now().secondsSince1970));
         Prefs::setBackupsToKeep(3);
         const BackupFault& row = GetParam();
         {
@@ -107,11 +120,12 @@ protected:
         return store;
     }
 
-    // The file names in the Backups folder that are named as backups are.
-    std::set<QString> backupFiles() const {
-        std::set<QString> names;
-        for (const QString& name : QDir(backups()).entryList({"Cadenzo_*.sqlite"}, QDir::Files)) names.insert(name);
-        return names;
+    // The file names in the Backups folder that are named as backups are, in order, one a line.
+    std::string backupFiles() const {
+        return QDir(backups()).entryList({"Cadenzo_*.sqlite"}, QDir::Files, QDir::Name).join('\n').toStdString();
+    }
+    static std::string lines(const std::set<QString>& names) {
+        return QStringList(names.begin(), names.end()).join('\n').toStdString();
     }
 
     bool flipInIndexLeaf(const std::string& index) {
@@ -191,7 +205,7 @@ TEST_P(BackupKeepingTest, TheGoodBackupsStayAndOnlyTheCataloguesOwnCount) {
         // The newest good backups stay, and every backup just made (three are kept).
         std::set<QString> expected = made;
         for (int g = 0; g < row.goodKept[std::size_t(i)]; ++g) expected.insert(good[g]);
-        EXPECT_EQ(backupFiles(), expected) << "after Back Up Now " << i + 1;
+        EXPECT_EQ(backupFiles(), lines(expected)) << "after Back Up Now " << i + 1;
         // Counted: the catalogue's own, never another catalogue's.
         const int ownGood = row.startedNewNotice ? 0 : row.goodKept[std::size_t(i)];
         EXPECT_EQ(store->backups().summary().count, qsizetype(made.size()) + ownGood) << "after Back Up Now " << i + 1;
@@ -204,7 +218,7 @@ TEST_P(BackupKeepingTest, TheGoodBackupsStayAndOnlyTheCataloguesOwnCount) {
         store->backups().restore(backups() + "/" + good.first());
         EXPECT_EQ(store->songs().size(), std::size_t(kSongs));
         EXPECT_EQ(QDir(backups() + "/Damaged").entryList({"*.sqlite"}, QDir::Files).size(), 1);
-        EXPECT_EQ(backupFiles(), std::set<QString>(good.begin(), good.end()));
+        EXPECT_EQ(backupFiles(), lines(std::set<QString>(good.begin(), good.end())));
     }
 }
 
