@@ -226,7 +226,13 @@ void Actions::backUpThen(const QString& reason, std::function<void(const std::op
 void Actions::backupNow() {
     if (!begin()) return;
     backUpThen(QStringLiteral("manual"), [this](const std::optional<QString>& path) {
-        if (path) notify(QStringLiteral("Backup saved: ") + fileName(*path));
+        if (!path) return;
+        // The temporary catalogue's backup goes with it, as everything in it does: said so.
+        const CatalogBackups& backups = app_.store().backups();
+        notify(QStringLiteral("Backup saved: ") + fileName(*path) +
+               (backups.backupsAreTemporary() ? QStringLiteral(". It is in the temporary catalog's folder, and is "
+                                                               "deleted when the temporary catalog closes.")
+                                              : QString()));
     });
 }
 

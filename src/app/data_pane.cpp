@@ -133,8 +133,12 @@ QString DataPane::statusText() const {
     if (const std::optional<Date> last = app_.store().backups().lastBackupDate())
         when =
             Fmt::date(*last) + QLatin1Char(' ') + QLocale().toString(last->toQDateTime().time(), QLocale::ShortFormat);
-    return QStringLiteral("Last backup: ") + when + QStringLiteral(" · ") +
-           QString::number(app_.store().backups().summary().count) + QStringLiteral(" saved");
+    const CatalogBackups& backups = app_.store().backups();
+    return QStringLiteral("Last backup: ") + when + QStringLiteral(" · ") + QString::number(backups.summary().count) +
+           QStringLiteral(" saved") +
+           (backups.backupsAreTemporary() ? QStringLiteral(" in the temporary catalog's folder") +
+                                                CatalogBackups::untilTemporaryCatalogCloses()
+                                          : QString());
 }
 
 void DataPane::stepKeep(int by) {

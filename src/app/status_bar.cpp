@@ -62,9 +62,11 @@ void StatusBar::refresh() {
     // This catalogue's own newest backup (kept by the store, not listed here each time):
     // never another catalogue's, and no item at all for one never backed up.
     QList<Item> trailing;
-    if (const std::optional<Date> last = app_.store().backups().lastBackupDate())
+    const CatalogBackups& backups = app_.store().backups();
+    if (const std::optional<Date> last = backups.lastBackupDate())
         trailing.append({QStringLiteral("externaldrive.badge.checkmark"),
-                         QStringLiteral("Backed up ") + RelativeTime::text(*last, app_.services().now())});
+                         QStringLiteral("Backed up ") + RelativeTime::text(*last, app_.services().now()) +
+                             (backups.backupsAreTemporary() ? CatalogBackups::untilTemporaryCatalogCloses() : QString())});
     if (leading.size() == leading_.size() && trailing.size() == trailing_.size()) {
         bool same = true;
         for (qsizetype i = 0; i < leading.size() && same; ++i) same = leading[i].text == leading_[i].text;

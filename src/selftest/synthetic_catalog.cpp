@@ -1,10 +1,15 @@
 #include "selftest/synthetic_catalog.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "model/music_key.h"
+#include "platform/parallel.h"
+#include "platform/posix_file.h"
 #include "selftest/synthetic_media.h"
 #include "store/catalog_store.h"
 
@@ -22,6 +27,44 @@ QString coverPath(const QString& mediaFolder, qint64 i) {
 QString masterName(qint64 i) { return QStringLiteral("master-") + QString::number(i) + QStringLiteral(".wav"); }
 
 constexpr qint64 mastered = 20;  // the first songs have a master
+
+// Makes `to` another name of the file `from` (a file of that name is removed first).
+// The link is made whole or not at all, so no safe-save is needed for it.
+bool linkFile(const QString& from, const QString& to) {
+    const PosixFile::Native target = PosixFile::native(to);
+    ::unlink(target);
+    return ::link(PosixFile::native(from), target) == 0;
+}
+
+// Names i from `distinct` to `total` become links to the file of name i mod `distinct`;
+// where a link cannot be made, the record names that file itself.
+void linkTheRest(qint64 total, qint64 distinct, const std::function<CompactText&(qint64)>& pathOf) {
+    for (qint64 i = distinct; i < total; ++i) {
+        const QString source = pathOf(i % distinct);
+        if (!linkFile(source, pathOf(i))) pathOf(i) = source;
+    }
+}
+
+// The distinct files first, masters (the longest) ahead of covers, a few at a time: each
+// cover takes 36 MB while it is drawn. Then every other song's links.
+void writeMedia(DeletedBundle& bundle, const SetupOptions& options) {
+    const auto songs = qint64(bundle.songs.size());
+    const auto masters = qint64(bundle.files.size());
+    const qint64 covers = std::min(songs, distinctCovers);
+    const qint64 writtenMasters = std::min(masters, distinctMasters);
+    Parallel::forEach(size_t(writtenMasters + covers),
+                      [&](size_t index) {
+                          const auto i = qint64(index);
+                          if (i < writtenMasters)
+                              writeWAV(bundle.files[size_t(i)].path, options.masterSeconds, i);
+                          else
+                              writeArtwork(bundle.songs[size_t(i - writtenMasters)].artworkPath, i - writtenMasters,
+                                           options.coverEdge);
+                      },
+                      {.maxThreads = 4});
+    linkTheRest(songs, covers, [&bundle](qint64 i) -> CompactText& { return bundle.songs[size_t(i)].artworkPath; });
+    linkTheRest(masters, writtenMasters, [&bundle](qint64 i) -> CompactText& { return bundle.files[size_t(i)].path; });
+}
 
 }  // namespace
 
@@ -75,13 +118,8 @@ DeletedBundle syntheticBundle(qint64 count, const QString& mediaFolder) {
 QString setup(CatalogStore& store, const QString& dataFolder, qint64 count, const SetupOptions& options) {
     const QString media = dataFolder + QStringLiteral("/media");
     QDir().mkpath(media);
-    const DeletedBundle bundle = syntheticBundle(count, media);
-    // One file after another, on this thread: the figures of a setup run are part of what
-    // the harness shows.
-    for (qint64 i = 0; i < qint64(bundle.songs.size()); ++i) {
-        writeArtwork(coverPath(media, i), i, options.coverEdge);
-        if (i < mastered) writeWAV(media + QLatin1Char('/') + masterName(i), options.masterSeconds, i);
-    }
+    DeletedBundle bundle = syntheticBundle(count, media);
+    writeMedia(bundle, options);
     if (!bundle.empty()) {
         try {
             store.bundles().insert(bundle);

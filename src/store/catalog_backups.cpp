@@ -16,6 +16,7 @@
 #include "platform/safe_save.h"
 #include "store/backup_files.h"
 #include "store/catalog_file.h"
+#include "store/catalog_identity.h"
 #include "store/catalog_store.h"
 #include "store/db_error.h"
 #include "store/failure_text.h"
@@ -104,13 +105,17 @@ void copyForRestore(const QString& backupPath, const QString& copy, const QStrin
 
 QString CatalogBackups::backupsFolder() const { return backupsFolderOf(store_.folder()); }
 
-QString CatalogBackups::backupsFolderOf(const QString& catalogueFolder) {
-    return QDir(catalogueFolder).filePath(QStringLiteral("Backups"));
+QString CatalogBackups::untilTemporaryCatalogCloses() {
+    return QStringLiteral(", until the temporary catalog closes");
 }
 
 QString CatalogBackups::restoreFolder() const {
     const std::optional<CatalogStore::Fallback>& fallback = store_.fallback();
     return fallback ? backupsFolderOf(fallback->folder) : backupsFolder();
+}
+
+QString CatalogBackups::backupsFolderOf(const QString& catalogueFolder) {
+    return QDir(catalogueFolder).filePath(QStringLiteral("Backups"));
 }
 
 std::optional<QString> CatalogBackups::backupNow(const QString& reason) {
@@ -179,7 +184,7 @@ void CatalogBackups::copyBackup(const BackupTicket& ticket) {
 
 void CatalogBackups::copyWhole(SQLiteDB& source, const BackupTicket& ticket) {
     source.backup(ticket.path, ticket.checkpoints,
-                  [&database = ticket.database] { CatalogFile::requireWhole(database); });
+                  [at = Date::fromSeconds(ticket.at)](const QString& copy) { BackupStamp::seal(copy, at); });
     // The time the backup counts by: its own, which no change of time zone moves.
     BackupFiles::setMadeAt(ticket.path, Date::fromSeconds(ticket.at));
 }
@@ -194,60 +199,72 @@ void CatalogBackups::writeBackup(const BackupTicket& ticket) {
 }
 
 QString CatalogBackups::finishBackup(const BackupTicket& ticket) {
-    pruneBackups();
+    pruneBackups(ticket.path);
     recount();
     return ticket.path;
 }
 
-void CatalogBackups::pruneBackups() {
+void CatalogBackups::pruneBackups(const QString& justMade) {
     BackupFiles::removeLeftovers(store_.folder(), backupsFolder());
-    const qint64 keep = std::max(kFewestBackupsKept, Prefs::backupsToKeep());
-    // While a new catalogue started beside backups says so, the backups of the catalogue it
-    // replaced are not its own: they neither count nor go.
-    const std::optional<CatalogStore::StartedNew>& startedNew = store_.startedNew();
-    qint64 counted = 0;
-    for (const QString& path : backupList()) {
-        if (startedNew && BackupFiles::madeAt(QFileInfo(path)) <= startedNew->newestAt) continue;
-        if (++counted > keep) QFile::remove(path);  // one that cannot be removed stays, silently
-    }
+    const qsizetype keep = qsizetype(std::max(kFewestBackupsKept, Prefs::backupsToKeep()));
+    const Date now = store_.now();
+    const std::vector<Listed> own = ownBackups(now);  // those dated ahead of now last
+    // A backup dated ahead of now takes no kept place from those made since, and goes only
+    // once `keep` of those are there.
+    const auto madeByNow = std::count_if(own.begin(), own.end(), [&now](const Listed& b) { return b.at <= now; });
+    for (std::size_t i = std::size_t(keep); i < own.size(); ++i)
+        if (own[i].path != justMade && (own[i].at <= now || madeByNow >= keep))
+            QFile::remove(own[i].path);  // one that cannot be removed stays, silently
+}
+
+std::vector<CatalogBackups::Listed> CatalogBackups::ownBackups(const Date& now) const {
+    const QString identity = CatalogIdentity::of(store_.db());
+    std::vector<Listed> own;
+    if (identity.isEmpty()) return own;  // a catalogue that cannot say which it is owns none
+    for (Listed& backup : listIn(backupsFolder()))
+        if (backup.facts.good && backup.facts.catalogue == identity) own.push_back(std::move(backup));
+    // Newest first already; those dated ahead of now after the rest, in the same order.
+    std::stable_partition(own.begin(), own.end(), [&now](const Listed& backup) { return backup.at <= now; });
+    return own;
 }
 
 QStringList CatalogBackups::backupList() const { return backupsIn(backupsFolder()); }
 
 QStringList CatalogBackups::backupsIn(const QString& folder) {
+    QStringList paths;
+    for (const Listed& backup : listIn(folder)) paths << backup.path;
+    return paths;
+}
+
+std::vector<CatalogBackups::Listed> CatalogBackups::listIn(const QString& folder) {
     const QDir dir(folder);
     if (!dir.exists()) return {};
-    QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    // Only what is named as the program names its backups: a file of the user's stays theirs.
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const QFileInfo& info) { return !BackupFiles::isBackupName(info.fileName()); }),
-                  entries.end());
-    // By when they were made, not by the local times in their names, which a change of
-    // time zone puts out of order; names break ties.
-    struct Listed {
-        QFileInfo info;
-        Date at;
-    };
     std::vector<Listed> listed;
-    listed.reserve(std::size_t(entries.size()));
-    for (const QFileInfo& info : entries) listed.push_back({info, BackupFiles::madeAt(info)});
+    // Only regular files named as the program names its backups: a file of the user's stays
+    // theirs, and a folder or link under such a name is no backup.
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)) {
+        if (info.isSymLink() || !BackupFiles::isBackupName(info.fileName())) continue;
+        BackupStamp::Facts facts = BackupStamp::read(info);
+        // By when they were made, not by the local times in their names, which a change of
+        // time zone puts out of order, nor by their files' times, which a copy changes.
+        const Date at = facts.madeAt.value_or(BackupFiles::madeAt(info));
+        listed.push_back({info.filePath(), at, std::move(facts)});
+    }
     std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
         if (a.at != b.at) return a.at > b.at;
-        return codePointsGreater(a.info.fileName(), b.info.fileName());
+        return codePointsGreater(QFileInfo(a.path).fileName(), QFileInfo(b.path).fileName());
     });
-    QStringList paths;
-    paths.reserve(entries.size());
-    for (const Listed& backup : listed) paths << backup.info.filePath();
-    return paths;
+    return listed;
 }
 
 const CatalogBackups::Summary& CatalogBackups::summary() const {
     if (!summary_) {
-        const QStringList backups = backupList();  // newest first
+        const Date now = store_.now();
+        const std::vector<Listed> own = ownBackups(now);  // newest first, those dated ahead last
         Summary counted;
-        counted.count = backups.size();
-        if (!backups.isEmpty()) counted.newest = BackupFiles::madeAt(QFileInfo(backups.first()));
+        counted.count = qsizetype(own.size());
+        if (!own.empty() && own.front().at <= now) counted.newest = own.front().at;
         summary_ = counted;
     }
     return *summary_;
@@ -315,10 +332,12 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
 
     // The backup is untrusted input: checked and loaded before anything here changes.
     DeletedBundle bundle;
+    QString identity;  // of the catalogue the backup was taken of, when it says
     try {
         const std::unique_ptr<CatalogStore> source(
             new CatalogStore(working.path(), QStringLiteral("restore.sqlite"), CatalogStore::Untrusted{name}));
         bundle = source->everything();
+        identity = CatalogIdentity::of(source->db());
     } catch (const StoreError&) {
         throw;
     } catch (const std::exception& error) {
@@ -370,7 +389,7 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
         if (found != Found::whole && ticket.intoOwnCatalog) {
             // Nothing of it is read or kept: the backup's records take the file's place whatever
             // it holds (a first page of noise, half of it cut off).
-            replaceFile(ticket.database, working.path(), bundle);
+            replaceFile(ticket.database, working.path(), bundle, identity);
         } else {
             // A damaged catalogue open in this store is replaced through a connection that asks
             // nothing of it first (SQLite sets up its journal on a new connection otherwise).
@@ -386,13 +405,14 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
                     CatalogStore::bulkTransaction(db, [&] {
                         forEachRecordType([&]<class R>() { db.deleteAll<R>(); });
                         CatalogStore::writeBundle(db, bundle, {});
+                        if (!identity.isEmpty()) CatalogIdentity::set(db, identity);
                     });
                 } catch (const DBError& error) {
                     if (!error.isDamage()) throw;
                     damaged = true;
                 }
             }
-            if (damaged) replaceWhole(db, working.path(), bundle);
+            if (damaged) replaceWhole(db, working.path(), bundle, identity);
             { const DeletedBundle written = std::move(bundle); }
             // The journal is copied into the database file here, not on the next save.
             try {
@@ -424,21 +444,29 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
     return restored;
 }
 
-QString CatalogBackups::writeNewCatalogue(const QString& workingFolder, const DeletedBundle& bundle) {
+QString CatalogBackups::writeNewCatalogue(const QString& workingFolder, const DeletedBundle& bundle,
+                                          const QString& identity) {
     const QString path = QDir(workingFolder).filePath(QStringLiteral("restored.sqlite"));
     SQLiteDB made(path);
     CatalogStore::createSchema(made);
-    CatalogStore::bulkTransaction(made, [&] { CatalogStore::writeBundle(made, bundle, {}); });
+    CatalogStore::bulkTransaction(made, [&] {
+        CatalogStore::writeBundle(made, bundle, {});
+        CatalogIdentity::set(made, identity.isEmpty() ? CatalogIdentity::made() : identity);
+    });
     return path;  // closed as it goes: its journal is in the file
 }
 
-void CatalogBackups::replaceWhole(SQLiteDB& db, const QString& workingFolder, const DeletedBundle& bundle) {
-    SQLiteDB fresh(writeNewCatalogue(workingFolder, bundle), SQLiteDB::Use::oneThread);
+void CatalogBackups::replaceWhole(SQLiteDB& db, const QString& workingFolder, const DeletedBundle& bundle,
+                                  const QString& identity) {
+    // A damaged catalogue stays the same one where its identity can still be read.
+    const QString kept = identity.isEmpty() ? CatalogIdentity::of(db) : identity;
+    SQLiteDB fresh(writeNewCatalogue(workingFolder, bundle, kept), SQLiteDB::Use::oneThread);
     db.replaceContents(fresh);
 }
 
-void CatalogBackups::replaceFile(const QString& database, const QString& workingFolder, const DeletedBundle& bundle) {
-    const QString fresh = writeNewCatalogue(workingFolder, bundle);
+void CatalogBackups::replaceFile(const QString& database, const QString& workingFolder, const DeletedBundle& bundle,
+                                 const QString& identity) {
+    const QString fresh = writeNewCatalogue(workingFolder, bundle, identity);
     // The old file's journal must not be replayed into the new file: it goes aside (a copy of
     // it was kept with the file) while the new file takes the catalogue's name, and comes back
     // when that fails. Its index is rebuilt from the journal, whichever it is.
@@ -471,7 +499,7 @@ void CatalogBackups::adoptRestore(RestoredCatalog restored) {
         store_.swapIn(std::move(restored.catalogue));
     }
     // The new catalogue started beside these backups is one no more.
-    store_.startedNew_.reset();
+    store_.dismissStartedNew();
     // A damaged catalogue made no backup: nothing new to prune.
     if (restored.safetyMade)
         finishBackup(restored.safety);

@@ -3,8 +3,10 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "platform/date.h"
+#include "store/backup_stamp.h"
 #include "store/catalog_store.h"
 
 class SQLiteDB;
@@ -19,6 +21,9 @@ public:
     CatalogBackups(const CatalogBackups&) = delete;
     CatalogBackups& operator=(const CatalogBackups&) = delete;
 
+    // Where this store's backups go: the Backups folder of the catalogue's folder. The
+    // temporary catalogue's are in its own folder, and go with it when it closes (whoever
+    // shows them says so).
     QString backupsFolder() const;
     static QString backupsFolderOf(const QString& catalogueFolder);
     // Where a restore's panel starts: the Backups folder of the catalogue a restore
@@ -29,17 +34,17 @@ public:
     std::optional<QString> backupNow(const QString& reason = QStringLiteral("manual"));
     // The same in three steps, so that the copying can run off the main thread:
     // prepareBackup() names the file (a name no other backup has, see
-    // BackupFiles::uniquePath()) and makes the folder (none, with an error toast, when it
-    // cannot); writeBackup() checks that the disk has room for a copy of the database,
-    // copies what is committed through a connection of its own that writes nothing to the
-    // catalogue, on any thread, and throws StoreError naming the folder and the likely cause
-    // (the room needed and the room free among them); finishBackup() prunes, and returns
-    // the backup's path. No backup is written of a catalogue that is not whole
-    // (CatalogFile::requireWhole(): emptied, or failing SQLite's quick check): a copy of it
-    // would not restore, and it would count among the backups kept, pushing good ones out;
-    // the failure then says the catalogue is left as it is and that Restore from Backup…
-    // mends it. The check reads the catalogue beside the copying, so it adds little to a
-    // backup's time. A backup's modification time is the time it was made (its `at`).
+    // BackupFiles::uniquePath()) in backupsFolder() and makes the folder (none, with an error toast, when it cannot);
+    // writeBackup() checks that the disk has room for a copy of the database, copies what is
+    // committed through a connection of its own that writes nothing to the catalogue, on any
+    // thread, and throws StoreError naming the folder and the likely cause (the room needed
+    // and the room free among them); finishBackup() prunes, and returns the backup's path.
+    // Every copy is checked as a restore checks it and sealed (BackupStamp::seal()) before it
+    // is named: one that fails (its catalogue emptied or damaged) is never named, counted or
+    // kept, and the failure says the catalogue is left as it is and that Restore from
+    // Backup… mends it. The full check takes about as long as the copy (some seconds for a
+    // catalogue of 200 MB): writeBackup() belongs on a job. A backup's modification time is
+    // the time it was made (its `at`) too, for whoever looks at the files.
     struct BackupTicket {
         QString database;                               // the catalogue's file
         QString path;                                   // the backup to write
@@ -49,14 +54,30 @@ public:
     std::optional<BackupTicket> prepareBackup(const QString& reason = QStringLiteral("manual"));
     static void writeBackup(const BackupTicket& ticket);
     QString finishBackup(const BackupTicket& ticket);
-    // Paths of the backups in the catalogue's Backups folder, newest first (a listing of the
-    // folder): only what is named as the program names its backups (BackupFiles::isBackupName()),
-    // by when each was made (BackupFiles::madeAt()), names breaking ties.
+    // One backup in a Backups folder: what it says of itself, and when it was made (its seal's
+    // time; for a backup without one, BackupFiles::madeAt()).
+    struct Listed {
+        QString path;
+        Date at;
+        BackupStamp::Facts facts;
+    };
+    // The backups in a Backups folder, newest first: only regular files named as the program
+    // names its backups (BackupFiles::isBackupName()), whoever's they are, by when each was
+    // made, names breaking ties. Any thread.
+    static std::vector<Listed> listIn(const QString& backupsFolder);
+    // Their paths: of backupsFolder(), and of any Backups folder.
     QStringList backupList() const;
     static QStringList backupsIn(const QString& backupsFolder);
-    // What the catalogue's own Backups folder holds: the time of its newest backup
-    // (BackupFiles::madeAt()) and how many there are: the one source of the last backup's
-    // time, which no other catalogue's backups and no change of time zone move. Kept,
+    // This catalogue's own backups in backupsFolder(), newest first by `order`: good ones
+    // (BackupStamp::Facts::good) carrying its identity (CatalogIdentity). Backups of other
+    // catalogues, and backups made before catalogues had an identity, belong to none that
+    // can be told: they are never counted, shown as the last backup, or pruned here.
+    // `order`: those made after `now` (while the clock ran ahead) come after all others, as
+    // if oldest, so that none of them stands as the newest.
+    std::vector<Listed> ownBackups(const Date& now) const;
+    // What the catalogue's own backups are: the time of its newest one made no later than
+    // now, and how many there are: the one source of the last backup's time, which no other
+    // catalogue's backups, no backup dated ahead and no change of time zone move. Kept,
     // not listed each time it is read: counted on first use and again after every backup,
     // prune and restore, and when the store works on another catalogue (the store sends
     // backupsChanged()). Main thread.
@@ -67,6 +88,11 @@ public:
     const Summary& summary() const;
     // The newest backup's time: this catalogue's own, never another catalogue's.
     std::optional<Date> lastBackupDate() const { return summary().newest; }
+    // Whether this store's backups go when it closes (those of the temporary catalogue, in its
+    // own folder), and the words that say so after what is said of them ("…, until the
+    // temporary catalog closes").
+    bool backupsAreTemporary() const { return store_.fallback().has_value(); }
+    static QString untilTemporaryCatalogCloses();
     // Whether the automatic backup is due: switched on, at least one song, and the
     // interval passed since this catalogue's last backup.
     bool autoBackupDue() const;
@@ -88,12 +114,14 @@ public:
     //
     // While the store is the temporary catalogue, the restore goes into the user's own
     // catalogue (CatalogStore::fallback()), which adoptRestore() then opens in the
-    // temporary one's place. A catalogue that is not whole (CatalogFile::requireWhole())
-    // makes no safety backup: its file is kept as it is, byte for byte, in "Damaged" inside
+    // temporary one's place. A catalogue whose copy fails the check of backups (the
+    // full one) makes no safety backup: its file is kept as it is, byte for byte, in "Damaged" inside
     // the Backups folder, where nothing is counted or pruned (once: a later try finds that
     // copy), and nothing more is read of it: into the user's own catalogue, the backup's
     // records go into a new file that takes its place whatever it holds (replaceFile()).
-    // A catalogue file that is not there at all is simply made.
+    // A catalogue file that is not there at all is simply made. The restored catalogue takes
+    // the identity of the catalogue the backup was taken of (CatalogIdentity), when the
+    // backup carries one: it is that catalogue again, and its backups are its own.
     struct RestoreTicket {
         QString backupPath;
         QString database;
@@ -149,17 +177,25 @@ private:
     // The copy itself, through a connection that writes nothing to the catalogue; throws
     // what the copying threw (DBError, the file damaged, for one emptied to nothing).
     static void copyBackup(const BackupTicket& ticket);
-    // Writes the bundle into a new catalogue file in `workingFolder`, closed once written;
-    // returns its path. Throws DBError.
-    static QString writeNewCatalogue(const QString& workingFolder, const DeletedBundle& bundle);
+    // Writes the bundle into a new catalogue file in `workingFolder` with the catalogue
+    // identity `identity` (a new one when empty), closed once written; returns its path.
+    // Throws DBError.
+    static QString writeNewCatalogue(const QString& workingFolder, const DeletedBundle& bundle,
+                                     const QString& identity);
     // Writes the bundle into a new catalogue file in `workingFolder` and puts it in place
-    // of everything `db` holds; throws DBError with `db` as it was.
-    static void replaceWhole(SQLiteDB& db, const QString& workingFolder, const DeletedBundle& bundle);
+    // of everything `db` holds, with `identity`, else the one `db` holds where it can be
+    // read; throws DBError with `db` as it was.
+    static void replaceWhole(SQLiteDB& db, const QString& workingFolder, const DeletedBundle& bundle,
+                             const QString& identity = {});
     // Writes the bundle into a new catalogue file in `workingFolder`, which then takes the
     // name `database` through the safe save, whatever is there (nothing of it is opened); the
     // journal beside the old file goes with it. Throws, with the file at `database` as it was.
-    static void replaceFile(const QString& database, const QString& workingFolder, const DeletedBundle& bundle);
-    void pruneBackups();
+    static void replaceFile(const QString& database, const QString& workingFolder, const DeletedBundle& bundle,
+                            const QString& identity);
+    // Removes this catalogue's own good backups beyond the newest `keep` (ownBackups()),
+    // never `justMade`, and one dated ahead of now only once `keep` made by now are there;
+    // nothing else.
+    void pruneBackups(const QString& justMade);
     void deleteAllRows();
 
     CatalogStore& store_;

@@ -113,7 +113,7 @@ void requireIndexesReadable(const QString& database) {
         db.scalarInt("SELECT count(*) FROM " + quoted(table) + " INDEXED BY " + quoted(index) + ";");
 }
 
-void requireWhole(const QString& database) {
+void requireWhole(const QString& database, Check check) {
     const auto damaged = [](const QString& why) {
         return DBError::sql(why, QStringLiteral("quick_check"), SQLITE_CORRUPT);
     };
@@ -121,7 +121,7 @@ void requireWhole(const QString& database) {
         requireNotEmpty(database);
         SQLiteDB db(database, SQLiteDB::Use::oneThread);
         requireCatalogue(db);
-        if (!passesCheck(db, Check::quick)) throw damaged(QStringLiteral("SQLite's check found the database damaged."));
+        if (!passesCheck(db, check)) throw damaged(QStringLiteral("SQLite's check found the database damaged."));
     } catch (const Emptied& emptied) {
         throw damaged(emptied.message());
     }

@@ -79,9 +79,9 @@ bool passesCheck(SQLiteDB& db, Check check);
 void requireIndexesReadable(const QString& database);
 
 // Throws DBError (the file damaged) unless the catalogue at `database` is whole: not
-// emptied (requireNotEmpty(), requireCatalogue()) and passing the quick check. Opens a
-// connection of its own that writes nothing. A catalogue of 100,000 songs takes about half
-// a second: run beside every backup's copy.
-void requireWhole(const QString& database);
+// emptied (requireNotEmpty(), requireCatalogue()) and passing `check`. Opens a connection
+// of its own that writes nothing. A catalogue of 100,000 songs takes about half a second
+// with the quick check; the full one takes some seconds for a catalogue of 200 MB.
+void requireWhole(const QString& database, Check check = Check::quick);
 
 }  // namespace CatalogFile

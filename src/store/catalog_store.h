@@ -146,11 +146,13 @@ public:
     CatalogStore(Opened opened, HealthRules rules, Loading loading, QObject* parent = nullptr);
     // Set while this store is such a temporary catalogue.
     const std::optional<Fallback>& fallback() const { return fallback_; }
-    // Set from an opening that started a new catalogue beside backups, until the user
-    // dismisses it (dismissStartedNew()) or restores a backup. Meanwhile the new
-    // catalogue's backups push none of those out (CatalogBackups prunes only its own).
+    // Set from an opening that started a new catalogue beside backups, and at every later
+    // opening of it (the catalogue keeps a note of it, see CatalogIdentity) while backups of
+    // other catalogues are there, until the user dismisses it (dismissStartedNew(), which
+    // forgets the note) or restores a backup. The new catalogue's backups push none of those
+    // out, nor do they count as its own (CatalogBackups counts and prunes only its own).
     const std::optional<StartedNew>& startedNew() const { return startedNew_; }
-    void dismissStartedNew() { startedNew_.reset(); }
+    void dismissStartedNew();
     // Whether the records changed since the catalogue was opened (they are read in too).
     bool changedSinceOpened() const { return revision_ != openedRevision_; }
     // Opens the user's catalogue in place of the temporary one: its records replace the
@@ -407,8 +409,11 @@ private:
     // Makes a new catalogue file, its schema in it, named `fileName` in `folder` only once
     // it is whole; a file that appeared under that name meanwhile stays. Throws.
     static void createCatalogue(const QString& folder, const QString& fileName);
-    // The new catalogue at `path`, when the Backups folder of `folder` holds backups.
-    static std::optional<StartedNew> startedBesideBackups(const QString& folder, const QString& path);
+    // The new catalogue at `path`, open on `db`, when the Backups folder of `folder` holds
+    // backups of other catalogues and the catalogue was just made (`made`: noted in it then)
+    // or holds that note from an earlier start.
+    static std::optional<StartedNew> startedBesideBackups(const QString& folder, const QString& path, SQLiteDB& db,
+                                                          bool made);
     // A temporary catalogue in a folder of its own, used because of `why`. Throws when it
     // cannot be opened either.
     static Opened openTemporary(Fallback why);

@@ -13,6 +13,7 @@
 #include "store/backup_files.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_file.h"
+#include "store/catalog_identity.h"
 #include "store/catalog_store.h"
 #include "store/catalog_store_operation.h"
 #include "store/failure_text.h"
@@ -173,6 +174,7 @@ std::unique_ptr<SQLiteDB> CatalogStore::openDatabase(const QString& folder, cons
     try {
         CatalogFile::requireCatalogue(*db);
         prepareSchema(*db);
+        CatalogIdentity::ensure(*db);
     } catch (...) {
         leaveJournalAsFound(*db);
         throw;
@@ -232,18 +234,33 @@ CatalogStore::Opened CatalogStore::openFiles(const QString& folder, const std::f
         const bool missing = CatalogFile::isMissing(path);
         opened.db = openDatabase(folder, kCatalogFileName, kOpeningLockWait, waiting);
         opened.folder = folder;
-        if (missing) opened.startedNew = startedBesideBackups(folder, path);
+        opened.startedNew = startedBesideBackups(folder, path, *opened.db, missing);
         return opened;
     } catch (const std::exception& error) {
         return openTemporary(fallbackFor(folder, QDir(folder).filePath(kCatalogFileName), error));
     }
 }
 
-std::optional<CatalogStore::StartedNew> CatalogStore::startedBesideBackups(const QString& folder, const QString& path) {
-    const QStringList backups = CatalogBackups::backupsIn(CatalogBackups::backupsFolderOf(folder));
-    if (backups.isEmpty()) return std::nullopt;
-    const QFileInfo newest(backups.first());
-    return StartedNew{path, newest.fileName(), BackupFiles::madeAt(newest), backups.size()};
+std::optional<CatalogStore::StartedNew> CatalogStore::startedBesideBackups(const QString& folder, const QString& path,
+                                                                           SQLiteDB& db, bool made) {
+    if (!made && !CatalogIdentity::startedBesideBackups(db)) return std::nullopt;
+    const QString identity = CatalogIdentity::of(db);
+    std::vector<CatalogBackups::Listed> others = CatalogBackups::listIn(CatalogBackups::backupsFolderOf(folder));
+    std::erase_if(others, [&](const CatalogBackups::Listed& backup) { return backup.facts.catalogue == identity; });
+    if (others.empty()) return std::nullopt;
+    if (made) {
+        try {
+            CatalogIdentity::noteStartedBesideBackups(db);
+        } catch (const DBError&) {
+            // Said at this start all the same; only not again at the next.
+        }
+    }
+    return StartedNew{path, QFileInfo(others.front().path).fileName(), others.front().at, qsizetype(others.size())};
+}
+
+void CatalogStore::dismissStartedNew() {
+    startedNew_.reset();
+    if (db_) CatalogIdentity::forgetStartedBesideBackups(*db_);
 }
 
 CatalogStore::Opened CatalogStore::openTemporary(Fallback why) {

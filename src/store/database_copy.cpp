@@ -19,7 +19,6 @@
 #include <optional>
 
 #include "platform/folder_sync.h"
-#include "platform/parallel.h"
 #include "store/db_error.h"
 #include "store/store_checkpoints.h"
 #include "store/store_error.h"
@@ -281,25 +280,6 @@ void copyPages(sqlite3* source, const QString& path, const StoreCheckpoints* che
     copy.handle = nullptr;
 }
 
-// The database file's own account of its length, from its header: the page size (bytes
-// 16–17, 1 standing for 65,536) times the page count (bytes 28–31), which is valid when the
-// change counter (bytes 24–27) equals the one it was written with (bytes 92–95), as it is
-// in any file SQLite 3.7 or later wrote. None when the header holds no such length.
-std::optional<std::int64_t> lengthInHeader(int fd) {
-    unsigned char header[100];
-    if (::pread(fd, header, sizeof header, 0) != ssize_t(sizeof header)) return std::nullopt;
-    const auto bigEndian = [&](int at, int bytes) {
-        std::uint32_t value = 0;
-        for (int i = 0; i < bytes; ++i) value = (value << 8) | header[at + i];
-        return value;
-    };
-    if (std::memcmp(header, "SQLite format 3", 16) != 0) return std::nullopt;
-    const std::uint32_t pageSize = bigEndian(16, 2) == 1 ? 65536 : bigEndian(16, 2);
-    const std::uint32_t pages = bigEndian(28, 4);
-    if (pageSize < 512 || pages == 0 || bigEndian(24, 4) != bigEndian(92, 4)) return std::nullopt;
-    return std::int64_t(pageSize) * pages;
-}
-
 // Flushes the finished copy to disk and checks that it is whole: as long as its header
 // says. SQLite reports every write it makes, but a copy that came out short all the same
 // must never be named a backup; the only likely cause is a disk that filled.
@@ -309,7 +289,7 @@ void checkWholeAndSync(const QString& path) {
     struct stat status {};
     const bool synced = fd >= 0 && ::fsync(fd) == 0 && ::fstat(fd, &status) == 0;
     const int error = errno;
-    const std::optional<std::int64_t> length = synced ? lengthInHeader(fd) : std::nullopt;
+    const std::optional<std::int64_t> length = synced ? DatabaseCopy::lengthInHeader(fd) : std::nullopt;
     if (fd >= 0) ::close(fd);
     if (!synced) failSystemCall(QStringLiteral("Could not write “%1” to disk").arg(name), error);
     if (!length || std::int64_t(status.st_size) < *length)
@@ -331,6 +311,21 @@ void compactInto(sqlite3* source, const QString& path) {
 
 namespace DatabaseCopy {
 
+std::optional<std::int64_t> lengthInHeader(int fd) {
+    unsigned char header[100];
+    if (::pread(fd, header, sizeof header, 0) != ssize_t(sizeof header)) return std::nullopt;
+    const auto bigEndian = [&](int at, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i) value = (value << 8) | header[at + i];
+        return value;
+    };
+    if (std::memcmp(header, "SQLite format 3", 16) != 0) return std::nullopt;
+    const std::uint32_t pageSize = bigEndian(16, 2) == 1 ? 65536 : bigEndian(16, 2);
+    const std::uint32_t pages = bigEndian(28, 4);
+    if (pageSize < 512 || pages == 0 || bigEndian(24, 4) != bigEndian(92, 4)) return std::nullopt;
+    return std::int64_t(pageSize) * pages;
+}
+
 Method methodFor(sqlite3* source) {
     const std::int64_t pages = pragmaNumber(source, "PRAGMA page_count;");
     const std::int64_t freePages = pragmaNumber(source, "PRAGMA freelist_count;");
@@ -338,13 +333,12 @@ Method methodFor(sqlite3* source) {
     return double(freePages) > kMostFreeShareCopied * double(pages) ? Method::compacted : Method::pages;
 }
 
-void write(sqlite3* source, const QString& destination, const StoreCheckpoints* checkpoints,
-           const std::function<void()>& check) {
-    write(source, destination, methodFor(source), checkpoints, check);
+void write(sqlite3* source, const QString& destination, const StoreCheckpoints* checkpoints, const Seal& seal) {
+    write(source, destination, methodFor(source), checkpoints, seal);
 }
 
 void write(sqlite3* source, const QString& destination, Method method, const StoreCheckpoints* checkpoints,
-           const std::function<void()>& check) {
+           const Seal& seal) {
     if (!sqlite3_get_autocommit(source))
         throw DBError::sql(QStringLiteral("A backup cannot be made inside a transaction."), kCopyStatement);
     const QFileInfo target(destination);
@@ -353,21 +347,14 @@ void write(sqlite3* source, const QString& destination, Method method, const Sto
         QFile::remove(temporary);
         QFile::remove(temporary + QStringLiteral("-journal"));
     };
-    const auto copy = [&] {
+    try {
         if (method == Method::pages)
             copyPages(source, temporary, checkpoints);
         else
             compactInto(source, temporary);
         // SQLite does not promise that a file VACUUM INTO made is on disk.
         checkWholeAndSync(temporary);
-    };
-    try {
-        // The copying first: on a busy pool this thread does both, and a copy that fails
-        // needs no check.
-        if (check)
-            Parallel::forEach(2, [&](std::size_t part) { part == 0 ? copy() : check(); });
-        else
-            copy();
+        if (seal) seal(temporary);
     } catch (...) {
         removeTemporary();
         throw;

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 struct StoreCheckpoints;
 
@@ -40,13 +42,22 @@ Method methodFor(sqlite3* source);
 // DBError, also when `source` is inside a transaction (its uncommitted changes would
 // be copied). `source` must not be used on another thread meanwhile.
 //
-// `check`, when given, runs beside the copying, on another thread of the pool (on this one,
-// after the copying, when the pool has none free), and may refuse the copy by throwing:
-// the copy is then removed, never named, and what it threw is thrown here.
+// `seal`, when given, runs on this thread once the copy is whole and on disk, before it is
+// named, with the copy's temporary path: it may check the copy and write into it (durably),
+// or refuse it by throwing: the copy is then removed, never named, and what it threw is
+// thrown here.
+using Seal = std::function<void(const QString& copy)>;
 void write(sqlite3* source, const QString& destination, const StoreCheckpoints* checkpoints = nullptr,
-           const std::function<void()>& check = {});
+           const Seal& seal = {});
 void write(sqlite3* source, const QString& destination, Method method, const StoreCheckpoints* checkpoints = nullptr,
-           const std::function<void()>& check = {});
+           const Seal& seal = {});
+
+// The database file's own account of its length, read from the file open as `fd`: the page
+// size (header bytes 16–17, 1 standing for 65,536) times the page count (bytes 28–31), which
+// is valid when the change counter (bytes 24–27) equals the one it was written with (bytes
+// 92–95), as it is in any file SQLite 3.7 or later wrote. None when the header holds no such
+// length. A file shorter than it lost its end.
+std::optional<std::int64_t> lengthInHeader(int fd);
 
 // The hidden name a copy to `fileName` is written under: "." + the name + ".partial-" + a
 // fresh UUID's 32 hex digits.

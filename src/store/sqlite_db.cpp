@@ -298,9 +298,9 @@ void SQLiteDB::stepSave(Statement& st, const std::string& table) {
 }
 
 void SQLiteDB::backup(const QString& destination, const StoreCheckpoints* checkpoints,
-                      const std::function<void()>& check) {
+                      const std::function<void(const QString& copy)>& seal) {
     if (!handle_) fail("backup");
-    DatabaseCopy::write(handle_, destination, checkpoints, check);
+    DatabaseCopy::write(handle_, destination, checkpoints, seal);
 }
 
 void SQLiteDB::replaceContents(SQLiteDB& source) {

@@ -98,10 +98,11 @@ public:
     // Writes a copy of the database as committed to `destination`, durable once this
     // returns (DatabaseCopy::write: the pages, or compacted when the file is mostly free
     // space). The copy goes to a temporary name beside it and replaces an existing file
-    // only once complete. `check`, when given, runs beside the copying and may refuse the
-    // copy by throwing (DatabaseCopy::write). Throws DBError, also inside a transaction.
+    // only once complete. `seal`, when given, runs on the whole copy before it is named, and
+    // may write into it or refuse it by throwing (DatabaseCopy::write). Throws DBError, also
+    // inside a transaction.
     void backup(const QString& destination, const StoreCheckpoints* checkpoints = nullptr,
-                const std::function<void()>& check = {});
+                const std::function<void(const QString& copy)>& seal = {});
     // Replaces everything this database holds with what `source` holds, page by page, in
     // one transaction: nothing of this file's tables is read, so it works where they are
     // damaged. Throws DBError, leaving this database as it was.

@@ -15,7 +15,8 @@
 // Each line holds: "fallback" (the temporary catalogue is open), "folder", "songs", "bar" (the
 // bar's text; empty when it is hidden), "buttons" (the bar's buttons shown), "toast" and
 // "error" (the notice shown, and whether it is an error), "said" (the alerts asked, in order,
-// each its question and the text below it; and what the file panels said).
+// each its question and the text below it; and what the file panels said), "backedUp" (the
+// status bar's item of the last backup; empty when it shows none).
 //
 //   catalogue_session_helper --hold-lock <database>
 // is another program holding the catalogue's write lock: it prints "held" (or "not held") and
@@ -37,6 +38,7 @@
 #include "app/core/toast_board.h"
 #include "app/fallback_bar.h"
 #include "app/main_window.h"
+#include "app/status_bar.h"
 #include "menu_pick.h"
 #include "platform/parallel.h"
 #include "platform/settings_file.h"
@@ -107,6 +109,10 @@ public:
         line[QStringLiteral("toast")] = toast ? toast->message : QString();
         line[QStringLiteral("error")] = toast && toast->isError;
         line[QStringLiteral("said")] = QJsonArray::fromStringList(services_.said);
+        QString backedUp;
+        for (const StatusBar::Item& item : window_.findChild<StatusBar*>()->trailingItems())
+            if (item.text.startsWith(QStringLiteral("Backed up"))) backedUp = item.text;
+        line[QStringLiteral("backedUp")] = backedUp;
         services_.said.clear();
         return QJsonDocument(line).toJson(QJsonDocument::Compact);
     }

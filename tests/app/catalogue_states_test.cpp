@@ -62,6 +62,7 @@ struct Seen {
     QString toast;
     bool error = false;
     QStringList said;
+    QString backedUp;  // the status bar's last backup
 
     static Seen from(const QByteArray& line) {
         const QJsonObject json = QJsonDocument::fromJson(line).object();
@@ -75,6 +76,7 @@ struct Seen {
         seen.toast = json[QStringLiteral("toast")].toString();
         seen.error = json[QStringLiteral("error")].toBool();
         for (const QJsonValue& text : json[QStringLiteral("said")].toArray()) seen.said << text.toString();
+        seen.backedUp = json[QStringLiteral("backedUp")].toString();
         return seen;
     }
 };
@@ -309,6 +311,9 @@ protected:
     std::unique_ptr<QProcess> lockHolder;  // another program, holding the catalogue's write lock
 };
 
+const FileState kMissingWithBackups{"MissingWithBackups", &CatalogueStatesTest::missingWithBackups, true,
+                                    "so Cadenzo started a new, empty catalog", true, true};
+
 }  // namespace
 
 TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
@@ -322,6 +327,11 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
     if (row.opened) EXPECT_EQ(start.folder, user.folder());
     if (ownFile) EXPECT_GE(start.songs, kSongs);
     if (row.startedNew) EXPECT_EQ(start.songs, 0);
+    // The last backup shown is the open catalogue's own: none for a new or temporary one.
+    if (ownFile)
+        EXPECT_TRUE(start.backedUp.startsWith("Backed up ")) << start.backedUp.toStdString();
+    else
+        EXPECT_EQ(start.backedUp, "") << "another catalogue's backup";
     const QString cause = inUsersFolder(row.cause, user.root());
     if (cause.isEmpty()) {
         EXPECT_TRUE(start.bar.isEmpty()) << start.bar.toStdString();
@@ -363,6 +373,11 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
         const Seen backedUp = session.run("backup");
         EXPECT_FALSE(backedUp.error) << backedUp.toast.toStdString();
         EXPECT_TRUE(backedUp.toast.startsWith("Backup saved: Cadenzo_")) << backedUp.toast.toStdString();
+        // The temporary catalogue's backups go with it, and every word about them says so.
+        EXPECT_EQ(backedUp.toast.endsWith("deleted when the temporary catalog closes."), !row.opened && !row.mend)
+            << backedUp.toast.toStdString();
+        EXPECT_EQ(backedUp.backedUp, QStringLiteral("Backed up now") +
+                                         (row.opened || row.mend ? "" : ", until the temporary catalog closes"));
     }
     if (ownOpen) {
         expectEveryBackupWhole(row.mend ? kSongs : start.songs);
@@ -424,12 +439,50 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
     }
 }
 
+// A new catalogue started where the file was missing, beside the backups of the one that was
+// there: the notice stays at every start until it is dismissed, and meanwhile the status bar
+// speaks only of the new catalogue's backups.
+class NewCatalogueNoticeTest : public CatalogueStatesTest {};
+
+TEST_P(NewCatalogueNoticeTest, StaysAtEveryStartUntilDismissed) {
+    const auto expectNotice = [this](const Seen& seen, const char* when) {
+        EXPECT_TRUE(seen.bar.contains("so Cadenzo started a new, empty catalog")) << when << seen.bar.toStdString();
+        EXPECT_TRUE(seen.bar.contains(goodBackups.first())) << when << ": names the newest backup";
+    };
+    {
+        Session first(user);
+        const Seen start = first.next();
+        expectNotice(start, "first start");
+        EXPECT_EQ(start.backedUp, "") << "the old catalogue's backup";
+    }  // quit without dismissing
+    {
+        Session second(user);
+        const Seen start = second.next();
+        expectNotice(start, "second start");
+        EXPECT_EQ(start.backedUp, "") << "the old catalogue's backup";
+        for (int i = 0; i < 4; ++i) {
+            const Seen backedUp = second.run("backup");
+            EXPECT_EQ(backedUp.backedUp, "Backed up now");
+            expectNotice(backedUp, "after Back Up Now");
+        }
+        expectGoodBackupsKept(": a new catalogue's backups push none of the old one's out");
+        EXPECT_TRUE(second.run("dismiss").bar.isEmpty());
+    }
+    Session third(user);
+    EXPECT_TRUE(third.next().bar.isEmpty()) << "dismissed for good";
+    expectGoodBackupsKept(": dismissed, the old backups are still not the new catalogue's");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalog, NewCatalogueNoticeTest,
+    ::testing::Values(kMissingWithBackups),
+    [](const ::testing::TestParamInfo<FileState>& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Catalog, CatalogueStatesTest,
     ::testing::Values(
         FileState{"MissingWithoutBackups", &CatalogueStatesTest::missingWithoutBackups, true, "", false, true},
-        FileState{"MissingWithBackups", &CatalogueStatesTest::missingWithBackups, true,
-                  "so Cadenzo started a new, empty catalog", true, true},
+        kMissingWithBackups,
         FileState{"ZeroLength", &CatalogueStatesTest::zeroLength, false, "The catalog file is empty.", true},
         FileState{"EmptiedBesideItsJournal", &CatalogueStatesTest::emptiedBesideItsJournal, false,
                   "The catalog file is empty, and the journal beside it, “Cadenzo.sqlite-wal”, still holds pages of "

@@ -3,6 +3,7 @@
 #include "selftest/synthetic_catalog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QImageReader>
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "platform/safe_save.h"
 #include "selftest/audio_fixtures.h"
@@ -167,6 +169,40 @@ TEST(SyntheticCatalogue, SetupOf25SongsMakesWhatItShould) {
     std::sort(expected.begin(), expected.end());
     std::sort(made.begin(), made.end());
     EXPECT_EQ(made, expected);
+}
+
+// A large setup draws and writes only the distinct covers and masters: every song still
+// names a file of its own, a hard link to one of them.
+TEST(SyntheticCatalogue, SetupWritesOnlyTheDistinctFilesAndLinksTheRest) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("perf"));
+    CatalogStore store(folder);
+    constexpr int songCount = 40;
+    PerfHarness::setup(store, folder, songCount, {.masterSeconds = 1, .coverEdge = 16});
+    const QString media = folder + QStringLiteral("/media/");
+    const auto inode = [](const QString& path) {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    std::set<ino_t> files;
+    for (const QString& name : QDir(media).entryList(QDir::Files)) files.insert(inode(media + name));
+    EXPECT_EQ(files.size(), size_t(PerfHarness::distinctCovers + PerfHarness::distinctMasters));
+
+    ASSERT_EQ(store.songs().size(), size_t(songCount));
+    for (const Song& song : store.songs()) {
+        const int i = song.title.section(u' ', -1).toInt() - 1;
+        const QString own = media + QStringLiteral("art-%1.jpg").arg(i);
+        EXPECT_EQ(song.artworkPath, own);
+        EXPECT_EQ(inode(own), inode(media + QStringLiteral("art-%1.jpg").arg(i % PerfHarness::distinctCovers))) << i;
+        EXPECT_EQ(QImageReader(own).size(), QSize(16, 16)) << i;
+        const std::optional<FileLink> master = store.masterAudio(song.id);
+        ASSERT_EQ(master.has_value(), i < 20) << i;
+        if (!master) continue;
+        EXPECT_EQ(master->path, media + QStringLiteral("master-%1.wav").arg(i));
+        EXPECT_EQ(inode(master->path),
+                  inode(media + QStringLiteral("master-%1.wav").arg(i % PerfHarness::distinctMasters)))
+            << i;
+        EXPECT_NE(inode(master->path), ino_t(0)) << i;
+    }
 }
 
 TEST(SyntheticCatalogue, SetupOfNoSongsOnlyMakesTheFolder) {

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <ctime>
 
 #include "store/backup_files.h"
 #include "store/catalog_backups.h"
@@ -19,33 +18,15 @@ void touch(const QString& path) {
     f.open(QIODevice::WriteOnly);
 }
 
-// A backup made at `at`, as the program names and dates them, in the catalogue's folder.
-void placeBackup(const QString& folder, const Date& at) {
-    QDir().mkpath(folder + "/Backups");
-    const QString path =
-        folder + "/Backups/Cadenzo_" + at.toQDateTime().toString("yyyy-MM-dd_HH-mm-ss") + "_manual.sqlite";
-    touch(path);
-    BackupFiles::setMadeAt(path, at);
+// A backup of the store's catalogue made at `at`; the store's clock is `clock` again after it.
+QString placeBackup(CatalogStore& store, Date& clock, const Date& at) {
+    const Date now = clock;
+    clock = at;
+    const std::optional<QString> path = store.backups().backupNow();
+    clock = now;
+    store.backups().recount();
+    return path.value_or(QString());
 }
-
-// The time zone of this process (the TZ variable) for as long as the object lives.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) : was_(qgetenv("TZ")) { set(zone); }
-    ~TimeZone() { set(was_.isNull() ? nullptr : was_.constData()); }
-    TimeZone(const TimeZone&) = delete;
-    TimeZone& operator=(const TimeZone&) = delete;
-    static void set(const char* zone) {
-        if (zone)
-            qputenv("TZ", zone);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray was_;
-};
 
 }  // namespace
 
@@ -157,14 +138,17 @@ TEST_F(StoreTest, TheLastBackupAndThePruningOrderDoNotMoveWithTheTimeZone) {
 TEST_F(StoreTest, ABackupThatCannotBePrunedStaysSilently) {
     auto store = open();
     Prefs::setBackupsToKeep(3);
-    // A folder named as a backup, the oldest: it cannot be removed.
-    QDir().mkpath(store->backups().backupsFolder() + "/Cadenzo_2020-01-01_10-00-00_manual.sqlite/inside");
+    // A folder named as a backup, the oldest: no backup (only files are), and never removed.
+    const QString folderNamedAsBackup =
+        store->backups().backupsFolder() + "/Cadenzo_2020-01-01_10-00-00_manual.sqlite/inside";
+    QDir().mkpath(folderNamedAsBackup);
     for (int i = 0; i < 4; ++i) {
         clock = clock.addingSeconds(1);
         ASSERT_TRUE(store->backups().backupNow());
     }
     EXPECT_FALSE(reported);
-    EXPECT_EQ(store->backups().backupList().size(), 4) << "three kept plus the one that would not go";
+    EXPECT_EQ(store->backups().backupList().size(), 3) << "three kept, the folder none of them";
+    EXPECT_TRUE(QFileInfo(folderNamedAsBackup).isDir());
 }
 
 TEST_F(StoreTest, AFailedBackupShowsAnErrorAndRecordsNothing) {
@@ -199,8 +183,8 @@ TEST_F(StoreTest, TheAutomaticBackupRunsOnlyWhenDue) {
         folder = testsupport::makeTempDir("auto");
         Prefs::setAutoBackup(c.autoBackup);
         Prefs::setBackupIntervalHours(c.intervalHours);
-        if (c.ageHours) placeBackup(folder, clock.addingSeconds(-*c.ageHours * 3600));
         auto store = open();
+        if (c.ageHours) placeBackup(*store, clock, clock.addingSeconds(-*c.ageHours * 3600));
         if (c.hasSongs) store->save(songNamed("One"));
         store->backups().autoBackupIfDue();
         const QStringList list = store->backups().backupList();
@@ -229,12 +213,17 @@ TEST_F(StoreTest, TheLastBackupIsTheNewestInTheCataloguesOwnFolder) {
     ASSERT_EQ(fresh->backups().backupList().size(), 1);
     EXPECT_EQ(fresh->backups().lastBackupDate(), clock);
 
-    // A backup put there by other means counts by the time in its name; the newest counts.
-    const QString third = testsupport::makeTempDir("third");
-    placeBackup(third, clock.addingSeconds(-30 * 3600));
-    placeBackup(third, clock.addingSeconds(-26 * 3600));
-    folder = third;
+    // Backups copied away and put back by other means count by the time each holds, not by
+    // their files' times; the newest counts.
+    folder = testsupport::makeTempDir("third");
     auto placed = open();
+    const QString aside = testsupport::makeTempDir("aside");
+    for (const double hours : {30.0, 26.0}) {
+        const QString made = placeBackup(*placed, clock, clock.addingSeconds(-hours * 3600));
+        ASSERT_TRUE(QFile::rename(made, aside + "/" + QFileInfo(made).fileName()));
+        ASSERT_TRUE(QFile::copy(aside + "/" + QFileInfo(made).fileName(), made));
+    }
+    placed->backups().recount();
     EXPECT_EQ(placed->backups().lastBackupDate(), clock.addingSeconds(-26 * 3600));
 }
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,25 @@
 #include "store/catalog_store.h"
 #include "store/sqlite_db.h"
 #include "support/temp_env.h"
+
+// The time zone of this process (the TZ variable) for as long as the object lives.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) : was_(qgetenv("TZ")) { set(zone); }
+    ~TimeZone() { set(was_.isNull() ? nullptr : was_.constData()); }
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+    static void set(const char* zone) {
+        if (zone)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray was_;
+};
 
 // A fresh data folder and fresh settings per test; the clock is pinned and moved by hand.
 // What the stores opened by open() report is kept as the toast the window would show.

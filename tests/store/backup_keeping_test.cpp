@@ -1,0 +1,254 @@
+// Which backups are kept, counted and shown, in one table of what befalls a catalogue and its
+// backups: a catalogue with three good backups made before (three kept), then a fault, then
+// the user's session: the start (once, or twice), a song added, Back Up Now three times, and a
+// month later. Each row says what the user must meet: the notice of a new catalogue, the last
+// backup shown at the start, whether each Back Up Now is refused, and how many of the three
+// good backups are still there after each one. For every row: no good backup goes while fewer
+// than three newer good backups of the same catalogue remain, a backup just made is never
+// pruned, the last backup is never one dated ahead, and the automatic backup is due a month on.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QDateTime>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <set>
+
+#include "store/catalog_backups.h"
+#include "store/prefs.h"
+#include "store/store_edit.h"
+#include "store_fixture.h"
+
+namespace {
+
+constexpr double kHour = 3600;
+constexpr double kDay = 24 * kHour;
+
+class BackupKeepingTest;
+
+// One fault and what the user meets after it.
+struct BackupFault {
+    const char* name;
+    void (BackupKeepingTest::*make)();
+    // The good backups: the age of the newest and the hours between them, and where they
+    // were made (the TZ zone; none: this process's).
+    double newestAgeHours = 24;
+    double spacingHours = 24;
+    const char* madeIn = nullptr;
+    // The session's time zone, and how often the catalogue is opened (each start ended
+    // without dismissing anything); the last opening is the session's.
+    const char* sessionIn = nullptr;
+    int starts = 1;
+    // The start says a new catalogue was made beside the backups, naming the newest good one.
+    bool startedNewNotice = false;
+    // The last backup shown at the start is the newest good one (else none).
+    bool lastIsNewestGood = true;
+    // Each Back Up Now is refused (the catalogue is damaged): it points to Restore from Backup….
+    bool refused = false;
+    // How many good backups are there after each Back Up Now: always the newest ones.
+    std::array<int, 3> goodKept{3, 3, 3};
+};
+
+class BackupKeepingTest : public StoreTest, public ::testing::WithParamInterface<BackupFault> {
+public:
+    // ---- The faults ----
+    // The last page cut short: `truncate -s -100`.
+    void lastPageCut() { ASSERT_TRUE(QFile::resize(database(), QFileInfo(database()).size() - 100)); }
+    // Eight bytes inverted inside the cells of a leaf page of an index: the pages still read,
+    // but the index no longer matches its table.
+    void indexCellsFlipped() { ASSERT_TRUE(flipInIndexLeaf("sqlite_autoindex_songs_1")); }
+    void catalogueRemoved() {
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(database() + suffix);
+    }
+    void folderNamedAsABackup() {
+        ASSERT_TRUE(QDir().mkpath(backups() + "/Cadenzo_2031-01-01_10-00-00_auto.sqlite"));
+    }
+    // The backups moved away and copied back newest first, a second apart: their files'
+    // times are the copying's.
+    void copiedBackNewestFirst() {
+        const QString aside = testsupport::makeTempDir("aside");
+        QDateTime copiedAt = QDateTime::currentDateTimeUtc();
+        for (const QString& name : good) {
+            ASSERT_TRUE(QFile::rename(backups() + "/" + name, aside + "/" + name));
+            ASSERT_TRUE(QFile::copy(aside + "/" + name, backups() + "/" + name));
+            QFile copy(backups() + "/" + name);
+            ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(copy.setFileTime(copiedAt, QFileDevice::FileModificationTime));
+            copiedAt = copiedAt.addSecs(1);
+        }
+    }
+    void nothing() {}
+
+protected:
+    static constexpr int kSongs = 300;
+
+    void SetUp() override {
+        StoreTest::SetUp();
+        // Today, to the second: a copy's file time is today's, as near its backup's as a copy
+        // made the same day is.
+        clock = Date::fromSeconds(std::floor(Date::now().secondsSince1970));
+        Prefs::setBackupsToKeep(3);
+        const BackupFault& row = GetParam();
+        {
+            const std::unique_ptr<TimeZone> zone(row.madeIn ? new TimeZone(row.madeIn) : nullptr);
+            const Date now = clock;
+            auto store = open();
+            store->edit([](StoreEdit& edit) {
+                for (int i = 0; i < kSongs; ++i) edit.save(songNamed(QStringLiteral("Song %1").arg(i)));
+            });
+            for (int i = 2; i >= 0; --i) {
+                clock = now.addingSeconds(-(row.newestAgeHours + i * row.spacingHours) * kHour);
+                good.prepend(QFileInfo(store->backups().backupNow().value_or(QString())).fileName());
+                goodAt.prepend(clock);
+            }
+            clock = now;
+        }
+        ASSERT_FALSE(QFileInfo::exists(database() + "-wal"));
+        (this->*row.make)();
+    }
+
+    QString database() const { return folder + "/Cadenzo.sqlite"; }
+    QString backups() const { return folder + "/Backups"; }
+
+    // A start of the program: the catalogue opened as the start opens it.
+    std::unique_ptr<CatalogStore> start() {
+        auto store = CatalogStore::openOrFallback(folder);
+        store->setClock([this] { return clock; });
+        QObject::connect(store.get(), &CatalogStore::failed, store.get(),
+                         [this](const QString& message) { reported = Reported{message, true, false}; });
+        return store;
+    }
+
+    // The file names in the Backups folder that are named as backups are, in order, one a line.
+    std::string backupFiles() const {
+        return QDir(backups()).entryList({"Cadenzo_*.sqlite"}, QDir::Files, QDir::Name).join('\n').toStdString();
+    }
+    static std::string lines(const std::set<QString>& names) {
+        return QStringList(names.begin(), names.end()).join('\n').toStdString();
+    }
+
+    bool flipInIndexLeaf(const std::string& index) {
+        std::int64_t page = 0, pageSize = 0;
+        {
+            SQLiteDB db(database());
+            page = db.scalarInt("SELECT rootpage FROM sqlite_master WHERE name = '" + index + "';");
+            pageSize = db.scalarInt("PRAGMA page_size;");
+        }
+        QFile file(database());
+        if (page < 2 || !file.open(QIODevice::ReadWrite)) return false;
+        // Down the rightmost children to a leaf (page type 10); an interior index page (2)
+        // keeps its rightmost child's number at bytes 8 to 11 of its header.
+        QByteArray bytes;
+        for (int depth = 0; depth < 8; ++depth) {
+            if (!file.seek((page - 1) * pageSize)) return false;
+            bytes = file.read(pageSize);
+            if (bytes.size() != pageSize) return false;
+            if (bytes[0] == 10) break;
+            if (bytes[0] != 2) return false;
+            page = (std::uint8_t(bytes[8]) << 24) | (std::uint8_t(bytes[9]) << 16) | (std::uint8_t(bytes[10]) << 8) |
+                   std::uint8_t(bytes[11]);
+        }
+        // Inside the cell content (from the offset at bytes 5 and 6 to the page's end): the
+        // key of the cell stored last in the page.
+        const int content = (std::uint8_t(bytes[5]) << 8) | std::uint8_t(bytes[6]);
+        const std::int64_t at = (page - 1) * pageSize + pageSize - 12;
+        if (bytes[0] != 10 || content == 0 || content > pageSize - 12) return false;
+        QByteArray flipped = bytes.mid(pageSize - 12, 8);
+        for (char& byte : flipped) byte = char(~byte);
+        return file.seek(at) && file.write(flipped) == flipped.size();
+    }
+
+    QStringList good;  // the good backups' names, newest first
+    QList<Date> goodAt;
+};
+
+}  // namespace
+
+TEST_P(BackupKeepingTest, TheGoodBackupsStayAndOnlyTheCataloguesOwnCount) {
+    const BackupFault& row = GetParam();
+    const std::unique_ptr<TimeZone> zone(row.sessionIn ? new TimeZone(row.sessionIn) : nullptr);
+
+    // The starts, each ended without dismissing anything.
+    std::unique_ptr<CatalogStore> store;
+    for (int i = 0; i < row.starts; ++i) {
+        store.reset();
+        store = start();
+        ASSERT_FALSE(store->fallback()) << store->fallback()->reason.toStdString();
+        EXPECT_EQ(store->startedNew().has_value(), row.startedNewNotice) << "start " << i + 1;
+        if (row.startedNewNotice && store->startedNew())
+            EXPECT_EQ(store->startedNew()->newestBackup, good.first()) << "start " << i + 1;
+    }
+    if (row.lastIsNewestGood)
+        EXPECT_EQ(store->backups().lastBackupDate(), goodAt.first());
+    else
+        EXPECT_EQ(store->backups().lastBackupDate(), std::nullopt) << "no backup of this catalogue, none dated ahead";
+
+    store->newSong("Added");
+    std::set<QString> made;
+    for (int i = 0; i < 3; ++i) {
+        clock = clock.addingSeconds(60);
+        reported.reset();
+        const std::optional<QString> path = store->backups().backupNow();
+        if (row.refused) {
+            EXPECT_FALSE(path) << "a backup of a damaged catalogue: " << path.value_or("").toStdString();
+            ASSERT_TRUE(reported);
+            EXPECT_TRUE(reported->isError);
+            EXPECT_TRUE(reported->message.contains("Restore from Backup…")) << reported->message.toStdString();
+        } else {
+            ASSERT_TRUE(path);
+            EXPECT_TRUE(QFileInfo(*path).isFile()) << "pruned as soon as made: " << path->toStdString();
+            EXPECT_EQ(store->backups().lastBackupDate(), clock);
+            EXPECT_FALSE(store->backups().autoBackupDue());
+            made.insert(QFileInfo(path.value_or("")).fileName());
+        }
+        // The newest good backups stay, and every backup just made (three are kept).
+        std::set<QString> expected = made;
+        for (int g = 0; g < row.goodKept[std::size_t(i)]; ++g) expected.insert(good[g]);
+        EXPECT_EQ(backupFiles(), lines(expected)) << "after Back Up Now " << i + 1;
+        // Counted: the catalogue's own, never another catalogue's.
+        const int ownGood = row.startedNewNotice ? 0 : row.goodKept[std::size_t(i)];
+        EXPECT_EQ(store->backups().summary().count, qsizetype(made.size()) + ownGood) << "after Back Up Now " << i + 1;
+    }
+    clock = clock.addingSeconds(30 * kDay);
+    EXPECT_TRUE(store->backups().autoBackupDue()) << "a month on";
+
+    // A damaged catalogue is mended by a restore; what it was is kept aside, never among the backups.
+    if (row.refused) {
+        store->backups().restore(backups() + "/" + good.first());
+        EXPECT_EQ(store->songs().size(), std::size_t(kSongs));
+        EXPECT_EQ(QDir(backups() + "/Damaged").entryList({"*.sqlite"}, QDir::Files).size(), 1);
+        EXPECT_EQ(backupFiles(), lines(std::set<QString>(good.begin(), good.end())));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BackupKeepingTest,
+    ::testing::Values(
+        BackupFault{.name = "LastPageCutShort", .make = &BackupKeepingTest::lastPageCut, .refused = true},
+        BackupFault{.name = "IndexCellsFlipped", .make = &BackupKeepingTest::indexCellsFlipped, .refused = true},
+        BackupFault{.name = "MissingAcrossTwoStarts",
+                    .make = &BackupKeepingTest::catalogueRemoved,
+                    .starts = 2,
+                    .startedNewNotice = true,
+                    .lastIsNewestGood = false},
+        BackupFault{.name = "MadeWhileTheClockRanAYearAhead",
+                    .make = &BackupKeepingTest::nothing,
+                    .newestAgeHours = -365 * 24,
+                    .lastIsNewestGood = false,
+                    .goodKept = {3, 3, 0}},
+        BackupFault{.name = "AFolderNamedAsABackup",
+                    .make = &BackupKeepingTest::folderNamedAsABackup,
+                    .goodKept = {2, 1, 0}},
+        BackupFault{.name = "CopiedBackInAnotherOrder",
+                    .make = &BackupKeepingTest::copiedBackNewestFirst,
+                    .newestAgeHours = 1,
+                    .spacingHours = 1,
+                    .goodKept = {2, 1, 0}},
+        BackupFault{.name = "MadeInTokyoCopiedAndReadInLosAngeles",
+                    .make = &BackupKeepingTest::copiedBackNewestFirst,
+                    .newestAgeHours = 48,
+                    .madeIn = "Asia/Tokyo",
+                    .sessionIn = "America/Los_Angeles",
+                    .goodKept = {2, 1, 0}}),
+    [](const ::testing::TestParamInfo<BackupFault>& info) { return std::string(info.param.name); });
