@@ -12,6 +12,26 @@ namespace {
 
 const char* const kStartedBesideKey = "started_beside_backups";
 
+// The error of the statement that just failed, with SQLite's code: a damaged catalogue says so.
+DBError failureOf(SQLiteDB& db, Statement& st) {
+    return DBError::sql(db.errorMessage(), QString::fromLatin1(CatalogIdentity::table),
+                        sqlite3_extended_errcode(sqlite3_db_handle(st.get())));
+}
+
+// Whether the catalogue holds an identity, read from the table's rows themselves (not through
+// its index, which damage could make miss the row). Throws DBError when they cannot be read.
+bool holdsIdentity(SQLiteDB& db) {
+    if (db.scalarInt(std::string("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '") +
+                     CatalogIdentity::table + "';") == 0)
+        return false;
+    Statement st =
+        db.prepare(std::string("SELECT value FROM ") + CatalogIdentity::table + " NOT INDEXED WHERE key = ?;");
+    st.bindText(1, QString::fromLatin1(CatalogIdentity::identityKey));
+    const int rc = st.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw failureOf(db, st);
+    return rc == SQLITE_ROW && !st.columnText(0).isEmpty();
+}
+
 }  // namespace
 
 namespace CatalogIdentity {
@@ -32,7 +52,7 @@ void setValue(SQLiteDB& db, const char* key, const QString& value) {
     Statement st = db.prepare(std::string("INSERT OR REPLACE INTO ") + table + " (key, value) VALUES (?, ?);");
     st.bindText(1, QString::fromLatin1(key));
     st.bindText(2, value);
-    if (st.step() != SQLITE_DONE) throw DBError::sql(db.errorMessage(), QString::fromLatin1(table));
+    if (st.step() != SQLITE_DONE) throw failureOf(db, st);
 }
 
 QString of(SQLiteDB& db) { return value(db, identityKey).value_or(QString()); }
@@ -40,7 +60,8 @@ QString of(SQLiteDB& db) { return value(db, identityKey).value_or(QString()); }
 QString made() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 void ensure(SQLiteDB& db) {
-    if (of(db).isEmpty()) set(db, made());
+    // An identity that cannot be read is not a missing one: a damaged catalogue is not written to.
+    if (!holdsIdentity(db)) set(db, made());
 }
 
 void set(SQLiteDB& db, const QString& identity) { setValue(db, identityKey, identity); }

@@ -25,7 +25,8 @@ void setValue(SQLiteDB& db, const char* key, const QString& value);
 // yet (one this version never opened) or whose identity cannot be read.
 QString of(SQLiteDB& db);
 
-// Gives the catalogue an identity of its own when it has none. Throws DBError.
+// Gives the catalogue an identity of its own when it has none; reads it from the table's rows,
+// and writes nothing where they cannot be read. Throws DBError (damage said as damage).
 void ensure(SQLiteDB& db);
 
 // Gives the catalogue this identity (a restore makes the catalogue the one its backup was

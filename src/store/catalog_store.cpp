@@ -238,6 +238,7 @@ void CatalogStore::finishLoading() {
         failure = errorText(error);
     }
     if (!failure) {
+        ensureIdentity();
         openedRevision_ = revision_;
         emit loaded();
         return;

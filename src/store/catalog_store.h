@@ -396,6 +396,10 @@ private:
     void open(const QString& folder, const QString& fileName, const Untrusted* untrusted, Loading loading);
     // Reads the records of the database just opened, as `loading` says.
     void readRecords(Loading loading);
+    // Gives the catalogue whose records were just read an identity (CatalogIdentity) when it
+    // has none (one an older version made): only then, so that nothing is written to a
+    // catalogue before it is found whole. A failure leaves it without one, for the next start.
+    void ensureIdentity();
     // The catalogue's database in `folder`, made if missing (createCatalogue()), with its
     // schema up to date and the main connection's settings; waits up to `lockWait` for a
     // lock another program holds. A file that is there but emptied is refused

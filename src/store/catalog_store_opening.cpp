@@ -134,10 +134,21 @@ void CatalogStore::readRecords(Loading loading) {
     // No one listens yet: the failure waits for whoever shows failures.
     try {
         swapIn(replacement(readLists(nullptr, db_->path(), checksIndexes()), Prefs::currency()));
+        ensureIdentity();
     } catch (const std::exception& error) {
         if (!fallBack(error) && !openingFailure_) openingFailure_ = errorText(error);
     }
     openedRevision_ = revision_;
+}
+
+void CatalogStore::ensureIdentity() {
+    try {
+        if (!CatalogIdentity::of(*db_).isEmpty()) return;
+        CatalogIdentity::ensure(*db_);
+    } catch (const DBError&) {
+        return;  // none of its backups count as its own until a start can write one
+    }
+    backups_->recount();
 }
 
 bool CatalogStore::fallBack(const std::exception& error) {
@@ -174,7 +185,6 @@ std::unique_ptr<SQLiteDB> CatalogStore::openDatabase(const QString& folder, cons
     try {
         CatalogFile::requireCatalogue(*db);
         prepareSchema(*db);
-        CatalogIdentity::ensure(*db);
     } catch (...) {
         leaveJournalAsFound(*db);
         throw;
@@ -192,6 +202,7 @@ void CatalogStore::createCatalogue(const QString& folder, const QString& fileNam
     {
         SQLiteDB db(made);
         prepareSchema(db);
+        CatalogIdentity::ensure(db);
     }  // closed: its journal is in the file
     const QString path = QDir(folder).filePath(fileName);
     // Never over a file that appeared meanwhile: that one is opened instead.
@@ -301,6 +312,7 @@ void CatalogStore::openOwnCatalog(std::optional<Replacement> records) {
     openingFailure_.reset();
     bundles_.clearUndo();  // deletions in the temporary catalogue cannot be undone in this one
     swapIn(std::move(*records));
+    ensureIdentity();
     openedRevision_ = revision_;
     // Closed first: then its folder goes.
     temporary.reset();

@@ -1,21 +1,31 @@
-// The start's promises over any history of the catalogue's files: seeded sequences of
-// events (starts, quits, kills, songs added; the file removed, emptied, cut, noise over a
-// page, an index's key flipped, noise over the journal; the catalogue moved behind a link to
-// a drive that is then unmounted and mounted again), each step checked against a small model
-// of what the files should hold:
+// The start's and the backups' promises over any history of the catalogue's files: seeded
+// sequences of events (starts, quits, kills, songs added; the file removed, emptied, cut,
+// noise over a page, an index's key flipped, noise over the journal; the catalogue moved
+// behind a link to a drive that is then unmounted and mounted again; Back Up Now, the
+// automatic backup, a restore; the clock a year ahead and back, the time zone changed, the
+// backups touched, the user's own files and folders among them), each step checked against a
+// small model of what the files should hold:
 // - a start that opens the user's catalogue finds every song the model holds (after noise
-//   over the journal, the songs up to the last whole transaction it still holds);
+//   over the journal, the songs it held at one time: SQLite reads the journal up to the frame
+//   the noise broke);
 // - a start that does not open it changes nothing: not the file, its journal, anything else
 //   in the data folder, nor where a link leads; nor does anything done in the temporary
 //   catalogue;
-// - an emptied file, or a link that leads nowhere, is never opened; a missing one starts anew.
-// The seeds in the table reach every event from every state (checked at the end);
-// CADENZO_HISTORY_SEEDS=<n> runs that many more seeds, for a longer search.
+// - an emptied file, or a link that leads nowhere, is never opened; a missing one starts anew;
+// - every backup Back Up Now reports is there; every backup the store counts restores, holding
+//   what it was made holding; the three backups of each catalogue made last are never removed,
+//   nor is anything of the user's in the Backups folder.
+// The 32 seeds of 200 steps in the table reach every event from every state (checked), in
+// about 15 s; CADENZO_HISTORY_SEEDS=<n> runs that many more seeds after them, for a longer
+// search (60 more: about 100 s).
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,9 +35,14 @@
 #include <string>
 #include <vector>
 
+#include "backup_ledger.h"
 #include "catalogue_files.h"
+#include "platform/error.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
+#include "store/prefs.h"
 #include "store/store_edit.h"
+#include "store_fixture.h"
 #include "support/temp_env.h"
 
 // A namespace of its own: the test's unit is compiled together with the others of its target.
@@ -73,8 +88,16 @@ struct Model {
     bool running = false;    // a store is open
     bool temporary = false;  // it is the temporary catalogue
     QStringList titles;      // the user's songs, oldest first
-    int inFile = 0;          // how many of them are in the file itself, whatever befalls the journal
+    // Every list of songs the catalogue held since it was made, each change committed: noise
+    // over the journal may bring any of them back, its transactions being read up to the
+    // first frame the noise broke (copied into the file already or not).
+    std::vector<QStringList> held_;
     bool journalNoised = false;
+
+    void hold(const QStringList& songs) {
+        titles = songs;
+        held_.push_back(songs);
+    }
 
     // The state an event is taken from, for the coverage of every event from every state.
     std::string state() const {
@@ -88,7 +111,8 @@ struct Model {
 
 class History {
 public:
-    History(const QString& root, std::uint32_t seed) : root_(root), random_(seed) {
+    History(const QString& root, std::uint32_t seed)
+        : root_(root), random_(seed), ledger_(root + "/catalog/Backups", kBackupsKept) {
         QDir().mkpath(folder());
         QDir().mkpath(root_ + "/drives");
     }
@@ -116,8 +140,8 @@ public:
         std::set<std::pair<std::string, std::string>> open;
     };
 
-    // One event, chosen at random among those that apply, those never taken from this state
-    // first; its state and name.
+    // One event, chosen at random among those that apply, every other time among those never
+    // taken from this state yet; its state and name.
     std::pair<std::string, std::string> step(Coverage& coverage) {
         const std::string state = model_.state();
         std::vector<const Event*> open;
@@ -128,10 +152,15 @@ public:
                 coverage.open.insert({state, event.name});
                 if (!coverage.taken.contains({state, event.name})) untaken.push_back(&event);
             }
-        const std::vector<const Event*>& from = untaken.empty() ? open : untaken;
+        const bool first = !untaken.empty() && random_() % 2 == 0;
+        const std::vector<const Event*>& from = first ? untaken : open;
         const Event& event = *from[random_() % from.size()];
         coverage.taken.insert({state, event.name});
         (this->*event.run)();
+        now_ = now_.addingSeconds(kHour);
+        // What is kept of the backups holds whatever happened.
+        const QStringList lost = ledger_.lost();
+        EXPECT_TRUE(lost.isEmpty()) << "gone from the Backups folder: " << lost.join(", ").toStdString();
         return {state, event.name};
     }
 
@@ -144,11 +173,18 @@ public:
     bool inFolderThere() const { return fileThere() && model_.place == Place::inFolder; }
     bool behindLink() const { return stopped() && model_.place == Place::linked; }
     bool unmounted() const { return stopped() && model_.place == Place::unmounted; }
+    bool always() const { return true; }
+    bool runningOwn() const { return model_.running && !model_.temporary; }
+    // Once in a history: a clock that runs ahead again, to the same time, makes the backups
+    // dated then newer than one made at the right time in between, which is then pruned first.
+    bool clockRight() const { return !clockAhead_ && !clockWasAhead_; }
+    bool clockWrong() const { return clockAhead_; }
 
     // ---- The events ----
     void start() {
         const files::Tree before = everything();
         store_ = CatalogStore::openOrFallback(folder());
+        store_->setClock([this] { return now_; });
         model_.running = true;
         model_.temporary = store_->fallback().has_value();
         const Model was = model_;
@@ -161,8 +197,10 @@ public:
                 ASSERT_FALSE(model_.temporary) << "a missing file starts a new catalogue";
                 EXPECT_TRUE(titles().isEmpty());
                 model_.held = Held::killed;  // open: ended by a quit or a kill
+                catalogue_ = ++catalogues_;  // a new catalogue, with backups of its own
                 model_.titles.clear();
-                model_.inFile = 0;
+                model_.held_.clear();
+                model_.hold({});
                 model_.journalNoised = false;
                 return;
             case Held::emptied:
@@ -181,26 +219,21 @@ public:
                 }
                 break;
         }
-        // Every song the model holds, up to what noise over the journal may have cost.
+        // Every song the model holds; after noise over the journal, what it held at one time.
         const QStringList found = titles();
-        const QStringList expected = model_.titles;
-        if (!was.journalNoised) {
-            EXPECT_EQ(found, expected);
-        } else {
-            EXPECT_EQ(found, expected.mid(0, found.size())) << "the songs found are the oldest ones";
-            EXPECT_GE(found.size(), was.inFile) << "the songs in the file itself are all found";
-        }
-        model_.titles = found;
+        if (!was.journalNoised)
+            EXPECT_EQ(found, model_.titles);
+        else
+            EXPECT_TRUE(std::find(model_.held_.begin(), model_.held_.end(), found) != model_.held_.end())
+                << "songs the catalogue never held together: " << found.join(", ").toStdString();
+        model_.hold(found);
         model_.journalNoised = false;
         if (model_.held != Held::damaged) model_.held = Held::killed;  // open: ended by a quit or a kill
     }
 
     void quit() {
         store_.reset();
-        if (!model_.temporary) {
-            model_.inFile = int(model_.titles.size());
-            if (model_.held != Held::damaged) model_.held = Held::whole;
-        }
+        if (!model_.temporary && model_.held != Held::damaged) model_.held = Held::whole;
         stopRunning();
     }
 
@@ -233,8 +266,68 @@ public:
             expectUnchangedSinceStart("by a song added to the temporary catalogue");
             return;
         }
-        if (titles().contains(title)) model_.titles << title;
+        if (titles().contains(title)) model_.hold(model_.titles + QStringList{title});
         EXPECT_EQ(titles(), model_.titles);
+    }
+
+    // Back Up Now: the backup it reports is there.
+    void backUpNow() {
+        const auto made = noteBackups([this] { return store_->backups().backupNow(); });
+        if (made) EXPECT_TRUE(QFileInfo(*made).isFile()) << "reported, but not there: " << made->toStdString();
+    }
+
+    void automaticBackup() {
+        noteBackups([this] {
+            store_->backups().autoBackupIfDue();
+            return std::optional<QString>();
+        });
+    }
+
+    // One of the backups the store counts, restored: it holds what it was made holding.
+    void restore() {
+        const std::vector<CatalogBackups::Listed> counted = store_->backups().ownBackups(now_);
+        if (counted.empty()) return;
+        const QString path = counted[random_() % counted.size()].path;
+        ASSERT_TRUE(ledger_.knows(path)) << "counted, but not made by the program: " << path.toStdString();
+        noteBackups([&] {
+            try {
+                store_->backups().restore(path);
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << "a counted backup did not restore: " << errorText(error).toStdString();
+            }
+            return std::optional<QString>();
+        });
+        EXPECT_EQ(titles(), ledger_.songsIn(path));
+        model_.hold(titles());
+        catalogue_ = ledger_.catalogueOf(path);
+    }
+
+    void setClockAhead() {
+        now_ = now_.addingSeconds(kYear);
+        clockAhead_ = clockWasAhead_ = true;
+    }
+
+    void setClockBack() {
+        now_ = now_.addingSeconds(-kYear);
+        clockAhead_ = false;
+    }
+
+    void changeTimeZone() { TimeZone::set(kZones[random_() % std::size(kZones)]); }
+
+    // The backups copied away and back without their times (cp), or touched: their files'
+    // times are now's.
+    void touchBackups() {
+        const QDateTime at = QDateTime::currentDateTimeUtc();
+        for (const QFileInfo& entry : QDir(folder() + "/Backups").entryInfoList(QDir::Files)) {
+            QFile file(entry.filePath());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(at, QFileDevice::FileModificationTime));
+        }
+    }
+
+    void addUsersOwn() {
+        ledger_.addUsersOwn();
+        if (startedFrom_) startedFrom_ = everything();  // the user's doing, not the program's
     }
 
     void remove() {
@@ -291,6 +384,23 @@ public:
     }
 
 private:
+    static constexpr int kBackupsKept = 3;
+    static constexpr double kHour = 3600;
+    static constexpr double kYear = 365 * 24 * kHour;
+    static constexpr const char* kZones[] = {"UTC", "America/New_York", "Asia/Tokyo", "Pacific/Chatham"};
+
+    // Runs `work` of the running store and notes the backups it made in the user's Backups
+    // folder (none of the temporary catalogue's, which go with it): of the catalogue open
+    // before, holding what it held. Returns what `work` returns.
+    std::optional<QString> noteBackups(const std::function<std::optional<QString>()>& work) {
+        const std::set<QString> before = ledger_.namesNow();
+        const QStringList holding = titles();
+        const int of = catalogue_;
+        const std::optional<QString> result = work();
+        if (!model_.temporary) ledger_.made(before, of, holding);
+        return result;
+    }
+
     QStringList titles() const {
         QStringList found;
         for (const Song& song : store_->songs()) found << song.title.toQString();
@@ -306,7 +416,7 @@ private:
         model_.held = held;
         if (held == Held::missing) {
             model_.titles.clear();
-            model_.inFile = 0;
+            model_.held_.clear();
             model_.journalNoised = false;
         }
     }
@@ -352,6 +462,12 @@ private:
     std::unique_ptr<CatalogStore> store_;
     std::optional<files::Tree> startedFrom_;  // the user's files when the temporary catalogue started
     int added_ = 0;
+    Date now_{1'780'000'000};  // the store's clock
+    bool clockAhead_ = false;
+    bool clockWasAhead_ = false;
+    BackupLedger ledger_;
+    int catalogue_ = 0;  // which catalogue the user's file is, by the order they were made in
+    int catalogues_ = 0;
 };
 
 const std::vector<History::Event>& History::events() {
@@ -369,13 +485,22 @@ const std::vector<History::Event>& History::events() {
         {"move behind a link", &History::inFolderThere, &History::moveBehindLink},
         {"unmount the drive", &History::behindLink, &History::unmount},
         {"mount the drive", &History::unmounted, &History::mount},
+        {"Back Up Now", &History::runningAny, &History::backUpNow},
+        {"automatic backup", &History::runningAny, &History::automaticBackup},
+        {"restore a counted backup", &History::runningOwn, &History::restore},
+        {"clock a year ahead", &History::clockRight, &History::setClockAhead},
+        {"clock back", &History::clockWrong, &History::setClockBack},
+        {"change the time zone", &History::always, &History::changeTimeZone},
+        {"touch the backups", &History::always, &History::touchBackups},
+        {"the user's own files in Backups", &History::always, &History::addUsersOwn},
     };
     return table;
 }
 
 // The seeds run in CI, and the steps of each.
-constexpr std::uint32_t kSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-constexpr int kSteps = 80;
+constexpr std::uint32_t kSeeds[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                                    17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+constexpr int kSteps = 200;
 
 // Every state a stopped catalogue can be in, and the two of a running program.
 std::set<std::string> everyState() {
@@ -413,12 +538,12 @@ void runHistory(std::uint32_t seed, History::Coverage& coverage) {
 
 using namespace catalogue_history;
 
-TEST(CatalogueHistoryTest, EveryStepKeepsTheStartsPromises) {
-    std::vector<std::uint32_t> seeds(std::begin(kSeeds), std::end(kSeeds));
-    const int more = qEnvironmentVariableIntValue("CADENZO_HISTORY_SEEDS");
-    for (int i = 0; i < more; ++i) seeds.push_back(1000 + std::uint32_t(i));
+TEST(CatalogueHistoryTest, EveryStepKeepsTheStartsAndTheBackupsPromises) {
+    QSettings().clear();
+    Prefs::setBackupsToKeep(3);
+    const TimeZone zone("UTC");  // and back to this process's when done
     History::Coverage coverage;
-    for (const std::uint32_t seed : seeds) {
+    for (const std::uint32_t seed : kSeeds) {
         runHistory(seed, coverage);
         if (HasFailure()) return;
     }
@@ -428,4 +553,7 @@ TEST(CatalogueHistoryTest, EveryStepKeepsTheStartsPromises) {
     EXPECT_EQ(reached, everyState());
     for (const auto& pair : coverage.open)
         EXPECT_TRUE(coverage.taken.contains(pair)) << "never taken: " << pair.second << " from " << pair.first;
+    // The longer search, when asked for: the promises only.
+    const int more = qEnvironmentVariableIntValue("CADENZO_HISTORY_SEEDS");
+    for (int i = 0; i < more && !HasFailure(); ++i) runHistory(1000 + std::uint32_t(i), coverage);
 }
