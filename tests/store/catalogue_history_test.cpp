@@ -59,21 +59,10 @@ enum class Held {
     missing,  // nothing there
 };
 
-const char* nameOf(Held held) {
-    switch (held) {
-        case Held::whole:
-            return "whole";
-        case Held::killed:
-            return "killed";
-        case Held::emptied:
-            return "emptied";
-        case Held::damaged:
-            return "damaged";
-        case Held::missing:
-            return "missing";
-    }
-    return "?";
-}
+// The names of Held's values, in their order.
+constexpr const char* kHeldNames[] = {"whole", "killed", "emptied", "damaged", "missing"};
+static_assert(std::size(kHeldNames) == std::size_t(Held::missing) + 1);
+const char* nameOf(Held held) { return kHeldNames[int(held)]; }
 
 // Where the catalogue file is.
 enum class Place {
