@@ -14,7 +14,7 @@ namespace catalogue_files {
 
 namespace {
 
-QByteArray fileBytes(const QString& path) {
+QByteArray catalogueFileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -53,7 +53,7 @@ Tree treeOf(const QString& folder) {
         else if (info.isDir())
             tree[relative + '/'] = {};
         else
-            tree[relative] = fileBytes(path);
+            tree[relative] = catalogueFileBytes(path);
     }
     return tree;
 }
@@ -88,7 +88,7 @@ QStringList withCompanions(const QString& database) {
 std::map<QString, QByteArray> read(const QString& database) {
     std::map<QString, QByteArray> files;
     for (const QString& path : withCompanions(database))
-        if (QFileInfo(path).isFile()) files[path] = fileBytes(path);
+        if (QFileInfo(path).isFile()) files[path] = catalogueFileBytes(path);
     return files;
 }
 
