@@ -167,8 +167,10 @@ MonthlySourceChart::Layout MonthlySourceChart::layout() const {
         out.markLabels.emplace_back(0, yOf(mark) - fm.height() / 2, out.plot.left() - themed_.z(6), fm.height());
     if (extents.empty()) return out;
 
-    const int first = extents.begin()->first, last = extents.rbegin()->first;
-    const double step = out.plot.width() / (last - first + 1);
+    const int first = extents.begin()->first;
+    out.firstMonth = first;
+    out.months = extents.rbegin()->first - first + 1;
+    const double step = out.plot.width() / out.months;
     const double barWidth = std::max(1.0, step * 0.7);
     std::map<int, std::pair<double, double>> stacked;  // running (down, up) per month
     for (const MonthSource& segment : series_) {
@@ -213,12 +215,7 @@ void MonthlySourceChart::paintEvent(QPaintEvent*) {
         roundedBar(p, drawn.segments[i], themed_.z(2), colorOf(series_[i].source));
 
     // Month labels, thinned so they do not collide.
-    int first = monthIndex(series_.front().month), last = first;
-    for (const MonthSource& segment : series_) {
-        first = std::min(first, monthIndex(segment.month));
-        last = std::max(last, monthIndex(segment.month));
-    }
-    const int columns = last - first + 1;
+    const int first = drawn.firstMonth, columns = drawn.months;
     const double step = plot.width() / columns;
     p.setPen(theme.text2);
     const double labelWidth = fm.horizontalAdvance(QStringLiteral("MMM 00")) + themed_.z(6);

@@ -32,6 +32,8 @@ public:
         MoneyAxis axis;
         std::vector<QRectF> markLabels;  // one per mark of the axis
         std::vector<QRectF> segments;    // one per segment of the series, in its order
+        int firstMonth = 0;              // the first column's month (years × 12 + month - 1)
+        int months = 0;                  // columns, one per calendar month
     };
     Layout layout() const;
 
