@@ -10,24 +10,26 @@
 #include "model/fmt.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
-#include "ui/kit/fonts.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/zoom_control.h"
 
 namespace {
 
+// In design points, zoomed as the rest of the interface.
 constexpr double kFontPx = 11;
-constexpr int kSpacing = 14;
-constexpr int kPadX = 14;
-constexpr int kPadY = 5;
-constexpr int kIconGap = 4;
-
-QFont barFont() { return kit::fonts::font(kFontPx); }
+constexpr double kSpacing = 14;
+constexpr double kPadX = 14;
+constexpr double kPadY = 5;
+constexpr double kIconGap = 4;
 
 }  // namespace
 
 StatusBar::StatusBar(AppShell& app, CatalogFigures& figures, QWidget* parent)
-    : QWidget(parent), app_(app), figures_(figures), zoom_(new ZoomControl(this)), themed_(this) {
+    : QWidget(parent), app_(app), figures_(figures), zoom_(new ZoomControl(this)), themed_(this, [this] {
+          updateGeometry();
+          placeZoom();
+          update();
+      }) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     connect(&figures_, &CatalogFigures::changed, this, &StatusBar::refresh);
     connect(&app_.selection(), &SongSelection::changed, this, &StatusBar::refresh);
@@ -79,8 +81,8 @@ void StatusBar::refresh() {
 }
 
 QSize StatusBar::sizeHint() const {
-    const QFontMetrics metrics(barFont());
-    const int height = std::max(metrics.height(), zoom_->sizeHint().height()) + 2 * kPadY;
+    const QFontMetrics metrics(themed_.ui().font(kFontPx));
+    const int height = std::max(metrics.height(), zoom_->sizeHint().height()) + 2 * themed_.zi(kPadY);
     return QSize(600, height);
 }
 
@@ -90,7 +92,8 @@ void StatusBar::resizeEvent(QResizeEvent*) { placeZoom(); }
 
 void StatusBar::placeZoom() {
     const QSize hint = zoom_->sizeHint();
-    zoom_->setGeometry(width() - kPadX - hint.width(), (height() - hint.height()) / 2, hint.width(), hint.height());
+    zoom_->setGeometry(width() - themed_.zi(kPadX) - hint.width(), (height() - hint.height()) / 2, hint.width(),
+                       hint.height());
 }
 
 void StatusBar::paintEvent(QPaintEvent*) {
@@ -105,33 +108,33 @@ void StatusBar::paintEvent(QPaintEvent*) {
     hairline.setAlphaF(0.25);
     p.fillRect(QRectF(0, 0, width(), 0.8), hairline);
 
-    const QFont font = barFont();
+    const QFont font = themed_.ui().font(kFontPx);
     const QFontMetrics metrics(font);
     p.setFont(font);
-    const double iconPx = kFontPx;
+    const double iconPx = themed_.z(kFontPx), iconGap = themed_.z(kIconGap), spacing = themed_.z(kSpacing);
     const auto itemWidth = [&](const Item& item) {
-        return (item.symbol.isEmpty() ? 0 : iconPx + kIconGap) + metrics.horizontalAdvance(item.text);
+        return (item.symbol.isEmpty() ? 0 : iconPx + iconGap) + metrics.horizontalAdvance(item.text);
     };
     const auto draw = [&](const Item& item, double x) {
         const QColor color = item.accent ? theme.accent2 : theme.text2;
         const double mid = height() / 2.0;
         if (!item.symbol.isEmpty()) {
             kit::icons::draw(p, QRectF(x, mid - iconPx / 2, iconPx, iconPx), item.symbol, color);
-            x += iconPx + kIconGap;
+            x += iconPx + iconGap;
         }
         p.setPen(color);
         p.drawText(QRectF(x, 0, metrics.horizontalAdvance(item.text) + 1, height()), Qt::AlignVCenter, item.text);
     };
-    double x = kPadX;
+    double x = themed_.z(kPadX);
     for (const Item& item : leading_) {
         draw(item, x);
-        x += itemWidth(item) + kSpacing;
+        x += itemWidth(item) + spacing;
     }
-    double right = zoom_->geometry().left() - kSpacing;
+    double right = zoom_->geometry().left() - spacing;
     for (auto it = trailing_.crbegin(); it != trailing_.crend(); ++it) {
         right -= itemWidth(*it);
         if (right < x) break;  // no room: left out rather than drawn over the counts
         draw(*it, right);
-        right -= kSpacing;
+        right -= spacing;
     }
 }

@@ -127,12 +127,24 @@ TEST_F(FmtTest, CompactMoneyTakesTheUnitTheAmountReaches) {
         const char* code;
         const char* text;
     } cases[] = {
-        {9'999, "USD", "$9,999"},    {10'000, "USD", "$10.0K"},     {-10'000, "USD", "$-10.0K"},
-        {1'000'000, "USD", "$1.0M"}, {-2'500'000, "EUR", "€-2.5M"}, {999'000'000, "USD", "$999.0M"},
-        {1e9, "USD", "$1.0B"},       {-1e9, "GBP", "£-1.0B"},       {123'456'789'012, "USD", "$123.5B"},
-        {999e9, "USD", "$999.0B"},   {1e12, "USD", "$1.0T"},        {-1e12, "USD", "$-1.0T"},
-        {1e12, "CHF", "CHF 1.0T"},   {2.5e13, "JPY", "¥25.0T"},     {999'950, "USD", "$1.0M"},
-        {999'949, "USD", "$999.9K"}, {999'999'999'999, "USD", "$1.0T"}, {-999'999, "USD", "$-1.0M"},
+        {9'999, "USD", "$9,999"},
+        {10'000, "USD", "$10.0K"},
+        {-10'000, "USD", "$-10.0K"},
+        {1'000'000, "USD", "$1.0M"},
+        {-2'500'000, "EUR", "€-2.5M"},
+        {999'000'000, "USD", "$999.0M"},
+        {1e9, "USD", "$1.0B"},
+        {-1e9, "GBP", "£-1.0B"},
+        {123'456'789'012, "USD", "$123.5B"},
+        {999e9, "USD", "$999.0B"},
+        {1e12, "USD", "$1.0T"},
+        {-1e12, "USD", "$-1.0T"},
+        {1e12, "CHF", "CHF 1.0T"},
+        {2.5e13, "JPY", "¥25.0T"},
+        {999'950, "USD", "$1.0M"},
+        {999'949, "USD", "$999.9K"},
+        {999'999'999'999, "USD", "$1.0T"},
+        {-999'999, "USD", "$-1.0M"},
     };
     for (const auto& c : cases) EXPECT_EQ(Fmt::compactMoney(c.amount, c.code), QString::fromUtf8(c.text)) << c.amount;
 }
@@ -157,6 +169,20 @@ TEST_F(FmtTest, MoneyDropsDecimalsFromAThousand) {
     EXPECT_TRUE(negative.startsWith(QLocale().negativeSign())) << negative.toStdString();
     EXPECT_FALSE(negative.contains('(')) << negative.toStdString();
     EXPECT_FALSE(Fmt::money(5, "USD").startsWith(QLocale().negativeSign()));
+}
+
+// A total that comes to nothing, or to less than half the last digit shown, below zero reads
+// as nothing: 0.30 - 0.10 - 0.20 added as doubles is about -2.8e-17, never "-$0.00".
+TEST_F(FmtTest, MoneyThatRoundsToZeroHasNoSign) {
+    for (const double amount : {-0.0, 0.30 - 0.10 - 0.20, -0.004, -0.0049, -1e-300}) {
+        for (const char* code : {"USD", "EUR", "JPY", "CHF"}) {
+            const QString text = Fmt::money(amount, code);
+            EXPECT_EQ(text, Fmt::money(0, code)) << amount << code;
+            EXPECT_FALSE(text.contains(QLocale().negativeSign())) << text.toStdString();
+        }
+    }
+    // Just past the half keeps its sign.
+    EXPECT_TRUE(Fmt::money(-0.006, "USD").startsWith(QLocale().negativeSign()));
 }
 
 // The symbol leads in every locale, also where the system has none set (the C locale,
