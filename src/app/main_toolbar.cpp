@@ -158,8 +158,6 @@ QToolButton* MainToolbar::button(const QString& title) const {
 
 void MainToolbar::applyMetrics() {
     setIconSize(QSize(themed_.zi(16), themed_.zi(16)));
-    // At least 140 points: beside the zoomed buttons and zoom control, that still fits a
-    // laptop's 1280-pixel window at the largest zoom.
-    static_cast<SearchField*>(search_)->setWidths(themed_.zi(280), themed_.zi(140));
+    static_cast<SearchField*>(search_)->setWidths(themed_.zi(280), themed_.zi(150));
     setContentsMargins(themed_.ui().pad(8, 4, 8, 4));
 }

@@ -26,7 +26,6 @@ public:
     QMenu* importMenu() const { return import_; }
     QMenu* exportMenu() const { return export_; }
     QMenu* themeMenu() const { return theme_; }
-    ZoomControl* zoomControl() const { return zoom_; }
 
 private:
     QToolButton* addButton(const QString& title, const QString& symbol, const QString& tooltip);

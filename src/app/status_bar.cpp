@@ -10,26 +10,24 @@
 #include "model/fmt.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
+#include "ui/kit/fonts.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/zoom_control.h"
 
 namespace {
 
-// In design points, zoomed as the rest of the interface.
 constexpr double kFontPx = 11;
-constexpr double kSpacing = 14;
-constexpr double kPadX = 14;
-constexpr double kPadY = 5;
-constexpr double kIconGap = 4;
+constexpr int kSpacing = 14;
+constexpr int kPadX = 14;
+constexpr int kPadY = 5;
+constexpr int kIconGap = 4;
+
+QFont barFont() { return kit::fonts::font(kFontPx); }
 
 }  // namespace
 
 StatusBar::StatusBar(AppShell& app, CatalogFigures& figures, QWidget* parent)
-    : QWidget(parent), app_(app), figures_(figures), zoom_(new ZoomControl(this)), themed_(this, [this] {
-          updateGeometry();
-          placeZoom();
-          update();
-      }) {
+    : QWidget(parent), app_(app), figures_(figures), zoom_(new ZoomControl(this)), themed_(this) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     connect(&figures_, &CatalogFigures::changed, this, &StatusBar::refresh);
     connect(&app_.selection(), &SongSelection::changed, this, &StatusBar::refresh);
@@ -81,8 +79,8 @@ void StatusBar::refresh() {
 }
 
 QSize StatusBar::sizeHint() const {
-    const QFontMetrics metrics(themed_.ui().font(kFontPx));
-    const int height = std::max(metrics.height(), zoom_->sizeHint().height()) + 2 * themed_.zi(kPadY);
+    const QFontMetrics metrics(barFont());
+    const int height = std::max(metrics.height(), zoom_->sizeHint().height()) + 2 * kPadY;
     return QSize(600, height);
 }
 
@@ -92,8 +90,7 @@ void StatusBar::resizeEvent(QResizeEvent*) { placeZoom(); }
 
 void StatusBar::placeZoom() {
     const QSize hint = zoom_->sizeHint();
-    zoom_->setGeometry(width() - themed_.zi(kPadX) - hint.width(), (height() - hint.height()) / 2, hint.width(),
-                       hint.height());
+    zoom_->setGeometry(width() - kPadX - hint.width(), (height() - hint.height()) / 2, hint.width(), hint.height());
 }
 
 void StatusBar::paintEvent(QPaintEvent*) {
@@ -108,33 +105,33 @@ void StatusBar::paintEvent(QPaintEvent*) {
     hairline.setAlphaF(0.25);
     p.fillRect(QRectF(0, 0, width(), 0.8), hairline);
 
-    const QFont font = themed_.ui().font(kFontPx);
+    const QFont font = barFont();
     const QFontMetrics metrics(font);
     p.setFont(font);
-    const double iconPx = themed_.z(kFontPx), iconGap = themed_.z(kIconGap), spacing = themed_.z(kSpacing);
+    const double iconPx = kFontPx;
     const auto itemWidth = [&](const Item& item) {
-        return (item.symbol.isEmpty() ? 0 : iconPx + iconGap) + metrics.horizontalAdvance(item.text);
+        return (item.symbol.isEmpty() ? 0 : iconPx + kIconGap) + metrics.horizontalAdvance(item.text);
     };
     const auto draw = [&](const Item& item, double x) {
         const QColor color = item.accent ? theme.accent2 : theme.text2;
         const double mid = height() / 2.0;
         if (!item.symbol.isEmpty()) {
             kit::icons::draw(p, QRectF(x, mid - iconPx / 2, iconPx, iconPx), item.symbol, color);
-            x += iconPx + iconGap;
+            x += iconPx + kIconGap;
         }
         p.setPen(color);
         p.drawText(QRectF(x, 0, metrics.horizontalAdvance(item.text) + 1, height()), Qt::AlignVCenter, item.text);
     };
-    double x = themed_.z(kPadX);
+    double x = kPadX;
     for (const Item& item : leading_) {
         draw(item, x);
-        x += itemWidth(item) + spacing;
+        x += itemWidth(item) + kSpacing;
     }
-    double right = zoom_->geometry().left() - spacing;
+    double right = zoom_->geometry().left() - kSpacing;
     for (auto it = trailing_.crbegin(); it != trailing_.crend(); ++it) {
         right -= itemWidth(*it);
         if (right < x) break;  // no room: left out rather than drawn over the counts
         draw(*it, right);
-        right -= spacing;
+        right -= kSpacing;
     }
 }

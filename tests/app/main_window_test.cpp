@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
-#include <map>
 
 #include "app/actions.h"
 #include "app/busy_overlay.h"
@@ -49,7 +48,6 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/toast_view.h"
 #include "ui/kit/ui_state.h"
-#include "ui/kit/zoom_control.h"
 #include "window_fixture.h"
 
 using namespace std::chrono_literals;
@@ -643,44 +641,10 @@ TEST_F(WindowTest, TheStatusBarCountsAndShowsTheSelectionOnlyInTheLibrary) {
 
     store().backups().backupNow();
     EXPECT_EQ(texts().last(), "Backed up now");
-}
-
-// Zoom scales the whole interface, the status bar and both zoom controls too: at 200 % the
-// bar, its zoom control and the toolbar's are about twice as large as at 100 %, the bar's
-// control keeps its margin from the right edge and its centre, and the toolbar's fits in
-// the toolbar.
-TEST_F(WindowTest, TheStatusBarAndTheZoomControlsFollowTheZoom) {
-    StatusBar* bar = window().detail()->statusBar();
-    ZoomControl* inBar = bar->zoomControl();
-    ZoomControl* inToolbar = window().toolbar()->zoomControl();
-    ASSERT_TRUE(inToolbar);
-    struct Sizes {
-        int bar;
-        QSize barControl, toolbarControl;
-    };
-    std::map<double, Sizes> at;
-    for (const double zoom : {1.0, 2.0}) {
-        SCOPED_TRACE(testing::Message() << "zoom " << zoom);
-        app().ui().setZoom(zoom);
-        settle();
-        const QRect control = inBar->geometry();
-        EXPECT_EQ(bar->height(), bar->sizeHint().height());
-        EXPECT_EQ(bar->width() - control.right() - 1, app().ui().zi(14));
-        EXPECT_LE(std::abs(control.center().y() - bar->rect().center().y()), 1);
-        EXPECT_TRUE(bar->rect().contains(control));
-        EXPECT_EQ(control.size(), inBar->sizeHint());
-        const QRect toolbarControl(inToolbar->mapTo(window().toolbar(), QPoint(0, 0)), inToolbar->size());
-        EXPECT_TRUE(window().toolbar()->rect().contains(toolbarControl));
-        EXPECT_EQ(inToolbar->size(), inToolbar->sizeHint());
-        at[zoom] = {bar->height(), control.size(), inToolbar->size()};
-    }
-    const auto doubled = [](int big, int small) { return std::abs(big - 2 * small) <= 3; };
-    EXPECT_PRED2(doubled, at[2.0].bar, at[1.0].bar);
-    for (const auto part : {&Sizes::barControl, &Sizes::toolbarControl}) {
-        EXPECT_PRED2(doubled, (at[2.0].*part).width(), (at[1.0].*part).width());
-        EXPECT_PRED2(doubled, (at[2.0].*part).height(), (at[1.0].*part).height());
-    }
-    app().ui().setZoom(1.0);
+    // The bar's text keeps its size at every zoom.
+    const int height = bar->sizeHint().height();
+    app().ui().setZoom(2.0);
+    EXPECT_EQ(bar->sizeHint().height(), height);
 }
 
 TEST_F(WindowTest, TheBackupTimeIsSaidAgainWhileTheBarShowsAndWhenItShowsAgain) {

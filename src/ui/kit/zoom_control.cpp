@@ -12,13 +12,12 @@
 
 namespace {
 
-// The control follows the zoom as the whole interface does: 12-point medium text, 8 × 3
-// padding, spacing 2, 16-point symbols, all in design points.
-QFont controlFont() { return UIState::shared().font(12, kit::Weight::medium); }
+// The control is not zoomed: 12-point medium text, 8 × 3 padding, spacing 2.
+QFont controlFont() { return kit::fonts::font(12, kit::Weight::medium); }
 
 QString shortcutText(const QKeySequence& keys) { return keys.toString(QKeySequence::NativeText); }
 
-// A borderless button of the control: a symbol or a text.
+// A borderless button of the control: a symbol or a text, unzoomed.
 class ZoomButton : public QAbstractButton {
 public:
     ZoomButton(QString symbol, QWidget* parent) : QAbstractButton(parent), symbol_(std::move(symbol)) {
@@ -28,10 +27,9 @@ public:
     }
     QSize sizeHint() const override {
         const QFontMetricsF fm(controlFont());
-        const UIState& ui = UIState::shared();
-        if (!symbol_.isEmpty()) return QSize(ui.zi(16), int(std::ceil(fm.height())));
+        if (!symbol_.isEmpty()) return QSize(16, int(std::ceil(fm.height())));
         // The label keeps at least 40 points, so the row does not jump between 85% and 100%.
-        return QSize(std::max(ui.zi(40), int(std::ceil(fm.horizontalAdvance(text())))), int(std::ceil(fm.height())));
+        return QSize(std::max(40, int(std::ceil(fm.horizontalAdvance(text())))), int(std::ceil(fm.height())));
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -63,6 +61,8 @@ ZoomControl::ZoomControl(QWidget* parent)
       in_(new ZoomButton(QStringLiteral("plus.magnifyingglass"), this)),
       themed_(this, [this] { refresh(); }) {
     auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 3, 8, 3);
+    row->setSpacing(2);
     row->addWidget(out_, 0, Qt::AlignVCenter);
     row->addWidget(actual_, 0, Qt::AlignVCenter);
     row->addWidget(in_, 0, Qt::AlignVCenter);
@@ -79,10 +79,8 @@ ZoomControl::ZoomControl(QWidget* parent)
 
 void ZoomControl::refresh() {
     const UIState& ui = themed_.ui();
-    layout()->setContentsMargins(ui.pad(8, 3, 8, 3));
-    layout()->setSpacing(ui.zi(2));
     actual_->setText(ui.zoomLabel());
-    for (QAbstractButton* button : {out_, actual_, in_}) button->updateGeometry();
+    actual_->updateGeometry();
     out_->setEnabled(ui.zoom() > UIState::minZoom);
     in_->setEnabled(ui.zoom() < UIState::maxZoom);
 }

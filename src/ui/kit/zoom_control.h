@@ -7,9 +7,9 @@
 class IconButton;
 class QAbstractButton;
 
-// A compact capsule with zoom out, the zoom label (actual size) and zoom in. It follows the
-// zoom as the rest of the interface does. Zoom out is disabled at the smallest zoom, zoom in
-// at the largest.
+// A compact capsule with zoom out, the zoom label (actual size) and zoom in. Its own
+// sizes are fixed: the control looks the same at every zoom. Zoom out is disabled at
+// the smallest zoom, zoom in at the largest.
 class ZoomControl : public QWidget {
     Q_OBJECT
 

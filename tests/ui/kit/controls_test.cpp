@@ -24,7 +24,7 @@ namespace {
 
 using ControlsTest = KitTest;
 
-TEST_F(ControlsTest, ZoomControlEnablesStepsAndFollowsTheZoom) {
+TEST_F(ControlsTest, ZoomControlEnablesStepsAndKeepsItsSize) {
     ZoomControl control;
     control.show();
     const QSize atOne = control.sizeHint();
@@ -39,11 +39,8 @@ TEST_F(ControlsTest, ZoomControlEnablesStepsAndFollowsTheZoom) {
         EXPECT_EQ(control.zoomInButton()->isEnabled(), c.in) << c.zoom;
         EXPECT_EQ(control.actualSizeButton()->text(), QLatin1String(c.label));
     }
-    // Zoomed as the whole interface: twice the size at 200 %, give or take the font's rounding.
-    EXPECT_NEAR(control.sizeHint().width(), 2 * atOne.width(), 4);
-    EXPECT_NEAR(control.sizeHint().height(), 2 * atOne.height(), 3);
-    EXPECT_EQ(control.layout()->contentsMargins(), QMargins(16, 6, 16, 6));
-    EXPECT_EQ(control.layout()->spacing(), 4);
+    EXPECT_EQ(control.sizeHint(), atOne);  // not zoomed
+    EXPECT_EQ(control.layout()->contentsMargins(), QMargins(8, 3, 8, 3));
     EXPECT_EQ(control.zoomInButton()->toolTip(), QStringLiteral("Zoom In (Ctrl++)"));
 
     ui().setZoom(1.0);
