@@ -11,7 +11,7 @@ the settings window (Ctrl+,), the batch sheet (Ctrl+Shift+B), the about window a
 chooser (from the menus) each lie whole inside the screen, title bar included, and the main
 window takes nearly all of it. Then the main window
 is maximised with a double click on its title bar and closed (Ctrl+Q): started again, it opens
-maximised.
+maximised, and stays maximised when a second start brings it forward.
 
 Ends with status 77 (the test is skipped) when Xvfb, openbox, xdotool, xwininfo or xprop is
 missing: scripts/install-deps installs them.
@@ -196,6 +196,24 @@ def maximise(desktop, window):
     desktop.tool(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"])
 
 
+def bring_forward(desktop, program, main_window, problems):
+    """The program started again while it runs brings its maximised main window forward (from
+    behind the help window), still maximised."""
+    desktop.press(main_window, "F1")
+    helper = desktop.window(OTHER_WINDOWS[0][1])
+    if not helper or not wait_for(lambda: desktop.tool(["xdotool", "getactivewindow"]).strip() == helper):
+        problems.append("the help window did not come forward over the main window")
+        return
+    second = subprocess.run([program], env=desktop.env(), capture_output=True, timeout=PATIENCE)
+    if second.returncode != 0:
+        problems.append(f"a second start while the program runs ended with status {second.returncode}")
+    if not wait_for(lambda: desktop.tool(["xdotool", "getactivewindow"]).strip() == main_window):
+        problems.append("a second start did not bring the main window forward")
+    elif "_NET_WM_STATE_MAXIMIZED_VERT" not in desktop.states(main_window):
+        problems.append("a second start brought the maximised main window forward no longer maximised: "
+                        f"{desktop.states(main_window).strip()}")
+
+
 def main():
     program = sys.argv[1]
     missing = [tool for tool in TOOLS if not shutil.which(tool)]
@@ -233,6 +251,7 @@ def main():
                     problems.append("the main window closed maximised did not open maximised again: "
                                     f"{desktop.states(main_window).strip()}")
                 check_whole(desktop, MAIN, "the main window opened maximised", problems)
+                bring_forward(desktop, program, main_window, problems)
             quit_program(desktop, process, main_window, problems, "second start")
         except RuntimeError as error:
             problems.append(str(error))
