@@ -23,7 +23,9 @@
 // `undo_first_progress_s` are the times from the press until the bar first moves, and `apply_s`
 // and `undo_s` until the result shows; `apply_longest_repaint_gap_ms` and
 // `undo_longest_repaint_gap_ms` the longest the sheet's progress bar and label went without a
-// repaint meanwhile (from their first repaint after the press to the result shown).
+// repaint meanwhile (from their first repaint after the press to the result shown), and
+// `apply_first_repaint_ms` and `undo_first_repaint_ms` how long after the press they were first
+// painted (until then nothing on the sheet showed that the press was heard).
 // `load_average` is the machine's one-minute load when the run ended. Both runs go on beside two
 // busy loops (two threads that spin, `busy_loops`), standing for the other programs of a busy
 // machine; `cores` is how many the process may run on.
@@ -163,25 +165,29 @@ public:
         for (QWidget* widget : widgets) widget->installEventFilter(this);
     }
     double longestMs() const { return longest_; }
+    const std::optional<std::chrono::steady_clock::time_point>& first() const { return first_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             const auto now = std::chrono::steady_clock::now();
             if (last_) longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - *last_).count());
+            if (!first_) first_ = now;
             last_ = now;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    std::optional<std::chrono::steady_clock::time_point> first_;
     std::optional<std::chrono::steady_clock::time_point> last_;
     double longest_ = 0;
 };
 
 // Runs `start` (the apply, the undo) and waits for it to end, into the counters `<run>_s` (from
 // the press until the result shows), `<run>_first_progress_s` (until the bar first moves),
-// `<run>_longest_turn_ms` and `<run>_longest_repaint_gap_ms`; for the apply also
+// `<run>_longest_turn_ms`, `<run>_longest_repaint_gap_ms` and `<run>_first_repaint_ms` (from the
+// press until the bar or its label is first painted); for the apply also
 // `apply_start_s`, `apply_start_longest_turn_ms` and `apply_end_longest_turn_ms`.
 void timeRun(benchmark::State& state, const BatchEditSheet& sheet, const std::string& run,
              const std::function<void()>& start) {
@@ -210,6 +216,8 @@ void timeRun(benchmark::State& state, const BatchEditSheet& sheet, const std::st
     state.counters[run + "_first_progress_s"] = firstProgress ? secondsSince(*firstProgress) : -1;
     state.counters[run + "_longest_turn_ms"] = watch.longestMs();
     state.counters[run + "_longest_repaint_gap_ms"] = repaints.longestMs();
+    state.counters[run + "_first_repaint_ms"] =
+        repaints.first() ? std::chrono::duration<double, std::milli>(*repaints.first() - pressed).count() : -1;
     if (started) {
         state.counters[run + "_start_s"] = secondsSince(*started);
         state.counters[run + "_start_longest_turn_ms"] = watch.longestMs(pressed, *started);
