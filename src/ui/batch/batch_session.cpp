@@ -18,7 +18,6 @@
 #include "batch/standard_tag.h"
 #include "model/file_status.h"
 #include "platform/error.h"
-#include "platform/free_space.h"
 #include "platform/parallel.h"
 #include "platform/work_stopped.h"
 #include "store/catalog_snapshot.h"
@@ -329,11 +328,9 @@ void BatchSession::apply() {
                         if (self) self->showApplied(done, total, text);
                     },
                     toasts));
-            } catch (const FreeSpace::NotEnoughSpace& error) {
-                return AppliedOrNot{std::nullopt, errorText(error) + QStringLiteral(" Nothing was changed.")};
             } catch (const std::exception& error) {
-                // Its record could not be saved (the save's words say so); nothing was changed.
-                return AppliedOrNot{std::nullopt, errorText(error)};
+                // No room on a disk, or its record could not be saved: nothing has changed.
+                return AppliedOrNot{std::nullopt, errorText(error) + QStringLiteral(" Nothing was changed.")};
             }
             job.post([self, count = batch->count()] {
                 if (self) self->showStarted(count);

@@ -9,6 +9,7 @@
 
 #include "app/core/job_runner.h"
 #include "store/catalog_store.h"
+#include "support/read_only.h"
 #include "ui/batch/batch_preview_page.h"
 #include "ui/batch/batch_result_page.h"
 #include "ui/batch/sheet_fixture.h"
@@ -130,6 +131,28 @@ TEST_F(PrepareTest, TheBatchIsPreparedWhileTheWindowTurns) {
         EXPECT_TRUE(s.session().batchLog().load(s.session().result()->id));
         EXPECT_EQ(artist(), "New");
     }
+}
+
+// A batch whose record cannot be saved (its folder takes no new file) does not start: the sheet
+// says so and why, and goes back to the preview with its rows, nothing changed.
+TEST_F(PrepareTest, ABatchWhoseRecordCannotBeSavedIsRefusedAndThePreviewStays) {
+    BatchEditSheet& s = previewed();
+    ASSERT_TRUE(QDir().mkpath(s.session().batchLog().folder()));
+    testsupport::ReadOnlyPath locked(s.session().batchLog().folder());
+    if (!locked.ready()) GTEST_SKIP() << locked.skipReason().toStdString();
+    services().expectConfirm("The batch wasn't applied.", true);
+    QTest::mouseClick(s.primaryButton(), Qt::LeftButton);
+    settle();
+    ASSERT_FALSE(services().alerts.isEmpty());
+    const QString why = services().alerts.last().informative;
+    EXPECT_TRUE(why.contains("couldn't be saved")) << why.toStdString();
+    EXPECT_TRUE(why.endsWith(" Nothing was changed.")) << why.toStdString();
+    EXPECT_EQ(s.session().page(), Page::preview);
+    EXPECT_EQ(s.session().changingCount(), 1u);
+    EXPECT_EQ(s.previewPage()->tile(0)->value(), "1");
+    EXPECT_FALSE(s.session().result());
+    EXPECT_TRUE(logFiles().isEmpty());
+    EXPECT_EQ(artist(), "Someone");
 }
 
 }  // namespace
