@@ -26,10 +26,6 @@
 
 namespace {
 
-// What the sheet keeps of a record that a run hands back, with its log's `lines` (made as the
-// run logged them: a few hundred thousand lines take a while to make at once, while the bar
-// stands still); the rest of the record (a whole catalogue's songs, twice, and its log as
-// texts) is let go of on the pool, so that the result shows without waiting for it.
 // What an apply's job hands back: the batch's summary once it ran or, when it did not start,
 // why (none when it was stopped first).
 struct AppliedOrNot {
@@ -37,6 +33,10 @@ struct AppliedOrNot {
     std::optional<QString> refusal;
 };
 
+// What the sheet keeps of a record that a run hands back, with its log's `lines` (made as the
+// run logged them: a few hundred thousand lines take a while to make at once, while the bar
+// stands still); the rest of the record (a whole catalogue's songs, twice, and its log as
+// texts) is let go of on the pool, so that the result shows without waiting for it.
 BatchSummary summaryLettingGoOfTheRest(BatchRecord record, BatchLogLines lines) {
     const size_t songs = record.songsBefore.size();
     auto rest = std::make_shared<BatchRecord>();

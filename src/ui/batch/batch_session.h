@@ -101,11 +101,15 @@ public:
     void makePreview();
 
     // ---- Apply, result and undo ----
-    // Applies the previewed rows; the result page shows the progress, then the batch.
+    // Applies the previewed rows: the result page shows that the batch is prepared (the room on
+    // the disks checked and its record saved, off the main thread), then its progress, then
+    // the batch. One that does not start (no room, its record not saved, stopped meanwhile)
+    // changes nothing and gives its rows back to the preview.
     void apply();
     // Asks, then undoes the batch (as its record is saved).
     void undo(const BatchSummary& record);
-    // Asks the apply or undo under way to stop at the next row.
+    // Asks the apply or undo under way to stop at the next row (an apply still prepared, before
+    // it starts).
     void stop();
     void revealLog(const BatchSummary& record);
     const std::optional<BatchSummary>& result() const { return result_; }
