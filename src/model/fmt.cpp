@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -241,7 +242,24 @@ QString compactMoney(double amount, const QString& code) {
 }
 
 QString count(std::int64_t n, const QString& singular, const QString& plural) {
-    return QString::number(n) + u' ' + (n == 1 ? singular : plural);
+    return number(n) + u' ' + (n == 1 ? singular : plural);
+}
+
+QString clause(const QString& sentence) {
+    qsizetype end = 0;  // the first word's letters (an apostrophe within them too)
+    while (end < sentence.size() && (sentence[end].isLetterOrNumber() || sentence[end] == u'\'')) ++end;
+    const QStringView word = QStringView(sentence).left(end);
+    const bool capitalised =
+        word.size() >= 2 && word[0].isUpper() &&
+        std::all_of(word.begin() + 1, word.end(), [](QChar c) { return !c.isUpper() && !c.isDigit(); });
+    if (!(capitalised || word == u"A") || word == u"Cadenzo") return sentence;
+    QString lowered = sentence;
+    lowered[0] = lowered[0].toLower();
+    return lowered;
+}
+
+QString countOf(std::int64_t part, std::int64_t n, const QString& singular, const QString& plural) {
+    return number(part) + QStringLiteral(" of ") + count(n, singular, plural);
 }
 
 QString number(std::int64_t value) {

@@ -280,7 +280,8 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
     if (QString(row.cause).isEmpty()) {
         EXPECT_TRUE(start.bar.isEmpty()) << start.bar.toStdString();
     } else {
-        EXPECT_TRUE(start.bar.contains(QString(row.cause))) << start.bar.toStdString();
+        // After the bar's colon the cause starts with a small letter: compared from its second.
+        EXPECT_TRUE(start.bar.contains(QString(row.cause).mid(1))) << start.bar.toStdString();
         if (row.startedNew) EXPECT_TRUE(start.bar.contains(goodBackups.first())) << "names the newest backup";
         QStringList buttons;
         if (row.restoreOffered) buttons << "Restore from Backup…";

@@ -34,6 +34,7 @@ struct Blocked {
     const char* name;
     Hold hold;
     const char* reason;
+    const char* clause;  // the reason as it stands after a colon
     bool restorable = false;  // a backup can mend it: the bar says so and offers the restore
 };
 
@@ -103,7 +104,7 @@ TEST_P(FallbackWindowTest, TheBarStaysWithTheReasonAndTryAgainOpensTheUsersCatal
     const QString restore =
         GetParam().restorable ? " It is left as it is: you can restore it from one of its backups." : "";
     EXPECT_EQ(shown(*bar), "Cadenzo is using a temporary catalog, and nothing you change now is kept. Your catalog “" +
-                               catalogPath() + "” couldn't be opened: " + GetParam().reason + restore);
+                               catalogPath() + "” couldn't be opened: " + GetParam().clause + restore);
     // Across the top of the window, above both columns, whole at the smallest width.
     EXPECT_EQ(bar->geometry().top(), 0);
     EXPECT_EQ(bar->width(), window.centralWidget()->width());
@@ -153,10 +154,14 @@ TEST_P(FallbackWindowTest, TheBarStaysWithTheReasonAndTryAgainOpensTheUsersCatal
 
 INSTANTIATE_TEST_SUITE_P(
     Catalog, FallbackWindowTest,
-    ::testing::Values(Blocked{"ReadOnlyFile", Hold::file, "The catalog file is read-only."},
-                      Blocked{"ReadOnlyFolder", Hold::folder, "The catalog's folder is read-only."},
-                      Blocked{"LockedByAnotherProgram", Hold::lock, "Another program is using the catalog."},
-                      Blocked{"Damaged", Hold::damage, "The catalog's database file is damaged.", true}),
+    ::testing::Values(
+        Blocked{"ReadOnlyFile", Hold::file, "The catalog file is read-only.", "the catalog file is read-only."},
+        Blocked{"ReadOnlyFolder", Hold::folder, "The catalog's folder is read-only.",
+                "the catalog's folder is read-only."},
+        Blocked{"LockedByAnotherProgram", Hold::lock, "Another program is using the catalog.",
+                "another program is using the catalog."},
+        Blocked{"Damaged", Hold::damage, "The catalog's database file is damaged.",
+                "the catalog's database file is damaged.", true}),
     [](const ::testing::TestParamInfo<Blocked>& info) { return std::string(info.param.name); });
 
 using FallbackQuestionsTest = FallbackWindowTest;

@@ -240,8 +240,36 @@ TEST_F(FmtTest, CountsTakeTheSingularForExactlyOne) {
     EXPECT_EQ(Fmt::count(0, "song", "songs"), "0 songs");
     EXPECT_EQ(Fmt::count(1, "song", "songs"), "1 song");
     EXPECT_EQ(Fmt::count(2, "song", "songs"), "2 songs");
-    EXPECT_EQ(Fmt::count(100000, "deal", "deals"), "100000 deals");
+    EXPECT_EQ(Fmt::count(100000, "deal", "deals"), "100,000 deals");
     EXPECT_EQ(Fmt::count(-1, "line", "lines"), "-1 lines");
+    // The noun follows the whole, not the part.
+    EXPECT_EQ(Fmt::countOf(3968, 10000, "song", "songs"), "3,968 of 10,000 songs");
+    EXPECT_EQ(Fmt::countOf(1, 2, "file", "files"), "1 of 2 files");
+    EXPECT_EQ(Fmt::countOf(0, 1, "file", "files"), "0 of 1 file");
+    EXPECT_EQ(Fmt::countOf(1, 1, "catalog record", "catalog records"), "1 of 1 catalog record");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(Fmt::count(12345, "song", "songs"), "12.345 songs") << "grouped as the locale groups";
+}
+
+TEST_F(FmtTest, AClauseLowersOnlyAnOrdinaryFirstWord) {
+    const struct {
+        const char* sentence;
+        const char* clause;
+    } cases[] = {
+        {"The catalog file is empty.", "the catalog file is empty."},
+        {"A file beside the catalog is read-only.", "a file beside the catalog is read-only."},
+        {"Another program holds the catalog.", "another program holds the catalog."},
+        {"Don't panic.", "don't panic."},
+        {"SQLite reported: disk I/O error.", "SQLite reported: disk I/O error."},
+        {"I/O error.", "I/O error."},
+        {"MP3 files only.", "MP3 files only."},
+        {"Cadenzo could not read it.", "Cadenzo could not read it."},
+        {"“Song.mp3” is missing.", "“Song.mp3” is missing."},
+        {"already lower.", "already lower."},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Fmt::clause(QString::fromUtf8(c.sentence)), QString::fromUtf8(c.clause)) << c.sentence;
 }
 
 TEST_F(FmtTest, ExactHalvesRoundToEven) {
