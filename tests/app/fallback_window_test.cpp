@@ -188,7 +188,7 @@ TEST_F(FallbackQuestionsTest, ChangesInTheTemporaryCatalogAreNotLostWithoutAskin
 // A catalogue file that is not there, beside a Backups folder that holds backups: a new,
 // empty catalogue is started (right for a user who removed the file on purpose), and the bar
 // says so, naming the newest backup, with the restore at hand, whole at both zooms. Its
-// backups push none of the older ones out until the user dismisses the bar.
+// backups push none of the older ones out, before the user dismisses the bar or after.
 TEST_F(FallbackQuestionsTest, ANewCatalogStartedBesideBackupsSaysSoUntilDismissed) {
     Prefs::setBackupsToKeep(3);
     QStringList older;
@@ -236,7 +236,8 @@ TEST_F(FallbackQuestionsTest, ANewCatalogStartedBesideBackupsSaysSoUntilDismisse
     QTest::mouseClick(bar->dismissButton(), Qt::LeftButton);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_FALSE(store().startedNew());
-    backUp();  // the new catalogue's own from now on: the older ones go as the keep says
-    EXPECT_EQ(store().backups().backupList().size(), 3);
-    for (const QString& name : older) EXPECT_FALSE(QFile::exists(dataFolder() + "/Backups/" + name));
+    backUp();  // only the new catalogue's own count and go: the older ones are another catalogue's
+    EXPECT_EQ(store().backups().summary().count, 3);
+    EXPECT_EQ(store().backups().backupList().size(), 6);
+    for (const QString& name : older) EXPECT_TRUE(QFile::exists(dataFolder() + "/Backups/" + name));
 }

@@ -194,7 +194,9 @@ TEST_P(BackupKeepingTest, TheGoodBackupsStayAndOnlyTheCataloguesOwnCount) {
             EXPECT_FALSE(path) << "a backup of a damaged catalogue: " << path.value_or("").toStdString();
             ASSERT_TRUE(reported);
             EXPECT_TRUE(reported->isError);
-            EXPECT_TRUE(reported->message.contains("Restore from Backup…")) << reported->message.toStdString();
+            EXPECT_TRUE(reported->message.contains("The catalog's database file is damaged.") &&
+                        reported->message.contains("Restore from Backup…"))
+                << reported->message.toStdString();
         } else {
             ASSERT_TRUE(path);
             EXPECT_TRUE(QFileInfo(*path).isFile()) << "pruned as soon as made: " << path->toStdString();
