@@ -105,9 +105,7 @@ void copyForRestore(const QString& backupPath, const QString& copy, const QStrin
 
 QString CatalogBackups::backupsFolder() const { return backupsFolderOf(store_.folder()); }
 
-QString CatalogBackups::untilTemporaryCatalogCloses() {
-    return QStringLiteral(", until the temporary catalog closes");
-}
+QString CatalogBackups::untilTemporaryCatalogCloses() { return QStringLiteral(", until the temporary catalog closes"); }
 
 QString CatalogBackups::restoreFolder() const {
     const std::optional<CatalogStore::Fallback>& fallback = store_.fallback();

@@ -256,8 +256,12 @@ protected:
     std::unique_ptr<QProcess> lockHolder;  // another program, holding the catalogue's write lock
 };
 
-const FileState kMissingWithBackups{"MissingWithBackups", &CatalogueStatesTest::missingWithBackups, true,
-                                    "so Cadenzo started a new, empty catalog", true, true};
+const FileState kMissingWithBackups{"MissingWithBackups",
+                                    &CatalogueStatesTest::missingWithBackups,
+                                    true,
+                                    "so Cadenzo started a new, empty catalog",
+                                    true,
+                                    true};
 
 }  // namespace
 
@@ -394,10 +398,8 @@ TEST_P(NewCatalogueNoticeTest, StaysAtEveryStartUntilDismissed) {
     expectGoodBackupsKept(": dismissed, the old backups are still not the new catalogue's");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Catalog, NewCatalogueNoticeTest,
-    ::testing::Values(kMissingWithBackups),
-    [](const ::testing::TestParamInfo<FileState>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Catalog, NewCatalogueNoticeTest, ::testing::Values(kMissingWithBackups),
+                         [](const ::testing::TestParamInfo<FileState>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Catalog, CatalogueStatesTest,

@@ -209,8 +209,9 @@ TEST_F(FallbackQuestionsTest, TheTemporaryCatalogsBackupSaysItGoesWithIt) {
         ". It is in the temporary catalog's folder, and is deleted when the temporary catalog closes."))
         << toasts().toast()->message.toStdString();
     EXPECT_EQ(shown().toStdString(), "Backed up now, until the temporary catalog closes");
-    EXPECT_TRUE(pane.statusText().endsWith(" · 1 saved in the temporary catalog's folder, until the temporary "
-                                           "catalog closes"))
+    EXPECT_TRUE(
+        pane.statusText().endsWith(" · 1 saved in the temporary catalog's folder, until the temporary "
+                                   "catalog closes"))
         << pane.statusText().toStdString();
 
     release();
