@@ -217,7 +217,7 @@ CatalogStore::Opened CatalogStore::openFiles(const QString& folder, const std::f
 }
 
 std::optional<CatalogStore::StartedNew> CatalogStore::startedBesideBackups(const QString& folder, const QString& path,
-                                                                          SQLiteDB& db, bool made) {
+                                                                           SQLiteDB& db, bool made) {
     if (!made && !CatalogIdentity::startedBesideBackups(db)) return std::nullopt;
     const QString identity = CatalogIdentity::of(db);
     std::vector<CatalogBackups::Listed> others = CatalogBackups::listIn(CatalogBackups::backupsFolderOf(folder));
