@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "catalog_bench_data.h"
@@ -158,3 +160,45 @@ static void BM_CheckBeforeRestore_100kCatalogue(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CheckBeforeRestore_100kCatalogue)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// A backup as the backup job writes it (CatalogBackups::writeBackup(): the room checked, the
+// pages copied, the copy given SQLite's full check and sealed before it is named;
+// backup_job_ms) beside the copy of the pages alone (pages_synced_ms), in alternating order:
+// what checking every backup as a restore would check it costs.
+static void BM_BackupJob_100kCatalogue(benchmark::State& state) {
+    benchdata::StoredCatalogue& catalogue = benchdata::storedCatalogue(100'000);
+    const QString database = catalogue.store->dbPath();
+    const QString destination = catalogue.dir.filePath(QStringLiteral("copy.sqlite"));
+    std::vector<double> job, pages;
+    int round = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            try {
+                if ((round + k) % 2 == 0) {
+                    QFile::remove(destination);
+                    pages.push_back(timedCopy(CopyKind::pagesSynced, database, destination));
+                } else {
+                    const std::optional<CatalogBackups::BackupTicket> ticket =
+                        catalogue.store->backups().prepareBackup(QStringLiteral("bench"));
+                    if (!ticket) throw std::runtime_error("no backup could be prepared");
+                    const Clock::time_point start = Clock::now();
+                    CatalogBackups::writeBackup(*ticket);
+                    job.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                    QFile::remove(ticket->path);
+                }
+            } catch (const std::exception& error) {
+                state.SkipWithError(error.what());
+                return;
+            }
+        }
+        ++round;
+    }
+    QFile::remove(destination);
+    std::sort(job.begin(), job.end());
+    std::sort(pages.begin(), pages.end());
+    state.counters["backup_job_ms"] = job[job.size() / 2];
+    state.counters["pages_synced_ms"] = pages[pages.size() / 2];
+    state.counters["source_mb"] = double(QFileInfo(database).size()) / 1e6;
+}
+
+BENCHMARK(BM_BackupJob_100kCatalogue)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -11,6 +11,7 @@
 #include "ui/kit/link_button.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/panels.h"
+#include "ui/kit/screen_keeper.h"
 #include "ui/kit/waveform_peaks.h"
 #include "ui/kit/waveform_view.h"
 
@@ -144,6 +145,7 @@ AboutDialog::AboutDialog(std::function<void()> visitWebsite, QWidget* parent)
     // The height follows the content at the fixed width (the description wraps).
     setFixedWidth(kWidth);
     setFixedHeight(layout()->totalHeightForWidth(kWidth));
+    ScreenKeeper::keep(*this);
 }
 
 void AboutDialog::applyTheme() {

@@ -260,11 +260,13 @@ void Actions::revealBackups() {
 void Actions::restoreBackup() {
     if (!begin()) return;
     CatalogStore& store = app_.store();
-    const std::optional<QString> path = app_.services().openFile(
-        OpenSpec{{FileType{QStringLiteral("Cadenzo Backup"), {QStringLiteral("sqlite")}}},
-                 false,
-                 QStringLiteral("Choose a Cadenzo backup to restore. Your current catalog is backed up first."),
-                 store.backups().restoreFolder()});
+    OpenSpec spec{{FileType{QStringLiteral("Cadenzo Backup"), {QStringLiteral("sqlite")}}},
+                  false,
+                  QStringLiteral("Choose a Cadenzo backup to restore. Your current catalog is backed up first."),
+                  store.backups().restoreFolder()};
+    // Two backups of one day differ only in the time near the end of their names.
+    spec.wholeNames = true;
+    const std::optional<QString> path = app_.services().openFile(spec);
     if (!path) return;
     Alert alert;
     alert.message = QStringLiteral("Restore “") + fileName(*path) + QStringLiteral("”?");

@@ -186,7 +186,7 @@ AppearancePane::AppearancePane(UIState& ui, QWidget* parent)
     column->addLayout(row);
     column->addWidget(new SettingsHelp(
         QStringLiteral("Zoom scales the whole interface — text, rows, spacing and controls. Shortcuts: Ctrl++ zoom in, "
-                       "Ctrl+− zoom out, Ctrl+0 actual size."),
+                       "Ctrl+- zoom out, Ctrl+0 actual size."),
         this));
     column->addStretch(1);
 

@@ -136,9 +136,9 @@ QString DataPane::statusText() const {
     const CatalogBackups& backups = app_.store().backups();
     return QStringLiteral("Last backup: ") + when + QStringLiteral(" · ") + QString::number(backups.summary().count) +
            QStringLiteral(" saved") +
-           (backups.backupsAreTemporary() ? QStringLiteral(" in the temporary catalog's folder") +
-                                                CatalogBackups::untilTemporaryCatalogCloses()
-                                          : QString());
+           (backups.backupsAreTemporary()
+                ? QStringLiteral(" in the temporary catalog's folder") + CatalogBackups::untilTemporaryCatalogCloses()
+                : QString());
 }
 
 void DataPane::stepKeep(int by) {

@@ -72,7 +72,7 @@ void FallbackBar::follow() {
         QString text = QStringLiteral(
                            "Cadenzo is using a temporary catalog, and nothing you change now is kept. "
                            "Your catalog “%1” couldn't be opened: %2")
-                           .arg(breakablePath(fallback->path), fallback->reason);
+                           .arg(breakablePath(fallback->path), Fmt::clause(fallback->reason));
         if (fallback->restorable)
             text += QStringLiteral(" It is left as it is: you can restore it from one of its backups.");
         message_->setText(text);

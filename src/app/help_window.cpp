@@ -3,18 +3,16 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QScrollBar>
-#include <QSettings>
-#include <QShowEvent>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "app/core/services.h"
+#include "ui/kit/screen_keeper.h"
 #include "ui/kit/sheet_size.h"
+#include "ui/kit/window_memory.h"
 
 namespace {
-
-constexpr const char* kGeometryKey = "VorlixHelpWindow/geometry";
 
 bool isHelpPage(const QUrl& url) {
     return url.scheme() == QLatin1String("qrc") && url.path().startsWith(QLatin1String("/help/")) &&
@@ -51,12 +49,14 @@ HelpWindow::HelpWindow(Services& services, QWidget* parent)
     browser_->setOpenExternalLinks(false);
     connect(browser_, &QTextBrowser::anchorClicked, this, &HelpWindow::follow);
 
-    const QByteArray saved = QSettings().value(QLatin1String(kGeometryKey)).toByteArray();
-    if (saved.isEmpty() || !restoreGeometry(saved)) {
+    if (!WindowMemory::restore(*this)) {
         resize(defaultWidth, defaultHeight);
         // First opened on the screen the user works on.
         SheetSize::centreOn(*this, SheetSize::workingScreen());
     }
+    // Its first size, or the size and place it was left at on a larger screen or on one
+    // that is gone, gives way to the screen it opens on.
+    ScreenKeeper::keep(*this);
 }
 
 HelpWindow::~HelpWindow() = default;
@@ -95,16 +95,7 @@ void HelpWindow::follow(const QUrl& link) {
 
 QImage HelpWindow::snapshot() const { return browser_->grab().toImage(); }
 
-void HelpWindow::saveGeometry() { QSettings().setValue(QLatin1String(kGeometryKey), QWidget::saveGeometry()); }
-
-void HelpWindow::showEvent(QShowEvent* event) {
-    // Its first size, or the size and place it was left at on a larger screen or on one
-    // that is gone, gives way to the screen it opens on.
-    if (!event->spontaneous()) SheetSize::keepOnScreen(*this);
-    QWidget::showEvent(event);
-}
-
 void HelpWindow::closeEvent(QCloseEvent* event) {
-    saveGeometry();
+    WindowMemory::save(*this);
     event->accept();  // hidden, kept for the next request
 }

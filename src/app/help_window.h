@@ -8,7 +8,8 @@ class QTextBrowser;
 class Services;
 
 // The help: one HTML page from the program's resources (written for Qt's rich text),
-// shown in one reused window that remembers its size and place. Links decide by kind:
+// shown in one reused window that remembers its size, place and state (maximised or not)
+// and opens whole on its screen. Links decide by kind:
 // jumps within the page and other help pages stay in the window, web pages and e-mail
 // addresses go to the desktop, anything else is ignored.
 class HelpWindow : public QWidget {
@@ -38,11 +39,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
-    void saveGeometry();
-
     Services& services_;
     QTextBrowser* browser_;
 };

@@ -108,7 +108,9 @@ int run(int argc, char** argv, const Hooks& hooks) {
 
     MainWindow window(app);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
-        window.showNormal();
+        // Back from the task bar as it was left there: a maximised window stays maximised.
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
         window.raise();
         window.activateWindow();
     });

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QShowEvent>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,8 +22,9 @@
 #include "app/sidebar.h"
 #include "model/fmt.h"
 #include "store/catalog_store.h"
-#include "ui/kit/sheet_size.h"
+#include "ui/kit/screen_keeper.h"
 #include "ui/kit/ui_state.h"
+#include "ui/kit/window_memory.h"
 
 MainWindow::MainWindow(AppShell& app, QWidget* parent) : QMainWindow(parent), app_(app) {
     setWindowTitle(QStringLiteral("Cadenzo · Vorlix"));
@@ -59,7 +59,8 @@ MainWindow::MainWindow(AppShell& app, QWidget* parent) : QMainWindow(parent), ap
     addToolBar(Qt::TopToolBarArea, toolbar_);
 
     setMinimumSize(minimumWidth, minimumHeight);
-    resize(defaultWidth, defaultHeight);
+    if (!WindowMemory::restore(*this)) resize(defaultWidth, defaultHeight);
+    ScreenKeeper::keep(*this);
     fitSidebar();
 
     connect(&app_.ui(), &UIState::zoomChanged, this, [this] {
@@ -99,12 +100,6 @@ void MainWindow::fitSidebar() {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (!sidebarDragged_) fitSidebar();
-}
-
-void MainWindow::showEvent(QShowEvent* event) {
-    // Shown by the program, not brought back by the desktop from its task bar.
-    if (!event->spontaneous()) SheetSize::keepOnScreen(*this);
-    QMainWindow::showEvent(event);
 }
 
 QString MainWindow::deleteTitle() const {
@@ -174,6 +169,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    WindowMemory::save(*this);
     QMainWindow::closeEvent(event);
 }
 

@@ -4,8 +4,13 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 
 #include "app/file_dialog_folders.h"
@@ -21,6 +26,58 @@ QStringList chosenIn(QFileDialog& dialog) {
 }
 
 }  // namespace
+
+WholeNamesLayout::WholeNamesLayout(QFileDialog& dialog) : dialog_(dialog) {
+    // Qt's own dialog, whose list can be laid out; its look is kept and put back afterwards,
+    // since Qt's dialogs share what the last one closed with.
+    dialog_.setOption(QFileDialog::DontUseNativeDialog);
+    tree_ = dialog_.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!tree_) return;
+    keptMode_ = dialog_.viewMode();
+    keptColumns_ = tree_->header()->saveState();
+    dialog_.setViewMode(QFileDialog::Detail);
+    // Name and time: size and kind say nothing here.
+    QHeaderView* header = tree_->header();
+    header->setSectionHidden(sizeColumn, true);
+    header->setSectionHidden(typeColumn, true);
+    header->setSectionResizeMode(nameColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(timeColumn, QHeaderView::ResizeToContents);
+    header->setStretchLastSection(false);
+    // Fitted once the dialog shows, and again whenever a folder's names are read.
+    QTimer::singleShot(0, &dialog_, [this] { fit(); });
+    if (auto* files = dialog_.findChild<QFileSystemModel*>())
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, &dialog_,
+                         [this] { QTimer::singleShot(0, &dialog_, [this] { fit(); }); });
+}
+
+WholeNamesLayout::~WholeNamesLayout() {
+    if (!tree_) return;
+    dialog_.setViewMode(keptMode_);
+    tree_->header()->restoreState(keptColumns_);
+    if (auto* places = dialog_.findChild<QWidget*>(QStringLiteral("sidebar"))) places->show();
+}
+
+int WholeNamesLayout::shortBy() const {
+    dialog_.layout()->activate();
+    const int wanted = tree_->header()->sectionSize(nameColumn) + tree_->header()->sectionSize(timeColumn);
+    return wanted - tree_->viewport()->width();
+}
+
+void WholeNamesLayout::fit() {
+    if (!tree_ || !dialog_.isVisible() || shortBy() <= 0) return;
+    // Wider, up to the screen's free width (less the window's frame), then without the places
+    // list beside the files when even that is not enough.
+    const QRect room = dialog_.screen()->availableGeometry();
+    const int frame = dialog_.frameGeometry().width() - dialog_.width();
+    dialog_.resize(std::min(dialog_.width() + shortBy(), room.width() - frame), dialog_.height());
+    if (shortBy() > 0)
+        if (auto* places = dialog_.findChild<QWidget*>(QStringLiteral("sidebar"))) places->hide();
+    // Kept inside the screen.
+    QRect placed = dialog_.frameGeometry();
+    placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width() + 1)));
+    placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height() + 1)));
+    dialog_.move(placed.topLeft());
+}
 
 std::optional<QString> QtFilePanels::save(const QString& name, const QList<FileType>& types) {
     QFileDialog dialog(parent_);
@@ -59,6 +116,8 @@ std::optional<QString> QtFilePanels::open(const OpenSpec& spec) {
         dialog.setNameFilters(FileTypes::nameFilters(spec.types));
     }
     if (!spec.acceptText.isEmpty()) dialog.setLabelText(QFileDialog::Accept, spec.acceptText);
+    std::optional<WholeNamesLayout> wholeNames;
+    if (spec.wholeNames) wholeNames.emplace(dialog);
     // A dialog with a start folder of its own opens there every time: nothing to remember.
     const QString kind =
         spec.startFolder.isEmpty() ? FileDialogFolders::kind(panel, spec.message, spec.types) : QString();

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QTreeView;
+
 #include "app/core/services.h"
 #include "exchange/file_panels.h"
 
@@ -22,6 +24,34 @@ public:
 
 private:
     QPointer<QWidget> parent_;
+};
+
+// Lays a file dialog out, for as long as it lives, as a list of whole names and their times:
+// Qt's own dialog in its details view, the name column as wide as the longest name and the
+// time beside it (size and kind left out), the dialog widened to show both within its
+// screen's free area (the places list beside the files gives way when even that is too
+// narrow), and kept inside that area. The dialog's look (view, columns, places) is put back
+// when this ends, so that the next file dialog opens as before.
+class WholeNamesLayout {
+public:
+    explicit WholeNamesLayout(QFileDialog& dialog);
+    ~WholeNamesLayout();
+    WholeNamesLayout(const WholeNamesLayout&) = delete;
+    WholeNamesLayout& operator=(const WholeNamesLayout&) = delete;
+
+private:
+    // The columns of Qt's file list.
+    static constexpr int nameColumn = 0, sizeColumn = 1, typeColumn = 2, timeColumn = 3;
+
+    // How many pixels the list lacks to show the names and times whole (none when <= 0).
+    int shortBy() const;
+    void fit();
+
+    QFileDialog& dialog_;
+    QTreeView* tree_ = nullptr;
+    // The look put back at the end.
+    QFileDialog::ViewMode keptMode_ = QFileDialog::List;
+    QByteArray keptColumns_;
 };
 
 // Qt's own file dialog choosing any number of existing files and folders together.

@@ -12,6 +12,7 @@
 #include "app/data_pane.h"
 #include "app/settings_parts.h"
 #include "ui/kit/panels.h"
+#include "ui/kit/screen_keeper.h"
 #include "ui/kit/sheet_size.h"
 
 namespace {
@@ -77,6 +78,7 @@ SettingsDialog::SettingsDialog(AppShell& app, QScreen* screen, QWidget* parent)
     if (screen) setScreen(screen);
     applyMetrics();
     SheetSize::centreOn(*this, screen);
+    ScreenKeeper::keep(*this);
 }
 
 QWidget* SettingsDialog::pane() const { return scroll_->widget() ? scroll_->widget()->findChild<QWidget*>() : nullptr; }

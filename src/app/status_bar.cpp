@@ -64,9 +64,10 @@ void StatusBar::refresh() {
     QList<Item> trailing;
     const CatalogBackups& backups = app_.store().backups();
     if (const std::optional<Date> last = backups.lastBackupDate())
-        trailing.append({QStringLiteral("externaldrive.badge.checkmark"),
-                         QStringLiteral("Backed up ") + RelativeTime::text(*last, app_.services().now()) +
-                             (backups.backupsAreTemporary() ? CatalogBackups::untilTemporaryCatalogCloses() : QString())});
+        trailing.append(
+            {QStringLiteral("externaldrive.badge.checkmark"),
+             QStringLiteral("Backed up ") + RelativeTime::text(*last, app_.services().now()) +
+                 (backups.backupsAreTemporary() ? CatalogBackups::untilTemporaryCatalogCloses() : QString())});
     if (leading.size() == leading_.size() && trailing.size() == trailing_.size()) {
         bool same = true;
         for (qsizetype i = 0; i < leading.size() && same; ++i) same = leading[i].text == leading_[i].text;

@@ -12,8 +12,9 @@ class CatalogFigures;
 class ZoomControl;
 
 // The thin bar under the section screen: song, release and deal counts, the number of
-// selected songs while the library is shown, when the catalogue was last backed up, and
-// the zoom buttons (no backup item for a catalogue without a backup). Its text is 11
+// selected songs while the library is shown, when the catalogue was last backed up (its own
+// backups only, CatalogBackups::lastBackupDate(); the temporary catalogue's say they last
+// until it closes), and the zoom buttons (no backup item for a catalogue without a backup). Its text is 11
 // pixels at every zoom. Redrawn when the figures, the selection, the section or the
 // catalogue's backups change, and while shown on a slow timer (Timing::relativeTimes), so
 // "Backed up 5 minutes ago" stays true.

@@ -73,12 +73,18 @@ struct BatchApply::CatalogChange {
 std::shared_ptr<BatchApply> BatchApply::start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
                                               std::vector<BatchRow> rows, const QString& name, Progress progress,
                                               ToastSink* toasts) {
+    return startTaking(store, backups, log, rows, name, std::move(progress), toasts);
+}
+
+std::shared_ptr<BatchApply> BatchApply::startTaking(CatalogStore& store, const TagBackupStore& backups,
+                                                    const BatchLog& log, std::vector<BatchRow>& rows,
+                                                    const QString& name, Progress progress, ToastSink* toasts) {
     requireSpace(store, backups, log, rows);
-    std::erase_if(rows, [](const BatchRow& row) { return !row.hasChanges(); });
-    rows.shrink_to_fit();
+    const auto changing =
+        size_t(std::count_if(rows.begin(), rows.end(), [](const BatchRow& r) { return r.hasChanges(); }));
     // Its journal ready before the first file is replaced, and recorded before anything
-    // changes; a failure leaves neither behind.
-    EncodedRecord record(firstRecord(name, rows.size()));
+    // changes; a failure leaves neither behind, and the rows as they were.
+    EncodedRecord record(firstRecord(name, changing));
     QDir().mkpath(log.folder());
     auto journal = std::make_unique<BatchJournal>(log.journalFile(record.record().id));
     const QString& id = record.record().id;
@@ -90,7 +96,10 @@ std::shared_ptr<BatchApply> BatchApply::start(CatalogStore& store, const TagBack
         QFile::remove(log.textFile(id));
         throw;
     }
-    return std::make_shared<BatchApply>(Private{}, store, backups, log, std::move(rows), std::move(record),
+    std::vector<BatchRow> taken = std::exchange(rows, {});
+    std::erase_if(taken, [](const BatchRow& row) { return !row.hasChanges(); });
+    taken.shrink_to_fit();
+    return std::make_shared<BatchApply>(Private{}, store, backups, log, std::move(taken), std::move(record),
                                         std::move(journal), std::move(progress), toasts);
 }
 

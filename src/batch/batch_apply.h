@@ -51,13 +51,16 @@ class CatalogStore;
 // then logs the rows. The log, `filesWritten` and the record come out exactly as a row-by-row
 // run makes them.
 //
-//     auto batch = BatchApply::start(store, backups, log, rows, name, progress);  // main thread
 //     runner.run({title, key, screen},
-//         [batch](const JobContext& job) {
+//         [rows = std::move(rows)](const JobContext& job) mutable {
+//             auto batch = BatchApply::start(store, backups, log, std::move(rows), name, progress);
 //             batch->writeFiles(job, [&job](auto step) { job.post(step); });
 //             return batch->takeRecord();
 //         },
 //         [](BatchRecord record) { show(record); });
+//
+// Starting it checks the room on the disks and writes the record, which for a whole catalogue
+// takes a while: it runs on any thread, the job's too, so that the window turns meanwhile.
 //
 // What the record gained is saved before a group's songs change (with the log of the groups
 // before it), or after the group when it changes none, and once more when the batch finishes: a batch cut
@@ -96,18 +99,26 @@ public:
     // (destroys it unrun: the other side has gone).
     using ToMainThread = HandedStep::Post;
 
-    // Main thread. Checks that the disks it writes have room for the batch (requireSpace()),
-    // keeps the rows that have changes, makes the batch id and the record with its first log
-    // line, saves the record and opens the batch's journal. Throws FreeSpace::NotEnoughSpace
-    // or SaveError, having changed nothing. A catalogue change that fails is logged and, when
-    // `toasts` is given, shown there as it happens. Rows handed over with std::move are not
-    // copied (a preview of the whole catalogue is large).
+    // Any thread: of the store it reads only its folder's name, and the batch uses the store
+    // on the main thread alone. Checks that the disks it writes have room for the batch
+    // (requireSpace()), makes the batch id and the record with its first log line, saves the
+    // record, opens the batch's journal and keeps the rows that have changes. Throws
+    // FreeSpace::NotEnoughSpace or SaveError, having changed nothing. A catalogue change that
+    // fails is logged and, when `toasts` is given, shown there as it happens. Rows handed over
+    // with std::move are not copied (a preview of the whole catalogue is large).
     static std::shared_ptr<BatchApply> start(CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
                                              std::vector<BatchRow> rows, const QString& name, Progress progress = {},
                                              ToastSink* toasts = nullptr);
+    // The same, taking `rows` (left empty) only once the batch has started: a refusal leaves
+    // them as they were, for a preview that stays.
+    static std::shared_ptr<BatchApply> startTaking(CatalogStore& store, const TagBackupStore& backups,
+                                                   const BatchLog& log, std::vector<BatchRow>& rows,
+                                                   const QString& name, Progress progress = {},
+                                                   ToastSink* toasts = nullptr);
     // Throws FreeSpace::NotEnoughSpace, with the figures, when a disk the batch of these rows
     // writes (its masters', the tag backups', the catalogue's and the log's) has less room than
-    // the batch needs there (BatchSpace). Main thread; reads no file.
+    // the batch needs there (BatchSpace). Any thread; reads no file's content (a master that
+    // planning did not measure is asked for its size).
     static void requireSpace(const CatalogStore& store, const TagBackupStore& backups, const BatchLog& log,
                              const std::vector<BatchRow>& rows);
 

@@ -11,8 +11,6 @@ namespace BatchLogText {
 
 namespace {
 
-QString count(size_t n) { return QString::number(n); }
-
 QString inQuotes(const QString& text) { return u'“' + text + u'”'; }
 
 // The locale's time with seconds and without a time zone.
@@ -24,7 +22,16 @@ QString mediumTime(const QDateTime& local) {
     return locale.toString(local.time(), pattern.trimmed());
 }
 
+QString songCount(size_t n) { return Fmt::count(std::int64_t(n), QStringLiteral("song"), QStringLiteral("songs")); }
+
+// "3 catalog records and 1 file"
+QString recordsAndFiles(size_t songs, size_t files) {
+    return Fmt::count(std::int64_t(songs), QStringLiteral("catalog record"), QStringLiteral("catalog records")) +
+           QStringLiteral(" and ") + Fmt::count(std::int64_t(files), QStringLiteral("file"), QStringLiteral("files"));
+}
+
 const QString kFinishedStart = QStringLiteral("Finished: ");
+const QString kStoppedStart = QStringLiteral("Stopped after ");
 const QString kInterruptedStart = QStringLiteral("✗ Interrupted: ");
 
 }  // namespace
@@ -72,7 +79,7 @@ QString dateTime(const Date& date) {
 
 QString applyHeader(const QString& name, const Date& date, size_t songs) {
     return QStringLiteral("Batch ") + inQuotes(name) + QStringLiteral(" — ") + dateTime(date) + QStringLiteral(" — ") +
-           count(songs) + QStringLiteral(" song(s)");
+           songCount(songs);
 }
 
 QString undoHeader(const QString& name, const Date& date) {
@@ -99,7 +106,7 @@ QString fileSkipped(const QString& title, const QString& note) {
 }
 
 QString catalogRestored(size_t songs) {
-    return QStringLiteral("✓ Catalog: ") + count(songs) + QStringLiteral(" song(s) restored");
+    return QStringLiteral("✓ Catalog: ") + songCount(songs) + QStringLiteral(" restored");
 }
 
 QString catalogChangedSince(const QString& title, const QStringList& fields) {
@@ -116,8 +123,9 @@ QString fileBackupMissing(const QString& fileName) {
 }
 
 QString undoStopped(size_t done, size_t total) {
-    return QStringLiteral("Stopped after ") + count(done) + QStringLiteral(" of ") + count(total) +
-           QStringLiteral(" file(s).");
+    return kStoppedStart +
+           Fmt::countOf(std::int64_t(done), std::int64_t(total), QStringLiteral("file"), QStringLiteral("files")) +
+           u'.';
 }
 
 QString alreadyUndone(const QString& name) {
@@ -130,13 +138,13 @@ QString recordUnreadable(const QString& name) {
 }
 
 QString stopped(size_t done, size_t total) {
-    return QStringLiteral("Stopped after ") + count(done) + QStringLiteral(" of ") + count(total) +
-           QStringLiteral(" song(s).");
+    return kStoppedStart +
+           Fmt::countOf(std::int64_t(done), std::int64_t(total), QStringLiteral("song"), QStringLiteral("songs")) +
+           u'.';
 }
 
 QString finished(size_t songs, size_t files) {
-    return kFinishedStart + count(songs) + QStringLiteral(" catalog record(s) and ") + count(files) +
-           QStringLiteral(" file(s) changed.");
+    return kFinishedStart + recordsAndFiles(songs, files) + QStringLiteral(" changed.");
 }
 
 QString stoppedForRecord(const QString& error) {
@@ -165,9 +173,8 @@ QString fileWrittenUnlogged(const QString& fileName) {
 }
 
 QString interrupted(size_t songs, size_t files) {
-    return kInterruptedStart + QStringLiteral("the batch was cut short before its end, after ") + count(songs) +
-           QStringLiteral(" catalog record(s) and ") + count(files) +
-           QStringLiteral(" file(s) were changed. Undo puts back what it changed.");
+    return kInterruptedStart + QStringLiteral("the batch was cut short before its end, after ") +
+           recordsAndFiles(songs, files) + QStringLiteral(" were changed. Undo puts back what it changed.");
 }
 
 bool cutShort(const BatchRecord& record) {
@@ -183,5 +190,14 @@ bool wasInterrupted(const QStringList& log) {
 }
 
 bool wasInterrupted(const BatchLogLines& log) { return log.lastStartingWith(kInterruptedStart) >= 0; }
+
+std::optional<QString> stoppedLine(const BatchLogLines& log) {
+    // finish() writes the line just before its finishing line; an undo's own lines come after.
+    const qsizetype finishing = log.lastStartingWith(kFinishedStart);
+    if (finishing < 1) return std::nullopt;
+    QString line = log.at(finishing - 1);
+    if (!line.startsWith(kStoppedStart)) return std::nullopt;
+    return line;
+}
 
 }  // namespace BatchLogText

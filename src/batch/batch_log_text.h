@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "audio/writer/tag_edit.h"
 #include "batch/batch_record.h"
@@ -22,7 +23,7 @@ QString oneLine(const QString& line);
 // The date and time in the user's locale, medium styles ("Mar 1, 2026, 2:05:09 PM").
 QString dateTime(const Date& date);
 
-// "Batch “name” — <date and time> — n song(s)"
+// "Batch “name” — <date and time> — n songs" (counts as Fmt::count writes them)
 QString applyHeader(const QString& name, const Date& date, size_t songs);
 // "Undo of “name” — <date and time>"
 QString undoHeader(const QString& name, const Date& date);
@@ -36,7 +37,7 @@ QString catalogSongGone(const QString& title);
 // "– File · title: skipped (note)"
 QString fileSkipped(const QString& title, const QString& note);
 // Lines of an undo:
-// "✓ Catalog: n song(s) restored"
+// "✓ Catalog: n songs restored"
 QString catalogRestored(size_t songs);
 // "✗ Catalog · title: changed since the batch, left as it is (Artist, Genre)"
 QString catalogChangedSince(const QString& title, const QStringList& fields);
@@ -44,7 +45,7 @@ QString catalogChangedSince(const QString& title, const QStringList& fields);
 QString fileChangedSince(const QString& fileName);
 // "✗ name: its tag backup is missing or damaged, left as it is."
 QString fileBackupMissing(const QString& fileName);
-// "Stopped after k of n file(s)."
+// "Stopped after k of n files."
 QString undoStopped(size_t done, size_t total);
 // The error of an undo asked for a batch already undone: "“name” was already undone; it
 // can't be undone again."
@@ -53,9 +54,12 @@ QString alreadyUndone(const QString& name);
 // can't be undone. Nothing was changed."
 QString recordUnreadable(const QString& name);
 
-// "Stopped after k of n song(s)."
+// "Stopped after k of n songs."
 QString stopped(size_t done, size_t total);
-// "Finished: s catalog record(s) and f file(s) changed."
+// The line stopped() wrote into an apply's log, when it was stopped; none for a batch that ran
+// to its end, or that has no finishing line.
+std::optional<QString> stoppedLine(const BatchLogLines& log);
+// "Finished: s catalog records and f files changed."
 QString finished(size_t songs, size_t files);
 
 // A batch stopped because its record (or journal) could not be saved: why, "The batch
@@ -73,8 +77,8 @@ QString waitingForCatalog();
 // Lines of a batch read back after it was cut short (by a kill, a crash, a power cut):
 // "✓ File · name: written (the batch was cut short before it logged the change)", for a file
 // its journal names and its log does not, then
-// "✗ Interrupted: the batch was cut short before its end, after s catalog record(s) and f
-// file(s) were changed. Undo puts back what it changed."
+// "✗ Interrupted: the batch was cut short before its end, after s catalog records and f
+// files were changed. Undo puts back what it changed."
 QString fileWrittenUnlogged(const QString& fileName);
 QString interrupted(size_t songs, size_t files);
 // Whether the record is of a batch (not a health fix or a tag import) whose log has neither

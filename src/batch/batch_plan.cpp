@@ -58,6 +58,7 @@ void planCatalog(BatchRow& row, const BatchPreset& preset, const CatalogReader& 
 
 void planFile(BatchRow& row, const BatchPreset& preset, const CatalogReader& catalog, const MasterFile& master) {
     if (!row.file) {
+        row.noMaster = !master.link;
         row.fileNote =
             master.link ? QStringLiteral("Master file not found on disk") : QStringLiteral("No master audio linked");
         return;

@@ -19,6 +19,7 @@ struct BatchRow {
     Song newSong;                      // the song with the catalogue changes made
     TagEdit edit;                      // what to write into `file`; empty when nothing is
     std::optional<QString> fileNote;   // why the file is left alone
+    bool noMaster = false;             // the song has no master file linked (fileNote says so)
     std::optional<QString> addWriter;  // the name of a 100% writer credit to create
 
     // The master as planned, for the batch's check of free space: its size, the bytes around

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -211,10 +212,11 @@ QString money(double amount, const QString& code) {
     const auto [rounded, decimals] = roundedAmount(std::fabs(amount), most, hasNoMinorUnit(code) ? 0 : most);
     // The symbol leads whatever the locale ("$1,235", "€12,50"); the digits take the
     // locale's marks. Negative amounts take the minus sign in front, not the accounting
-    // brackets some locales use.
+    // brackets some locales use. An amount that rounds to zero shows no sign: a total that
+    // comes to -0.001, or to -0, reads "$0.00", never "-$0.00".
     const QString digits = locale.toString(rounded, 'f', decimals);
     if (digits.isEmpty()) return fixed(amount, 2);
-    return (amount < 0 ? locale.negativeSign() : QString()) + symbol + digits;
+    return (amount < 0 && rounded != 0 ? locale.negativeSign() : QString()) + symbol + digits;
 }
 
 QString compactMoney(double amount, const QString& code) {
@@ -232,15 +234,32 @@ QString compactMoney(double amount, const QString& code) {
     constexpr std::size_t unitCount = std::size(units);
     for (std::size_t i = 0; i < unitCount; ++i) {
         const double below = i + 1 < unitCount ? units[i + 1].size : 0;
-        const bool reached = below > 0 ? std::round(magnitude / below * 10) / 10 >= units[i].from / below
-                                       : magnitude >= units[i].from;
+        const bool reached =
+            below > 0 ? std::round(magnitude / below * 10) / 10 >= units[i].from / below : magnitude >= units[i].from;
         if (reached) return currencySymbol(code) + fixed(amount / units[i].size, 1) + units[i].mark;
     }
     return money(amount, code);
 }
 
 QString count(std::int64_t n, const QString& singular, const QString& plural) {
-    return QString::number(n) + u' ' + (n == 1 ? singular : plural);
+    return number(n) + u' ' + (n == 1 ? singular : plural);
+}
+
+QString clause(const QString& sentence) {
+    qsizetype end = 0;  // the first word's letters (an apostrophe within them too)
+    while (end < sentence.size() && (sentence[end].isLetterOrNumber() || sentence[end] == u'\'')) ++end;
+    const QStringView word = QStringView(sentence).left(end);
+    const bool capitalised =
+        word.size() >= 2 && word[0].isUpper() &&
+        std::all_of(word.begin() + 1, word.end(), [](QChar c) { return !c.isUpper() && !c.isDigit(); });
+    if (!(capitalised || word == u"A") || word == u"Cadenzo") return sentence;
+    QString lowered = sentence;
+    lowered[0] = lowered[0].toLower();
+    return lowered;
+}
+
+QString countOf(std::int64_t part, std::int64_t n, const QString& singular, const QString& plural) {
+    return number(part) + QStringLiteral(" of ") + count(n, singular, plural);
 }
 
 QString number(std::int64_t value) {

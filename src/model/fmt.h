@@ -43,9 +43,18 @@ QString compactMoney(double amount, const QString& code);
 // "$", "€", "£", "¥" for the six known codes (case-sensitive), else the code and a space.
 QString currencySymbol(const QString& code);
 
-// A count and its noun, the singular for exactly one: "1 song", "0 songs", "12 songs"
-// (plain digits).
+// A count and its noun, the singular for exactly one, the digits grouped as number() groups
+// them: "1 song", "0 songs", "12,345 songs".
 QString count(std::int64_t n, const QString& singular, const QString& plural);
+// A part of a count and the count's noun, which takes the singular when the count is one:
+// "3,968 of 10,000 songs", "0 of 1 song".
+QString countOf(std::int64_t part, std::int64_t n, const QString& singular, const QString& plural);
+
+// A sentence to stand after a colon in another one: its first letter lowered
+// when it begins with an ordinary capitalised word ("The disk is full." → "the disk is full.").
+// A first word that is a name or an acronym keeps its letters ("SQLite …", "I/O …", "Cadenzo …",
+// "“Song” …").
+QString clause(const QString& sentence);
 
 // Integer with the locale's grouping.
 QString number(std::int64_t value);

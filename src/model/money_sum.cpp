@@ -28,6 +28,14 @@ std::uint64_t bitsFrom(const std::array<std::uint64_t, 3>& bits, int at) {
     return out;
 }
 
+// Wrap counts added, held at the limits of their type: a sum that far out (2^190 and more)
+// stays infinite with its sign, and is no longer exact.
+std::int64_t addWraps(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
 }  // namespace
 
 MoneySum::Bits MoneySum::unitsOf(double magnitude) {
@@ -56,6 +64,8 @@ MoneySum::Bits MoneySum::unitsOf(double magnitude) {
 }
 
 void MoneySum::add(const Bits& bits, int sign) {
+    const bool wasNegative = units_.back() >> 63;
+    const bool bitsNegative = bits.back() >> 63;
     bool carry = false;
     for (size_t limb = 0; limb < units_.size(); ++limb) {
         std::uint64_t& to = units_[limb];
@@ -69,6 +79,11 @@ void MoneySum::add(const Bits& bits, int sign) {
         }
         carry = first || second;
     }
+    // Two's complement wraps round only when the terms added have one sign (for a difference,
+    // opposite signs) and the result the other.
+    const bool isNegative = units_.back() >> 63;
+    const bool sameSign = sign > 0 ? wasNegative == bitsNegative : wasNegative != bitsNegative;
+    if (sameSign && isNegative != wasNegative) wraps_ = addWraps(wraps_, wasNegative ? -1 : 1);
 }
 
 void MoneySum::add(double amount, int sign) {
@@ -91,16 +106,20 @@ MoneySum& MoneySum::operator-=(double amount) {
     return *this;
 }
 
-MoneySum& MoneySum::operator+=(const MoneySum& other) {
+MoneySum& MoneySum::operator+=(const MoneySum& sum) {
+    const MoneySum other = sum;  // a copy: the sum may be this one
     add(other.units_, +1);
+    wraps_ = addWraps(wraps_, other.wraps_);
     above_ += other.above_;
     below_ += other.below_;
     notANumber_ += other.notANumber_;
     return *this;
 }
 
-MoneySum& MoneySum::operator-=(const MoneySum& other) {
+MoneySum& MoneySum::operator-=(const MoneySum& sum) {
+    const MoneySum other = sum;  // a copy: the sum may be this one
     add(other.units_, -1);
+    wraps_ = addWraps(wraps_, -other.wraps_);
     above_ -= other.above_;
     below_ -= other.below_;
     notANumber_ -= other.notANumber_;
@@ -108,10 +127,6 @@ MoneySum& MoneySum::operator-=(const MoneySum& other) {
 }
 
 double MoneySum::value() const {
-    if (notANumber_ != 0 || (above_ != 0 && below_ != 0)) return std::numeric_limits<double>::quiet_NaN();
-    if (above_ != 0) return std::numeric_limits<double>::infinity();
-    if (below_ != 0) return -std::numeric_limits<double>::infinity();
-
     const bool negative = units_.back() >> 63;
     Bits magnitude = units_;
     if (negative) {
@@ -122,6 +137,14 @@ double MoneySum::value() const {
     int top = -1;  // the highest bit set
     for (int limb = int(magnitude.size()) - 1; limb >= 0 && top < 0; --limb)
         if (magnitude[size_t(limb)] != 0) top = limb * 64 + 63 - std::countl_zero(magnitude[size_t(limb)]);
+
+    // The held sum is beyond the range once it wrapped round, or reaches 2^100 (bit 164 of
+    // the 2^-64ths) either way. -2^191 has no positive twin; its magnitude still reads 2^191.
+    const int beyond = wraps_ != 0 ? (wraps_ > 0 ? 1 : -1) : top >= 64 + largestExponent ? (negative ? -1 : 1) : 0;
+    const bool up = above_ != 0 || beyond > 0, down = below_ != 0 || beyond < 0;
+    if (notANumber_ != 0 || (up && down)) return std::numeric_limits<double>::quiet_NaN();
+    if (up) return std::numeric_limits<double>::infinity();
+    if (down) return -std::numeric_limits<double>::infinity();
     if (top < 0) return 0.0;
 
     // The 53 bits from the highest set one down, rounded to the nearest, ties to even.

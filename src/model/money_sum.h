@@ -16,7 +16,11 @@
 // Amounts that are no number, infinite, or of 2^100 or more either way, cannot be held
 // exactly: they are counted apart, and while any is in the sum, value() is infinite with
 // their sign (no number when both signs or a no-number amount are in it), which money
-// shows as "—". A plain value type; any thread.
+// shows as "—". A sum that itself comes to 2^100 or more either way is beyond the range
+// too and its value() is infinite with its sign, however far it went: one that outgrows
+// the 192 bits counts the times it wrapped round, so it stays exact (up to 2^190 either
+// way), and taking the amounts away again brings back the sum that was. A plain value
+// type; any thread.
 class MoneySum {
 public:
     MoneySum() = default;
@@ -39,6 +43,9 @@ private:
     void add(const Bits& bits, int sign);
 
     Bits units_{};
+    // How many times units_ wrapped round, upward positive: the exact sum is
+    // units_ + wraps_ · 2^192 (units_ read as signed).
+    std::int64_t wraps_ = 0;
     // Amounts held apart: positive beyond the range, negative beyond it, no number.
-    std::int32_t above_ = 0, below_ = 0, notANumber_ = 0;
+    std::int64_t above_ = 0, below_ = 0, notANumber_ = 0;
 };

@@ -59,9 +59,11 @@ void section(PDFBuilder& pdf, int position, const RegBatch& batch, const RegSett
 QByteArray planPDF(const std::vector<RegBatch>& batches, const RegSettings& settings, const Date& today) {
     PDFBuilder pdf(
         QStringLiteral("Vorlix Cadenzo · Quorvane · Copyright Prep — not legal advice; file in eCO yourself"));
-    pdf.banner(QStringLiteral("Copyright Registration Plan"),
-               QStringLiteral("Claimant: ") + settings.claimant + QStringLiteral(" · ") +
-                   QString::number(batches.size()) + QStringLiteral(" application(s) · prepared ") + Fmt::day(today));
+    pdf.banner(
+        QStringLiteral("Copyright Registration Plan"),
+        QStringLiteral("Claimant: ") + settings.claimant + QStringLiteral(" · ") +
+            Fmt::count(qsizetype(batches.size()), QStringLiteral("application"), QStringLiteral("applications")) +
+            QStringLiteral(" · prepared ") + Fmt::day(today));
     pdf.text(QStringLiteral("Cadenzo prepared these worksheets and deposit copies. It never logs in to eCO, pays or "
                             "submits anything. File each application yourself at ") +
                  RegistrationLinks::ecoHostName() + u'.',

@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "model/fmt.h"
 #include "registration/reg_kind.h"
 #include "registration/registration_export.h"
 #include "registration/registration_links.h"
@@ -116,8 +117,9 @@ void batchBlock(QStringList& out, int position, const RegBatch& batch, const Dat
     using namespace RegKinds;
     const RegKind kind = batch.kind;
     out << QStringLiteral("BATCH ") + twoDigits(position) + QStringLiteral(" — ") + title(kind)
-        << QStringLiteral("  ") + batch.label + QStringLiteral(" · ") + QString::number(batch.works.size()) +
-               QStringLiteral(" work(s) · ") + batchFee(kind, today)
+        << QStringLiteral("  ") + batch.label + QStringLiteral(" · ") +
+               Fmt::count(qsizetype(batch.works.size()), QStringLiteral("work"), QStringLiteral("works")) +
+               QStringLiteral(" · ") + batchFee(kind, today)
         << QStringLiteral("  Where: ") + ecoName(kind);
     for (const QString& problem : batch.problems) out << QStringLiteral("  \u26A0\uFE0E FIX FIRST: ") + problem;
     for (const QString& note : batch.notes) out << QStringLiteral("  • ") + note;

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLayoutItem>
 #include <QPixmap>
+#include <QScreen>
 #include <QSet>
 #include <QSplitter>
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "store/catalog_store.h"
 #include "store/sample_data.h"
 #include "ui/kit/audio_output.h"
+#include "ui/kit/sheet_size.h"
 #include "ui/kit/ui_state.h"
 
 namespace LayoutSelfTest {
@@ -71,7 +73,19 @@ void registrationHeights(const SelfTestCheck& check, AppShell& app) {
     }
 }
 
-void sectionMatrix(const SelfTestCheck& check, AppShell& app, MainWindow& window, const QString& pictures) {
+// The size the window must keep: the design's, which the self-test's own screen holds with
+// the window's frame; on a smaller screen (another platform asked for), the size it opened
+// at there.
+QSize sizeToKeep(const QWidget& window) {
+    const QSize design(windowWidth, windowHeight);
+    const QScreen* screen = window.screen();
+    if (!screen) return design;
+    const QSize room = screen->availableGeometry().size().shrunkBy(SheetSize::frameOf(window));
+    return room.width() >= design.width() && room.height() >= design.height() ? design : window.size();
+}
+
+void sectionMatrix(const SelfTestCheck& check, AppShell& app, MainWindow& window, const QSize& kept,
+                   const QString& pictures) {
     for (const double zoom : {1.0, 1.5, 2.0}) {
         app.ui().setZoom(zoom);
         for (const AppSection section : matrixSections) {
@@ -95,7 +109,7 @@ void sectionMatrix(const SelfTestCheck& check, AppShell& app, MainWindow& window
                     QStringLiteral("Copyright Prep at ") + percent(zoom) + QStringLiteral("%: window keeps its size");
                 if (built)
                     check(sizeLabel,
-                          std::abs(window.width() - windowWidth) < 2 && std::abs(window.height() - windowHeight) < 2,
+                          std::abs(window.width() - kept.width()) < 2 && std::abs(window.height() - kept.height()) < 2,
                           windowSize(window));
                 else
                     check(sizeLabel, false, absent);
@@ -146,12 +160,15 @@ void onWindow(const SelfTestCheck& check, const CheckReport::Sink& print, AppShe
     MainWindow window(app);
     window.resize(windowWidth, windowHeight);
     window.show();
+    // What the window system does with a shown window (its frame, a fit to the screen) is done.
+    BusyTime::pump(0.2);
+    const QSize keptSize = sizeToKeep(window);
 
     QString pictures = qEnvironmentVariable("CADENZO_LAYOUT_PNG");
     if (!pictures.isEmpty()) QDir().mkpath(pictures);
 
     registrationHeights(check, app);
-    sectionMatrix(check, app, window, pictures);
+    sectionMatrix(check, app, window, keptSize, pictures);
     batchIds(check, store);
     speed(check, print, app, window);
     window.close();

@@ -15,7 +15,9 @@ class QWidget;
 // catalogue when empty) it shows the window at 1520 × 900 on the current platform (the
 // self-test's own offscreen screen), switches it through "Library", "Copyright Prep",
 // "Catalog Tools" and "Catalog Health" at the zooms 1.0, 1.5 and 2.0, and checks each time
-// that the sidebar stays visible and, in "Copyright Prep", that the window keeps its size.
+// that the sidebar stays visible and, in "Copyright Prep", that the window keeps its size:
+// 1520 × 900 on a screen that holds it, frame included; on a smaller one, as another
+// platform may give, the size it opened at inside that screen.
 // It also checks that the "Copyright Prep" screen has no fixed height and that the
 // registration planner names its batches stably, writes a PNG of every state when
 // CADENZO_LAYOUT_PNG names a folder, and ends with the speed check.

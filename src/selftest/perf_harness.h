@@ -57,8 +57,9 @@ void startIfRequested(AppShell& app, MainWindow& window);
 // refuseStart() does and asks the application to exit with status 1.
 bool writesIntoGivenFolder(AppShell& app, PhaseKind phase);
 
-// Places the main window, the first visible window wider than 900 points, for the
-// screenshot set: its frame at (40, 40), 1600 by 960. Returns it; none when there is none.
+// Places the main window, the first visible QMainWindow, for the screenshot set: its frame
+// at (40, 40), 1600 by 960, also on a screen that holds less (the pictures are taken of the
+// window, not of the screen). Returns it; none when there is none.
 QWidget* placeMainWindow();
 
 // Saves a phase's output whole (SafeSave) and asks the application to quit; when the file

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QPixmap>
 #include <QWidget>
 
@@ -95,7 +96,7 @@ void prepareSampleCatalogue(CatalogStore& store) {
 
 QWidget* placeMainWindow() {
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->width() > 900) {
+        if (window->isVisible() && qobject_cast<QMainWindow*>(window)) {
             window->move(40, 40);  // the frame's corner, title bar included
             window->resize(1600, 960);
             return window;

@@ -45,9 +45,15 @@ QString layoutFolder(const QString& runFolder);
 // application is gone (nothing of the run writes there after that).
 int run(CheckReport& report, const Options& options);
 
+// The platform the self-test runs on when QT_QPA_PLATFORM asks for `asked` (empty: not
+// set): the offscreen one with the screen of `screensFile` when none or the offscreen one
+// without a screen of its own is asked for; any other as asked.
+QString platformFor(const QString& asked, const QString& screensFile);
+
 // The --selftest entry of the program: points the settings and the data folder at a scratch
 // folder of its own before anything starts (no thread runs yet), uses the offscreen platform
-// unless one is set, runs the checks (the layout self-test on the main window with the
+// on its own 1920 × 1080 screen unless another platform or screen is asked for (see
+// platformFor), runs the checks (the layout self-test on the main window with the
 // screens `registerInterface` gives it), and returns the status once the application and
 // everything it started are gone and the scratch folder is removed.
 int main(int argc, char** argv, const std::function<void(AppShell& app)>& registerInterface = {});

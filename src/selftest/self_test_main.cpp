@@ -17,21 +17,22 @@ namespace SelfTest {
 namespace {
 
 // A 1920 × 1080 screen for the offscreen platform, so the window is laid out the same on
-// every machine.
+// every machine: the platform's own default screen is smaller than the window.
 constexpr char screens[] = R"({"screens":[{"name":"selftest","x":0,"y":0,"width":1920,"height":1080,)"
                            R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
 
 void useOffscreenPlatform(const ScratchFolder& scratch) {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+    const QString asked = qEnvironmentVariable("QT_QPA_PLATFORM");
     const QString config = scratch.file(QStringLiteral("screens.json"));
-    bool written = true;
+    if (platformFor(asked, config) == asked) return;
     try {
         SafeSave::write(config, QByteArray(screens, qsizetype(sizeof screens - 1)));
     } catch (const SaveError&) {
-        written = false;  // the default screen then
+        // The platform's default screen then.
+        if (asked.isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+        return;
     }
-    qputenv("QT_QPA_PLATFORM",
-            written ? (QStringLiteral("offscreen:configfile=") + config).toLocal8Bit() : QByteArray("offscreen"));
+    qputenv("QT_QPA_PLATFORM", platformFor(asked, config).toLocal8Bit());
 }
 
 // The settings of the run live in the scratch folder: the user's own are never read or written.
@@ -48,6 +49,16 @@ void printLine(const QString& line) {
 }
 
 }  // namespace
+
+QString platformFor(const QString& asked, const QString& screensFile) {
+    const QString withScreen = QStringLiteral("configfile=") + screensFile;
+    if (asked.isEmpty()) return QStringLiteral("offscreen:") + withScreen;
+    const QStringList parts = asked.split(QLatin1Char(':'));
+    if (parts.front() != QLatin1String("offscreen")) return asked;
+    for (const QString& option : parts.mid(1))
+        if (option.startsWith(QLatin1String("configfile="))) return asked;
+    return asked + QLatin1Char(':') + withScreen;
+}
 
 int main(int argc, char** argv, const std::function<void(AppShell& app)>& registerInterface) {
     ScratchFolder scratch(QStringLiteral("CadenzoSelfTest-"));

@@ -32,7 +32,8 @@ bool isBackupName(const QString& fileName);
 // madeAt() reads back. Failures are ignored (the time the file was written stands).
 void setMadeAt(const QString& path, const Date& at);
 
-// When the backup was made: its modification time, which setMadeAt() gave it. The local
+// When a backup without a seal (BackupStamp: one made before backups were sealed) was made:
+// its modification time, which setMadeAt() gave it. The local
 // time in its name is no such time once the time zone changes (a backup made in UTC+9 and
 // read in UTC-8 would be 17 hours in the future); it stands in only where the modification
 // time lies further from it than any two time zones do (the file was copied or changed

@@ -33,7 +33,8 @@ struct FileVersion {
 
 std::optional<FileVersion> versionOf(const QString& path) {
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
+    // Only a regular file is read: opening a pipe would wait for a writer.
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
     return FileVersion{std::int64_t(status.st_size),
                        std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
                        std::uint64_t(status.st_ino), std::uint64_t(status.st_dev)};

@@ -105,9 +105,7 @@ void copyForRestore(const QString& backupPath, const QString& copy, const QStrin
 
 QString CatalogBackups::backupsFolder() const { return backupsFolderOf(store_.folder()); }
 
-QString CatalogBackups::untilTemporaryCatalogCloses() {
-    return QStringLiteral(", until the temporary catalog closes");
-}
+QString CatalogBackups::untilTemporaryCatalogCloses() { return QStringLiteral(", until the temporary catalog closes"); }
 
 QString CatalogBackups::restoreFolder() const {
     const std::optional<CatalogStore::Fallback>& fallback = store_.fallback();
@@ -242,9 +240,8 @@ std::vector<CatalogBackups::Listed> CatalogBackups::listIn(const QString& folder
     std::vector<Listed> listed;
     // Only regular files named as the program names its backups: a file of the user's stays
     // theirs, and a folder or link under such a name is no backup.
-    for (const QFileInfo& info :
-         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)) {
-        if (info.isSymLink() || !BackupFiles::isBackupName(info.fileName())) continue;
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort)) {
+        if (!info.isFile() || info.isSymLink() || !BackupFiles::isBackupName(info.fileName())) continue;
         BackupStamp::Facts facts = BackupStamp::read(info);
         // By when they were made, not by the local times in their names, which a change of
         // time zone puts out of order, nor by their files' times, which a copy changes.

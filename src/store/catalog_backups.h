@@ -160,10 +160,9 @@ private:
     // A ticket for a backup with this reason of the catalogue `database` in
     // `catalogueFolder`; throws StoreError when its folder cannot be made.
     BackupTicket ticketFor(const QString& reason, const QString& catalogueFolder, const QString& database);
-    // Copies the database open on `source` to the ticket's path once the catalogue at the
-    // ticket's database is found whole (CatalogFile::requireWhole(), run beside the copying),
-    // and gives the copy its time; throws DBError (the file damaged) when it is not, and
-    // what the copying threw.
+    // Copies the database open on `source` to the ticket's path, checked and sealed before it
+    // is named (BackupStamp::seal()), and gives the copy its time; throws DBError (the file
+    // damaged) when the copy fails the check, and what the copying threw.
     static void copyWhole(SQLiteDB& source, const BackupTicket& ticket);
     // Keeps the catalogue of a restore's ticket as it is, its file and its journal copied
     // byte for byte into "Damaged" inside the Backups folder, unless an earlier try kept

@@ -117,10 +117,10 @@ public:
     // Backups folder beside it holds backups: right for a user who removed the file on
     // purpose, and for one who did not, the way back is to restore the newest.
     struct StartedNew {
-        QString path;          // the new catalogue's file
-        QString newestBackup;  // the newest backup's file name
-        Date newestAt;         // when it was made
-        qsizetype backups = 0;
+        QString path;           // the new catalogue's file
+        QString newestBackup;   // the newest backup's file name, of those of other catalogues
+        Date newestAt;          // when it was made
+        qsizetype backups = 0;  // how many backups of other catalogues the folder holds
     };
     // The database openOrFallback() opens, opened on any thread, for a store the main thread
     // makes of it: the wait for a lock another program holds (a few seconds) need not hold

@@ -311,8 +311,12 @@ protected:
     std::unique_ptr<QProcess> lockHolder;  // another program, holding the catalogue's write lock
 };
 
-const FileState kMissingWithBackups{"MissingWithBackups", &CatalogueStatesTest::missingWithBackups, true,
-                                    "so Cadenzo started a new, empty catalog", true, true};
+const FileState kMissingWithBackups{"MissingWithBackups",
+                                    &CatalogueStatesTest::missingWithBackups,
+                                    true,
+                                    "so Cadenzo started a new, empty catalog",
+                                    true,
+                                    true};
 
 }  // namespace
 
@@ -331,12 +335,13 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
     if (ownFile)
         EXPECT_TRUE(start.backedUp.startsWith("Backed up ")) << start.backedUp.toStdString();
     else
-        EXPECT_EQ(start.backedUp, "") << "another catalogue's backup";
+        EXPECT_EQ(start.backedUp.toStdString(), "") << "another catalogue's backup";
     const QString cause = inUsersFolder(row.cause, user.root());
     if (cause.isEmpty()) {
         EXPECT_TRUE(start.bar.isEmpty()) << start.bar.toStdString();
     } else {
-        EXPECT_TRUE(start.bar.contains(cause)) << start.bar.toStdString();
+        // After the bar's colon the cause starts with a small letter: compared from its second.
+        EXPECT_TRUE(start.bar.contains(cause.mid(1))) << start.bar.toStdString();
         if (row.startedNew) EXPECT_TRUE(start.bar.contains(goodBackups.first())) << "names the newest backup";
         QStringList buttons;
         if (row.restoreOffered) buttons << "Restore from Backup…";
@@ -376,8 +381,8 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
         // The temporary catalogue's backups go with it, and every word about them says so.
         EXPECT_EQ(backedUp.toast.endsWith("deleted when the temporary catalog closes."), !row.opened && !row.mend)
             << backedUp.toast.toStdString();
-        EXPECT_EQ(backedUp.backedUp, QStringLiteral("Backed up now") +
-                                         (row.opened || row.mend ? "" : ", until the temporary catalog closes"));
+        EXPECT_EQ(backedUp.backedUp.toStdString(),
+                  std::string("Backed up now") + (row.opened || row.mend ? "" : ", until the temporary catalog closes"));
     }
     if (ownOpen) {
         expectEveryBackupWhole(row.mend ? kSongs : start.songs);
@@ -453,16 +458,16 @@ TEST_P(NewCatalogueNoticeTest, StaysAtEveryStartUntilDismissed) {
         Session first(user);
         const Seen start = first.next();
         expectNotice(start, "first start");
-        EXPECT_EQ(start.backedUp, "") << "the old catalogue's backup";
+        EXPECT_EQ(start.backedUp.toStdString(), "") << "the old catalogue's backup";
     }  // quit without dismissing
     {
         Session second(user);
         const Seen start = second.next();
         expectNotice(start, "second start");
-        EXPECT_EQ(start.backedUp, "") << "the old catalogue's backup";
+        EXPECT_EQ(start.backedUp.toStdString(), "") << "the old catalogue's backup";
         for (int i = 0; i < 4; ++i) {
             const Seen backedUp = second.run("backup");
-            EXPECT_EQ(backedUp.backedUp, "Backed up now");
+            EXPECT_EQ(backedUp.backedUp.toStdString(), "Backed up now");
             expectNotice(backedUp, "after Back Up Now");
         }
         expectGoodBackupsKept(": a new catalogue's backups push none of the old one's out");
@@ -473,10 +478,8 @@ TEST_P(NewCatalogueNoticeTest, StaysAtEveryStartUntilDismissed) {
     expectGoodBackupsKept(": dismissed, the old backups are still not the new catalogue's");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Catalog, NewCatalogueNoticeTest,
-    ::testing::Values(kMissingWithBackups),
-    [](const ::testing::TestParamInfo<FileState>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Catalog, NewCatalogueNoticeTest, ::testing::Values(kMissingWithBackups),
+                         [](const ::testing::TestParamInfo<FileState>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Catalog, CatalogueStatesTest,

@@ -12,8 +12,11 @@
 
 #include "app/actions.h"
 #include "app/core/toast_board.h"
+#include "app/data_pane.h"
+#include "app/detail_area.h"
 #include "app/fallback_bar.h"
 #include "app/main_window.h"
+#include "app/status_bar.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
@@ -34,6 +37,7 @@ struct Blocked {
     const char* name;
     Hold hold;
     const char* reason;
+    const char* clause;  // the reason as it stands after a colon
     bool restorable = false;  // a backup can mend it: the bar says so and offers the restore
 };
 
@@ -103,7 +107,7 @@ TEST_P(FallbackWindowTest, TheBarStaysWithTheReasonAndTryAgainOpensTheUsersCatal
     const QString restore =
         GetParam().restorable ? " It is left as it is: you can restore it from one of its backups." : "";
     EXPECT_EQ(shown(*bar), "Cadenzo is using a temporary catalog, and nothing you change now is kept. Your catalog “" +
-                               catalogPath() + "” couldn't be opened: " + GetParam().reason + restore);
+                               catalogPath() + "” couldn't be opened: " + GetParam().clause + restore);
     // Across the top of the window, above both columns, whole at the smallest width.
     EXPECT_EQ(bar->geometry().top(), 0);
     EXPECT_EQ(bar->width(), window.centralWidget()->width());
@@ -153,10 +157,14 @@ TEST_P(FallbackWindowTest, TheBarStaysWithTheReasonAndTryAgainOpensTheUsersCatal
 
 INSTANTIATE_TEST_SUITE_P(
     Catalog, FallbackWindowTest,
-    ::testing::Values(Blocked{"ReadOnlyFile", Hold::file, "The catalog file is read-only."},
-                      Blocked{"ReadOnlyFolder", Hold::folder, "The catalog's folder is read-only."},
-                      Blocked{"LockedByAnotherProgram", Hold::lock, "Another program is using the catalog."},
-                      Blocked{"Damaged", Hold::damage, "The catalog's database file is damaged.", true}),
+    ::testing::Values(
+        Blocked{"ReadOnlyFile", Hold::file, "The catalog file is read-only.", "the catalog file is read-only."},
+        Blocked{"ReadOnlyFolder", Hold::folder, "The catalog's folder is read-only.",
+                "the catalog's folder is read-only."},
+        Blocked{"LockedByAnotherProgram", Hold::lock, "Another program is using the catalog.",
+                "another program is using the catalog."},
+        Blocked{"Damaged", Hold::damage, "The catalog's database file is damaged.",
+                "the catalog's database file is damaged.", true}),
     [](const ::testing::TestParamInfo<Blocked>& info) { return std::string(info.param.name); });
 
 using FallbackQuestionsTest = FallbackWindowTest;
@@ -185,10 +193,43 @@ TEST_F(FallbackQuestionsTest, ChangesInTheTemporaryCatalogAreNotLostWithoutAskin
     EXPECT_TRUE(window.close());  // the user's own catalogue: nothing to lose
 }
 
+// The temporary catalogue's backup is made in its own folder and goes with it: the toast, the
+// status bar and the Settings pane each say so. Once the user's own catalogue is open, what is
+// shown is its backups, never the temporary one's.
+TEST_F(FallbackQuestionsTest, TheTemporaryCatalogsBackupSaysItGoesWithIt) {
+    QString skip;
+    if (!prepare(Hold::damage, skip)) GTEST_SKIP() << skip.toStdString();
+    MainWindow& window = openWindow();
+    ASSERT_TRUE(store().fallback());
+    StatusBar* bar = window.detail()->statusBar();
+    const auto shown = [&] { return bar->trailingItems().isEmpty() ? QString() : bar->trailingItems().last().text; };
+    DataPane pane(app());
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);  // Back Up Now
+    ASSERT_TRUE(app().actions().waitForIdle());
+    ASSERT_TRUE(toasts().toast());
+    EXPECT_TRUE(toasts().toast()->message.startsWith("Backup saved: Cadenzo_"));
+    EXPECT_TRUE(toasts().toast()->message.endsWith(
+        ". It is in the temporary catalog's folder, and is deleted when the temporary catalog closes."))
+        << toasts().toast()->message.toStdString();
+    EXPECT_EQ(shown().toStdString(), "Backed up now, until the temporary catalog closes");
+    EXPECT_TRUE(
+        pane.statusText().endsWith(" · 1 saved in the temporary catalog's folder, until the temporary "
+                                   "catalog closes"))
+        << pane.statusText().toStdString();
+
+    release();
+    QTest::mouseClick(window.fallbackBar()->tryAgainButton(), Qt::LeftButton);
+    ASSERT_FALSE(store().fallback());
+    EXPECT_EQ(shown().toStdString(), "");
+    EXPECT_EQ(pane.statusText().toStdString(), "Last backup: never · 0 saved");
+}
+
 // A catalogue file that is not there, beside a Backups folder that holds backups: a new,
 // empty catalogue is started (right for a user who removed the file on purpose), and the bar
 // says so, naming the newest backup, with the restore at hand, whole at both zooms. Its
-// backups push none of the older ones out until the user dismisses the bar.
+// backups push none of the older ones out, before the user dismisses the bar or after.
 TEST_F(FallbackQuestionsTest, ANewCatalogStartedBesideBackupsSaysSoUntilDismissed) {
     Prefs::setBackupsToKeep(3);
     QStringList older;
@@ -236,7 +277,8 @@ TEST_F(FallbackQuestionsTest, ANewCatalogStartedBesideBackupsSaysSoUntilDismisse
     QTest::mouseClick(bar->dismissButton(), Qt::LeftButton);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_FALSE(store().startedNew());
-    backUp();  // the new catalogue's own from now on: the older ones go as the keep says
-    EXPECT_EQ(store().backups().backupList().size(), 3);
-    for (const QString& name : older) EXPECT_FALSE(QFile::exists(dataFolder() + "/Backups/" + name));
+    backUp();  // only the new catalogue's own count and go: the older ones are another catalogue's
+    EXPECT_EQ(store().backups().summary().count, 3);
+    EXPECT_EQ(store().backups().backupList().size(), 6);
+    for (const QString& name : older) EXPECT_TRUE(QFile::exists(dataFolder() + "/Backups/" + name));
 }

@@ -193,7 +193,7 @@ TEST(Launch, RecordsThatCannotBeReadShowTheBarWithTheWayToTheBackups) {
     EXPECT_EQ(seen.bar, QStringLiteral("Cadenzo is using a temporary catalog, and nothing you change now is kept. "
                                        "Your catalog “") +
                             folder +
-                            QStringLiteral("/Cadenzo.sqlite” couldn't be opened: The catalog's database "
+                            QStringLiteral("/Cadenzo.sqlite” couldn't be opened: the catalog's database "
                                            "file is damaged. It is left as it is: you can restore it from "
                                            "one of its backups."));
     EXPECT_EQ(seen.heading.toStdString(), "0 songs in your catalog");  // no longer "Opening your catalog…"

@@ -3,9 +3,13 @@
 // the available area of the screen it opens on (frame included), at its 1520 × 900 where
 // that has room, with everything in it in reach at zoom 1 and 2 (the empty Library first).
 // The help window, opened with F1 from it, does the same, also when the size and place it
-// was left at no longer fit: left on a screen that was larger, or on one that is gone.
+// was left at no longer fit: left on a screen that was larger, or on one that is gone. A
+// window stays whole on a desktop that tells its frame only once the window is on the screen
+// (as openbox does; tests/app/check_window_manager.py runs the program under it), and the main
+// and help windows open again as they were closed: maximised, or at the user's size and place.
 #include <gtest/gtest.h>
 
+#include <QExposeEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -20,6 +24,7 @@
 #include "layout_faults.h"
 #include "program/program_interface.h"
 #include "support/app_fixture.h"
+#include "ui/kit/screen_keeper.h"
 #include "ui/kit/sheet_size.h"
 #include "ui/kit/ui_state.h"
 #include "window_geometry_fixture.h"
@@ -174,5 +179,151 @@ TEST(WindowFitRule, AWindowsFrameLiesInsideTheAreaAndOnlyWhatDoesNotFitGivesWay)
     for (const FitCase& c : cases)
         EXPECT_EQ(SheetSize::fitInside(c.geometry, frame, c.least, laptopArea), c.fitted) << c.what;
 }
+
+// A desktop that frames windows as it maps them tells a window's frame only once the window
+// is on the screen: the window is shown with a typical frame allowed for, and placed again in
+// the frame the desktop tells at its first expose. Laid out on the laptop's screen, as the
+// program shows a window there (its inside given relative to the screen's corner).
+struct DesktopFrameCase {
+    const char* what;
+    QRect given;
+    QSize least;
+    // What the desktop puts around the window, told once the window is on the screen.
+    QMargins frame;
+};
+
+void PrintTo(const DesktopFrameCase& c, std::ostream* out) { *out << c.what; }
+
+class ScreenKeeperOnADesktop : public ::testing::TestWithParam<DesktopFrameCase> {};
+
+QString placeText(const QRect& inside, const QMargins& frame) {
+    const QRect outside = inside.marginsAdded(frame);
+    return sizeText(outside.size()) + QStringLiteral(" at ") + QString::number(outside.x()) + QLatin1Char(',') +
+           QString::number(outside.y());
+}
+
+TEST_P(ScreenKeeperOnADesktop, TheWindowIsWholeBeforeAndAfterTheDesktopTellsItsFrame) {
+    const DesktopFrameCase& c = GetParam();
+    QScreen* laptop = laptopScreen();
+    ASSERT_TRUE(laptop) << "the test platform has no laptop screen";
+    const QRect area = laptop->availableGeometry();
+    QWidget window(nullptr, Qt::Window);
+    std::optional<QMargins> told;
+    ScreenKeeper::keep(
+        window, {.frame = [&](const QWidget& asked) { return &asked == &window ? told : std::optional<QMargins>(); }});
+    window.setMinimumSize(c.least);
+    window.setScreen(laptop);
+    const QRect given = c.given.translated(area.topLeft());
+    window.setGeometry(given);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Shown: whole with the typical frame around it.
+    const QMargins typical = SheetSize::typicalFrame();
+    EXPECT_TRUE(area.contains(window.geometry().marginsAdded(typical)))
+        << "shown, its frame allowed for is " << placeText(window.geometry(), typical).toStdString();
+
+    // The desktop frames it and exposes it.
+    told = c.frame;
+    QExposeEvent exposed{QRegion(QRect(QPoint(), window.size()))};
+    QCoreApplication::sendEvent(window.windowHandle(), &exposed);
+    const QRect framed = window.geometry();
+    EXPECT_TRUE(area.contains(framed.marginsAdded(c.frame)))
+        << "framed, its frame is " << placeText(framed, c.frame).toStdString();
+    // No smaller than it was given, or than the room the real frame leaves.
+    const QSize room = area.size().shrunkBy(c.frame);
+    EXPECT_EQ(sizeText(framed.size()).toStdString(), sizeText(given.size().boundedTo(room)).toStdString());
+    if (area.contains(given.marginsAdded(c.frame)) && area.contains(given.marginsAdded(typical))) {
+        EXPECT_EQ(framed, given) << "a window whole where it was given was moved";
+    }
+
+    // From then on the user places it, also partly beyond the screen.
+    const QRect dragged = framed.translated(area.width() / 2, 0);
+    window.setGeometry(dragged);
+    QCoreApplication::sendEvent(window.windowHandle(), &exposed);
+    EXPECT_EQ(window.geometry(), dragged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Laptop, ScreenKeeperOnADesktop,
+    ::testing::Values(DesktopFrameCase{"TheMainWindowFirstStartedUnderOpenbox", QRect(0, 0, 1520, 900),
+                                       QSize(1280, 680), QMargins(1, 22, 1, 5)},
+                      DesktopFrameCase{"AFrameTallerThanTheOneAllowedFor", QRect(0, 0, 1520, 900), QSize(1280, 680),
+                                       QMargins(8, 48, 8, 8)},
+                      DesktopFrameCase{"ATitleBarAloneThinnerThanAllowedFor", QRect(0, 0, 1520, 900), QSize(560, 420),
+                                       QMargins(0, 18, 0, 0)},
+                      DesktopFrameCase{"AWindowThatFitsStaysWhereItWasGiven", QRect(180, 60, 920, 700), QSize(560, 420),
+                                       QMargins(1, 22, 1, 5)},
+                      DesktopFrameCase{"AcrossTheBottomEdge", QRect(200, 300, 920, 760), QSize(560, 420),
+                                       QMargins(1, 22, 1, 5)}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A window closed maximised opens maximised again, and one closed at a size and place of the
+// user's opens there again; one closed after it was maximised and brought back opens as it was
+// brought back. The desktop maximises and restores a window as a user asks it to.
+struct ReopeningCase {
+    const char* what;
+    std::optional<QRect> leftAt;  // on the desk's screen, before maximising it
+    bool maximised;
+};
+
+void PrintTo(const ReopeningCase& c, std::ostream* out) { *out << c.what; }
+
+class WindowReopening : public WindowOpening, public ::testing::WithParamInterface<ReopeningCase> {
+protected:
+    // Brings a window, shown, to the case's state as the desktop does, and closes it.
+    void leave(QWidget& window) {
+        const ReopeningCase& c = GetParam();
+        if (c.leftAt) window.setGeometry(*c.leftAt);
+        window.setWindowState(Qt::WindowMaximized);
+        ASSERT_TRUE(QTest::qWaitFor([&window] { return window.isMaximized(); }));
+        if (!c.maximised) {
+            window.setWindowState(Qt::WindowNoState);
+            ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.isMaximized(); }));
+        }
+        EXPECT_TRUE(window.close());
+    }
+    // What a window opening again shows: maximised or not, and the size (and place, where
+    // the case gives one) it has when not maximised.
+    std::string describe(bool maximised, const QRect& normal) {
+        std::string text = (maximised ? "maximised " : "") + sizeText(normal.size()).toStdString();
+        if (GetParam().leftAt) text += " at " + std::to_string(normal.x()) + "," + std::to_string(normal.y());
+        return text;
+    }
+    std::string stateOf(QWidget& window) { return describe(window.isMaximized(), window.normalGeometry()); }
+    std::string expected(QSize first) {
+        return describe(GetParam().maximised, GetParam().leftAt.value_or(QRect(QPoint(), first)));
+    }
+};
+
+TEST_P(WindowReopening, TheMainWindowOpensAsItWasClosed) {
+    leave(open(deskScreen()));
+    window_ = std::make_unique<MainWindow>(app());
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    EXPECT_EQ(stateOf(*window_), expected(QSize(MainWindow::defaultWidth, MainWindow::defaultHeight)));
+    EXPECT_EQ(placeFaults(*window_, deskScreen()).join(QStringLiteral("\n")).toStdString(), "");
+}
+
+TEST_P(WindowReopening, TheHelpWindowOpensAsItWasClosed) {
+    {
+        HelpWindow earlier(services());
+        earlier.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&earlier));
+        leave(earlier);
+    }
+    open(deskScreen());
+    HelpWindow* help = pressF1();
+    ASSERT_TRUE(help) << "F1 showed no help window";
+    EXPECT_EQ(stateOf(*help), expected(QSize(HelpWindow::defaultWidth, HelpWindow::defaultHeight)));
+    EXPECT_EQ(placeFaults(*help, deskScreen()).join(QStringLiteral("\n")).toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desk, WindowReopening,
+                         ::testing::Values(ReopeningCase{"Maximised", std::nullopt, true},
+                                           ReopeningCase{"MaximisedFromAPlaceOfTheUsers", QRect(200, 150, 1400, 860),
+                                                         true},
+                                           ReopeningCase{"AtAPlaceOfTheUsers", QRect(200, 150, 1400, 860), false}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(BatchApplyTest, FilesOfEveryContainerAndUndoByteForByte) {
     EXPECT_EQ(record.filesWritten.size(), 3) << record.log.join("\n").toStdString();
     EXPECT_EQ(record.songsBefore.size(), 3u);
     EXPECT_EQ(record.createdCreditIDs.size(), 3);
-    EXPECT_EQ(record.log.last(), "Finished: 3 catalog record(s) and 3 file(s) changed.");
+    EXPECT_EQ(record.log.last(), "Finished: 3 catalog records and 3 files changed.");
 
     // What independent readers find in each container.
     const std::map<QString, QString> common = {{"artist", "DJ Testwave"}, {"genre", "House"}, {"date", "2025"}};
@@ -141,7 +141,7 @@ TEST_F(BatchApplyTest, FilesOfEveryContainerAndUndoByteForByte) {
     const BatchRecord saved = log->history().first();
     EXPECT_EQ(saved.log, undone.log);
     EXPECT_TRUE(saved.undoneAt);
-    for (const char* line : {"✓ Catalog: 3 song(s) restored", "✓ File restored: one.mp3", "✓ File restored: two.flac",
+    for (const char* line : {"✓ Catalog: 3 songs restored", "✓ File restored: one.mp3", "✓ File restored: two.flac",
                              "✓ File restored: three.wav"})
         EXPECT_TRUE(undone.log.contains(line)) << line;
 }
@@ -189,7 +189,7 @@ TEST_F(BatchApplyTest, LogLinesOfEveryKindOfRow) {
     ASSERT_EQ(titles, (std::vector<QString>{"Lost File", "Writer Only", "No Master", "Written"}));
     ASSERT_EQ(record.log.size(), 10) << record.log.join("\n").toStdString();
     EXPECT_TRUE(record.log[0].startsWith("Batch “Seeds” — ")) << record.log[0].toStdString();
-    EXPECT_TRUE(record.log[0].endsWith(" — 4 song(s)")) << record.log[0].toStdString();
+    EXPECT_TRUE(record.log[0].endsWith(" — 4 songs")) << record.log[0].toStdString();
     EXPECT_EQ(record.log[1], "✓ Catalog · Lost File: " + changes);
     EXPECT_TRUE(record.log[2].startsWith("✗ File · vanishing.mp3: Not written: ")) << record.log[2].toStdString();
     EXPECT_EQ(record.log[3], "✓ Catalog · Writer Only: Writer credit “” → “Ardenholt — 100%”");
@@ -200,7 +200,7 @@ TEST_F(BatchApplyTest, LogLinesOfEveryKindOfRow) {
     EXPECT_TRUE(record.log[8].startsWith("✓ File · written.mp3: Artist → “DJ Testwave”; "))
         << record.log[8].toStdString();
     EXPECT_TRUE(record.log[8].endsWith(" (audio verified identical)"));
-    EXPECT_EQ(record.log[9], "Finished: 4 catalog record(s) and 1 file(s) changed.");
+    EXPECT_EQ(record.log[9], "Finished: 4 catalog records and 1 file changed.");
 
     EXPECT_EQ(record.filesWritten, QStringList{written});
     EXPECT_EQ(record.createdCreditIDs.size(), 4);
@@ -216,8 +216,8 @@ TEST_F(BatchApplyTest, LogLinesOfEveryKindOfRow) {
     const BatchRecord empty =
         BatchEngine::apply(*store, *backups, *log, BatchEngine::plan({done}, preset, *store), "None");
     ASSERT_EQ(empty.log.size(), 2);
-    EXPECT_TRUE(empty.log[0].endsWith(" — 0 song(s)"));
-    EXPECT_EQ(empty.log[1], "Finished: 0 catalog record(s) and 0 file(s) changed.");
+    EXPECT_TRUE(empty.log[0].endsWith(" — 0 songs"));
+    EXPECT_EQ(empty.log[1], "Finished: 0 catalog records and 0 files changed.");
     const auto history = log->history();
     EXPECT_EQ(history.size(), 2);
     EXPECT_TRUE(std::any_of(history.begin(), history.end(), [&](const BatchRecord& r) { return r.id == empty.id; }));
@@ -267,7 +267,7 @@ TEST_F(BatchApplyTest, TheCatalogueAsItIsWhenApplied) {
                                      [](const QString& line) { return line.startsWith("✗ Catalog · Fails: "); });
     ASSERT_NE(failed, record.log.end());
     EXPECT_TRUE(failed->contains("injected failure")) << failed->toStdString();
-    EXPECT_EQ(record.log.last(), "Finished: 1 catalog record(s) and 0 file(s) changed.");
+    EXPECT_EQ(record.log.last(), "Finished: 1 catalog record and 0 files changed.");
 
     // Undo puts back the song as it was when the batch changed it, the later edit included.
     BatchEngine::undo(*store, *backups, *log, log->history().first());
@@ -402,7 +402,7 @@ TEST_F(BatchRun, CancelStopsAfterTheFirstRows) {
         EXPECT_EQ(i < applied, !sameBytes(path, originals[path])) << i;
         EXPECT_EQ(i < applied, stored(songs[i].id).artist == "DJ Testwave") << i;
     }
-    EXPECT_EQ(record.log[record.log.size() - 2], QString("Stopped after %1 of 12 song(s).").arg(applied));
+    EXPECT_EQ(record.log[record.log.size() - 2], QString("Stopped after %1 of 12 songs.").arg(applied));
     // The record on disk says the same, and the journal has nothing more to say.
     EXPECT_EQ(log->load(record.id), BatchRecords::decode(BatchRecords::encode(record)));
     EXPECT_FALSE(QFile::exists(log->journalFile(record.id)));
@@ -458,7 +458,7 @@ TEST_F(BatchRun, AsAJobWithStepsOnTheMainThread) {
     for (const QString& line : result->log)
         if (line.contains(" File · ")) logged.append(line.section(':', 0, 0));
     EXPECT_EQ(logged, fileLines);
-    EXPECT_EQ(result->log.last(), "Finished: 12 catalog record(s) and 8 file(s) changed.");
+    EXPECT_EQ(result->log.last(), "Finished: 12 catalog records and 8 files changed.");
     EXPECT_EQ(log->history().first().log, result->log);
     // The log's lines as the sheet keeps them, made as the batch logged them, are the record's.
     EXPECT_EQ(lines, BatchLogLines(result->log));

@@ -15,6 +15,7 @@
 #include "batch/batch_fixture.h"
 #include "batch/batch_log_text.h"
 #include "batch/batch_plan.h"
+#include "model/fmt.h"
 #include "platform/error.h"
 #include "store/sqlite_db.h"
 
@@ -94,7 +95,7 @@ TEST_F(BatchUndoTest, KilledHalfWayAndUndoneFromTheHistory) {
     EXPECT_EQ(withoutUndoStamps(allSongs()), songsBefore);
     EXPECT_TRUE(store->credits().empty());
     EXPECT_TRUE(undone.undoneAt);
-    EXPECT_TRUE(undone.log.contains(QString("✓ Catalog: %1 song(s) restored").arg(cut.songsBefore.size())));
+    EXPECT_TRUE(undone.log.contains("✓ Catalog: " + Fmt::count(cut.songsBefore.size(), "song", "songs") + " restored"));
 }
 
 TEST_F(BatchUndoTest, CountsOnlyTheSongsItRestored) {
@@ -119,7 +120,7 @@ TEST_F(BatchUndoTest, CountsOnlyTheSongsItRestored) {
     ASSERT_EQ(added.size(), 4) << undone.log.join("\n").toStdString();
     EXPECT_EQ(added[0], "");
     EXPECT_TRUE(added[1].startsWith("Undo of “Names” — "));
-    EXPECT_EQ(added[2], "✓ Catalog: 1 song(s) restored");
+    EXPECT_EQ(added[2], "✓ Catalog: 1 song restored");
     EXPECT_TRUE(added[3].startsWith("✗ Catalog · Stuck: ")) << added[3].toStdString();
     EXPECT_TRUE(added[3].contains("injected failure"));
     // Not undone while a song is left: the record names it, and the next undo tries only it.
@@ -134,7 +135,7 @@ TEST_F(BatchUndoTest, CountsOnlyTheSongsItRestored) {
     EXPECT_EQ(stored(stuck.id).artist, "Someone");
     EXPECT_TRUE(finished.undoneAt);
     EXPECT_FALSE(finished.undoLeft);
-    EXPECT_TRUE(finished.log.last() == "✓ Catalog: 1 song(s) restored") << finished.log.join("\n").toStdString();
+    EXPECT_TRUE(finished.log.last() == "✓ Catalog: 1 song restored") << finished.log.join("\n").toStdString();
 }
 
 TEST_F(BatchUndoTest, FilesChangedSinceAreLeftAndNamed) {
@@ -285,7 +286,7 @@ TEST_F(BatchUndoTest, AStoppedUndoIsNotMarkedAndCanBeRunAgain) {
     stop.request_stop();
     const BatchRecord stopped = BatchEngine::undo(*store, *backups, *log, log->history().first(), {stop.get_token()});
     EXPECT_FALSE(stopped.undoneAt);
-    EXPECT_EQ(stopped.log.last(), "Stopped after 0 of 2 file(s).");
+    EXPECT_EQ(stopped.log.last(), "Stopped after 0 of 2 files.");
     EXPECT_FALSE(sameBytes(paths[0], copy));
 
     const BatchRecord finished = BatchEngine::undo(*store, *backups, *log, log->history().first());

@@ -127,12 +127,24 @@ TEST_F(FmtTest, CompactMoneyTakesTheUnitTheAmountReaches) {
         const char* code;
         const char* text;
     } cases[] = {
-        {9'999, "USD", "$9,999"},    {10'000, "USD", "$10.0K"},     {-10'000, "USD", "$-10.0K"},
-        {1'000'000, "USD", "$1.0M"}, {-2'500'000, "EUR", "€-2.5M"}, {999'000'000, "USD", "$999.0M"},
-        {1e9, "USD", "$1.0B"},       {-1e9, "GBP", "£-1.0B"},       {123'456'789'012, "USD", "$123.5B"},
-        {999e9, "USD", "$999.0B"},   {1e12, "USD", "$1.0T"},        {-1e12, "USD", "$-1.0T"},
-        {1e12, "CHF", "CHF 1.0T"},   {2.5e13, "JPY", "¥25.0T"},     {999'950, "USD", "$1.0M"},
-        {999'949, "USD", "$999.9K"}, {999'999'999'999, "USD", "$1.0T"}, {-999'999, "USD", "$-1.0M"},
+        {9'999, "USD", "$9,999"},
+        {10'000, "USD", "$10.0K"},
+        {-10'000, "USD", "$-10.0K"},
+        {1'000'000, "USD", "$1.0M"},
+        {-2'500'000, "EUR", "€-2.5M"},
+        {999'000'000, "USD", "$999.0M"},
+        {1e9, "USD", "$1.0B"},
+        {-1e9, "GBP", "£-1.0B"},
+        {123'456'789'012, "USD", "$123.5B"},
+        {999e9, "USD", "$999.0B"},
+        {1e12, "USD", "$1.0T"},
+        {-1e12, "USD", "$-1.0T"},
+        {1e12, "CHF", "CHF 1.0T"},
+        {2.5e13, "JPY", "¥25.0T"},
+        {999'950, "USD", "$1.0M"},
+        {999'949, "USD", "$999.9K"},
+        {999'999'999'999, "USD", "$1.0T"},
+        {-999'999, "USD", "$-1.0M"},
     };
     for (const auto& c : cases) EXPECT_EQ(Fmt::compactMoney(c.amount, c.code), QString::fromUtf8(c.text)) << c.amount;
 }
@@ -157,6 +169,20 @@ TEST_F(FmtTest, MoneyDropsDecimalsFromAThousand) {
     EXPECT_TRUE(negative.startsWith(QLocale().negativeSign())) << negative.toStdString();
     EXPECT_FALSE(negative.contains('(')) << negative.toStdString();
     EXPECT_FALSE(Fmt::money(5, "USD").startsWith(QLocale().negativeSign()));
+}
+
+// A total that comes to nothing, or to less than half the last digit shown, below zero reads
+// as nothing: 0.30 - 0.10 - 0.20 added as doubles is about -2.8e-17, never "-$0.00".
+TEST_F(FmtTest, MoneyThatRoundsToZeroHasNoSign) {
+    for (const double amount : {-0.0, 0.30 - 0.10 - 0.20, -0.004, -0.0049, -1e-300}) {
+        for (const char* code : {"USD", "EUR", "JPY", "CHF"}) {
+            const QString text = Fmt::money(amount, code);
+            EXPECT_EQ(text, Fmt::money(0, code)) << amount << code;
+            EXPECT_FALSE(text.contains(QLocale().negativeSign())) << text.toStdString();
+        }
+    }
+    // Just past the half keeps its sign.
+    EXPECT_TRUE(Fmt::money(-0.006, "USD").startsWith(QLocale().negativeSign()));
 }
 
 // The symbol leads in every locale, also where the system has none set (the C locale,
@@ -214,8 +240,36 @@ TEST_F(FmtTest, CountsTakeTheSingularForExactlyOne) {
     EXPECT_EQ(Fmt::count(0, "song", "songs"), "0 songs");
     EXPECT_EQ(Fmt::count(1, "song", "songs"), "1 song");
     EXPECT_EQ(Fmt::count(2, "song", "songs"), "2 songs");
-    EXPECT_EQ(Fmt::count(100000, "deal", "deals"), "100000 deals");
+    EXPECT_EQ(Fmt::count(100000, "deal", "deals"), "100,000 deals");
     EXPECT_EQ(Fmt::count(-1, "line", "lines"), "-1 lines");
+    // The noun follows the whole, not the part.
+    EXPECT_EQ(Fmt::countOf(3968, 10000, "song", "songs"), "3,968 of 10,000 songs");
+    EXPECT_EQ(Fmt::countOf(1, 2, "file", "files"), "1 of 2 files");
+    EXPECT_EQ(Fmt::countOf(0, 1, "file", "files"), "0 of 1 file");
+    EXPECT_EQ(Fmt::countOf(1, 1, "catalog record", "catalog records"), "1 of 1 catalog record");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(Fmt::count(12345, "song", "songs"), "12.345 songs") << "grouped as the locale groups";
+}
+
+TEST_F(FmtTest, AClauseLowersOnlyAnOrdinaryFirstWord) {
+    const struct {
+        const char* sentence;
+        const char* clause;
+    } cases[] = {
+        {"The catalog file is empty.", "the catalog file is empty."},
+        {"A file beside the catalog is read-only.", "a file beside the catalog is read-only."},
+        {"Another program holds the catalog.", "another program holds the catalog."},
+        {"Don't panic.", "don't panic."},
+        {"SQLite reported: disk I/O error.", "SQLite reported: disk I/O error."},
+        {"I/O error.", "I/O error."},
+        {"MP3 files only.", "MP3 files only."},
+        {"Cadenzo could not read it.", "Cadenzo could not read it."},
+        {"“Song.mp3” is missing.", "“Song.mp3” is missing."},
+        {"already lower.", "already lower."},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Fmt::clause(QString::fromUtf8(c.sentence)), QString::fromUtf8(c.clause)) << c.sentence;
 }
 
 TEST_F(FmtTest, ExactHalvesRoundToEven) {

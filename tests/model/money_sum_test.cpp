@@ -49,6 +49,15 @@ const SumCase sumCases[] = {
     {"both signs beyond the range", {infiniteAmount, -1e300}, noNumberAmount},
     {"no number", {1, noNumberAmount}, noNumberAmount},
     {"both infinities", {1, infiniteAmount, -infiniteAmount, 0.5}, noNumberAmount},
+    // A sum that reaches the range's end is beyond it, as an amount that big would be.
+    {"a sum of 2^100 is infinite", {std::ldexp(1.0, 99), std::ldexp(1.0, 99)}, infiniteAmount},
+    {"a sum of -2^100 is infinite", {-std::ldexp(1.0, 99), -std::ldexp(1.0, 99)}, -infiniteAmount},
+    {"a sum just below 2^100 is not",
+     {std::ldexp(1.0, 99), std::ldexp(1.0, 99), -std::ldexp(1.0, -11)},
+     std::ldexp(1.0, 100)},
+    {"a sum beyond the range beside an amount beyond it the other way",
+     {std::ldexp(1.0, 99), std::ldexp(1.0, 99), -infiniteAmount},
+     noNumberAmount},
 };
 
 class MoneySumCases : public testing::TestWithParam<SumCase> {};
@@ -131,5 +140,55 @@ TEST(MoneySum, AmountsTakenAwayLeaveNoTraceInAnyOrder) {
         ASSERT_EQ(front, sumOf({shuffled.begin(), half})) << "step " << step;
     }
 }
+
+// A sum that outgrows the bits it is held in (here by doubling it again and again: 2^99 added
+// to itself reaches 2^127 after 28 doublings, where it once wrapped round to a negative
+// total) shows as infinite with its sign, and taking it away again leaves the exact sum that
+// was there before.
+struct OverflowCase {
+    double start;
+    int doublings;
+};
+
+class MoneySumOverflow : public testing::TestWithParam<OverflowCase> {};
+
+TEST_P(MoneySumOverflow, ShowsAsInfiniteAndComesBackExactly) {
+    const OverflowCase c = GetParam();
+    MoneySum big;
+    big += c.start;
+    for (int i = 0; i < c.doublings; ++i) {
+        big += big;
+        // Twice as much, or infinite once past the range: never the other sign.
+        const double expected = std::ldexp(c.start, i + 1);
+        ASSERT_EQ(big.value(),
+                  std::fabs(expected) < std::ldexp(1.0, 100) ? expected : std::copysign(infiniteAmount, c.start))
+            << "after " << i + 1 << " doublings";
+    }
+    MoneySum sum;
+    sum += 0.01;
+    sum += 0.005;
+    const MoneySum before = sum;
+    sum += big;
+    EXPECT_EQ(sum.value(), std::copysign(infiniteAmount, c.start));
+    sum += big;
+    sum -= 0.005;
+    EXPECT_EQ(sum.value(), std::copysign(infiniteAmount, c.start));
+    sum -= big;
+    sum -= big;
+    sum += 0.005;
+    EXPECT_EQ(sum, before);
+    EXPECT_EQ(sum.value(), 0.015);
+    // The other way round: the sum beside its own negation is nothing.
+    MoneySum negated;
+    negated -= big;
+    negated += big;
+    EXPECT_EQ(negated.value(), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Doublings, MoneySumOverflow,
+                         testing::Values(OverflowCase{std::ldexp(1.0, 99), 28}, OverflowCase{-std::ldexp(1.0, 99), 28},
+                                         OverflowCase{std::ldexp(1.0, 99), 29}, OverflowCase{std::ldexp(1.5, 98), 90},
+                                         OverflowCase{-std::ldexp(1.0, 90), 99}),
+                         [](const testing::TestParamInfo<OverflowCase>& info) { return std::to_string(info.index); });
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(DocumentsTest, FeesOfTheExportDay) {
          {"  Single Application $45 · Standard Application $65 · Group of unpublished works (GRUW) $85 · Album "
           "(GRAM) $65\n",
           "(reported start: November 11, 2026)",
-          "  Night Drive · 3 work(s) · fee $65 if paid before Nov 11, 2026 · $130 from Nov 11, 2026 (expected, after "
+          "  Night Drive · 3 works · fee $65 if paid before Nov 11, 2026 · $130 from Nov 11, 2026 (expected, after "
           "the 120-day review)\n"},
          {}},
         {kNewFees,
@@ -86,7 +86,7 @@ TEST_F(DocumentsTest, FeesOfTheExportDay) {
           "  Album (GRAM): musical works $85 · sound recordings $130\n"
           "  These fees took effect on November 11, 2026. Check https://www.copyright.gov/about/fees.html on the day "
           "you file.\n",
-          "  Night Drive · 3 work(s) · fee $130\n"},
+          "  Night Drive · 3 works · fee $130\n"},
          {"from Nov", "before Nov", "reported start", "plans to start", "$65"}},
     };
     for (const auto& c : cases) {

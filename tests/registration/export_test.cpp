@@ -143,7 +143,7 @@ TEST_F(ExportTest, PlanDocumentReadByPdftotext) {
     const QString text = pdftest::text(pdf).normalized(QString::NormalizationForm_KC).simplified();
     for (const char* piece : {
              "Copyright Registration Plan",
-             "Claimant: Ardenholt · 4 application(s) · prepared 2026-10-23",
+             "Claimant: Ardenholt · 4 applications · prepared 2026-10-23",
              "It never logs in to eCO, pays or submits anything. File each application yourself at eco.copyright.gov.",
              "3 of max 20",
              "$65 before Nov 11, 2026 · $130 from Nov 11, 2026 (expected)",
@@ -168,7 +168,7 @@ TEST_F(ExportTest, PlanDocumentReadByPdftotext) {
 
     const QByteArray empty = RX::planPDF({}, {}, now);
     EXPECT_EQ(pdftest::inspect(empty).pages, 1);
-    EXPECT_TRUE(pdftest::text(empty).simplified().contains("Claimant: Ardenholt · 0 application(s)"));
+    EXPECT_TRUE(pdftest::text(empty).simplified().contains("Claimant: Ardenholt · 0 applications"));
 }
 
 TEST_F(ExportTest, NamesOfFoldersAndWorksheetRows) {

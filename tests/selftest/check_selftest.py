@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Runs `cadenzo --selftest` in a sandbox and checks its output line by line.
 
-usage: check_selftest.py <cadenzo> --passes N [--layout-pictures CHECKER]
+usage: check_selftest.py <cadenzo> --passes N [--layout-pictures CHECKER] [--platform PLATFORM]
 
 The run gets a fresh HOME, XDG folders, temporary folder and data folder, and no platform
-(the self-test picks the offscreen one itself). It must print the banner, then one
+(the self-test picks the offscreen one itself), or with --platform the one a user names in
+QT_QPA_PLATFORM. It must print the banner, then one
 "PASS  label" line per check (no trailing space) and no FAIL line, pass exactly N checks, end
 with "ALL TESTS PASSED" and status 0, and leave no scratch folder behind and nothing in the
 user's settings or data folders.
@@ -31,6 +32,7 @@ def main():
     parser.add_argument("program")
     parser.add_argument("--passes", type=int, required=True)
     parser.add_argument("--layout-pictures", metavar="CHECKER")
+    parser.add_argument("--platform")
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="cadenzo-selftest-check-") as sandbox:
@@ -40,6 +42,8 @@ def main():
             os.mkdir(folder, 0o700)
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)
+        if args.platform:
+            env["QT_QPA_PLATFORM"] = args.platform
         env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_RUNTIME_DIR=runtime, TMPDIR=tmp,
                    CADENZO_DATA_DIR=data)

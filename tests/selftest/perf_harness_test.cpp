@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
 #include <QWidget>
 
 namespace {
@@ -95,20 +96,22 @@ TEST(PerfHarnessStart, OnlyThePhasesThatWriteAreRefusedWithoutAGivenDataFolder) 
     }
 }
 
+// The main window is found by its kind, not by its width: on a screen narrower than the
+// tour's window it opens narrower.
 TEST(PerfHarnessTour, TheMainWindowIsPlacedAtTheCornerAndSized) {
-    QWidget small;  // not wider than 900 points: no main window
-    small.resize(400, 300);
-    small.move(500, 400);
-    small.show();
+    QWidget other;  // a window of its own, wider than the main window: not the main window
+    other.resize(1000, 300);
+    other.move(500, 400);
+    other.show();
     EXPECT_EQ(PerfHarness::placeMainWindow(), nullptr);
-    QWidget main;
-    main.resize(1000, 700);
+    QMainWindow main;
+    main.resize(780, 700);
     main.move(300, 200);
     main.show();
     EXPECT_EQ(PerfHarness::placeMainWindow(), &main);
     EXPECT_EQ(main.frameGeometry().topLeft(), QPoint(40, 40));
     EXPECT_EQ(main.size(), QSize(1600, 960));
-    EXPECT_EQ(small.frameGeometry().topLeft(), QPoint(500, 400));  // only the main window moves
+    EXPECT_EQ(other.frameGeometry().topLeft(), QPoint(500, 400));  // only the main window moves
 }
 
 }  // namespace

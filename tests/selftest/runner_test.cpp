@@ -13,6 +13,28 @@
 
 namespace {
 
+// The self-test lays the window out on a screen of its own on the offscreen platform, also
+// when that platform is asked for by name: the platform's own default screen is smaller than
+// the window. A screen or another platform asked for is taken as asked.
+TEST(SelfTestPlatform, TheOffscreenPlatformGetsTheSelfTestsScreenUnlessAScreenIsGiven) {
+    const QString screens = QStringLiteral("/run/screens.json");
+    const struct {
+        const char* asked;
+        const char* chosen;
+    } cases[] = {
+        {"", "offscreen:configfile=/run/screens.json"},
+        {"offscreen", "offscreen:configfile=/run/screens.json"},
+        {"offscreen:fontengine=freetype", "offscreen:fontengine=freetype:configfile=/run/screens.json"},
+        {"offscreen:configfile=/mine.json", "offscreen:configfile=/mine.json"},
+        {"offscreenish", "offscreenish"},
+        {"xcb", "xcb"},
+        {"minimal:enable_fonts", "minimal:enable_fonts"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SelfTest::platformFor(QString::fromLatin1(c.asked), screens), QString::fromLatin1(c.chosen))
+            << "asked: " << c.asked;
+}
+
 TEST(SelfTestRun, AFirstCatalogueThatCannotOpenEndsTheChecksWithOneFailure) {
     const QString parent = testsupport::makeTempDir(QStringLiteral("run"));
     QFile blocker(parent + QStringLiteral("/CadenzoSelfTest-X"));

@@ -6,10 +6,10 @@
 // good backups are still there after each one. For every row: no good backup goes while fewer
 // than three newer good backups of the same catalogue remain, a backup just made is never
 // pruned, the last backup is never one dated ahead, and the automatic backup is due a month on.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDateTime>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -61,9 +61,7 @@ public:
     void catalogueRemoved() {
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(database() + suffix);
     }
-    void folderNamedAsABackup() {
-        ASSERT_TRUE(QDir().mkpath(backups() + "/Cadenzo_2031-01-01_10-00-00_auto.sqlite"));
-    }
+    void folderNamedAsABackup() { ASSERT_TRUE(QDir().mkpath(backups() + "/Cadenzo_2031-01-01_10-00-00_auto.sqlite")); }
     // The backups moved away and copied back newest first, a second apart: their files'
     // times are the copying's.
     void copiedBackNewestFirst() {
@@ -115,8 +113,9 @@ protected:
     std::unique_ptr<CatalogStore> start() {
         auto store = CatalogStore::openOrFallback(folder);
         store->setClock([this] { return clock; });
-        QObject::connect(store.get(), &CatalogStore::failed, store.get(),
-                         [this](const QString& message) { reported = Reported{message, true, false}; });
+        QObject::connect(store.get(), &CatalogStore::failed, store.get(), [this](const QString& message) {
+            reported = Reported{message, true, false};
+        });
         return store;
     }
 
@@ -194,7 +193,9 @@ TEST_P(BackupKeepingTest, TheGoodBackupsStayAndOnlyTheCataloguesOwnCount) {
             EXPECT_FALSE(path) << "a backup of a damaged catalogue: " << path.value_or("").toStdString();
             ASSERT_TRUE(reported);
             EXPECT_TRUE(reported->isError);
-            EXPECT_TRUE(reported->message.contains("Restore from Backup…")) << reported->message.toStdString();
+            EXPECT_TRUE(reported->message.contains("The catalog's database file is damaged.") &&
+                        reported->message.contains("Restore from Backup…"))
+                << reported->message.toStdString();
         } else {
             ASSERT_TRUE(path);
             EXPECT_TRUE(QFileInfo(*path).isFile()) << "pruned as soon as made: " << path->toStdString();
@@ -237,9 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                     .newestAgeHours = -365 * 24,
                     .lastIsNewestGood = false,
                     .goodKept = {3, 3, 0}},
-        BackupFault{.name = "AFolderNamedAsABackup",
-                    .make = &BackupKeepingTest::folderNamedAsABackup,
-                    .goodKept = {2, 1, 0}},
+        BackupFault{
+            .name = "AFolderNamedAsABackup", .make = &BackupKeepingTest::folderNamedAsABackup, .goodKept = {2, 1, 0}},
         BackupFault{.name = "CopiedBackInAnotherOrder",
                     .make = &BackupKeepingTest::copiedBackNewestFirst,
                     .newestAgeHours = 1,

@@ -13,13 +13,19 @@
 // is the time from "Close" until the sheet is deleted, and `close_longest_stall_ms` the
 // longest the main thread's event loop then went without turning while the memory was
 // handed back (5 s watched). `apply_longest_turn_ms` and `undo_longest_turn_ms` are the longest
-// the event loop went without turning while the apply, and then the undo, ran (from the press
-// to the result shown; both keep their slow work off the main thread (the record, the files),
-// which gets its catalogue changes in short steps). `apply_first_progress_s` and
+// the event loop went without turning while the apply, and then the undo, ran (from the click
+// on the sheet's Apply button, and on Undo This Batch, to the result shown; both keep their slow
+// work off the main thread (the room on the disks checked and the record saved before the
+// batch starts, the record as it grows, the files), which gets its catalogue changes in short
+// steps); `apply_start_longest_turn_ms` the same from the click until the batch has started
+// (the bar's first row, `apply_start_s` after the click) and `apply_end_longest_turn_ms` from
+// the bar's last move ("Done") until the result shows. `apply_first_progress_s` and
 // `undo_first_progress_s` are the times from the press until the bar first moves, and `apply_s`
 // and `undo_s` until the result shows; `apply_longest_repaint_gap_ms` and
 // `undo_longest_repaint_gap_ms` the longest the sheet's progress bar and label went without a
-// repaint meanwhile (from their first repaint after the press to the result shown).
+// repaint meanwhile (from their first repaint after the press to the result shown), and
+// `apply_first_repaint_ms` and `undo_first_repaint_ms` how long after the press they were first
+// painted (until then nothing on the sheet showed that the press was heard).
 // `load_average` is the machine's one-minute load when the run ended. Both runs go on beside two
 // busy loops (two threads that spin, `busy_loops`), standing for the other programs of a busy
 // machine; `cores` is how many the process may run on.
@@ -47,6 +53,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/app_shell.h"
@@ -59,6 +66,7 @@
 #include "ui/batch/batch_result_page.h"
 #include "ui/batch/batch_session.h"
 #include "ui/kit/audio_output.h"
+#include "ui/kit/buttons.h"
 #include "ui/kit/elided_note.h"
 
 namespace {
@@ -116,24 +124,37 @@ void settleEvents() {
 }
 
 // The longest the main thread's event loop goes without turning while this watch lives: a
-// 1 ms timer's longest gap between two ticks.
+// 1 ms timer's longest gap between two ticks, over the whole watch or a part of it.
 class TurnWatch {
 public:
+    using Clock = std::chrono::steady_clock;
+
     TurnWatch() {
         ticker_.setInterval(1);
         QObject::connect(&ticker_, &QTimer::timeout, [this] {
-            const auto now = std::chrono::steady_clock::now();
+            const auto now = Clock::now();
+            if (now - last_ >= kKept) gaps_.push_back({last_, now});
             longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
             last_ = now;
         });
         ticker_.start();
     }
     double longestMs() const { return longest_; }
+    // The longest gap with a part between `from` and `to` (gaps of a few ms are not kept: 0).
+    double longestMs(Clock::time_point from, Clock::time_point to) const {
+        double longest = 0;
+        for (const auto& [begin, end] : gaps_)
+            if (end > from && begin < to)
+                longest = std::max(longest, std::chrono::duration<double, std::milli>(end - begin).count());
+        return longest;
+    }
 
 private:
+    static constexpr std::chrono::milliseconds kKept{5};
     QTimer ticker_;
-    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    Clock::time_point last_ = Clock::now();
     double longest_ = 0;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> gaps_;
 };
 
 // The longest time between two repaints of the watched widgets while this watch lives, from
@@ -144,44 +165,64 @@ public:
         for (QWidget* widget : widgets) widget->installEventFilter(this);
     }
     double longestMs() const { return longest_; }
+    const std::optional<std::chrono::steady_clock::time_point>& first() const { return first_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             const auto now = std::chrono::steady_clock::now();
             if (last_) longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - *last_).count());
+            if (!first_) first_ = now;
             last_ = now;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    std::optional<std::chrono::steady_clock::time_point> first_;
     std::optional<std::chrono::steady_clock::time_point> last_;
     double longest_ = 0;
 };
 
 // Runs `start` (the apply, the undo) and waits for it to end, into the counters `<run>_s` (from
 // the press until the result shows), `<run>_first_progress_s` (until the bar first moves),
-// `<run>_longest_turn_ms` and `<run>_longest_repaint_gap_ms`.
+// `<run>_longest_turn_ms`, `<run>_longest_repaint_gap_ms` and `<run>_first_repaint_ms` (from the
+// press until the bar or its label is first painted); for the apply also
+// `apply_start_s`, `apply_start_longest_turn_ms` and `apply_end_longest_turn_ms`.
 void timeRun(benchmark::State& state, const BatchEditSheet& sheet, const std::string& run,
              const std::function<void()>& start) {
+    using Clock = TurnWatch::Clock;
     const TurnWatch watch;
     const RepaintWatch repaints{sheet.resultPage()->progressBar(), sheet.resultPage()->progressLabel()};
-    const auto pressed = std::chrono::steady_clock::now();
-    std::optional<std::chrono::steady_clock::time_point> firstProgress;
+    const auto pressed = Clock::now();
+    std::optional<Clock::time_point> firstProgress;
+    std::optional<Clock::time_point> started;   // the apply's batch began (its first row shows)
+    std::optional<Clock::time_point> lastMove;  // the bar reached its end
     const QMetaObject::Connection progressed = QObject::connect(&sheet.session(), &BatchSession::progressChanged, [&] {
-        if (!firstProgress && sheet.session().progressFraction() > 0) firstProgress = std::chrono::steady_clock::now();
+        const double fraction = sheet.session().progressFraction();
+        if (!firstProgress && fraction > 0) firstProgress = Clock::now();
+        if (!lastMove && fraction >= 1) lastMove = Clock::now();
+    });
+    const QMetaObject::Connection began = QObject::connect(&sheet.session(), &BatchSession::runChanged, [&] {
+        if (!started && sheet.session().run() == BatchSession::Run::applying) started = Clock::now();
     });
     start();
     waitWhileWorking(sheet);
+    const auto ended = Clock::now();
     QObject::disconnect(progressed);
-    const auto secondsSince = [&](std::chrono::steady_clock::time_point at) {
-        return std::chrono::duration<double>(at - pressed).count();
-    };
-    state.counters[run + "_s"] = secondsSince(std::chrono::steady_clock::now());
+    QObject::disconnect(began);
+    const auto secondsSince = [&](Clock::time_point at) { return std::chrono::duration<double>(at - pressed).count(); };
+    state.counters[run + "_s"] = secondsSince(ended);
     state.counters[run + "_first_progress_s"] = firstProgress ? secondsSince(*firstProgress) : -1;
     state.counters[run + "_longest_turn_ms"] = watch.longestMs();
     state.counters[run + "_longest_repaint_gap_ms"] = repaints.longestMs();
+    state.counters[run + "_first_repaint_ms"] =
+        repaints.first() ? std::chrono::duration<double, std::milli>(*repaints.first() - pressed).count() : -1;
+    if (started) {
+        state.counters[run + "_start_s"] = secondsSince(*started);
+        state.counters[run + "_start_longest_turn_ms"] = watch.longestMs(pressed, *started);
+    }
+    if (lastMove) state.counters[run + "_end_longest_turn_ms"] = watch.longestMs(*lastMove, ended);
 }
 
 // Runs `start` (the apply, the undo), presses Stop once the bar passes `share`, and waits for it
@@ -276,14 +317,13 @@ void BatchOverWholeCatalogue(benchmark::State& state) {
         sheet->session().makePreview();
         waitWhileWorking(*sheet);
         state.counters["rows"] = double(sheet->session().rows().size());
-        timeRun(state, *sheet, "apply", [&] { sheet->session().apply(); });
+        // Clicked as the user clicks it: the footer's button on the preview.
+        timeRun(state, *sheet, "apply", [&] { sheet->primaryButton()->click(); });
         state.counters["applied_resident_MB"] = megabytes(statusBytes("VmRSS:"));
         state.counters["applied_heap_in_use_MB"] = megabytes(benchdata::heapInUse());
         waitForMemoryReturned(*sheet);
         state.counters["applied_returned_resident_MB"] = megabytes(statusBytes("VmRSS:"));
-        timeRun(state, *sheet, "undo", [&] {
-            if (sheet->session().result()) sheet->session().undo(*sheet->session().result());
-        });
+        timeRun(state, *sheet, "undo", [&] { sheet->resultPage()->undoButton()->click(); });
         state.counters["undone_resident_MB"] = megabytes(statusBytes("VmRSS:"));
         state.counters["songs_back"] = double(sheet->session().result() ? sheet->session().result()->songs : 0);
         // The sheet stays open on the undone batch's log; what the undo left goes back.

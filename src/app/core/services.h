@@ -41,6 +41,9 @@ struct OpenSpec {
     QString startFolder;  // empty: the panel's own choice
     bool anyItem = false;
     QString acceptText;  // the confirming button's text; empty: the panel's own
+    // The files listed with their whole names and their times, the panel as wide as that
+    // needs within the screen: for folders of long names that differ only near their ends.
+    bool wholeNames = false;
 };
 
 // A save panel: the suggested name and the allowed types; the panel may create folders.

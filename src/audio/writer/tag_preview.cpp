@@ -11,8 +11,11 @@ namespace {
 
 const QString kArtwork = QStringLiteral("Artwork");
 
+// The audio libraries stand below the catalogue model and its Fmt::count: a file holds a few
+// pictures at most, so plain digits.
 QString picturesText(const FileMetadata& meta) {
-    return QString::number(meta.pictures.size()) + QStringLiteral(" picture(s)");
+    const auto n = meta.pictures.size();
+    return QString::number(n) + (n == 1 ? QStringLiteral(" picture") : QStringLiteral(" pictures"));
 }
 
 QString customName(const TagField& field) { return field.descriptor.value_or(field.key); }

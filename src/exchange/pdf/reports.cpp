@@ -9,6 +9,7 @@
 #include "exchange/pdf/pdf_builder.h"
 #include "model/fmt.h"
 #include "model/money.h"
+#include "model/money_sum.h"
 #include "model/split_rules.h"
 #include "platform/work_stopped.h"
 #include "store/catalog_store.h"
@@ -68,10 +69,11 @@ void samples(PDFBuilder& pdf, const QList<SampleClearance>& list) {
 // ---- Catalogue report ----
 
 struct Figures {
-    double lifetime = 0;
-    QList<std::pair<QString, double>> bySource;  // in the order first seen
+    // Summed exactly, as the screens sum them, so the report shows the same totals.
+    MoneySum lifetime;
+    QList<std::pair<QString, MoneySum>> bySource;  // in the order first seen
     qsizetype licensed = 0;
-    double syncFees = 0;
+    MoneySum syncFees;
     qsizetype writers = 0;
     qsizetype uncleared = 0;
 };
@@ -82,13 +84,12 @@ Figures figures(const CatalogReader& catalog, const QString& currency) {
     for (const RoyaltyEntry& line : catalog.royalties()) {
         if (!Money::inCurrency(line.currency, currency)) continue;
         f.lifetime += line.amount;
-        const auto it = sourceAt.constFind(line.source);
+        auto it = sourceAt.constFind(line.source);
         if (it == sourceAt.constEnd()) {
-            sourceAt.insert(line.source, f.bySource.size());
-            f.bySource.append({line.source, line.amount});
-        } else {
-            f.bySource[*it].second += line.amount;
+            it = sourceAt.insert(line.source, f.bySource.size());
+            f.bySource.append({line.source, MoneySum()});
         }
+        f.bySource[*it].second += line.amount;
     }
     for (const SyncDeal& deal : catalog.syncDeals()) {
         if (deal.stage != QLatin1String("Licensed") && deal.stage != QLatin1String("Paid")) continue;
@@ -107,12 +108,14 @@ Figures figures(const CatalogReader& catalog, const QString& currency) {
 void earningsBySource(PDFBuilder& pdf, Figures& f, const QString& currency) {
     pdf.heading(QStringLiteral("Earnings by source"));
     std::stable_sort(f.bySource.begin(), f.bySource.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
+                     [](const auto& a, const auto& b) { return a.second.value() > b.second.value(); });
     QList<QStringList> rows;
-    for (const auto& [source, amount] : f.bySource) {
+    const double lifetime = f.lifetime.value();
+    for (const auto& [source, sum] : f.bySource) {
+        const double amount = sum.value();
         // A lifetime sum that overflowed gives no share (and no "nan%").
-        const double percent = amount / f.lifetime * 100;
-        const bool shown = f.lifetime > 0 && std::isfinite(f.lifetime) && std::isfinite(percent);
+        const double percent = amount / lifetime * 100;
+        const bool shown = lifetime > 0 && std::isfinite(lifetime) && std::isfinite(percent);
         const QString share = shown ? QString::number(percent, 'f', 1) + u'%' : QStringLiteral("\u2014");
         rows.append({source, Fmt::money(amount, currency), share});
     }
@@ -260,9 +263,9 @@ QByteArray catalogReport(const CatalogReader& catalog, const ReportContext& cont
     pdf.fieldGrid({{QStringLiteral("Songs"), count(qsizetype(catalog.songs().size()))},
                    {QStringLiteral("Releases"), count(qsizetype(catalog.releases().size()))},
                    {QStringLiteral("Catalog health"), QString::number(context.catalogHealth) + u'%'},
-                   {QStringLiteral("Lifetime earnings (") + currency + u')', Fmt::money(f.lifetime, currency)},
+                   {QStringLiteral("Lifetime earnings (") + currency + u')', Fmt::money(f.lifetime.value(), currency)},
                    {QStringLiteral("Sync deals licensed"), count(f.licensed)},
-                   {QStringLiteral("Sync fees licensed"), Fmt::money(f.syncFees, currency)},
+                   {QStringLiteral("Sync fees licensed"), Fmt::money(f.syncFees.value(), currency)},
                    {QStringLiteral("Royalty lines"), count(qsizetype(catalog.royalties().size()))},
                    {QStringLiteral("Writers"), count(f.writers)},
                    {QStringLiteral("Uncleared samples"), count(f.uncleared)}});

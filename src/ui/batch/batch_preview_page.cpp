@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "model/fmt.h"
 #include "ui/batch/batch_session.h"
 #include "ui/batch/column_scroll.h"
 #include "ui/kit/display_views.h"
@@ -171,8 +172,11 @@ BatchPreviewPage::BatchPreviewPage(BatchSession& session, QWidget* parent)
                              QStringLiteral("database changes"), QStringLiteral("cylinder.split.1x2"));
     tiles_[2] = new StatTile(QStringLiteral("Files"), QStringLiteral("0"), content_,
                              QStringLiteral("tag writes (backed up)"), QStringLiteral("waveform"));
+    // A song without a master has no file to skip: counted apart from the files left alone.
     tiles_[3] = new StatTile(QStringLiteral("Skipped files"), QStringLiteral("0"), content_,
-                             QStringLiteral("no file / read-only"), QStringLiteral("exclamationmark.triangle"));
+                             QStringLiteral("missing / read-only"), QStringLiteral("exclamationmark.triangle"));
+    tiles_[4] = new StatTile(QStringLiteral("No master file"), QStringLiteral("0"), content_,
+                             QStringLiteral("songs without a linked file"), QStringLiteral("music.note"));
     for (StatTile* tile : tiles_) tiles->addWidget(tile, 1);
     tiles->setObjectName(QStringLiteral("tiles"));
     column->addLayout(tiles);
@@ -201,16 +205,22 @@ void BatchPreviewPage::showRows() {
     size_t catalog = 0;
     size_t files = 0;
     size_t skipped = 0;
+    size_t noMaster = 0;
     for (const BatchRow& row : rows) {
         if (row.hasChanges() && !row.catalog.isEmpty()) ++catalog;
         if (row.hasChanges() && !row.tags.isEmpty()) ++files;
-        if (row.fileNote) ++skipped;
+        if (row.noMaster)
+            ++noMaster;
+        else if (row.fileNote)
+            ++skipped;
     }
-    tiles_[0]->setValue(QString::number(session_.changingCount()));
-    tiles_[0]->setDetail(QStringLiteral("of ") + QString::number(rows.size()) + QStringLiteral(" checked"));
-    tiles_[1]->setValue(QString::number(catalog));
-    tiles_[2]->setValue(QString::number(files));
-    tiles_[3]->setValue(QString::number(skipped));
+    const auto number = [](size_t n) { return Fmt::number(std::int64_t(n)); };
+    tiles_[0]->setValue(number(session_.changingCount()));
+    tiles_[0]->setDetail(QStringLiteral("of ") + number(rows.size()) + QStringLiteral(" checked"));
+    tiles_[1]->setValue(number(catalog));
+    tiles_[2]->setValue(number(files));
+    tiles_[3]->setValue(number(skipped));
+    tiles_[4]->setValue(number(noMaster));
     model_->setRows(&rows);
     keepRoomForTwoEntries();
 }

@@ -53,7 +53,7 @@ private:
     const PreviewModel& model_;
 };
 
-// The batch sheet's second page: the counts in four tiles and the list of changes, which keeps
+// The batch sheet's second page: the counts in five tiles and the list of changes, which keeps
 // room for its first two entries as they are (the page scrolls when the sheet is shorter than
 // that).
 class BatchPreviewPage : public QWidget {
@@ -74,7 +74,7 @@ private:
 
     BatchSession& session_;
     QWidget* content_;
-    std::array<StatTile*, 4> tiles_{};
+    std::array<StatTile*, 5> tiles_{};
     QListView* list_;
     PreviewModel* model_;
     kit::Themed themed_;

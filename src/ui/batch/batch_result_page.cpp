@@ -91,9 +91,10 @@ void BatchResultPage::showProgress() {
 
 void BatchResultPage::followWorking() {
     using Run = BatchSession::Run;
-    // The bar shows while a batch is applied or undone (a plan shows its progress in the footer).
+    // The bar shows while a batch is prepared, applied or undone (a plan shows its progress in
+    // the footer).
     const Run run = session_.run();
-    progress_->setVisible(run == Run::applying || run == Run::undoing);
+    progress_->setVisible(run == Run::preparing || run == Run::applying || run == Run::undoing);
     stop_->setText(session_.stopping() ? QStringLiteral("Stopping…") : QStringLiteral("Stop"));
     stop_->setEnabled(!session_.stopping());
     undo_->setText(run == Run::undoing ? QStringLiteral("Undoing…") : QStringLiteral("Undo This Batch"));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "model/fmt.h"
 #include "model/song.h"
 #include "model/text.h"
 
@@ -97,7 +98,7 @@ QStringList genres(const CatalogReader& catalog) {
 }
 
 QString countLine(size_t count) {
-    return QString::number(count) + QStringLiteral(" song") + (count == 1 ? QString() : QStringLiteral("s")) +
+    return Fmt::count(std::int64_t(count), QStringLiteral("song"), QStringLiteral("songs")) +
            QStringLiteral(" will be checked");
 }
 

@@ -26,6 +26,13 @@
 
 namespace {
 
+// What an apply's job hands back: the batch's summary once it ran or, when it did not start,
+// why (none when it was stopped first).
+struct AppliedOrNot {
+    std::optional<BatchSummary> summary;
+    std::optional<QString> refusal;
+};
+
 // What the sheet keeps of a record that a run hands back, with its log's `lines` (made as the
 // run logged them: a few hundred thousand lines take a while to make at once, while the bar
 // stands still); the rest of the record (a whole catalogue's songs, twice, and its log as
@@ -58,7 +65,7 @@ BatchSession::BatchSession(AppContext& app, QObject* parent)
 }
 
 BatchSession::~BatchSession() {
-    if (applying_) applying_->cancel();
+    if (applying_) applying_->stop();
     if (undoing_) undoing_->stop();
     if (run_ == Run::planning) app_.jobs().cancel(job_);
     // A batch over a large catalogue leaves much freed memory in the allocator's pools: hand
@@ -286,52 +293,83 @@ void BatchSession::makePreview() {
 
 void BatchSession::apply() {
     if (working() || changing_ == 0) return;
-    // Refused before the rows go with the batch: the preview stays, to apply once there is room.
-    try {
-        BatchApply::requireSpace(app_.store(), app_.tagBackups(), batchLog(), rows_);
-    } catch (const std::exception& error) {
-        alert(QStringLiteral("The batch wasn't applied."), errorText(error) + QStringLiteral(" Nothing was changed."));
-        return;
-    }
+    const QString name = BatchSheetText::batchName(preset_.name);
+    // The rows go with the batch: the preview is left behind and would only be planned anew, so
+    // a batch over a large catalogue does not hold them twice. They come back to the preview
+    // when the batch does not start.
+    auto rows = std::make_shared<std::vector<BatchRow>>(std::move(rows_));
+    setRows({});
+    auto applying = std::make_shared<ApplyUnderWay>();
+    applying_ = applying;
     result_.reset();
     emit resultChanged();
-    const QString name = BatchSheetText::batchName(preset_.name);
-    std::shared_ptr<BatchApply> batch;
-    try {
-        QPointer<BatchSession> self(this);
-        // The rows go with the batch: the preview is left behind and would only be planned
-        // anew, so a batch over a large catalogue does not hold them twice.
-        batch = BatchApply::start(
-            app_.store(), app_.tagBackups(), batchLog(), std::move(rows_), name,
-            [self](size_t done, size_t total, const QString& text) {
-                if (self) self->showApplied(done, total, text);
-            },
-            &app_.toasts());
-    } catch (const std::exception& error) {
-        // Its record could not be saved (the save's words say so); nothing was changed.
-        setRows({});
-        alert(QStringLiteral("The batch wasn't applied."), errorText(error));
-        return;
-    }
-    setRows({});
-    applying_ = batch;
-    setRun(Run::applying);
+    setRun(Run::preparing);
     setPage(Page::result);
-    reportProgress(BatchSheetText::progressLabel(QStringLiteral("Applying"), 0, batch->count()), 0);
+    reportProgress(BatchSheetText::preparingLabel(), 0);
+    CatalogStore& store = app_.store();
+    const TagBackupStore backups = app_.tagBackups();
+    const BatchLog log = batchLog();
+    QPointer<BatchSession> self(this);
+    // Used only in the steps on the main thread, which run only while the session is there.
+    ToastSink* toasts = &app_.toasts();
     // Everything off the main thread but the catalogue's changes, which the batch hands over
-    // in short steps: its files, the record of a batch over a whole catalogue (read, encoded,
-    // saved again and again) and, once it ends, letting go of its rows and record.
+    // in short steps: the check of the room on the disks and the record saved before anything
+    // changes, its files, the record of a batch over a whole catalogue (read, encoded, saved
+    // again and again) and, once it ends, letting go of its rows and record.
     job_ = app_.jobs().run(
         {QStringLiteral("Applying “") + name + QStringLiteral("”…"), {}, this},
-        [batch](const JobContext& job) {
+        [applying, rows, &store, backups, log, name, self, toasts](const JobContext& job) -> AppliedOrNot {
+            if (applying->stopToken().stop_requested()) return AppliedOrNot{};
+            std::shared_ptr<BatchApply> batch;
+            try {
+                batch = applying->begin(BatchApply::startTaking(
+                    store, backups, log, *rows, name,
+                    [self](size_t done, size_t total, const QString& text) {
+                        if (self) self->showApplied(done, total, text);
+                    },
+                    toasts));
+            } catch (const std::exception& error) {
+                // No room on a disk, or its record could not be saved: nothing has changed.
+                return AppliedOrNot{std::nullopt, errorText(error) + QStringLiteral(" Nothing was changed.")};
+            }
+            job.post([self, count = batch->count()] {
+                if (self) self->showStarted(count);
+            });
             batch->writeFiles(job, [&job](std::function<void()> step) { job.post(std::move(step)); });
-            return summaryLettingGoOfTheRest(batch->takeRecord(), batch->takeLogLines());
+            return AppliedOrNot{summaryLettingGoOfTheRest(batch->takeRecord(), batch->takeLogLines())};
         },
-        [this, batch](BatchSummary summary) { finishApply(*batch, std::move(summary)); },
-        [this, batch](const QString& error) {
+        [this, applying, rows](AppliedOrNot outcome) {
+            if (outcome.summary)
+                finishApply(*applying->get(), std::move(*outcome.summary));
+            else
+                notStarted(std::move(*rows), outcome.refusal);
+        },
+        [this, applying, rows](const QString& error) {
+            const std::shared_ptr<BatchApply> batch = applying->get();
+            if (!batch) {
+                notStarted(std::move(*rows), error);
+                return;
+            }
             app_.toasts().report(AppError(AppError::Domain::tagWrite, error));
             finishApply(*batch, summaryLettingGoOfTheRest(batch->takeRecord(), batch->takeLogLines()));
         });
+}
+
+void BatchSession::showStarted(size_t rows) {
+    if (run_ != Run::preparing) return;
+    setRun(Run::applying);
+    reportProgress(BatchSheetText::progressLabel(QStringLiteral("Applying"), 0, rows), 0);
+}
+
+void BatchSession::notStarted(std::vector<BatchRow> rows, const std::optional<QString>& refusal) {
+    applying_.reset();
+    setRows(std::move(rows));
+    setRun(Run::none);
+    setPage(Page::preview);
+    if (refusal)
+        alert(QStringLiteral("The batch wasn't applied."), *refusal);
+    else
+        app_.toasts().notify(BatchSheetText::stoppedBeforeStart());
 }
 
 void BatchSession::showApplied(size_t done, size_t total, const QString& text) {
@@ -366,8 +404,8 @@ void BatchSession::finishApply(const BatchApply& batch, BatchSummary summary) {
 }
 
 void BatchSession::stop() {
-    if (run_ != Run::applying && run_ != Run::undoing) return;
-    if (applying_) applying_->cancel();
+    if (run_ != Run::preparing && run_ != Run::applying && run_ != Run::undoing) return;
+    if (applying_) applying_->stop();
     if (undoing_) undoing_->stop();
     stopping_ = true;
     emit runChanged();
@@ -447,7 +485,7 @@ void BatchSession::undo(const BatchSummary& record) {
         },
         [this, undo, record](std::optional<BatchSummary> summary) {
             if (summary)
-                finishUndo(undo->undo().get(), std::move(*summary));
+                finishUndo(undo->get().get(), std::move(*summary));
             else
                 finishUndo(nullptr, record);
         },
@@ -456,24 +494,6 @@ void BatchSession::undo(const BatchSummary& record) {
             setRun(Run::none);
             app_.toasts().report(AppError(AppError::Domain::data, error));
         });
-}
-
-std::shared_ptr<BatchUndo> BatchSession::UndoUnderWay::begin(std::shared_ptr<BatchUndo> loaded) {
-    std::lock_guard lock(mutex_);
-    undo_ = std::move(loaded);
-    if (stop_.stop_requested()) undo_->cancel();
-    return undo_;
-}
-
-void BatchSession::UndoUnderWay::stop() {
-    std::lock_guard lock(mutex_);
-    stop_.request_stop();
-    if (undo_) undo_->cancel();
-}
-
-std::shared_ptr<BatchUndo> BatchSession::UndoUnderWay::undo() const {
-    std::lock_guard lock(mutex_);
-    return undo_;
 }
 
 void BatchSession::finishUndo(const BatchUndo* undo, BatchSummary summary) {

@@ -101,11 +101,15 @@ public:
     void makePreview();
 
     // ---- Apply, result and undo ----
-    // Applies the previewed rows; the result page shows the progress, then the batch.
+    // Applies the previewed rows: the result page shows that the batch is prepared (the room on
+    // the disks checked and its record saved, off the main thread), then its progress, then
+    // the batch. One that does not start (no room, its record not saved, stopped meanwhile)
+    // changes nothing and gives its rows back to the preview.
     void apply();
     // Asks, then undoes the batch (as its record is saved).
     void undo(const BatchSummary& record);
-    // Asks the apply or undo under way to stop at the next row.
+    // Asks the apply or undo under way to stop at the next row (an apply still prepared, before
+    // it starts).
     void stop();
     void revealLog(const BatchSummary& record);
     const std::optional<BatchSummary>& result() const { return result_; }
@@ -150,7 +154,12 @@ private:
     void reportProgress(const QString& label, double fraction);
     // Shows the apply's progress: the latest of what it told, once the event loop turns.
     void showApplied(size_t done, size_t total, const QString& text);
+    // On the main thread once the batch has started: the result page shows its progress.
+    void showStarted(size_t rows);
     void finishApply(const BatchApply& batch, BatchSummary summary);
+    // The apply ended before its batch started (no room, its record not saved, or stopped):
+    // the preview comes back with `rows`, and `refusal` (none when stopped) says why.
+    void notStarted(std::vector<BatchRow> rows, const std::optional<QString>& refusal);
     // `undo`: none when it was stopped while it read the record, which `summary` then is.
     void finishUndo(const BatchUndo* undo, BatchSummary summary);
     // A failure the user must act on, in an alert that stays until it is dismissed.
@@ -183,22 +192,38 @@ private:
     static constexpr std::chrono::milliseconds kProgressGap{100};
     size_t heldMost_ = 0;
 
-    // The undo under way, as its job and Stop share it: Stop may come while the job still
-    // reads the record, before there is an undo to stop.
-    class UndoUnderWay {
+    // The apply or undo under way, as its job and Stop share it: Stop may come before there
+    // is a batch or an undo to stop (while the apply's room is checked and its record saved,
+    // while the undo reads the record).
+    template <class Work>
+    class UnderWay {
     public:
-        // The job's undo, once read; stopped at once when Stop came first.
-        std::shared_ptr<BatchUndo> begin(std::shared_ptr<BatchUndo> loaded);
-        void stop();
-        // Asked by stop(): ends the reading of the record.
+        // The job's apply or undo, once begun; stopped at once when Stop came first.
+        std::shared_ptr<Work> begin(std::shared_ptr<Work> begun) {
+            std::lock_guard lock(mutex_);
+            work_ = std::move(begun);
+            if (stop_.stop_requested()) work_->cancel();
+            return work_;
+        }
+        void stop() {
+            std::lock_guard lock(mutex_);
+            stop_.request_stop();
+            if (work_) work_->cancel();
+        }
+        // Asked by stop(), before or after it began.
         std::stop_token stopToken() const { return stop_.get_token(); }
-        std::shared_ptr<BatchUndo> undo() const;
+        std::shared_ptr<Work> get() const {
+            std::lock_guard lock(mutex_);
+            return work_;
+        }
 
     private:
         mutable std::mutex mutex_;
-        std::shared_ptr<BatchUndo> undo_;
+        std::shared_ptr<Work> work_;
         std::stop_source stop_;
     };
+    using ApplyUnderWay = UnderWay<BatchApply>;
+    using UndoUnderWay = UnderWay<BatchUndo>;
 
     // The apply's progress as it told it last (row, rows, song title), and whether showing it
     // waits for the event loop.
@@ -206,6 +231,6 @@ private:
     bool appliedShowPending_ = false;
 
     JobRunner::JobId job_ = 0;
-    std::shared_ptr<BatchApply> applying_;
+    std::shared_ptr<ApplyUnderWay> applying_;
     std::shared_ptr<UndoUnderWay> undoing_;
 };

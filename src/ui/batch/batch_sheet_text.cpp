@@ -6,6 +6,7 @@
 
 #include "batch/batch_log_text.h"
 #include "batch/batch_tokens.h"
+#include "model/fmt.h"
 
 namespace BatchSheetText {
 
@@ -13,9 +14,16 @@ namespace {
 
 QString quoted(const QString& name) { return QStringLiteral("“") + name + QStringLiteral("”"); }
 
+QString records(qsizetype n) {
+    return Fmt::count(n, QStringLiteral("catalog record"), QStringLiteral("catalog records"));
+}
+QString files(qsizetype n) { return Fmt::count(n, QStringLiteral("file"), QStringLiteral("files")); }
+
 }  // namespace
 
 QString subtitle(Page page, Run run, const BatchSummary* shown) {
+    if (page != Page::edit && run == Run::preparing)
+        return QStringLiteral("Preparing the batch. Its record is saved before anything changes.");
     if (page != Page::edit && run == Run::applying)
         return QStringLiteral("Applying the batch. Every change goes into the log as it is made.");
     if (page != Page::edit && run == Run::undoing)
@@ -33,6 +41,8 @@ QString subtitle(Page page, Run run, const BatchSummary* shown) {
             if (shown && BatchLogText::wasInterrupted(shown->log))
                 return QStringLiteral(
                     "Interrupted. The batch was cut short; the log shows what it changed, and that can be undone.");
+            if (const auto stopped = shown ? BatchLogText::stoppedLine(shown->log) : std::nullopt)
+                return *stopped + QStringLiteral(" Every change it made is in the log, and the batch can be undone.");
             return QStringLiteral("Done. Every change is in the log, and the whole batch can be undone.");
         case Page::history:
             return QStringLiteral("Earlier batches and health fixes. Undo puts catalog values and file tags back.");
@@ -52,6 +62,9 @@ QString closeRefusal(Run run) {
                 "then Close.");
         case Run::planning:
             return QStringLiteral("The sheet stays open while the preview is planned; it can be closed once it shows.");
+        case Run::preparing:
+            return QStringLiteral(
+                "The sheet stays open while the batch is prepared. Stop ends it before anything changes; then Close.");
         case Run::none:
             break;
     }
@@ -59,32 +72,36 @@ QString closeRefusal(Run run) {
 }
 
 QString applyTitle(size_t changing) {
-    return QStringLiteral("Apply ") + QString::number(changing) + QStringLiteral(" Change") +
-           (changing == 1 ? QString() : QStringLiteral("s"));
+    return QStringLiteral("Apply ") +
+           Fmt::count(qsizetype(changing), QStringLiteral("Change"), QStringLiteral("Changes"));
 }
 
 QString progressLabel(const QString& verb, size_t done, size_t total, const QString& text) {
-    QString label = verb + QLatin1Char(' ') + QString::number(std::min(total, done + 1)) + QStringLiteral(" of ") +
-                    QString::number(total);
+    QString label = verb + QLatin1Char(' ') + Fmt::number(qsizetype(std::min(total, done + 1))) +
+                    QStringLiteral(" of ") + Fmt::number(qsizetype(total));
     if (!text.isEmpty()) label += QStringLiteral(": ") + text;
     return label;
 }
+
+QString preparingLabel() { return QStringLiteral("Checking the room on the disks and saving the batch's record…"); }
+
+QString stoppedBeforeStart() { return QStringLiteral("The batch was stopped before it changed anything."); }
 
 QString undoProgress(const QString& name, size_t songs, const BatchUndo::Progress& progress) {
     using Step = BatchUndo::Progress::Step;
     const QString start = QStringLiteral("Undoing ") + quoted(name) + QStringLiteral(": ");
     const auto of = [&](const QString& singular, const QString& plural) {
-        return start + QString::number(progress.done) + QStringLiteral(" of ") + QString::number(progress.total) +
-               u' ' + (progress.total == 1 ? singular : plural);
+        return start + Fmt::countOf(qsizetype(progress.done), qsizetype(progress.total), singular, plural);
     };
     switch (progress.step) {
         case Step::reading:
             if (songs == 0) return start + QStringLiteral("reading its log…");
             // The count of songs read moves as the reading goes, so that a long one shows it goes.
             return start + QStringLiteral("reading its log (") +
-                   (progress.done > 0 ? QString::number(std::min(progress.done, songs)) + QStringLiteral(" of ")
-                                      : QString()) +
-                   QString::number(songs) + (songs == 1 ? QStringLiteral(" song)…") : QStringLiteral(" songs)…"));
+                   (progress.done > 0 ? Fmt::countOf(qsizetype(std::min(progress.done, songs)), qsizetype(songs),
+                                                     QStringLiteral("song"), QStringLiteral("songs"))
+                                      : Fmt::count(qsizetype(songs), QStringLiteral("song"), QStringLiteral("songs"))) +
+                   QStringLiteral(")…");
         case Step::songs:
             return of(QStringLiteral("song"), QStringLiteral("songs"));
         case Step::credits:
@@ -105,14 +122,13 @@ int failedLines(const BatchLogLines& log, qsizetype from) { return int(log.count
 
 QString errorsSuffix(int failed) {
     if (failed <= 0) return {};
-    return QStringLiteral(" with ") + QString::number(failed) +
-           (failed == 1 ? QStringLiteral(" error") : QStringLiteral(" errors")) + QStringLiteral(" — see the log");
+    return QStringLiteral(" with ") + Fmt::count(failed, QStringLiteral("error"), QStringLiteral("errors")) +
+           QStringLiteral(" — see the log");
 }
 
 QString appliedNotice(const BatchSummary& record, int failed) {
     const QString text = QStringLiteral("Batch ") + quoted(record.name) + QStringLiteral(" applied — ") +
-                         QString::number(record.songs) + QStringLiteral(" catalog record(s), ") +
-                         QString::number(record.filesWritten.size()) + QStringLiteral(" file(s)");
+                         records(qsizetype(record.songs)) + QStringLiteral(", ") + files(record.filesWritten.size());
     if (failed > 0) return text + errorsSuffix(failed) + QLatin1Char('.');
     return text + QStringLiteral(". Undo any time.");
 }
@@ -122,10 +138,12 @@ QString undidNotice(const QString& name, int failed) {
 }
 
 QString undoStoppedNotice(const QString& name, size_t songs, size_t ofSongs, size_t files, size_t ofFiles) {
-    return QStringLiteral("Stopped undoing ") + quoted(name) + QStringLiteral(" after ") + QString::number(songs) +
-           QStringLiteral(" of ") + QString::number(ofSongs) + QStringLiteral(" catalog record(s) and ") +
-           QString::number(files) + QStringLiteral(" of ") + QString::number(ofFiles) +
-           QStringLiteral(" file(s). The log says what went back; Undo This Batch puts back the rest.");
+    return QStringLiteral("Stopped undoing ") + quoted(name) + QStringLiteral(" after ") +
+           Fmt::countOf(qsizetype(songs), qsizetype(ofSongs), QStringLiteral("catalog record"),
+                        QStringLiteral("catalog records")) +
+           QStringLiteral(" and ") +
+           Fmt::countOf(qsizetype(files), qsizetype(ofFiles), QStringLiteral("file"), QStringLiteral("files")) +
+           QStringLiteral(". The log says what went back; Undo This Batch puts back the rest.");
 }
 
 QString recoveredNotice(int batches) {
@@ -145,13 +163,16 @@ QString undoQuestion(const BatchSummary& record) {
 
 QString undoDetails(const BatchSummary& record) {
     const std::optional<BatchUndoLeft>& left = record.undoLeft;
-    const auto records = left ? left->songIDs.size() + left->creditIDs.size() : qsizetype(record.songs);
+    const auto recordCount = left ? left->songIDs.size() + left->creditIDs.size() : qsizetype(record.songs);
     // An undo of an earlier version left the backups of its files only.
-    const auto files = left ? std::max(left->files.size(), left->backupIDs.size()) : record.filesWritten.size();
-    QString text = QString::number(records) + QStringLiteral(" catalog record(s) go back to their earlier values");
-    if (files == 0) return text + QLatin1Char('.');
-    return text + QStringLiteral(" and ") + QString::number(files) +
-           QStringLiteral(" file(s) get their earlier tags back (the audio is checked first).");
+    const auto fileCount = left ? std::max(left->files.size(), left->backupIDs.size()) : record.filesWritten.size();
+    QString text = records(recordCount) + (recordCount == 1 ? QStringLiteral(" goes back to its earlier values")
+                                                            : QStringLiteral(" go back to their earlier values"));
+    if (fileCount == 0) return text + QLatin1Char('.');
+    return text + QStringLiteral(" and ") + files(fileCount) +
+           (fileCount == 1 ? QStringLiteral(" gets its earlier tags back")
+                           : QStringLiteral(" get their earlier tags back")) +
+           QStringLiteral(" (the audio is checked first).");
 }
 
 QString historyDetail(const BatchSummary& record) {
@@ -160,8 +181,8 @@ QString historyDetail(const BatchSummary& record) {
     QString text;
     text = locale.toString(at.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") +
            locale.toString(at.time(), QLocale::ShortFormat);
-    text += QStringLiteral(" · ") + QString::number(record.songs) + QStringLiteral(" catalog record(s) · ") +
-            QString::number(record.filesWritten.size()) + QStringLiteral(" file(s)");
+    text += QStringLiteral(" · ") + records(qsizetype(record.songs)) + QStringLiteral(" · ") +
+            files(record.filesWritten.size());
     if (record.undoneAt) text += QStringLiteral(" · undone");
     if (BatchLogText::wasInterrupted(record.log)) text += QStringLiteral(" · interrupted");
     return text;

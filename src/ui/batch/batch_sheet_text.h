@@ -12,38 +12,43 @@
 namespace BatchSheetText {
 
 enum class Page { edit, preview, result, history };
-// What the sheet is doing: nothing, planning the preview, applying or undoing a batch.
-enum class Run { none, planning, applying, undoing };
+// What the sheet is doing: nothing, planning the preview, preparing a batch (the room on the
+// disks checked and its record saved, before anything changes), applying or undoing one.
+enum class Run { none, planning, preparing, applying, undoing };
 
 // The line under the title: the page's, or while a batch is applied or undone, what is
-// happening. On the result page it says what became of the batch `shown`: done, undone, partly
-// undone or interrupted.
+// happening. On the result page it says what became of the batch `shown`: done, stopped (how
+// far it got, as its log says), undone, partly undone or interrupted.
 QString subtitle(Page page, Run run = Run::none, const BatchSummary* shown = nullptr);
 // Why the sheet stays open when it is asked to close while it works, and what to do.
 QString closeRefusal(Run run);
-// "Apply n Change(s)", the singular for exactly one.
+// "Apply n Changes", the singular for exactly one.
 QString applyTitle(size_t changing);
 // "Planning i of n", "Applying i of n: title", "Undoing i of n": the item being worked on,
 // counted from 1 and never past the total.
 QString progressLabel(const QString& verb, size_t done, size_t total, const QString& text = {});
+// The progress label while a batch is prepared.
+QString preparingLabel();
+// The notice of an apply stopped while it was prepared, before it changed anything.
+QString stoppedBeforeStart();
 // The progress of an undo of the batch `name` over `songs` songs: "Undoing “name”: reading its
 // log (100000 songs)…", then "…: reading its log (23000 of 100000 songs)…", "…: 4000 of 100000 songs", "…: 3 of 12
-// writer credits", "…: 2 of 40 files", or "…: Waiting for another program to finish with the catalog…"; counts in plain
-// digits, as the batch's other counts.
+// writer credits", "…: 2 of 40 files", or "…: Waiting for another program to finish with the catalog…"; counts as
+// Fmt::count writes them, as the batch's other counts.
 QString undoProgress(const QString& name, size_t songs, const BatchUndo::Progress& progress);
 // The batch's name: the preset's, except that "Untitled" names it "Batch edit".
 QString batchName(const QString& presetName);
 
 // How many lines of `log` from `from` on start with "✗".
 int failedLines(const BatchLogLines& log, qsizetype from = 0);
-// " with K error(s) — see the log" for K failures; empty for none.
+// " with K errors — see the log" for K failures (" with 1 error …"); empty for none.
 QString errorsSuffix(int failed);
-// "Batch “name” applied — s catalog record(s), f file(s). Undo any time.", or with the
+// "Batch “name” applied — s catalog records, f files. Undo any time.", or with the
 // errors named in place of "Undo any time." when the log has ✗ lines.
 QString appliedNotice(const BatchSummary& record, int failed);
-// "Undid “name”.", or "Undid “name” with K error(s) — see the log."
+// "Undid “name”.", or "Undid “name” with K errors — see the log."
 QString undidNotice(const QString& name, int failed);
-// "Stopped undoing “name” after 3 of 10 catalog record(s) and 0 of 4 file(s). The log says what
+// "Stopped undoing “name” after 3 of 10 catalog records and 0 of 4 files. The log says what
 // went back; Undo This Batch puts back the rest."
 QString undoStoppedNotice(const QString& name, size_t songs, size_t ofSongs, size_t files, size_t ofFiles);
 
@@ -52,14 +57,14 @@ QString undoStoppedNotice(const QString& name, size_t songs, size_t ofSongs, siz
 // ("n batches were …", "Their logs …" for several).
 QString recoveredNotice(int batches);
 
-// The undo question: "Undo “name”?" and what it will do: "s catalog record(s) go back to their
-// earlier values and f file(s) get their earlier tags back (the audio is checked first).", the
-// counts in plain digits; after an undo that left something, of what it left (songs and
-// created credits, files).
+// The undo question: "Undo “name”?" and what it will do: "s catalog records go back to their
+// earlier values and f files get their earlier tags back (the audio is checked first)." (or
+// "1 catalog record goes back to its earlier values", "1 file gets its earlier tags back");
+// after an undo that left something, of what it left (songs and created credits, files).
 QString undoQuestion(const BatchSummary& record);
 QString undoDetails(const BatchSummary& record);
 
-// "Mar 1, 2026, 2:05 PM · s catalog record(s) · f file(s)[ · undone][ · interrupted]"
+// "Mar 1, 2026, 2:05 PM · s catalog records · f files[ · undone][ · interrupted]"
 QString historyDetail(const BatchSummary& record);
 
 // "Saved preset “name”."

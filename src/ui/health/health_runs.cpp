@@ -10,6 +10,7 @@
 #include "batch/batch_log.h"
 #include "checks/autofix/health_fix.h"
 #include "checks/isrc/isrc_prefix.h"
+#include "model/fmt.h"
 #include "store/catalog_store.h"
 
 // The state of one audio check, shared with its job: the run token, the counts so far and
@@ -41,16 +42,16 @@ QString HealthRuns::progressLabel(const Progress& progress) {
 }
 
 QString HealthRuns::checkMessage(int checked, Unread unread) {
-    QString text = QStringLiteral("Checked ") + QString::number(checked) +
-                   (checked == 1 ? QStringLiteral(" master") : QStringLiteral(" masters"));
+    QString text =
+        QStringLiteral("Checked ") + Fmt::count(checked, QStringLiteral("master"), QStringLiteral("masters"));
+    const auto songs = [](auto n, const QString& what) {
+        return QStringLiteral(" · ") + Fmt::count(n, QStringLiteral("song"), QStringLiteral("songs")) +
+               (n == 1 ? QStringLiteral(" has ") : QStringLiteral(" have ")) + what;
+    };
     // A song without a master linked is not said to miss its file on disk: each number is
     // worded for the songs it counts.
-    if (unread.unlinked >= 1)
-        text +=
-            QStringLiteral(" · ") + QString::number(unread.unlinked) + QStringLiteral(" song(s) have no master linked");
-    if (unread.offDisk >= 1)
-        text += QStringLiteral(" · ") + QString::number(unread.offDisk) +
-                QStringLiteral(" song(s) have no master file on disk");
+    if (unread.unlinked >= 1) text += songs(unread.unlinked, QStringLiteral("no master linked"));
+    if (unread.offDisk >= 1) text += songs(unread.offDisk, QStringLiteral("no master file on disk"));
     return text + u'.';
 }
 

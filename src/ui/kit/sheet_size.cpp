@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -29,9 +30,12 @@ void centreOn(QWidget& window, QScreen* screen) {
     if (!screen) return;
     window.setScreen(screen);
     // A window placed on another screen's pixels would be taken there when it is made.
-    QRect frame(QPoint(), window.frameGeometry().size());
-    frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
+    const QMargins frame = frameOf(window);
+    QRect outside(QPoint(), window.size().grownBy(frame));
+    outside.moveCenter(screen->availableGeometry().center());
+    // Its inside is placed, as it is kept on screen (keepOnScreen): the frame that a desktop
+    // puts around a window only once it is on the screen then lies where it was allowed for.
+    window.setGeometry(QRect(outside.topLeft() + QPoint(frame.left(), frame.top()), window.size()));
 }
 
 QRect fitInside(const QRect& geometry, const QMargins& frame, const QSize& least, const QRect& area) {
@@ -44,19 +48,32 @@ QRect fitInside(const QRect& geometry, const QMargins& frame, const QSize& least
     return QRect(QPoint(x, y), size);
 }
 
-QMargins frameOf(const QWidget& window) {
-    if (const QWindow* own = window.windowHandle(); own && !own->frameMargins().isNull()) return own->frameMargins();
-    for (const QWidget* other : QApplication::topLevelWidgets())
-        if (other != &window && other->isVisible() && other->windowHandle() &&
-            !other->windowHandle()->frameMargins().isNull())
-            return other->windowHandle()->frameMargins();
-    return {};
+std::optional<QMargins> knownFrame(const QWidget& window) {
+    const QWindow* own = window.windowHandle();
+    if (!own || own->frameMargins().isNull()) return std::nullopt;
+    return own->frameMargins();
 }
 
-void keepOnScreen(QWidget& window) {
+QMargins typicalFrame() {
+    const QStyle* style = QApplication::style();
+    // A style's metrics below these are no measure of a desktop's frame.
+    const int side = std::max(style ? style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) : 0, leastFrameSide);
+    const int title = std::max(style ? style->pixelMetric(QStyle::PM_TitleBarHeight) : 0, leastTitleBar);
+    return QMargins(side, title, side, side);
+}
+
+QMargins frameOf(const QWidget& window, const FrameLookup& known) {
+    if (const std::optional<QMargins> own = known(window)) return *own;
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != &window && other->isVisible())
+            if (const std::optional<QMargins> frame = known(*other)) return *frame;
+    return typicalFrame();
+}
+
+void keepOnScreen(QWidget& window, const QMargins& frame) {
     const QScreen* screen = window.screen();
     if (!screen) return;
-    const QMargins frame = frameOf(window);
+    if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
     const QRect area = screen->availableGeometry();
     const QSize room = area.size().shrunkBy(frame);
     if (!room.isValid()) return;

@@ -9,6 +9,7 @@
 #include "app/core/catalog_actions.h"
 #include "app/core/song_selection.h"
 #include "model/fmt.h"
+#include "model/money_sum.h"
 #include "model/vocab.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
@@ -98,7 +99,7 @@ void MultiSelectionPanel::refresh() {
     // Read in place: a selection may hold the whole catalogue.
     const CatalogStore& store = app_.store();
     qsizetype found = 0;
-    double earned = 0;
+    MoneySum earned;  // in any order, the same total
     double seconds = 0;
     for (const QString& id : app_.selection().ids()) {
         const std::optional<RecordSlot> at = store.index().songPosition(id);
@@ -108,7 +109,7 @@ void MultiSelectionPanel::refresh() {
         seconds += store.songs()[*at].duration;
     }
     title_->setTitle(Fmt::count(found, QStringLiteral("song"), QStringLiteral("songs")) + QStringLiteral(" selected"));
-    earned_->setValue(Fmt::compactMoney(earned, Prefs::currency()));
+    earned_->setValue(Fmt::compactMoney(earned.value(), Prefs::currency()));
     time_->setValue(Fmt::duration(seconds));
     delete_->setText(SongSelection::deleteTitle(found));
     delete_->updateGeometry();

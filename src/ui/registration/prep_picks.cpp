@@ -64,8 +64,7 @@ bool matches(const Song& song, const QString& filter) {
 }
 
 QString pickedSubtitle(qsizetype picked, qsizetype songs) {
-    return QString::number(picked) + QStringLiteral(" of ") +
-           Fmt::count(songs, QStringLiteral("song"), QStringLiteral("songs")) + QStringLiteral(" picked.");
+    return Fmt::countOf(picked, songs, QStringLiteral("song"), QStringLiteral("songs")) + QStringLiteral(" picked.");
 }
 
 }  // namespace PrepPicks

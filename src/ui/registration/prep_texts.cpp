@@ -20,8 +20,10 @@ const QString kDot = QStringLiteral(" · ");
 QString checkSubtitle(const std::vector<RegBatch>& batches) {
     if (batches.empty()) return QStringLiteral("Nothing to check yet.");
     const auto unready = std::count_if(batches.begin(), batches.end(), [](const RegBatch& b) { return !b.ready(); });
-    return QString::number(unready) + QStringLiteral(" of ") + QString::number(batches.size()) +
-           QStringLiteral(" application(s) need fixes before filing.");
+    return Fmt::countOf(unready, qsizetype(batches.size()), QStringLiteral("application"),
+                        QStringLiteral("applications")) +
+           (unready == 1 ? QStringLiteral(" needs") : QStringLiteral(" need")) +
+           QStringLiteral(" fixes before filing.");
 }
 
 std::optional<QString> checkMessage(bool nothingPicked, bool noApplications, RegMode mode) {
@@ -77,7 +79,8 @@ QString depositLine(const RegWork& work) {
 }
 
 QString authorsLine(const RegWork& work) {
-    QString line = QStringLiteral("Author(s): ") + work.authors.join(QStringLiteral(", ")) + kDot + work.contribution +
+    QString line = (work.authors.size() == 1 ? QStringLiteral("Author: ") : QStringLiteral("Authors: ")) +
+                   work.authors.join(QStringLiteral(", ")) + kDot + work.contribution +
                    QStringLiteral(" · completed ") +
                    (work.yearCompleted.isEmpty() ? QStringLiteral("?") : work.yearCompleted);
     if (work.publicationDate) return line + QStringLiteral(" · published ") + Fmt::day(work.publicationDate);
@@ -172,7 +175,7 @@ QString exportNotice(const ExportOutcome& outcome) {
     }
     QString text = (outcome.isError() ? QStringLiteral("Copyright Prep folder incomplete: ")
                                       : QStringLiteral("Copyright Prep folder ready: ")) +
-                   QString::number(summary.deposits) + QStringLiteral(" deposit file(s)");
+                   Fmt::count(summary.deposits, QStringLiteral("deposit file"), QStringLiteral("deposit files"));
     if (summary.converted >= 1)
         text += QStringLiteral(", ") + QString::number(summary.converted) + QStringLiteral(" converted");
     if (!summary.failed.isEmpty())

@@ -11,7 +11,6 @@
 
 #include "model/fmt.h"
 #include "model/vocab.h"
-#include "ui/kit/bar_chart.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/paint.h"
 
@@ -99,12 +98,8 @@ void MonthlySourceChart::setSeries(std::vector<MonthSource> series, const QStrin
 QSize MonthlySourceChart::sizeHint() const { return {themed_.zi(400), themed_.zi(240)}; }
 QSize MonthlySourceChart::minimumSizeHint() const { return {themed_.zi(200), themed_.zi(240)}; }
 
-void MonthlySourceChart::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const Theme& theme = themed_.theme();
-
-    // Legend: the sources present, in the vocabulary's order, others after.
+std::vector<QString> MonthlySourceChart::legendSources() const {
+    // The sources present, in the vocabulary's order, others after.
     std::vector<QString> sources;
     for (const MonthSource& segment : series_)
         if (std::find(sources.begin(), sources.end(), segment.source) == sources.end())
@@ -114,62 +109,69 @@ void MonthlySourceChart::paintEvent(QPaintEvent*) {
         const auto rank = [&](const QString& s) { return order.contains(s) ? order.indexOf(s) : order.size(); };
         return rank(a) < rank(b);
     });
-    const QFont small = themed_.ui().font(10);
-    const QFontMetricsF fm(small);
-    const auto colorOf = [&](const QString& source) {
-        return royaltySourceColor(source, theme).value_or(theme.text2.darker(130));
-    };
+    return sources;
+}
 
+namespace {
+
+// The legend of the monthly chart at the bottom of `size`, its names starting at `left`, and
+// the height it takes.
+std::pair<std::vector<LegendEntry>, double> monthlyLegend(const std::vector<QString>& sources, const QFontMetricsF& fm,
+                                                          double left, const QSize& size, const kit::Themed& themed) {
+    std::vector<LegendEntry> legend =
+        placeLegend(sources, fm, left, size.width(), themed.z(8), themed.z(4), themed.zi(10));
+    const double height = legend.empty() ? 0 : legend.back().name.bottom() + themed.z(8);
+    for (LegendEntry& entry : legend) {
+        entry.swatch.translate(0, size.height() - height + themed.z(8));
+        entry.name.translate(0, size.height() - height + themed.z(8));
+    }
+    return {std::move(legend), height};
+}
+
+}  // namespace
+
+MonthlySourceChart::Layout MonthlySourceChart::layout() const {
+    const QFontMetricsF fm(themed_.ui().font(10));
     // Stack the segments of each month: positives up from zero, negatives down.
     std::map<int, std::pair<double, double>> extents;  // month index → (down, up)
     for (const MonthSource& segment : series_) {
         auto& [down, up] = extents[monthIndex(segment.month)];
         (segment.amount < 0 ? down : up) += segment.amount;
     }
-    double lo = 0, hi = 0;
+    double lowest = 0, highest = 0;
     for (const auto& [month, extent] : extents) {
-        lo = std::min(lo, extent.first);
-        hi = std::max(hi, extent.second);
+        lowest = std::min(lowest, extent.first);
+        highest = std::max(highest, extent.second);
     }
-    const std::vector<double> marks = kit::chart::ticks(lo, hi, 4);
-    lo = marks.front();
-    hi = std::max(marks.back(), lo + 1);
+    // A step of the axis is at least a label and a half tall, so no two labels touch. The
+    // axis is chosen for the room above the legend, and chosen again should the legend,
+    // placed after the axis's labels, leave less.
+    const double labelRoom = fm.height() * 1.5;
+    const std::vector<QString> sources = legendSources();
+    Layout out;
+    double legendHeight = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const double room = height() - legendHeight - fm.height() * 1.6;
+        out.axis = MoneyAxis::of(lowest, highest, int(room / labelRoom), currency_);
+        double markWidth = 0;
+        for (const QString& label : out.axis.labels) markWidth = std::max(markWidth, fm.horizontalAdvance(label));
+        const double legendLeft = markWidth + themed_.z(6);
+        legendHeight = monthlyLegend(sources, fm, legendLeft, size(), themed_).second;
+        out.plot =
+            QRectF(legendLeft, fm.height() / 2, width() - legendLeft, height() - legendHeight - fm.height() * 1.6);
+        if (out.plot.height() / std::max<size_t>(1, out.axis.marks.size() - 1) >= labelRoom) break;
+    }
+    const double lo = out.axis.low(), hi = out.axis.high();
+    const auto yOf = [&](double value) { return out.plot.bottom() - (value - lo) / (hi - lo) * out.plot.height(); };
+    for (const double mark : out.axis.marks)
+        out.markLabels.emplace_back(0, yOf(mark) - fm.height() / 2, out.plot.left() - themed_.z(6), fm.height());
+    if (extents.empty()) return out;
 
-    const double markWidth = [&] {
-        double width = 0;
-        for (double mark : marks) width = std::max(width, fm.horizontalAdvance(Fmt::compactMoney(mark, currency_)));
-        return width;
-    }();
-    // The legend, leading-aligned at the bottom, takes as many lines as its names need.
-    const double legendLeft = markWidth + themed_.z(6);
-    std::vector<LegendEntry> legend =
-        placeLegend(sources, fm, legendLeft, width(), themed_.z(8), themed_.z(4), themed_.zi(10));
-    const double legendHeight = legend.empty() ? 0 : legend.back().name.bottom() + themed_.z(8);
-    for (LegendEntry& entry : legend) {
-        entry.swatch.translate(0, height() - legendHeight + themed_.z(8));
-        entry.name.translate(0, height() - legendHeight + themed_.z(8));
-    }
-    const QRectF plot(legendLeft, fm.height() / 2, width() - legendLeft, height() - legendHeight - fm.height() * 1.6);
-    p.setFont(small);
-    for (double mark : marks) {
-        const double y = plot.bottom() - (mark - lo) / (hi - lo) * plot.height();
-        p.setPen(QPen(faint(theme), 1));
-        p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        p.setPen(theme.text2);
-        p.drawText(QRectF(0, y - fm.height() / 2, markWidth, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
-                   Fmt::compactMoney(mark, currency_));
-    }
-    for (const LegendEntry& entry : legend) {
-        roundedBar(p, entry.swatch, themed_.z(2), colorOf(entry.source));
-        kit::paint::fittedText(p, entry.name, Qt::AlignLeft | Qt::AlignVCenter, entry.source);
-    }
-    if (extents.empty()) return;
-
-    const int first = extents.begin()->first, last = extents.rbegin()->first;
-    const int columns = last - first + 1;
-    const double step = plot.width() / columns;
+    const int first = extents.begin()->first;
+    out.firstMonth = first;
+    out.months = extents.rbegin()->first - first + 1;
+    const double step = out.plot.width() / out.months;
     const double barWidth = std::max(1.0, step * 0.7);
-    const auto yOf = [&](double value) { return plot.bottom() - (value - lo) / (hi - lo) * plot.height(); };
     std::map<int, std::pair<double, double>> stacked;  // running (down, up) per month
     for (const MonthSource& segment : series_) {
         const int column = monthIndex(segment.month) - first;
@@ -177,11 +179,44 @@ void MonthlySourceChart::paintEvent(QPaintEvent*) {
         double& base = segment.amount < 0 ? down : up;
         const double from = base, to = base + segment.amount;
         base = to;
-        const double x = plot.left() + column * step + (step - barWidth) / 2;
-        const QRectF bar(QPointF(x, std::min(yOf(from), yOf(to))), QPointF(x + barWidth, std::max(yOf(from), yOf(to))));
-        roundedBar(p, bar, themed_.z(2), colorOf(segment.source));
+        const double x = out.plot.left() + column * step + (step - barWidth) / 2;
+        out.segments.emplace_back(QPointF(x, std::min(yOf(from), yOf(to))),
+                                  QPointF(x + barWidth, std::max(yOf(from), yOf(to))));
     }
+    return out;
+}
+
+void MonthlySourceChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Theme& theme = themed_.theme();
+    const QFont small = themed_.ui().font(10);
+    const QFontMetricsF fm(small);
+    const auto colorOf = [&](const QString& source) {
+        return royaltySourceColor(source, theme).value_or(theme.text2.darker(130));
+    };
+    const Layout drawn = layout();
+    const QRectF& plot = drawn.plot;
+
+    p.setFont(small);
+    for (size_t i = 0; i < drawn.axis.marks.size(); ++i) {
+        const QRectF& label = drawn.markLabels[i];
+        p.setPen(QPen(faint(theme), 1));
+        p.drawLine(QPointF(plot.left(), label.center().y()), QPointF(plot.right(), label.center().y()));
+        p.setPen(theme.text2);
+        p.drawText(label, Qt::AlignRight | Qt::AlignVCenter, drawn.axis.labels[i]);
+    }
+    for (const LegendEntry& entry : monthlyLegend(legendSources(), fm, plot.left(), size(), themed_).first) {
+        roundedBar(p, entry.swatch, themed_.z(2), colorOf(entry.source));
+        kit::paint::fittedText(p, entry.name, Qt::AlignLeft | Qt::AlignVCenter, entry.source);
+    }
+    if (series_.empty()) return;
+    for (size_t i = 0; i < series_.size(); ++i)
+        roundedBar(p, drawn.segments[i], themed_.z(2), colorOf(series_[i].source));
+
     // Month labels, thinned so they do not collide.
+    const int first = drawn.firstMonth, columns = drawn.months;
+    const double step = plot.width() / columns;
     p.setPen(theme.text2);
     const double labelWidth = fm.horizontalAdvance(QStringLiteral("MMM 00")) + themed_.z(6);
     const int every = std::max(1, int(std::ceil(labelWidth / step)));

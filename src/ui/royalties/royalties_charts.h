@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/kit/themed.h"
+#include "ui/royalties/money_axis.h"
 #include "ui/royalties/royalties_analysis.h"
 
 // The painted charts of the "Royalties" screen. Their data comes from RoyaltyAnalysis; they
@@ -25,6 +26,17 @@ public:
     void setSeries(std::vector<MonthSource> series, const QString& currency);
     const std::vector<MonthSource>& series() const { return series_; }
 
+    // Where the chart paints its value axis and its bars at its present size.
+    struct Layout {
+        QRectF plot;
+        MoneyAxis axis;
+        std::vector<QRectF> markLabels;  // one per mark of the axis
+        std::vector<QRectF> segments;    // one per segment of the series, in its order
+        int firstMonth = 0;              // the first column's month (years × 12 + month - 1)
+        int months = 0;                  // columns, one per calendar month
+    };
+    Layout layout() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -32,6 +44,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    std::vector<QString> legendSources() const;
+
     std::vector<MonthSource> series_;
     QString currency_;
     kit::Themed themed_;

@@ -28,8 +28,8 @@
 #include "ui/kit/fitting_text_delegate.h"
 #include "ui/kit/panels.h"
 #include "ui/kit/screen_header.h"
-#include "ui/royalties/royalties_charts.h"
 #include "ui/royalties/ledger_columns.h"
+#include "ui/royalties/royalties_charts.h"
 #include "ui/royalties/royalties_ledger_model.h"
 
 namespace {
@@ -81,8 +81,10 @@ RoyaltiesScreen::RoyaltiesScreen(AppContext& app, QWidget* parent, std::shared_p
       refresh_([this] { showFigures(); }),
       themed_(this, [this] { fitWidth(); }) {
     // Before the ledger is built on its rows.
-    kept_->show(this, wantedFilter(), [this](RoyaltiesKeptTally::Selection selection,
-                                             const std::function<void()>& change) { followChange(selection, change); });
+    kept_->show(this, wantedFilter(),
+                [this](RoyaltiesKeptTally::Selection selection, const std::function<void()>& change) {
+                    followChange(selection, change);
+                });
 
     statementsMenu_->addAction(QStringLiteral("Import Statement CSV…"), this,
                                [this] { app_.actions().importRoyaltiesCSV(); });
@@ -216,6 +218,11 @@ QWidget* RoyaltiesScreen::buildLedger() {
 
     count_ = new QLabel;
     delete_ = NeonButton::make(QStringLiteral("Delete"), false, QStringLiteral("trash"));
+    // Hidden, it keeps its room: the heading's height stays, so a row selected by a click
+    // does not move the table down under the pointer as the button appears.
+    QSizePolicy keepsRoom = delete_->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    delete_->setSizePolicy(keepsRoom);
     delete_->hide();
     connect(delete_, &QAbstractButton::clicked, this, [this] { deleteSelection(); });
     auto* heading = new QHBoxLayout;

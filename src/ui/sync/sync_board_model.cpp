@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/money.h"
+#include "model/money_sum.h"
 #include "model/search_form.h"
 #include "model/vocab.h"
 #include "store/catalog_reader.h"
@@ -58,12 +59,12 @@ std::vector<qsizetype> column(const CatalogReader& catalog, const std::vector<qs
 
 double feeSum(const CatalogReader& catalog, const std::vector<qsizetype>& board, const QStringList& stages,
               const QString& currency) {
-    double sum = 0;
+    MoneySum sum;
     for (const qsizetype at : board) {
         const SyncDeal& deal = catalog.syncDeals()[size_t(at)];
         if (Money::inCurrency(deal.currency, currency) && stages.contains(deal.stage)) sum += deal.fee;
     }
-    return sum;
+    return sum.value();
 }
 
 QString WinRate::value() const {

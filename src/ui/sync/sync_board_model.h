@@ -32,7 +32,8 @@ QStringList visibleStages(bool showPassed);
 std::vector<qsizetype> column(const CatalogReader& catalog, const std::vector<qsizetype>& board, const QString& stage);
 
 // The sum of the fees of the board deals in any of `stages` whose currency is exactly
-// `currency`; deals in other currencies are left out, never converted.
+// `currency` (summed exactly, MoneySum); deals in other currencies are left out, never
+// converted.
 double feeSum(const CatalogReader& catalog, const std::vector<qsizetype>& board, const QStringList& stages,
               const QString& currency);
 

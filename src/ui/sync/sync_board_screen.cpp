@@ -15,7 +15,6 @@
 #include "app/core/catalog_actions.h"
 #include "app/core/services.h"
 #include "model/fmt.h"
-#include "model/money.h"
 #include "model/vocab.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
@@ -181,15 +180,14 @@ void SyncBoardScreen::rebuild() {
         const std::vector<qsizetype> deals = SyncBoard::column(store, board_, column->stage());
         std::vector<SyncCard> cards;
         cards.reserve(deals.size());
-        double sum = 0;
         for (const qsizetype at : deals) {
             const SyncDeal& deal = *all[size_t(at)];
-            if (Money::inCurrency(deal.currency, currency)) sum += deal.fee;
             auto line = songLines.find(deal.songId);
             if (line == songLines.end())
                 line = songLines.insert(deal.songId, songLineOf ? songLineOf(store, deal) : QString());
             cards.push_back({deal, *line});
         }
+        const double sum = SyncBoard::feeSum(store, deals, {column->stage()}, currency);
         column->setCards(std::move(cards), Fmt::compactMoney(sum, currency));
         column->setHighlighted(targeted_ == column->stage());
     }

@@ -49,11 +49,11 @@ TEST(TagPreview, StripAllListsEverythingDroppedAndMovesAKeptValue) {
     edit.stripAll = true;
     EXPECT_EQ(TagWriter::preview(meta, edit),
               lines({{QStringLiteral("Title"), QStringLiteral("Song"), {}},
-                     {QStringLiteral("Artwork"), QStringLiteral("2 picture(s)"), {}},
+                     {QStringLiteral("Artwork"), QStringLiteral("2 pictures"), {}},
                      {QStringLiteral("Broadcast WAV (bext)"), QStringLiteral("present"), {}}}));
     edit.set[TagKey::title] = QStringLiteral("Song");
     EXPECT_EQ(TagWriter::preview(meta, edit),
-              lines({{QStringLiteral("Artwork"), QStringLiteral("2 picture(s)"), {}},
+              lines({{QStringLiteral("Artwork"), QStringLiteral("2 pictures"), {}},
                      {QStringLiteral("Broadcast WAV (bext)"), QStringLiteral("present"), {}},
                      {QStringLiteral("Title"), QStringLiteral("Song"), QStringLiteral("Song")}}));
 }
@@ -85,7 +85,7 @@ TEST(TagPreview, BextArtworkAndVersionLines) {
     ASSERT_EQ(got.size(), 2);
     EXPECT_EQ(got[0], (FieldChange{QStringLiteral("bext Description"), QStringLiteral("desc"), QStringLiteral("new")}));
     EXPECT_EQ(got[1].label, QStringLiteral("Artwork"));
-    EXPECT_EQ(got[1].before, QStringLiteral("2 picture(s)"));
+    EXPECT_EQ(got[1].before, QStringLiteral("2 pictures"));
     EXPECT_TRUE(got[1].after.startsWith(QStringLiteral("image/png \u00B7 "))) << got[1].after.toStdString();
     EXPECT_TRUE(got[1].after.endsWith(QStringLiteral("kB")));
 

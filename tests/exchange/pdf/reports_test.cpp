@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include "exchange/list_catalog.h"
@@ -209,6 +210,40 @@ TEST(CatalogReport, FiguresTablesAndOrders) {
     EXPECT_LT(text.indexOf(QStringLiteral("Alpha Original")), text.indexOf(QStringLiteral("beta Original")));
     EXPECT_LT(text.indexOf(QStringLiteral("beta Original")), text.indexOf(QStringLiteral("Charlie Original")));
     EXPECT_LT(text.indexOf(QStringLiteral("Undated LP")), text.indexOf(QStringLiteral("Dated EP")));
+}
+
+// The report adds money exactly, as the screens do: lines and licensed fees of 0.10, 0.20 and
+// 0.005 come to "$0.30" (added as doubles, 0.30500000000000005 showed "$0.31"), and amounts
+// that cancel come to "$0.00", never "-$0.00".
+TEST(CatalogReport, MoneyAddsUpExactly) {
+    const struct {
+        std::vector<double> amounts;
+        double total;
+        const char* notShown;
+    } cases[] = {{{0.10, 0.20, 0.005}, 0.30, "$0.31"}, {{0.30, -0.10, -0.20}, 0.0, "-$0.00"}};
+    const QString usd = QStringLiteral("USD");
+    for (const auto& c : cases) {
+        ListCatalog catalog;
+        for (const double amount : c.amounts) {
+            RoyaltyEntry line;
+            line.source = QStringLiteral("Streaming");
+            line.amount = amount;
+            line.currency = usd;
+            catalog.royaltyList.push_back(line);
+            SyncDeal deal;
+            deal.stage = QStringLiteral("Licensed");
+            deal.fee = amount;
+            deal.currency = usd;
+            catalog.dealList.push_back(deal);
+        }
+        const QString text = squeezed(pdftest::text(Reports::catalogReport(catalog, kContext), 0, Layout::physical));
+        const QString total = Fmt::money(c.total, usd);
+        // The lifetime figure, the sync fees and the source's row.
+        EXPECT_EQ(text.count(total), 3) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Streaming ") + total)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromUtf8(c.notShown))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLocale().negativeSign() + total)) << text.toStdString();
+    }
 }
 
 TEST(CatalogReport, TheSongsTableRepeatsItsHeaderOnEveryPage) {

@@ -15,6 +15,7 @@
 #include "batch/batch_fixture.h"
 #include "batch/batch_journal.h"
 #include "batch/batch_log_text.h"
+#include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "support/temp_env.h"
 #include "ui/batch/batch_history_page.h"
@@ -121,7 +122,7 @@ TEST_F(ApplyTest, PreviewApplyAndUndoGiveTheFileBack) {
     s.session().apply();
     settle();
     ASSERT_TRUE(s.session().result());
-    EXPECT_EQ(toast(), "Batch “Batch edit” applied — 1 catalog record(s), 1 file(s). Undo any time.");
+    EXPECT_EQ(toast(), "Batch “Batch edit” applied — 1 catalog record, 1 file. Undo any time.");
     EXPECT_EQ(batchtest::mutagenTags(path)["artist"], "Neon Ghost");
     EXPECT_EQ(batchtest::audioDigest(path), digest);
     EXPECT_EQ(store().song(song.id)->artist, "Neon Ghost");
@@ -139,7 +140,7 @@ TEST_F(ApplyTest, PreviewApplyAndUndoGiveTheFileBack) {
     result->undoButton()->click();
     settle();
     EXPECT_EQ(services().alerts.last().informative,
-              "1 catalog record(s) go back to their earlier values and 1 file(s) get their earlier tags back (the "
+              "1 catalog record goes back to its earlier values and 1 file gets its earlier tags back (the "
               "audio is checked first).");
     EXPECT_EQ(toast(), "Undid “Batch edit”.");
     EXPECT_TRUE(batchtest::sameBytes(path, original));
@@ -266,7 +267,7 @@ TEST_F(ApplyTest, AnUndoRunsInShortStepsAndStopsWhereTheUserSays) {
     QTest::mouseClick(result->undoButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(services().alerts.last().informative,
-              QString::number(kSongs - back) + " catalog record(s) go back to their earlier values.");
+              Fmt::number(std::int64_t(kSongs - back)) + " catalog records go back to their earlier values.");
     EXPECT_EQ(songsBack(), kSongs);
     EXPECT_EQ(toast(), "Undid “Batch edit”.");
     EXPECT_TRUE(result->undonePill()->isVisible());
@@ -391,11 +392,16 @@ TEST_F(ApplyTest, AnApplyOfALargeBatchLetsTheWindowTurnAndStops) {
             ASSERT_GT(changed, 0u);
             ASSERT_LT(changed, batch) << "stopped before the last step";
             EXPECT_TRUE(result->logView()->shownText().contains(BatchLogText::stopped(changed, batch)));
+            // The line under the title says so too, not "Done."
+            EXPECT_EQ(s.subtitleLabel()->text(),
+                      "Stopped after " + Fmt::number(std::int64_t(changed)) + " of " +
+                          Fmt::number(std::int64_t(batch)) +
+                          " songs. Every change it made is in the log, and the batch can be undone.");
             continue;
         }
         EXPECT_EQ(changed, batch);
-        EXPECT_EQ(toast(),
-                  QString("Batch “Batch edit” applied — %1 catalog record(s), 0 file(s). Undo any time.").arg(batch));
+        EXPECT_EQ(toast(), QString("Batch “Batch edit” applied — %1 catalog records, 0 files. Undo any time.")
+                               .arg(Fmt::number(std::int64_t(batch))));
         ASSERT_GE(steps.size(), 3u) << "the songs changed in several steps";
         size_t largest = steps.front().songs;
         for (size_t i = 1; i < steps.size(); ++i) {
@@ -463,7 +469,7 @@ TEST_F(ApplyTest, ABatchCutShortShowsAsInterrupted) {
     cut.id = BatchRecords::makeBatchID(cut.date);
     cut.name = QStringLiteral("Cut short");
     cut.songsBefore = {song};
-    cut.log = {QStringLiteral("Batch “Cut short” — today — 2 song(s)"), QStringLiteral("✓ Catalog · Cut: Artist")};
+    cut.log = {QStringLiteral("Batch “Cut short” — today — 2 songs"), QStringLiteral("✓ Catalog · Cut: Artist")};
     BatchEditSheet& s = open();
     ASSERT_TRUE(s.session().batchLog().save(cut));
 
@@ -472,7 +478,7 @@ TEST_F(ApplyTest, ABatchCutShortShowsAsInterrupted) {
     QWidget* card = s.historyPage()->cards().front();
     const QList<ElidedNote*> notes = card->findChildren<ElidedNote*>();
     ASSERT_EQ(notes.size(), 2);
-    EXPECT_TRUE(notes[1]->fullText().endsWith(" · 1 catalog record(s) · 0 file(s) · interrupted"))
+    EXPECT_TRUE(notes[1]->fullText().endsWith(" · 1 catalog record · 0 files · interrupted"))
         << notes[1]->fullText().toStdString();
 
     auto* logButton = card->findChild<QPushButton*>(QStringLiteral("log"));
@@ -496,7 +502,7 @@ TEST_F(ApplyTest, AtStartABatchCutShortIsRecordedWithItsJournal) {
     cut.date = Date::now();
     cut.id = BatchRecords::makeBatchID(cut.date);
     cut.name = QStringLiteral("Killed");
-    cut.log = {QStringLiteral("Batch “Killed” — today — 1 song(s)")};
+    cut.log = {QStringLiteral("Batch “Killed” — today — 1 song")};
     ASSERT_TRUE(log.save(cut));
     BatchJournal(log.journalFile(cut.id)).append({{QStringLiteral("backup-1"), path}});
 

@@ -208,7 +208,7 @@ TEST_F(ScopeTest, FollowingChangesEqualsWorkingItAllOut) {
 TEST(ScopeText, CountAndListLines) {
     EXPECT_EQ(BatchScope::countLine(0), "0 songs will be checked");
     EXPECT_EQ(BatchScope::countLine(1), "1 song will be checked");
-    EXPECT_EQ(BatchScope::countLine(1000), "1000 songs will be checked");
+    EXPECT_EQ(BatchScope::countLine(1000), "1,000 songs will be checked");
     Song song;
     song.title = "";
     song.version = "Radio Edit";

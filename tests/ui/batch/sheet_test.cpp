@@ -9,16 +9,20 @@
 
 #include "app/core/app_state.h"
 #include "app/help_window.h"
+#include "batch/batch_log_text.h"
 #include "batch/batch_preset.h"
 #include "store/catalog_store.h"
 #include "support/menu_titles.h"
+#include "support/temp_env.h"
 #include "ui/batch/batch_edit_page.h"
+#include "ui/batch/batch_preview_page.h"
 #include "ui/batch/batch_result_page.h"
 #include "ui/batch/batch_sheet_text.h"
 #include "ui/batch/field_editor.h"
 #include "ui/batch/preset_bar.h"
 #include "ui/batch/sheet_fixture.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/display_views.h"
 #include "ui/kit/elided_note.h"
 #include "ui/kit/form_fields.h"
 
@@ -163,15 +167,18 @@ TEST_F(SheetTest, KeyboardAndCloseFollowThePageAndTheRun) {
     EXPECT_FALSE(refusal->isVisibleTo(&s));
 
     // Return on the preview applies. The window's close and Escape are refused while the batch
-    // writes, with the reason and the way out; Back stays disabled until the batch is done.
+    // is prepared and while it writes, with the reason and the way out; Back stays disabled
+    // until the batch is done. (Nothing has run the event loop yet: it is being prepared.)
     press(Qt::Key_Return);
     EXPECT_EQ(s.session().page(), Page::result);
-    ASSERT_EQ(s.session().run(), BatchSession::Run::applying);
+    ASSERT_EQ(s.session().run(), BatchSession::Run::preparing);
     EXPECT_FALSE(s.backButton()->isEnabled());
     EXPECT_FALSE(s.close());
     EXPECT_TRUE(s.isVisible());
     EXPECT_TRUE(refusal->isVisibleTo(&s));
     EXPECT_EQ(refusal->text(),
+              "The sheet stays open while the batch is prepared. Stop ends it before anything changes; then Close.");
+    EXPECT_EQ(BatchSheetText::closeRefusal(BatchSession::Run::applying),
               "The sheet stays open while the batch writes files. Stop ends it after the files being written; then "
               "Close.");
     press(Qt::Key_Escape);
@@ -180,7 +187,7 @@ TEST_F(SheetTest, KeyboardAndCloseFollowThePageAndTheRun) {
     EXPECT_FALSE(refusal->isVisibleTo(&s));
     EXPECT_TRUE(s.backButton()->isEnabled());
     ASSERT_TRUE(s.session().result());
-    EXPECT_EQ(toast(), "Batch “Artist” applied — 1 catalog record(s), 0 file(s). Undo any time.");
+    EXPECT_EQ(toast(), "Batch “Artist” applied — 1 catalog record, 0 files. Undo any time.");
     EXPECT_EQ(store().songs().front().artist, "New");
 
     // Return does nothing on the result page; Escape closes once idle.
@@ -363,6 +370,36 @@ TEST_F(SheetTest, ReturnInTheNewTagNameAddsTheTagAndDoesNotPreview) {
     EXPECT_FALSE(s.session().working());
 }
 
+// A song without a master file has no file to skip: the preview counts it apart from the
+// masters that are missing from the disk (or read-only).
+TEST_F(SheetTest, ThePreviewCountsSongsWithoutAMasterApartFromSkippedFiles) {
+    addSong("No master");
+    addSong("Another without");
+    addSong("Gone", testsupport::makeTempDir("media") + "/gone.mp3");
+    BatchEditSheet& s = open();
+    BatchPreset preset = artistPreset("New");
+    preset.toFiles = true;
+    s.session().setPreset(preset);
+    preview();
+    const BatchPreviewPage* page = s.previewPage();
+    const struct {
+        int tile;
+        const char* title;
+        const char* value;
+        const char* detail;
+    } tiles[] = {
+        {0, "SONGS CHANGING", "3", "of 3 checked"},
+        {2, "FILES", "0", "tag writes (backed up)"},
+        {3, "SKIPPED FILES", "1", "missing / read-only"},
+        {4, "NO MASTER FILE", "2", "songs without a linked file"},
+    };
+    for (const auto& t : tiles) {
+        EXPECT_EQ(page->tile(t.tile)->shownTitle(), t.title);
+        EXPECT_EQ(page->tile(t.tile)->value(), t.value) << t.title;
+        EXPECT_EQ(page->tile(t.tile)->detail(), t.detail) << t.title;
+    }
+}
+
 TEST_F(SheetTest, WhileABatchRunsTheSheetSaysWhatItDoes) {
     addSong("One");
     BatchEditSheet& s = open();
@@ -370,16 +407,23 @@ TEST_F(SheetTest, WhileABatchRunsTheSheetSaysWhatItDoes) {
     preview();
     BatchResultPage* result = s.resultPage();
 
-    // The apply is under way until its job ends (nothing has run the event loop yet).
+    // The apply is prepared first (nothing has run the event loop yet), then under way until
+    // its job ends: what the sheet says as it starts is taken as it changes.
+    QString subtitleApplying;
+    QString labelApplying;
+    QObject::connect(&s.session(), &BatchSession::progressChanged, result, [&] {
+        if (s.session().run() != BatchSession::Run::applying || !labelApplying.isEmpty()) return;
+        subtitleApplying = s.subtitleLabel()->text();
+        labelApplying = result->progressLabel()->fullText();
+    });
     s.primaryButton()->click();
-    ASSERT_EQ(s.session().run(), BatchSession::Run::applying);
-    EXPECT_EQ(s.subtitleLabel()->text(), "Applying the batch. Every change goes into the log as it is made.");
-    EXPECT_TRUE(result->progressLabel()->fullText().startsWith("Applying 1 of 1"))
-        << result->progressLabel()->fullText().toStdString();
-    result->stopButton()->click();
-    EXPECT_EQ(result->stopButton()->text(), "Stopping…");
-    EXPECT_FALSE(result->stopButton()->isEnabled());
+    ASSERT_EQ(s.session().run(), BatchSession::Run::preparing);
+    EXPECT_EQ(s.subtitleLabel()->text(), "Preparing the batch. Its record is saved before anything changes.");
+    EXPECT_EQ(result->progressLabel()->fullText(), "Checking the room on the disks and saving the batch's record…");
+    EXPECT_TRUE(result->stopButton()->isVisibleTo(&s));
     settle();
+    EXPECT_EQ(subtitleApplying, "Applying the batch. Every change goes into the log as it is made.");
+    EXPECT_TRUE(labelApplying.startsWith("Applying 1 of 1")) << labelApplying.toStdString();
     EXPECT_EQ(s.subtitleLabel()->text(), "Done. Every change is in the log, and the whole batch can be undone.");
 
     // The same while it is undone.
@@ -424,23 +468,79 @@ TEST(SheetText, NoticesNameFailures) {
     record.songs = 3;
     record.filesWritten = {"/a.mp3", "/b.mp3"};
     EXPECT_EQ(BatchSheetText::appliedNotice(record, 0),
-              "Batch “Batch edit” applied — 3 catalog record(s), 2 file(s). Undo any time.");
+              "Batch “Batch edit” applied — 3 catalog records, 2 files. Undo any time.");
     EXPECT_EQ(BatchSheetText::appliedNotice(record, 1),
-              "Batch “Batch edit” applied — 3 catalog record(s), 2 file(s) with 1 error — see the log.");
+              "Batch “Batch edit” applied — 3 catalog records, 2 files with 1 error — see the log.");
     EXPECT_EQ(BatchSheetText::undidNotice("Batch edit", 2), "Undid “Batch edit” with 2 errors — see the log.");
     EXPECT_EQ(BatchSheetText::undoDetails(record),
-              "3 catalog record(s) go back to their earlier values and 2 file(s) get their earlier tags back (the "
+              "3 catalog records go back to their earlier values and 2 files get their earlier tags back (the "
               "audio is checked first).");
     record.filesWritten.clear();
-    EXPECT_EQ(BatchSheetText::undoDetails(record), "3 catalog record(s) go back to their earlier values.");
+    EXPECT_EQ(BatchSheetText::undoDetails(record), "3 catalog records go back to their earlier values.");
+    record.songs = 1;
+    EXPECT_EQ(BatchSheetText::appliedNotice(record, 0),
+              "Batch “Batch edit” applied — 1 catalog record, 0 files. Undo any time.");
+    EXPECT_EQ(BatchSheetText::undoStoppedNotice("Batch edit", 0, 1, 1, 1),
+              "Stopped undoing “Batch edit” after 0 of 1 catalog record and 1 of 1 file. The log says what went back; "
+              "Undo This Batch puts back the rest.");
+    EXPECT_EQ(BatchSheetText::undoStoppedNotice("Batch edit", 3'968, 10'000, 0, 2),
+              "Stopped undoing “Batch edit” after 3,968 of 10,000 catalog records and 0 of 2 files. The log says what "
+              "went back; Undo This Batch puts back the rest.");
+    EXPECT_EQ(BatchSheetText::applyTitle(1), "Apply 1 Change");
+    EXPECT_EQ(BatchSheetText::applyTitle(10'000), "Apply 10,000 Changes");
+    EXPECT_EQ(BatchSheetText::progressLabel("Applying", 3'967, 10'000, "Song"), "Applying 3,968 of 10,000: Song");
     EXPECT_EQ(BatchSheetText::progressLabel("Applying", 5, 5, "Done"), "Applying 5 of 5: Done");
     EXPECT_EQ(BatchSheetText::progressLabel("Applying", 0, 0), "Applying 0 of 0");
     EXPECT_EQ(BatchSheetText::batchName("Untitled"), "Batch edit");
     EXPECT_EQ(BatchSheetText::batchName("untitled"), "untitled");
 }
 
+// What the line under the title says of the batch shown, from its log.
+TEST(SheetText, TheResultSaysHowTheBatchEnded) {
+    const QString header = "Batch “Genres” — Mar 1, 2026, 2:05:09 PM — 10,000 songs";
+    const QString finished = BatchLogText::finished(3'968, 0);
+    const struct {
+        const char* name;
+        QStringList log;
+        bool undone;
+        const char* subtitle;
+    } cases[] = {
+        {"ran to its end",
+         {header, "✓ Catalog · One: Genre “” → “Pop”", BatchLogText::finished(1, 0)},
+         false,
+         "Done. Every change is in the log, and the whole batch can be undone."},
+        {"stopped",
+         {header, "✓ Catalog · One: Genre “” → “Pop”", BatchLogText::stopped(3'968, 10'000), finished},
+         false,
+         "Stopped after 3,968 of 10,000 songs. Every change it made is in the log, and the batch can be undone."},
+        {"stopped, one song of one",
+         {header, BatchLogText::stopped(0, 1), BatchLogText::finished(0, 0)},
+         false,
+         "Stopped after 0 of 1 song. Every change it made is in the log, and the batch can be undone."},
+        {"an undo stopped after it ran to its end",
+         {header, BatchLogText::finished(1, 1), "Undo of “Genres” — today", BatchLogText::undoStopped(0, 1)},
+         false,
+         "Done. Every change is in the log, and the whole batch can be undone."},
+        {"stopped, then undone",
+         {header, BatchLogText::stopped(3'968, 10'000), finished, "Undo of “Genres” — today"},
+         true,
+         "Undone. Catalog values and file tags are back as they were before the batch."},
+        {"still under way",
+         {header, BatchLogText::stopped(3'968, 10'000)},
+         false,
+         "Done. Every change is in the log, and the whole batch can be undone."},
+    };
+    for (const auto& c : cases) {
+        BatchSummary shown;
+        shown.name = "Genres";
+        shown.log = BatchLogLines(c.log);
+        if (c.undone) shown.undoneAt = Date::now();
+        EXPECT_EQ(BatchSheetText::subtitle(Page::result, BatchSession::Run::none, &shown), c.subtitle) << c.name;
+    }
+}
+
 // The undo question counts what the undo will do: the whole batch, or after an undo that left
-// something, only that; every count in plain digits.
+// something, only that; each count with its noun in the singular for one.
 TEST(SheetText, TheUndoQuestionCountsWhatIsLeft) {
     struct Case {
         const char* name;
@@ -456,16 +556,19 @@ TEST(SheetText, TheUndoQuestionCountsWhatIsLeft) {
     };
     const Case cases[] = {
         {"a whole catalogue", 100'000, 2'500, std::nullopt,
-         "100000 catalog record(s) go back to their earlier values and 2500 file(s) get their earlier tags back "
+         "100,000 catalog records go back to their earlier values and 2,500 files get their earlier tags back "
          "(the audio is checked first)."},
         {"stopped after some songs", 100'000, 0, BatchUndoLeft{ids(61'234, "s"), {}, {}, {}},
-         "61234 catalog record(s) go back to their earlier values."},
+         "61,234 catalog records go back to their earlier values."},
+        {"one song and one file", 1, 1, std::nullopt,
+         "1 catalog record goes back to its earlier values and 1 file gets its earlier tags back (the audio is "
+         "checked first)."},
         {"songs, credits and files left", 100'000, 2'500,
          BatchUndoLeft{ids(2, "s"), ids(1, "c"), ids(3, "b"), {"/a.mp3", "/b.mp3", "/c.mp3"}},
-         "3 catalog record(s) go back to their earlier values and 3 file(s) get their earlier tags back (the "
+         "3 catalog records go back to their earlier values and 3 files get their earlier tags back (the "
          "audio is checked first)."},
         {"backups left by an earlier version", 4, 4, BatchUndoLeft{{}, {}, ids(2, "b"), {}},
-         "0 catalog record(s) go back to their earlier values and 2 file(s) get their earlier tags back (the "
+         "0 catalog records go back to their earlier values and 2 files get their earlier tags back (the "
          "audio is checked first)."},
     };
     for (const Case& c : cases) {
@@ -483,14 +586,14 @@ TEST(SheetText, TheUndoSaysWhatItDoesWithCounts) {
     const auto text = [](size_t songs, Step step, size_t done, size_t total) {
         return BatchSheetText::undoProgress("Genres", songs, {step, done, total, 0.5});
     };
-    EXPECT_EQ(text(100'000, Step::reading, 0, 0), "Undoing “Genres”: reading its log (100000 songs)…");
+    EXPECT_EQ(text(100'000, Step::reading, 0, 0), "Undoing “Genres”: reading its log (100,000 songs)…");
     EXPECT_EQ(text(100'000, Step::reading, 23'000, 100'000),
-              "Undoing “Genres”: reading its log (23000 of 100000 songs)…");
+              "Undoing “Genres”: reading its log (23,000 of 100,000 songs)…");
     EXPECT_EQ(text(1, Step::reading, 0, 0), "Undoing “Genres”: reading its log (1 song)…");
     EXPECT_EQ(text(0, Step::reading, 0, 0), "Undoing “Genres”: reading its log…");
-    EXPECT_EQ(text(100'000, Step::songs, 4'096, 100'000), "Undoing “Genres”: 4096 of 100000 songs");
+    EXPECT_EQ(text(100'000, Step::songs, 4'096, 100'000), "Undoing “Genres”: 4,096 of 100,000 songs");
     EXPECT_EQ(text(3, Step::credits, 0, 1), "Undoing “Genres”: 0 of 1 writer credit");
-    EXPECT_EQ(text(3, Step::files, 2, 1'200), "Undoing “Genres”: 2 of 1200 files");
+    EXPECT_EQ(text(3, Step::files, 2, 1'200), "Undoing “Genres”: 2 of 1,200 files");
     EXPECT_EQ(text(3, Step::waitingForCatalog, 2, 3),
               "Undoing “Genres”: Waiting for another program to finish with the catalog…");
 }

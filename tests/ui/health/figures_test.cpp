@@ -74,11 +74,11 @@ TEST(ToolsFigures, CheckMessagesAndProgressLabel) {
     const std::vector<std::tuple<int, HealthRuns::Unread, QString>> messages = {
         {0, {}, "Checked 0 masters."},
         {1, {}, "Checked 1 master."},
-        {2, {.unlinked = 3}, "Checked 2 masters · 3 song(s) have no master linked."},
-        {1, {.offDisk = 1}, "Checked 1 master · 1 song(s) have no master file on disk."},
+        {2, {.unlinked = 3}, "Checked 2 masters · 3 songs have no master linked."},
+        {1, {.offDisk = 1}, "Checked 1 master · 1 song has no master file on disk."},
         {2,
          {.unlinked = 1, .offDisk = 2},
-         "Checked 2 masters · 1 song(s) have no master linked · 2 song(s) have no master file on disk."},
+         "Checked 2 masters · 1 song has no master linked · 2 songs have no master file on disk."},
     };
     for (const auto& [checked, unread, text] : messages) EXPECT_EQ(HealthRuns::checkMessage(checked, unread), text);
     EXPECT_EQ(HealthRuns::progressLabel({2, 12, "Night Drive"}), "3 of 12: Night Drive");

@@ -98,7 +98,7 @@ TEST_F(ToolsTest, TheCheckStoresFingerprintsAndCountsSongsWithoutAMaster) {
     waitForCheck();
     // Each number is worded for what it counts: "Gone" has a master linked that is not on
     // disk, "No master" has none linked.
-    EXPECT_EQ(toast(), "Checked 2 masters · 1 song(s) have no master linked · 1 song(s) have no master file on disk.");
+    EXPECT_EQ(toast(), "Checked 2 masters · 1 song has no master linked · 1 song has no master file on disk.");
     EXPECT_FALSE(screen->stopButton()->isVisible());
     EXPECT_TRUE(screen->checkButton()->isVisible());
     EXPECT_FALSE(screen->progressBar()->isVisible());

@@ -23,7 +23,10 @@
 #include "app/commands.h"
 #include "app/core/toast_board.h"
 #include "app/main_window.h"
+#include "model/fmt.h"
+#include "store/prefs.h"
 #include "store/store_change.h"
+#include "store/store_edit.h"
 #include "ui/inspector/inspector_header.h"
 #include "ui/inspector/overview_tab.h"
 #include "ui/inspector/song_inspector.h"
@@ -382,6 +385,35 @@ TEST_F(InspectorTest, TheMultiSelectionPanelActsOnTheStoredSongs) {
     panel->batchButton()->click();
     EXPECT_TRUE(state().showBatchEdit());
     EXPECT_EQ(state().batchSongIDs(), (QSet<QString>{first.id, second.id}));
+}
+
+// The selection's earnings are the songs' totals added exactly: a cent, two and half a cent
+// read "$0.30" (added as doubles, "$0.31"), and totals that cancel read "$0.00", never "-$0.00".
+TEST_F(InspectorTest, TheMultiSelectionPanelAddsTheEarningsExactly) {
+    const struct {
+        double amounts[3];
+        double shown;
+    } cases[] = {{{0.10, 0.20, 0.005}, 0.30}, {{0.30, -0.10, -0.20}, 0.0}};
+    const QString currency = Prefs::currency();
+    for (const auto& c : cases) {
+        QSet<QString> ids;
+        store().edit([&](StoreEdit& edit) {
+            for (const double amount : c.amounts) {
+                const Song song = edit.save(Song());
+                RoyaltyEntry line;
+                line.songId = song.id;
+                line.amount = amount;
+                line.currency = currency;
+                edit.save(line);
+                ids << song.id;
+            }
+        });
+        selection().setIds(ids);
+        auto* panel = qobject_cast<MultiSelectionPanel*>(pane->multiPanel());
+        ASSERT_TRUE(panel);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel->earnedTile()->value(), Fmt::money(c.shown, currency)) << c.shown;
+    }
 }
 
 TEST_F(InspectorTest, AShortPaneScrollsTheMultiSelectionPanelInsteadOfSqueezingIt) {

@@ -107,9 +107,9 @@ TEST_F(ControlsTest, ANoticeThatCarriesACauseWrapsWholeAtZoomTwo) {
                         "kept as “Damaged/Cadenzo_2026-03-07_10-00-00_before-restore.sqlite” in the Backups folder."),
          true},
         {"a batch that went on past a dash",
-         QStringLiteral("Batch “Genre fix” applied — 1240 catalog record(s), 1240 file(s). Undo any time."), true},
+         QStringLiteral("Batch “Genre fix” applied — 1,240 catalog records, 1,240 files. Undo any time."), true},
         {"a second sentence",
-         QStringLiteral("Stopped undoing “Genre fix” after 120 of 1240 catalog record(s). The log says what went "
+         QStringLiteral("Stopped undoing “Genre fix” after 120 of 1,240 catalog records. The log says what went "
                         "back; Undo This Batch puts back the rest."),
          true},
         {"only what was done", QStringLiteral("Deleted ") + longName + QStringLiteral(" and ") + longName, false},

@@ -87,7 +87,7 @@ TEST_F(RegistrationExportTest, HostileTitlesStayInsideUnderDistinctNames) {
     const QString destination = testsupport::makeTempDir(QStringLiteral("prep"));
     exportTo(*screen, destination);
 
-    EXPECT_EQ(toastText(), "Copyright Prep folder ready: 8 deposit file(s).");
+    EXPECT_EQ(toastText(), "Copyright Prep folder ready: 8 deposit files.");
     EXPECT_FALSE(toastIsError());
     const QDir root(QFileInfo(destination).canonicalFilePath());
     const QStringList dated = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -180,7 +180,7 @@ TEST_F(RegistrationExportTest, AFailedCopyIsAnIncompleteFolderWithItsCause) {
 
     EXPECT_TRUE(toastIsError());
     EXPECT_TRUE(toastText().startsWith(
-        "Copyright Prep folder incomplete: 1 deposit file(s), 1 failed. First failure: Broken: "))
+        "Copyright Prep folder incomplete: 1 deposit file, 1 failed. First failure: Broken: "))
         << toastText().toStdString();
     EXPECT_TRUE(toastText().endsWith(" Its checklist names what is missing.")) << toastText().toStdString();
     ASSERT_EQ(services().reveals.size(), 1);
@@ -242,7 +242,7 @@ TEST_F(RegistrationExportTest, AnExportGoesOnWhenTheScreenIsLeftAndShowsOnReturn
     EXPECT_FALSE(step->exportButton()->isEnabled());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !step->exporting(); }, 60000));
-    EXPECT_EQ(toastText(), "Copyright Prep folder ready: 2 deposit file(s).");
+    EXPECT_EQ(toastText(), "Copyright Prep folder ready: 2 deposit files.");
     EXPECT_EQ(services().reveals.size(), 1);
     EXPECT_EQ(step->exportButton()->text(), "Export Deposit Files & Worksheets…");
     EXPECT_EQ(PrepExportTask::running(app().jobs()), nullptr);

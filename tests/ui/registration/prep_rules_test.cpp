@@ -137,9 +137,9 @@ TEST(PrepPicksTest, MarksAndFilter) {
 
 TEST(PrepTextsTest, CheckStepSubtitleAndMessage) {
     EXPECT_EQ(PrepTexts::checkSubtitle({}), "Nothing to check yet.");
-    EXPECT_EQ(PrepTexts::checkSubtitle({batch(RegKind::singleApp)}), "0 of 1 application(s) need fixes before filing.");
+    EXPECT_EQ(PrepTexts::checkSubtitle({batch(RegKind::singleApp)}), "0 of 1 application need fixes before filing.");
     EXPECT_EQ(PrepTexts::checkSubtitle({batch(RegKind::singleApp), batch(RegKind::gruwSR, 1)}),
-              "1 of 2 application(s) need fixes before filing.")
+              "1 of 2 applications needs fixes before filing.")
         << "a GRUW group of one is not ready";
 
     EXPECT_EQ(PrepTexts::checkMessage(true, true, RegMode::gram), "Pick at least one song in step 2.");
@@ -182,7 +182,7 @@ TEST(PrepTextsTest, NumbersAndWorkLines) {
     w.title = "Lantern Walk";
     EXPECT_EQ(PrepTexts::workHeading(w), "Lantern Walk");
     EXPECT_EQ(PrepTexts::depositLine(w), "Deposit file: no master linked");
-    EXPECT_EQ(PrepTexts::authorsLine(w), "Author(s):  ·  · completed ? · unpublished");
+    EXPECT_EQ(PrepTexts::authorsLine(w), "Authors:  ·  · completed ? · unpublished");
     w.track = 3;
     w.depositName = "03lanternwalk.wav";
     w.authors = {"Corin Fallow", "Ardenholt"};
@@ -192,7 +192,7 @@ TEST(PrepTextsTest, NumbersAndWorkLines) {
     EXPECT_EQ(PrepTexts::workHeading(w), "03 · Lantern Walk");
     EXPECT_EQ(PrepTexts::depositLine(w), "Deposit file: 03lanternwalk.wav");
     EXPECT_EQ(PrepTexts::authorsLine(w),
-              "Author(s): Corin Fallow, Ardenholt · music, lyrics · completed 2025 · published 2025-03-03");
+              "Authors: Corin Fallow, Ardenholt · music, lyrics · completed 2025 · published 2025-03-03");
 }
 
 // ---- Fees against the clock --------------------------------------------------------------
@@ -258,21 +258,21 @@ TEST(PrepTextsTest, ExportNoticeSaysWhatIsOnDisk) {
     PrepTexts::ExportOutcome outcome;
     outcome.summary.folder = "/x/Copyright Prep 2026-10-23 14.05";
     outcome.summary.deposits = 3;
-    EXPECT_EQ(PrepTexts::exportNotice(outcome), "Copyright Prep folder ready: 3 deposit file(s).");
+    EXPECT_EQ(PrepTexts::exportNotice(outcome), "Copyright Prep folder ready: 3 deposit files.");
     EXPECT_FALSE(outcome.isError());
     outcome.summary.converted = 1;
-    EXPECT_EQ(PrepTexts::exportNotice(outcome), "Copyright Prep folder ready: 3 deposit file(s), 1 converted.");
+    EXPECT_EQ(PrepTexts::exportNotice(outcome), "Copyright Prep folder ready: 3 deposit files, 1 converted.");
     // A copy that failed makes the folder incomplete: an error, with the first cause.
     outcome.summary.failed = {"Afterglow: “afterglow.wav” couldn't be saved. The disk is full.", "b: y"};
     EXPECT_TRUE(outcome.isError());
     EXPECT_EQ(PrepTexts::exportNotice(outcome),
-              "Copyright Prep folder incomplete: 3 deposit file(s), 1 converted, 2 failed. First failure: Afterglow: "
+              "Copyright Prep folder incomplete: 3 deposit files, 1 converted, 2 failed. First failure: Afterglow: "
               "“afterglow.wav” couldn't be saved. The disk is full. Its checklist names what is missing.");
     outcome.summary.notWritten = {"Title List.csv: The disk is full.",
                                   "00 START HERE - Checklist.txt: The disk is full."};
     outcome.summary.markedIncomplete = true;
     EXPECT_EQ(PrepTexts::exportNotice(outcome),
-              "Copyright Prep folder incomplete: 3 deposit file(s), 1 converted, 2 failed. First failure: Afterglow: "
+              "Copyright Prep folder incomplete: 3 deposit files, 1 converted, 2 failed. First failure: Afterglow: "
               "“afterglow.wav” couldn't be saved. The disk is full. Could not write Title List.csv, 00 START HERE - "
               "Checklist.txt. Its checklist still says the folder is not complete.");
     // A document alone.
@@ -280,7 +280,7 @@ TEST(PrepTextsTest, ExportNoticeSaysWhatIsOnDisk) {
     outcome.summary.notWritten = {"01 Single - X/Worksheet.csv: The disk is full."};
     outcome.summary.markedIncomplete = false;
     EXPECT_EQ(PrepTexts::exportNotice(outcome),
-              "Copyright Prep folder incomplete: 3 deposit file(s), 1 converted. First failure: 01 Single - "
+              "Copyright Prep folder incomplete: 3 deposit files, 1 converted. First failure: 01 Single - "
               "X/Worksheet.csv: The disk is full. Could not write 01 Single - X/Worksheet.csv. Its checklist names "
               "what is missing.");
     // A stop the user asked for is no error.
@@ -303,8 +303,8 @@ TEST(PrepTextsTest, ExportNoticeSaysWhatIsOnDisk) {
 TEST(PrepTextsTest, ThePlanningNoteCountsAsThePickCountBesideIt) {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(PrepPicks::pickedSubtitle(100000, 100000), "100000 of 100000 songs picked.");
-    EXPECT_EQ(PrepTexts::planningNote(100000), "Planning 100000 songs…");
+    EXPECT_EQ(PrepPicks::pickedSubtitle(100000, 100000), "100,000 of 100,000 songs picked.");
+    EXPECT_EQ(PrepTexts::planningNote(100000), "Planning 100,000 songs…");
     EXPECT_EQ(PrepTexts::planningNote(1), "Planning 1 song…");
     QLocale::setDefault(before);
 }

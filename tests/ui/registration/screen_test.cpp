@@ -64,7 +64,7 @@ TEST_F(RegistrationScreenTest, PreselectsOnceAndCountsInTheSubtitles) {
     EXPECT_EQ(screen->step(2)->subtitle(), "3 of 4 songs picked.");
     // Two Single Applications, neither ready (no release date, no master); "No Writers"
     // is left out with its reason.
-    EXPECT_EQ(screen->step(3)->subtitle(), "2 of 2 application(s) need fixes before filing.");
+    EXPECT_EQ(screen->step(3)->subtitle(), "2 of 2 applications need fixes before filing.");
     ASSERT_EQ(screen->validation()->cards().size(), 2u);
     EXPECT_EQ(screen->validation()->cards()[0]->pillText(), "2 to fix");
     EXPECT_EQ(screen->validation()->cards()[0]->problemLines().size(), 2);
@@ -541,7 +541,7 @@ TEST_F(RegistrationScreenTest, SaysThePlanIsBeingMadeUntilItArrives) {
 
     expectPlanning(false, "the first plan");
     letThePlanGo();
-    EXPECT_EQ(screen->step(3)->subtitle(), "3 of 3 application(s) need fixes before filing.");
+    EXPECT_EQ(screen->step(3)->subtitle(), "3 of 3 applications need fixes before filing.");
     EXPECT_TRUE(check->message()->isHidden());
     EXPECT_EQ(check->cards().size(), 3u);
     EXPECT_EQ(tiles[0]->value(), "$135");

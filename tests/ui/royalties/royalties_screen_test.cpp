@@ -915,6 +915,71 @@ TEST_F(RoyaltiesScreenTest, ALineTakenAwayLeavesNoResidueInTheKeptTotal) {
     }
 }
 
+// The monthly chart scales its axis to the amounts, small or large: lines of a cent and half a
+// cent once drew flat bars on an axis of a dollar, their labels on top of each other
+// ("$0.0$"). At zoom 1 and 2, the labels differ and none overlaps another, and the tallest
+// month reaches most of the way up the plot.
+TEST_F(RoyaltiesScreenTest, TheMonthlyChartScalesToTheAmountsAndKeepsItsLabelsApart) {
+    const Date march{1'772'000'000}, april{1'775'000'000};
+    const struct {
+        const char* what;
+        std::vector<MonthSource> series;
+    } cases[] = {
+        {"a cent and half a cent", {{march, "Streaming", 0.01}, {april, "Streaming", 0.005}}},
+        {"both in one month", {{march, "Streaming", 0.01}, {march, "Sync", 0.005}}},
+        {"a refund of a cent", {{march, "Streaming", 0.02}, {april, "Streaming", -0.01}}},
+        {"millions", {{march, "Streaming", 1.2e6}, {april, "Sync", 2.6e6}}},
+    };
+    for (const double zoom : {1.0, 2.0}) {
+        app().ui().setZoom(zoom);
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + " at zoom " + std::to_string(zoom);
+            MonthlySourceChart chart;
+            chart.resize(int(600 * zoom), chart.sizeHint().height());
+            chart.setSeries(c.series, "USD");
+            const MonthlySourceChart::Layout layout = chart.layout();
+            const std::vector<QString>& labels = layout.axis.labels;
+            ASSERT_GE(labels.size(), 2u) << what;
+            EXPECT_EQ(std::set<QString>(labels.begin(), labels.end()).size(), labels.size()) << what;
+            for (size_t i = 1; i < layout.markLabels.size(); ++i)
+                EXPECT_FALSE(layout.markLabels[i].intersects(layout.markLabels[i - 1])) << what << ", label " << i;
+            const auto zero = std::find(layout.axis.marks.begin(), layout.axis.marks.end(), 0.0);
+            ASSERT_NE(zero, layout.axis.marks.end()) << what;
+            const double zeroY = layout.markLabels[size_t(zero - layout.axis.marks.begin())].center().y();
+            double reach = 0;  // the farthest a month's stack goes from zero
+            for (const QRectF& segment : layout.segments) {
+                EXPECT_TRUE(layout.plot.adjusted(-0.5, -0.5, 0.5, 0.5).contains(segment)) << what;
+                reach = std::max({reach, zeroY - segment.top(), segment.bottom() - zeroY});
+            }
+            EXPECT_GE(reach, layout.plot.height() * 0.4) << what;
+        }
+    }
+    app().ui().setZoom(1.0);
+}
+
+// A row selected by a click brings up "Delete 1" beside the ledger's title; the table stays
+// where it was under the pointer, and so it does as the selection is cleared again.
+TEST_F(RoyaltiesScreenTest, SelectingALedgerRowLeavesTheTableWhereItIs) {
+    addLines(3);
+    auto screen = open();
+    QTableView* table = screen->ledger();
+    const auto place = [&] {
+        settle();
+        return QRect(table->mapTo(screen.get(), QPoint(0, 0)), table->size());
+    };
+    const QRect before = place();
+    ASSERT_FALSE(screen->deleteButton()->isVisible());
+    const QRect row = table->visualRect(screen->ledgerModel()->index(1, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(screen->deleteButton()->text(), "Delete 1");
+    EXPECT_TRUE(screen->deleteButton()->isVisible());
+    EXPECT_EQ(place(), before);
+    EXPECT_EQ(table->indexAt(row.center()).row(), 1);  // the row is still under the pointer
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, row.center());
+    EXPECT_FALSE(screen->deleteButton()->isVisible());
+    EXPECT_EQ(place(), before);
+}
+
 TEST_F(RoyaltiesScreenTest, ActivatingARowEditsItsLine) {
     const auto lines = addLines(2);
     auto screen = open();

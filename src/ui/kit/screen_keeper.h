@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+
+#include "ui/kit/sheet_size.h"
+
+class QWidget;
+
+// Keeps a window of its own, frame included, inside the available area of the screen it
+// opens on, each time the program shows it (see SheetSize::keepOnScreen; a window the
+// desktop brings back from its task bar is left as it is).
+//
+// A desktop that frames windows as it maps them tells a window's frame only once the window
+// is on the screen, after it was placed: until then the frame of another shown window of the
+// program, else a typical frame (SheetSize::typicalFrame), is allowed for. Once the window's
+// own frame is known, at the first expose, move or resize after it was shown, the window is
+// fitted again in that frame: from the size and place it was shown with while it still lies
+// where it was put for the frame allowed for (so a window larger than the screen fills it
+// exactly), else when it reaches beyond the area. After that the user places it.
+class ScreenKeeper : public QObject {
+    Q_OBJECT
+
+public:
+    // What the keeper learns of the window system (tests give scripted answers).
+    struct Hooks {
+        SheetSize::FrameLookup frame = SheetSize::knownFrame;
+    };
+
+    // Keeps `window` on its screen from now on; the keeper is the window's child.
+    static ScreenKeeper* keep(QWidget& window);
+    static ScreenKeeper* keep(QWidget& window, Hooks hooks);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ScreenKeeper(QWidget& window, Hooks hooks);
+    void fitOnShow();
+    void fitInOwnFrame();
+
+    QWidget& window_;
+    Hooks hooks_;
+    // Shown with a frame allowed for: the real one is still to be looked at.
+    bool frameAwaited_ = false;
+    // The window's inside as the program showed it, and as it was placed for the frame
+    // allowed for.
+    QRect asked_, placed_;
+};

@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""The program's windows on a real desktop: a laptop's 1280 x 800 screen (Xvfb) under a window
+manager that frames windows as it maps them (openbox), with fresh settings.
+
+usage: check_window_manager.py <cadenzo>
+
+The window manager tells a window's frame only once the window is on the screen, so what the
+offscreen tests cannot see is seen here, from outside the program, as the window manager has
+placed each window (xwininfo and the frame's extents): the main window, the help window (F1),
+the settings window (Ctrl+,), the batch sheet (Ctrl+Shift+B), the about window and the backup
+chooser (from the menus) each lie whole inside the screen, title bar included, and the main
+window takes nearly all of it. Then the main window
+is maximised with a double click on its title bar and closed (Ctrl+Q): started again, it opens
+maximised, and stays maximised when a second start brings it forward.
+
+Ends with status 77 (the test is skipped) when Xvfb, openbox, xdotool, xwininfo or xprop is
+missing: scripts/install-deps installs them.
+"""
+import os
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SCREEN = (1280, 800)
+TOOLS = ["Xvfb", "openbox", "xdotool", "xwininfo", "xprop"]
+MAIN = "^Cadenzo · Vorlix"
+# The other windows: the keys that open one from the main window, its title, and the keys that
+# close it. The about window is the Help menu's last item, the backup chooser the File menu's
+# third from the end (a menu opens on its first item, and Up from there goes to its last).
+OTHER_WINDOWS = [("F1", "^Vorlix Cadenzo Help", "the help window", "alt+F4"),
+                 ("ctrl+comma", "^Settings", "the settings window", "Escape"),
+                 ("ctrl+shift+b", "^Batch Edit", "the batch sheet", "Escape"),
+                 ("alt+h Up Return", "^About Vorlix Cadenzo", "the about window", "alt+F4"),
+                 ("alt+f Up Up Up Return", "^Choose a Cadenzo backup", "the backup chooser", "Escape")]
+# How long a window may take to appear or to be placed; the machine may be busy with other tests.
+PATIENCE = 30.0
+SKIPPED = 77
+
+
+class Desktop:
+    """A virtual screen with a window manager, and the program's windows on it."""
+
+    def __init__(self, sandbox):
+        self.sandbox = sandbox
+        self.processes = []
+        self.display = None
+
+    def start(self):
+        reading, writing = os.pipe()
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(writing), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+                                   "-nolisten", "tcp"], pass_fds=[writing], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        self.processes.append(server)
+        os.close(writing)
+        # The server writes its display's number, then a line feed once it takes connections.
+        told = b""
+        deadline = time.monotonic() + PATIENCE
+        while not told.endswith(b"\n") and select.select([reading], [], [], max(0, deadline - time.monotonic()))[0]:
+            part = os.read(reading, 16)
+            if not part:
+                break
+            told += part
+        os.close(reading)
+        number = told.decode().strip() if told.endswith(b"\n") else ""
+        if not number:
+            raise RuntimeError("the virtual screen did not start")
+        self.display = ":" + number
+        # The window manager runs its start-up command once it manages the screen.
+        ready = os.path.join(self.sandbox, "window-manager-ready")
+        log = open(os.path.join(self.sandbox, "window-manager.log"), "wb")
+        self.processes.append(subprocess.Popen(["openbox", "--sm-disable", "--startup", f"touch {ready}"],
+                                               env=self.env(), stdout=log, stderr=log))
+        log.close()
+        if not wait_for(lambda: os.path.exists(ready)):
+            with open(log.name, encoding="utf-8", errors="replace") as text:
+                raise RuntimeError("the window manager did not start: " + text.read())
+
+    def stop(self):
+        for process in reversed(self.processes):
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+
+    def env(self, extra=None):
+        folders = {name: os.path.join(self.sandbox, name) for name in ("home", "tmp", "data", "runtime")}
+        env = {key: value for key, value in os.environ.items()
+               if not key.startswith("CADENZO_") and key not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
+        env.update(DISPLAY=self.display or "", HOME=folders["home"], XDG_RUNTIME_DIR=folders["runtime"],
+                   XDG_CONFIG_HOME=os.path.join(folders["home"], ".config"), TMPDIR=folders["tmp"],
+                   XDG_DATA_HOME=os.path.join(folders["home"], ".local/share"), CADENZO_DATA_DIR=folders["data"],
+                   QT_QPA_PLATFORM="xcb", LANG="C.UTF-8", DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
+        env.update(extra or {})
+        return env
+
+    def tool(self, command):
+        run = subprocess.run(command, env=self.env(), capture_output=True, text=True, timeout=PATIENCE)
+        return run.stdout if run.returncode == 0 else ""
+
+    def window(self, title):
+        """The shown window whose title matches, once there is one; None after the patience."""
+        found = []
+        wait_for(lambda: found.extend(self.tool(["xdotool", "search", "--onlyvisible", "--name", title]).split())
+                 or bool(found))
+        return found[0] if found else None
+
+    def frame(self, window):
+        """The window's frame as the window manager placed it (x, y, width, height); None while the
+        window manager has not framed it."""
+        info = self.tool(["xwininfo", "-id", window])
+        extents = re.search(r"= (\d+), (\d+), (\d+), (\d+)", self.tool(["xprop", "-id", window, "_NET_FRAME_EXTENTS"]))
+        fields = {key: int(value) for key, value in re.findall(r"(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)",
+                                                                info)}
+        if not extents or len(fields) < 4:
+            return None
+        left, right, top, bottom = (int(value) for value in extents.groups())
+        return (fields["Absolute upper-left X"] - left, fields["Absolute upper-left Y"] - top,
+                fields["Width"] + left + right, fields["Height"] + top + bottom)
+
+    def states(self, window):
+        return self.tool(["xprop", "-id", window, "_NET_WM_STATE"])
+
+    def press(self, window, keys):
+        self.tool(["xdotool", "windowactivate", "--sync", window])
+        self.tool(["xdotool", "key", "--clearmodifiers"] + keys.split())
+
+
+def wait_for(condition, patience=PATIENCE):
+    """Asks `condition` again until it holds or the patience is spent; whether it held."""
+    deadline = time.monotonic() + patience
+    while True:
+        if condition():
+            return True
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.1)
+
+
+def inside(frame):
+    x, y, width, height = frame
+    return x >= 0 and y >= 0 and x + width <= SCREEN[0] and y + height <= SCREEN[1]
+
+
+def check_whole(desktop, title, what, problems, least=None):
+    """The window titled `title` lies whole on the screen once placed (and is at least `least`)."""
+    window = desktop.window(title)
+    if not window:
+        problems.append(f"{what}: no window appeared")
+        return None
+    last = [None]
+
+    def placed():
+        last[0] = desktop.frame(window)
+        return last[0] is not None and inside(last[0])
+
+    if not wait_for(placed):
+        problems.append(f"{what}: its frame {last[0]} (x, y, width, height) does not lie inside the "
+                        f"{SCREEN[0]} x {SCREEN[1]} screen")
+    elif least and (last[0][2] < least[0] or last[0][3] < least[1]):
+        problems.append(f"{what}: its frame {last[0]} is smaller than {least} on a screen that holds more")
+    print(f"{what}: frame {last[0]}")
+    return window
+
+
+def start_program(desktop, program, problems, what):
+    process = subprocess.Popen([program], env=desktop.env(), stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    window = desktop.window(MAIN)
+    if not window:
+        problems.append(f"{what}: the main window did not appear")
+    return process, window
+
+
+def quit_program(desktop, process, window, problems, what):
+    if window:
+        desktop.press(window, "ctrl+q")
+    try:
+        process.wait(timeout=PATIENCE)
+    except subprocess.TimeoutExpired:
+        problems.append(f"{what}: the program did not quit on Ctrl+Q")
+        process.kill()
+        process.wait()
+    output = process.stdout.read().decode("utf-8", "replace")
+    if output:
+        sys.stdout.write(f"--- {what}: output ---\n{output}")
+
+
+def maximise(desktop, window):
+    """Double-clicks the window's title bar, as a user maximises it under openbox."""
+    frame = desktop.frame(window)
+    desktop.tool(["xdotool", "mousemove", str(frame[0] + frame[2] // 2), str(frame[1] + 8)])
+    desktop.tool(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"])
+
+
+def bring_forward(desktop, program, main_window, problems):
+    """The program started again while it runs brings its maximised main window forward (from
+    behind the help window), still maximised."""
+    desktop.press(main_window, "F1")
+    helper = desktop.window(OTHER_WINDOWS[0][1])
+    if not helper or not wait_for(lambda: desktop.tool(["xdotool", "getactivewindow"]).strip() == helper):
+        problems.append("the help window did not come forward over the main window")
+        return
+    second = subprocess.run([program], env=desktop.env(), capture_output=True, timeout=PATIENCE)
+    if second.returncode != 0:
+        problems.append(f"a second start while the program runs ended with status {second.returncode}")
+    if not wait_for(lambda: desktop.tool(["xdotool", "getactivewindow"]).strip() == main_window):
+        problems.append("a second start did not bring the main window forward")
+    elif "_NET_WM_STATE_MAXIMIZED_VERT" not in desktop.states(main_window):
+        problems.append("a second start brought the maximised main window forward no longer maximised: "
+                        f"{desktop.states(main_window).strip()}")
+
+
+def main():
+    program = sys.argv[1]
+    missing = [tool for tool in TOOLS if not shutil.which(tool)]
+    if missing:
+        print(f"skipped: {', '.join(missing)} not installed (scripts/install-deps installs them)")
+        return SKIPPED
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="cadenzo-desktop-check-") as sandbox:
+        for name in ("home", "tmp", "data", "runtime"):
+            os.mkdir(os.path.join(sandbox, name), 0o700)
+        desktop = Desktop(sandbox)
+        try:
+            desktop.start()
+            process, main_window = start_program(desktop, program, problems, "first start")
+            if main_window:
+                # The design's 1520 x 900 does not fit: the window takes the screen, frame included.
+                check_whole(desktop, MAIN, "the main window at the first start", problems,
+                            least=(SCREEN[0] - 40, SCREEN[1] - 40))
+                for keys, title, what, close in OTHER_WINDOWS:
+                    desktop.press(main_window, keys)
+                    opened = check_whole(desktop, title, what, problems)
+                    if opened:
+                        desktop.press(opened, close)
+                        if not wait_for(lambda: not desktop.tool(["xdotool", "search", "--onlyvisible", "--name",
+                                                                  title])):
+                            problems.append(f"{what} did not close on {close}")
+                maximise(desktop, main_window)
+                if not wait_for(lambda: "_NET_WM_STATE_MAXIMIZED_VERT" in desktop.states(main_window)):
+                    problems.append("a double click on the main window's title bar did not maximise it")
+            quit_program(desktop, process, main_window, problems, "first start")
+
+            process, main_window = start_program(desktop, program, problems, "second start")
+            if main_window:
+                if not wait_for(lambda: "_NET_WM_STATE_MAXIMIZED_VERT" in desktop.states(main_window)):
+                    problems.append("the main window closed maximised did not open maximised again: "
+                                    f"{desktop.states(main_window).strip()}")
+                check_whole(desktop, MAIN, "the main window opened maximised", problems)
+                bring_forward(desktop, program, main_window, problems)
+            quit_program(desktop, process, main_window, problems, "second start")
+        except RuntimeError as error:
+            problems.append(str(error))
+        finally:
+            desktop.stop()
+    for problem in problems:
+        print("PROBLEM:", problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
