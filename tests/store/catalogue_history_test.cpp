@@ -17,7 +17,7 @@
 //   nor is anything of the user's in the Backups folder.
 // The 32 seeds of 200 steps in the table reach every event from every state (checked), in
 // about 15 s; CADENZO_HISTORY_SEEDS=<n> runs that many more seeds after them, for a longer
-// search (60 more: about 100 s).
+// search (60 more: 30 s on quiet cores, 100 s beside a build).
 #include <gtest/gtest.h>
 
 #include <QDateTime>
