@@ -57,7 +57,9 @@ public:
     // order). Entries whose extension is not exactly "json", whose name or id is not of an
     // id's form, or that do not decode are passed over; a missing folder gives nothing.
     QList<BatchRecord> history() const;
-    // The same without the songs, read one record at a time (BatchSummary).
+    // The same without the songs, read one record at a time (BatchSummary), and with every
+    // record file of an id's name that cannot be read as a summary that says why (its
+    // `unreadable`), never passed over.
     QList<BatchSummary> summaries() const;
     // The share of a record's file read so far (BatchRecords::decode).
     using Reading = std::function<void(double share)>;
