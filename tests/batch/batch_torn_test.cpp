@@ -63,6 +63,8 @@ struct Cut {
     double share;
 };
 
+void PrintTo(const Cut& c, std::ostream* out) { *out << c.name; }
+
 class TornLastPart : public TornRecord, public ::testing::WithParamInterface<Cut> {};
 
 // The write of the second part was cut; the third part is appended after the first, and the
