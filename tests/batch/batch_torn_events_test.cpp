@@ -113,7 +113,9 @@ protected:
             case Event::cutParts: {
                 if (!beforeLastPart || !cutLastLine(parts)) return;
                 killed();
-                if (!damaged) EXPECT_EQ(log->loadAsSaved(id), beforeLastPart) << "back to the record before it";
+                if (!damaged) {
+                    EXPECT_EQ(log->loadAsSaved(id), beforeLastPart) << "back to the record before it";
+                }
                 beforeLastPart.reset();
                 return;
             }
@@ -184,7 +186,9 @@ TEST_P(TornEvents, EveryStepKeepsTheRecordItsJournalAndTheHandEdits) {
         ASSERT_NO_THROW(step(event));
 
         const std::optional<BatchRecord> now = log->loadAsSaved(id);
-        if (readBefore && !damaged) EXPECT_TRUE(now) << "a record that read back still does";
+        if (readBefore && !damaged) {
+            EXPECT_TRUE(now) << "a record that read back still does";
+        }
         if (named && !QFileInfo::exists(journal)) {
             EXPECT_EQ(event, Event::start) << "only a start removes a journal";
             ASSERT_TRUE(now) << "the journal went with a record that cannot be read";
