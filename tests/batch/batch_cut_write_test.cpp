@@ -92,13 +92,15 @@ std::vector<LastWrite> journalOfTheSecondGroup(const BatchLog& log, const TagBac
     return {{path, start}};
 }
 
-// The record's last part.
+// The record's last part, after an earlier one.
 std::vector<LastWrite> lastPart(const BatchLog& log, const TagBackupStore&, const QString& id,
                                 const std::map<QString, QString>&) {
     QFile file(log.partsFile(id));
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = file.readAll();
-    return {{file.fileName(), bytes.lastIndexOf('\n', bytes.size() - 2) + 1}};
+    const qint64 start = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
+    if (start == 0) return {};  // the part before it, whole, is what the cut must keep
+    return {{file.fileName(), start}};
 }
 
 // The first and the last tag backup written of the files not replaced yet, whole.
@@ -213,7 +215,7 @@ TEST_P(CutLastWrite, TheBatchStaysListedAndUndoableAndEveryFileGoesBackOrIsNamed
 
 INSTANTIATE_TEST_SUITE_P(Kills, CutLastWrite,
                          ::testing::Values(CutCase{"JournalOfAGroup", "Replace", 5, journalOfTheSecondGroup},
-                                           CutCase{"LastPartOfTheRecord", "Replace", 6, lastPart},
+                                           CutCase{"LastPartOfTheRecord", "Replace", 13, lastPart},
                                            CutCase{"TagBackupsOfAGroup", "Flush", 2, backupsNotFlushed}),
                          [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
