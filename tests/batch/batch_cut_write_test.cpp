@@ -79,9 +79,8 @@ std::vector<LastWrite> journalOfTheSecondGroup(const BatchLog& log, const TagBac
     constexpr qsizetype kFirstGroup = 4;
     const QString path = log.journalFile(id);
     const auto entries = BatchJournal::read(path);
-    QFile file(path);
-    if (!entries || entries->size() <= size_t(kFirstGroup) || !file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
+    if (!entries || entries->size() <= size_t(kFirstGroup)) return {};
+    const QByteArray bytes = fileBytes(path);
     qint64 start = 0;
     for (qsizetype line = 0; line < kFirstGroup; ++line) start = bytes.indexOf('\n', start) + 1;
     for (size_t i = size_t(kFirstGroup); i < entries->size(); ++i) {
@@ -95,12 +94,10 @@ std::vector<LastWrite> journalOfTheSecondGroup(const BatchLog& log, const TagBac
 // The record's last part, after an earlier one.
 std::vector<LastWrite> lastPart(const BatchLog& log, const TagBackupStore&, const QString& id,
                                 const std::map<QString, QString>&) {
-    QFile file(log.partsFile(id));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = fileBytes(log.partsFile(id));
     const qint64 start = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
     if (start == 0) return {};  // the part before it, whole, is what the cut must keep
-    return {{file.fileName(), start}};
+    return {{log.partsFile(id), start}};
 }
 
 // The first and the last tag backup written of the files not replaced yet, whole.

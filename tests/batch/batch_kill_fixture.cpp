@@ -26,6 +26,17 @@ QByteArray runHelper(const QStringList& arguments) {
     return helper.readAllStandardOutput().trimmed();
 }
 
+void killHelperWhen(const char* word, const QStringList& arguments) {
+    QProcess helper;
+    helper.start(BATCH_APPLY_HELPER, arguments);
+    EXPECT_TRUE(helper.waitForStarted(10000));
+    QByteArray out;
+    while (!out.contains(word) && helper.waitForReadyRead(60000)) out += helper.readAllStandardOutput();
+    EXPECT_TRUE(out.contains(word)) << helper.readAllStandardError().toStdString();
+    helper.kill();  // SIGKILL: no chance to finish anything
+    helper.waitForFinished();
+}
+
 ino_t inodeOf(const QString& path) {
     struct stat status {};
     return ::stat(PosixFile::native(path), &status) == 0 ? status.st_ino : 0;
@@ -49,15 +60,7 @@ std::map<QString, QString> BatchKillTest::killAt(const char* stage, int pass, in
     const QString dataFolder = store->folder();
     store.reset();  // the other process works on the catalogue now
 
-    QProcess helper;
-    helper.start(BATCH_APPLY_HELPER,
-                 {"kill", stage, dataFolder, backups->folder(), log->folder(), QString::number(pass)});
-    EXPECT_TRUE(helper.waitForStarted(10000));
-    QByteArray out;
-    while (!out.contains("inside") && helper.waitForReadyRead(60000)) out += helper.readAllStandardOutput();
-    EXPECT_TRUE(out.contains("inside")) << helper.readAllStandardError().toStdString();
-    helper.kill();  // SIGKILL: no chance to finish anything
-    helper.waitForFinished();
+    killHelperWhen("inside", {"kill", stage, dataFolder, backups->folder(), log->folder(), QString::number(pass)});
     store = std::make_unique<CatalogStore>(dataFolder);
     return originals;
 }

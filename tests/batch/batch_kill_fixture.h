@@ -15,6 +15,8 @@ namespace batchtest {
 QStringList leftovers(const QString& folder);
 // Runs the batch helper to its end and returns what it printed.
 QByteArray runHelper(const QStringList& arguments);
+// Runs the batch helper until it prints `word`, where it waits, and kills it there (SIGKILL).
+void killHelperWhen(const char* word, const QStringList& arguments);
 ino_t inodeOf(const QString& path);
 // A new artist set by hand, as the file tab writes it.
 void editByHand(const QString& path, const TagBackupStore& backups);

@@ -20,11 +20,6 @@
 namespace batchtest {
 namespace {
 
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Where the last line of `bytes` starts: after the line feed before its last line.
 qsizetype lastLineStart(const QByteArray& bytes) {
     const qsizetype end = bytes.endsWith('\n') ? bytes.size() - 1 : bytes.size();
@@ -80,7 +75,7 @@ protected:
 
     // The last write to `path` cut at a random byte of it; false when it holds no whole line.
     bool cutLastLine(const QString& path) {
-        const QByteArray bytes = bytesOf(path);
+        const QByteArray bytes = fileBytes(path);
         if (!bytes.endsWith('\n')) return false;
         const qsizetype start = lastLineStart(bytes);
         return QFile::resize(path, start + qsizetype(pick(size_t(bytes.size() - start))));
@@ -95,7 +90,7 @@ protected:
                 const std::optional<BatchRecord> before = log->loadAsSaved(id);
                 log->append(id, part, pick(2) == 0);
                 // Joined to nothing: the part is the file's last line, whole.
-                const QByteArray now = bytesOf(parts);
+                const QByteArray now = fileBytes(parts);
                 const QByteArray line = BatchRecordParts::encode(part);
                 EXPECT_TRUE(now.endsWith(line) && lastLineStart(now) == now.size() - line.size());
                 if (before) beforeLastPart = before;
@@ -134,9 +129,9 @@ protected:
             case Event::start: {
                 if (running) return;
                 const std::optional<BatchRecord> before = log->loadAsSaved(id);
-                const QByteArray was = bytesOf(parts);
+                const QByteArray was = fileBytes(parts);
                 BatchRecovery::recoverInterrupted(*log, *backups);
-                if (bytesOf(parts) != was) beforeLastPart = before;
+                if (fileBytes(parts) != was) beforeLastPart = before;
                 return;
             }
             case Event::undo: {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "batch/batch_fixture.h"
 #include "batch/batch_journal.h"
 #include "batch/batch_log.h"
 #include "batch/batch_log_text.h"
@@ -30,11 +31,6 @@ BatchRecordPart partWith(const QString& line, const QString& file = {}) {
     part.log = {line};
     if (!file.isEmpty()) part.files = {file};
     return part;
-}
-
-QByteArray tornBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void appendRaw(const QString& path, const QByteArray& bytes) {
@@ -78,7 +74,7 @@ TEST_P(TornLastPart, TheNextAppendStartsAfterTheLastWholePart) {
 
     ASSERT_NO_THROW(log->append(id, partWith(QStringLiteral("third"), QStringLiteral("/c.mp3"))));
     const auto after = log->loadAsSaved(id);
-    ASSERT_TRUE(after) << tornBytes(log->partsFile(id)).toStdString();
+    ASSERT_TRUE(after) << batchtest::fileBytes(log->partsFile(id)).toStdString();
     EXPECT_EQ(after->log, QStringList({tornStart(id).log[0], "first", "third"}));
     EXPECT_EQ(after->filesWritten, QStringList({"/music/a.mp3", "/c.mp3"}));
     EXPECT_EQ(log->summaries().value(0).unreadable, QString());
@@ -88,12 +84,12 @@ TEST_P(TornLastPart, TheNextAppendStartsAfterTheLastWholePart) {
 TEST_P(TornLastPart, AJournalAppendStartsAfterTheLastWholeLine) {
     const QString path = log->journalFile(id);
     BatchJournal(path).append({{"backup-1", "/music/a.mp3", "sum-a"}});
-    const QByteArray whole = tornBytes(path);
+    const QByteArray whole = batchtest::fileBytes(path);
     {
         BatchJournal cut(path);
         cut.append({{"backup-2", "/music/b.mp3", "sum-b"}});
     }
-    const QByteArray second = tornBytes(path).mid(whole.size());
+    const QByteArray second = batchtest::fileBytes(path).mid(whole.size());
     cutTo(path, whole.size() + std::max<qsizetype>(1, qsizetype(double(second.size() - 1) * GetParam().share)));
 
     BatchJournal(path).append({{"backup-3", "/music/c.mp3", "sum-c"}});
@@ -111,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Cuts, TornLastPart,
 TEST_F(TornRecord, TheTextLogAppendsOnALineOfItsOwn) {
     appendRaw(log->textFile(id), "\nsec");
     ASSERT_NO_THROW(log->append(id, partWith(QStringLiteral("third"))));
-    EXPECT_EQ(tornBytes(log->textFile(id)), "Batch “Torn” — 0 song(s)\nfirst\nsec\nthird");
+    EXPECT_EQ(batchtest::fileBytes(log->textFile(id)), "Batch “Torn” — 0 song(s)\nfirst\nsec\nthird");
 }
 
 // What damages a record so that it cannot be read, and why the history says it cannot.
@@ -128,7 +124,7 @@ void damagePart(const BatchLog& log, const QString& id) {
 }
 
 void damageRecordFile(const BatchLog& log, const QString& id) {
-    const QByteArray json = tornBytes(log.recordFile(id));
+    const QByteArray json = batchtest::fileBytes(log.recordFile(id));
     cutTo(log.recordFile(id), json.size() / 2);
 }
 
