@@ -52,9 +52,9 @@ BatchRecordRead BatchRecordRead::of(const QString& path, const QString& partsPat
     const std::optional<QByteArray> bytes = BatchRecordFile::readAll(path, error);
     if (!bytes) return fail(BatchLogText::recordFileUnopened(error));
     read.date = Date::fromQDateTime(QFileInfo(path).lastModified());
-    std::optional<QByteArray> parts;
-    if (QFileInfo::exists(partsPath) && !(parts = BatchRecordFile::readAll(partsPath, error)))
-        return fail(BatchLogText::partsFileUnopened(error));
+    // A record with no parts file has gained nothing since it was saved whole.
+    const std::optional<QByteArray> parts = BatchRecordFile::readAll(partsPath, error);
+    if (!parts && error != ENOENT) return fail(BatchLogText::partsFileUnopened(error));
     const qsizetype partsSize = parts ? parts->size() : 0;
     const double whole = double(std::max<qsizetype>(bytes->size() + partsSize, 1));
     const double first = double(bytes->size()) / whole;

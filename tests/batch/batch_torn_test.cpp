@@ -3,16 +3,20 @@
 // kill keeps a journal until a record that reads back names what it names; and a record that
 // cannot be read is named in the history with why, never passed over.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <csignal>
 
 #include "batch/batch_fixture.h"
 #include "batch/batch_journal.h"
 #include "batch/batch_log.h"
 #include "batch/batch_log_text.h"
 #include "batch/batch_recovery.h"
+#include "platform/safe_save.h"
 #include "support/temp_env.h"
 
 namespace {
@@ -40,6 +44,27 @@ void appendRaw(const QString& path, const QByteArray& bytes) {
 }
 
 void cutTo(const QString& path, qint64 size) { ASSERT_TRUE(QFile::resize(path, size)); }
+
+// While it lives, no file this process writes grows past `bytes`: a write beyond fails (EFBIG).
+class LimitedFileSize {
+public:
+    explicit LimitedFileSize(qint64 bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &was_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(bytes), was_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~LimitedFileSize() {
+        ::setrlimit(RLIMIT_FSIZE, &was_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    LimitedFileSize(const LimitedFileSize&) = delete;
+    LimitedFileSize& operator=(const LimitedFileSize&) = delete;
+
+private:
+    rlimit was_{};
+    void (*signal_)(int) = nullptr;
+};
 
 class TornRecord : public ::testing::Test {
 protected:
@@ -103,6 +128,24 @@ INSTANTIATE_TEST_SUITE_P(Cuts, TornLastPart,
                          ::testing::Values(Cut{"FirstByte", 0}, Cut{"Middle", 0.5}, Cut{"AllButTheLineFeed", 1.0}),
                          [](const ::testing::TestParamInfo<Cut>& info) { return std::string(info.param.name); });
 
+// An append that fails part-way (the file may grow no further) is cut back: the record reads
+// back as it did, without the fragment a kill left before it, and the next append joins nothing.
+TEST_F(TornRecord, AFailedAppendLeavesTheRecordAsItWas) {
+    const QString parts = log->partsFile(id);
+    appendRaw(parts, "{\"log\": [\"cut");
+    const auto before = log->loadAsSaved(id);
+    ASSERT_TRUE(before);
+    const qint64 whole = batchtest::fileBytes(parts).lastIndexOf('\n') + 1;
+    {
+        const LimitedFileSize limit(whole + 10);
+        EXPECT_THROW(log->append(id, partWith(QStringLiteral("too long for the file"))), SaveError);
+    }
+    EXPECT_EQ(QFileInfo(parts).size(), whole);
+    EXPECT_EQ(log->loadAsSaved(id), before);
+    ASSERT_NO_THROW(log->append(id, partWith(QStringLiteral("third"))));
+    EXPECT_EQ(log->loadAsSaved(id).value_or(BatchRecord{}).log, QStringList({tornStart(id).log[0], "first", "third"}));
+}
+
 // The text log keeps its last line, whole or cut: the lines appended start on a line of their own.
 TEST_F(TornRecord, TheTextLogAppendsOnALineOfItsOwn) {
     appendRaw(log->textFile(id), "\nsec");
@@ -126,6 +169,12 @@ void damagePart(const BatchLog& log, const QString& id) {
 void damageRecordFile(const BatchLog& log, const QString& id) {
     const QByteArray json = batchtest::fileBytes(log.recordFile(id));
     cutTo(log.recordFile(id), json.size() / 2);
+}
+
+// A parts file that cannot be read: a folder in its place.
+void unreadableParts(const BatchLog& log, const QString& id) {
+    ASSERT_TRUE(QFile::remove(log.partsFile(id)));
+    ASSERT_TRUE(QDir().mkdir(log.partsFile(id)));
 }
 
 void removeRecordFile(const BatchLog& log, const QString& id) {
@@ -164,6 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
     Damages, UnreadableRecord,
     ::testing::Values(Damage{"DamagedPart", damagePart, BatchLogText::partDamaged(3)},
                       Damage{"DamagedRecordFile", damageRecordFile, BatchLogText::recordFileDamaged()},
+                      Damage{"UnreadablePartsFile", unreadableParts, BatchLogText::partsFileUnopened(EISDIR)},
                       Damage{"MissingRecordFile", removeRecordFile, BatchLogText::recordFileMissing(1)}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
