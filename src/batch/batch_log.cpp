@@ -154,14 +154,15 @@ std::optional<BatchRecord> BatchLog::loadAsSaved(const QString& id) const { retu
 
 namespace {
 
-// Every record of the folder, as `make` turns it (a record read, or a record that cannot be read
-// and what is known of it), newest first (the same date in name order).
+// Newest first, the same date in name order (as listed).
 template <class Kept>
 QList<Kept> newestFirst(QList<Kept> records) {
     std::stable_sort(records.begin(), records.end(), [](const Kept& a, const Kept& b) { return a.date > b.date; });
     return records;
 }
 
+// Every record file of the folder, as `make` turns it (a record read, or a record that cannot be
+// read and what is known of it; none to leave it out), newest first.
 template <class Kept, class Make>
 QList<Kept> readRecords(const BatchLog& log, const Make& make) {
     QDir dir(log.folder());
