@@ -1,8 +1,8 @@
 // A batch killed in another process, then a file it writes cut at a byte of its last write, as a
-// power cut leaves it: the journal inside the group's lines, the record's last part, a tag backup
-// of the group under way. A file is then retagged by hand; the next start recovers the batch,
-// and it is undone twice. The batch stays listed and undoable, every file the batch replaced goes
-// back but the one retagged by hand, which keeps its edit and is named once, with one reason, in
+// power cut leaves it: the journal inside the group's lines, the record's last part, the text
+// log's last lines, a tag backup of the group under way (and the record's first write). A file is then retagged by
+// hand; the next start recovers the batch, and it is undone twice. The batch stays listed and undoable, every file the
+// batch replaced goes back but the one retagged by hand, which keeps its edit and is named once, with one reason, in
 // each undo, and no file the batch never replaced is touched or named.
 //
 // Each write is cut at its first bytes, its last and a seeded sample between; with
@@ -22,6 +22,7 @@
 #include "batch/batch_log_text.h"
 #include "batch/batch_recovery.h"
 #include "batch/batch_undo.h"
+#include "platform/temporary_name.h"
 
 namespace batchtest {
 namespace {
@@ -98,6 +99,23 @@ std::vector<LastWrite> lastPart(const BatchLog& log, const TagBackupStore&, cons
     const qint64 start = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
     if (start == 0) return {};  // the part before it, whole, is what the cut must keep
     return {{log.partsFile(id), start}};
+}
+
+// The text log's last lines, appended with the record's last part.
+std::vector<LastWrite> lastLogLines(const BatchLog& log, const TagBackupStore& backups, const QString& id,
+                                    const std::map<QString, QString>& originals) {
+    const std::vector<LastWrite> part = lastPart(log, backups, id, originals);
+    std::optional<BatchRecord> earlier = BatchRecords::decode(fileBytes(log.recordFile(id)));
+    if (part.empty() || !earlier ||
+        !BatchRecordParts::apply(*earlier, fileBytes(log.partsFile(id)).left(part.front().start)))
+        return {};
+    // The text holds the record's lines before its last part, then those the part added,
+    // written after a line feed of their own.
+    const QByteArray text = fileBytes(log.textFile(id));
+    qint64 end = -1;
+    for (qsizetype line = 0; line < earlier->log.size(); ++line) end = text.indexOf('\n', end + 1);
+    if (end < 0) return {};
+    return {{log.textFile(id), end}};
 }
 
 // The first and the last tag backup written of the files not replaced yet, whole.
@@ -210,9 +228,39 @@ TEST_P(CutLastWrite, TheBatchStaysListedAndUndoableAndEveryFileGoesBackOrIsNamed
     EXPECT_GE(cuts, 3 * int(writes.size()));
 }
 
+// The record's first write, of the whole file, cut: saved whole or not at all, it leaves only a
+// hidden file beside the journal, which names nothing yet. The next start removes the journal,
+// no batch is listed, as none began, and every master keeps its bytes.
+TEST_F(BatchKillTest, ARecordWriteCutShortLeavesNoBatchAndEveryFileAsItWas) {
+    const std::map<QString, QString> originals = killAt("Build", 1, 4);
+    if (originals.empty()) GTEST_SKIP() << "sox or lame is missing";
+    ASSERT_FALSE(HasFailure());
+    const QString id = log->history().value(0).id;
+    ASSERT_FALSE(id.isEmpty());
+    const QByteArray json = fileBytes(log->recordFile(id));
+    ASSERT_EQ(BatchJournal::read(log->journalFile(id)), std::vector<BatchJournal::Entry>{});
+    for (const qint64 kept : cutsOf(json.size(), 1)) {
+        SCOPED_TRACE(::testing::Message() << "cut after " << kept << " of " << json.size() << " bytes");
+        for (const QString& file : {log->recordFile(id), log->partsFile(id), log->textFile(id)}) QFile::remove(file);
+        QFile cut(log->folder() + '/' +
+                  TemporaryName::make(QFileInfo(log->recordFile(id)).fileName(), TemporaryName::Kind::save));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(json.left(kept));
+        cut.close();
+        { BatchJournal(log->journalFile(id)); }  // the journal as the batch made it, empty
+
+        EXPECT_EQ(BatchRecovery::recoverInterrupted(*log, *backups), QStringList{id});
+        EXPECT_FALSE(QFileInfo::exists(log->journalFile(id)));
+        EXPECT_TRUE(log->summaries().isEmpty());
+        EXPECT_TRUE(changedFiles(originals).isEmpty());
+        QFile::remove(cut.fileName());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kills, CutLastWrite,
                          ::testing::Values(CutCase{"JournalOfAGroup", "Replace", 5, journalOfTheSecondGroup},
                                            CutCase{"LastPartOfTheRecord", "Replace", 13, lastPart},
+                                           CutCase{"LastLinesOfTheTextLog", "Replace", 13, lastLogLines},
                                            CutCase{"TagBackupsOfAGroup", "Flush", 2, backupsNotFlushed}),
                          [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
