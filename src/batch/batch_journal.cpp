@@ -31,7 +31,7 @@ std::string journalLine(const BatchJournal::Entry& entry) {
 
 BatchJournal::BatchJournal(QString path) : path_(std::move(path)) {
     const bool existed = QFileInfo::exists(path_);
-    file_ = PosixFile(::open(PosixFile::native(path_), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    file_ = PosixFile(::open(PosixFile::native(path_), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
     if (!file_) throw SaveError(path_, errno, existed);
     // Held until this object goes. Ids are unique, so nobody else holds it; should someone,
     // the batch runs all the same (the lock only tells a running batch from a cut one).
@@ -43,7 +43,8 @@ BatchJournal::BatchJournal(QString path) : path_(std::move(path)) {
 void BatchJournal::append(const std::vector<Entry>& entries) {
     std::string bytes;
     for (const Entry& entry : entries) bytes += journalLine(entry);
-    // A line half written must not name a file that was never replaced: cut back on a failure.
+    // A line half written must not name a file that was never replaced: cut back on a failure,
+    // and a line a kill left half written is cut off before the new ones.
     SafeSave::appendTo(file_.fd(), path_, QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 

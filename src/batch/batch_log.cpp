@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 
 #include "batch/batch_journal.h"
 #include "batch/batch_log_text.h"
+#include "batch/batch_record_read.h"
 #include "batch/replaced_files.h"
 #include "platform/error.h"
 #include "platform/safe_save.h"
@@ -97,52 +99,16 @@ void BatchLog::append(const QString& id, const BatchRecordPart& part, bool durab
     QStringList lines = part.log;
     for (QString& line : lines) line = BatchLogText::oneLine(line);
     try {
-        SafeSave::append(textFile(id), (QLatin1Char('\n') + lines.join(QLatin1Char('\n'))).toUtf8(), durability);
+        SafeSave::appendText(textFile(id), lines.join(QLatin1Char('\n')).toUtf8(), durability);
     } catch (const SaveError&) {
         // The record holds the lines; the text log is only their copy for reading.
     }
 }
 
-namespace {
-
-// The record file at `path` with its parts file beside it, `reading` hearing the share of both
-// read so far.
-std::optional<BatchRecord> readRecord(const QString& path, const QString& partsPath,
-                                      const BatchLog::Reading& reading = {}) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QFile partsFile(partsPath);
-    const bool hasParts = partsFile.open(QIODevice::ReadOnly);
-    // Mapped rather than read first, so that the reading of a large record is all in the
-    // parse's progress. A record is replaced whole, never rewritten in place, so the mapping
-    // holds what was there when it was opened; its parts only grow.
-    const auto mapped = [](QFile& f) {
-        const qint64 size = f.size();
-        uchar* at = size > 0 ? f.map(0, size) : nullptr;
-        return at ? QByteArray::fromRawData(reinterpret_cast<const char*>(at), qsizetype(size)) : f.readAll();
-    };
-    const QByteArray bytes = mapped(file);
-    const QByteArray parts = hasParts ? mapped(partsFile) : QByteArray();
-    const double whole = double(std::max<qsizetype>(bytes.size() + parts.size(), 1));
-    const double first = double(bytes.size()) / whole;
-    const auto share = [&](double from, double of) {
-        return reading ? BatchLog::Reading([&reading, from, of](double s) { reading(from + s * of); })
-                       : BatchLog::Reading();
-    };
-    auto record = BatchRecords::decode(bytes, share(0, first));
-    if (!record || !BatchRecords::isValidID(record->id)) return std::nullopt;
-    if (!parts.isEmpty() && !BatchRecordParts::apply(*record, parts, share(first, 1 - first))) return std::nullopt;
-    return record;
-}
-
-}  // namespace
-
 std::optional<BatchRecord> BatchLog::readSaved(const QString& id, const Reading& reading) const {
     const QString path = recordFile(id);
     if (path.isEmpty()) return std::nullopt;
-    auto record = readRecord(path, partsFile(id), reading);
-    if (!record || record->id != id) return std::nullopt;
-    return record;
+    return BatchRecordRead::of(path, partsFile(id), id, reading).record;
 }
 
 BatchRecordPart BatchLog::journalPart(const BatchRecord& record, const TagBackupStore* backups) const {
@@ -188,32 +154,70 @@ std::optional<BatchRecord> BatchLog::loadAsSaved(const QString& id) const { retu
 
 namespace {
 
-// Every readable record of the folder, as `make` turns it, newest first (the same date in name
-// order).
+// Newest first, the same date in name order (as listed).
+template <class Kept>
+QList<Kept> newestFirst(QList<Kept> records) {
+    std::stable_sort(records.begin(), records.end(), [](const Kept& a, const Kept& b) { return a.date > b.date; });
+    return records;
+}
+
+// Every record file of the folder, as `make` turns it (a record read, or a record that cannot be
+// read and what is known of it; none to leave it out), newest first.
 template <class Kept, class Make>
-QList<Kept> readRecords(const QString& folder, const Make& make) {
-    QDir dir(folder);
+QList<Kept> readRecords(const BatchLog& log, const Make& make) {
+    QDir dir(log.folder());
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     QList<Kept> records;
     for (const QString& name : names) {
         const QFileInfo info(name);
-        if (info.suffix() != QLatin1String("json") || !BatchRecords::isValidID(info.completeBaseName())) continue;
-        if (auto record =
-                readRecord(dir.filePath(name), dir.filePath(info.completeBaseName() + QStringLiteral(".parts"))))
-            records.append(make(std::move(*record)));
+        const QString id = info.completeBaseName();
+        if (info.suffix() != QLatin1String("json") || !BatchRecords::isValidID(id)) continue;
+        if (std::optional<Kept> kept = make(id, BatchRecordRead::of(dir.filePath(name), log.partsFile(id))))
+            records.append(std::move(*kept));
     }
-    std::stable_sort(records.begin(), records.end(), [](const Kept& a, const Kept& b) { return a.date > b.date; });
-    return records;
+    return newestFirst(std::move(records));
+}
+
+// What a journal left without its record names (a record removed by hand): a summary that
+// says so, since the files it names stay changed; none for a journal that names nothing, is
+// held by a running batch, or has its record.
+std::optional<BatchSummary> orphanJournal(const BatchLog& log, const QString& id) {
+    const QString journal = log.journalFile(id);
+    if (journal.isEmpty() || QFileInfo::exists(log.recordFile(id)) || BatchJournal::inUse(journal)) return std::nullopt;
+    const auto entries = BatchJournal::read(journal);
+    if (!entries || entries->empty()) return std::nullopt;
+    QSet<QString> files;
+    for (const BatchJournal::Entry& entry : *entries) files.insert(entry.path);
+    BatchSummary summary;
+    summary.id = id;
+    summary.date = Date::fromQDateTime(QFileInfo(journal).lastModified());
+    summary.unreadable = BatchLogText::recordFileMissing(size_t(files.size()));
+    return summary;
 }
 
 }  // namespace
 
 QList<BatchRecord> BatchLog::history() const {
-    return readRecords<BatchRecord>(folder_,
-                                    [this](BatchRecord record) { return completed(std::move(record), nullptr); });
+    return readRecords<BatchRecord>(*this, [this](const QString&, BatchRecordRead read) -> std::optional<BatchRecord> {
+        if (!read.record) return std::nullopt;
+        return completed(std::move(*read.record), nullptr);
+    });
 }
 
 QList<BatchSummary> BatchLog::summaries() const {
-    return readRecords<BatchSummary>(
-        folder_, [this](BatchRecord record) { return BatchSummary::of(completed(std::move(record), nullptr)); });
+    QList<BatchSummary> summaries = readRecords<BatchSummary>(*this, [this](const QString& id, BatchRecordRead read) {
+        if (read.record) return std::optional(BatchSummary::of(completed(std::move(*read.record), nullptr)));
+        BatchSummary unreadable;
+        unreadable.id = id;
+        unreadable.name = read.name;
+        unreadable.date = read.date;
+        unreadable.unreadable = read.why;
+        return std::optional(std::move(unreadable));
+    });
+    const QStringList journals =
+        QDir(folder_).entryList({QStringLiteral("*.journal")}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : journals)
+        if (std::optional<BatchSummary> orphan = orphanJournal(*this, QFileInfo(name).completeBaseName()))
+            summaries.append(std::move(*orphan));
+    return newestFirst(std::move(summaries));
 }

@@ -22,7 +22,8 @@
 // since; given the tag backups, those retagged since that the batch had replaced are added
 // too, see ReplacedFiles), the tag checksums the journal keeps, and a line saying it was
 // interrupted (BatchLogText::interrupted), so that it shows, and is undone, as what it did.
-// Reading such a record reads the tags of the files its journal names.
+// Reading such a record reads the tags of the files its journal names. Records are read with
+// read(), never mapped: a failed append cuts a parts file back under its readers.
 class BatchLog {
 public:
     explicit BatchLog(QString folder) : folder_(std::move(folder)) {}
@@ -57,7 +58,9 @@ public:
     // order). Entries whose extension is not exactly "json", whose name or id is not of an
     // id's form, or that do not decode are passed over; a missing folder gives nothing.
     QList<BatchRecord> history() const;
-    // The same without the songs, read one record at a time (BatchSummary).
+    // The same without the songs, read one record at a time (BatchSummary), and with every
+    // record file of an id's name that cannot be read, and every journal left without its record
+    // that names files, as a summary that says why (its `unreadable`), never passed over.
     QList<BatchSummary> summaries() const;
     // The share of a record's file read so far (BatchRecords::decode).
     using Reading = std::function<void(double share)>;

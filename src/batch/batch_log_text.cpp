@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "model/fmt.h"
+#include "platform/system_error_text.h"
 
 namespace BatchLogText {
 
@@ -135,6 +136,32 @@ QString alreadyUndone(const QString& name) {
 QString recordUnreadable(const QString& name) {
     return QStringLiteral("The record of ") + inQuotes(name) +
            QStringLiteral(" can't be read, so it can't be undone. Nothing was changed.");
+}
+
+QString recordFileUnopened(int systemError) {
+    return QStringLiteral("Its record file can't be opened. ") + SystemErrorText::causeOrDescription(systemError);
+}
+
+QString recordFileDamaged() {
+    return QStringLiteral("Its record file is damaged: it doesn't hold a whole batch record.");
+}
+
+QString recordFileOfAnother() { return QStringLiteral("Its record file holds the record of another batch."); }
+
+QString partsFileUnopened(int systemError) {
+    return QStringLiteral("Its file of later changes can't be opened. ") +
+           SystemErrorText::causeOrDescription(systemError);
+}
+
+QString recordFileMissing(size_t files) {
+    return QStringLiteral("Its record file is missing, and its journal names ") +
+           Fmt::count(std::int64_t(files), QStringLiteral("file"), QStringLiteral("files")) +
+           QStringLiteral(" the batch replaced or was about to replace.");
+}
+
+QString partDamaged(size_t line) {
+    return QStringLiteral("Line ") + QString::number(line) +
+           QStringLiteral(" of its file of later changes is damaged, so what the batch did from there on isn't known.");
 }
 
 QString stopped(size_t done, size_t total) {

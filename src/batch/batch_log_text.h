@@ -53,6 +53,20 @@ QString alreadyUndone(const QString& name);
 // The error of an undo whose record cannot be read: "The record of “name” can't be read, so it
 // can't be undone. Nothing was changed."
 QString recordUnreadable(const QString& name);
+// Why a saved record can't be read, as a sentence for the history:
+// "Its record file can't be opened. <cause>"
+QString recordFileUnopened(int systemError);
+// "Its record file is damaged: it doesn't hold a whole batch record."
+QString recordFileDamaged();
+// "Its record file holds the record of another batch."
+QString recordFileOfAnother();
+// "Its file of later changes can't be opened. <cause>"
+QString partsFileUnopened(int systemError);
+// "Its record file is missing, and its journal names n file(s) the batch replaced or was about
+// to replace."
+QString recordFileMissing(size_t files);
+// "Line n of its file of later changes is damaged, so what the batch did from there on isn't known."
+QString partDamaged(size_t line);
 
 // "Stopped after k of n songs."
 QString stopped(size_t done, size_t total);

@@ -71,6 +71,10 @@ struct BatchSummary {
     BatchLogLines log;
     std::optional<Date> undoneAt;
     std::optional<BatchUndoLeft> undoLeft;
+    // Of a record that cannot be read, why, as a sentence; empty for one read. Such a summary
+    // holds its id, its name and date when known (else an empty name and its file's last
+    // change), and nothing else.
+    QString unreadable;
 
     static BatchSummary of(BatchRecord record);
 

@@ -190,12 +190,13 @@ QByteArray encode(const BatchRecordPart& part) {
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
-bool apply(BatchRecord& record, const QByteArray& bytes, const std::function<void(double share)>& reading) {
+Applied apply(BatchRecord& record, const QByteArray& bytes, const std::function<void(double share)>& reading) {
     PartsApplied applied(record);
     const double size = double(std::max<qsizetype>(bytes.size(), 1));
     double told = 0;
     qsizetype start = 0;
     bool sized = false;
+    size_t line = 0;
     // As the parts go, a few thousand times at most: a part (a group of rows) takes a while to
     // read on a busy machine, half of it parsed, half of it its songs taken in.
     const auto tell = [&](double at) {
@@ -210,14 +211,15 @@ bool apply(BatchRecord& record, const QByteArray& bytes, const std::function<voi
         const auto eachSong = [&](size_t done, size_t songs) {
             tell(double(start) + half + half * double(done) / double(songs));
         };
-        if (!applied.apply(part, eachSong)) return false;
+        ++line;
+        if (!applied.apply(part, eachSong)) return {line};
         start = end + 1;
         if (!sized) sized = applied.makeRoomFor(double(size) / double(start));
         tell(double(start));
     }
     applied.finish();
     if (reading) reading(1);
-    return true;
+    return {};
 }
 
 }  // namespace BatchRecordParts

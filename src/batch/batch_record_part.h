@@ -46,11 +46,19 @@ BatchRecordPart::SongEntry songEntry(const Song& before, const Song* after);
 // Throws std::exception when a value cannot be encoded.
 QByteArray encode(const BatchRecordPart& part);
 
+// What applying a parts file came to: true when every whole line was a part; otherwise the
+// number of the first line that was not (from 1).
+struct Applied {
+    std::optional<size_t> damagedLine;
+
+    explicit operator bool() const { return !damagedLine; }
+};
+
 // Applies the parts file's `bytes` to `record` in order. A last line without its line feed
-// (cut short by a power cut) is passed over. False, with `record` half changed, when a whole
-// line is not a part. `reading` hears the share of the bytes applied so far after each part,
-// a thousand times at most; an exception it throws ends the reading and goes out.
-bool apply(BatchRecord& record, const QByteArray& bytes, const std::function<void(double share)>& reading = {});
+// (cut short by a kill or a power cut) is passed over. False, with `record` half changed, when
+// a whole line is not a part. `reading` hears the share of the bytes applied so far after each
+// part, a thousand times at most; an exception it throws ends the reading and goes out.
+Applied apply(BatchRecord& record, const QByteArray& bytes, const std::function<void(double share)>& reading = {});
 
 }  // namespace BatchRecordParts
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 
 #include "audio/writer/rewrite_leftovers.h"
 #include "batch/batch_journal.h"
@@ -32,6 +33,13 @@ QList<TagBackupRecord> neverReplaced(const std::vector<BatchJournal::Entry>& ent
     return found;
 }
 
+// Whether the record now reads back with every file `part` added: only then may the journal go.
+bool readsBackWith(const BatchLog& log, const QString& id, const BatchRecordPart& part) {
+    const std::optional<BatchRecord> now = log.loadAsSaved(id);
+    return now && std::all_of(part.files.begin(), part.files.end(),
+                              [&now](const QString& path) { return now->filesWritten.contains(path); });
+}
+
 }  // namespace
 
 QStringList recoverInterrupted(const BatchLog& log, const TagBackupStore& backups) {
@@ -48,11 +56,16 @@ QStringList recoverInterrupted(const BatchLog& log, const TagBackupStore& backup
         if (!entries) continue;
         QStringList files;
         for (const BatchJournal::Entry& entry : *entries) files.append(entry.path);
+        // The journal goes only once a record that reads back names what it names. A journal
+        // without a record goes only when it names nothing (a batch killed before its first
+        // file); one whose record cannot be read, or is missing, stays with every backup, and
+        // the history names the record as one that cannot be read.
+        const bool hasRecord = QFileInfo::exists(log.recordFile(id));
+        if (!hasRecord && !entries->empty()) continue;
         const QList<TagBackupRecord> unused = neverReplaced(*entries, backups, id);
-        // The record as read back names every file the batch replaced; once saved so, the
-        // journal has nothing more to say. A journal without a record (a batch killed before
-        // its first file) goes too.
-        if (const std::optional<BatchRecord> saved = log.loadAsSaved(id)) {
+        if (hasRecord) {
+            const std::optional<BatchRecord> saved = log.loadAsSaved(id);
+            if (!saved) continue;
             BatchRecordPart part = log.journalPart(*saved, &backups);
             for (const TagBackupRecord& backup : unused) {
                 part.tagsWritten.remove(backup.id);
@@ -63,6 +76,7 @@ QStringList recoverInterrupted(const BatchLog& log, const TagBackupStore& backup
             } catch (const std::exception&) {
                 continue;  // tried again at the next start
             }
+            if (!readsBackWith(log, id, part)) continue;
             files.append(saved->filesWritten);
             files.append(part.files);
         }

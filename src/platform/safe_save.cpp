@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -155,25 +156,84 @@ void write(const QString& path, const QByteArray& bytes, SafeSaveFile::Durabilit
     file.commit();
 }
 
-void appendTo(int fd, const QString& path, const QByteArray& bytes, SafeSaveFile::Durability durability) {
-    if (bytes.isEmpty()) return;
-    struct stat before {};
-    if (::fstat(fd, &before) != 0) throw SaveError(path, errno, true);
+namespace {
+
+// Where the file's last whole line ends (just after its line feed), reading back from its end
+// `size`: 0 when no line is whole; or -1, and in `error` why not.
+off_t endOfWholeLines(int fd, off_t size, int& error) {
+    char buffer[1 << 16];
+    for (off_t end = size; end > 0;) {
+        const off_t from = std::max<off_t>(0, end - off_t(sizeof buffer));
+        const ssize_t got = ::pread(fd, buffer, size_t(end - from), from);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            error = got < 0 ? errno : EIO;
+            return -1;
+        }
+        for (ssize_t i = got; i > 0; --i)
+            if (buffer[i - 1] == '\n') return from + i;
+        end = from;
+    }
+    return 0;
+}
+
+// Adds `bytes` at the end of `fd`, which ends at `end`, or leaves it ending there.
+void appendAt(int fd, const QString& path, const QByteArray& bytes, off_t end, SafeSaveFile::Durability durability) {
     int error = PosixFile::writeAll(fd, bytes.constData(), bytes.size());
     if (error == 0 && durability == SafeSaveFile::Durability::synced && ::fdatasync(fd) != 0) error = errno;
     if (error == 0) return;
-    if (::ftruncate(fd, before.st_size) != 0) {
-        // Left with a last line cut short, which its readers pass over.
+    if (::ftruncate(fd, end) != 0) {
+        // Left with a last line cut short, which its readers pass over and the next append cuts off.
     }
     throw SaveError(path, error, true);
 }
 
-void append(const QString& path, const QByteArray& bytes, SafeSaveFile::Durability durability) {
-    const bool existed = QFileInfo::exists(path);
-    const PosixFile file(::open(PosixFile::native(path), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+off_t sizeOf(int fd, const QString& path) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) throw SaveError(path, errno, true);
+    return status.st_size;
+}
+
+// The file at `path` opened to append, made if missing; whether it `existed`.
+PosixFile openToAppend(const QString& path, bool& existed) {
+    existed = QFileInfo::exists(path);
+    PosixFile file(::open(PosixFile::native(path), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
     if (!file) throw SaveError(path, errno, existed);
-    appendTo(file.fd(), path, bytes, durability);
+    return file;
+}
+
+void syncIfMade(const QString& path, bool existed, SafeSaveFile::Durability durability) {
     if (!existed && durability == SafeSaveFile::Durability::synced) syncFolder(QFileInfo(path).absolutePath());
+}
+
+}  // namespace
+
+void appendTo(int fd, const QString& path, const QByteArray& bytes, SafeSaveFile::Durability durability) {
+    if (bytes.isEmpty()) return;
+    const off_t size = sizeOf(fd, path);
+    int error = 0;
+    const off_t whole = endOfWholeLines(fd, size, error);
+    if (whole < 0) throw SaveError(path, error, true);
+    // Cut off before anything is added: no reader ever took it, and a line written after it
+    // would join it into one that no reader can take.
+    if (whole < size && ::ftruncate(fd, whole) != 0) throw SaveError(path, errno, true);
+    appendAt(fd, path, bytes, whole, durability);
+}
+
+void append(const QString& path, const QByteArray& bytes, SafeSaveFile::Durability durability) {
+    bool existed = false;
+    const PosixFile file = openToAppend(path, existed);
+    appendTo(file.fd(), path, bytes, durability);
+    syncIfMade(path, existed, durability);
+}
+
+void appendText(const QString& path, const QByteArray& bytes, SafeSaveFile::Durability durability) {
+    if (bytes.isEmpty()) return;
+    bool existed = false;
+    const PosixFile file = openToAppend(path, existed);
+    const off_t size = sizeOf(file.fd(), path);
+    appendAt(file.fd(), path, size > 0 ? QByteArray(1, '\n') + bytes : bytes, size, durability);
+    syncIfMade(path, existed, durability);
 }
 
 void copy(const QString& from, const QString& to, SafeSaveFile::Durability durability) {

@@ -108,15 +108,24 @@ namespace SafeSave {
 void write(const QString& path, const QByteArray& bytes,
            SafeSaveFile::Durability durability = SafeSaveFile::Durability::synced);
 
-// Adds `bytes` to the end of the open file `fd` (at `path`, for the error), all of them or none:
-// a write that fails part-way is cut back to the file's earlier end. `synced` flushes them
-// before it returns. Throws SaveError. For files that only grow (a journal, a record's later
-// parts), whose readers pass over a last line cut short by a power cut.
+// Adds `bytes` to the end of the open file `fd` (at `path`, for the error; opened for reading
+// and appending), all of them or none: a write that fails part-way is cut back to the file's
+// earlier end. `synced` flushes them before it returns. Throws SaveError. For files of lines
+// that only grow (a journal, a record's later parts), whose readers pass over a last line
+// without its line feed: `bytes` are whole lines, each ending in a line feed, and such a last
+// line, the rest of a write cut short by a kill or a power cut, is cut off first, so that the
+// new lines never join it. The file is never left longer than its earlier whole lines and
+// the new ones; a reader of it must not map it, as it may shrink under the reader.
 void appendTo(int fd, const QString& path, const QByteArray& bytes,
               SafeSaveFile::Durability durability = SafeSaveFile::Durability::synced);
 // The same for the file at `path`, made (and its folder flushed, when `synced`) if missing.
 void append(const QString& path, const QByteArray& bytes,
             SafeSaveFile::Durability durability = SafeSaveFile::Durability::synced);
+// Adds `bytes` to the end of a text for people to read (a log), all of them or none as
+// append() does, but keeps whatever the file ends in: `bytes` start on a line of their own
+// (with a line feed of their own), so that they never join a line cut short.
+void appendText(const QString& path, const QByteArray& bytes,
+                SafeSaveFile::Durability durability = SafeSaveFile::Durability::synced);
 
 // Copies the file at `from` to `to` the same way: the copy is named only once every byte
 // of it was written and it is as long as the file read. Throws SaveError when the copy

@@ -92,6 +92,11 @@ QString audioDigest(const QString& path) {
     return out ? QString::fromLatin1(*out).trimmed() : QString();
 }
 
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool sameBytes(const QString& a, const QString& b) { return runTool("cmp", {"-s", a, b}).has_value(); }
 
 Song BatchTest::addSong(const QString& title, const std::optional<QString>& file, const QString& artist) {

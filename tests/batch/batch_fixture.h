@@ -30,6 +30,8 @@ std::map<QString, QString> ffprobeTags(const QString& path);
 std::map<QString, QString> mutagenTags(const QString& path);
 // The MD5 of the file's audio packets as ffmpeg copies them out: unchanged by any tag change.
 QString audioDigest(const QString& path);
+// The bytes of the file at `path`; none when it cannot be read.
+QByteArray fileBytes(const QString& path);
 // Whether two files hold the same bytes, as `cmp` finds.
 bool sameBytes(const QString& a, const QString& b);
 

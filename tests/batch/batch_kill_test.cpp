@@ -5,94 +5,23 @@
 // for files retagged by hand since, which it leaves and names. A file the batch never
 // replaced, at whatever step of its writes it was killed, is neither touched nor named.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSet>
 #include <algorithm>
 
-#include "audio/writer/file_rewrite.h"
-#include "batch/batch_fixture.h"
 #include "batch/batch_journal.h"
+#include "batch/batch_kill_fixture.h"
 #include "batch/batch_log_text.h"
 #include "batch/batch_undo.h"
-#include "platform/posix_file.h"
-#include "tagsync/master_files.h"
 
 namespace batchtest {
 namespace {
 
-QStringList leftovers(const QString& folder) {
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    names.removeIf([](const QString& name) { return !NewFile::isTemporaryName(name); });
-    return names;
-}
-
-// Runs the helper to its end and returns what it printed.
-QByteArray runHelper(const QStringList& arguments) {
-    QProcess helper;
-    helper.start(BATCH_APPLY_HELPER, arguments);
-    EXPECT_TRUE(helper.waitForFinished(60000));
-    EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
-    return helper.readAllStandardOutput().trimmed();
-}
-
-ino_t inodeOf(const QString& path) {
-    struct stat status {};
-    return ::stat(PosixFile::native(path), &status) == 0 ? status.st_ino : 0;
-}
-
-// A new artist set by hand, as the file tab writes it.
-void editByHand(const QString& path, const TagBackupStore& backups) {
-    TagEdit edit;
-    edit.set[TagKey::artist] = "By Hand";
-    MasterFiles::write(path, edit, "Edited by hand", std::nullopt, backups);
-}
-
 // The masters of the batch killed inside a write group.
 constexpr int kFiles = 28;
-
-class BatchKillTest : public BatchTest {
-protected:
-    // `files` MP3 masters and a batch over them in another process (write groups of 4, then 8,
-    // then 16 files), killed the `pass`th time its writes reach `stage`. The catalogue is open
-    // again afterwards. Returns each master's path with a copy of its original; none when the
-    // tools are missing.
-    std::map<QString, QString> killAt(const char* stage, int pass, int files) {
-        std::map<QString, QString> originals;
-        for (int i = 0; i < files; ++i) {
-            const QString path = makeAudio(media, QString("take-%1.mp3").arg(i, 2, 10, QLatin1Char('0')), Audio::mp3);
-            if (path.isEmpty()) return {};
-            addSong(QString("Take %1").arg(i), path);
-            originals[path] = folder + "/original-" + QString::number(i);
-            EXPECT_TRUE(QFile::copy(path, originals[path]));
-        }
-        const QString dataFolder = store->folder();
-        store.reset();  // the other process works on the catalogue now
-
-        QProcess helper;
-        helper.start(BATCH_APPLY_HELPER,
-                     {"kill", stage, dataFolder, backups->folder(), log->folder(), QString::number(pass)});
-        EXPECT_TRUE(helper.waitForStarted(10000));
-        QByteArray out;
-        while (!out.contains("inside") && helper.waitForReadyRead(60000)) out += helper.readAllStandardOutput();
-        EXPECT_TRUE(out.contains("inside")) << helper.readAllStandardError().toStdString();
-        helper.kill();  // SIGKILL: no chance to finish anything
-        helper.waitForFinished();
-        store = std::make_unique<CatalogStore>(dataFolder);
-        return originals;
-    }
-
-    static QStringList changedFiles(const std::map<QString, QString>& originals) {
-        QStringList changed;
-        for (const auto& [path, copy] : originals)
-            if (!sameBytes(path, copy)) changed.append(path);
-        return changed;
-    }
-};
 
 TEST_F(BatchKillTest, KilledInsideAWriteGroupThenStartedAgain) {
     // Killed on the second file of the second write group.

@@ -7,12 +7,11 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <algorithm>
 #include <stop_token>
 
 #include "batch/batch_apply.h"
-#include "batch/batch_fixture.h"
+#include "batch/batch_kill_fixture.h"
 #include "batch/batch_log_text.h"
 #include "batch/batch_plan.h"
 #include "model/fmt.h"
@@ -63,14 +62,8 @@ TEST_F(BatchUndoTest, KilledHalfWayAndUndoneFromTheHistory) {
     const QString dataFolder = store->folder();
     store.reset();  // the other process works on the catalogue now
 
-    QProcess helper;
-    helper.start(BATCH_APPLY_HELPER, {dataFolder, backups->folder(), log->folder(), "4"});
-    ASSERT_TRUE(helper.waitForStarted(10000));
-    QByteArray out;
-    while (!out.contains("paused") && helper.waitForReadyRead(30000)) out += helper.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("paused")) << helper.readAllStandardError().toStdString();
-    helper.kill();  // SIGKILL: no chance to finish anything
-    helper.waitForFinished();
+    killHelperWhen("paused", {dataFolder, backups->folder(), log->folder(), "4"});
+    ASSERT_FALSE(HasFailure());
 
     store = std::make_unique<CatalogStore>(dataFolder);
     const auto history = log->history();

@@ -51,12 +51,21 @@ void BatchHistoryPage::rebuild() {
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* name = new ElidedNote(13, card, kit::Weight::semibold, [](const Theme& t) { return t.text; });
-        name->setFullText(record.name);
+        name->setFullText(BatchSheetText::historyName(record));
         texts->addWidget(name);
         auto* detail = new ElidedNote(10.5, card);
         detail->setFullText(BatchSheetText::historyDetail(record));
         texts->addWidget(detail);
         row->addLayout(texts, 1);
+        if (!record.unreadable.isEmpty()) {
+            // Why, whole: the user may have to mend or remove the record's files by hand.
+            auto* why = new NoteLabel(record.unreadable, 10.5, card);
+            why->setObjectName(QStringLiteral("unreadable"));
+            why->setWordWrap(true);
+            texts->addWidget(why);
+            column_->insertWidget(at++, card);
+            continue;
+        }
         auto* log = new QPushButton(QStringLiteral("Log"), card);
         log->setObjectName(QStringLiteral("log"));
         log->setFlat(true);

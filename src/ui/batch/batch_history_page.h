@@ -9,7 +9,8 @@ class NoteLabel;
 class QVBoxLayout;
 
 // The batch sheet's history: one card per recorded batch, newest first, with its counts,
-// its log and, until it is undone, its undo.
+// its log and, until it is undone, its undo; a record that cannot be read has a card that
+// says so and why, with neither.
 class BatchHistoryPage : public QScrollArea {
     Q_OBJECT
 

@@ -181,11 +181,17 @@ QString historyDetail(const BatchSummary& record) {
     QString text;
     text = locale.toString(at.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") +
            locale.toString(at.time(), QLocale::ShortFormat);
+    if (!record.unreadable.isEmpty()) return text + QStringLiteral(" · can't be read, so it can't be undone");
     text += QStringLiteral(" · ") + records(qsizetype(record.songs)) + QStringLiteral(" · ") +
             files(record.filesWritten.size());
     if (record.undoneAt) text += QStringLiteral(" · undone");
     if (BatchLogText::wasInterrupted(record.log)) text += QStringLiteral(" · interrupted");
     return text;
+}
+
+QString historyName(const BatchSummary& record) {
+    if (!record.name.isEmpty() || record.unreadable.isEmpty()) return record.name;
+    return QStringLiteral("Batch record ") + quoted(record.id);
 }
 
 QString savedPreset(const QString& name) { return QStringLiteral("Saved preset ") + quoted(name) + QLatin1Char('.'); }

@@ -64,8 +64,12 @@ QString recoveredNotice(int batches);
 QString undoQuestion(const BatchSummary& record);
 QString undoDetails(const BatchSummary& record);
 
-// "Mar 1, 2026, 2:05 PM · s catalog records · f files[ · undone][ · interrupted]"
+// "Mar 1, 2026, 2:05 PM · s catalog records · f files[ · undone][ · interrupted]"; of a
+// record that cannot be read, "Mar 1, 2026, 2:05 PM · can't be read, so it can't be undone".
 QString historyDetail(const BatchSummary& record);
+// The name a history row shows: the batch's, or for a record that cannot be read and whose name
+// is not known, "Batch record “id”".
+QString historyName(const BatchSummary& record);
 
 // "Saved preset “name”."
 QString savedPreset(const QString& name);

@@ -491,6 +491,47 @@ TEST_F(ApplyTest, ABatchCutShortShowsAsInterrupted) {
     EXPECT_TRUE(s.resultPage()->undoButton()->isVisible());
 }
 
+// A record that cannot be read (a damaged line in its later changes) has its card in the
+// history, saying so and why, with neither a log nor an undo; the records beside it are shown
+// as ever.
+TEST_F(ApplyTest, ARecordThatCannotBeReadIsNamedInTheHistory) {
+    BatchEditSheet& s = open();
+    const BatchLog& log = s.session().batchLog();
+    BatchRecord damaged;
+    damaged.date = Date::now();
+    damaged.id = BatchRecords::makeBatchID(damaged.date);
+    damaged.name = QStringLiteral("Damaged");
+    ASSERT_TRUE(log.save(damaged));
+    {
+        QFile parts(log.partsFile(damaged.id));
+        ASSERT_TRUE(parts.open(QIODevice::WriteOnly));
+        parts.write("{\"songs\": 7}\n");
+    }
+    BatchRecord fine = damaged;
+    fine.id = BatchRecords::makeBatchID(Date{damaged.date.secondsSince1970 - 60});
+    fine.date = Date{damaged.date.secondsSince1970 - 60};
+    fine.name = QStringLiteral("Fine");
+    ASSERT_TRUE(log.save(fine));
+
+    QTest::mouseClick(s.historyButton(), Qt::LeftButton);
+    ASSERT_EQ(s.historyPage()->cards().size(), 2);
+    EXPECT_FALSE(s.historyPage()->emptyLine()->isVisible());
+    QWidget* card = s.historyPage()->cards().front();
+    EXPECT_EQ(card->objectName(), damaged.id);
+    const QList<ElidedNote*> notes = card->findChildren<ElidedNote*>();
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_EQ(notes[0]->fullText(), "Damaged");
+    EXPECT_TRUE(notes[1]->fullText().endsWith(" · can't be read, so it can't be undone"))
+        << notes[1]->fullText().toStdString();
+    auto* why = card->findChild<NoteLabel*>(QStringLiteral("unreadable"));
+    ASSERT_TRUE(why);
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_EQ(why->text(), BatchLogText::partDamaged(1));
+    EXPECT_FALSE(card->findChild<QAbstractButton*>(QStringLiteral("log")));
+    EXPECT_FALSE(card->findChild<QAbstractButton*>(QStringLiteral("undo")));
+    EXPECT_TRUE(s.historyPage()->cards()[1]->findChild<QAbstractButton*>(QStringLiteral("undo")));
+}
+
 // At start, a batch whose journal outlived it (killed while it wrote) is recorded with the
 // files its journal names and marked interrupted, its journal goes, and a notice says so.
 TEST_F(ApplyTest, AtStartABatchCutShortIsRecordedWithItsJournal) {

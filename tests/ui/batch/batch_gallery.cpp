@@ -1,16 +1,19 @@
 // Development program: the batch edit sheet on the sample catalogue, one picture per page
-// (songs and fields, the filter scope, the preview, the result with its log, the history)
+// (songs and fields, the filter scope, the preview, the result with its log, the history with
+// a record that cannot be read)
 // at zoom 1 and 2 in two themes, on a 1920 × 1080 and a 1280 × 800 screen. `make
 // screenshots` runs it.
 //
 //     batch-gallery [output folder]    (default: screenshots)
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 
 #include "app/core/app_state.h"
 #include "app/core/job_runner.h"
+#include "batch/batch_log.h"
 #include "batch/batch_preset.h"
 #include "platform/parallel.h"
 #include "store/catalog_store.h"
@@ -52,6 +55,17 @@ int main(int argc, char** argv) {
 
     // A long tag name, cut with "…" in its row.
     preset.custom[QStringLiteral("DISTRIBUTOR_CATALOGUE_REFERENCE_NUMBER")] = QStringLiteral("{isrc}");
+
+    // A record whose later changes have a damaged line, listed in the history with why.
+    const BatchLog log = BatchLog::inDataFolder(app->store().folder());
+    BatchRecord damaged;
+    damaged.date = Date::fromSeconds(Date::now().secondsSince1970 - 86'400);
+    damaged.id = BatchRecords::makeBatchID(damaged.date);
+    damaged.name = QStringLiteral("Genres for the spring releases");
+    if (log.save(damaged)) {
+        QFile parts(log.partsFile(damaged.id));
+        if (parts.open(QIODevice::WriteOnly)) parts.write("{\"songs\": 7}\n");
+    }
 
     // Each round sets another genre, so every round has changes to apply. The sheet on a
     // 1920 × 1080 screen, and in a 1280 × 800 one (the smallest the program is made for).
