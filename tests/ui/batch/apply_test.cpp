@@ -23,6 +23,7 @@
 #include "ui/batch/batch_preview_page.h"
 #include "ui/batch/batch_result_page.h"
 #include "ui/batch/batch_sheet_text.h"
+#include "ui/batch/job_gate.h"
 #include "ui/batch/sheet_fixture.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
@@ -289,11 +290,18 @@ TEST_F(ApplyTest, AnUndoStoppedWhileItReadsTheRecordChangesNothing) {
     ASSERT_TRUE(applied);
     BatchResultPage* result = s.resultPage();
 
-    services().expectConfirm("Undo “Batch edit”?", true);
-    QTest::mouseClick(result->undoButton(), Qt::LeftButton);
-    ASSERT_TRUE(result->stopButton()->isVisible());
-    QTest::mouseClick(result->stopButton(), Qt::LeftButton);
-    settle();
+    {
+        // The undo's job is held before it reads the record, as a slow disk would hold it, so
+        // Stop arrives while the record is still being read however busy the machine is.
+        JobGate gate(app().jobs(), QStringLiteral("Undoing"));
+        services().expectConfirm("Undo “Batch edit”?", true);
+        QTest::mouseClick(result->undoButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.holding(); }, 10'000));
+        ASSERT_TRUE(result->stopButton()->isVisible());
+        QTest::mouseClick(result->stopButton(), Qt::LeftButton);
+        gate.release();
+        settle();
+    }
     EXPECT_EQ(toast(), BatchSheetText::undoStoppedNotice("Batch edit", 0, kSongs, 0, 0));
     for (const Song& song : store().songs()) EXPECT_EQ(song.artist, "Batch Artist") << song.title.toStdString();
     EXPECT_EQ(s.session().batchLog().load(id), applied) << "the record is as the batch left it";

@@ -3,15 +3,12 @@
 // that it prepares. The job is held where a slow disk or a whole catalogue would hold it.
 #include <QDir>
 #include <QTimer>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 
-#include "app/core/job_runner.h"
 #include "store/catalog_store.h"
 #include "support/read_only.h"
 #include "ui/batch/batch_preview_page.h"
 #include "ui/batch/batch_result_page.h"
+#include "ui/batch/job_gate.h"
 #include "ui/batch/sheet_fixture.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
@@ -22,48 +19,6 @@ namespace {
 
 using Page = BatchEditSheet::Page;
 using Run = BatchSession::Run;
-
-// Holds the work of the jobs whose title starts with `title` until it is released (or the job
-// is stopped); released when it goes, so that no job waits for a test that failed.
-class JobGate {
-public:
-    explicit JobGate(JobRunner& jobs, QString title) : jobs_(jobs), state_(std::make_shared<State>()) {
-        jobs_.setBeforeWork([state = state_, title = std::move(title)](const QString& job, std::stop_token stop) {
-            if (!job.startsWith(title)) return;
-            std::unique_lock lock(state->mutex);
-            state->held = true;
-            state->changed.wait(lock, [&] { return state->released || stop.stop_requested(); });
-            state->held = false;
-            state->released = false;  // the next job is held again
-        });
-    }
-    ~JobGate() {
-        release();
-        jobs_.setBeforeWork({});
-    }
-    JobGate(const JobGate&) = delete;
-    JobGate& operator=(const JobGate&) = delete;
-
-    bool holding() const {
-        std::lock_guard lock(state_->mutex);
-        return state_->held;
-    }
-    void release() {
-        std::lock_guard lock(state_->mutex);
-        state_->released = state_->held;
-        state_->changed.notify_all();
-    }
-
-private:
-    struct State {
-        mutable std::mutex mutex;
-        std::condition_variable changed;
-        bool held = false;
-        bool released = false;
-    };
-    JobRunner& jobs_;
-    std::shared_ptr<State> state_;
-};
 
 class PrepareTest : public SheetTest {
 protected:
