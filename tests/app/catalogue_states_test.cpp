@@ -205,7 +205,7 @@ protected:
     QString backups() const { return user.folder() + "/Backups"; }
     QString chosen() const { return user.root() + "/Good backup.sqlite"; }
     void removeCatalogue() {
-        for (const QString& suffix : {"", "-wal", "-shm"}) QFile::remove(database() + suffix);
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(database() + suffix);
     }
     // The catalogue's files as a killed program leaves them: songs saved after the backups,
     // each in a transaction of its own, still in the journal.
@@ -220,10 +220,10 @@ protected:
                 song.title = QStringLiteral("Saved before the kill %1").arg(i);
                 writer.save(song);
             }
-            for (const QString& suffix : {"", "-wal", "-shm"})
+            for (const char* suffix : {"", "-wal", "-shm"})
                 ASSERT_TRUE(QFile::copy(database() + suffix, aside + "/Cadenzo.sqlite" + suffix));
         }
-        for (const QString& suffix : {"", "-wal", "-shm"}) {
+        for (const char* suffix : {"", "-wal", "-shm"}) {
             QFile::remove(database() + suffix);
             ASSERT_TRUE(QFile::rename(aside + "/Cadenzo.sqlite" + suffix, database() + suffix));
         }
@@ -264,14 +264,22 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
     // The start.
     const Seen start = session.next();
     EXPECT_EQ(start.fallback, !row.opened);
-    if (row.opened) EXPECT_EQ(start.folder, user.folder());
-    if (ownFile) EXPECT_GE(start.songs, kSongs);
-    if (row.startedNew) EXPECT_EQ(start.songs, 0);
+    if (row.opened) {
+        EXPECT_EQ(start.folder, user.folder());
+    }
+    if (ownFile) {
+        EXPECT_GE(start.songs, kSongs);
+    }
+    if (row.startedNew) {
+        EXPECT_EQ(start.songs, 0);
+    }
     if (QString(row.cause).isEmpty()) {
         EXPECT_TRUE(start.bar.isEmpty()) << start.bar.toStdString();
     } else {
         EXPECT_TRUE(start.bar.contains(QString(row.cause))) << start.bar.toStdString();
-        if (row.startedNew) EXPECT_TRUE(start.bar.contains(goodBackups.first())) << "names the newest backup";
+        if (row.startedNew) {
+            EXPECT_TRUE(start.bar.contains(goodBackups.first())) << "names the newest backup";
+        }
         QStringList buttons;
         if (row.restoreOffered) buttons << "Restore from Backup…";
         buttons << (row.opened ? "Dismiss" : "Try Again");
@@ -301,7 +309,9 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
         expectEveryBackupWhole(start.songs);
     } else {
         expectGoodBackupsKept(": no other catalogue's backup pushes it out");
-        if (!row.opened) EXPECT_EQ(bytesOf(database()), asMade) << "the file is left as it is";
+        if (!row.opened) {
+            EXPECT_EQ(bytesOf(database()), asMade) << "the file is left as it is";
+        }
     }
 
     // A copy of the newest good backup restored.
@@ -328,7 +338,9 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
         EXPECT_TRUE(restored.toast.contains("Nothing was changed")) << restored.toast.toStdString();
         EXPECT_TRUE(restored.toast.contains(QString(row.refusal))) << restored.toast.toStdString();
         EXPECT_EQ(restored.fallback, !row.opened);
-        if (!row.opened) EXPECT_EQ(bytesOf(database()), asMade) << "the file is left as it is";
+        if (!row.opened) {
+            EXPECT_EQ(bytesOf(database()), asMade) << "the file is left as it is";
+        }
     }
     if (lockHolder) {
         lockHolder->closeWriteChannel();
