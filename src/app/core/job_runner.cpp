@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 #include "platform/error.h"
@@ -30,6 +31,15 @@ struct JobRunner::Tracker {
     int running = 0;
 };
 
+// The calls the pool hands to the runner's thread, in order. Each is queued here, under a lock
+// the thread sanitizer sees, and taken by a queued call that carries nothing: Qt's own queue is
+// built without the sanitizer, which would take a call made on one thread and run on another,
+// with what it captured, for a race.
+struct JobRunner::Handed {
+    std::mutex mutex;
+    std::deque<std::function<void(JobRunner&)>> calls;
+};
+
 namespace {
 
 std::int64_t steadyMs() {
@@ -41,9 +51,36 @@ constexpr std::int64_t progressIntervalMs = 50;
 
 }  // namespace
 
-JobRunner::JobRunner(QObject* parent) : QObject(parent), tracker_(std::make_shared<Tracker>()) {}
+JobRunner::JobRunner(QObject* parent)
+    : QObject(parent), tracker_(std::make_shared<Tracker>()), handed_(std::make_shared<Handed>()) {}
 
-JobRunner::~JobRunner() { stopAll(); }
+JobRunner::~JobRunner() {
+    stopAll();
+    // The calls not run yet go here, on the runner's thread, as the queued events that run
+    // them go with the runner.
+    std::deque<std::function<void(JobRunner&)>> dropped;
+    std::lock_guard lock(handed_->mutex);
+    dropped.swap(handed_->calls);
+}
+
+void JobRunner::hand(const std::shared_ptr<Handed>& handed, JobRunner* runner, std::function<void(JobRunner&)> call) {
+    {
+        std::lock_guard lock(handed->mutex);
+        handed->calls.push_back(std::move(call));
+    }
+    QMetaObject::invokeMethod(runner, "runHanded", Qt::QueuedConnection);
+}
+
+void JobRunner::runHanded() {
+    std::function<void(JobRunner&)> call;
+    {
+        std::lock_guard lock(handed_->mutex);
+        if (handed_->calls.empty()) return;
+        call = std::move(handed_->calls.front());
+        handed_->calls.pop_front();
+    }
+    call(*this);
+}
 
 void JobRunner::stopAll() {
     cancelAll();
@@ -68,31 +105,28 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
 
     JobContext ctx;
     ctx.stop = state->stop.get_token();
-    ctx.progress = [self, state](double fraction) {
+    ctx.progress = [self, handed = handed_, state](double fraction) {
         const std::int64_t now = steadyMs();
         std::int64_t last = state->lastProgressAt.load();
         if (fraction < 1 && now - last < progressIntervalMs) return;
         if (!state->lastProgressAt.compare_exchange_strong(last, now)) return;
-        QMetaObject::invokeMethod(
-            self, [self, id = state->id, fraction] { self->setProgress(id, fraction); }, Qt::QueuedConnection);
+        hand(handed, self, [id = state->id, fraction](JobRunner& runner) { runner.setProgress(id, fraction); });
     };
-    ctx.post_ = [self, alive](std::function<void()> step) {
-        QMetaObject::invokeMethod(
-            self,
-            [alive, step = std::move(step)] {
-                if (alive()) step();
-            },
-            Qt::QueuedConnection);
+    ctx.post_ = [self, handed = handed_, alive](std::function<void()> step) {
+        hand(handed, self, [alive, step = std::move(step)](JobRunner&) {
+            if (alive()) step();
+        });
     };
 
     {
         std::lock_guard lock(tracker_->mutex);
         ++tracker_->running;
     }
-    Parallel::detach([self, state, alive, tracker = tracker_, ctx = std::move(ctx), body = std::move(body),
-                      failed = std::move(failed), before = beforeWork_, title = spec.title]() mutable {
+    Parallel::detach([self, handed = handed_, state, alive, tracker = tracker_, ctx = std::move(ctx),
+                      body = std::move(body), failed = std::move(failed), before = beforeWork_,
+                      title = spec.title]() mutable {
         if (before) std::exchange(before, nullptr)(title, ctx.stop);
-        runJob(self, state->id, state->returned, alive, std::exchange(ctx, {}), std::exchange(body, nullptr),
+        runJob(self, handed, state->id, state->returned, alive, std::exchange(ctx, {}), std::exchange(body, nullptr),
                std::exchange(failed, nullptr));
         // Only now, with what the job held let go of: the runner may go once it hears this.
         std::lock_guard lock(tracker->mutex);
@@ -104,8 +138,8 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
     return state->id;
 }
 
-void JobRunner::runJob(QPointer<JobRunner> self, JobId id, std::atomic<bool>& returned,
-                       const std::function<bool()>& alive, JobContext ctx, Body body,
+void JobRunner::runJob(QPointer<JobRunner> self, const std::shared_ptr<Handed>& handed, JobId id,
+                       std::atomic<bool>& returned, const std::function<bool()>& alive, JobContext ctx, Body body,
                        std::function<void(const QString&)> failed) {
     std::function<void()> finish;
     try {
@@ -128,15 +162,12 @@ void JobRunner::runJob(QPointer<JobRunner> self, JobId id, std::atomic<bool>& re
     ctx = JobContext();
     failed = nullptr;
     returned = true;
-    QMetaObject::invokeMethod(
-        self,
-        [self, id, finish = std::move(finish)]() mutable {
-            finish();
-            // The result and what the callbacks held go before the job is said to have ended.
-            finish = nullptr;
-            self->end(id);
-        },
-        Qt::QueuedConnection);
+    hand(handed, self, [id, finish = std::move(finish)](JobRunner& runner) mutable {
+        finish();
+        // The result and what the callbacks held go before the job is said to have ended.
+        finish = nullptr;
+        runner.end(id);
+    });
 }
 
 void JobRunner::end(JobId id) {
