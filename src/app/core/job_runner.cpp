@@ -13,6 +13,7 @@
 
 #include "platform/error.h"
 #include "platform/parallel.h"
+#include "platform/thread_start_error.h"
 
 // One job as the worker and the runner share it.
 struct JobRunner::State {
@@ -118,20 +119,31 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
         });
     };
 
+    const auto workEnded = [](Tracker& tracker) {
+        std::lock_guard lock(tracker.mutex);
+        if (--tracker.running == 0) tracker.idle.notify_all();
+    };
     {
         std::lock_guard lock(tracker_->mutex);
         ++tracker_->running;
     }
-    Parallel::detach([self, handed = handed_, state, alive, tracker = tracker_, ctx = std::move(ctx),
-                      body = std::move(body), failed = std::move(failed), before = beforeWork_,
-                      title = spec.title]() mutable {
-        if (before) std::exchange(before, nullptr)(title, ctx.stop);
-        runJob(self, handed, state->id, state->returned, alive, std::exchange(ctx, {}), std::exchange(body, nullptr),
-               std::exchange(failed, nullptr));
-        // Only now, with what the job held let go of: the runner may go once it hears this.
-        std::lock_guard lock(tracker->mutex);
-        if (--tracker->running == 0) tracker->idle.notify_all();
-    });
+    try {
+        Parallel::detach([self, handed = handed_, state, alive, tracker = tracker_, workEnded, ctx = std::move(ctx),
+                          body = std::move(body), failed = std::move(failed), before = beforeWork_,
+                          title = spec.title]() mutable {
+            if (before) std::exchange(before, nullptr)(title, ctx.stop);
+            runJob(self, handed, state->id, state->returned, alive, std::exchange(ctx, {}),
+                   std::exchange(body, nullptr), std::exchange(failed, nullptr));
+            // Only now, with what the job held let go of: the runner may go once it hears this.
+            workEnded(*tracker);
+        });
+    } catch (const ThreadStartError&) {
+        // Never started: the runner neither lists it nor waits for it.
+        workEnded(*tracker_);
+        states_.pop_back();
+        jobs_.pop_back();
+        throw;
+    }
 
     emit started(state->id);
     if (!wasBusy) emit busyChanged(true);

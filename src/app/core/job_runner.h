@@ -59,7 +59,8 @@ public:
     ~JobRunner() override;
 
     // Starts `work` on the pool. Its result goes to `apply`, an exception's user-readable
-    // text (errorText) to `failed`; neither runs for a cancelled or superseded job.
+    // text (errorText) to `failed`; neither runs for a cancelled or superseded job. Throws
+    // ThreadStartError, no job started, when the pool has no thread for it.
     template <class Work, class Apply>
     JobId run(Spec spec, Work work, Apply apply, std::function<void(const QString&)> failed = {});
 
