@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 
 #include "platform/error.h"
@@ -32,15 +31,6 @@ struct JobRunner::Tracker {
     int running = 0;
 };
 
-// The calls the pool hands to the runner's thread, in order. Each is queued here, under a lock
-// the thread sanitizer sees, and taken by a queued call that carries nothing: Qt's own queue is
-// built without the sanitizer, which would take a call made on one thread and run on another,
-// with what it captured, for a race.
-struct JobRunner::Handed {
-    std::mutex mutex;
-    std::deque<std::function<void(JobRunner&)>> calls;
-};
-
 namespace {
 
 std::int64_t steadyMs() {
@@ -52,36 +42,9 @@ constexpr std::int64_t progressIntervalMs = 50;
 
 }  // namespace
 
-JobRunner::JobRunner(QObject* parent)
-    : QObject(parent), tracker_(std::make_shared<Tracker>()), handed_(std::make_shared<Handed>()) {}
+JobRunner::JobRunner(QObject* parent) : QObject(parent), tracker_(std::make_shared<Tracker>()) {}
 
-JobRunner::~JobRunner() {
-    stopAll();
-    // The calls not run yet go here, on the runner's thread, as the queued events that run
-    // them go with the runner.
-    std::deque<std::function<void(JobRunner&)>> dropped;
-    std::lock_guard lock(handed_->mutex);
-    dropped.swap(handed_->calls);
-}
-
-void JobRunner::hand(const std::shared_ptr<Handed>& handed, JobRunner* runner, std::function<void(JobRunner&)> call) {
-    {
-        std::lock_guard lock(handed->mutex);
-        handed->calls.push_back(std::move(call));
-    }
-    QMetaObject::invokeMethod(runner, "runHanded", Qt::QueuedConnection);
-}
-
-void JobRunner::runHanded() {
-    std::function<void(JobRunner&)> call;
-    {
-        std::lock_guard lock(handed_->mutex);
-        if (handed_->calls.empty()) return;
-        call = std::move(handed_->calls.front());
-        handed_->calls.pop_front();
-    }
-    call(*this);
-}
+JobRunner::~JobRunner() { stopAll(); }
 
 void JobRunner::stopAll() {
     cancelAll();
@@ -99,22 +62,23 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
     states_.push_back(state);
     jobs_.push_back(Info{state->id, spec.title, spec.key, 0, std::chrono::steady_clock::now()});
 
-    QPointer<JobRunner> self(this);
+    JobRunner* runner = this;  // the calls posted to it run only while it is there
+    const QueuedCalls::Poster& post = calls_.poster();
     // Drops a callback when the job no longer counts or its context is gone.
     const bool guarded = !spec.context.isNull();
     auto alive = [state, guarded] { return !state->stop.stop_requested() && (!guarded || state->context); };
 
     JobContext ctx;
     ctx.stop = state->stop.get_token();
-    ctx.progress = [self, handed = handed_, state](double fraction) {
+    ctx.progress = [post, runner, state](double fraction) {
         const std::int64_t now = steadyMs();
         std::int64_t last = state->lastProgressAt.load();
         if (fraction < 1 && now - last < progressIntervalMs) return;
         if (!state->lastProgressAt.compare_exchange_strong(last, now)) return;
-        hand(handed, self, [id = state->id, fraction](JobRunner& runner) { runner.setProgress(id, fraction); });
+        post([runner, id = state->id, fraction] { runner->setProgress(id, fraction); });
     };
-    ctx.post_ = [self, handed = handed_, alive](std::function<void()> step) {
-        hand(handed, self, [alive, step = std::move(step)](JobRunner&) {
+    ctx.post_ = [post, alive](std::function<void()> step) {
+        post([alive, step = std::move(step)] {
             if (alive()) step();
         });
     };
@@ -128,11 +92,11 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
         ++tracker_->running;
     }
     try {
-        Parallel::detach([self, handed = handed_, state, alive, tracker = tracker_, workEnded, ctx = std::move(ctx),
+        Parallel::detach([post, runner, state, alive, tracker = tracker_, workEnded, ctx = std::move(ctx),
                           body = std::move(body), failed = std::move(failed), before = beforeWork_,
                           title = spec.title]() mutable {
             if (before) std::exchange(before, nullptr)(title, ctx.stop);
-            runJob(self, handed, state->id, state->returned, alive, std::exchange(ctx, {}),
+            runJob(post, runner, state->id, state->returned, alive, std::exchange(ctx, {}),
                    std::exchange(body, nullptr), std::exchange(failed, nullptr));
             // Only now, with what the job held let go of: the runner may go once it hears this.
             workEnded(*tracker);
@@ -150,8 +114,8 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
     return state->id;
 }
 
-void JobRunner::runJob(QPointer<JobRunner> self, const std::shared_ptr<Handed>& handed, JobId id,
-                       std::atomic<bool>& returned, const std::function<bool()>& alive, JobContext ctx, Body body,
+void JobRunner::runJob(const QueuedCalls::Poster& post, JobRunner* runner, JobId id, std::atomic<bool>& returned,
+                       const std::function<bool()>& alive, JobContext ctx, Body body,
                        std::function<void(const QString&)> failed) {
     std::function<void()> finish;
     try {
@@ -174,11 +138,11 @@ void JobRunner::runJob(QPointer<JobRunner> self, const std::shared_ptr<Handed>& 
     ctx = JobContext();
     failed = nullptr;
     returned = true;
-    hand(handed, self, [id, finish = std::move(finish)](JobRunner& runner) mutable {
+    post([runner, id, finish = std::move(finish)]() mutable {
         finish();
         // The result and what the callbacks held go before the job is said to have ended.
         finish = nullptr;
-        runner.end(id);
+        runner->end(id);
     });
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/queued_calls.h"
 #include "platform/work.h"
 
 // What a running job's work sees: its stop token and progress callback (as every long
@@ -103,29 +104,25 @@ signals:
 private:
     struct State;
     struct Tracker;
-    struct Handed;
     // The body runs on a pool thread and returns what to do on the main thread.
     using Body = std::function<std::function<void()>(const JobContext&)>;
 
     JobId start(Spec spec, Body body, std::function<void(const QString&)> failed);
     // On the pool: runs the body and posts what follows to the runner. Everything the job
     // holds is in the arguments, let go of before the runner hears that the job ended.
-    static void runJob(QPointer<JobRunner> self, const std::shared_ptr<Handed>& handed, JobId id,
-                       std::atomic<bool>& returned, const std::function<bool()>& alive, JobContext ctx, Body body,
+    static void runJob(const QueuedCalls::Poster& post, JobRunner* runner, JobId id, std::atomic<bool>& returned,
+                       const std::function<bool()>& alive, JobContext ctx, Body body,
                        std::function<void(const QString&)> failed);
-    // Any thread: queues `call` to run on the runner's thread, after every call queued before it.
-    static void hand(const std::shared_ptr<Handed>& handed, JobRunner* runner, std::function<void(JobRunner&)> call);
-    // Runs the call queued first.
-    Q_INVOKABLE void runHanded();
     void end(JobId id);
     void setProgress(JobId id, double fraction);
 
     std::vector<Info> jobs_;
     std::vector<std::shared_ptr<State>> states_;
     std::shared_ptr<Tracker> tracker_;
-    std::shared_ptr<Handed> handed_;
     BeforeWork beforeWork_;
     JobId nextId_ = 1;
+    // Results, failures, progress and posted steps, handed from the pool to the runner's thread.
+    QueuedCalls calls_;
 };
 
 template <class WorkFn, class Apply>
