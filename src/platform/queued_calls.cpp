@@ -6,7 +6,7 @@ struct QueuedCalls::Poster::Shared {
     QueuedCalls* target = nullptr;  // none once it has gone
 };
 
-QueuedCalls::QueuedCalls() {
+QueuedCalls::QueuedCalls(QObject* parent) : QObject(parent) {
     poster_.shared_ = std::make_shared<Poster::Shared>();
     poster_.shared_->target = this;
 }

@@ -20,7 +20,7 @@ class QueuedCalls : public QObject {
     Q_OBJECT
 
 public:
-    QueuedCalls();
+    explicit QueuedCalls(QObject* parent = nullptr);
     ~QueuedCalls() override;
 
     // How other threads post: any thread, also after this object has gone.

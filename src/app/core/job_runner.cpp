@@ -42,7 +42,8 @@ constexpr std::int64_t progressIntervalMs = 50;
 
 }  // namespace
 
-JobRunner::JobRunner(QObject* parent) : QObject(parent), tracker_(std::make_shared<Tracker>()) {}
+JobRunner::JobRunner(QObject* parent)
+    : QObject(parent), tracker_(std::make_shared<Tracker>()), calls_(new QueuedCalls(this)) {}
 
 JobRunner::~JobRunner() { stopAll(); }
 
@@ -63,7 +64,7 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
     jobs_.push_back(Info{state->id, spec.title, spec.key, 0, std::chrono::steady_clock::now()});
 
     JobRunner* runner = this;  // the calls posted to it run only while it is there
-    const QueuedCalls::Poster& post = calls_.poster();
+    const QueuedCalls::Poster& post = calls_->poster();
     // Drops a callback when the job no longer counts or its context is gone.
     const bool guarded = !spec.context.isNull();
     auto alive = [state, guarded] { return !state->stop.stop_requested() && (!guarded || state->context); };

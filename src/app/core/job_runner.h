@@ -121,8 +121,9 @@ private:
     std::shared_ptr<Tracker> tracker_;
     BeforeWork beforeWork_;
     JobId nextId_ = 1;
-    // Results, failures, progress and posted steps, handed from the pool to the runner's thread.
-    QueuedCalls calls_;
+    // Results, failures, progress and posted steps, handed from the pool to the runner's
+    // thread: a child of the runner, so the events that run them are its child's.
+    QueuedCalls* calls_;
 };
 
 template <class WorkFn, class Apply>
