@@ -28,7 +28,7 @@ fuzz: deps
 
 # The whole suite under AddressSanitizer and UBSan, built in build-sanitize (not part of `test`).
 sanitize: deps
-	@bash scripts/run-sanitizers
+	@SANITIZE_JOBS=$(JOBS) bash scripts/run-sanitizers
 
 # Every header compiled on its own, as the unity build never does (not part of `test`: it
 # reads the Qt headers once per header, several minutes even on eight cores).

@@ -15,11 +15,11 @@ struct HandedStepState {
     std::condition_variable_any changed;
     Phase phase = Phase::waiting;
 
+    // Notified under the lock: the waiter may leave, and the last hold on this state go, as
+    // soon as it sees the phase, which then cannot be before the notice is out.
     void set(Phase next) {
-        {
-            std::lock_guard lock(mutex);
-            phase = next;
-        }
+        std::lock_guard lock(mutex);
+        phase = next;
         changed.notify_all();
     }
 };

@@ -99,7 +99,11 @@ void forRanges(size_t count, const std::function<void(size_t, size_t)>& body, Op
     run->shareOf = size_t(threads) * 2;
     run->body = body;
     const size_t helpers = std::min<size_t>(size_t(threads) - 1, (count + minChunk - 1) / minChunk - 1);
-    for (size_t i = 0; i < helpers; ++i) pool().start([run] { run->work(); });
+    try {
+        for (size_t i = 0; i < helpers; ++i) pool().start([run] { run->work(); });
+    } catch (const ThreadStartError&) {
+        // Fewer helpers, or none: the caller takes the ranges they would have.
+    }
     run->work();
     std::unique_lock lock(run->mutex);
     run->allDone.wait(lock, [&] { return run->finished == run->count; });
@@ -173,9 +177,13 @@ void ordered(size_t count, int maxInFlight, const std::function<void(size_t)>& p
     const size_t window = size_t(std::max(1, maxInFlight));
     size_t submitted = 0;
     auto submitUpTo = [&](size_t limit) {
-        for (; submitted < std::min(limit, count); ++submitted) {
-            const size_t i = submitted;
-            pool().start([run, i] { run->take(i); });
+        try {
+            for (; submitted < std::min(limit, count); ++submitted) {
+                const size_t i = submitted;
+                pool().start([run, i] { run->take(i); });
+            }
+        } catch (const ThreadStartError&) {
+            // The caller produces each item no helper took: tried again with the next item.
         }
     };
     // Waits until nothing submitted is still being produced (helpers may still start
@@ -232,14 +240,22 @@ void TaskGroup::detach(std::function<void(std::stop_token)> work) {
         std::lock_guard lock(state_->mutex);
         ++state_->pending;
     }
-    pool().start([state = state_, work = std::move(work)]() mutable {
-        work(state->stop.get_token());
-        // What the piece holds goes before its owner hears that it ended: the owner may go
-        // then, and with it what the piece's last hold on something would reach as it goes.
-        work = nullptr;
-        std::lock_guard lock(state->mutex);
-        if (--state->pending == 0) state->idle.notify_all();
-    });
+    const auto ended = [](State& state) {
+        std::lock_guard lock(state.mutex);
+        if (--state.pending == 0) state.idle.notify_all();
+    };
+    try {
+        pool().start([state = state_, work = std::move(work), ended]() mutable {
+            work(state->stop.get_token());
+            // What the piece holds goes before its owner hears that it ended: the owner may go
+            // then, and with it what the piece's last hold on something would reach as it goes.
+            work = nullptr;
+            ended(*state);
+        });
+    } catch (const ThreadStartError&) {
+        ended(*state_);  // it never runs: nothing to wait for
+        throw;
+    }
 }
 
 void TaskGroup::requestStop() { state_->stop.request_stop(); }

@@ -42,7 +42,9 @@ void ordered(size_t count, int maxInFlight, const std::function<void(size_t inde
 
 // Starts fire-and-forget work on the pool. The work must not throw, and must use
 // nothing that can go away before drain(): work that reads an object's state belongs
-// in that object's TaskGroup.
+// in that object's TaskGroup. Throws ThreadStartError (platform/thread_start_error.h), the
+// work not started, when the system gives the pool no thread and it has none (the fan-outs
+// above never do: their caller then does the work).
 void detach(std::function<void()> work);
 
 // Starts fire-and-forget work that waits on the system rather than computing (the last close
@@ -63,6 +65,7 @@ public:
     TaskGroup& operator=(const TaskGroup&) = delete;
 
     // Starts `work` on the pool with the group's stop token. The work must not throw.
+    // Throws ThreadStartError as Parallel::detach() does, the work then not counted.
     void detach(std::function<void(std::stop_token)> work);
     // Asks every piece to end soon and refuses new ones.
     void requestStop();

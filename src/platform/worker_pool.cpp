@@ -2,7 +2,11 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <system_error>
 #include <utility>
+
+#include "platform/system_error_text.h"
 
 // Around a fork(), every pool is locked so that its state is whole when copied; the parent
 // then unlocks, and the child leaves the copy behind (its threads exist only in the parent).
@@ -51,10 +55,11 @@ struct ForkGuard {
     }
 };
 
-WorkerPool::WorkerPool(int maxThreads, std::chrono::milliseconds idleExpiry, std::string threadName)
+WorkerPool::WorkerPool(int maxThreads, std::chrono::milliseconds idleExpiry, std::string threadName, Hooks hooks)
     : maxThreads_(maxThreads < 1 ? 1 : maxThreads),
       idleExpiry_(idleExpiry),
       threadName_(std::move(threadName)),
+      hooks_(std::move(hooks)),
       state_(std::make_unique<State>()) {
     ForkGuard::add(this);
 }
@@ -72,10 +77,33 @@ void WorkerPool::start(std::function<void()> work) {
     // A thread is started when the work waiting outnumbers the threads waiting for it (some of
     // which may have been woken already and not yet taken theirs).
     if (state.queue.size() > size_t(state.idle) && int(state.workers.size()) < maxThreads_) {
-        Worker& worker = state.workers.emplace_back();
-        worker.thread = std::thread([this, &state, self = &worker] { loop(state, self); });
+        QString cause;
+        // A thread that has not left its loop comes back to the queue, with the lock held from
+        // here on, before it can leave: the piece waits for it.
+        if (!startWorker(state, cause) &&
+            std::none_of(state.workers.begin(), state.workers.end(), [](const Worker& w) { return !w.ended; })) {
+            std::function<void()> refused = std::move(state.queue.back());
+            state.queue.pop_back();
+            lock.unlock();
+            refused = nullptr;  // what it holds goes outside the lock, as after a run
+            throw ThreadStartError(cause);
+        }
     }
     state.workCame.notify_one();
+}
+
+bool WorkerPool::startWorker(State& state, QString& cause) {
+    Worker& worker = state.workers.emplace_back();
+    std::function<void()> body = [this, &state, self = &worker] { loop(state, self); };
+    try {
+        worker.thread = hooks_.startThread ? hooks_.startThread(std::move(body)) : std::thread(std::move(body));
+        return true;
+    } catch (const std::system_error& error) {
+        // An entry without a thread would be joined by end() and waited for by the rest.
+        state.workers.pop_back();
+        cause = SystemErrorText::causeOrDescription(error.code().value());
+        return false;
+    }
 }
 
 void WorkerPool::loop(State& state, Worker* self) {
@@ -123,7 +151,9 @@ void WorkerPool::joinEnded(State& state, std::unique_lock<std::mutex>& lock) {
 void WorkerPool::waitForDone() {
     State& state = *state_;
     std::unique_lock lock(state.mutex);
-    state.done.wait(lock, [&] { return state.queue.empty() && state.running == 0; });
+    const auto done = [&] { return state.queue.empty() && state.running == 0; };
+    if (!done() && hooks_.waiting) hooks_.waiting();
+    state.done.wait(lock, done);
 }
 
 void WorkerPool::end() {

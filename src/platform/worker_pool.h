@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/thread_start_error.h"
+
 // Threads that run queued work, started as work comes and ended after a while without any,
 // every one of them joined, not detached: once end() returns, no thread of the pool runs any
 // more, not even the last steps of a thread's exit (its thread-local objects, its share of the
@@ -23,11 +25,25 @@
 // A child process made by fork() has none of its parent's threads: there the pool starts
 // empty, without the work its parent had queued, and starts threads of its own as work comes.
 //
+// A thread the system refuses (std::thread throws std::system_error: too many threads, too
+// little memory) leaves the pool as it was: the piece waits for a thread the pool has, or,
+// where it has none, start() throws ThreadStartError and the piece is not queued.
+//
 // Thread-safe: any thread may start work and wait; end() is for the thread that owns the
 // program's end (a pool thread waiting for its own pool would wait for ever).
 class WorkerPool {
 public:
-    WorkerPool(int maxThreads, std::chrono::milliseconds idleExpiry, std::string threadName);
+    // Seams for tests; the program sets none.
+    struct Hooks {
+        // How the pool starts a thread that runs `body` (a std::thread when unset): a test's
+        // fails as the system does.
+        std::function<std::thread(std::function<void()> body)> startThread;
+        // Called by waitForDone() as it finds work left and goes to wait, with the pool's lock
+        // held (it must not call the pool).
+        std::function<void()> waiting;
+    };
+
+    WorkerPool(int maxThreads, std::chrono::milliseconds idleExpiry, std::string threadName, Hooks hooks = {});
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -35,6 +51,8 @@ public:
     int maxThreads() const { return maxThreads_; }
 
     // Queues `work`, starting a thread for it when none is idle and the pool has room.
+    // Throws ThreadStartError, having queued nothing, when no thread could be started for it
+    // and the pool has none that will take it.
     void start(std::function<void()> work);
 
     // Blocks until nothing is queued and no piece runs.
@@ -68,10 +86,14 @@ private:
 
     void loop(State& state, Worker* self);
     static void joinEnded(State& state, std::unique_lock<std::mutex>& lock);
+    // Starts a thread for the work queued last; false, with the pool as it was, when the
+    // system gives none (its reason in `cause`).
+    bool startWorker(State& state, QString& cause);
 
     const int maxThreads_;
     const std::chrono::milliseconds idleExpiry_;
     const std::string threadName_;
+    const Hooks hooks_;
     std::unique_ptr<State> state_;
     WorkerPool* nextPool_ = nullptr;  // in the list of pools a fork looks after
 };

@@ -1,6 +1,5 @@
 #include "store/health_cache.h"
 
-#include <QPointer>
 #include <QVarLengthArray>
 #include <cstdint>
 #include <span>
@@ -160,20 +159,15 @@ void HealthCache::warm() const {
     if (results_ || (pass_ && !pass_->stale) || (!rules_.issues && !rules_.issuesOfAll)) return;
     auto pass = std::make_shared<Pass>();
     pass_ = pass;
-    QPointer<const HealthCache> self(this);
     // The cache stops the pass and waits for it before it goes, so it is alive while
-    // the pass runs.
-    background_.detach([self, pass, rules = rules_, snap = store_.snapshot()](std::stop_token stop) mutable {
-        std::shared_ptr<Results> results = resultsOfAll(
-            rules, *snap, [snap] { return snap; }, stop);
-        if (stop.stop_requested()) return;
-        QMetaObject::invokeMethod(
-            const_cast<HealthCache*>(self.data()),
-            [self, pass, results = std::move(results)]() mutable {
-                if (self) self->adopt(pass, std::move(results));
-            },
-            Qt::QueuedConnection);
-    });
+    // the pass runs; its results, not taken in by then, go with it.
+    background_.detach(
+        [this, post = calls_.poster(), pass, rules = rules_, snap = store_.snapshot()](std::stop_token stop) mutable {
+            std::shared_ptr<Results> results = resultsOfAll(
+                rules, *snap, [snap] { return snap; }, stop);
+            if (stop.stop_requested()) return;
+            post([this, pass, results = std::move(results)]() mutable { adopt(pass, std::move(results)); });
+        });
 }
 
 void HealthCache::adopt(const std::shared_ptr<Pass>& pass, std::shared_ptr<Results> results) const {

@@ -13,6 +13,7 @@
 #include "model/record_id.h"
 #include "model/record_list.h"
 #include "platform/parallel.h"
+#include "platform/queued_calls.h"
 #include "store/health_issue.h"
 
 class CatalogReader;
@@ -152,5 +153,7 @@ private:
     // Issues made for showing, of songs not changed since (a bounded number).
     mutable QHash<RecordId, HealthIssues> shownIssues_;
     mutable std::shared_ptr<Pass> pass_;
+    // A pass's results, handed back from the pool; goes after the pass.
+    mutable QueuedCalls calls_;
     mutable Parallel::TaskGroup background_;
 };

@@ -29,6 +29,7 @@
 #include <QJsonObject>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -49,6 +50,15 @@
 #include "ui/kit/buttons.h"
 
 namespace {
+
+// A wait that runs out ends the session at once, saying what it waited for: the test then
+// reads why instead of a state the session never reached.
+void require(bool reached, const char* what) {
+    if (reached) return;
+    std::fprintf(stderr, "the session gave up waiting for %s\n", what);
+    std::fflush(stderr);
+    std::_Exit(3);
+}
 
 // Answers every panel with the backup to restore and every alert with its first button,
 // keeping what they said.
@@ -73,8 +83,8 @@ public:
         : services_(*services), app_(options(folder, std::move(services))), window_(app_) {
         window_.resize(MainWindow::minimumWidth, 800);
         window_.show();
-        QTest::qWaitForWindowExposed(&window_);
-        QTest::qWaitFor([this] { return !app_.store().isLoading(); }, 60'000);
+        require(QTest::qWaitForWindowExposed(&window_), "the window to show");
+        require(QTest::qWaitFor([this] { return !app_.store().isLoading(); }, 60'000), "the catalogue to load (60 s)");
     }
 
     void run(const std::string& command) {
@@ -89,7 +99,7 @@ public:
             click(QStringLiteral("Dismiss"));
         }
         // Jobs end on the event loop: the wait lets it run.
-        QTest::qWaitFor([this] { return !app_.jobs().busy(); }, 60'000);
+        require(QTest::qWaitFor([this] { return !app_.jobs().busy(); }, 60'000), "the jobs to end (60 s)");
     }
 
     QByteArray state() {

@@ -261,7 +261,7 @@ protected:
         EXPECT_FALSE(QFileInfo::exists(driveCatalogue())) << "nothing is made where the link leads " << when;
     }
     void removeCatalogue() {
-        for (const QString& suffix : {"", "-wal", "-shm"}) QFile::remove(database() + suffix);
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(database() + suffix);
     }
     // The catalogue's files as a killed program leaves them: songs saved after the backups,
     // each in a transaction of its own, still in the journal.
@@ -276,10 +276,10 @@ protected:
                 song.title = QStringLiteral("Saved before the kill %1").arg(i);
                 writer.save(song);
             }
-            for (const QString& suffix : {"", "-wal", "-shm"})
+            for (const char* suffix : {"", "-wal", "-shm"})
                 ASSERT_TRUE(QFile::copy(database() + suffix, aside + "/Cadenzo.sqlite" + suffix));
         }
-        for (const QString& suffix : {"", "-wal", "-shm"}) {
+        for (const char* suffix : {"", "-wal", "-shm"}) {
             QFile::remove(database() + suffix);
             ASSERT_TRUE(QFile::rename(aside + "/Cadenzo.sqlite" + suffix, database() + suffix));
         }
@@ -328,21 +328,30 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
     // The start.
     const Seen start = session.next();
     EXPECT_EQ(start.fallback, !row.opened);
-    if (row.opened) EXPECT_EQ(start.folder, user.folder());
-    if (ownFile) EXPECT_GE(start.songs, kSongs);
-    if (row.startedNew) EXPECT_EQ(start.songs, 0);
+    if (row.opened) {
+        EXPECT_EQ(start.folder, user.folder());
+    }
+    if (ownFile) {
+        EXPECT_GE(start.songs, kSongs);
+    }
+    if (row.startedNew) {
+        EXPECT_EQ(start.songs, 0);
+    }
     // The last backup shown is the open catalogue's own: none for a new or temporary one.
-    if (ownFile)
+    if (ownFile) {
         EXPECT_TRUE(start.backedUp.startsWith("Backed up ")) << start.backedUp.toStdString();
-    else
+    } else {
         EXPECT_EQ(start.backedUp.toStdString(), "") << "another catalogue's backup";
+    }
     const QString cause = inUsersFolder(row.cause, user.root());
     if (cause.isEmpty()) {
         EXPECT_TRUE(start.bar.isEmpty()) << start.bar.toStdString();
     } else {
         // After the bar's colon the cause starts with a small letter: compared from its second.
         EXPECT_TRUE(start.bar.contains(cause.mid(1))) << start.bar.toStdString();
-        if (row.startedNew) EXPECT_TRUE(start.bar.contains(goodBackups.first())) << "names the newest backup";
+        if (row.startedNew) {
+            EXPECT_TRUE(start.bar.contains(goodBackups.first())) << "names the newest backup";
+        }
         QStringList buttons;
         if (row.restoreOffered) buttons << "Restore from Backup…";
         buttons << (row.opened ? "Dismiss" : "Try Again");
@@ -388,7 +397,9 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
         expectEveryBackupWhole(row.mend ? kSongs : start.songs);
     } else {
         expectGoodBackupsKept(": no other catalogue's backup pushes it out");
-        if (!row.opened) expectLeftAsItIs("by the backups");
+        if (!row.opened) {
+            expectLeftAsItIs("by the backups");
+        }
     }
 
     // A copy of the newest good backup restored.
@@ -418,7 +429,9 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
             ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
             const QString kept = backups() + "/Damaged/" + aside.first();
             EXPECT_EQ(bytesOf(kept), asMade);
-            if (journal && !journal->isEmpty()) EXPECT_EQ(bytesOf(kept + "-wal"), *journal);
+            if (journal && !journal->isEmpty()) {
+                EXPECT_EQ(bytesOf(kept + "-wal"), *journal);
+            }
         } else {
             EXPECT_TRUE(aside.isEmpty()) << aside.join(' ').toStdString();
         }
@@ -427,7 +440,9 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
         EXPECT_TRUE(restored.toast.contains("Nothing was changed")) << restored.toast.toStdString();
         EXPECT_TRUE(restored.toast.contains(QString(row.refusal))) << restored.toast.toStdString();
         EXPECT_EQ(restored.fallback, !row.opened);
-        if (!row.opened) EXPECT_EQ(bytesOf(database()), asMade) << "the file is left as it is";
+        if (!row.opened) {
+            EXPECT_EQ(bytesOf(database()), asMade) << "the file is left as it is";
+        }
     }
     if (lockHolder) {
         lockHolder->closeWriteChannel();

@@ -10,11 +10,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
-
-#include "support/release_gate.h"
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -77,13 +78,121 @@ TEST(WorkerPool, AThreadIdleForItsExpiryGoesAndIsJoined) {
     EXPECT_EQ(ran.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
 }
 
+// What the test sees of a wait for the pool, and of the hold a piece of work lets go of.
+struct HeldWait {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool letGoBegan = false;  // the piece's hold started to go
+    bool waits = false;       // waitForDone() found work left and went to wait
+    bool returned = false;    // waitForDone() returned
+    std::atomic<bool> letGo{false};
+
+    void set(bool HeldWait::*what) {
+        std::lock_guard lock(mutex);
+        this->*what = true;
+        changed.notify_all();
+    }
+    void waitFor(const std::function<bool()>& seen) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, seen);
+    }
+};
+
+// A hold whose letting go lasts until the waiter has gone to wait for the pool, or has
+// returned from it: a pool that counts the piece done while its hold is still there lets the
+// waiter return first.
+struct SlowHold {
+    explicit SlowHold(HeldWait& w) : wait(w) {}
+    SlowHold(const SlowHold&) = delete;
+    SlowHold& operator=(const SlowHold&) = delete;
+    ~SlowHold() {
+        wait.set(&HeldWait::letGoBegan);
+        wait.waitFor([this] { return wait.waits || wait.returned; });
+        wait.letGo = true;
+    }
+    HeldWait& wait;
+};
+
 TEST(WorkerPool, WaitingForTheWorkAlsoWaitsForWhatItHeldToGo) {
-    WorkerPool pool(2, std::chrono::seconds(30), "pool-held-test");
-    const auto gate = std::make_shared<testsupport::ReleaseGate>();
-    pool.start([held = testsupport::ReleaseGate::holdOn(gate)] {});
+    HeldWait held;
+    WorkerPool pool(2, std::chrono::seconds(30), "pool-held-test",
+                    {.waiting = [&held] { held.set(&HeldWait::waits); }});
+    pool.start([hold = std::make_shared<SlowHold>(held)] {});
+    // Only once the hold goes: a pool that counted the piece done before then has nothing
+    // left to wait for, and returns while the hold is still there.
+    held.waitFor([&held] { return held.letGoBegan; });
     pool.waitForDone();
-    EXPECT_TRUE(gate->letGo());
-    gate->open();
+    EXPECT_TRUE(held.letGo) << "the wait returned before what the work held was let go of";
+    held.set(&HeldWait::returned);
+}
+
+// Starts threads as the system does, or refuses them as a system out of threads does.
+struct ThreadSupply {
+    std::atomic<bool> refuse{false};
+    std::atomic<int> refused{0};
+
+    WorkerPool::Hooks hooks() {
+        return {.startThread = [this](std::function<void()> body) {
+            if (refuse) {
+                ++refused;
+                throw std::system_error(EAGAIN, std::generic_category());
+            }
+            return std::thread(std::move(body));
+        }};
+    }
+};
+
+TEST(WorkerPool, AThreadTheSystemRefusesLeavesTheWorkToAThreadThePoolHas) {
+    ThreadSupply supply;
+    WorkerPool pool(2, std::chrono::seconds(30), "pool-refused", supply.hooks());
+    std::promise<void> firstRuns, release, secondRan;
+    std::shared_future<void> released = release.get_future().share();
+    pool.start([&firstRuns, released] {
+        firstRuns.set_value();
+        released.wait();
+    });
+    firstRuns.get_future().wait();
+
+    supply.refuse = true;
+    pool.start([&secondRan] { secondRan.set_value(); });  // no idle thread: the pool asks for another
+    EXPECT_EQ(supply.refused, 1);
+    EXPECT_EQ(pool.threadsAlive(), 1);
+
+    release.set_value();
+    EXPECT_EQ(secondRan.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready)
+        << "the work waits for the thread the pool has";
+    pool.waitForDone();
+    pool.end();
+    EXPECT_EQ(pool.threadsAlive(), 0);
+    EXPECT_EQ(threadsNamed("pool-refused"), 0);
+}
+
+TEST(WorkerPool, WithNoThreadToBeHadTheWorkIsRefusedAndThePoolStaysWhole) {
+    ThreadSupply supply;
+    supply.refuse = true;
+    WorkerPool refusing(2, std::chrono::seconds(30), "pool-none", supply.hooks());
+    bool ran = false;
+    const auto held = std::make_shared<int>(0);
+    try {
+        refusing.start([&ran, held] { ran = held != nullptr; });
+        ADD_FAILURE() << "the work was taken without a thread to run it";
+    } catch (const ThreadStartError& error) {
+        EXPECT_TRUE(
+            error.text().startsWith("Couldn't start the work in the background: the system gave Cadenzo no "
+                                    "thread for it, so it was not started."))
+            << error.text().toStdString();
+    }
+    EXPECT_EQ(held.use_count(), 1) << "the refused work let go of what it held";
+    refusing.waitForDone();  // nothing was queued: returns at once
+    EXPECT_EQ(refusing.threadsAlive(), 0);
+
+    supply.refuse = false;
+    std::promise<void> later;
+    refusing.start([&later] { later.set_value(); });
+    EXPECT_EQ(later.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    refusing.end();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(threadsNamed("pool-none"), 0);
 }
 
 TEST(WorkerPool, ManyPiecesFromManyThreadsAllRunOnceOnAtMostItsThreads) {

@@ -175,13 +175,15 @@ TEST_P(BackupKeepingTest, TheGoodBackupsStayAndOnlyTheCataloguesOwnCount) {
         store = start();
         ASSERT_FALSE(store->fallback()) << store->fallback()->reason.toStdString();
         EXPECT_EQ(store->startedNew().has_value(), row.startedNewNotice) << "start " << i + 1;
-        if (row.startedNewNotice && store->startedNew())
+        if (row.startedNewNotice && store->startedNew()) {
             EXPECT_EQ(store->startedNew()->newestBackup, good.first()) << "start " << i + 1;
+        }
     }
-    if (row.lastIsNewestGood)
+    if (row.lastIsNewestGood) {
         EXPECT_EQ(store->backups().lastBackupDate(), goodAt.first());
-    else
+    } else {
         EXPECT_EQ(store->backups().lastBackupDate(), std::nullopt) << "no backup of this catalogue, none dated ahead";
+    }
 
     store->newSong("Added");
     std::set<QString> made;

@@ -262,7 +262,9 @@ public:
     // Back Up Now: the backup it reports is there.
     void backUpNow() {
         const auto made = noteBackups([this] { return store_->backups().backupNow(); });
-        if (made) EXPECT_TRUE(QFileInfo(*made).isFile()) << "reported, but not there: " << made->toStdString();
+        if (made) {
+            EXPECT_TRUE(QFileInfo(*made).isFile()) << "reported, but not there: " << made->toStdString();
+        }
     }
 
     void automaticBackup() {
@@ -356,8 +358,11 @@ public:
     // The catalogue moved to a drive, a link to it left in its place.
     void moveBehindLink() {
         QDir().mkpath(drive());
-        for (const QString& path : files::withCompanions(database()))
-            if (QFileInfo::exists(path)) ASSERT_TRUE(QFile::rename(path, drive() + "/" + QFileInfo(path).fileName()));
+        for (const QString& path : files::withCompanions(database())) {
+            if (QFileInfo::exists(path)) {
+                ASSERT_TRUE(QFile::rename(path, drive() + "/" + QFileInfo(path).fileName()));
+            }
+        }
         ASSERT_TRUE(QFile::link(onDrive(), database()));
         model_.place = Place::linked;
     }

@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -25,6 +24,7 @@
 #include <mutex>
 
 #include "platform/parallel.h"
+#include "support/run_alone.h"
 
 namespace testsupport {
 
@@ -87,20 +87,7 @@ inline void leavePoolWork() {
 }
 
 // Runs this program again with only the test `name` and says how it ended.
-inline ::testing::AssertionResult drainsThePool(const QString& name) {
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kLeavePoolWork), QStringLiteral("1"));
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
-    if (!run.waitForFinished(120'000)) return ::testing::AssertionFailure() << "the run did not end";
-    const QString output = QString::fromLocal8Bit(run.readAll());
-    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0 ||
-        !output.contains(QStringLiteral("[  PASSED  ] 1 test")))
-        return ::testing::AssertionFailure() << "status " << run.exitCode() << ":\n" << output.toStdString();
-    return ::testing::AssertionSuccess();
-}
+inline ::testing::AssertionResult drainsThePool(const QString& name) { return passesAlone(name, kLeavePoolWork); }
 
 }  // namespace testsupport
 

@@ -68,10 +68,10 @@ void HeapTrimmer::start() {
     running_ = true;
     std::function<void()> trim = trim_ ? trim_ : [] { trimNow(); };
     // The group's wait in the destructor keeps this object alive until the trim has
-    // posted its end; a posted call to an object that has gone is dropped.
-    work_.detach([this, trim = std::move(trim)](std::stop_token) {
+    // posted its end; a posted call not run when it goes is dropped.
+    work_.detach([this, post = calls_.poster(), trim = std::move(trim)](std::stop_token) {
         trim();
-        QMetaObject::invokeMethod(this, &HeapTrimmer::finish, Qt::QueuedConnection);
+        post([this] { finish(); });
     });
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/parallel.h"
+#include "platform/queued_calls.h"
 
 // Gives memory the allocator keeps back to the system once big things are gone. glibc's
 // allocator keeps the pages of freed blocks that lie below blocks still in use (a section's
@@ -59,5 +60,6 @@ private:
     bool running_ = false;
     bool again_ = false;     // asked for while running: once more after it
     bool watching_ = false;  // the user's input, while a trim waits
+    QueuedCalls calls_;      // the trim's end, handed back from the pool; goes after the trim
     Parallel::TaskGroup work_;
 };

@@ -12,6 +12,7 @@
 
 #include "platform/error.h"
 #include "platform/parallel.h"
+#include "platform/thread_start_error.h"
 
 // One job as the worker and the runner share it.
 struct JobRunner::State {
@@ -41,7 +42,8 @@ constexpr std::int64_t progressIntervalMs = 50;
 
 }  // namespace
 
-JobRunner::JobRunner(QObject* parent) : QObject(parent), tracker_(std::make_shared<Tracker>()) {}
+JobRunner::JobRunner(QObject* parent)
+    : QObject(parent), tracker_(std::make_shared<Tracker>()), calls_(new QueuedCalls(this)) {}
 
 JobRunner::~JobRunner() { stopAll(); }
 
@@ -61,50 +63,59 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
     states_.push_back(state);
     jobs_.push_back(Info{state->id, spec.title, spec.key, 0, std::chrono::steady_clock::now()});
 
-    QPointer<JobRunner> self(this);
+    JobRunner* runner = this;  // the calls posted to it run only while it is there
+    const QueuedCalls::Poster& post = calls_->poster();
     // Drops a callback when the job no longer counts or its context is gone.
     const bool guarded = !spec.context.isNull();
     auto alive = [state, guarded] { return !state->stop.stop_requested() && (!guarded || state->context); };
 
     JobContext ctx;
     ctx.stop = state->stop.get_token();
-    ctx.progress = [self, state](double fraction) {
+    ctx.progress = [post, runner, state](double fraction) {
         const std::int64_t now = steadyMs();
         std::int64_t last = state->lastProgressAt.load();
         if (fraction < 1 && now - last < progressIntervalMs) return;
         if (!state->lastProgressAt.compare_exchange_strong(last, now)) return;
-        QMetaObject::invokeMethod(
-            self, [self, id = state->id, fraction] { self->setProgress(id, fraction); }, Qt::QueuedConnection);
+        post([runner, id = state->id, fraction] { runner->setProgress(id, fraction); });
     };
-    ctx.post_ = [self, alive](std::function<void()> step) {
-        QMetaObject::invokeMethod(
-            self,
-            [alive, step = std::move(step)] {
-                if (alive()) step();
-            },
-            Qt::QueuedConnection);
+    ctx.post_ = [post, alive](std::function<void()> step) {
+        post([alive, step = std::move(step)] {
+            if (alive()) step();
+        });
     };
 
+    const auto workEnded = [](Tracker& tracker) {
+        std::lock_guard lock(tracker.mutex);
+        if (--tracker.running == 0) tracker.idle.notify_all();
+    };
     {
         std::lock_guard lock(tracker_->mutex);
         ++tracker_->running;
     }
-    Parallel::detach([self, state, alive, tracker = tracker_, ctx = std::move(ctx), body = std::move(body),
-                      failed = std::move(failed), before = beforeWork_, title = spec.title]() mutable {
-        if (before) std::exchange(before, nullptr)(title, ctx.stop);
-        runJob(self, state->id, state->returned, alive, std::exchange(ctx, {}), std::exchange(body, nullptr),
-               std::exchange(failed, nullptr));
-        // Only now, with what the job held let go of: the runner may go once it hears this.
-        std::lock_guard lock(tracker->mutex);
-        if (--tracker->running == 0) tracker->idle.notify_all();
-    });
+    try {
+        Parallel::detach([post, runner, state, alive, tracker = tracker_, workEnded, ctx = std::move(ctx),
+                          body = std::move(body), failed = std::move(failed), before = beforeWork_,
+                          title = spec.title]() mutable {
+            if (before) std::exchange(before, nullptr)(title, ctx.stop);
+            runJob(post, runner, state->id, state->returned, alive, std::exchange(ctx, {}),
+                   std::exchange(body, nullptr), std::exchange(failed, nullptr));
+            // Only now, with what the job held let go of: the runner may go once it hears this.
+            workEnded(*tracker);
+        });
+    } catch (const ThreadStartError&) {
+        // Never started: the runner neither lists it nor waits for it.
+        workEnded(*tracker_);
+        states_.pop_back();
+        jobs_.pop_back();
+        throw;
+    }
 
     emit started(state->id);
     if (!wasBusy) emit busyChanged(true);
     return state->id;
 }
 
-void JobRunner::runJob(QPointer<JobRunner> self, JobId id, std::atomic<bool>& returned,
+void JobRunner::runJob(const QueuedCalls::Poster& post, JobRunner* runner, JobId id, std::atomic<bool>& returned,
                        const std::function<bool()>& alive, JobContext ctx, Body body,
                        std::function<void(const QString&)> failed) {
     std::function<void()> finish;
@@ -128,15 +139,12 @@ void JobRunner::runJob(QPointer<JobRunner> self, JobId id, std::atomic<bool>& re
     ctx = JobContext();
     failed = nullptr;
     returned = true;
-    QMetaObject::invokeMethod(
-        self,
-        [self, id, finish = std::move(finish)]() mutable {
-            finish();
-            // The result and what the callbacks held go before the job is said to have ended.
-            finish = nullptr;
-            self->end(id);
-        },
-        Qt::QueuedConnection);
+    post([runner, id, finish = std::move(finish)]() mutable {
+        finish();
+        // The result and what the callbacks held go before the job is said to have ended.
+        finish = nullptr;
+        runner->end(id);
+    });
 }
 
 void JobRunner::end(JobId id) {

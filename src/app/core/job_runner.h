@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/queued_calls.h"
 #include "platform/work.h"
 
 // What a running job's work sees: its stop token and progress callback (as every long
@@ -59,7 +60,8 @@ public:
     ~JobRunner() override;
 
     // Starts `work` on the pool. Its result goes to `apply`, an exception's user-readable
-    // text (errorText) to `failed`; neither runs for a cancelled or superseded job.
+    // text (errorText) to `failed`; neither runs for a cancelled or superseded job. Throws
+    // ThreadStartError, no job started, when the pool has no thread for it.
     template <class Work, class Apply>
     JobId run(Spec spec, Work work, Apply apply, std::function<void(const QString&)> failed = {});
 
@@ -108,7 +110,7 @@ private:
     JobId start(Spec spec, Body body, std::function<void(const QString&)> failed);
     // On the pool: runs the body and posts what follows to the runner. Everything the job
     // holds is in the arguments, let go of before the runner hears that the job ended.
-    static void runJob(QPointer<JobRunner> self, JobId id, std::atomic<bool>& returned,
+    static void runJob(const QueuedCalls::Poster& post, JobRunner* runner, JobId id, std::atomic<bool>& returned,
                        const std::function<bool()>& alive, JobContext ctx, Body body,
                        std::function<void(const QString&)> failed);
     void end(JobId id);
@@ -119,6 +121,9 @@ private:
     std::shared_ptr<Tracker> tracker_;
     BeforeWork beforeWork_;
     JobId nextId_ = 1;
+    // Results, failures, progress and posted steps, handed from the pool to the runner's
+    // thread: a child of the runner, so the events that run them are its child's.
+    QueuedCalls* calls_;
 };
 
 template <class WorkFn, class Apply>

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "support/run_alone.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -79,10 +81,21 @@ struct Holder : QObject {
     std::vector<std::unique_ptr<char[]>> blocks;
 };
 
+// Set in the run of the test program that holds only the test below.
+constexpr char kHeapOfItsOwn[] = "CADENZO_TEST_HEAP_OF_ITS_OWN";
+
 TEST(HeapTrimmer, TheTrimGivesBackFreedPagesBelowMemoryStillInUse) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
     GTEST_SKIP() << "the sanitizer's allocator has no trim";
 #else
+    // On a heap of its own: the holes the tests before it leave take the small blocks that
+    // are to lie between the large ones, and free() alone then gives the large ones back
+    // from the heap's top.
+    if (!qEnvironmentVariableIsSet(kHeapOfItsOwn)) {
+        EXPECT_TRUE(testsupport::passesAlone(
+            QStringLiteral("HeapTrimmer.TheTrimGivesBackFreedPagesBelowMemoryStillInUse"), kHeapOfItsOwn));
+        return;
+    }
     constexpr size_t block = 64 * 1024, count = 1024;  // 64 MiB in blocks below the mmap threshold
     std::vector<std::unique_ptr<char[]>> kept;
     auto* holder = new Holder;

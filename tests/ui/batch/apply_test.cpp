@@ -9,8 +9,11 @@
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "batch/batch_fixture.h"
 #include "batch/batch_journal.h"
@@ -350,9 +353,14 @@ TEST_F(ApplyTest, AnUndoShowsItsProgressBeforeTheFirstSongGoesBack) {
 
 // The apply of a large batch keeps the window turning, as the undo does: the songs change in
 // several steps, each its own notice of the store with a timer's ticks between them, none
-// holding as much as half of them, and the bar moves before the last. Stop, pressed as the
-// first step lands, ends it there: the songs changed stay changed, the others as they were,
-// and the log and the record say how far it got; the next apply changes the rest.
+// holding as much as half of them, and the bar moves before the last. Stop, pressed as a step
+// lands, ends it there, also in the middle of a group of rows: the songs changed stay changed,
+// the others as they were, and the log and the record say how far it got; the next apply
+// changes the rest.
+//
+// A step that takes longer than two frames halves the next; the first step is as large as the
+// smallest group. So that Stop lands within a group, each step before it is made slow, and
+// Stop is pressed in the first step smaller than the first: its group has rows left.
 TEST_F(ApplyTest, AnApplyOfALargeBatchLetsTheWindowTurnAndStops) {
     constexpr size_t kSongs = 3000;
     for (size_t i = 0; i < kSongs; ++i) addSong(QStringLiteral("Song %1").arg(i));
@@ -364,23 +372,29 @@ TEST_F(ApplyTest, AnApplyOfALargeBatchLetsTheWindowTurnAndStops) {
     TurnCounter turns;
     const int& ticks = turns.ticks;
 
-    for (const bool stopAtTheFirstStep : {true, false}) {
-        SCOPED_TRACE(stopAtTheFirstStep ? "stopped" : "whole");
+    for (const bool stopWithinAGroup : {true, false}) {
+        SCOPED_TRACE(stopWithinAGroup ? "stopped" : "whole");
         struct Step {
             int ticks;
             size_t songs;  // changed by then
             int bar;
         };
         std::vector<Step> steps;
+        std::optional<size_t> stoppedIn;  // the step Stop was pressed in
         const size_t before = songsChanged();
         const size_t batch = kSongs - before;
         const QMetaObject::Connection noticed = QObject::connect(&store(), &CatalogStore::changed, result, [&] {
             if (s.session().run() != BatchSession::Run::applying) return;
             steps.push_back({ticks, songsChanged() - before, result->progressBar()->value()});
-            if (stopAtTheFirstStep && steps.size() == 1) {
+            if (!stopWithinAGroup || stoppedIn) return;
+            const size_t last = steps.size() - 1;
+            if (last > 0 && steps[last].songs - steps[last - 1].songs < steps.front().songs) {
                 ASSERT_TRUE(result->stopButton()->isVisible());
+                stoppedIn = last;
                 QTest::mouseClick(result->stopButton(), Qt::LeftButton);
+                return;
             }
+            QThread::msleep(40);  // longer than two frames
         });
         s.session().setPreset(preset);
         preview();
@@ -396,7 +410,10 @@ TEST_F(ApplyTest, AnApplyOfALargeBatchLetsTheWindowTurnAndStops) {
         EXPECT_FALSE(QFileInfo::exists(s.session().batchLog().journalFile(record->id)));
         ASSERT_GE(steps.size(), 1u);
         EXPECT_EQ(steps.back().songs, changed);
-        if (stopAtTheFirstStep) {
+        if (stopWithinAGroup) {
+            ASSERT_TRUE(stoppedIn) << "no step was smaller than the first";
+            EXPECT_EQ(steps.size(), *stoppedIn + 1) << "a step ran after the one Stop was pressed in";
+            EXPECT_EQ(changed, steps[*stoppedIn].songs) << "Stop ends the apply with the step it was pressed in";
             ASSERT_GT(changed, 0u);
             ASSERT_LT(changed, batch) << "stopped before the last step";
             EXPECT_TRUE(result->logView()->shownText().contains(BatchLogText::stopped(changed, batch)));

@@ -90,7 +90,9 @@ TEST(MoneyAxis, AnyMagnitudeGetsANiceStepAndLabelsOfItsOwn) {
         const std::set<QString> distinct(axis.labels.begin(), axis.labels.end());
         ASSERT_EQ(distinct.size(), axis.labels.size()) << what;
         // Scaled to the amounts: above a few cents the amounts span at least a fifth of it.
-        if (high - low >= 0.05) ASSERT_LE(axis.high() - axis.low(), 5 * (high - low)) << what;
+        if (high - low >= 0.05) {
+            ASSERT_LE(axis.high() - axis.low(), 5 * (high - low)) << what;
+        }
     }
 }
 
