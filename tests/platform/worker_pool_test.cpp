@@ -4,8 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -17,17 +15,18 @@
 #include <system_error>
 #include <thread>
 
+#include "support/listed_threads.h"
+
 namespace {
 
-// The threads the system lists for this process under `name`: what a joined thread no longer is.
+// The threads the system lists for this process under `name`.
 int threadsNamed(const QByteArray& name) {
-    int listed = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) ++listed;
-    }
-    return listed;
+    return testsupport::threadsListed([&name](const QByteArray& listed) { return listed == name; });
+}
+
+// The same once the joined ones are gone: what a joined thread no longer is.
+int threadsNamedOnceJoinedGo(const QByteArray& name) {
+    return testsupport::threadsListedOnceJoinedGo([&name](const QByteArray& listed) { return listed == name; });
 }
 
 // Holds every piece started on it until all of them run at once, so that each has a thread.
@@ -55,13 +54,13 @@ TEST(WorkerPool, EndJoinsEveryThreadAndLaterWorkStartsThemAgain) {
 
     pool.end();
     EXPECT_EQ(pool.threadsAlive(), 0);
-    EXPECT_EQ(threadsNamed("pool-end-test"), 0) << "a thread of the pool still runs after its end";
+    EXPECT_EQ(threadsNamedOnceJoinedGo("pool-end-test"), 0) << "a thread of the pool still runs after its end";
 
     std::promise<void> ran;
     pool.start([&ran] { ran.set_value(); });
     EXPECT_EQ(ran.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
     pool.end();
-    EXPECT_EQ(threadsNamed("pool-end-test"), 0);
+    EXPECT_EQ(threadsNamedOnceJoinedGo("pool-end-test"), 0);
 }
 
 TEST(WorkerPool, AThreadIdleForItsExpiryGoesAndIsJoined) {
@@ -71,7 +70,7 @@ TEST(WorkerPool, AThreadIdleForItsExpiryGoesAndIsJoined) {
     // The thread leaves once it has waited the expiry without work; the pool then joins it.
     for (int tries = 0; tries < 500 && pool.threadsAlive() > 0; ++tries) QThread::msleep(10);
     EXPECT_EQ(pool.threadsAlive(), 0);
-    EXPECT_EQ(threadsNamed("pool-idle-test"), 0);
+    EXPECT_EQ(threadsNamedOnceJoinedGo("pool-idle-test"), 0);
 
     std::promise<void> ran;
     pool.start([&ran] { ran.set_value(); });
@@ -164,7 +163,7 @@ TEST(WorkerPool, AThreadTheSystemRefusesLeavesTheWorkToAThreadThePoolHas) {
     pool.waitForDone();
     pool.end();
     EXPECT_EQ(pool.threadsAlive(), 0);
-    EXPECT_EQ(threadsNamed("pool-refused"), 0);
+    EXPECT_EQ(threadsNamedOnceJoinedGo("pool-refused"), 0);
 }
 
 TEST(WorkerPool, WithNoThreadToBeHadTheWorkIsRefusedAndThePoolStaysWhole) {
@@ -192,7 +191,7 @@ TEST(WorkerPool, WithNoThreadToBeHadTheWorkIsRefusedAndThePoolStaysWhole) {
     EXPECT_EQ(later.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
     refusing.end();
     EXPECT_FALSE(ran);
-    EXPECT_EQ(threadsNamed("pool-none"), 0);
+    EXPECT_EQ(threadsNamedOnceJoinedGo("pool-none"), 0);
 }
 
 TEST(WorkerPool, ManyPiecesFromManyThreadsAllRunOnceOnAtMostItsThreads) {

@@ -15,8 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -24,6 +22,7 @@
 #include <mutex>
 
 #include "platform/parallel.h"
+#include "support/listed_threads.h"
 #include "support/run_alone.h"
 
 namespace testsupport {
@@ -46,15 +45,10 @@ struct LeftPoolWork {
     }
 };
 
-// The pool's threads the system still lists for this process (they are named "cadenzo-…").
+// The pool's threads the system still lists for this process (they are named "cadenzo-…"),
+// once those joined are gone.
 inline int poolThreadsListed() {
-    int listed = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("cadenzo-")) ++listed;
-    }
-    return listed;
+    return threadsListedOnceJoinedGo([](const QByteArray& name) { return name.startsWith("cadenzo-"); });
 }
 
 class ProgramEndListener : public ::testing::EmptyTestEventListener {
