@@ -95,6 +95,11 @@ class Desktop:
                    XDG_CONFIG_HOME=os.path.join(folders["home"], ".config"), TMPDIR=folders["tmp"],
                    XDG_DATA_HOME=os.path.join(folders["home"], ".local/share"), CADENZO_DATA_DIR=folders["data"],
                    QT_QPA_PLATFORM="xcb", LANG="C.UTF-8", DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
+        if env.get("ASAN_OPTIONS"):
+            # Under the sanitizers, the X keyboard library hands strndup() a name that ends at its
+            # length, not at a NUL; the strict check of string arguments reports that read, which
+            # stays inside the bound strndup is given. Only this test runs the program on X.
+            env["ASAN_OPTIONS"] += ":strict_string_checks=0"
         env.update(extra or {})
         return env
 
