@@ -194,11 +194,23 @@ def quit_program(desktop, process, window, problems, what):
         sys.stdout.write(f"--- {what}: output ---\n{output}")
 
 
+def maximised(desktop, window):
+    return "_NET_WM_STATE_MAXIMIZED_VERT" in desktop.states(window)
+
+
 def maximise(desktop, window):
-    """Double-clicks the window's title bar, as a user maximises it under openbox."""
-    frame = desktop.frame(window)
-    desktop.tool(["xdotool", "mousemove", str(frame[0] + frame[2] // 2), str(frame[1] + 8)])
-    desktop.tool(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"])
+    """Double-clicks the window's title bar, as a user maximises it under openbox; whether it
+    became maximised. On a busy machine the two clicks can reach the window manager further
+    apart than its double-click time, which makes them two single clicks: the user then
+    double-clicks again, and so does this, a few times at most."""
+    for _ in range(4):
+        frame = desktop.frame(window)
+        if frame:
+            desktop.tool(["xdotool", "mousemove", str(frame[0] + frame[2] // 2), str(frame[1] + 8)])
+            desktop.tool(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"])
+        if wait_for(lambda: maximised(desktop, window), patience=5):
+            return True
+    return False
 
 
 def bring_forward(desktop, program, main_window, problems):
@@ -214,7 +226,7 @@ def bring_forward(desktop, program, main_window, problems):
         problems.append(f"a second start while the program runs ended with status {second.returncode}")
     if not wait_for(lambda: desktop.tool(["xdotool", "getactivewindow"]).strip() == main_window):
         problems.append("a second start did not bring the main window forward")
-    elif "_NET_WM_STATE_MAXIMIZED_VERT" not in desktop.states(main_window):
+    elif not maximised(desktop, main_window):
         problems.append("a second start brought the maximised main window forward no longer maximised: "
                         f"{desktop.states(main_window).strip()}")
 
@@ -245,14 +257,13 @@ def main():
                         if not wait_for(lambda: not desktop.tool(["xdotool", "search", "--onlyvisible", "--name",
                                                                   title])):
                             problems.append(f"{what} did not close on {close}")
-                maximise(desktop, main_window)
-                if not wait_for(lambda: "_NET_WM_STATE_MAXIMIZED_VERT" in desktop.states(main_window)):
+                if not maximise(desktop, main_window):
                     problems.append("a double click on the main window's title bar did not maximise it")
             quit_program(desktop, process, main_window, problems, "first start")
 
             process, main_window = start_program(desktop, program, problems, "second start")
             if main_window:
-                if not wait_for(lambda: "_NET_WM_STATE_MAXIMIZED_VERT" in desktop.states(main_window)):
+                if not wait_for(lambda: maximised(desktop, main_window)):
                     problems.append("the main window closed maximised did not open maximised again: "
                                     f"{desktop.states(main_window).strip()}")
                 check_whole(desktop, MAIN, "the main window opened maximised", problems)
