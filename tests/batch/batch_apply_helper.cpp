@@ -13,13 +13,18 @@
 //
 //   batch_apply_helper recover <batch log folder> <tag backups folder>
 // does what a start of the program does for batches cut short, and prints how many it found.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "batch/batch_apply.h"
 #include "batch/batch_plan.h"
@@ -28,6 +33,11 @@
 #include "store/catalog_store.h"
 
 namespace {
+
+ino_t inodeOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
 
 [[noreturn]] void waitToBeKilled(const char* where) {
     std::puts(where);
@@ -74,9 +84,28 @@ int main(int argc, char** argv) {
         const BatchLog log(args[5]);
         const int killAt = args[6].toInt();
         std::atomic<int> reached{0};
+        // The files of a group are replaced side by side: those that reached the stage before
+        // the one held may still be on their way, so the hold waits until each is in its
+        // master's place (its name on a new file), as a batch that got that far had it.
+        std::mutex mutex;
+        std::vector<std::pair<QString, ino_t>> before;
         WriteCheckpoints checkpoints;
-        checkpoints.reached = [&](WriteStage stage, const QString&) {
-            if (stage == *killStage && ++reached == killAt) waitToBeKilled("inside");
+        checkpoints.reached = [&](WriteStage stage, const QString& path) {
+            if (stage != *killStage) return;
+            const int at = ++reached;
+            if (at < killAt && stage == WriteStage::Replace) {
+                std::lock_guard lock(mutex);
+                before.emplace_back(path, inodeOf(path));
+            }
+            if (at != killAt) return;
+            if (stage == WriteStage::Replace) {
+                std::lock_guard lock(mutex);
+                // Within half a minute, or the test meets a file left behind and says so.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                for (const auto& [earlier, inode] : before)
+                    while (inodeOf(earlier) == inode && std::chrono::steady_clock::now() < deadline) usleep(1000);
+            }
+            waitToBeKilled("inside");
         };
         auto batch = BatchApply::start(store, backups, log, killedBatch(store), QStringLiteral("Killed"));
         batch->setCheckpoints(&checkpoints);
