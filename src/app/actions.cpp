@@ -210,14 +210,15 @@ void Actions::backUpThen(const QString& reason, std::function<void(const std::op
     }
     const JobRunner::JobId id = jobs().run(
         JobRunner::Spec{QStringLiteral("Backing up the catalog…"), QStringLiteral("catalog-command"), this},
-        [ticket = *ticket](const JobContext&) { CatalogBackups::writeBackup(ticket); },
-        [this, ticket = *ticket, then] {
+        [ticket = *ticket](const JobContext& ctx) { return CatalogBackups::writeBackup(ticket, ctx.stop); },
+        [this, then](const CatalogBackups::Made& made) {
             settle();
-            then(app_.store().backups().finishBackup(ticket));
+            then(app_.store().backups().finishBackup(made));
         },
         [this, then](const QString& error) {
             settle();
             showError(error);
+            app_.store().noticeDamage();  // a catalogue its backup found damaged is written to no more
             then(std::nullopt);
         });
     started(id, false, {});
@@ -244,9 +245,12 @@ void Actions::autoBackupIfDue() {
     // Quietly in the background: no overlay, no toast unless it fails.
     app_.jobs().run(
         JobRunner::Spec{QStringLiteral("Automatic backup"), QStringLiteral("auto-backup"), this},
-        [ticket = *ticket](const JobContext&) { CatalogBackups::writeBackup(ticket); },
-        [this, ticket = *ticket] { app_.store().backups().finishBackup(ticket); },
-        [this](const QString& error) { showError(error); });
+        [ticket = *ticket](const JobContext& ctx) { return CatalogBackups::writeBackup(ticket, ctx.stop); },
+        [this](const CatalogBackups::Made& made) { app_.store().backups().finishBackup(made); },
+        [this](const QString& error) {
+            showError(error);
+            app_.store().noticeDamage();
+        });
 }
 
 void Actions::revealDatabase() { app_.services().revealInFiles(app_.store().dbPath()); }

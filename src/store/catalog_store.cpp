@@ -73,16 +73,28 @@ CatalogStore::~CatalogStore() {
     // The database must not go while the read runs, nor the store before the read has
     // posted it its arrival (which then goes with the store).
     if (pendingLoad_) pendingLoad_->wait();
+    dropJudgment();
     stopBackgroundWork();
 }
 
 void CatalogStore::stopBackgroundWork() { health_.stop(); }
 
-void CatalogStore::prepareSchema(SQLiteDB& db) {
+void CatalogStore::configureConnection(SQLiteDB& db) {
     setPageCache(db, false);
     // Helper threads for the sorts that build indexes after a bulk insert.
     db.exec("PRAGMA threads=4;");
+}
+
+void CatalogStore::prepareSchema(SQLiteDB& db) {
+    configureConnection(db);
     createSchema(db);
+}
+
+bool CatalogStore::schemaCurrent(SQLiteDB& db) {
+    bool current = db.scalarInt("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta';") > 0 &&
+                   db.scalarInt("SELECT count(*) FROM meta NOT INDEXED WHERE key = 'schema_version';") > 0;
+    forEachRecordType([&]<class R>() { current = current && db.tableCurrent<R>(); });
+    return current;
 }
 
 void CatalogStore::createSchema(SQLiteDB& db) {

@@ -47,8 +47,8 @@ void sortAsLoaded(RecordList<R>& list) {
 
 }  // namespace
 
-CatalogStore::ImportTicket CatalogStore::prepareImport(DeletedBundle bundle) const {
-    requireRecords();
+CatalogStore::ImportTicket CatalogStore::prepareImport(DeletedBundle bundle) {
+    requireWritable();
     ImportTicket ticket;
     ticket.database = dbPath();
     ticket.currency = Prefs::currency();

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 #include "platform/link_target.h"
 
@@ -25,18 +27,27 @@ QStringList of(const QString& database) {
     return {file + QStringLiteral("-wal"), file + QStringLiteral("-shm")};
 }
 
-void followDatabaseMode(const QString& database) {
+// The two of them whose mode followDatabaseMode() gives the database file's, and that mode.
+static std::pair<std::vector<QByteArray>, mode_t> notFollowing(const QString& database) {
     const QByteArray file = QFile::encodeName(database);
     struct stat status {};
-    if (::stat(file.constData(), &status) != 0 || !writable(file)) return;
-    const mode_t mode = status.st_mode & 0777;
+    if (::stat(file.constData(), &status) != 0 || !writable(file)) return {};
+    std::vector<QByteArray> paths;
     for (const QString& journal : of(database)) {
         const QByteArray path = QFile::encodeName(journal);
         struct stat own {};
         if (::lstat(path.constData(), &own) != 0 || !S_ISREG(own.st_mode) || own.st_uid != ::geteuid()) continue;
-        if (!writable(path)) ::chmod(path.constData(), mode);
+        if (!writable(path)) paths.push_back(path);
     }
+    return {paths, status.st_mode & 0777};
 }
+
+void followDatabaseMode(const QString& database) {
+    const auto [paths, mode] = notFollowing(database);
+    for (const QByteArray& path : paths) ::chmod(path.constData(), mode);
+}
+
+bool followingNeeded(const QString& database) { return !notFollowing(database).first.empty(); }
 
 std::optional<QString> notWritable(const QString& database) {
     for (const QString& journal : of(database)) {

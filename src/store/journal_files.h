@@ -19,6 +19,9 @@ QStringList of(const QString& database);
 // user owns the database file's mode, where this process may write the database file
 // but not it. What cannot be changed is left for the open to report.
 void followDatabaseMode(const QString& database);
+// Whether followDatabaseMode() would change either of them: a mode changed before the
+// database is judged whole is a change the start makes to a file it may not touch yet.
+bool followingNeeded(const QString& database);
 
 // The file name of the first of the two that exists and that this process may not
 // write; none when both can be written or are missing.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,8 +37,10 @@ public:
     // (leaveJournalOnClose()). `inspect`: one thread reads the database file's own bytes and
     // nothing else: read-only, never made, its journal and index neither read nor made
     // (SQLite's "immutable"), so the file and its companions stay as they are, whatever
-    // they hold; changes still in the journal are not seen.
-    enum class Use { shared, sharedExisting, oneThread, inspect };
+    // they hold; changes still in the journal are not seen. `readOnly`: as `oneThread`, for
+    // reading only: it writes nothing, not even as it closes (a last connection to close
+    // would copy the journal into the file), and sees what the journal holds.
+    enum class Use { shared, sharedExisting, oneThread, inspect, readOnly };
 
     // How long a statement waits for a lock another connection holds before it fails with
     // SQLITE_BUSY, and who hears that it waits: `waiting` is called on the waiting thread
@@ -94,6 +97,10 @@ public:
     void limitWork(std::int64_t steps);
     // Whether the bound stopped a statement.
     bool workLimitReached() const { return workLimitReached_; }
+    // Ends the running statement (SQLITE_INTERRUPT) once `stop` is requested, within a few
+    // thousand virtual-machine steps: for a long read (a check of the whole file) whose
+    // result is no longer wanted. An empty token stops nothing.
+    void stopWhen(std::stop_token stop);
 
     // Writes a copy of the database as committed to `destination`, durable once this
     // returns (DatabaseCopy::write: the pages, or compacted when the file is mostly free
@@ -110,6 +117,10 @@ public:
 
     template <Record R>
     void createTable();
+    // Whether createTable<R>() would find the table, its every column and index there already
+    // (it then writes nothing): reads only.
+    template <Record R>
+    bool tableCurrent();
 
     // Insert-or-replace of the record's row by id. A record with an infinite or NaN
     // number or date is refused (SQLite would store NULL) with DBError::sql.
@@ -168,6 +179,7 @@ private:
         std::vector<std::string> addColumn;  // per column, the ALTER statement
         std::vector<QString> columnNames;
         std::vector<std::string> createIndex;
+        std::vector<std::string> indexNames;  // per index, its name
         std::string insert;
         std::string select;
     };
@@ -180,6 +192,7 @@ private:
     }
 
     void createTable(const TableSql& sql);
+    bool tableCurrent(const TableSql& sql);
     // The quoted name of a record column, or throws when the name is not one of them.
     static std::string quotedColumn(const TableSql& sql, const QString& column);
     void deleteWhere(const TableSql& sql, const QString& column, const QString& value);
@@ -195,6 +208,8 @@ private:
     std::size_t load(Statement& st, const std::string& statement, const R& defaults, Take&& take);
 
     static int countWork(void* db);
+    // Installs the progress handler that bounds work and hears a stop, while either is set.
+    void watchProgress();
     // SQLite's busy handler for a LockWait: sleeps a little longer each try, as SQLite's own
     // timeout does, until the limit has passed.
     static int waitForLock(void* wait, int tries);
@@ -211,12 +226,19 @@ private:
     QString path_;
     std::unique_ptr<LockWaiting> lockWaiting_;  // while a LockWait is set
     std::int64_t workLeft_ = 0;
+    bool bounded_ = false;
+    std::stop_token stop_;
     bool workLimitReached_ = false;
 };
 
 template <Record R>
 void SQLiteDB::createTable() {
     createTable(sqlFor<R>());
+}
+
+template <Record R>
+bool SQLiteDB::tableCurrent() {
+    return tableCurrent(sqlFor<R>());
 }
 
 template <Record R>

@@ -84,7 +84,9 @@ public:
         window_.resize(MainWindow::minimumWidth, 800);
         window_.show();
         require(QTest::qWaitForWindowExposed(&window_), "the window to show");
-        require(QTest::qWaitFor([this] { return !app_.store().isLoading(); }, 60'000), "the catalogue to load (60 s)");
+        // Its records in, and its file judged: a damaged file falls back only then.
+        require(QTest::qWaitFor([this] { return !app_.store().isLoading() && !app_.store().judging(); }, 60'000),
+                "the catalogue to load and be checked (60 s)");
     }
 
     void run(const std::string& command) {
@@ -98,8 +100,9 @@ public:
         } else if (command == "dismiss") {
             click(QStringLiteral("Dismiss"));
         }
-        // Jobs end on the event loop: the wait lets it run.
-        require(QTest::qWaitFor([this] { return !app_.jobs().busy(); }, 60'000), "the jobs to end (60 s)");
+        // Jobs end on the event loop, and so does the check of a catalogue opened again: the wait lets it run.
+        require(QTest::qWaitFor([this] { return !app_.jobs().busy() && !app_.store().judging(); }, 60'000),
+                "the jobs to end (60 s)");
     }
 
     QByteArray state() {

@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 
+#include "model/fmt.h"
 #include "song_bundles.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
@@ -185,10 +186,13 @@ public:
     void noiseOverPage2() { ASSERT_TRUE(testsupport::noiseOverPage(database(), 2)); }
     void noiseOverMiddleDataPages() { ASSERT_TRUE(testsupport::noiseOverMiddlePages(database())); }
     void noiseOverIndexPages() { ASSERT_TRUE(testsupport::noiseOverIndex(database(), "sqlite_autoindex_songs_1")); }
-    void cutToHalf() { ASSERT_TRUE(QFile::resize(database(), QFileInfo(database()).size() / 2)); }
-    void lastPageCut() {
-        const std::int64_t pageSize = testsupport::pagesOf(database()).first;
-        ASSERT_TRUE(QFile::resize(database(), QFileInfo(database()).size() - pageSize));
+    void cutToHalf() { cutBy(QFileInfo(database()).size() / 2); }
+    void lastPageCut() { cutBy(testsupport::pagesOf(database()).first); }
+    // The last 100 bytes gone: SQLite reads them as zeros, and its own checks pass it.
+    void last100BytesCut() { cutBy(100); }
+    void cutBy(qint64 bytes) {
+        ASSERT_TRUE(QFile::resize(database(), QFileInfo(database()).size() - bytes));
+        cut = bytes;
     }
     // The journal of a catalogue that was not closed (the program killed), holding songs
     // saved one by one after the backups, with noise over its second half.
@@ -294,7 +298,7 @@ protected:
     void expectEveryBackupWhole(qint64 songs) {
         for (const QString& name : QDir(backups()).entryList({"Cadenzo_*.sqlite"}, QDir::Files)) {
             const QString path = backups() + "/" + name;
-            SQLiteDB copy(path);
+            SQLiteDB copy(path, SQLiteDB::Use::readOnly);  // a backup checked stays as it was sealed
             EXPECT_EQ(copy.count<Song>(), songs) << path.toStdString();
             Statement check = copy.prepare("PRAGMA integrity_check;");
             EXPECT_TRUE(check.step() == SQLITE_ROW && check.columnText(0) == "ok") << path.toStdString();
@@ -308,6 +312,7 @@ protected:
     FilesFound asFound;  // and the files beside it
     QStringList readOnly;
     QStringList ownedByRoot;
+    qint64 cut = 0;  // the bytes cut off the catalogue's end
     std::unique_ptr<QProcess> lockHolder;  // another program, holding the catalogue's write lock
 };
 
@@ -343,7 +348,7 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
     } else {
         EXPECT_EQ(start.backedUp.toStdString(), "") << "another catalogue's backup";
     }
-    const QString cause = inUsersFolder(row.cause, user.root());
+    const QString cause = inUsersFolder(row.cause, user.root()).replace("{cut}", Fmt::number(cut));
     if (cause.isEmpty()) {
         EXPECT_TRUE(start.bar.isEmpty()) << start.bar.toStdString();
     } else {
@@ -522,8 +527,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "The catalog's database file is damaged.", true},
         FileState{"NoiseOverIndexPages", &CatalogueStatesTest::noiseOverIndexPages, false,
                   "The catalog's database file is damaged.", true},
-        FileState{"CutToHalf", &CatalogueStatesTest::cutToHalf, false, "The catalog's database file is damaged.", true},
-        FileState{"LastPageCut", &CatalogueStatesTest::lastPageCut, false, "The catalog's database file is damaged.",
+        FileState{"CutToHalf", &CatalogueStatesTest::cutToHalf, false,
+                  "The catalog's database file is damaged: it is {cut} bytes shorter than its header says, so its end "
+                  "is missing.",
+                  true},
+        FileState{"LastPageCut", &CatalogueStatesTest::lastPageCut, false,
+                  "The catalog's database file is damaged: it is {cut} bytes shorter than its header says, so its end "
+                  "is missing.",
+                  true},
+        FileState{"Last100BytesCut", &CatalogueStatesTest::last100BytesCut, false,
+                  "The catalog's database file is damaged: it is 100 bytes shorter than its header says, so its end "
+                  "is missing.",
                   true},
         // SQLite replays a journal up to its last whole transaction, as after a power cut.
         FileState{"DamagedJournal", &CatalogueStatesTest::damagedJournal, true, "", false},

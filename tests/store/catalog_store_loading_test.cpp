@@ -40,6 +40,21 @@ protected:
         store->save(deal);
     }
 
+    // The store holds what SetUp wrote, no more and no less.
+    void expectAsSetUpWrote(const CatalogStore& store) const {
+        EXPECT_EQ(store.songs().size(), 6u);
+        EXPECT_EQ(store.credits().size(), 1u);
+        EXPECT_EQ(store.releases().size(), 1u);
+        EXPECT_EQ(store.tracks().size(), 2u);
+        ASSERT_EQ(store.syncDeals().size(), 1u);
+        EXPECT_EQ(store.syncDeals()[0].stage, "Pitched");
+        for (const Song& song : songs) {
+            ASSERT_TRUE(store.song(song.id));
+            EXPECT_EQ(store.song(song.id)->title, song.title);
+            EXPECT_FALSE(store.song(song.id)->favorite);
+        }
+    }
+
     std::unique_ptr<CatalogStore> openLoading() {
         auto store = std::make_unique<CatalogStore>(folder, QStringLiteral("Cadenzo.sqlite"),
                                                     CatalogStore::HealthRules{}, CatalogStore::Loading::onPool);
@@ -93,12 +108,15 @@ TEST_F(LoadingStoreTest, TheRecordsArriveOnTheirOwnWithOneNoticeForTheWholeCatal
 }
 
 // Every operation that writes, or reads the catalogue to write, made before the records
-// arrived: it acts on the records as they are in the database, and nothing is lost, in
-// memory or on disk, also once the records' own arrival has come round.
+// arrived: it takes them in first. One that writes, made before the file is judged whole,
+// changes nothing and says so; made after, it acts on the records as they are in the
+// database. Nothing is lost, in memory or on disk, also once the records' own arrival has
+// come round.
 struct WhileLoading {
     const char* name;
     std::function<void(CatalogStore&)> act;
     std::function<void(const CatalogStore&)> check;
+    bool writes = true;  // refused until the file is judged whole
 };
 
 TEST_F(LoadingStoreTest, AWriteMadeWhileLoadingActsOnTheLoadedRecords) {
@@ -202,9 +220,11 @@ TEST_F(LoadingStoreTest, AWriteMadeWhileLoadingActsOnTheLoadedRecords) {
              EXPECT_EQ(s.creditsFor(s0).size(), 1);
          }},
         {"reload", [&](CatalogStore& s) { s.reloadAll(); },
-         [&](const CatalogStore& s) { EXPECT_EQ(s.songs().size(), 6u); }},
+         [&](const CatalogStore& s) { EXPECT_EQ(s.songs().size(), 6u); },
+         false},
         {"refresh file status", [&](CatalogStore& s) { s.refreshFileStatus(); },
-         [&](const CatalogStore& s) { EXPECT_EQ(s.songs().size(), 6u); }},
+         [&](const CatalogStore& s) { EXPECT_EQ(s.songs().size(), 6u); },
+         false},
         {"erase everything", [&](CatalogStore& s) { s.backups().eraseEverything(); },
          [&](const CatalogStore& s) {
              EXPECT_TRUE(s.songs().empty());
@@ -214,11 +234,14 @@ TEST_F(LoadingStoreTest, AWriteMadeWhileLoadingActsOnTheLoadedRecords) {
          [&](const CatalogStore& s) {
              EXPECT_EQ(s.songs().size(), 5u);
              EXPECT_TRUE(s.releases().empty());
-         }},
+         },
+         false},
         {"take a snapshot", [&](CatalogStore& s) { EXPECT_EQ(s.snapshot()->songs().size(), 6u); },
-         [&](const CatalogStore& s) { EXPECT_EQ(s.songs().size(), 6u); }},
+         [&](const CatalogStore& s) { EXPECT_EQ(s.songs().size(), 6u); },
+         false},
         {"take every record", [&](CatalogStore& s) { EXPECT_EQ(s.everything().songs.size(), 6u); },
-         [&](const CatalogStore& s) { EXPECT_EQ(s.credits().size(), 1u); }},
+         [&](const CatalogStore& s) { EXPECT_EQ(s.credits().size(), 1u); },
+         false},
     };
     for (const WhileLoading& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,6 +253,21 @@ TEST_F(LoadingStoreTest, AWriteMadeWhileLoadingActsOnTheLoadedRecords) {
             const auto store = openLoading();
             QSignalSpy loaded(store.get(), &CatalogStore::loaded);
             ASSERT_TRUE(store->isLoading());
+            if (c.writes) {
+                ASSERT_TRUE(store->judging());
+                QSignalSpy failed(store.get(), &CatalogStore::failed);
+                QString refusal;
+                try {
+                    c.act(*store);
+                } catch (const StoreError& error) {
+                    refusal = error.message();
+                }
+                if (!failed.isEmpty()) refusal = failed.last().at(0).toString();
+                EXPECT_TRUE(refusal.endsWith(CatalogStore::judgingRefusal())) << refusal.toStdString();
+                EXPECT_FALSE(store->isLoading());
+                expectAsSetUpWrote(*store);
+                store->finishJudging();
+            }
             c.act(*store);
             EXPECT_FALSE(store->isLoading());
             EXPECT_EQ(loaded.count(), 1);
