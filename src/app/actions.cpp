@@ -260,9 +260,12 @@ void Actions::revealBackups() {
 void Actions::restoreBackup() {
     if (!begin()) return;
     CatalogStore& store = app_.store();
+    // The title promises nothing of the catalogue replaced: whether a copy of it is kept depends
+    // on what it is (one emptied, damaged or missing makes no safety backup), which the
+    // question after the choice says.
     OpenSpec spec{{FileType{QStringLiteral("Cadenzo Backup"), {QStringLiteral("sqlite")}}},
                   false,
-                  QStringLiteral("Choose a Cadenzo backup to restore. Your current catalog is backed up first."),
+                  QStringLiteral("Choose a Cadenzo backup to restore."),
                   store.backups().restoreFolder()};
     // Two backups of one day differ only in the time near the end of their names.
     spec.wholeNames = true;

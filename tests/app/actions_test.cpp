@@ -207,7 +207,7 @@ TEST_F(ActionsTest, ACancelledDialogLeavesNoTrace) {
         {[](ScriptedServices& s) { s.expectSave("Split Sheet - Keep me.pdf", {}); },
          [](Actions& a) { a.exportSplitSheet(); }},
         {[](ScriptedServices& s) {
-             s.expectOpen("Choose a Cadenzo backup to restore. Your current catalog is backed up first.", {});
+             s.expectOpen("Choose a Cadenzo backup to restore.", {});
          },
          [](Actions& a) { a.restoreBackup(); }},
         {[](ScriptedServices& s) { s.expectConfirm("Erase the entire catalog?", false); },
@@ -357,7 +357,7 @@ TEST_F(ActionsTest, RestoringTheOldestBackupAtTheKeepLimitWorks) {
     app().selection().setIds({song.id});
     app().draft().edit([](Song& s) { s.title = "Typed just before"; });
 
-    services().expectOpen("Choose a Cadenzo backup to restore. Your current catalog is backed up first.", oldest);
+    services().expectOpen("Choose a Cadenzo backup to restore.", oldest);
     services().expectConfirm("Restore “" + QFileInfo(oldest).fileName() + "”?", true);
     actions().restoreBackup();
     finish();

@@ -424,6 +424,9 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
                 << asked.toStdString();
             EXPECT_EQ(asked.contains("Its file holds nothing, so there is nothing of it to keep."), !keptAside)
                 << asked.toStdString();
+            // Nor did the backup panel's title promise a backup: a catalogue that could not be
+            // opened is kept aside as it was, or not at all, never backed up.
+            EXPECT_FALSE(asked.contains("backed up")) << asked.toStdString();
         }
         if (keptAside) {
             ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();

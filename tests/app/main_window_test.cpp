@@ -387,7 +387,7 @@ TEST_F(WindowTest, ARefusedRestoreStaysWithItsWholeReasonUntilClosed) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(8192, 'x'));  // not a database
     }
-    services().expectOpen("Choose a Cadenzo backup to restore. Your current catalog is backed up first.", path);
+    services().expectOpen("Choose a Cadenzo backup to restore.", path);
     services().expectConfirm("Restore “" + name + "”?", true);
     app().actions().restoreBackup();
     ASSERT_TRUE(app().jobs().waitForAll());
