@@ -227,12 +227,16 @@ void Actions::backupNow() {
     if (!begin()) return;
     backUpThen(QStringLiteral("manual"), [this](const std::optional<QString>& path) {
         if (!path) return;
-        // The temporary catalogue's backup goes with it, as everything in it does: said so.
-        const CatalogBackups& backups = app_.store().backups();
-        notify(QStringLiteral("Backup saved: ") + fileName(*path) +
-               (backups.backupsAreTemporary() ? QStringLiteral(". It is in the temporary catalog's folder, and is "
-                                                               "deleted when the temporary catalog closes.")
-                                              : QString()));
+        // The temporary catalogue's backup goes with it, as everything in it does: said so, and
+        // no plain success.
+        if (app_.store().backups().backupsAreTemporary()) {
+            app_.toasts().notifyProvisional(
+                QStringLiteral("Temporary backup saved: “%1”. It is in the temporary catalog's folder, and is "
+                               "deleted when the temporary catalog closes.")
+                    .arg(fileName(*path)));
+            return;
+        }
+        notify(QStringLiteral("Backup saved: ") + fileName(*path));
     });
 }
 
