@@ -14,8 +14,7 @@ Decimal decimalOf(double amount) {
     const double magnitude = std::fabs(amount);
     if (magnitude < 1e6) {
         const double billionths = std::round(magnitude * 1e9);
-        if (billionths / 1e9 == magnitude)
-            return Decimal{amount < 0 && billionths != 0, std::uint64_t(billionths), -9};
+        if (billionths / 1e9 == magnitude) return Decimal{amount < 0 && billionths != 0, std::uint64_t(billionths), -9};
     }
     // Else the shortest form that reads back, as "d.ddde±x".
     char buffer[40];

@@ -206,9 +206,7 @@ TEST_F(ActionsTest, ACancelledDialogLeavesNoTrace) {
          [](Actions& a) { a.exportSongsCSV(); }},
         {[](ScriptedServices& s) { s.expectSave("Split Sheet - Keep me.pdf", {}); },
          [](Actions& a) { a.exportSplitSheet(); }},
-        {[](ScriptedServices& s) {
-             s.expectOpen("Choose a Cadenzo backup to restore.", {});
-         },
+        {[](ScriptedServices& s) { s.expectOpen("Choose a Cadenzo backup to restore.", {}); },
          [](Actions& a) { a.restoreBackup(); }},
         {[](ScriptedServices& s) { s.expectConfirm("Erase the entire catalog?", false); },
          [](Actions& a) { a.eraseCatalog(); }},

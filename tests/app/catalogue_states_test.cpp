@@ -391,7 +391,8 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
         // The temporary catalogue's backups go with it, and every word about them says so: no
         // plain "Backup saved" with its success tick.
         const bool temporary = !row.opened && !row.mend;
-        EXPECT_TRUE(backedUp.toast.startsWith(temporary ? "Temporary backup saved: “Cadenzo_" : "Backup saved: Cadenzo_"))
+        EXPECT_TRUE(
+            backedUp.toast.startsWith(temporary ? "Temporary backup saved: “Cadenzo_" : "Backup saved: Cadenzo_"))
             << backedUp.toast.toStdString();
         EXPECT_EQ(backedUp.provisional, temporary) << backedUp.toast.toStdString();
         EXPECT_EQ(backedUp.toast.endsWith("deleted when the temporary catalog closes."), temporary)

@@ -36,6 +36,7 @@
 #include "app/toast_host.h"
 #include "checks/health/health_check.h"
 #include "model/fmt.h"
+#include "song_bundles.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
@@ -48,7 +49,6 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/toast_view.h"
 #include "ui/kit/ui_state.h"
-#include "song_bundles.h"
 #include "window_fixture.h"
 
 using namespace std::chrono_literals;

@@ -174,7 +174,8 @@ TEST_F(RoyaltyImport, SourcesPeriodsAndCurrencies) {
     ASSERT_EQ(result.result.unknownSources.size(), 1);
     EXPECT_EQ(result.result.unknownSources[0].text, "Sync licence");
     EXPECT_EQ(result.result.unknownSources[0].lines, QList<int>({4}));
-    EXPECT_TRUE(result.result.text().endsWith("; source “Sync licence” not recognised on 1 line (4), filed under Other"))
+    EXPECT_TRUE(
+        result.result.text().endsWith("; source “Sync licence” not recognised on 1 line (4), filed under Other"))
         << result.result.text().toStdString();
     const RoyaltyEntry& first = result.bundle.royalties[0];
     EXPECT_EQ(first.periodEnd, localDay(2025, 3, 1));
@@ -301,8 +302,7 @@ TEST_F(RoyaltyImport, CurrenciesThatAreNoCodeAreSkippedAndNamed) {
 // long cell is cut.
 TEST_F(RoyaltyImport, UnknownSourcesAreNamedAsWritten) {
     const QString longCell = QStringLiteral("Broadcast royalties for Region Seven and beyond");
-    const auto result =
-        plan("Amount,Source\n1,Airplay\n1,stream\n1,Airplay\n1," + longCell + "\n1,airplay\n");
+    const auto result = plan("Amount,Source\n1,Airplay\n1,stream\n1,Airplay\n1," + longCell + "\n1,airplay\n");
     EXPECT_EQ(result.result.text(),
               "Imported 5 statement lines — 0 matched to songs; source “Airplay” not recognised on 2 lines "
               "(2, 4), “Broadcast royalties for Regio…” on 1 line (5), “airplay” on 1 line (6), filed under "

@@ -65,7 +65,8 @@ std::pair<std::uint64_t, int> stripped(Money::Decimal decimal) {
 // The shortest form the standard library writes, as the same pair.
 std::pair<std::uint64_t, int> shortest(double amount) {
     char buffer[40];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(amount), std::chars_format::scientific).ptr;
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(amount), std::chars_format::scientific).ptr;
     std::string digits;
     int exponent = 0, decimals = 0;
     bool point = false;

@@ -127,7 +127,7 @@ TEST(MoneySum, AnAverageIsTheDoubleNearestTheExactShare) {
         {{1, 1}, 3, 2.0 / 3},
         {{0.0000000000000001}, 3, 3.3e-17},  // a third of 100 units: 33
         {{0.0000000000000001}, 6, 1.7e-17},  // a sixth: 16.67 units round up
-        {{5e-18}, 2, 3e-18},               // two and a half units, away from zero
+        {{5e-18}, 2, 3e-18},                 // two and a half units, away from zero
         {{-5e-18}, 2, -3e-18},
         {{0.7}, 1, 0.7},
         {{}, 4, 0.0},
@@ -187,8 +187,7 @@ TEST_P(MoneySumOverflow, ShowsAsInfiniteAndComesBackExactly) {
         big += big;
         // Twice as much, or infinite once past the range: never the other sign.
         const double expected = std::ldexp(c.start, i + 1);
-        ASSERT_EQ(big.value(),
-                  std::fabs(expected) < 1e30 ? expected : std::copysign(infiniteAmount, c.start))
+        ASSERT_EQ(big.value(), std::fabs(expected) < 1e30 ? expected : std::copysign(infiniteAmount, c.start))
             << "after " << i + 1 << " doublings";
     }
     MoneySum sum;
