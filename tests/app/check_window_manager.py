@@ -27,8 +27,8 @@ import time
 
 SCREEN = (1280, 800)
 TOOLS = ["Xvfb", "openbox", "xdotool", "xwininfo", "xprop"]
-# Titles whole, as the window manager shows them: nothing added after them (the application's
-# name once followed "Cadenzo · Vorlix" a second time).
+# Titles whole, as the window manager shows them (_NET_WM_NAME): nothing added after them (the
+# application's name once followed "Cadenzo · Vorlix" a second time).
 MAIN = "^Cadenzo · Vorlix$"
 # The other windows: the keys that open one from the main window, its title, and the keys that
 # close it. The about window is the Help menu's last item, the backup chooser the File menu's
@@ -37,7 +37,8 @@ OTHER_WINDOWS = [("F1", "^Vorlix Cadenzo Help$", "the help window", "alt+F4"),
                  ("ctrl+comma", "^Settings$", "the settings window", "Escape"),
                  ("ctrl+shift+b", "^Batch Edit$", "the batch sheet", "Escape"),
                  ("alt+h Up Return", "^About Vorlix Cadenzo$", "the about window", "alt+F4"),
-                 ("alt+f Up Up Up Return", "^Choose a Cadenzo backup", "the backup chooser", "Escape")]
+                 ("alt+f Up Up Up Return", "^Choose a Cadenzo backup to restore\\.$", "the backup chooser",
+                  "Escape")]
 # How long a window may take to appear or to be placed; the machine may be busy with other tests.
 PATIENCE = 30.0
 SKIPPED = 77
@@ -129,6 +130,11 @@ class Desktop:
         return (fields["Absolute upper-left X"] - left, fields["Absolute upper-left Y"] - top,
                 fields["Width"] + left + right, fields["Height"] + top + bottom)
 
+    def shown_title(self, window):
+        """The title the window manager shows for the window (its _NET_WM_NAME); None for none."""
+        named = re.search(r'= "(.*)"\s*$', self.tool(["xprop", "-id", window, "_NET_WM_NAME"]))
+        return named.group(1) if named else None
+
     def states(self, window):
         return self.tool(["xprop", "-id", window, "_NET_WM_STATE"])
 
@@ -159,6 +165,10 @@ def check_whole(desktop, title, what, problems, least=None):
     if not window:
         problems.append(f"{what}: no window appeared")
         return None
+    # xdotool also matches the older WM_NAME, which holds the title without what Qt adds.
+    shown = desktop.shown_title(window)
+    if shown is None or not re.search(title, shown):
+        problems.append(f"{what}: the window manager shows its title as “{shown}”")
     last = [None]
 
     def placed():
