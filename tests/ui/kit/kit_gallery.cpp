@@ -181,12 +181,6 @@ BackgroundWidget* buildGallery(const QString& coverPath) {
     sideColumn->addWidget(
         new ToastView(Toast(QStringLiteral("Couldn't write the tags: the file is read-only."), true, false), side), 0,
         Qt::AlignLeft);
-    sideColumn->addWidget(new ToastView(Toast(QStringLiteral("Temporary backup saved: “Cadenzo_2026-03-07_10-00-00_"
-                                                             "manual.sqlite”. It is in the temporary catalog's folder, "
-                                                             "and is deleted when the temporary catalog closes."),
-                                              false, false, true),
-                                        side),
-                          0, Qt::AlignLeft);
     auto* glow = new GlassPanel(side, 22, true);
     auto* glowLayout = new QVBoxLayout(glow);
     glowLayout->setContentsMargins(10, 0, 10, 0);
