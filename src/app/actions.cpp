@@ -228,12 +228,16 @@ void Actions::backupNow() {
     if (!begin()) return;
     backUpThen(QStringLiteral("manual"), [this](const std::optional<QString>& path) {
         if (!path) return;
-        // The temporary catalogue's backup goes with it, as everything in it does: said so.
-        const CatalogBackups& backups = app_.store().backups();
-        notify(QStringLiteral("Backup saved: ") + fileName(*path) +
-               (backups.backupsAreTemporary() ? QStringLiteral(". It is in the temporary catalog's folder, and is "
-                                                               "deleted when the temporary catalog closes.")
-                                              : QString()));
+        // The temporary catalogue's backup goes with it, as everything in it does: said so, and
+        // no plain success.
+        if (app_.store().backups().backupsAreTemporary()) {
+            app_.toasts().notifyProvisional(
+                QStringLiteral("Temporary backup saved: “%1”. It is in the temporary catalog's folder, and is "
+                               "deleted when the temporary catalog closes.")
+                    .arg(fileName(*path)));
+            return;
+        }
+        notify(QStringLiteral("Backup saved: ") + fileName(*path));
     });
 }
 
@@ -264,9 +268,12 @@ void Actions::revealBackups() {
 void Actions::restoreBackup() {
     if (!begin()) return;
     CatalogStore& store = app_.store();
+    // The title promises nothing of the catalogue replaced: whether a copy of it is kept depends
+    // on what it is (one emptied, damaged or missing makes no safety backup), which the
+    // question after the choice says.
     OpenSpec spec{{FileType{QStringLiteral("Cadenzo Backup"), {QStringLiteral("sqlite")}}},
                   false,
-                  QStringLiteral("Choose a Cadenzo backup to restore. Your current catalog is backed up first."),
+                  QStringLiteral("Choose a Cadenzo backup to restore."),
                   store.backups().restoreFolder()};
     // Two backups of one day differ only in the time near the end of their names.
     spec.wholeNames = true;

@@ -58,7 +58,8 @@ int run(int argc, char** argv, const Hooks& hooks) {
     QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
     SettingsFile::useByDefault();
     QCoreApplication::setApplicationVersion(QStringLiteral(CADENZO_VERSION));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Cadenzo"));
+    // No display name: Qt would add it to every window's title on Linux, and the titles already
+    // say what they need ("Cadenzo · Vorlix" read "Cadenzo · Vorlix — Cadenzo").
     QGuiApplication::setDesktopFileName(QStringLiteral("cadenzo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/cadenzo.svg")));
 

@@ -14,7 +14,8 @@
 //   dismiss        "Dismiss" on the bar
 // Each line holds: "fallback" (the temporary catalogue is open), "folder", "songs", "bar" (the
 // bar's text; empty when it is hidden), "buttons" (the bar's buttons shown), "toast" and
-// "error" (the notice shown, and whether it is an error), "said" (the alerts asked, in order,
+// "error" and "provisional" (the notice shown, and whether it is an error, or says what
+// lasts only for now), "said" (the alerts asked, in order,
 // each its question and the text below it; and what the file panels said), "backedUp" (the
 // status bar's item of the last backup; empty when it shows none).
 //
@@ -121,6 +122,7 @@ public:
         const std::optional<Toast>& toast = app_.toasts().toast();
         line[QStringLiteral("toast")] = toast ? toast->message : QString();
         line[QStringLiteral("error")] = toast && toast->isError;
+        line[QStringLiteral("provisional")] = toast && toast->provisional;
         line[QStringLiteral("said")] = QJsonArray::fromStringList(services_.said);
         QString backedUp;
         for (const StatusBar::Item& item : window_.findChild<StatusBar*>()->trailingItems())

@@ -62,6 +62,7 @@ struct Seen {
     QStringList buttons;
     QString toast;
     bool error = false;
+    bool provisional = false;
     QStringList said;
     QString backedUp;  // the status bar's last backup
 
@@ -76,6 +77,7 @@ struct Seen {
         seen.buttons.sort();
         seen.toast = json[QStringLiteral("toast")].toString();
         seen.error = json[QStringLiteral("error")].toBool();
+        seen.provisional = json[QStringLiteral("provisional")].toBool();
         for (const QJsonValue& text : json[QStringLiteral("said")].toArray()) seen.said << text.toString();
         seen.backedUp = json[QStringLiteral("backedUp")].toString();
         return seen;
@@ -391,9 +393,14 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
     for (int i = 0; i < 4; ++i) {
         const Seen backedUp = session.run("backup");
         EXPECT_FALSE(backedUp.error) << backedUp.toast.toStdString();
-        EXPECT_TRUE(backedUp.toast.startsWith("Backup saved: Cadenzo_")) << backedUp.toast.toStdString();
-        // The temporary catalogue's backups go with it, and every word about them says so.
-        EXPECT_EQ(backedUp.toast.endsWith("deleted when the temporary catalog closes."), !row.opened && !row.mend)
+        // The temporary catalogue's backups go with it, and every word about them says so: no
+        // plain "Backup saved" with its success tick.
+        const bool temporary = !row.opened && !row.mend;
+        EXPECT_TRUE(
+            backedUp.toast.startsWith(temporary ? "Temporary backup saved: “Cadenzo_" : "Backup saved: Cadenzo_"))
+            << backedUp.toast.toStdString();
+        EXPECT_EQ(backedUp.provisional, temporary) << backedUp.toast.toStdString();
+        EXPECT_EQ(backedUp.toast.endsWith("deleted when the temporary catalog closes."), temporary)
             << backedUp.toast.toStdString();
         EXPECT_EQ(backedUp.backedUp.toStdString(),
                   std::string("Backed up now") + (row.opened || row.mend ? "" : ", until the temporary catalog closes"));
@@ -429,6 +436,9 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
                 << asked.toStdString();
             EXPECT_EQ(asked.contains("Its file holds nothing, so there is nothing of it to keep."), !keptAside)
                 << asked.toStdString();
+            // Nor did the backup panel's title promise a backup: a catalogue that could not be
+            // opened is kept aside as it was, or not at all, never backed up.
+            EXPECT_FALSE(asked.contains("backed up")) << asked.toStdString();
         }
         if (keptAside) {
             ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();

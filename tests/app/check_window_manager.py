@@ -8,8 +8,8 @@ The window manager tells a window's frame only once the window is on the screen,
 offscreen tests cannot see is seen here, from outside the program, as the window manager has
 placed each window (xwininfo and the frame's extents): the main window, the help window (F1),
 the settings window (Ctrl+,), the batch sheet (Ctrl+Shift+B), the about window and the backup
-chooser (from the menus) each lie whole inside the screen, title bar included, and the main
-window takes nearly all of it. Then the main window
+chooser (from the menus) each lie whole inside the screen, title bar included, titled as the
+program titles them with nothing added, and the main window takes nearly all of it. Then the main window
 is maximised with a double click on its title bar and closed (Ctrl+Q): started again, it opens
 maximised, and stays maximised when a second start brings it forward.
 
@@ -27,15 +27,18 @@ import time
 
 SCREEN = (1280, 800)
 TOOLS = ["Xvfb", "openbox", "xdotool", "xwininfo", "xprop"]
-MAIN = "^Cadenzo · Vorlix"
+# Titles whole, as the window manager shows them (_NET_WM_NAME): nothing added after them (the
+# application's name once followed "Cadenzo · Vorlix" a second time).
+MAIN = "^Cadenzo · Vorlix$"
 # The other windows: the keys that open one from the main window, its title, and the keys that
 # close it. The about window is the Help menu's last item, the backup chooser the File menu's
 # third from the end (a menu opens on its first item, and Up from there goes to its last).
-OTHER_WINDOWS = [("F1", "^Vorlix Cadenzo Help", "the help window", "alt+F4"),
-                 ("ctrl+comma", "^Settings", "the settings window", "Escape"),
-                 ("ctrl+shift+b", "^Batch Edit", "the batch sheet", "Escape"),
-                 ("alt+h Up Return", "^About Vorlix Cadenzo", "the about window", "alt+F4"),
-                 ("alt+f Up Up Up Return", "^Choose a Cadenzo backup", "the backup chooser", "Escape")]
+OTHER_WINDOWS = [("F1", "^Vorlix Cadenzo Help$", "the help window", "alt+F4"),
+                 ("ctrl+comma", "^Settings$", "the settings window", "Escape"),
+                 ("ctrl+shift+b", "^Batch Edit$", "the batch sheet", "Escape"),
+                 ("alt+h Up Return", "^About Vorlix Cadenzo$", "the about window", "alt+F4"),
+                 ("alt+f Up Up Up Return", "^Choose a Cadenzo backup to restore\\.$", "the backup chooser",
+                  "Escape")]
 # How long a window may take to appear or to be placed; the machine may be busy with other tests.
 PATIENCE = 30.0
 SKIPPED = 77
@@ -127,6 +130,11 @@ class Desktop:
         return (fields["Absolute upper-left X"] - left, fields["Absolute upper-left Y"] - top,
                 fields["Width"] + left + right, fields["Height"] + top + bottom)
 
+    def shown_title(self, window):
+        """The title the window manager shows for the window (its _NET_WM_NAME); None for none."""
+        named = re.search(r'= "(.*)"\s*$', self.tool(["xprop", "-id", window, "_NET_WM_NAME"]))
+        return named.group(1) if named else None
+
     def states(self, window):
         return self.tool(["xprop", "-id", window, "_NET_WM_STATE"])
 
@@ -157,6 +165,10 @@ def check_whole(desktop, title, what, problems, least=None):
     if not window:
         problems.append(f"{what}: no window appeared")
         return None
+    # xdotool also matches the older WM_NAME, which holds the title without what Qt adds.
+    shown = desktop.shown_title(window)
+    if shown is None or not re.search(title, shown):
+        problems.append(f"{what}: the window manager shows its title as “{shown}”")
     last = [None]
 
     def placed():

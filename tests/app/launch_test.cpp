@@ -164,8 +164,7 @@ TEST(Launch, RecordsThatCannotBeReadShowTheBarWithTheWayToTheBackups) {
     };
     hooks.services = [&]() -> std::unique_ptr<Services> {
         auto services = std::make_unique<RecordingServices>(said);
-        services->expectOpen(
-            QStringLiteral("Choose a Cadenzo backup to restore. Your current catalog is backed up first."), backup);
+        services->expectOpen(QStringLiteral("Choose a Cadenzo backup to restore."), backup);
         services->expectConfirm(restoreQuestion, true);
         return services;
     };
