@@ -54,6 +54,9 @@ public:
     // Throws ThreadStartError, having queued nothing, when no thread could be started for it
     // and the pool has none that will take it.
     void start(std::function<void()> work);
+    // The same without the throw: false, with `work` handed back unrun and the system's reason
+    // in `cause`, when no thread could be started for it (the caller then runs or drops it).
+    bool tryStart(std::function<void()>& work, QString& cause);
 
     // Blocks until nothing is queued and no piece runs.
     void waitForDone();
@@ -95,5 +98,7 @@ private:
     const std::string threadName_;
     const Hooks hooks_;
     std::unique_ptr<State> state_;
+    // The state a forked child's pool starts with, made before the fork (see ForkGuard).
+    std::unique_ptr<State> spare_;
     WorkerPool* nextPool_ = nullptr;  // in the list of pools a fork looks after
 };
