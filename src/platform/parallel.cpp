@@ -287,8 +287,8 @@ bool TaskGroup::start(std::function<void(std::stop_token)> work, QString& cause)
         ended(*state);
     };
     if (pool().tryStart(piece, cause)) return true;
-    piece = nullptr;    // what it holds goes before the owner can hear of it
-    ended(*state_);     // it never runs: nothing to wait for
+    piece = nullptr;  // what it holds goes before the owner can hear of it
+    ended(*state_);   // it never runs: nothing to wait for
     return false;
 }
 

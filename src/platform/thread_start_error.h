@@ -17,7 +17,8 @@ public:
 
 private:
     static QString textFor(const QString& what, const QString& cause) {
-        return QStringLiteral("Couldn't start %1: the system let Cadenzo start no more threads. Nothing was changed. %2")
+        return QStringLiteral(
+                   "Couldn't start %1: the system let Cadenzo start no more threads, so it changed nothing. %2")
             .arg(what, cause)
             .trimmed();
     }

@@ -33,7 +33,8 @@
 // program's end (a pool thread waiting for its own pool would wait for ever).
 class WorkerPool {
 public:
-    // Seams for tests; the program sets none.
+    // Seams for tests. The program's own pools start their threads through startThread only
+    // so that a test can have the system refuse them (Parallel::refuseNewThreads).
     struct Hooks {
         // How the pool starts a thread that runs `body` (a std::thread when unset): a test's
         // fails as the system does.

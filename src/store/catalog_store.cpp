@@ -203,7 +203,8 @@ void CatalogStore::loadAll() {
 void CatalogStore::startLoading() {
     auto pending = std::make_shared<PendingLoad>();
     pendingLoad_ = pending;
-    Parallel::detachOrRunHere([this, pending, path = db_->path(), currency = Prefs::currency(), checked = checksIndexes()] {
+    Parallel::detachOrRunHere([this, pending, path = db_->path(), currency = Prefs::currency(),
+                               checked = checksIndexes()] {
         std::optional<Replacement> made;
         std::exception_ptr failure;
         try {
@@ -377,7 +378,8 @@ void CatalogStore::sendNotice() {
     qsizetype named = 0;
     forEachRecordType([&]<class R>() { named += change.idsOf<R>().size(); });
     if (named > qsizetype(patchLimit))
-        Parallel::detachOrRunHere([held = std::make_shared<StoreChange>(std::move(change))]() mutable { held.reset(); });
+        Parallel::detachOrRunHere(
+            [held = std::make_shared<StoreChange>(std::move(change))]() mutable { held.reset(); });
 }
 
 // ---- Derived state ----

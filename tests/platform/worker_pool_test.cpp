@@ -178,7 +178,7 @@ TEST(WorkerPool, WithNoThreadToBeHadTheWorkIsRefusedAndThePoolStaysWhole) {
     } catch (const ThreadStartError& error) {
         EXPECT_TRUE(
             error.text().startsWith("Couldn't start the work in the background: the system let Cadenzo start no "
-                                    "more threads. Nothing was changed."))
+                                    "more threads, so it changed nothing."))
             << error.text().toStdString();
     }
     EXPECT_EQ(held.use_count(), 1) << "the refused work let go of what it held";

@@ -164,9 +164,10 @@ void PrepSession::pickFromCatalogue(std::function<QSet<QString>(const RecordList
             }
             followAwaiting();
         },
-        [this](const QString&) {
+        [this](const QString& error) {
             picking_ = false;
             followAwaiting();
+            emit workFailed(error);
         });
 }
 
@@ -234,9 +235,10 @@ void PrepSession::startPlan() {
             }
             planEnded();
         },
-        [this](const QString&) {
+        [this](const QString& error) {
             jobRunning_ = false;
             planEnded();
+            emit workFailed(error);
         });
 }
 

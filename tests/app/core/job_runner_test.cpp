@@ -117,8 +117,9 @@ TEST(JobRunner, AJobWithNoThreadToBeHadFailsWithWordsSayingWhatDidNotStart) {
         ASSERT_TRUE(runner.waitFor(*id));
         const QString told = hasFailed ? failure.value_or(QString())
                                        : (notStarted.isEmpty() ? QString() : notStarted.first().first().toString());
-        EXPECT_TRUE(told.startsWith("Couldn't start counting tag backups: the system let Cadenzo start no more "
-                                    "threads. Nothing was changed."))
+        EXPECT_TRUE(
+            told.startsWith("Couldn't start counting tag backups: the system let Cadenzo start no more "
+                            "threads, so it changed nothing."))
             << told.toStdString();
         EXPECT_EQ(notStarted.size(), hasFailed ? 0 : 1);
         EXPECT_FALSE(ran);

@@ -256,8 +256,8 @@ TEST_F(FileTagsTest, AWriteWithNoThreadToBeHadKeepsThePendingChangesAndSaysWhy) 
         ASSERT_TRUE(toasts().toast());
         EXPECT_TRUE(toasts().toast()->isError);
         EXPECT_TRUE(toasts().toast()->message.startsWith(
-            QStringLiteral("Couldn't start writing tags: the system let Cadenzo start no more threads. Nothing was "
-                           "changed.")))
+            QStringLiteral("Couldn't start writing tags: the system let Cadenzo start no more threads, so it "
+                           "changed nothing.")))
             << toasts().toast()->message.toStdString();
         EXPECT_EQ(session.edits().fields.at(TagKey::title), QStringLiteral("Rain (Radio Edit)"));
         EXPECT_TRUE(session.editing());
