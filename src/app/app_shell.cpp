@@ -50,6 +50,7 @@ AppShell::AppShell(Options options, QObject* parent)
     state_ = std::make_unique<AppState>(*selection_, *tabs_);
     jobs_ = std::make_unique<JobRunner>();
     toasts_ = std::make_unique<ToastBoard>();
+    connect(jobs_.get(), &JobRunner::notStarted, toasts_.get(), &ToastBoard::showError);
 
     UIState::setShared(ui_.get());
     ThumbnailCache::setShared(thumbnails_.get());

@@ -562,11 +562,12 @@ void BatchApply::finish(CatalogSteps& steps) {
 
 BatchRecord BatchApply::takeRecord() {
     // A whole catalogue's rows take a while to free: on the pool, while the record is shown.
-    Parallel::detach([rows = std::make_shared<std::vector<BatchRow>>(std::move(rows_)),
-                      recorded = std::make_shared<QHash<QString, size_t>>(std::move(recordedSongs_))]() mutable {
-        rows.reset();
-        recorded.reset();
-    });
+    Parallel::detachOrRunHere(
+        [rows = std::make_shared<std::vector<BatchRow>>(std::move(rows_)),
+         recorded = std::make_shared<QHash<QString, size_t>>(std::move(recordedSongs_))]() mutable {
+            rows.reset();
+            recorded.reset();
+        });
     rows_ = {};
     recordedSongs_ = {};
     return record_.take();

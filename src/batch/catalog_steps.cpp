@@ -28,7 +28,7 @@ void CatalogSteps::checkpoint() {
     // Beside the work rather than in it: it waits for the disk, and the steps and their
     // progress go on meanwhile. One at a time: a slow disk does not pile them up.
     if (checkpointing_->exchange(true)) return;
-    Parallel::detachWaiting([path = catalogPath_, checkpointing = checkpointing_] {
+    Parallel::detachWaitingOrRunHere([path = catalogPath_, checkpointing = checkpointing_] {
         CatalogStore::checkpointJournal(path);
         *checkpointing = false;
     });

@@ -176,7 +176,8 @@ void CatalogStore::besideCheckpoint(const std::function<void()>& work) {
     };
     auto checkpoint = std::make_shared<Checkpoint>();
     checkpoint->path = db_->path();
-    Parallel::detach([checkpoint] { checkpoint->runIfNotTaken(); });
+    // Without a thread to be had, it is taken below, once the work is done.
+    Parallel::tryDetach([checkpoint] { checkpoint->runIfNotTaken(); });
     struct WaitForIt {
         Checkpoint& c;
         ~WaitForIt() {
@@ -214,7 +215,8 @@ void CatalogStore::loadAll() {
 void CatalogStore::startLoading() {
     auto pending = std::make_shared<PendingLoad>();
     pendingLoad_ = pending;
-    Parallel::detach([this, pending, path = db_->path(), currency = Prefs::currency(), checked = checksIndexes()] {
+    Parallel::detachOrRunHere([this, pending, path = db_->path(), currency = Prefs::currency(),
+                               checked = checksIndexes()] {
         std::optional<Replacement> made;
         std::exception_ptr failure;
         try {
@@ -338,7 +340,7 @@ void CatalogStore::swapIn(Replacement&& replacement) {
     old->index = std::exchange(index_, std::move(replacement.index));
     old->health = health_.forget();
     old->earnings = earnings_.replace(std::move(replacement.earnings));
-    Parallel::detach([old = std::move(old)]() mutable { old.reset(); });
+    Parallel::detachOrRunHere([old = std::move(old)]() mutable { old.reset(); });
     noteChangedWhole();
     changedWhole();
 }
@@ -388,7 +390,8 @@ void CatalogStore::sendNotice() {
     qsizetype named = 0;
     forEachRecordType([&]<class R>() { named += change.idsOf<R>().size(); });
     if (named > qsizetype(patchLimit))
-        Parallel::detach([held = std::make_shared<StoreChange>(std::move(change))]() mutable { held.reset(); });
+        Parallel::detachOrRunHere(
+            [held = std::make_shared<StoreChange>(std::move(change))]() mutable { held.reset(); });
 }
 
 // ---- Derived state ----

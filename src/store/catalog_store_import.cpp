@@ -190,5 +190,5 @@ void CatalogStore::adoptImport(WrittenImport written) {
         }
     }
     // Let go of what the import held off the main thread.
-    Parallel::detach([held = std::make_shared<WrittenImport>(std::move(written))]() mutable { held.reset(); });
+    Parallel::detachOrRunHere([held = std::make_shared<WrittenImport>(std::move(written))]() mutable { held.reset(); });
 }
