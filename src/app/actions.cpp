@@ -210,7 +210,7 @@ void Actions::backUpThen(const QString& reason, std::function<void(const std::op
     }
     const JobRunner::JobId id = jobs().run(
         JobRunner::Spec{QStringLiteral("Backing up the catalog…"), QStringLiteral("catalog-command"), this},
-        [ticket = *ticket](const JobContext&) { CatalogBackups::writeBackup(ticket); },
+        [ticket = *ticket](const JobContext& job) { CatalogBackups::writeBackup(ticket, job.stop); },
         [this, ticket = *ticket, then] {
             settle();
             then(app_.store().backups().finishBackup(ticket));
@@ -244,7 +244,7 @@ void Actions::autoBackupIfDue() {
     // Quietly in the background: no overlay, no toast unless it fails.
     app_.jobs().run(
         JobRunner::Spec{QStringLiteral("Automatic backup"), QStringLiteral("auto-backup"), this},
-        [ticket = *ticket](const JobContext&) { CatalogBackups::writeBackup(ticket); },
+        [ticket = *ticket](const JobContext& job) { CatalogBackups::writeBackup(ticket, job.stop); },
         [this, ticket = *ticket] { app_.store().backups().finishBackup(ticket); },
         [this](const QString& error) { showError(error); });
 }

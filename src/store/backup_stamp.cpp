@@ -93,9 +93,10 @@ BackupStamp::Facts readFacts(const QString& path, std::int64_t size) {
 
 namespace BackupStamp {
 
-void seal(const QString& copy, const Date& madeAt) {
-    CatalogFile::requireWhole(copy, CatalogFile::Check::full);
+void seal(const QString& copy, const Date& madeAt, std::stop_token stop) {
+    CatalogFile::requireWhole(copy, CatalogFile::Check::full, stop);
     SQLiteDB db(copy, SQLiteDB::Use::oneThread);
+    db.stopWhen(std::move(stop));
     // A file of its own, with the rollback journal and every commit on disk.
     db.exec("PRAGMA journal_mode=DELETE;");
     db.exec("PRAGMA synchronous=FULL;");

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <optional>
+#include <stop_token>
 
 #include "platform/date.h"
 
@@ -27,8 +28,9 @@ struct Facts {
 
 // Checks the copy at `copy` as a restore would (CatalogFile::requireWhole() with the full
 // check: throws DBError, the file damaged, when it fails) and then seals it with `madeAt`,
-// durably. The copy must be one no one else uses yet.
-void seal(const QString& copy, const Date& madeAt);
+// durably. The copy must be one no one else uses yet. Once `stop` is asked to stop, the check
+// ends at once and this throws, the copy not sealed.
+void seal(const QString& copy, const Date& madeAt, std::stop_token stop = {});
 
 // What the backup at `file` says of itself, read without writing anything to it (a file
 // that cannot be read says nothing). Remembered per file by its size, modification time and

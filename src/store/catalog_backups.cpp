@@ -14,6 +14,7 @@
 
 #include "platform/free_space.h"
 #include "platform/safe_save.h"
+#include "platform/work_stopped.h"
 #include "store/backup_files.h"
 #include "store/catalog_file.h"
 #include "store/catalog_identity.h"
@@ -168,7 +169,7 @@ void CatalogBackups::requireRoomFor(const RestoreTicket& ticket, const QString& 
     StoreCheckpoints::reachRoomChecked(ticket.checkpoints);
 }
 
-void CatalogBackups::copyBackup(const BackupTicket& ticket) {
+void CatalogBackups::copyBackup(const BackupTicket& ticket, const std::stop_token& stop) {
     // Nothing is asked of a catalogue emptied to nothing: SQLite would write a new database into it.
     try {
         CatalogFile::requireNotEmpty(ticket.database);
@@ -177,21 +178,25 @@ void CatalogBackups::copyBackup(const BackupTicket& ticket) {
     }
     // A connection that only reads: the file stays as it is, whatever it holds.
     SQLiteDB source(ticket.database, SQLiteDB::Use::oneThread);
-    copyWhole(source, ticket);
+    source.stopWhen(stop);
+    copyWhole(source, ticket, stop);
 }
 
-void CatalogBackups::copyWhole(SQLiteDB& source, const BackupTicket& ticket) {
-    source.backup(ticket.path, ticket.checkpoints,
-                  [at = Date::fromSeconds(ticket.at)](const QString& copy) { BackupStamp::seal(copy, at); });
+void CatalogBackups::copyWhole(SQLiteDB& source, const BackupTicket& ticket, const std::stop_token& stop) {
+    source.backup(
+        ticket.path, ticket.checkpoints,
+        [at = Date::fromSeconds(ticket.at), stop](const QString& copy) { BackupStamp::seal(copy, at, stop); }, stop);
     // The time the backup counts by: its own, which no change of time zone moves.
     BackupFiles::setMadeAt(ticket.path, Date::fromSeconds(ticket.at));
 }
 
-void CatalogBackups::writeBackup(const BackupTicket& ticket) {
+void CatalogBackups::writeBackup(const BackupTicket& ticket, std::stop_token stop) {
     try {
         requireRoomFor(ticket);
-        copyBackup(ticket);
+        copyBackup(ticket, stop);
     } catch (const std::exception& error) {
+        // What a stop interrupted failed for no fault of the catalogue or the disk.
+        if (stop.stop_requested()) throw WorkStopped();
         throw notSaved(ticket.path, error);
     }
 }

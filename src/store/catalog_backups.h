@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "platform/date.h"
@@ -43,7 +44,9 @@ public:
     // is named: one that fails (its catalogue emptied or damaged) is never named, counted or
     // kept, and the failure says the catalogue is left as it is and that Restore from
     // Backup… mends it. The full check takes about as long as the copy (some seconds for a
-    // catalogue of 200 MB): writeBackup() belongs on a job. A backup's modification time is
+    // catalogue of 200 MB): writeBackup() belongs on a job, and takes its stop: once asked to
+    // stop, the copy or its check ends within moments and it throws WorkStopped, no copy left
+    // and none named (the backup is as due as before). A backup's modification time is
     // the time it was made (its `at`) too, for whoever looks at the files.
     struct BackupTicket {
         QString database;                               // the catalogue's file
@@ -52,7 +55,7 @@ public:
         const StoreCheckpoints* checkpoints = nullptr;  // tests only
     };
     std::optional<BackupTicket> prepareBackup(const QString& reason = QStringLiteral("manual"));
-    static void writeBackup(const BackupTicket& ticket);
+    static void writeBackup(const BackupTicket& ticket, std::stop_token stop = {});
     QString finishBackup(const BackupTicket& ticket);
     // One backup in a Backups folder: what it says of itself, and when it was made (its seal's
     // time; for a backup without one, BackupFiles::madeAt()).
@@ -162,8 +165,9 @@ private:
     BackupTicket ticketFor(const QString& reason, const QString& catalogueFolder, const QString& database);
     // Copies the database open on `source` to the ticket's path, checked and sealed before it
     // is named (BackupStamp::seal()), and gives the copy its time; throws DBError (the file
-    // damaged) when the copy fails the check, and what the copying threw.
-    static void copyWhole(SQLiteDB& source, const BackupTicket& ticket);
+    // damaged) when the copy fails the check, and what the copying threw (see writeBackup() for
+    // `stop`).
+    static void copyWhole(SQLiteDB& source, const BackupTicket& ticket, const std::stop_token& stop = {});
     // Keeps the catalogue of a restore's ticket as it is, its file and its journal copied
     // byte for byte into "Damaged" inside the Backups folder, unless an earlier try kept
     // them already; returns the copy's path relative to the Backups folder. Throws
@@ -175,7 +179,7 @@ private:
     static void requireRoomFor(const RestoreTicket& ticket, const QString& name);
     // The copy itself, through a connection that writes nothing to the catalogue; throws
     // what the copying threw (DBError, the file damaged, for one emptied to nothing).
-    static void copyBackup(const BackupTicket& ticket);
+    static void copyBackup(const BackupTicket& ticket, const std::stop_token& stop = {});
     // Writes the bundle into a new catalogue file in `workingFolder` with the catalogue
     // identity `identity` (a new one when empty), closed once written; returns its path.
     // Throws DBError.

@@ -113,13 +113,14 @@ void requireIndexesReadable(const QString& database) {
         db.scalarInt("SELECT count(*) FROM " + quoted(table) + " INDEXED BY " + quoted(index) + ";");
 }
 
-void requireWhole(const QString& database, Check check) {
+void requireWhole(const QString& database, Check check, std::stop_token stop) {
     const auto damaged = [](const QString& why) {
         return DBError::sql(why, QStringLiteral("quick_check"), SQLITE_CORRUPT);
     };
     try {
         requireNotEmpty(database);
         SQLiteDB db(database, SQLiteDB::Use::oneThread);
+        db.stopWhen(std::move(stop));
         requireCatalogue(db);
         if (!passesCheck(db, check)) throw damaged(QStringLiteral("SQLite's check found the database damaged."));
     } catch (const Emptied& emptied) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <stop_token>
 
 #include "store/store_error.h"
 
@@ -81,7 +82,9 @@ void requireIndexesReadable(const QString& database);
 // Throws DBError (the file damaged) unless the catalogue at `database` is whole: not
 // emptied (requireNotEmpty(), requireCatalogue()) and passing `check`. Opens a connection
 // of its own that writes nothing. A catalogue of 100,000 songs takes about half a second
-// with the quick check; the full one takes some seconds for a catalogue of 200 MB.
-void requireWhole(const QString& database, Check check = Check::quick);
+// with the quick check; the full one takes some seconds for a catalogue of 200 MB. Once
+// `stop` is asked to stop, the check ends at once and throws DBError (SQLITE_INTERRUPT),
+// which says nothing of the file.
+void requireWhole(const QString& database, Check check = Check::quick, std::stop_token stop = {});
 
 }  // namespace CatalogFile
