@@ -158,7 +158,8 @@ TEST(Launch, QuitDuringTheAutomaticBackupLeavesNothingAndTheBackupStaysDue) {
     EXPECT_EQ(launch(hooks), 0);
     ASSERT_TRUE(backingUp);
     const auto everything = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
-    EXPECT_EQ(QDir(CatalogBackups::backupsFolderOf(folder)).entryList(everything), QStringList{});
+    const QStringList left = QDir(CatalogBackups::backupsFolderOf(folder)).entryList(everything);
+    EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(", ")).toStdString();
     CatalogStore again(folder, QStringLiteral("Cadenzo.sqlite"));
     EXPECT_TRUE(again.backups().autoBackupDue());
 }

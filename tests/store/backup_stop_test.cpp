@@ -65,7 +65,8 @@ TEST_P(BackupStopTest, AStoppedBackupLeavesNothingAndStaysDue) {
         return;
     }
     EXPECT_THROW(CatalogBackups::writeBackup(*ticket, stop.get_token()), WorkStopped) << c.name;
-    EXPECT_EQ(QDir(backups).entryList(everything), QStringList{}) << c.name;
+    const QStringList left = QDir(backups).entryList(everything);
+    EXPECT_TRUE(left.isEmpty()) << c.name << ": " << left.join(QStringLiteral(", ")).toStdString();
     store->backups().recount();  // as the next start counts them
     EXPECT_TRUE(store->backups().autoBackupDue()) << c.name;
 }
