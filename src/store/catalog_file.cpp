@@ -96,8 +96,9 @@ bool passesCheck(SQLiteDB& db, Check check) {
     return problems == QStringList{QStringLiteral("ok")};
 }
 
-void requireIndexesReadable(const QString& database) {
+void requireIndexesReadable(const QString& database, std::stop_token stop) {
     SQLiteDB db(database, SQLiteDB::Use::oneThread);
+    db.stopWhen(std::move(stop));
     std::vector<std::pair<QString, QString>> indexes;  // table, index
     {
         Statement listed = db.prepare("SELECT tbl_name, name FROM sqlite_master WHERE type = 'index';");

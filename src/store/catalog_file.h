@@ -76,8 +76,9 @@ bool passesCheck(SQLiteDB& db, Check check);
 // Throws DBError (the file damaged) when a page of an index of the catalogue at `database`
 // cannot be read: what a reading of every record does not read, and what saves write to.
 // Walks every index once, on a connection of its own that writes nothing: a catalogue of
-// 100,000 songs takes a third of SQLite's quick check.
-void requireIndexesReadable(const QString& database);
+// 100,000 songs takes a third of SQLite's quick check. Once `stop` is asked to stop, the walk
+// ends at once and throws DBError (SQLITE_INTERRUPT), which says nothing of the file.
+void requireIndexesReadable(const QString& database, std::stop_token stop = {});
 
 // Throws DBError (the file damaged) unless the catalogue at `database` is whole: not
 // emptied (requireNotEmpty(), requireCatalogue()) and passing `check`. Opens a connection
