@@ -121,8 +121,10 @@ def one_run(program, catalogue, at, sandbox):
         ended = wait_for_end(first, patience=120)
         left = sorted(os.listdir(backups)) if os.path.isdir(backups) else []
         second_window = [None]
-        came = wait_for(lambda: second_window.__setitem__(0, program_window(desktop, second.pid)) or second_window[0],
-                        patience=120)
+        # No window comes once the second start has ended.
+        wait_for(lambda: second_window.__setitem__(0, program_window(desktop, second.pid)) or second_window[0]
+                 or second.poll() is not None, patience=120)
+        came = second_window[0] is not None
         opened = time.monotonic() if came else None
         second_status = second.poll()
         if came:
