@@ -174,10 +174,13 @@ TagBackupStore& AppShell::tagBackups() {
 }
 
 void AppShell::stopBackgroundWork() {
-    jobs_->stopAll();
+    // Every piece is asked to stop before any is waited for: the jobs (a backup's check among
+    // them) end while the screens' and the store's work is stopped, not one after the other.
+    jobs_->cancelAll();
     waveforms_->stopWork();
     thumbnails_->stopWork();
     if (store_) store_->stopBackgroundWork();
+    jobs_->stopAll();
 }
 
 Actions& AppShell::actions() {

@@ -102,6 +102,7 @@ BackupSealFile::Record seal(const QString& copy, const Seal& seal, std::stop_tok
     CatalogFile::requireWhole(copy, CatalogFile::Check::full, stop);
     {
         SQLiteDB db(copy, SQLiteDB::Use::oneThread);
+        db.stopWhen(stop);
         // A file of its own, with the rollback journal and every commit on disk.
         db.exec("PRAGMA journal_mode=DELETE;");
         db.exec("PRAGMA synchronous=FULL;");

@@ -213,6 +213,7 @@ void CatalogBackups::copyBackup(const BackupTicket& ticket, std::stop_token stop
     CatalogFile::requireLengthAsHeaderSays(ticket.database);
     // A connection that only reads: the file stays as it is, whatever it holds.
     SQLiteDB source(ticket.database, SQLiteDB::Use::oneThread);
+    source.stopWhen(stop);
     copyWhole(source, ticket, stop);
 }
 
@@ -220,8 +221,9 @@ void CatalogBackups::copyWhole(SQLiteDB& source, const BackupTicket& ticket, std
     const BackupStamp::Seal seal{Date::fromSeconds(ticket.at), ticket.order, ticket.catalogue.file,
                                  ticket.catalogue.inode};
     BackupSealFile::Record sealed;
-    source.backup(ticket.path, ticket.checkpoints,
-                  [&](const QString& copy) { sealed = BackupStamp::seal(copy, seal, stop); });
+    source.backup(
+        ticket.path, ticket.checkpoints, [&](const QString& copy) { sealed = BackupStamp::seal(copy, seal, stop); },
+        stop);
     // Named: the hash of its bytes beside it, by which a prune knows it still holds them. A
     // backup left without it (a kill in between) counts once a prune has checked it whole.
     BackupSealFile::write(ticket.path, sealed);
@@ -231,9 +233,9 @@ CatalogBackups::Made CatalogBackups::writeBackup(const BackupTicket& ticket, std
     try {
         requireRoomFor(ticket);
         copyBackup(ticket, stop);
-    } catch (const WorkStopped&) {
-        throw;
     } catch (const std::exception& error) {
+        // What a stop interrupted failed for no fault of the catalogue or the disk.
+        if (stop.stop_requested()) throw WorkStopped();
         if (isDamage(error) && ticket.damage) ticket.damage->note(std::make_exception_ptr(catalogueDamage(error)));
         throw notSaved(ticket.path, error);
     }

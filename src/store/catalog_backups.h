@@ -69,7 +69,8 @@ public:
     // Backup… mends it; the store then writes nothing more into the catalogue (it takes the
     // temporary catalogue's place, CatalogStore::noticeDamage()). The full check takes about
     // as long as the copy (some seconds for a catalogue of 200 MB): writeBackup() belongs on
-    // a job, and ends with WorkStopped, nothing named, once `stop` is requested.
+    // a job, and takes its stop: once asked to stop, the copy or its check ends within moments
+    // and it throws WorkStopped, no copy left and none named (the backup is as due as before).
     struct BackupTicket {
         QString dataFolder;  // the catalogue's folder, whose leftovers the prune removes
         QString database;    // the catalogue's file

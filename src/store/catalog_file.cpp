@@ -124,8 +124,9 @@ bool passesCheck(SQLiteDB& db, Check check, std::stop_token stop) {
     return problems == QStringList{QStringLiteral("ok")};
 }
 
-void requireIndexesReadable(const QString& database) {
+void requireIndexesReadable(const QString& database, std::stop_token stop) {
     SQLiteDB db(database, SQLiteDB::Use::readOnly);
+    db.stopWhen(std::move(stop));
     std::vector<std::pair<QString, QString>> indexes;  // table, index
     {
         Statement listed = db.prepare("SELECT tbl_name, name FROM sqlite_master WHERE type = 'index';");
@@ -146,12 +147,16 @@ void requireWhole(const QString& database, Check check, std::stop_token stop) {
         requireNotEmpty(database);
         requireLengthAsHeaderSays(database);
         SQLiteDB db(database, SQLiteDB::Use::readOnly);
+        db.stopWhen(stop);
         requireCatalogue(db);
         if (!passesCheck(db, check, stop))
             throw DBError::sql(QStringLiteral("SQLite's check found the database damaged."),
                                QStringLiteral("integrity_check"), SQLITE_CORRUPT);
     } catch (const Emptied& emptied) {
         throw DBError::sql(emptied.message(), QStringLiteral("integrity_check"), SQLITE_CORRUPT);
+    } catch (const DBError&) {
+        if (stop.stop_requested()) throw WorkStopped();  // an interrupted statement says nothing of the file
+        throw;
     }
 }
 

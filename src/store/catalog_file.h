@@ -85,8 +85,9 @@ bool passesCheck(SQLiteDB& db, Check check, std::stop_token stop = {});
 // Throws DBError (the file damaged) when a page of an index of the catalogue at `database`
 // cannot be read: what a reading of every record does not read, and what saves write to.
 // Walks every index once, on a connection of its own that writes nothing: a catalogue of
-// 100,000 songs takes a third of SQLite's quick check.
-void requireIndexesReadable(const QString& database);
+// 100,000 songs takes a third of SQLite's quick check. Once `stop` is asked to stop, the walk
+// ends at once and throws DBError (SQLITE_INTERRUPT), which says nothing of the file.
+void requireIndexesReadable(const QString& database, std::stop_token stop = {});
 
 // The one judgment of a catalogue file, made at every door: the start (before anything is
 // written into it), every backup (of the copy, before it is named), a restore (of the backup,
@@ -96,7 +97,8 @@ void requireIndexesReadable(const QString& database);
 // (requireLengthAsHeaderSays()) and passing `check`. Opens a connection of its own that
 // writes nothing. A catalogue of 100,000 songs takes about half a second with the quick
 // check; the full one takes some seconds for a catalogue of 200 MB.
-// Throws WorkStopped once `stop` is requested, within moments.
+// Once `stop` is requested the check ends within moments (SQLite's interrupt reaches into its
+// page walk) and throws WorkStopped, which says nothing of the file.
 void requireWhole(const QString& database, Check check = Check::quick, std::stop_token stop = {});
 
 }  // namespace CatalogFile

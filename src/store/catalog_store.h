@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "model/catalog_index.h"
@@ -519,8 +520,10 @@ private:
     // through `guarded` when given (a backup being restored), else each on a read
     // connection of its own, side by side; `checked`: every index is read too, beside
     // them (CatalogFile::requireIndexesReadable()), and a damaged one fails the reading as a
-    // damaged table does. Any thread.
-    static CatalogLoad::Loaded readLists(SQLiteDB* guarded, const QString& path, bool checked = false);
+    // damaged table does. Once `stop` is asked to stop, the reading ends early and throws
+    // (CatalogLoad::readAll()). Any thread.
+    static CatalogLoad::Loaded readLists(SQLiteDB* guarded, const QString& path, bool checked = false,
+                                         const std::stop_token& stop = {});
     // Whether this store's reads of its records read its indexes too: the user's catalogue
     // opened by openFiles(), which falls back when they cannot be read.
     bool checksIndexes() const { return fallsBackWhenUnreadable_; }

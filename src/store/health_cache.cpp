@@ -90,6 +90,7 @@ std::shared_ptr<HealthCache::Results> HealthCache::resultsOfAll(
     results->reserveFor(songs);
     if (rules.issuesOfAll) {
         HealthBySong all = rules.issuesOfAll(*snapshot(), stop);
+        if (stop.stop_requested()) return results;  // of no use, as the pass is
         for (auto it = songs.begin(); it != songs.end(); ++it) results->put(it->id, it.slot(), all.take(it->id));
     } else if (rules.issues) {
         for (auto it = songs.begin(); it != songs.end(); ++it) {

@@ -119,6 +119,7 @@ int SQLiteDB::waitForLock(void* wait, int tries) {
 }
 
 void SQLiteDB::close() {
+    interrupt_.reset();  // waits for an interrupt under way on another thread
     {
         std::lock_guard lock(keptMutex_);
         for (auto& [sql, kept] : kept_) sqlite3_finalize(kept->stmt);
@@ -146,6 +147,7 @@ DBError SQLiteDB::failure(const QString& message, const std::string& statement) 
 
 void SQLiteDB::exec(const std::string& sql) {
     if (!handle_) fail(sql);
+    requireNotStopped(sql);
     char* error = nullptr;
     const int rc = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
@@ -157,6 +159,7 @@ void SQLiteDB::exec(const std::string& sql) {
 
 Statement SQLiteDB::prepare(const std::string& sql) {
     if (!handle_) fail(sql);
+    requireNotStopped(sql);
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(handle_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
         sqlite3_finalize(stmt);
@@ -211,27 +214,36 @@ constexpr int kStepsPerProgressCall = 1000;
 
 void SQLiteDB::limitWork(std::int64_t steps) {
     if (!handle_) return;
+    workBounded_ = steps > 0;
     workLeft_ = steps;
-    bounded_ = steps > 0;
     workLimitReached_ = false;
-    watchProgress();
+    setProgressHandler();
 }
 
 void SQLiteDB::stopWhen(std::stop_token stop) {
-    stop_ = std::move(stop);
-    watchProgress();
+    interrupt_.reset();
+    stop_ = stop.stop_possible() ? std::move(stop) : std::stop_token();
+    if (!handle_) return;
+    setProgressHandler();
+    // An interrupt asked for while no statement runs is forgotten as the next one starts:
+    // that one is stopped by the handler, or before it starts (requireNotStopped()).
+    if (stop_.stop_possible()) interrupt_ = std::make_unique<std::stop_callback<Interrupt>>(stop_, Interrupt{handle_});
 }
 
-void SQLiteDB::watchProgress() {
-    if (!handle_) return;
-    const bool watched = bounded_ || stop_.stop_possible();
+void SQLiteDB::setProgressHandler() {
+    const bool watched = workBounded_ || stop_.stop_possible();
     sqlite3_progress_handler(handle_, watched ? kStepsPerProgressCall : 0, watched ? &countWork : nullptr, this);
+}
+
+void SQLiteDB::requireNotStopped(const std::string& statement) const {
+    if (stop_.stop_requested())
+        throw DBError::sql(QStringLiteral("interrupted"), fromUtf8(statement), SQLITE_INTERRUPT);
 }
 
 int SQLiteDB::countWork(void* context) {
     auto* db = static_cast<SQLiteDB*>(context);
     if (db->stop_.stop_requested()) return 1;  // interrupts the statement
-    if (!db->bounded_) return 0;
+    if (!db->workBounded_) return 0;
     db->workLeft_ -= kStepsPerProgressCall;
     if (db->workLeft_ >= 0) return 0;
     db->workLimitReached_ = true;
@@ -334,9 +346,9 @@ void SQLiteDB::stepSave(Statement& st, const std::string& table) {
 }
 
 void SQLiteDB::backup(const QString& destination, const StoreCheckpoints* checkpoints,
-                      const std::function<void(const QString& copy)>& seal) {
+                      const std::function<void(const QString& copy)>& seal, std::stop_token stop) {
     if (!handle_) fail("backup");
-    DatabaseCopy::write(handle_, destination, checkpoints, seal);
+    DatabaseCopy::write(handle_, destination, checkpoints, seal, std::move(stop));
 }
 
 void SQLiteDB::replaceContents(SQLiteDB& source) {

@@ -97,9 +97,11 @@ public:
     void limitWork(std::int64_t steps);
     // Whether the bound stopped a statement.
     bool workLimitReached() const { return workLimitReached_; }
-    // Ends the running statement (SQLITE_INTERRUPT) once `stop` is requested, within a few
-    // thousand virtual-machine steps: for a long read (a check of the whole file) whose
-    // result is no longer wanted. An empty token stops nothing.
+    // Ends this connection's statements once `stop` is asked to stop: the running one as soon as
+    // it is asked (SQLite's interrupt, which reaches into the page walk of its checks), and every
+    // later one before it starts; each fails with DBError (SQLITE_INTERRUPT). For work the
+    // program's end must not wait for, a full check of a large file say. The request may come on
+    // any thread; the connection stays on its own. A token that cannot stop lifts it.
     void stopWhen(std::stop_token stop);
 
     // Writes a copy of the database as committed to `destination`, durable once this
@@ -107,9 +109,10 @@ public:
     // space). The copy goes to a temporary name beside it and replaces an existing file
     // only once complete. `seal`, when given, runs on the whole copy before it is named, and
     // may write into it or refuse it by throwing (DatabaseCopy::write). Throws DBError, also
-    // inside a transaction.
+    // inside a transaction; WorkStopped or DBError once `stop` is asked to stop (with
+    // stopWhen() on this connection for a compacted copy), the copy removed.
     void backup(const QString& destination, const StoreCheckpoints* checkpoints = nullptr,
-                const std::function<void(const QString& copy)>& seal = {});
+                const std::function<void(const QString& copy)>& seal = {}, std::stop_token stop = {});
     // Replaces everything this database holds with what `source` holds, page by page, in
     // one transaction: nothing of this file's tables is read, so it works where they are
     // damaged. Throws DBError, leaving this database as it was.
@@ -207,9 +210,15 @@ private:
     template <Record R, class Take>
     std::size_t load(Statement& st, const std::string& statement, const R& defaults, Take&& take);
 
+    // SQLite's progress handler: the bound on work, and the stop.
     static int countWork(void* db);
-    // Installs the progress handler that bounds work and hears a stop, while either is set.
-    void watchProgress();
+    void setProgressHandler();
+    // Throws DBError (SQLITE_INTERRUPT) once the stop was asked for.
+    void requireNotStopped(const std::string& statement) const;
+    struct Interrupt {
+        sqlite3* handle;
+        void operator()() const { sqlite3_interrupt(handle); }
+    };
     // SQLite's busy handler for a LockWait: sleeps a little longer each try, as SQLite's own
     // timeout does, until the limit has passed.
     static int waitForLock(void* wait, int tries);
@@ -225,10 +234,13 @@ private:
     sqlite3* handle_ = nullptr;
     QString path_;
     std::unique_ptr<LockWaiting> lockWaiting_;  // while a LockWait is set
+    bool workBounded_ = false;
     std::int64_t workLeft_ = 0;
-    bool bounded_ = false;
-    std::stop_token stop_;
     bool workLimitReached_ = false;
+    std::stop_token stop_;
+    // Interrupts the running statement from the thread that asks for the stop; gone before the
+    // connection closes.
+    std::unique_ptr<std::stop_callback<Interrupt>> interrupt_;
 };
 
 template <Record R>

@@ -4,9 +4,13 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <functional>
+#include <stop_token>
 #include <vector>
 
+#include "platform/work_stopped.h"
 #include "store/catalog_backups.h"
+#include "store/catalog_file.h"
+#include "store/catalog_load.h"
 #include "store/store_edit.h"
 #include "store/store_error.h"
 #include "store_fixture.h"
@@ -306,6 +310,24 @@ TEST_F(LoadingStoreTest, RecordsThatCannotBeReadAreSentAsAFailureAndNothingIsWri
     EXPECT_EQ(store->revision(), revision);
     EXPECT_EQ(SQLiteDB(store->dbPath()).scalarInt("SELECT count(*) FROM credits;"), 1);
     EXPECT_EQ(SQLiteDB(store->dbPath()).scalarInt("SELECT count(*) FROM releases;"), 1);
+}
+
+// A read of the records asked to stop (as a store that goes asks it) reads no more and says
+// that it stopped: neither records that cannot be read, nor a reason to read them again
+// another way.
+TEST_F(LoadingStoreTest, AReadAskedToStopReadsNoMoreAndSaysSo) {
+    const QString path = folder + QStringLiteral("/Cadenzo.sqlite");
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(CatalogLoad::readAll(path, stop.get_token()), WorkStopped);
+    int indexes = SQLITE_OK;
+    try {
+        CatalogFile::requireIndexesReadable(path, stop.get_token());
+    } catch (const DBError& error) {
+        indexes = error.code();
+    }
+    EXPECT_EQ(indexes, SQLITE_INTERRUPT);
+    EXPECT_EQ(CatalogLoad::readAll(path).lists.get<Song>().size(), songs.size());  // not asked to stop
 }
 
 TEST_F(LoadingStoreTest, AStoreThatGoesWhileItsRecordsAreReadEndsCleanly) {
