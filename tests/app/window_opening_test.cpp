@@ -11,6 +11,7 @@
 
 #include <QExposeEvent>
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
@@ -190,6 +191,9 @@ struct DesktopFrameCase {
     QSize least;
     // What the desktop puts around the window, told once the window is on the screen.
     QMargins frame;
+    // What the window system reads for the frame while the desktop is still framing the window,
+    // before it maps it (its frame window not yet sized or placed around it), if anything.
+    std::optional<QMargins> readWhileFraming = std::nullopt;
 };
 
 void PrintTo(const DesktopFrameCase& c, std::ostream* out) { *out << c.what; }
@@ -216,6 +220,15 @@ TEST_P(ScreenKeeperOnADesktop, TheWindowIsWholeBeforeAndAfterTheDesktopTellsItsF
     const QRect given = c.given.translated(area.topLeft());
     window.setGeometry(given);
     window.show();
+    if (c.readWhileFraming) {
+        // The desktop takes the window into its frame and tells it where it now lies, before it
+        // maps it: a frame read then is no frame yet.
+        ASSERT_FALSE(window.windowHandle()->isExposed()) << "the platform mapped the window as it was shown";
+        told = c.readWhileFraming;
+        QResizeEvent taken(window.size(), window.size());
+        QCoreApplication::sendEvent(window.windowHandle(), &taken);
+        told = std::nullopt;
+    }
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     // Shown: whole with the typical frame around it.
@@ -255,7 +268,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DesktopFrameCase{"AWindowThatFitsStaysWhereItWasGiven", QRect(180, 60, 920, 700), QSize(560, 420),
                                        QMargins(1, 22, 1, 5)},
                       DesktopFrameCase{"AcrossTheBottomEdge", QRect(200, 300, 920, 760), QSize(560, 420),
-                                       QMargins(1, 22, 1, 5)}),
+                                       QMargins(1, 22, 1, 5)},
+                      // Openbox's frame window, made 1 × 1, read before it was sized around the window.
+                      DesktopFrameCase{"AFrameWindowReadBeforeItWasSized", QRect(0, 0, 1520, 900), QSize(1280, 680),
+                                       QMargins(1, 22, 1, 5), QMargins(0, 0, -1271, -771)},
+                      // Sized around the window, which does not lie in it where it will yet.
+                      DesktopFrameCase{"AFrameWindowReadBeforeTheWindowLayInIt", QRect(0, 0, 1520, 900),
+                                       QSize(1280, 680), QMargins(1, 22, 1, 5), QMargins(0, 0, 2, 27)}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // A window closed maximised opens maximised again, and one closed at a size and place of the

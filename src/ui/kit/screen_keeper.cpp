@@ -33,14 +33,14 @@ bool ScreenKeeper::eventFilter(QObject* watched, QEvent* event) {
 void ScreenKeeper::fitOnShow() {
     // The window's handle exists once it is shown; it hears the window system's exposes.
     if (QWindow* handle = window_.windowHandle()) handle->installEventFilter(this);
-    frameAwaited_ = !hooks_.frame(window_).has_value();
+    frameAwaited_ = !SheetSize::knownFrame(window_, hooks_.frame).has_value();
     asked_ = window_.geometry();
     SheetSize::keepOnScreen(window_, SheetSize::frameOf(window_, hooks_.frame));
     placed_ = window_.geometry();
 }
 
 void ScreenKeeper::fitInOwnFrame() {
-    const std::optional<QMargins> frame = hooks_.frame(window_);
+    const std::optional<QMargins> frame = SheetSize::knownFrame(window_, hooks_.frame);
     if (!frame) return;
     frameAwaited_ = false;
     // Where it still lies as placed for the frame allowed for, it is placed again from what

@@ -14,17 +14,18 @@ class QWidget;
 // A desktop that frames windows as it maps them tells a window's frame only once the window
 // is on the screen, after it was placed: until then the frame of another shown window of the
 // program, else a typical frame (SheetSize::typicalFrame), is allowed for. Once the window's
-// own frame is known, at the first expose, move or resize after it was shown, the window is
-// fitted again in that frame: from the size and place it was shown with while it still lies
-// where it was put for the frame allowed for (so a window larger than the screen fills it
-// exactly), else when it reaches beyond the area. After that the user places it.
+// own frame is known (SheetSize::knownFrame: once the desktop has mapped the window, as what
+// is read while it still frames it is no frame), at the first expose, move or resize, the
+// window is fitted again in that frame: from the size and place it was shown with while it
+// still lies where it was put for the frame allowed for (so a window larger than the screen
+// fills it exactly), else when it reaches beyond the area. After that the user places it.
 class ScreenKeeper : public QObject {
     Q_OBJECT
 
 public:
-    // What the keeper learns of the window system (tests give scripted answers).
+    // What the keeper reads of the window system (tests give scripted answers).
     struct Hooks {
-        SheetSize::FrameLookup frame = SheetSize::knownFrame;
+        SheetSize::FrameLookup frame = SheetSize::frameReading;
     };
 
     // Keeps `window` on its screen from now on; the keeper is the window's child.
