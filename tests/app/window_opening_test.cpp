@@ -7,6 +7,7 @@
 // window stays whole on a desktop that tells its frame only once the window is on the screen
 // (as openbox does; tests/app/check_window_manager.py runs the program under it), and the main
 // and help windows open again as they were closed: maximised, or at the user's size and place.
+// Closed maximised on the laptop, the main window comes back whole there when it is restored.
 #include <gtest/gtest.h>
 
 #include <QExposeEvent>
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -344,5 +346,39 @@ INSTANTIATE_TEST_SUITE_P(Desk, WindowReopening,
                                                          true},
                                            ReopeningCase{"AtAPlaceOfTheUsers", QRect(200, 150, 1400, 860), false}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// Maximised on the laptop and closed so, the main window opens maximised again; restored by
+// the desktop, it comes back whole inside the laptop's screen, frame included, at the size it
+// had before it was maximised (the laptop's own, less the frame), with everything in it in
+// reach, at every zoom: its least size, larger than that screen holds, gave way to it.
+class MaximisedOnTheLaptop : public WindowOpening, public ::testing::WithParamInterface<double> {};
+
+TEST_P(MaximisedOnTheLaptop, TheMainWindowComesBackWholeWhenTheDesktopRestoresIt) {
+    app().ui().setZoom(GetParam());
+    QScreen* laptop = laptopScreen();
+    MainWindow& first = open(laptop);
+    const QSize left = first.size();
+    first.setWindowState(Qt::WindowMaximized);
+    ASSERT_TRUE(QTest::qWaitFor([&first] { return first.isMaximized(); }));
+    EXPECT_TRUE(first.close());
+
+    window_ = std::make_unique<MainWindow>(app());
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ASSERT_TRUE(window_->isMaximized()) << "closed maximised, it opened again not maximised";
+    window_->setWindowState(Qt::WindowNoState);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window_->isMaximized(); }));
+    settle(app().jobs());
+
+    EXPECT_EQ(placeFaults(*window_, laptop).join(QStringLiteral("\n")).toStdString(), "");
+    EXPECT_EQ(sizeText(window_->size()).toStdString(), sizeText(left).toStdString());
+    const QSize room = laptop->availableGeometry().size().shrunkBy(window_->windowHandle()->frameMargins());
+    EXPECT_LE(window_->minimumSize().width(), room.width()) << "its least width keeps it wider than the screen holds";
+    EXPECT_EQ(LayoutFaults::of(*window_).join(QStringLiteral("\n")).toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryZoom, MaximisedOnTheLaptop,
+                         ::testing::Values(UIState::minZoom, 1.0, 1.5, UIState::maxZoom),
+                         [](const auto& info) { return "Zoom" + std::to_string(std::lround(info.param * 100)); });
 
 }  // namespace

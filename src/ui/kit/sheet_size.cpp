@@ -82,13 +82,14 @@ QMargins frameOf(const QWidget& window, const FrameLookup& read) {
 void keepOnScreen(QWidget& window, const QMargins& frame) {
     const QScreen* screen = window.screen();
     if (!screen) return;
-    if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
     const QRect area = screen->availableGeometry();
     const QSize room = area.size().shrunkBy(frame);
     if (!room.isValid()) return;
-    // A screen smaller than the window's least size wins: else the window could not be whole.
+    // A screen smaller than the window's least size wins: else the window could not be whole,
+    // nor one the desktop maximised once it is brought back.
     if (window.minimumWidth() > room.width() || window.minimumHeight() > room.height())
         window.setMinimumSize(window.minimumSize().boundedTo(room));
+    if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
     const QRect fitted = fitInside(window.geometry(), frame, window.minimumSize(), area);
     if (fitted != window.geometry()) window.setGeometry(fitted);
 }

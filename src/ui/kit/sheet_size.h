@@ -60,9 +60,9 @@ QMargins frameOf(const QWidget& window, const FrameLookup& read = frameReading);
 
 // Keeps a window of its own, in the frame `frame`, inside the available area of the screen
 // it is on: a size larger than the screen, or a size and place saved on a larger screen or
-// on one that is gone, gives way. A minimum size larger than the screen gives way too; a
-// window that fits stays as it is, and so does one the desktop maximised, made full screen
-// or minimised (the desktop places those).
+// on one that is gone, gives way. A minimum size larger than the screen gives way too, also
+// for a window the desktop maximised, made full screen or minimised, which otherwise stays
+// as it is (the desktop places those), as does a window that fits.
 void keepOnScreen(QWidget& window, const QMargins& frame);
 
 }  // namespace SheetSize
