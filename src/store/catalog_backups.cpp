@@ -211,8 +211,9 @@ void CatalogBackups::copyBackup(const BackupTicket& ticket, std::stop_token stop
     }
     // Nor of one that lost its end: the copy would hold zeros for it, and pass every check.
     CatalogFile::requireLengthAsHeaderSays(ticket.database);
-    // A connection that only reads: the file stays as it is, whatever it holds.
-    SQLiteDB source(ticket.database, SQLiteDB::Use::oneThread);
+    // A connection that only reads: the file stays as it is, whatever it holds; its close
+    // copies no journal into it (a damaged catalogue is kept as found, file and journal).
+    SQLiteDB source(ticket.database, SQLiteDB::Use::readOnly);
     source.stopWhen(stop);
     copyWhole(source, ticket, stop);
 }
@@ -339,6 +340,10 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
                 error);
         throw FailureText::failed(QStringLiteral("The backup “%1” is not a usable catalog.").arg(name), error);
     }
+    // A backup that does not say which catalogue it is of (made before catalogues had an
+    // identity) leaves the catalogue the one it was, where its file still says which, on every
+    // way a restore writes; else it is a new one.
+    if (identity.isEmpty()) identity = identityInFile(ticket.database);
 
     // The catalogue as it is: backed up when it passes SQLite's check; when it fails it (a
     // backup of it would not restore, and would count among those kept), kept aside as it

@@ -70,8 +70,12 @@ CatalogStore::CatalogStore(Opened opened, HealthRules rules, Loading loading, QO
       bundles_(*this),
       backups_(std::make_unique<CatalogBackups>(*this)) {
     forEachRecordType([&]<class R>() { lists_.get<R>() = std::make_shared<RecordList<R>>(); });
-    // What backups and restores killed in an earlier run left behind.
+    // What backups and restores killed in an earlier run left behind: in the user's data folder
+    // too when the temporary catalogue takes its place (a restore killed over a damaged
+    // catalogue leaves its working copy there, and the catalogue still fails).
     BackupFiles::removeLeftovers(opened.folder, CatalogBackups::backupsFolderOf(opened.folder));
+    if (opened.fallback)
+        BackupFiles::removeLeftovers(opened.fallback->folder, CatalogBackups::backupsFolderOf(opened.fallback->folder));
     fallsBackWhenUnreadable_ = !opened.fallback;
     startedNew_ = std::move(opened.startedNew);
     take(std::move(opened));
