@@ -16,8 +16,9 @@
 // - Bytes written to a file are on the disk only once the file is flushed (fsync or fdatasync
 //   of it, or syncfs or sync). At a cut, everything written since a file's last flush is lost;
 //   with `torn`, each file keeps its unflushed changes in the order they were made up to a
-//   point a seeded random source picks, the change at that point cut at a 512-byte boundary of
-//   the file (which may keep all of them, or none).
+//   point a seeded random source picks among the places before each change, after the last, and
+//   at each 512-byte boundary of the file inside a write (so a large write is the likelier to be
+//   cut; the point may keep all of them, or none).
 // - A folder's entries (files made, renamed, linked or removed in it, folders made or removed)
 //   are on the disk only once the folder itself is flushed (fsync or fdatasync of the folder,
 //   or syncfs or sync). At a cut every entry goes back to where the folder's last flush found it:

@@ -166,23 +166,39 @@ mode_t modeOf(int flags, va_list arguments) {
     return flags & O_CREAT || isTemporaryFile(flags) ? mode_t(va_arg(arguments, int)) : 0;
 }
 
-// A name removed (a file's, or with `folder` a folder's).
-template <class Call>
-int removing(int folder, const char* path, Call call) {
+// A call on the path `path` (relative to `folder`): when it lies under the root, `before(disk,
+// at)` and `after(disk, at, result)` tell the layer what it does, `at` being the path resolved.
+template <class Call, class Before, class After>
+int onPath(int folder, const char* path, Call call, Before before, After after) {
     const std::shared_ptr<Disk> disk = live();
     const std::optional<std::string> at = disk ? disk->under(folder, path) : std::nullopt;
     if (!at) return call();
     std::lock_guard lock(disk->mutex());
     PowerCut::Inside inside;
-    struct stat status {};
-    const bool found = ::lstat(at->c_str(), &status) == 0;
-    if (found && S_ISREG(status.st_mode))
-        if (const std::uint64_t file = disk->watchedAt(*at)) disk->keepBeforeChange(file, *at);
+    before(*disk, *at);
     KeptErrno kept;
     const int result = call();
     kept.take();
-    if (result == 0) disk->note(found && S_ISDIR(status.st_mode) ? Kind::removeFolder : Kind::remove, disk->shown(*at));
+    after(*disk, *at, result);
     return result;
+}
+
+// A name removed: a file's, which keeps its bytes for the cut, or a folder's.
+template <class Call>
+int removing(int folder, const char* path, Call call) {
+    struct stat status {};
+    bool found = false;
+    return onPath(
+        folder, path, call,
+        [&](Disk& disk, const std::string& at) {
+            found = ::lstat(at.c_str(), &status) == 0;
+            if (found && S_ISREG(status.st_mode))
+                if (const std::uint64_t file = disk.watchedAt(at)) disk.keepBeforeChange(file, at);
+        },
+        [&](Disk& disk, const std::string& at, int result) {
+            if (result == 0)
+                disk.note(found && S_ISDIR(status.st_mode) ? Kind::removeFolder : Kind::remove, disk.shown(at));
+        });
 }
 
 std::string named(const std::shared_ptr<Disk>& disk, const std::optional<std::string>& at, const char* path) {
@@ -220,53 +236,38 @@ int naming(int fromFolder, const char* from, int toFolder, const char* to, bool 
 // A symbolic link made: only its folder's entries change.
 template <class Call>
 int linkingSymbolically(const char* target, int folder, const char* path, Call call) {
-    const std::shared_ptr<Disk> disk = live();
-    const std::optional<std::string> at = disk ? disk->under(folder, path) : std::nullopt;
-    if (!at) return call();
-    std::lock_guard lock(disk->mutex());
-    PowerCut::Inside inside;
-    KeptErrno kept;
-    const int result = call();
-    kept.take();
-    if (result == 0) disk->note(Kind::link, target, disk->shown(*at));
-    return result;
+    return onPath(
+        folder, path, call, [](Disk&, const std::string&) {},
+        [&](Disk& disk, const std::string& at, int result) {
+            if (result == 0) disk.note(Kind::link, target, disk.shown(at));
+        });
 }
 
 template <class Call>
 int makingFolder(int folder, const char* path, Call call) {
-    const std::shared_ptr<Disk> disk = live();
-    const std::optional<std::string> at = disk ? disk->under(folder, path) : std::nullopt;
-    if (!at) return call();
-    std::lock_guard lock(disk->mutex());
-    PowerCut::Inside inside;
-    KeptErrno kept;
-    const int result = call();
-    kept.take();
-    struct stat status {};
-    if (result == 0 && ::lstat(at->c_str(), &status) == 0) {
-        disk->madeFolder(status);
-        disk->note(Kind::makeFolder, disk->shown(*at));
-    }
-    return result;
+    return onPath(
+        folder, path, call, [](Disk&, const std::string&) {},
+        [](Disk& disk, const std::string& at, int result) {
+            struct stat status {};
+            if (result != 0 || ::lstat(at.c_str(), &status) != 0) return;
+            disk.madeFolder(status);
+            disk.note(Kind::makeFolder, disk.shown(at));
+        });
 }
 
 template <class Call>
 int truncating(const char* path, off_t size, Call call) {
-    const std::shared_ptr<Disk> disk = live();
-    const std::optional<std::string> at = disk ? disk->under(AT_FDCWD, path) : std::nullopt;
-    if (!at) return call();
-    std::lock_guard lock(disk->mutex());
-    PowerCut::Inside inside;
-    const std::uint64_t file = disk->watchedAt(*at);
-    if (file) disk->keepBeforeChange(file, *at);
-    KeptErrno kept;
-    const int result = call();
-    kept.take();
-    if (result == 0 && file) {
-        disk->resized(file, std::uint64_t(size));
-        disk->note(Kind::write, disk->shown(*at));
-    }
-    return result;
+    std::uint64_t file = 0;
+    return onPath(
+        AT_FDCWD, path, call,
+        [&](Disk& disk, const std::string& at) {
+            if ((file = disk.watchedAt(at))) disk.keepBeforeChange(file, at);
+        },
+        [&](Disk& disk, const std::string& at, int result) {
+            if (result != 0 || !file) return;
+            disk.resized(file, std::uint64_t(size));
+            disk.note(Kind::write, disk.shown(at));
+        });
 }
 
 bool wholeSystem(const std::shared_ptr<Disk>& disk, int fd) {
@@ -309,16 +310,27 @@ int __open64_2(const char* path, int flags);
 int __openat_2(int folder, const char* path, int flags);
 int __openat64_2(int folder, const char* path, int flags);
 
+// Where off_t has 64 bits, each call's "64" name is the C library's same function under a second
+// name: here too.
+static_assert(sizeof(off_t) == sizeof(off64_t));
+#define CADENZO_SAME_AS(plain) __attribute__((alias(#plain)))
+int open64(const char* path, int flags, ...) CADENZO_SAME_AS(open);
+int openat64(int folder, const char* path, int flags, ...) CADENZO_SAME_AS(openat);
+int __open64_2(const char* path, int flags) CADENZO_SAME_AS(__open_2);
+int __openat64_2(int folder, const char* path, int flags) CADENZO_SAME_AS(__openat_2);
+int creat64(const char* path, mode_t mode) CADENZO_SAME_AS(creat);
+ssize_t pwrite64(int fd, const void* bytes, size_t size, off64_t offset) CADENZO_SAME_AS(pwrite);
+ssize_t pwritev64(int fd, const iovec* parts, int count, off64_t offset) CADENZO_SAME_AS(pwritev);
+ssize_t pwritev64v2(int fd, const iovec* parts, int count, off64_t offset, int flags) CADENZO_SAME_AS(pwritev2);
+ssize_t sendfile64(int to, int from, off64_t* offset, size_t size) noexcept CADENZO_SAME_AS(sendfile);
+int ftruncate64(int fd, off64_t size) noexcept CADENZO_SAME_AS(ftruncate);
+int truncate64(const char* path, off64_t size) noexcept CADENZO_SAME_AS(truncate);
+int fallocate64(int fd, int mode, off64_t offset, off64_t length) CADENZO_SAME_AS(fallocate);
+int posix_fallocate64(int fd, off64_t offset, off64_t length) CADENZO_SAME_AS(posix_fallocate);
+#undef CADENZO_SAME_AS
+
 int open(const char* path, int flags, ...) {
     static const auto real = next<int (*)(const char*, int, ...)>("open");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return opening(AT_FDCWD, path, flags, [&] { return real(path, flags, mode); });
-}
-int open64(const char* path, int flags, ...) {
-    static const auto real = next<int (*)(const char*, int, ...)>("open64");
     va_list arguments;
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
@@ -333,36 +345,16 @@ int openat(int folder, const char* path, int flags, ...) {
     va_end(arguments);
     return opening(folder, path, flags, [&] { return real(folder, path, flags, mode); });
 }
-int openat64(int folder, const char* path, int flags, ...) {
-    static const auto real = next<int (*)(int, const char*, int, ...)>("openat64");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return opening(folder, path, flags, [&] { return real(folder, path, flags, mode); });
-}
 int __open_2(const char* path, int flags) {
     static const auto real = next<int (*)(const char*, int)>("__open_2");
-    return opening(AT_FDCWD, path, flags, [&] { return real(path, flags); });
-}
-int __open64_2(const char* path, int flags) {
-    static const auto real = next<int (*)(const char*, int)>("__open64_2");
     return opening(AT_FDCWD, path, flags, [&] { return real(path, flags); });
 }
 int __openat_2(int folder, const char* path, int flags) {
     static const auto real = next<int (*)(int, const char*, int)>("__openat_2");
     return opening(folder, path, flags, [&] { return real(folder, path, flags); });
 }
-int __openat64_2(int folder, const char* path, int flags) {
-    static const auto real = next<int (*)(int, const char*, int)>("__openat64_2");
-    return opening(folder, path, flags, [&] { return real(folder, path, flags); });
-}
 int creat(const char* path, mode_t mode) {
     static const auto real = next<int (*)(const char*, mode_t)>("creat");
-    return opening(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC, [&] { return real(path, mode); });
-}
-int creat64(const char* path, mode_t mode) {
-    static const auto real = next<int (*)(const char*, mode_t)>("creat64");
     return opening(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC, [&] { return real(path, mode); });
 }
 
@@ -378,12 +370,6 @@ ssize_t pwrite(int fd, const void* bytes, size_t size, off_t offset) {
         fd, offset, [&] { return real(fd, bytes, size, offset); },
         [&](ssize_t done) { return std::string(static_cast<const char*>(bytes), size_t(done)); });
 }
-ssize_t pwrite64(int fd, const void* bytes, size_t size, off64_t offset) {
-    static const auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
-    return writing(
-        fd, offset, [&] { return real(fd, bytes, size, offset); },
-        [&](ssize_t done) { return std::string(static_cast<const char*>(bytes), size_t(done)); });
-}
 ssize_t writev(int fd, const iovec* parts, int count) {
     static const auto real = next<ssize_t (*)(int, const iovec*, int)>("writev");
     return writing(
@@ -395,20 +381,8 @@ ssize_t pwritev(int fd, const iovec* parts, int count, off_t offset) {
         fd, offset, [&] { return real(fd, parts, count, offset); },
         [&](ssize_t done) { return gathered(parts, count, done); });
 }
-ssize_t pwritev64(int fd, const iovec* parts, int count, off64_t offset) {
-    static const auto real = next<ssize_t (*)(int, const iovec*, int, off64_t)>("pwritev64");
-    return writing(
-        fd, offset, [&] { return real(fd, parts, count, offset); },
-        [&](ssize_t done) { return gathered(parts, count, done); });
-}
 ssize_t pwritev2(int fd, const iovec* parts, int count, off_t offset, int flags) {
     static const auto real = next<ssize_t (*)(int, const iovec*, int, off_t, int)>("pwritev2");
-    return writing(
-        fd, offset, [&] { return real(fd, parts, count, offset, flags); },
-        [&](ssize_t done) { return gathered(parts, count, done); });
-}
-ssize_t pwritev64v2(int fd, const iovec* parts, int count, off64_t offset, int flags) {
-    static const auto real = next<ssize_t (*)(int, const iovec*, int, off64_t, int)>("pwritev64v2");
     return writing(
         fd, offset, [&] { return real(fd, parts, count, offset, flags); },
         [&](ssize_t done) { return gathered(parts, count, done); });
@@ -427,24 +401,9 @@ ssize_t sendfile(int to, int from, off_t* offset, size_t size) noexcept {
         to, -1, [&] { return real(to, from, offset, size); },
         [&](ssize_t done) { return bytesAt(to, ::lseek(to, 0, SEEK_CUR) - done, size_t(done)); });
 }
-ssize_t sendfile64(int to, int from, off64_t* offset, size_t size) noexcept {
-    static const auto real = next<ssize_t (*)(int, int, off64_t*, size_t)>("sendfile64");
-    return writing(
-        to, -1, [&] { return real(to, from, offset, size); },
-        [&](ssize_t done) { return bytesAt(to, ::lseek(to, 0, SEEK_CUR) - done, size_t(done)); });
-}
 
 int ftruncate(int fd, off_t size) noexcept {
     static const auto real = next<int (*)(int, off_t)>("ftruncate");
-    return changing(
-        fd, [&] { return real(fd, size); },
-        [&](Disk& disk, std::uint64_t file, int result) {
-            if (result == 0) disk.resized(file, std::uint64_t(size));
-            return result == 0;
-        });
-}
-int ftruncate64(int fd, off64_t size) noexcept {
-    static const auto real = next<int (*)(int, off64_t)>("ftruncate64");
     return changing(
         fd, [&] { return real(fd, size); },
         [&](Disk& disk, std::uint64_t file, int result) {
@@ -456,10 +415,6 @@ int truncate(const char* path, off_t size) noexcept {
     static const auto real = next<int (*)(const char*, off_t)>("truncate");
     return truncating(path, size, [&] { return real(path, size); });
 }
-int truncate64(const char* path, off64_t size) noexcept {
-    static const auto real = next<int (*)(const char*, off64_t)>("truncate64");
-    return truncating(path, size, [&] { return real(path, size); });
-}
 int fallocate(int fd, int mode, off_t offset, off_t length) {
     static const auto real = next<int (*)(int, int, off_t, off_t)>("fallocate");
     return changing(
@@ -468,24 +423,8 @@ int fallocate(int fd, int mode, off_t offset, off_t length) {
             return result == 0 && allocated(disk, file, fd, mode, offset, length);
         });
 }
-int fallocate64(int fd, int mode, off64_t offset, off64_t length) {
-    static const auto real = next<int (*)(int, int, off64_t, off64_t)>("fallocate64");
-    return changing(
-        fd, [&] { return real(fd, mode, offset, length); },
-        [&](Disk& disk, std::uint64_t file, int result) {
-            return result == 0 && allocated(disk, file, fd, mode, offset, length);
-        });
-}
 int posix_fallocate(int fd, off_t offset, off_t length) {
     static const auto real = next<int (*)(int, off_t, off_t)>("posix_fallocate");
-    return changing(
-        fd, [&] { return real(fd, offset, length); },
-        [&](Disk& disk, std::uint64_t file, int result) {
-            return result == 0 && allocated(disk, file, fd, 0, offset, length);
-        });
-}
-int posix_fallocate64(int fd, off64_t offset, off64_t length) {
-    static const auto real = next<int (*)(int, off64_t, off64_t)>("posix_fallocate64");
     return changing(
         fd, [&] { return real(fd, offset, length); },
         [&](Disk& disk, std::uint64_t file, int result) {

@@ -363,19 +363,26 @@ void Disk::settle() {
     for (auto& [node, file] : files_) {
         std::vector<Change>& changes = file.unflushed;
         if (changes.empty()) continue;
-        size_t kept = 0;
-        if (options_.torn) kept = std::uniform_int_distribution<size_t>(0, changes.size())(random_);
-        for (size_t i = 0; i < kept; ++i) apply(file.bytes, changes[i]);
-        if (kept < changes.size() && options_.torn && changes[kept].kind == Change::Kind::write) {
-            // The change under way when the power went, kept up to a sector's boundary.
-            const Change& torn = changes[kept];
-            const std::uint64_t end = torn.offset + torn.bytes.size();
-            const std::uint64_t first = (torn.offset + 511) / 512 * 512;
-            if (first <= end) {
-                const std::uint64_t boundary =
-                    first + 512 * std::uniform_int_distribution<std::uint64_t>(0, (end - first) / 512)(random_);
-                apply(file.bytes, {Change::Kind::write, torn.offset, torn.bytes.substr(0, boundary - torn.offset)});
-            }
+        // Where the disk stopped taking the file's changes, in their order: before one of them,
+        // after the last, or inside a write at a 512-byte boundary of the file (so that a large
+        // write is the likelier to be cut).
+        struct Point {
+            size_t whole;             // the changes kept whole
+            std::uint64_t below = 0;  // of the next (a write), the bytes below this offset
+        };
+        std::vector<Point> points;
+        for (size_t i = 0; options_.torn && i < changes.size(); ++i) {
+            points.push_back({i});
+            if (changes[i].kind != Change::Kind::write) continue;
+            const std::uint64_t end = changes[i].offset + changes[i].bytes.size();
+            for (std::uint64_t at = changes[i].offset / 512 * 512 + 512; at < end; at += 512) points.push_back({i, at});
+        }
+        points.push_back({options_.torn ? changes.size() : 0});
+        const Point point = points[std::uniform_int_distribution<size_t>(0, points.size() - 1)(random_)];
+        for (size_t i = 0; i < point.whole; ++i) apply(file.bytes, changes[i]);
+        if (point.below > 0) {
+            const Change& torn = changes[point.whole];
+            apply(file.bytes, {Change::Kind::write, torn.offset, torn.bytes.substr(0, point.below - torn.offset)});
         }
         changes.clear();
     }

@@ -39,6 +39,18 @@ void writeAll(int fd, const QByteArray& bytes) {
     ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
 }
 
+// A new file of these bytes, flushed, its folder not.
+void makeFlushed(const QString& path, const QByteArray& bytes) {
+    const int fd = openAt(path, O_WRONLY | O_CREAT | O_EXCL);
+    writeAll(fd, bytes);
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void renameFile(const QString& from, const QString& to) {
+    ASSERT_EQ(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+}
+
 void flushFolder(const QString& folder) {
     const int fd = openAt(folder, O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
@@ -91,19 +103,11 @@ const DiskCase kDiskCases[] = {
      [](const QString& folder) { ::close(openAt(folder + QStringLiteral("/kept"), O_WRONLY | O_TRUNC)); },
      {{"kept", "old"}}},
     {"FileMadeAndFlushedButNotItsFolderGone",
-     [](const QString& folder) {
-         const int fd = openAt(folder + QStringLiteral("/made"), O_WRONLY | O_CREAT | O_EXCL);
-         writeAll(fd, "made");
-         ::fsync(fd);
-         ::close(fd);
-     },
+     [](const QString& folder) { makeFlushed(folder + QStringLiteral("/made"), "made"); },
      {{"made", std::nullopt}}},
     {"FileMadeAndFlushedWithItsFolderKept",
      [](const QString& folder) {
-         const int fd = openAt(folder + QStringLiteral("/made"), O_WRONLY | O_CREAT | O_EXCL);
-         writeAll(fd, "made");
-         ::fsync(fd);
-         ::close(fd);
+         makeFlushed(folder + QStringLiteral("/made"), "made");
          flushFolder(folder);
      },
      {{"made", "made"}}},
@@ -117,22 +121,14 @@ const DiskCase kDiskCases[] = {
      {{"made", ""}}},
     {"RenameWithoutFolderFlushUndone",
      [](const QString& folder) {
-         const int fd = openAt(folder + QStringLiteral("/new"), O_WRONLY | O_CREAT | O_EXCL);
-         writeAll(fd, "new");
-         ::fsync(fd);
-         ::close(fd);
-         ::rename(QFile::encodeName(folder + QStringLiteral("/new")).constData(),
-                  QFile::encodeName(folder + QStringLiteral("/kept")).constData());
+         makeFlushed(folder + QStringLiteral("/new"), "new");
+         renameFile(folder + QStringLiteral("/new"), folder + QStringLiteral("/kept"));
      },
      {{"kept", "old"}, {"new", std::nullopt}}},
     {"RenameWithFolderFlushKept",
      [](const QString& folder) {
-         const int fd = openAt(folder + QStringLiteral("/new"), O_WRONLY | O_CREAT | O_EXCL);
-         writeAll(fd, "new");
-         ::fsync(fd);
-         ::close(fd);
-         ::rename(QFile::encodeName(folder + QStringLiteral("/new")).constData(),
-                  QFile::encodeName(folder + QStringLiteral("/kept")).constData());
+         makeFlushed(folder + QStringLiteral("/new"), "new");
+         renameFile(folder + QStringLiteral("/new"), folder + QStringLiteral("/kept"));
          flushFolder(folder);
      },
      {{"kept", "new"}, {"new", std::nullopt}}},
@@ -164,10 +160,7 @@ const DiskCase kDiskCases[] = {
     {"FolderMadeButNotFlushedInItsParentGone",
      [](const QString& folder) {
          QDir(folder).mkdir(QStringLiteral("inner"));
-         const int fd = openAt(folder + QStringLiteral("/inner/made"), O_WRONLY | O_CREAT | O_EXCL);
-         writeAll(fd, "made");
-         ::fsync(fd);
-         ::close(fd);
+         makeFlushed(folder + QStringLiteral("/inner/made"), "made");
          flushFolder(folder + QStringLiteral("/inner"));
      },
      {{"inner/made", std::nullopt}}},
@@ -176,8 +169,7 @@ const DiskCase kDiskCases[] = {
          const int fd = openAt(folder + QStringLiteral("/kept"), O_WRONLY | O_APPEND);
          writeAll(fd, "+new");
          ::close(fd);
-         ::rename(QFile::encodeName(folder + QStringLiteral("/kept")).constData(),
-                  QFile::encodeName(folder + QStringLiteral("/moved")).constData());
+         renameFile(folder + QStringLiteral("/kept"), folder + QStringLiteral("/moved"));
      },
      {{"kept", std::nullopt}, {"moved", "old+new"}},
      false},
