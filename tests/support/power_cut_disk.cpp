@@ -357,6 +357,32 @@ void Disk::note(Event::Kind kind, const std::string& path, const std::string& to
     ++calls_;
     events_.push_back({kind, path, to});
     if (callsLeft_ && (!cutAfterKind_ || kind == *cutAfterKind_) && --*callsLeft_ == 0) cut();
+    if (files_.size() >= forgetAt_) forgetUnreachable();
+}
+
+void Disk::forgetUnreachable() {
+    std::set<std::uint64_t> reachable;
+    for (const auto& [node, folder] : folders_)
+        for (const auto& [name, entry] : folder.entries)
+            if (entry.type == Entry::Type::file) reachable.insert(entry.node);
+    const std::function<void(int)> find = [&](int fd) {
+        for (const auto& [name, entry] : entriesOf(fd)) {
+            if (entry.type == Entry::Type::file) reachable.insert(entry.node);
+            if (entry.type != Entry::Type::folder) continue;
+            const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner < 0) continue;
+            find(inner);
+            ::close(inner);
+        }
+    };
+    const int root = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root >= 0) {
+        find(root);
+        ::close(root);
+    }
+    std::erase_if(files_, [&](const auto& file) { return !reachable.count(file.first); });
+    std::erase_if(present_, [&](const auto& key) { return !files_.count(key.second) && !folders_.count(key.second); });
+    forgetAt_ = std::max(kForgetFrom, 2 * files_.size());
 }
 
 void Disk::settle() {
@@ -414,6 +440,7 @@ void Disk::forget() {
     calls_ = 0;
     callsLeft_.reset();
     cut_ = false;
+    forgetAt_ = kForgetFrom;
 }
 
 void Disk::start() {

@@ -136,6 +136,9 @@ private:
     static void apply(std::string& bytes, const Change& change);
     // Applies what the disk keeps of each file's unflushed changes.
     void settle();
+    // The nodes of files that neither exist now nor have a name in a folder as the disk holds it:
+    // of no use to any cut, forgotten (what a long run replaced and removed), once they are many.
+    void forgetUnreachable();
     void forget();
     void start();
 
@@ -153,6 +156,8 @@ private:
     std::set<Key> outside_;                 // inodes seen and found not watched
     std::vector<Noted> events_;
     std::size_t calls_ = 0;
+    std::size_t forgetAt_ = kForgetFrom;  // files known
+    static constexpr std::size_t kForgetFrom = 4096;
     std::optional<std::size_t> callsLeft_;  // before the cut
     std::optional<Event::Kind> cutAfterKind_;
     bool cut_ = false;

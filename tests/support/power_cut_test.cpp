@@ -278,6 +278,21 @@ TEST(PowerCutSafeSave, KeepsTheOldFileOrTheNew) {
     }
 }
 
+// A long run replaces a file thousands of times: the layer forgets what no cut can need, and the
+// file is still what its last save flushed.
+TEST(PowerCutSafeSave, KeepsTheLastSaveOfManyOnes) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("power-cut-saves"));
+    const QString path = folder + QStringLiteral("/Catalog.json");
+    put(path, "first");
+    PowerCut::Layer layer(folder, 1);
+    for (int i = 0; i < 5000; ++i) SafeSave::write(path, QByteArray::number(i));
+    layer.cutAfter(2);  // the next save made and written, not renamed
+    SafeSave::write(path, "lost");
+    layer.restoreDurable();
+    EXPECT_EQ(contentOf(path), "4999");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
 // A database in write-ahead mode, one row per transaction, with the power going at a random
 // call; the rows committed before the cut, read back after it.
 struct SqliteRun {
