@@ -4,6 +4,7 @@
 
 #include "platform/parallel.h"
 #include "store/catalog_store.h"
+#include "store/journal_files.h"
 #include "store/write_lock_wait.h"
 
 namespace {
@@ -32,6 +33,10 @@ void CatalogSteps::checkpoint() {
         CatalogStore::checkpointJournal(path);
         *checkpointing = false;
     });
+}
+
+void CatalogSteps::flushChanges() const {
+    if (!catalogPath_.isEmpty()) JournalFiles::flush(catalogPath_);
 }
 
 bool CatalogSteps::run(const std::function<void()>& step) { return HandedStep::runAndWait(post_, step, gone_); }

@@ -1,6 +1,7 @@
 // The journal and index files beside a database, and their modes.
 #include "store/journal_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/folder_sync.h"
 #include "platform/link_target.h"
+#include "platform/posix_file.h"
 
 namespace {
 
@@ -56,6 +59,17 @@ std::optional<QString> notWritable(const QString& database) {
             return QFileInfo(journal).fileName();
     }
     return std::nullopt;
+}
+
+void flush(const QString& database) {
+    // Committed transactions stay in the journal until a copy has moved them into the file and
+    // flushed it; a journal that is missing was copied whole. Its folder holds its name, which
+    // SQLite flushes only with the journal's first copy.
+    const QString journal = of(database).value(0);
+    const PosixFile file(::open(PosixFile::native(journal), O_RDONLY | O_CLOEXEC));
+    if (!file) return;
+    ::fdatasync(file.fd());
+    syncFolder(QFileInfo(journal).absolutePath());
 }
 
 }  // namespace JournalFiles

@@ -27,4 +27,11 @@ bool followingNeeded(const QString& database);
 // write; none when both can be written or are missing.
 std::optional<QString> notWritable(const QString& database);
 
+// Flushes the journal of the database at `database` to disk, so that every transaction
+// committed so far outlives a power cut: with synchronous=NORMAL a commit leaves that to the
+// next copy of the journal into the database file, which flushes the journal first. For work
+// that then records, or reports, that its changes are made. Failures are ignored, as SQLite's
+// own flushes of the journal are: a disk that fails one fails the next commit too.
+void flush(const QString& database);
+
 }  // namespace JournalFiles
