@@ -1,13 +1,11 @@
 // The judgment of the user's catalogue file that its first write waits for.
-#include <QMetaObject>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <stop_token>
 
 #include "platform/parallel.h"
 #include "store/catalog_file.h"
 #include "store/catalog_store.h"
+#include "store/pool_arrival.h"
 #include "store/prefs.h"
 #include "store/sqlite_db.h"
 #include "store/store_error.h"
@@ -20,18 +18,8 @@ const QString kJudgingCause =
 
 }  // namespace
 
-struct CatalogStore::PendingJudgment {
+struct CatalogStore::PendingJudgment : PoolArrival {
     QString path;  // the file judged
-    std::stop_source stop;
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    std::exception_ptr failure;
-
-    void wait() {
-        std::unique_lock lock(mutex);
-        ended.wait(lock, [&] { return done; });
-    }
 };
 
 QString CatalogStore::judgingRefusal() { return kJudgingCause; }
@@ -72,17 +60,10 @@ void CatalogStore::judge(Loading loading) {
         } catch (...) {
             failure = std::current_exception();
         }
-        std::lock_guard lock(pending->mutex);
         pending->failure = failure;
-        // Posted before `done`, as the records' arrival is: the store waits for it before it goes.
-        QMetaObject::invokeMethod(
-            this,
-            [this, arrived = pending.get()] {
-                if (pendingJudgment_.get() == arrived) finishJudging();
-            },
-            Qt::QueuedConnection);
-        pending->done = true;
-        pending->ended.notify_all();
+        pending->arrive(this, [this, arrived = pending.get()] {
+            if (pendingJudgment_.get() == arrived) finishJudging();
+        });
     });
 }
 
