@@ -87,6 +87,15 @@ void requireLengthAsHeaderSays(const QString& database) {
                            QStringLiteral("length"));
 }
 
+bool keepsRollbackJournal(const QString& database) {
+    QFile file(database);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    // Bytes 18 and 19: the versions that write and read it, 1 for a rollback journal, 2 for
+    // write-ahead.
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && (header[18] == 1 || header[19] == 1);
+}
+
 void requireOpenable(const QString& database) {
     requireFileInPlace(database);
     requireNotEmpty(database);
