@@ -217,8 +217,9 @@ void Actions::backUpThen(const QString& reason, std::function<void(const std::op
         },
         [this, then](const QString& error) {
             settle();
-            showError(error);
-            app_.store().noticeDamage();  // a catalogue its backup found damaged is written to no more
+            // A catalogue its backup found damaged is written to no more, and the words of that
+            // take the place of the backup's own.
+            if (!app_.store().noticeDamage()) showError(error);
             then(std::nullopt);
         });
     started(id, false, {});
@@ -252,8 +253,7 @@ void Actions::autoBackupIfDue() {
         [ticket = *ticket](const JobContext& ctx) { return CatalogBackups::writeBackup(ticket, ctx.stop); },
         [this](const CatalogBackups::Made& made) { app_.store().backups().finishBackup(made); },
         [this](const QString& error) {
-            showError(error);
-            app_.store().noticeDamage();
+            if (!app_.store().noticeDamage()) showError(error);
         });
 }
 

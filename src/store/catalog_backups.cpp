@@ -147,8 +147,7 @@ std::optional<QString> CatalogBackups::backupNow(const QString& reason) {
         made = Made{ticket->path, pruneFor(*ticket, ticket->path, {})};
     } catch (const std::exception& error) {
         if (isDamage(error)) ticket->damage->note(std::make_exception_ptr(catalogueDamage(error)));
-        store_.report(notSaved(ticket->path, error));
-        store_.noticeDamage();
+        if (!store_.noticeDamage()) store_.report(notSaved(ticket->path, error));
         return std::nullopt;
     }
     return finishBackup(made);
