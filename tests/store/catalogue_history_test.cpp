@@ -43,6 +43,7 @@
 #include "store/prefs.h"
 #include "store/store_edit.h"
 #include "store_fixture.h"
+#include "support/broken_catalogue.h"
 #include "support/temp_env.h"
 
 // A namespace of its own: the test's unit is compiled together with the others of its target.
@@ -340,7 +341,8 @@ public:
     }
 
     void noiseOverPage() {
-        const std::int64_t pages = QFileInfo(file()).size() / std::max<std::int64_t>(files::pageSize(file()), 1);
+        const std::int64_t pages =
+            QFileInfo(file()).size() / std::max<std::int64_t>(testsupport::pageSizeInHeader(file()), 1);
         ASSERT_TRUE(
             files::noiseOverPage(file(), 1 + std::int64_t(random_() % std::max<std::int64_t>(pages, 1)), random_));
         setHeld(Held::damaged);
