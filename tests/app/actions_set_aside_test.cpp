@@ -1,10 +1,11 @@
 // What the prune of a command's backup set aside is said with the command's own word: Back Up
-// Now, Load Sample Data, Erase and Restore each end with a notice of their own, which would
+// Now, Load Sample Data, Erase, Restore and an import each end with a notice of their own, which would
 // otherwise take the place of the prune's. Three sealed backups are kept, and the newest lost
 // bytes on the disk after its seal.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "store/prefs.h"
 #include "support/app_fixture.h"
 #include "support/broken_catalogue.h"
+#include "support/temp_env.h"
 
 namespace {
 
@@ -93,5 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
                              services.expectConfirm("Restore “" + QFileInfo(oldest).fileName() + "”?", true);
                              actions.restoreBackup();
                          },
-                         "Restored catalog from "}),
+                         "Restored catalog from "},
+        BackingUpCommand{"ImportSongs",
+                         [](Actions& actions, ScriptedServices& services, const QString&) {
+                             const QString songs = testsupport::makeTempDir("set-aside") + "/songs.csv";
+                             QFile file(songs);
+                             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                             file.write("Title,Artist\nFresh One,Me\n");
+                             file.close();
+                             services.expectOpen("Choose a CSV file of songs", songs);
+                             actions.importSongsCSV();
+                         },
+                         "CSV import: 1 added"}),
     commandName);
