@@ -16,6 +16,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/folder_sync.h"
 #include "platform/safe_save.h"
 #include "store/backup_seal_file.h"
 #include "store/database_copy.h"
@@ -126,6 +127,9 @@ std::optional<QString> copyIn(const QString& folder, const QString& file, const 
 }
 
 int makeFolder(const QString& path) {
+    // Each folder made is flushed into the one above it: a backup, or a damaged catalogue kept
+    // aside, is reported kept once its own name is on the disk, and its folder's must be too.
+    if (makeFolderDurably(path)) return 0;
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
     return error.value();

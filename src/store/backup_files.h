@@ -45,7 +45,8 @@ Date madeAt(const QFileInfo& backup);
 // counts as one with none): a copy of both made earlier. None when there is no such file.
 std::optional<QString> copyIn(const QString& folder, const QString& file, const QString& journal);
 
-// Creates the folder with its parents: 0, or the system's error.
+// Creates the folder with its parents, each flushed into the folder above it
+// (makeFolderDurably()): 0, or the system's error.
 int makeFolder(const QString& path);
 
 // The data folder's hidden folder for the working copies of restores and new catalogues.
