@@ -117,6 +117,7 @@ void BatchSession::setRun(Run run) {
     if (run == Run::none) {
         progressLabel_.clear();
         progressFraction_ = 0;
+        waitingForCatalog_ = false;
         emit progressChanged();
         if (!closeRefusal_.isEmpty()) {
             closeRefusal_.clear();
@@ -127,7 +128,7 @@ void BatchSession::setRun(Run run) {
 }
 
 void BatchSession::refuseClose() {
-    const QString why = BatchSheetText::closeRefusal(run_);
+    const QString why = BatchSheetText::closeRefusal(run_, waitingForCatalog_);
     if (why == closeRefusal_) return;
     closeRefusal_ = why;
     emit closeRefusalChanged();
@@ -178,10 +179,13 @@ void BatchSession::showLog(const BatchSummary& record) {
     setPage(Page::result);
 }
 
-void BatchSession::reportProgress(const QString& label, double fraction) {
+void BatchSession::reportProgress(const QString& label, double fraction, bool waiting) {
     progressLabel_ = label;
     progressFraction_ = fraction;
+    waitingForCatalog_ = waiting;
     emit progressChanged();
+    // A refusal shown says what Stop does now: the run may have begun or ended a wait since.
+    if (!closeRefusal_.isEmpty()) refuseClose();
 }
 
 // ---- Scope ----
@@ -382,7 +386,7 @@ void BatchSession::showApplied(size_t done, size_t total, const QString& text) {
         if (run_ != Run::applying) return;
         const auto& [done, total, text] = appliedShown_;
         reportProgress(BatchSheetText::progressLabel(QStringLiteral("Applying"), done, total, text),
-                       double(done) / double(std::max<size_t>(total, 1)));
+                       double(done) / double(std::max<size_t>(total, 1)), text == BatchLogText::waitingForCatalog());
     });
 }
 
@@ -465,8 +469,9 @@ void BatchSession::undo(const BatchSummary& record) {
                 if (progress.step == shownStep && now < nextShown && progress.share < 1 && !afterAStep) return;
                 shownStep = progress.step;
                 nextShown = now + kProgressGap;
-                job.post([self, text = BatchSheetText::undoProgress(name, songs, progress), share = progress.share] {
-                    if (self) self->reportProgress(text, share);
+                job.post([self, text = BatchSheetText::undoProgress(name, songs, progress), share = progress.share,
+                          waits = progress.step == Step::waitingForCatalog] {
+                    if (self) self->reportProgress(text, share, waits);
                 });
             };
             // The undo hears its progress only while it is read and run, here.
