@@ -143,11 +143,12 @@ void BatchSession::returnMemorySoon() {
     // other threads' allocations meanwhile.
     QTimer::singleShot(kTrimDelay, this, [this] {
         // The pages the batch read and wrote stay in the store's cache until released, and the
-        // plan's answers about the files in the file status cache.
+        // plan's answers about the files in the file status cache (a whole catalogue's: they
+        // are sorted out on the pool).
         app_.store().releaseCache();
-        FileStatus::shared().forgetStale();
         QPointer<BatchSession> self(this);
         Parallel::detach([self] {
+            FileStatus::shared().forgetStale();
             HeapTrimmer::trimNow();
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
