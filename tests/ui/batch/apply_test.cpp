@@ -56,15 +56,6 @@ protected:
         return addSong(title, path);
     }
 
-    static BatchPreset artistEverywhere(const QString& artist) {
-        BatchPreset preset;
-        preset.name = QStringLiteral("Untitled");
-        preset.values["artist"] = artist;
-        preset.toCatalog = true;
-        preset.toFiles = true;
-        return preset;
-    }
-
     size_t songsWithArtist(const QString& artist) {
         size_t count = 0;
         for (const Song& song : store().songs()) count += song.artist == artist ? 1 : 0;

@@ -4,6 +4,7 @@
 // being restored is finished, the rest stay as the batch left them). While it runs, Escape's
 // words name only buttons the sheet shows.
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -80,25 +81,13 @@ protected:
 
 TEST_P(HistoryUndoTest, StopEndsAnUndoStartedFromTheHistory) {
     const HistoryStopCase& c = GetParam();
-    const QString media = testsupport::makeTempDir(QStringLiteral("media"));
+    const std::optional<Takes> takes = takesWithMasters(kSongs, testsupport::makeTempDir(QStringLiteral("media")));
+    if (!takes) GTEST_SKIP() << "sox or lame missing";
+    const auto& [ids, paths] = *takes;
     const QString originals = testsupport::makeTempDir(QStringLiteral("originals"));
-    QSet<QString> ids;
-    QStringList paths;
-    for (size_t i = 0; i < kSongs; ++i) {
-        const QString name = QString("Take %1.mp3").arg(i);
-        const QString path = batchtest::makeAudio(media, name, batchtest::Audio::mp3);
-        if (path.isEmpty()) GTEST_SKIP() << "sox or lame missing";
-        ASSERT_TRUE(QFile::copy(path, originals + u'/' + name));
-        ids.insert(addSong(QString("Take %1").arg(i), path).id);
-        paths.append(path);
-    }
+    for (const QString& path : paths) ASSERT_TRUE(QFile::copy(path, originals + u'/' + QFileInfo(path).fileName()));
     BatchEditSheet& s = open(ids);
-    BatchPreset preset;
-    preset.name = QStringLiteral("Untitled");
-    preset.values["artist"] = "Neon Ghost";
-    preset.toCatalog = true;
-    preset.toFiles = true;
-    s.session().setPreset(preset);
+    s.session().setPreset(artistEverywhere("Neon Ghost"));
     preview();
     QTest::mouseClick(s.primaryButton(), Qt::LeftButton);
     settle();
