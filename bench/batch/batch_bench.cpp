@@ -3,7 +3,9 @@
 // screen does (files on a job, catalogue steps on the main thread), the same apply blocking
 // the main thread, and 2,000 single TagWriter::write calls of the same changes in one loop
 // (and, for reference, four at once). Every write is verified, backed up and flushed in each
-// case.
+// case. Then a new genre for a whole catalogue of 100,000 songs, in the catalogue alone, as the
+// batch screen applies it: the cost of its record, saved in parts, each flushed before the songs
+// it records change.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -15,6 +17,7 @@
 #include "audio/reader/bench_files.h"
 #include "batch/batch_apply.h"
 #include "batch/batch_plan.h"
+#include "model/catalog_fixture.h"
 #include "model/file_status.h"
 #include "platform/parallel.h"
 #include "store/catalog_store.h"
@@ -179,6 +182,56 @@ void BM_SingleWrites2000_FourAtOnce(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSongs);
 }
 
+constexpr int kWholeCatalogue = 100'000;
+
+struct WholeCatalogue {
+    QTemporaryDir dir;
+    std::unique_ptr<CatalogStore> store;
+    DeletedBundle bundle;  // the songs as before any batch
+    int round = 0;
+};
+
+WholeCatalogue& wholeCatalogue() {
+    static WholeCatalogue w = [] {
+        WholeCatalogue w;
+        w.bundle.songs = benchdata::makeSongs(kWholeCatalogue);
+        w.store = std::make_unique<CatalogStore>(w.dir.filePath("data"));
+        w.store->bundles().insert(w.bundle);
+        return w;
+    }();
+    return w;
+}
+
+void BM_ApplyCatalogOnly100000_Job(benchmark::State& state) {
+    WholeCatalogue& w = wholeCatalogue();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.store->bundles().insert(w.bundle);
+        const QString round = w.dir.filePath(QStringLiteral("round-%1").arg(++w.round));
+        const TagBackupStore backups(round + "/Tag Backups");
+        const BatchLog log(round + "/Batch Logs");
+        BatchPreset preset;
+        preset.values = {{"genre", QStringLiteral("Round %1").arg(w.round)}};
+        preset.toCatalog = true;
+        const auto snapshot = w.store->snapshot();
+        std::vector<BatchRow> rows = BatchEngine::plan(snapshot->songs().toVector(), preset, *snapshot);
+        state.ResumeTiming();
+        auto batch = BatchApply::start(*w.store, backups, log, std::move(rows), "Bench");
+        JobRunner runner;
+        const auto job = runner.run(
+            {"Applying"},
+            [batch](const JobContext& work) {
+                batch->writeFiles(work, [&work](std::function<void()> step) { work.post(std::move(step)); });
+            },
+            [] {});
+        runner.waitFor(job, 600000);
+        Parallel::drain();
+        if (batch->record().songsBefore.size() != size_t(kWholeCatalogue))
+            return state.SkipWithError("not every song was changed");
+    }
+    state.SetItemsProcessed(state.iterations() * kWholeCatalogue);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Plan2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -186,3 +239,4 @@ BENCHMARK(BM_Apply2000_Job)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRe
 BENCHMARK(BM_Apply2000_Blocking)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_SingleWrites2000_Sequential)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_SingleWrites2000_FourAtOnce)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ApplyCatalogOnly100000_Job)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -210,14 +210,15 @@ void Actions::backUpThen(const QString& reason, std::function<void(const std::op
     }
     const JobRunner::JobId id = jobs().run(
         JobRunner::Spec{QStringLiteral("Backing up the catalog…"), QStringLiteral("catalog-command"), this},
-        [ticket = *ticket](const JobContext&) { CatalogBackups::writeBackup(ticket); },
-        [this, ticket = *ticket, then] {
+        [ticket = *ticket](const JobContext& ctx) { return CatalogBackups::writeBackup(ticket, ctx.stop); },
+        [this, then](const CatalogBackups::Made& made) {
             settle();
-            then(app_.store().backups().finishBackup(ticket));
+            then(app_.store().backups().finishBackup(made));
         },
         [this, then](const QString& error) {
             settle();
             showError(error);
+            app_.store().noticeDamage();  // a catalogue its backup found damaged is written to no more
             then(std::nullopt);
         });
     started(id, false, {});
@@ -227,12 +228,16 @@ void Actions::backupNow() {
     if (!begin()) return;
     backUpThen(QStringLiteral("manual"), [this](const std::optional<QString>& path) {
         if (!path) return;
-        // The temporary catalogue's backup goes with it, as everything in it does: said so.
-        const CatalogBackups& backups = app_.store().backups();
-        notify(QStringLiteral("Backup saved: ") + fileName(*path) +
-               (backups.backupsAreTemporary() ? QStringLiteral(". It is in the temporary catalog's folder, and is "
-                                                               "deleted when the temporary catalog closes.")
-                                              : QString()));
+        // The temporary catalogue's backup goes with it, as everything in it does: said so, and
+        // no plain success.
+        if (app_.store().backups().backupsAreTemporary()) {
+            app_.toasts().notifyProvisional(
+                QStringLiteral("Temporary backup saved: “%1”. It is in the temporary catalog's folder, and is "
+                               "deleted when the temporary catalog closes.")
+                    .arg(fileName(*path)));
+            return;
+        }
+        notify(QStringLiteral("Backup saved: ") + fileName(*path));
     });
 }
 
@@ -244,9 +249,12 @@ void Actions::autoBackupIfDue() {
     // Quietly in the background: no overlay, no toast unless it fails.
     app_.jobs().run(
         JobRunner::Spec{QStringLiteral("Automatic backup"), QStringLiteral("auto-backup"), this},
-        [ticket = *ticket](const JobContext&) { CatalogBackups::writeBackup(ticket); },
-        [this, ticket = *ticket] { app_.store().backups().finishBackup(ticket); },
-        [this](const QString& error) { showError(error); });
+        [ticket = *ticket](const JobContext& ctx) { return CatalogBackups::writeBackup(ticket, ctx.stop); },
+        [this](const CatalogBackups::Made& made) { app_.store().backups().finishBackup(made); },
+        [this](const QString& error) {
+            showError(error);
+            app_.store().noticeDamage();
+        });
 }
 
 void Actions::revealDatabase() { app_.services().revealInFiles(app_.store().dbPath()); }
@@ -260,9 +268,12 @@ void Actions::revealBackups() {
 void Actions::restoreBackup() {
     if (!begin()) return;
     CatalogStore& store = app_.store();
+    // The title promises nothing of the catalogue replaced: whether a copy of it is kept depends
+    // on what it is (one emptied, damaged or missing makes no safety backup), which the
+    // question after the choice says.
     OpenSpec spec{{FileType{QStringLiteral("Cadenzo Backup"), {QStringLiteral("sqlite")}}},
                   false,
-                  QStringLiteral("Choose a Cadenzo backup to restore. Your current catalog is backed up first."),
+                  QStringLiteral("Choose a Cadenzo backup to restore."),
                   store.backups().restoreFolder()};
     // Two backups of one day differ only in the time near the end of their names.
     spec.wholeNames = true;

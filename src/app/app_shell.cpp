@@ -50,6 +50,7 @@ AppShell::AppShell(Options options, QObject* parent)
     state_ = std::make_unique<AppState>(*selection_, *tabs_);
     jobs_ = std::make_unique<JobRunner>();
     toasts_ = std::make_unique<ToastBoard>();
+    connect(jobs_.get(), &JobRunner::notStarted, toasts_.get(), &ToastBoard::showError);
 
     UIState::setShared(ui_.get());
     ThumbnailCache::setShared(thumbnails_.get());
@@ -173,10 +174,13 @@ TagBackupStore& AppShell::tagBackups() {
 }
 
 void AppShell::stopBackgroundWork() {
-    jobs_->stopAll();
+    // Every piece is asked to stop before any is waited for: the jobs (a backup's check among
+    // them) end while the screens' and the store's work is stopped, not one after the other.
+    jobs_->cancelAll();
     waveforms_->stopWork();
     thumbnails_->stopWork();
     if (store_) store_->stopBackgroundWork();
+    jobs_->stopAll();
 }
 
 Actions& AppShell::actions() {

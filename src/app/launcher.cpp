@@ -58,7 +58,8 @@ int run(int argc, char** argv, const Hooks& hooks) {
     QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
     SettingsFile::useByDefault();
     QCoreApplication::setApplicationVersion(QStringLiteral(CADENZO_VERSION));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Cadenzo"));
+    // No display name: Qt would add it to every window's title on Linux, and the titles already
+    // say what they need ("Cadenzo · Vorlix" read "Cadenzo · Vorlix — Cadenzo").
     QGuiApplication::setDesktopFileName(QStringLiteral("cadenzo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/cadenzo.svg")));
 
@@ -68,16 +69,21 @@ int run(int argc, char** argv, const Hooks& hooks) {
     const QString folder = DataDir::choose();
     SingleInstance instance(folder);
     const SingleInstance::Outcome claimed = instance.claim();
-    if (claimed == SingleInstance::Outcome::forwarded) return 0;  // the running window comes forward
+    if (claimed == SingleInstance::Outcome::forwarded) return 0;  // the running window came forward
+    // The end begins with the quit: no other copy is told that this one came forward from then
+    // on, while the context's work is stopped and waited for (connected before the context is
+    // made, so that this runs first), and a start meanwhile waits for this copy to be gone.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopAnswering);
 
     AppShell::Options options;
     options.services = hooks.services ? hooks.services() : std::make_unique<QtServices>();
     AppShell app(std::move(options));
 
     if (claimed == SingleInstance::Outcome::elsewhere) {
-        tellUser(app.services(), QStringLiteral("Your catalog is open in another copy of Cadenzo."),
-                 QStringLiteral("Two copies would overwrite each other's changes. Switch to the other window, "
-                                "or quit it and open Cadenzo again."));
+        tellUser(app.services(),
+                 QStringLiteral("Your catalog is open in another copy of Cadenzo, which doesn't respond."),
+                 QStringLiteral("Two copies would overwrite each other's changes. Quit the other copy, and open "
+                                "Cadenzo again."));
         return 1;
     }
     const auto cannotOpen = [&app](const QString& reason) {

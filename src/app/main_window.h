@@ -24,11 +24,12 @@ class Sidebar;
 // confirmation, showBatchEdit the sheet, busy the overlay.
 //
 // Its size starts at 1520 × 900 and never goes below 1280 × 680, at every zoom, except
-// where the screen it opens on holds less: it opens inside that screen's available area,
-// frame included. It opens again at the size, place and state (maximised or not) it was
-// closed at, as far as its screen holds them. Closing it writes the inspector's waiting
-// edit, and asks first when an edit could not be saved or the temporary catalogue in use
-// holds changes (neither is kept).
+// where the screen it opens on holds less with the window's frame: it opens inside that
+// screen's available area, frame included. It opens again at the size, place and state
+// (maximised or not) it was closed at, as far as its screen holds them; opened maximised,
+// it comes back whole at the size it was left at when it is restored. Closing it writes
+// the inspector's waiting edit, and asks first when an edit could not be saved or the
+// temporary catalogue in use holds changes (neither is kept).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 

@@ -5,6 +5,7 @@
 
 #include "app/core/catalog_figures.h"
 #include "app/core/section_info.h"
+#include "model/fmt.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/ui_state.h"
@@ -36,7 +37,7 @@ QString SidebarModel::computeBadge(AppSection section) const {
         default:
             return {};
     }
-    return count > 0 ? QString::number(count) : QString();
+    return count > 0 ? Fmt::number(count) : QString();
 }
 
 void SidebarModel::refresh() {

@@ -1,6 +1,5 @@
 #include "batch/batch_apply.h"
 
-#include <QDir>
 #include <QFile>
 #include <algorithm>
 
@@ -10,6 +9,7 @@
 #include "batch/catalog_locked.h"
 #include "batch/tag_checksum.h"
 #include "platform/error.h"
+#include "platform/folder_sync.h"
 #include "platform/parallel.h"
 #include "platform/safe_save.h"
 #include "store/catalog_snapshot.h"
@@ -22,12 +22,14 @@ struct BatchApply::Private {};
 namespace {
 
 // The rows of the first group, which shows at once, and of the largest: each group's record
-// goes out as one part of the record and its songs in steps of about a frame. The bar stands
-// still while a group is made ready (its songs read and encoded into the record, about half a
-// millisecond a row on a busy machine), so the largest group is made ready in well under a
-// quarter of a second.
+// goes out as one part of the record, flushed to disk (on a busy disk a flush takes about ten
+// milliseconds: a part of many songs keeps that a small share of a batch over a whole
+// catalogue), and its songs in steps of about a frame. While a group is made ready (its songs
+// read and encoded into the record, a tenth to half a millisecond a row on a busy machine) the
+// bar is told row by row, and a Stop waits for it: the largest group is ready within about half
+// a second.
 constexpr size_t kFirstGroup = 64;
-constexpr size_t kLargestGroup = 128;
+constexpr size_t kLargestGroup = 1024;
 // While a group is made ready, the bar moves this often at most (it is told row by row).
 constexpr std::chrono::milliseconds kPreparingGap{100};
 
@@ -85,7 +87,7 @@ std::shared_ptr<BatchApply> BatchApply::startTaking(CatalogStore& store, const T
     // Its journal ready before the first file is replaced, and recorded before anything
     // changes; a failure leaves neither behind, and the rows as they were.
     EncodedRecord record(firstRecord(name, changing));
-    QDir().mkpath(log.folder());
+    makeFolderDurably(log.folder());
     auto journal = std::make_unique<BatchJournal>(log.journalFile(record.record().id));
     const QString& id = record.record().id;
     try {
@@ -398,7 +400,13 @@ std::vector<BatchApply::CatalogChange> BatchApply::prepareCatalog(const std::vec
     std::vector<CatalogChange> changes;
     QHash<QString, size_t> earlierInRun;  // a song named by two rows builds on the first
     size_t told = 1;                      // the rows shown: the first was, as the snapshot was read
+    // A stop leaves out the rows after the last whose file was written (cutOnStop()): they are
+    // not made ready, so that a Stop never waits for a whole large group.
+    size_t needed = 0;
+    for (size_t i = 0; i < outcomes.size(); ++i)
+        if (outcomes[i].written) needed = i + 1;
     for (size_t i = 0; i < outcomes.size(); ++i) {
+        if (i >= needed && stopping()) break;
         if (i >= told && tellPreparing({outcomes.data() + told, i + 1 - told}, steps)) told = i + 1;
         const FileOutcome& outcome = outcomes[i];
         const BatchRow& row = rows_[outcome.row];
@@ -554,6 +562,8 @@ void BatchApply::finish(CatalogSteps& steps) {
     if (applied_ < count_) addLogLine(BatchLogText::stopped(applied_, count_));
     addLogLine(BatchLogText::finished(record().songsBefore.size(), size_t(record().filesWritten.size())));
     finished_ = true;
+    // The finishing part says the songs changed: not before the catalogue holds them on disk.
+    steps.flushChanges();
     // The record names every file now; until it is saved, the journal names them too.
     if (save()) journal_->remove();
     journal_.reset();
@@ -562,11 +572,12 @@ void BatchApply::finish(CatalogSteps& steps) {
 
 BatchRecord BatchApply::takeRecord() {
     // A whole catalogue's rows take a while to free: on the pool, while the record is shown.
-    Parallel::detach([rows = std::make_shared<std::vector<BatchRow>>(std::move(rows_)),
-                      recorded = std::make_shared<QHash<QString, size_t>>(std::move(recordedSongs_))]() mutable {
-        rows.reset();
-        recorded.reset();
-    });
+    Parallel::detachOrRunHere(
+        [rows = std::make_shared<std::vector<BatchRow>>(std::move(rows_)),
+         recorded = std::make_shared<QHash<QString, size_t>>(std::move(recordedSongs_))]() mutable {
+            rows.reset();
+            recorded.reset();
+        });
     rows_ = {};
     recordedSongs_ = {};
     return record_.take();
@@ -579,13 +590,14 @@ void BatchApply::addLogLine(const QString& text) {
     logLines_.append(record_.record().log.constLast());
 }
 
-// What the record gained since the last save, appended to it: the first and the last part are
-// flushed to disk, those between are left to the system. Once a part could not be saved, none
-// is: the record on disk stays as it was then, and its journal names the files written since.
+// What the record gained since the last save, appended to it and flushed to disk before the
+// songs it records change: after a power cut the catalogue holds no change of the batch that its
+// record does not name. Once a part could not be saved, none is: the record on disk stays as it
+// was then, and its journal names the files written since.
 bool BatchApply::save() {
     if (recordFailed_) return false;
     try {
-        log_.append(batchID_, record_.takePart(), finished_ || applied_ == 0);
+        log_.append(batchID_, record_.takePart());
         return true;
     } catch (const std::exception& error) {
         failRecord(errorText(error));

@@ -63,11 +63,13 @@ class CatalogStore;
 // takes a while: it runs on any thread, the job's too, so that the window turns meanwhile.
 //
 // What the record gained is saved before a group's songs change (with the log of the groups
-// before it), or after the group when it changes none, and once more when the batch finishes: a batch cut
-// short by a crash can still be undone for what it did (file backups carry the batch id in any
-// case). A song that changed in the catalogue after the snapshot is saved as it is stored when
-// its step comes, with the batch's values, and the record takes it as that (a crash before the
-// next save leaves the earlier state in the record, which an undo compares field by field).
+// before it), or after the group when it changes none, and once more when the batch finishes,
+// each part flushed to disk before the changes it records, and the catalogue's journal flushed
+// before the finishing part: a batch cut short by a crash or a power cut can still be undone for
+// what it did (file backups carry the batch id in any case). A song that changed in the
+// catalogue after the snapshot is saved as it is stored when its step comes, with the batch's
+// values, and the record takes it as that (a crash before the next save leaves the earlier state
+// in the record, which an undo compares field by field).
 //
 // Stop it with cancel(): the rows not started stay as they are, and those whose files were
 // written are applied, so that the files, the catalogue and the record agree; writing stops at
@@ -186,7 +188,8 @@ private:
     // Writing thread: a step was dropped; nothing changes any more.
     void abandon();
     // Writing thread: the songs the rows change, as `catalog` holds them (or as an earlier row
-    // of the group leaves them), recorded.
+    // of the group leaves them), recorded; once a stop comes, only those of the rows up to the
+    // last whose file was written.
     std::vector<CatalogChange> prepareCatalog(const std::vector<FileOutcome>& outcomes, const CatalogReader& catalog,
                                               CatalogSteps& steps);
     // Writing thread: the rows [from, to) of the group in one step on the main thread, waiting

@@ -11,6 +11,7 @@
 #include "batch/batch_record_read.h"
 #include "batch/replaced_files.h"
 #include "platform/error.h"
+#include "platform/folder_sync.h"
 #include "platform/safe_save.h"
 
 namespace {
@@ -53,7 +54,7 @@ void BatchLog::write(const EncodedRecord& encoded) const {
         throw AppError(AppError::Domain::data, QStringLiteral("The batch record couldn't be encoded (") +
                                                    errorText(error) + QStringLiteral("), so it wasn't saved."));
     }
-    QDir().mkpath(folder_);
+    makeFolderDurably(folder_);
     // Both are tried; the first failure is the one told.
     std::optional<SaveError> failed;
     try {
@@ -80,7 +81,7 @@ bool BatchLog::save(const BatchRecord& record) const {
     } catch (const std::exception&) {
         if (!BatchRecords::isValidID(record.id)) return false;
         // No record file for this save; the log text still goes out.
-        QDir().mkpath(folder_);
+        makeFolderDurably(folder_);
         try {
             SafeSave::write(textFile(record.id), EncodedRecord(record).logText());
         } catch (const SaveError&) {
@@ -92,14 +93,15 @@ bool BatchLog::save(const BatchRecord& record) const {
 void BatchLog::append(const QString& id, const BatchRecordPart& part, bool durable) const {
     requireValidID(id);
     if (part.empty()) return;
-    const auto durability = durable ? SafeSaveFile::Durability::synced : SafeSaveFile::Durability::unsynced;
-    SafeSave::append(partsFile(id), BatchRecordParts::encode(part), durability);
-    // The text log follows; one the user removed stays removed.
+    SafeSave::append(partsFile(id), BatchRecordParts::encode(part),
+                     durable ? SafeSaveFile::Durability::synced : SafeSaveFile::Durability::unsynced);
+    // The text log follows, left to the system to write out (its lines are a copy of the
+    // record's, for reading), so that a part costs one flush; one the user removed stays removed.
     if (part.log.isEmpty() || !QFileInfo::exists(textFile(id))) return;
     QStringList lines = part.log;
     for (QString& line : lines) line = BatchLogText::oneLine(line);
     try {
-        SafeSave::appendText(textFile(id), lines.join(QLatin1Char('\n')).toUtf8(), durability);
+        SafeSave::appendText(textFile(id), lines.join(QLatin1Char('\n')).toUtf8(), SafeSaveFile::Durability::unsynced);
     } catch (const SaveError&) {
         // The record holds the lines; the text log is only their copy for reading.
     }

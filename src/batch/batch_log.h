@@ -38,20 +38,21 @@ public:
     QString partsFile(const QString& id) const;
     QString journalFile(const QString& id) const;
 
-    // Creates the folder with its parents and writes the record whole, each file replaced
-    // atomically (a complete new file or the old one, never part of one), flushed to disk. For
-    // a record that has no parts yet: one saved before is extended with append(). Throws
-    // SaveError for the first file not written (the earlier file stays), and AppError (data)
-    // for a record whose id is not of an id's form or a value that cannot be encoded.
+    // Creates the folder with its parents (makeFolderDurably) and writes the record whole, each
+    // file replaced atomically (a complete new file or the old one, never part of one), flushed to
+    // disk. For a record that has no parts yet: one saved before is extended with append(). Throws
+    // SaveError for the first file not written (the earlier file stays), and AppError (data) for a
+    // record whose id is not of an id's form or a value that cannot be encoded.
     void write(const EncodedRecord& record) const;
     // write() without the error, for callers that only record: false when something was not
     // written (a record that cannot be encoded still gets its text log).
     bool save(const BatchRecord& record) const;
     // Adds `part` to the record saved under `id`, and its lines to the text log: appended, so
     // that it costs what the part holds, not what the record holds. A `durable` part is flushed
-    // to disk; otherwise a kill of the program still leaves it whole, but the system flushes it
-    // in its own time (the parts of a running batch; its last is durable). Throws SaveError,
-    // with the parts file as it was, or AppError (data) as write().
+    // to disk before this returns (one flush: the text log, a copy of the record's lines for
+    // reading, is left to the system); otherwise a kill of the program still leaves it whole, but
+    // the system flushes it in its own time. Throws SaveError, with the parts file as it was, or
+    // AppError (data) as write().
     void append(const QString& id, const BatchRecordPart& part, bool durable = true) const;
 
     // Every readable record of the folder, newest first (records of the same date in name

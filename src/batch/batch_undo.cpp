@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "platform/work_stopped.h"
 #include "store/catalog_store.h"
+#include "store/journal_files.h"
 #include "store/store_edit.h"
 #include "tagsync/master_files.h"
 
@@ -162,6 +163,8 @@ std::shared_ptr<BatchUndo> BatchUndo::begin(CatalogStore& store, const TagBackup
     undo->restoreSongs(store, undo->songsToRestore(), toasts, OnLock::fail);
     undo->logSongs();
     undo->deleteCredits(store, undo->creditsToDelete(store), toasts, OnLock::fail);
+    // On disk before finish() records them (this way of undoing blocks in any case).
+    JournalFiles::flush(store.dbPath());
     return undo;
 }
 
@@ -377,6 +380,8 @@ BatchRecord BatchUndo::run(CatalogStore& store, CatalogSnapshotPtr snapshot, con
         filesToTry_ = files.size();
         restoreItems(work, files, done, songs.size() + creditsToTry + files.size());
     }
+    // The record about to say what was put back never outlives the songs put back in a power cut.
+    steps.flushChanges();
     return finish();
 }
 

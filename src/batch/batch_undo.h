@@ -37,8 +37,10 @@ class CatalogStore;
 // what it really did and saves the record.
 //
 // The record is marked undone (`undoneAt`) only when everything was put back; otherwise it
-// names what is left (`undoLeft`) and the next undo tries only that. A batch already undone
-// is refused: undoing it again would revert whatever was changed after its undo.
+// names what is left (`undoLeft`) and the next undo tries only that. It is saved, flushed to
+// disk, once the songs and files put back are on disk: a power cut never leaves a record that
+// says more was put back than the disk holds. A batch already undone is refused: undoing it
+// again would revert whatever was changed after its undo.
 //
 // Run as a job (as the batch screen does): load() reads the record off the main thread, and
 // run() does the rest there too, handing the catalogue's changes to the main thread in steps

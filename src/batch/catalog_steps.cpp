@@ -5,6 +5,7 @@
 #include "platform/parallel.h"
 #include "store/catalog_store.h"
 #include "store/health_cache.h"
+#include "store/journal_files.h"
 #include "store/write_lock_wait.h"
 
 namespace {
@@ -29,10 +30,14 @@ void CatalogSteps::checkpoint() {
     // Beside the work rather than in it: it waits for the disk, and the steps and their
     // progress go on meanwhile. One at a time: a slow disk does not pile them up.
     if (checkpointing_->exchange(true)) return;
-    Parallel::detachWaiting([path = catalogPath_, checkpointing = checkpointing_] {
+    Parallel::detachWaitingOrRunHere([path = catalogPath_, checkpointing = checkpointing_] {
         CatalogStore::checkpointJournal(path);
         *checkpointing = false;
     });
+}
+
+void CatalogSteps::flushChanges() const {
+    if (!catalogPath_.isEmpty()) JournalFiles::flush(catalogPath_);
 }
 
 bool CatalogSteps::run(const std::function<void()>& step) { return HandedStep::runAndWait(post_, step, gone_); }

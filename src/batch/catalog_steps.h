@@ -52,6 +52,10 @@ public:
     // `waiting(false)` and hands it over again. False when it was dropped, or `stop` or `gone`
     // came before it began or while it waited for the lock: the change was then not made.
     bool untilMade(const std::function<Changed()>& change, const std::function<void(bool waits)>& waiting);
+    // Once the changes are made, on the work's thread: the catalogue's journal flushed to disk,
+    // so that a record saying they are made never outlives them in a power cut (the commits of
+    // the steps do not wait for the disk). Nothing when no change was handed over.
+    void flushChanges() const;
 
 private:
     CatalogStore& store_;

@@ -1,18 +1,21 @@
 #include "exchange/csv_exports.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "exchange/csv.h"
 #include "model/fmt.h"
+#include "model/money_decimal.h"
 
 namespace Exporter {
 
 namespace {
 
+// Rounded as every amount shown is; an amount that rounds to nothing reads "0.00", never
+// "-0.00", which would read as a loss.
 QString money(double amount) {
-    // -0.00 would read as a loss.
-    if (amount == 0) amount = 0;
-    return QString::number(amount, 'f', 2);
+    if (!std::isfinite(amount)) return QString::number(amount, 'f', 2);
+    return QString::fromStdString(Money::rounded(amount, 2));
 }
 
 QString flag(bool value) { return value ? QStringLiteral("Yes") : QStringLiteral("No"); }

@@ -87,13 +87,12 @@ Ticket prepare(CatalogStore& store, DeletedBundle&& bundle) {
 
 Written run(Ticket ticket) {
     requireRoom(ticket);
+    Written written;
     try {
-        CatalogBackups::writeBackup(ticket.backup);
+        written.backup = CatalogBackups::writeBackup(ticket.backup);
     } catch (const std::exception& error) {
         throw FailureText::failed(kNoBackup, error);  // with what stopped it: a full disk, say
     }
-    Written written;
-    written.backup = ticket.backup;
     try {
         composeImportedTexts(ticket.import.bundle);
         written.import = CatalogStore::writeImport(std::move(ticket.import));

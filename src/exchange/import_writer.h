@@ -20,7 +20,7 @@ struct Ticket {
 };
 
 struct Written {
-    CatalogBackups::BackupTicket backup;
+    CatalogBackups::Made backup;
     CatalogStore::WrittenImport import;
     std::exception_ptr failure;  // the write's, after the backup was made
 };

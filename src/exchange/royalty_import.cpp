@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "exchange/csv.h"
@@ -44,13 +45,19 @@ const RoyaltyAliases& royaltyAliases() {
 }
 
 // The royalty source a statement's own word names: the first source starting with the cell's
-// first five characters (lower-cased), "Streaming" for an empty cell; none when no source
-// starts so (the line is then stored as "Other").
+// first five characters (lower-cased), else the first with a word starting so (statements
+// call the PRO's income "Performance", and sales "Downloads"), "Streaming" for an empty cell;
+// none when no source or word starts so (the line is then stored as "Other").
 std::optional<QString> sourceOf(const QString& cell) {
     if (cell.isEmpty()) return QStringLiteral("Streaming");
     const QString prefix = Text::graphemes(cell.toLower()).mid(0, 5).join(QString());
-    for (const QString& source : Vocab::royaltySources())
+    const QStringList& sources = Vocab::royaltySources();
+    for (const QString& source : sources)
         if (source.toLower().startsWith(prefix)) return source;
+    static const QRegularExpression betweenWords(QStringLiteral("[^\\p{L}\\p{N}]+"));
+    for (const QString& source : sources)
+        for (const QString& word : source.toLower().split(betweenWords, Qt::SkipEmptyParts))
+            if (word.startsWith(prefix)) return source;
     return std::nullopt;
 }
 
@@ -107,7 +114,7 @@ QString RoyaltyResult::lineList(const QList<int>& lines) { return LineNumbers::l
 
 QString RoyaltyResult::text() const {
     const auto lines = [](const QList<int>& numbers) { return LineNumbers::counted(numbers); };
-    // "source “Sync licence” not recognised on 1 line (4), “Performance” on 2 lines (6, 9)":
+    // "source “Sync licence” not recognised on 1 line (4), “Airplay” on 2 lines (6, 9)":
     // the first few cells by name, the rest counted together.
     const auto cells = [&](const QString& what, const QList<CellLines>& groups) {
         constexpr qsizetype kNamed = 3;

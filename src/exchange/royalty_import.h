@@ -46,9 +46,9 @@ struct RoyaltyResult {
     // The notice after an import: "Imported 12 statement lines — 10 matched to songs", then
     // "; 2 unreadable lines skipped (4, 9)", "; amount too large on 1 line (14), skipped",
     // "; currency “90” not recognised on 2 lines (3, 5), skipped", "; units unclear on 3 lines
-    // (2, 5, 7), read from their digits" and "; source “Performance” not recognised on 1 line
+    // (2, 5, 7), read from their digits" and "; source “Airplay” not recognised on 1 line
     // (8), filed under Other" for whichever happened. Several cells of one kind are named
-    // together: "source “Sync licence” not recognised on 1 line (4), “Performance” on 2 lines
+    // together: "source “Sync licence” not recognised on 1 line (4), “Airplay” on 2 lines
     // (6, 9), filed under Other", the first three by name and the rest counted.
     QString text() const;
 

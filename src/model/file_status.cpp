@@ -24,14 +24,18 @@ namespace {
 // A folder counts as existing; anything that cannot be examined counts as missing.
 bool examine(const QString& path) { return QFileInfo::exists(path); }
 
+// What examineAll() says of a path it left when asked to stop.
+constexpr char kNotExamined = 2;
+
 // Examines every path, spread over the pool in ranges of at least `perThread` paths;
 // a local file test takes microseconds, so another thread is worth it only for many.
-std::vector<char> examineAll(const std::vector<const QString*>& paths) {
+std::vector<char> examineAll(const std::vector<const QString*>& paths, const std::stop_token& stop) {
     constexpr size_t perThread = 2000;
-    std::vector<char> found(paths.size(), 0);
+    std::vector<char> found(paths.size(), kNotExamined);
     Parallel::forRanges(paths.size(),
                         [&](size_t begin, size_t end) {
-                            for (size_t i = begin; i < end; ++i) found[i] = examine(*paths[i]) ? 1 : 0;
+                            for (size_t i = begin; i < end && !stop.stop_requested(); ++i)
+                                found[i] = examine(*paths[i]) ? 1 : 0;
                         },
                         {.minChunk = perThread});
     return found;
@@ -52,7 +56,7 @@ bool FileStatus::exists(const QString& path) {
     return found;
 }
 
-std::vector<char> FileStatus::existsAll(const QStringList& paths) {
+std::vector<char> FileStatus::existsAll(const QStringList& paths, const std::stop_token& stop) {
     std::vector<char> answers(size_t(paths.size()), 0);
     std::vector<qsizetype> unanswered;
     {
@@ -85,13 +89,14 @@ std::vector<char> FileStatus::existsAll(const QStringList& paths) {
             askedAs.push_back(*it);
         }
     }
-    const std::vector<char> found = examineAll(ask);
-    for (size_t k = 0; k < unanswered.size(); ++k) answers[size_t(unanswered[k])] = found[size_t(askedAs[k])];
+    const std::vector<char> found = examineAll(ask, stop);
+    for (size_t k = 0; k < unanswered.size(); ++k) answers[size_t(unanswered[k])] = found[size_t(askedAs[k])] == 1;
 
     std::lock_guard guard(lock_);
     const double at = now();
     cache_.reserve(cache_.size() + qsizetype(ask.size()));
-    for (size_t i = 0; i < ask.size(); ++i) cache_.insert(*ask[i], Entry{found[i] != 0, at});
+    for (size_t i = 0; i < ask.size(); ++i)
+        if (found[i] != kNotExamined) cache_.insert(*ask[i], Entry{found[i] == 1, at});
     return answers;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 // Process-wide cache of answers to "does a file exist at this path?". An answer is
@@ -25,8 +26,9 @@ public:
     // The same answer for many paths at once: the cache is read under one lock, the
     // paths it cannot answer are examined outside it (each distinct path once, spread
     // over a few threads when there are many), and their answers are stored under
-    // one more lock. Element i is 1 when paths[i] exists.
-    std::vector<char> existsAll(const QStringList& paths);
+    // one more lock. Element i is 1 when paths[i] exists. Once `stop` is asked to stop, no
+    // more paths are examined: the answers are then of no use, and only those found are kept.
+    std::vector<char> existsAll(const QStringList& paths, const std::stop_token& stop = {});
     void clear();
     void forget(const QString& path);
     // Drops the answers no longer trusted. A look over a whole catalogue's files (a batch's

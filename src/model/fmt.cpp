@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "model/money_decimal.h"
 #include "model/text.h"
 
 namespace Fmt {
@@ -67,17 +68,17 @@ bool hasNoMinorUnit(const QString& code) {
     return codes.contains(code);
 }
 
-// The amount rounded to at most `most` decimals (exact halves to even), and how many
-// decimals to show: trailing zeros are dropped down to `least`.
+// The amount rounded to at most `most` decimals (Money::rounded: the decimal it stands for,
+// halves away from zero), and how many decimals to show: trailing zeros are dropped down to
+// `least`.
 std::pair<double, int> roundedAmount(double amount, int most, int least) {
-    const QString text = fixed(amount, most);
+    const std::string text = Money::rounded(amount, most);
     int decimals = most;
-    const qsizetype point = text.indexOf(u'.');
-    if (point >= 0)
-        while (decimals > least && text[point + decimals] == u'0') --decimals;
+    const size_t point = text.find('.');
+    if (point != std::string::npos)
+        while (decimals > least && text[point + size_t(decimals)] == '0') --decimals;
     double rounded = amount;
-    const std::string bytes = text.toStdString();
-    std::from_chars(bytes.data(), bytes.data() + bytes.size(), rounded);
+    std::from_chars(text.data(), text.data() + text.size(), rounded);
     return {rounded, decimals};
 }
 
@@ -215,7 +216,7 @@ QString money(double amount, const QString& code) {
     // brackets some locales use. An amount that rounds to zero shows no sign: a total that
     // comes to -0.001, or to -0, reads "$0.00", never "-$0.00".
     const QString digits = locale.toString(rounded, 'f', decimals);
-    if (digits.isEmpty()) return fixed(amount, 2);
+    if (digits.isEmpty()) return QString::fromStdString(Money::rounded(amount, 2));
     return (amount < 0 && rounded != 0 ? locale.negativeSign() : QString()) + symbol + digits;
 }
 
@@ -224,19 +225,26 @@ QString compactMoney(double amount, const QString& code) {
     // The largest unit the amount reaches, so that every figure up to a trillion and beyond
     // reads in a handful of digits; thousands only from 10,000, below which money() is short.
     static const struct {
-        double size;
+        int power;  // the unit is 10^power
         double from;
         char16_t mark;
-    } units[] = {{1e12, 1e12, u'T'}, {1e9, 1e9, u'B'}, {1e6, 1e6, u'M'}, {1e3, 1e4, u'K'}};
+    } units[] = {{12, 1e12, u'T'}, {9, 1e9, u'B'}, {6, 1e6, u'M'}, {3, 1e4, u'K'}};
     // A unit is reached once the figure, shown in the unit below, would round up to it: 999,999
-    // reads "$1.0M", never "$1000.0K".
+    // reads "$1.0M", never "$1000.0K". Figures are rounded as money() rounds them, from the
+    // decimal the amount stands for.
     const double magnitude = std::fabs(amount);
     constexpr std::size_t unitCount = std::size(units);
     for (std::size_t i = 0; i < unitCount; ++i) {
-        const double below = i + 1 < unitCount ? units[i + 1].size : 0;
-        const bool reached =
-            below > 0 ? std::round(magnitude / below * 10) / 10 >= units[i].from / below : magnitude >= units[i].from;
-        if (reached) return currencySymbol(code) + fixed(amount / units[i].size, 1) + units[i].mark;
+        bool reached = magnitude >= units[i].from;
+        if (i + 1 < unitCount) {
+            const std::string below = Money::rounded(magnitude, 1, units[i + 1].power);
+            double shown = 0;
+            std::from_chars(below.data(), below.data() + below.size(), shown);
+            reached = shown >= units[i].from / std::pow(10.0, units[i + 1].power);
+        }
+        if (reached)
+            return currencySymbol(code) + QString::fromStdString(Money::rounded(amount, 1, units[i].power)) +
+                   units[i].mark;
     }
     return money(amount, code);
 }

@@ -34,6 +34,8 @@ std::optional<Date> parseDate(const QString& text);
 
 // The amount led by the currency's symbol in any locale, its digits with the locale's marks:
 // two decimals below 1000, none from 1000 on ("$999.50", "$1,235", "€12,50", "CHF 3.00").
+// Every amount shown is the decimal it stands for rounded half away from zero
+// (Money::rounded): 0.305 reads "$0.31", 0.015 "$0.02", 0.125 "$0.13".
 // "—" for an amount that is not finite (a sum that overflowed): never "inf" or "nan".
 QString money(double amount, const QString& code);
 // Money shortened with one decimal and a unit: K from 10,000, M from a million, B from a

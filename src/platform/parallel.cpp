@@ -3,11 +3,13 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -17,18 +19,33 @@ namespace Parallel {
 
 namespace {
 
+std::atomic<bool> refusingThreads{false};
+
+// Both pools start their threads through this: refusals a test asks for, as the system's own.
+WorkerPool::Hooks systemThreads() {
+    return {.startThread = [](std::function<void()> body) {
+        if (refusingThreads.load()) throw std::system_error(EAGAIN, std::generic_category());
+        return std::thread(std::move(body));
+    }};
+}
+
 WorkerPool& pool() {
     // Lives for the whole run; its threads are ended by end() before main returns.
-    static WorkerPool* shared =
-        new WorkerPool(std::max(1, QThread::idealThreadCount()), std::chrono::seconds(30), "cadenzo-pool");
+    static WorkerPool* shared = new WorkerPool(std::max(1, QThread::idealThreadCount()), std::chrono::seconds(30),
+                                               "cadenzo-pool", systemThreads());
     return *shared;
 }
 
 // The threads of detachWaiting(): a few, since their work waits on the disk, not the processor.
 WorkerPool& waitingPool() {
-    static WorkerPool* shared =
-        new WorkerPool(std::max(2, QThread::idealThreadCount() / 2), std::chrono::seconds(30), "cadenzo-wait");
+    static WorkerPool* shared = new WorkerPool(std::max(2, QThread::idealThreadCount() / 2), std::chrono::seconds(30),
+                                               "cadenzo-wait", systemThreads());
     return *shared;
+}
+
+void startOrRunHere(WorkerPool& on, std::function<void()> work) {
+    QString cause;
+    if (!on.tryStart(work, cause)) work();
 }
 
 // What the caller and the helpers share: where the next range starts and how many items
@@ -223,6 +240,15 @@ void detach(std::function<void()> work) { pool().start(std::move(work)); }
 
 void detachWaiting(std::function<void()> work) { waitingPool().start(std::move(work)); }
 
+void detachOrRunHere(std::function<void()> work) { startOrRunHere(pool(), std::move(work)); }
+
+void detachWaitingOrRunHere(std::function<void()> work) { startOrRunHere(waitingPool(), std::move(work)); }
+
+bool tryDetach(std::function<void()> work) {
+    QString cause;
+    return pool().tryStart(work, cause);
+}
+
 struct TaskGroup::State {
     std::stop_source stop;
     std::mutex mutex;
@@ -235,7 +261,16 @@ TaskGroup::TaskGroup() : state_(std::make_shared<State>()) {}
 TaskGroup::~TaskGroup() { stopAndWait(); }
 
 void TaskGroup::detach(std::function<void(std::stop_token)> work) {
-    if (state_->stop.stop_requested()) return;
+    if (QString cause; !start(std::move(work), cause)) throw ThreadStartError(cause);
+}
+
+bool TaskGroup::tryDetach(std::function<void(std::stop_token)> work) {
+    QString cause;
+    return start(std::move(work), cause);
+}
+
+bool TaskGroup::start(std::function<void(std::stop_token)> work, QString& cause) {
+    if (state_->stop.stop_requested()) return true;  // dropped unrun, as asked
     {
         std::lock_guard lock(state_->mutex);
         ++state_->pending;
@@ -244,18 +279,17 @@ void TaskGroup::detach(std::function<void(std::stop_token)> work) {
         std::lock_guard lock(state.mutex);
         if (--state.pending == 0) state.idle.notify_all();
     };
-    try {
-        pool().start([state = state_, work = std::move(work), ended]() mutable {
-            work(state->stop.get_token());
-            // What the piece holds goes before its owner hears that it ended: the owner may go
-            // then, and with it what the piece's last hold on something would reach as it goes.
-            work = nullptr;
-            ended(*state);
-        });
-    } catch (const ThreadStartError&) {
-        ended(*state_);  // it never runs: nothing to wait for
-        throw;
-    }
+    std::function<void()> piece = [state = state_, work = std::move(work), ended]() mutable {
+        work(state->stop.get_token());
+        // What the piece holds goes before its owner hears that it ended: the owner may go
+        // then, and with it what the piece's last hold on something would reach as it goes.
+        work = nullptr;
+        ended(*state);
+    };
+    if (pool().tryStart(piece, cause)) return true;
+    piece = nullptr;  // what it holds goes before the owner can hear of it
+    ended(*state_);   // it never runs: nothing to wait for
+    return false;
 }
 
 void TaskGroup::requestStop() { state_->stop.request_stop(); }
@@ -283,5 +317,7 @@ void end() {
 }
 
 int threadsAlive() { return pool().threadsAlive() + waitingPool().threadsAlive(); }
+
+void refuseNewThreads(bool on) { refusingThreads = on; }
 
 }  // namespace Parallel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -47,11 +48,23 @@ void ordered(size_t count, int maxInFlight, const std::function<void(size_t inde
 // above never do: their caller then does the work).
 void detach(std::function<void()> work);
 
+// The same for work that must be done, and goes to the pool only to spare the caller the wait
+// (letting go of what a screen held, loading what was asked for): when the pool has no thread
+// for it, it runs on the calling thread before this returns. Never throws ThreadStartError.
+void detachOrRunHere(std::function<void()> work);
+
+// The same for work only worth doing on the side (handing freed memory back to the system):
+// false, the work dropped unrun (what it held let go of here), when the pool has no thread for
+// it. Never throws ThreadStartError.
+bool tryDetach(std::function<void()> work);
+
 // Starts fire-and-forget work that waits on the system rather than computing (the last close
 // of a replaced file, whose blocks some file systems free while the closing thread waits for the
 // disk), on a few threads of its own, so that it never holds a thread the pool's work could use.
 // The same rules as detach().
 void detachWaiting(std::function<void()> work);
+// As detachOrRunHere(), on the threads of detachWaiting().
+void detachWaitingOrRunHere(std::function<void()> work);
 
 // Work an object starts on the pool and must see finished before it goes: its owner
 // stops the group (every piece sees its stop token turn) and waits for the pieces
@@ -67,6 +80,9 @@ public:
     // Starts `work` on the pool with the group's stop token. The work must not throw.
     // Throws ThreadStartError as Parallel::detach() does, the work then not counted.
     void detach(std::function<void(std::stop_token)> work);
+    // The same without the throw: false, the work dropped unrun (what it held let go of here)
+    // and not counted, when the pool has no thread for it.
+    bool tryDetach(std::function<void(std::stop_token)> work);
     // Asks every piece to end soon and refuses new ones.
     void requestStop();
     // Blocks until no piece of the group runs or waits to run.
@@ -77,6 +93,8 @@ public:
 
 private:
     struct State;
+    // Starts `work` counted; false, with the system's reason in `cause`, when it has no thread.
+    bool start(std::function<void(std::stop_token)> work, QString& cause);
     std::shared_ptr<State> state_;
 };
 
@@ -93,6 +111,11 @@ void end();
 
 // The pool's threads (those of detachWaiting() included) started and not yet joined.
 int threadsAlive();
+
+// For tests: while on, the system gives the pools no new thread, as one out of threads does
+// (work goes to the threads they have, or is refused when they have none). The program never
+// turns it on.
+void refuseNewThreads(bool on);
 
 // Ends the pool when it goes. A main declares one right after its application object: by then
 // every object declared after it has gone and stopped its work, and what is still on the pool

@@ -9,7 +9,19 @@
 class ThreadStartError : public AppError {
 public:
     explicit ThreadStartError(const QString& cause)
-        : AppError(Domain::data, QStringLiteral("Couldn't start the work in the background: the system gave Cadenzo "
-                                                "no thread for it, so it was not started. %1")
-                                     .arg(cause)) {}
+        : AppError(Domain::data, textFor(QStringLiteral("the work in the background"), cause)), cause_(cause) {}
+
+    // What the user is told when `what` ("writing tags", as it would follow "Couldn't start")
+    // did not start for this reason.
+    QString textFor(const QString& what) const { return textFor(what, cause_); }
+
+private:
+    static QString textFor(const QString& what, const QString& cause) {
+        return QStringLiteral(
+                   "Couldn't start %1: the system let Cadenzo start no more threads, so it changed nothing. %2")
+            .arg(what, cause)
+            .trimmed();
+    }
+
+    QString cause_;
 };

@@ -10,6 +10,11 @@
 
 // Around a fork(), every pool is locked so that its state is whole when copied; the parent
 // then unlocks, and the child leaves the copy behind (its threads exist only in the parent).
+//
+// The child of a process with threads may make only async-signal-safe calls until it starts
+// another program: a lock another thread held at the fork (the allocator's, say) stays held
+// there for ever, since that thread does not exist in the child. So whatever the child's pools
+// start afresh with is made before the fork, and the child's handler only swaps pointers.
 struct ForkGuard {
     static std::mutex& poolsMutex() {
         static auto* mutex = new std::mutex;  // used until the very end; never destroyed
@@ -36,20 +41,28 @@ struct ForkGuard {
             }
     }
 
-    static void beforeFork() {
+    // Running out of memory here ends the program, as it would anywhere: a child without a
+    // state of its own to start with would wait on its parent's locks.
+    static void beforeFork() noexcept {
         poolsMutex().lock();
-        for (WorkerPool* pool = pools(); pool; pool = pool->nextPool_) pool->state_->mutex.lock();
+        for (WorkerPool* pool = pools(); pool; pool = pool->nextPool_) {
+            // Only a child that forks again used its pool's spare: made here, while every
+            // thread still exists.
+            if (!pool->spare_) pool->spare_ = std::make_unique<WorkerPool::State>();
+            pool->state_->mutex.lock();
+        }
     }
-    static void inParent() {
+    static void inParent() noexcept {
         for (WorkerPool* pool = pools(); pool; pool = pool->nextPool_) pool->state_->mutex.unlock();
         poolsMutex().unlock();
     }
-    static void inChild() {
+    // Pointers swapped and nothing else: no allocation, no lock taken, nothing freed.
+    static void inChild() noexcept {
         for (WorkerPool* pool = pools(); pool; pool = pool->nextPool_) {
-            // Left as it is, never freed: its threads and waiters are the parent's, and its
-            // queued work is the parent's to run.
+            // The parent's state is left as it is, never freed: its threads and waiters are
+            // the parent's, and its queued work is the parent's to run.
             (void)pool->state_.release();
-            pool->state_ = std::make_unique<WorkerPool::State>();
+            pool->state_.reset(pool->spare_.release());
         }
         poolsMutex().unlock();
     }
@@ -60,7 +73,8 @@ WorkerPool::WorkerPool(int maxThreads, std::chrono::milliseconds idleExpiry, std
       idleExpiry_(idleExpiry),
       threadName_(std::move(threadName)),
       hooks_(std::move(hooks)),
-      state_(std::make_unique<State>()) {
+      state_(std::make_unique<State>()),
+      spare_(std::make_unique<State>()) {
     ForkGuard::add(this);
 }
 
@@ -70,6 +84,13 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::start(std::function<void()> work) {
+    QString cause;
+    if (tryStart(work, cause)) return;
+    work = nullptr;  // what it holds goes before the caller hears, as after a run
+    throw ThreadStartError(cause);
+}
+
+bool WorkerPool::tryStart(std::function<void()>& work, QString& cause) {
     State& state = *state_;
     std::unique_lock lock(state.mutex);
     joinEnded(state, lock);
@@ -77,19 +98,17 @@ void WorkerPool::start(std::function<void()> work) {
     // A thread is started when the work waiting outnumbers the threads waiting for it (some of
     // which may have been woken already and not yet taken theirs).
     if (state.queue.size() > size_t(state.idle) && int(state.workers.size()) < maxThreads_) {
-        QString cause;
         // A thread that has not left its loop comes back to the queue, with the lock held from
         // here on, before it can leave: the piece waits for it.
         if (!startWorker(state, cause) &&
             std::none_of(state.workers.begin(), state.workers.end(), [](const Worker& w) { return !w.ended; })) {
-            std::function<void()> refused = std::move(state.queue.back());
+            work = std::move(state.queue.back());
             state.queue.pop_back();
-            lock.unlock();
-            refused = nullptr;  // what it holds goes outside the lock, as after a run
-            throw ThreadStartError(cause);
+            return false;
         }
     }
     state.workCame.notify_one();
+    return true;
 }
 
 bool WorkerPool::startWorker(State& state, QString& cause) {

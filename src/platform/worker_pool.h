@@ -33,7 +33,8 @@
 // program's end (a pool thread waiting for its own pool would wait for ever).
 class WorkerPool {
 public:
-    // Seams for tests; the program sets none.
+    // Seams for tests. The program's own pools start their threads through startThread only
+    // so that a test can have the system refuse them (Parallel::refuseNewThreads).
     struct Hooks {
         // How the pool starts a thread that runs `body` (a std::thread when unset): a test's
         // fails as the system does.
@@ -54,6 +55,9 @@ public:
     // Throws ThreadStartError, having queued nothing, when no thread could be started for it
     // and the pool has none that will take it.
     void start(std::function<void()> work);
+    // The same without the throw: false, with `work` handed back unrun and the system's reason
+    // in `cause`, when no thread could be started for it (the caller then runs or drops it).
+    bool tryStart(std::function<void()>& work, QString& cause);
 
     // Blocks until nothing is queued and no piece runs.
     void waitForDone();
@@ -95,5 +99,7 @@ private:
     const std::string threadName_;
     const Hooks hooks_;
     std::unique_ptr<State> state_;
+    // The state a forked child's pool starts with, made before the fork (see ForkGuard).
+    std::unique_ptr<State> spare_;
     WorkerPool* nextPool_ = nullptr;  // in the list of pools a fork looks after
 };

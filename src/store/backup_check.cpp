@@ -57,6 +57,15 @@ constexpr int kShownVersionLength = 20;
 
 }  // namespace
 
+void CatalogBackups::requireUntrustedLength(const QString& path, const QString& name) {
+    try {
+        CatalogFile::requireLengthAsHeaderSays(path);
+    } catch (const DBError& error) {
+        throw StoreError(QStringLiteral("The backup “%1” is damaged: %2 Nothing was changed.")
+                             .arg(name, DBError::sentence(error.message())));
+    }
+}
+
 void CatalogBackups::guardUntrusted(SQLiteDB& db, const QString& fileName) {
     const QString path = db.path();
     db.limitWork(kWorkBase + kWorkPerByte * std::int64_t(QFileInfo(path).size()));

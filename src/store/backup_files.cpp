@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "platform/safe_save.h"
+#include "store/backup_seal_file.h"
 #include "store/database_copy.h"
 #include "store/failure_text.h"
 
@@ -157,9 +158,14 @@ QDateTime processStart() { return kProcessStart; }
 
 void removeLeftovers(const QString& dataFolder, const QString& backupsFolder, const QDateTime& olderThan) {
     const auto filters = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-    for (const QFileInfo& entry : QDir(backupsFolder).entryInfoList(filters, QDir::NoSort))
-        if (DatabaseCopy::isTemporaryName(entry.fileName()) && entry.isFile() && changedBefore(entry, olderThan))
-            QFile::remove(entry.filePath());
+    for (const QFileInfo& entry : QDir(backupsFolder).entryInfoList(filters, QDir::NoSort)) {
+        if (!entry.isFile() || entry.isSymLink() || !changedBefore(entry, olderThan)) continue;
+        // A seal file whose backup is gone (a prune killed between the two removals, a backup
+        // killed before its name was given) says nothing of any file there.
+        const bool orphanSeal = BackupSealFile::isSealFileName(entry.fileName()) &&
+                                !QFileInfo::exists(QDir(backupsFolder).filePath(BackupSealFile::backupNameOf(entry.fileName())));
+        if (DatabaseCopy::isTemporaryName(entry.fileName()) || orphanSeal) QFile::remove(entry.filePath());
+    }
     const QString working = workingFolder(dataFolder);
     for (const QFileInfo& entry : QDir(working).entryInfoList(filters, QDir::NoSort))
         if (changedBefore(entry, olderThan)) removeEntry(entry);

@@ -72,7 +72,8 @@ private:
 QDateTime processStart();
 
 // Removes what killed backups, restores and saves left in the data folder: the hidden
-// partial copies in `backupsFolder` (DatabaseCopy::isTemporaryName()), everything in the
+// partial copies in `backupsFolder` (DatabaseCopy::isTemporaryName()) and the seal files there
+// whose backup is gone (BackupSealFile), everything in the
 // working folder and the working folder itself once empty, and the hidden files of
 // saves (SafeSaveFile::isTemporaryName()) in the data folder and its folders and in the
 // folders inside `backupsFolder`, each only when last changed before `olderThan`: one

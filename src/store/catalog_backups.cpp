@@ -14,7 +14,9 @@
 
 #include "platform/free_space.h"
 #include "platform/safe_save.h"
+#include "platform/work_stopped.h"
 #include "store/backup_files.h"
+#include "store/backup_seal_file.h"
 #include "store/catalog_file.h"
 #include "store/catalog_identity.h"
 #include "store/catalog_store.h"
@@ -33,13 +35,6 @@ constexpr qint64 kFewestBackupsKept = 3;
 // What a restore finds where the catalogue it replaces should be.
 enum class Found { whole, damaged, nothing };
 
-// File names compared by Unicode code points (not UTF-16 units).
-bool codePointsGreater(const QString& a, const QString& b) {
-    const QList<uint> x = a.toUcs4();
-    const QList<uint> y = b.toUcs4();
-    return std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end());
-}
-
 QString shownPath(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // Where a restore kept a damaged catalogue (`keptAside`, inside the Backups folder).
@@ -51,6 +46,20 @@ QString damagedKeptAs(const QString& keptAside) {
 bool isDamage(const std::exception& error) {
     const auto* database = dynamic_cast<const DBError*>(&error);
     return database && database->isDamage();
+}
+
+// The damage a backup found in its catalogue, as the store is told it (isDamage() only).
+DBError catalogueDamage(const std::exception& error) { return dynamic_cast<const DBError&>(error); }
+
+// The identity the catalogue file at `database` holds, read without writing anything; "" when
+// it cannot be read.
+QString identityInFile(const QString& database) {
+    try {
+        SQLiteDB file(database, SQLiteDB::Use::inspect);
+        return CatalogIdentity::of(file);
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 // "The backup couldn't be saved in “…”." with the likely cause; for a damaged catalogue,
@@ -101,6 +110,18 @@ void copyForRestore(const QString& backupPath, const QString& copy, const QStrin
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// Throws StoreError when the backup at `backup` has a seal file and its copy at `copy` holds
+// other bytes than those sealed: damage SQLite's own check may pass (noise over the text of a
+// record) is restored by no one. A backup without one (copied elsewhere, or older) is judged
+// by SQLite's check alone.
+void requireSealedBytes(const QString& backup, const QString& copy, const QString& name) {
+    const std::optional<BackupSealFile::Record> sealed = BackupSealFile::read(backup);
+    if (!sealed || BackupSealFile::hashOf(copy) == sealed->sha256) return;
+    throw StoreError(QStringLiteral("The backup “%1” is damaged: its bytes are no longer those it was made with. "
+                                    "Nothing was changed.")
+                         .arg(name));
+}
+
 }  // namespace
 
 QString CatalogBackups::backupsFolder() const { return backupsFolderOf(store_.folder()); }
@@ -119,19 +140,24 @@ QString CatalogBackups::backupsFolderOf(const QString& catalogueFolder) {
 std::optional<QString> CatalogBackups::backupNow(const QString& reason) {
     const std::optional<BackupTicket> ticket = prepareBackup(reason);
     if (!ticket) return std::nullopt;
+    Made made;
     try {
         requireRoomFor(*ticket);
         copyWhole(store_.db(), *ticket);
+        made = Made{ticket->path, pruneFor(*ticket, ticket->path, {})};
     } catch (const std::exception& error) {
+        if (isDamage(error)) ticket->damage->note(std::make_exception_ptr(catalogueDamage(error)));
         store_.report(notSaved(ticket->path, error));
+        store_.noticeDamage();
         return std::nullopt;
     }
-    return finishBackup(*ticket);
+    return finishBackup(made);
 }
 
 std::optional<CatalogBackups::BackupTicket> CatalogBackups::prepareBackup(const QString& reason) {
     try {
-        return ticketFor(reason, store_.folder(), store_.dbPath());
+        return ticketFor(reason, store_.folder(), store_.dbPath(),
+                         catalogueAt(store_.dbPath(), CatalogIdentity::of(store_.db())));
     } catch (const StoreError& error) {
         store_.report(error);
         return std::nullopt;
@@ -139,14 +165,22 @@ std::optional<CatalogBackups::BackupTicket> CatalogBackups::prepareBackup(const 
 }
 
 CatalogBackups::BackupTicket CatalogBackups::ticketFor(const QString& reason, const QString& catalogueFolder,
-                                                       const QString& database) {
+                                                       const QString& database, const Catalogue& catalogue) {
     const QString folder = backupsFolderOf(catalogueFolder);
     if (const int error = BackupFiles::makeFolder(folder); error != 0)
         throw FailureText::failed(QStringLiteral("The backup folder “%1” couldn't be created.").arg(shownPath(folder)),
                                   error);
     const Date at = store_.now();
-    return BackupTicket{database, BackupFiles::uniquePath(folder, BackupFiles::stampOf(at), reason),
-                        at.secondsSince1970};
+    BackupTicket ticket;
+    ticket.dataFolder = catalogueFolder;
+    ticket.database = database;
+    ticket.path = BackupFiles::uniquePath(folder, BackupFiles::stampOf(at), reason);
+    ticket.at = at.secondsSince1970;
+    ticket.catalogue = catalogue;
+    ticket.order = nextOrder(folder);
+    ticket.keep = qsizetype(std::max(kFewestBackupsKept, Prefs::backupsToKeep()));
+    ticket.damage = store_.foundDamage_;
+    return ticket;
 }
 
 void CatalogBackups::requireRoomFor(const BackupTicket& ticket) {
@@ -168,108 +202,62 @@ void CatalogBackups::requireRoomFor(const RestoreTicket& ticket, const QString& 
     StoreCheckpoints::reachRoomChecked(ticket.checkpoints);
 }
 
-void CatalogBackups::copyBackup(const BackupTicket& ticket) {
+void CatalogBackups::copyBackup(const BackupTicket& ticket, std::stop_token stop) {
     // Nothing is asked of a catalogue emptied to nothing: SQLite would write a new database into it.
     try {
         CatalogFile::requireNotEmpty(ticket.database);
     } catch (const CatalogFile::Emptied& emptied) {
         throw DBError::sql(emptied.message(), QStringLiteral("backup"), SQLITE_NOTADB);
     }
-    // A connection that only reads: the file stays as it is, whatever it holds.
-    SQLiteDB source(ticket.database, SQLiteDB::Use::oneThread);
-    copyWhole(source, ticket);
+    // Nor of one that lost its end: the copy would hold zeros for it, and pass every check.
+    CatalogFile::requireLengthAsHeaderSays(ticket.database);
+    // A connection that only reads: the file stays as it is, whatever it holds; its close
+    // copies no journal into it (a damaged catalogue is kept as found, file and journal).
+    SQLiteDB source(ticket.database, SQLiteDB::Use::readOnly);
+    source.stopWhen(stop);
+    copyWhole(source, ticket, stop);
 }
 
-void CatalogBackups::copyWhole(SQLiteDB& source, const BackupTicket& ticket) {
-    source.backup(ticket.path, ticket.checkpoints,
-                  [at = Date::fromSeconds(ticket.at)](const QString& copy) { BackupStamp::seal(copy, at); });
-    // The time the backup counts by: its own, which no change of time zone moves.
-    BackupFiles::setMadeAt(ticket.path, Date::fromSeconds(ticket.at));
+void CatalogBackups::copyWhole(SQLiteDB& source, const BackupTicket& ticket, std::stop_token stop) {
+    const BackupStamp::Seal seal{Date::fromSeconds(ticket.at), ticket.order, ticket.catalogue.file,
+                                 ticket.catalogue.inode};
+    BackupSealFile::Record sealed;
+    source.backup(
+        ticket.path, ticket.checkpoints, [&](const QString& copy) { sealed = BackupStamp::seal(copy, seal, stop); },
+        stop);
+    // Named: the hash of its bytes beside it, by which a prune knows it still holds them. A
+    // backup left without it (a kill in between) counts once a prune has checked it whole.
+    BackupSealFile::write(ticket.path, sealed);
 }
 
-void CatalogBackups::writeBackup(const BackupTicket& ticket) {
+CatalogBackups::Made CatalogBackups::writeBackup(const BackupTicket& ticket, std::stop_token stop) {
     try {
         requireRoomFor(ticket);
-        copyBackup(ticket);
+        copyBackup(ticket, stop);
     } catch (const std::exception& error) {
+        // What a stop interrupted failed for no fault of the catalogue or the disk.
+        if (stop.stop_requested()) throw WorkStopped();
+        if (isDamage(error) && ticket.damage) ticket.damage->note(std::make_exception_ptr(catalogueDamage(error)));
         throw notSaved(ticket.path, error);
     }
+    return Made{ticket.path, pruneFor(ticket, ticket.path, stop)};
 }
 
-QString CatalogBackups::finishBackup(const BackupTicket& ticket) {
-    pruneBackups(ticket.path);
+QString CatalogBackups::finishBackup(const Made& made) {
+    if (!made.setAside.isEmpty())
+        store_.report(StoreError(
+            QStringLiteral("%1 no longer passed the check every backup passed as it was made: set aside in “Damaged” in "
+                           "the Backups folder, and no longer counted among the backups kept. The newer backups were "
+                           "kept in its place.")
+                .arg(QStringLiteral("“") + made.setAside.join(QStringLiteral("”, “")) + QStringLiteral("”"))));
     recount();
-    return ticket.path;
-}
-
-void CatalogBackups::pruneBackups(const QString& justMade) {
-    BackupFiles::removeLeftovers(store_.folder(), backupsFolder());
-    const qsizetype keep = qsizetype(std::max(kFewestBackupsKept, Prefs::backupsToKeep()));
-    const Date now = store_.now();
-    const std::vector<Listed> own = ownBackups(now);  // those dated ahead of now last
-    // A backup dated ahead of now takes no kept place from those made since, and goes only
-    // once `keep` of those are there.
-    const auto madeByNow = std::count_if(own.begin(), own.end(), [&now](const Listed& b) { return b.at <= now; });
-    for (std::size_t i = std::size_t(keep); i < own.size(); ++i)
-        if (own[i].path != justMade && (own[i].at <= now || madeByNow >= keep))
-            QFile::remove(own[i].path);  // one that cannot be removed stays, silently
-}
-
-std::vector<CatalogBackups::Listed> CatalogBackups::ownBackups(const Date& now) const {
-    const QString identity = CatalogIdentity::of(store_.db());
-    std::vector<Listed> own;
-    if (identity.isEmpty()) return own;  // a catalogue that cannot say which it is owns none
-    for (Listed& backup : listIn(backupsFolder()))
-        if (backup.facts.good && backup.facts.catalogue == identity) own.push_back(std::move(backup));
-    // Newest first already; those dated ahead of now after the rest, in the same order.
-    std::stable_partition(own.begin(), own.end(), [&now](const Listed& backup) { return backup.at <= now; });
-    return own;
-}
-
-QStringList CatalogBackups::backupList() const { return backupsIn(backupsFolder()); }
-
-QStringList CatalogBackups::backupsIn(const QString& folder) {
-    QStringList paths;
-    for (const Listed& backup : listIn(folder)) paths << backup.path;
-    return paths;
-}
-
-std::vector<CatalogBackups::Listed> CatalogBackups::listIn(const QString& folder) {
-    const QDir dir(folder);
-    if (!dir.exists()) return {};
-    std::vector<Listed> listed;
-    // Only regular files named as the program names its backups: a file of the user's stays
-    // theirs, and a folder or link under such a name is no backup.
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort)) {
-        if (!info.isFile() || info.isSymLink() || !BackupFiles::isBackupName(info.fileName())) continue;
-        BackupStamp::Facts facts = BackupStamp::read(info);
-        // By when they were made, not by the local times in their names, which a change of
-        // time zone puts out of order, nor by their files' times, which a copy changes.
-        const Date at = facts.madeAt.value_or(BackupFiles::madeAt(info));
-        listed.push_back({info.filePath(), at, std::move(facts)});
-    }
-    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
-        if (a.at != b.at) return a.at > b.at;
-        return codePointsGreater(QFileInfo(a.path).fileName(), QFileInfo(b.path).fileName());
-    });
-    return listed;
-}
-
-const CatalogBackups::Summary& CatalogBackups::summary() const {
-    if (!summary_) {
-        const Date now = store_.now();
-        const std::vector<Listed> own = ownBackups(now);  // newest first, those dated ahead last
-        Summary counted;
-        counted.count = qsizetype(own.size());
-        if (!own.empty() && own.front().at <= now) counted.newest = own.front().at;
-        summary_ = counted;
-    }
-    return *summary_;
+    return made.path;
 }
 
 void CatalogBackups::recount() {
     summary_.reset();
     emit store_.backupsChanged();
+    verifyChanged();
 }
 
 bool CatalogBackups::autoBackupDue() const {
@@ -291,8 +279,10 @@ void CatalogBackups::deleteAllRows() {
 void CatalogBackups::restore(const QString& backupPath) { adoptRestore(readRestore(prepareRestore(backupPath))); }
 
 CatalogBackups::RestoreTicket CatalogBackups::prepareRestore(const QString& backupPath) {
-    // Records still arriving must not replace the restored ones afterwards.
+    // Records still arriving must not replace the restored ones afterwards, nor a judgment of
+    // the file as it was the restored one: a catalogue found damaged is restored into as such.
     store_.joinLoad();
+    store_.finishJudging();
     // On the temporary catalogue, a restore mends the user's own.
     const std::optional<CatalogStore::Fallback>& fallback = store_.fallback();
     RestoreTicket ticket;
@@ -302,7 +292,10 @@ CatalogBackups::RestoreTicket CatalogBackups::prepareRestore(const QString& back
     ticket.currency = Prefs::currency();
     ticket.intoOwnCatalog = fallback.has_value();
     try {
-        ticket.safety = ticketFor(QStringLiteral("before-restore"), ticket.dataFolder, ticket.database);
+        // The user's catalogue, while the store is the temporary one, says which it is by its file.
+        const QString identity = fallback ? identityInFile(ticket.database) : CatalogIdentity::of(store_.db());
+        ticket.safety = ticketFor(QStringLiteral("before-restore"), ticket.dataFolder, ticket.database,
+                                  catalogueAt(ticket.database, identity));
     } catch (const StoreError& error) {
         ticket.noSafety = error.text();  // the restore is refused with it
     }
@@ -326,6 +319,7 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
     const QString copy = QDir(working.path()).filePath(QStringLiteral("restore.sqlite"));
     copyForRestore(ticket.backupPath, copy, name);
     StoreCheckpoints::reachCopying(ticket.checkpoints, copy);
+    requireSealedBytes(ticket.backupPath, copy, name);
 
     // The backup is untrusted input: checked and loaded before anything here changes.
     DeletedBundle bundle;
@@ -346,6 +340,10 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
                 error);
         throw FailureText::failed(QStringLiteral("The backup “%1” is not a usable catalog.").arg(name), error);
     }
+    // A backup that does not say which catalogue it is of (made before catalogues had an
+    // identity) leaves the catalogue the one it was, where its file still says which, on every
+    // way a restore writes; else it is a new one.
+    if (identity.isEmpty()) identity = identityInFile(ticket.database);
 
     // The catalogue as it is: backed up when it passes SQLite's check; when it fails it (a
     // backup of it would not restore, and would count among those kept), kept aside as it
@@ -425,8 +423,8 @@ CatalogBackups::RestoredCatalog CatalogBackups::readRestore(const RestoreTicket&
     }
     RestoredCatalog restored;
     restored.name = name;
-    restored.safety = *ticket.safety;
-    restored.safetyMade = found == Found::whole;
+    // Restored: the safety backup joins the catalogue's backups, and its prune runs here.
+    if (found == Found::whole) restored.safety = Made{ticket.safety->path, pruneFor(*ticket.safety, ticket.safety->path, {})};
     restored.keptAside = keptAside;
     restored.intoOwnCatalog = ticket.intoOwnCatalog;
     try {
@@ -494,12 +492,13 @@ void CatalogBackups::adoptRestore(RestoredCatalog restored) {
     } else {
         store_.bundles_.clearUndo();
         store_.swapIn(std::move(restored.catalogue));
+        store_.wholeAgain();
     }
     // The new catalogue started beside these backups is one no more.
     store_.dismissStartedNew();
-    // A damaged catalogue made no backup: nothing new to prune.
-    if (restored.safetyMade)
-        finishBackup(restored.safety);
+    // A damaged catalogue made no backup: nothing new to count but the restored one's own.
+    if (restored.safety)
+        finishBackup(*restored.safety);
     else
         recount();
     QString confirmation = QStringLiteral("Restored catalog from ") + restored.name;
@@ -541,6 +540,8 @@ QString CatalogBackups::keepDamaged(const RestoreTicket& ticket) {
 
 void CatalogBackups::eraseEverything() {
     store_.joinLoad();  // nor come back once erased
+    if (store_.judging())
+        throw StoreError(QStringLiteral("The catalog was not erased. ") + CatalogStore::judgingRefusal());
     try {
         try {
             store_.db().transaction([&] { deleteAllRows(); });
@@ -554,5 +555,6 @@ void CatalogBackups::eraseEverything() {
         throw FailureText::failed(QStringLiteral("The catalog couldn't be erased. Nothing was changed."), error);
     }
     store_.bundles_.clearUndo();
+    store_.wholeAgain();
     store_.reloadAll();
 }

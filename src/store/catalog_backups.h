@@ -2,12 +2,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "platform/date.h"
 #include "store/backup_stamp.h"
 #include "store/catalog_store.h"
+#include "store/found_damage.h"
 
 class SQLiteDB;
 struct StoreCheckpoints;
@@ -18,6 +22,8 @@ struct StoreCheckpoints;
 class CatalogBackups {
 public:
     explicit CatalogBackups(CatalogStore& store) : store_(store) {}
+    // Waits for the reading of changed backups under way (verifyChanged()).
+    ~CatalogBackups();
     CatalogBackups(const CatalogBackups&) = delete;
     CatalogBackups& operator=(const CatalogBackups&) = delete;
 
@@ -30,30 +36,61 @@ public:
     // replaces, the user's own while the store is the temporary catalogue.
     QString restoreFolder() const;
 
+    // Which catalogue's own a backup is: its identity (CatalogIdentity), and where its file is,
+    // by its path (links followed) and by its inode. A copy of the catalogue carries the same
+    // identity: its backups are told apart by where its file is (another path and another
+    // file), while the catalogue itself stays the same when its file is replaced in its place
+    // (the same path) or moved on its disk (the same inode).
+    struct Catalogue {
+        QString identity;
+        QString file;
+        std::uint64_t inode = 0;
+    };
+    // The catalogue at `database`, whose identity is `identity`.
+    static Catalogue catalogueAt(const QString& database, const QString& identity);
+    // Whether a backup is one of the catalogue's own: sealed by this version for it.
+    static bool ownedBy(const BackupStamp::Facts& facts, const Catalogue& catalogue);
+
     // The new backup's path, or none (the failure is shown as an error toast).
     std::optional<QString> backupNow(const QString& reason = QStringLiteral("manual"));
-    // The same in three steps, so that the copying can run off the main thread:
-    // prepareBackup() names the file (a name no other backup has, see
-    // BackupFiles::uniquePath()) in backupsFolder() and makes the folder (none, with an error toast, when it cannot);
+    // The same in three steps, so that the copying, the checks and the prune run off the main
+    // thread: prepareBackup() names the file (a name no other backup has, see
+    // BackupFiles::uniquePath()) in backupsFolder(), gives it its place among the backups
+    // made (nextOrder()) and makes the folder (none, with an error toast, when it cannot);
     // writeBackup() checks that the disk has room for a copy of the database, copies what is
     // committed through a connection of its own that writes nothing to the catalogue, on any
-    // thread, and throws StoreError naming the folder and the likely cause (the room needed
-    // and the room free among them); finishBackup() prunes, and returns the backup's path.
+    // thread, checks and seals the copy, names it and prunes the folder (pruneFor()), and
+    // throws StoreError naming the folder and the likely cause (the room needed and the room
+    // free among them); finishBackup() says what the prune set aside, counts the backups
+    // again and returns the backup's path.
     // Every copy is checked as a restore checks it and sealed (BackupStamp::seal()) before it
     // is named: one that fails (its catalogue emptied or damaged) is never named, counted or
     // kept, and the failure says the catalogue is left as it is and that Restore from
-    // Backup… mends it. The full check takes about as long as the copy (some seconds for a
-    // catalogue of 200 MB): writeBackup() belongs on a job. A backup's modification time is
-    // the time it was made (its `at`) too, for whoever looks at the files.
+    // Backup… mends it; the store then writes nothing more into the catalogue (it takes the
+    // temporary catalogue's place, CatalogStore::noticeDamage()). The full check takes about
+    // as long as the copy (some seconds for a catalogue of 200 MB): writeBackup() belongs on
+    // a job, and takes its stop: once asked to stop, the copy or its check ends within moments
+    // and it throws WorkStopped, no copy left and none named (the backup is as due as before).
     struct BackupTicket {
-        QString database;                               // the catalogue's file
-        QString path;                                   // the backup to write
-        double at = 0;                                  // its time, given it as its modification time
+        QString dataFolder;  // the catalogue's folder, whose leftovers the prune removes
+        QString database;    // the catalogue's file
+        QString path;      // the backup to write
+        double at = 0;     // its time, given it as its modification time
+        Catalogue catalogue;
+        std::int64_t order = 0;  // its place among the backups made
+        qsizetype keep = 0;      // how many of the catalogue's own are kept
+        std::shared_ptr<FoundDamage> damage;            // where damage found in the catalogue is told
         const StoreCheckpoints* checkpoints = nullptr;  // tests only
     };
+    // What a backup made: its path, and the backups its prune found no longer whole and set
+    // aside in "Damaged" inside the Backups folder (their file names).
+    struct Made {
+        QString path;
+        QStringList setAside;
+    };
     std::optional<BackupTicket> prepareBackup(const QString& reason = QStringLiteral("manual"));
-    static void writeBackup(const BackupTicket& ticket);
-    QString finishBackup(const BackupTicket& ticket);
+    static Made writeBackup(const BackupTicket& ticket, std::stop_token stop = {});
+    QString finishBackup(const Made& made);
     // One backup in a Backups folder: what it says of itself, and when it was made (its seal's
     // time; for a backup without one, BackupFiles::madeAt()).
     struct Listed {
@@ -68,13 +105,14 @@ public:
     // Their paths: of backupsFolder(), and of any Backups folder.
     QStringList backupList() const;
     static QStringList backupsIn(const QString& backupsFolder);
-    // This catalogue's own backups in backupsFolder(), newest first by `order`: good ones
-    // (BackupStamp::Facts::good) carrying its identity (CatalogIdentity). Backups of other
-    // catalogues, and backups made before catalogues had an identity, belong to none that
-    // can be told: they are never counted, shown as the last backup, or pruned here.
-    // `order`: those made after `now` (while the clock ran ahead) come after all others, as
-    // if oldest, so that none of them stands as the newest.
-    std::vector<Listed> ownBackups(const Date& now) const;
+    // This catalogue's own backups in backupsFolder(), newest first: good ones
+    // (BackupStamp::Facts::good) owned by it (ownedBy()), in the order they were made (their
+    // seals' counts, whatever any clock said). Backups of other catalogues (of a copy of this
+    // one among them), backups made before backups were sealed as they are now, and backups
+    // changed since their seal belong to none that can be told: they are never counted,
+    // shown as the last backup, or pruned as this catalogue's.
+    std::vector<Listed> ownBackups() const;
+    static std::vector<Listed> ownIn(const QString& backupsFolder, const Catalogue& catalogue);
     // What the catalogue's own backups are: the time of its newest one made no later than
     // now, and how many there are: the one source of the last backup's time, which no other
     // catalogue's backups, no backup dated ahead and no change of time zone move. Kept,
@@ -96,8 +134,16 @@ public:
     // Whether the automatic backup is due: switched on, at least one song, and the
     // interval passed since this catalogue's last backup.
     bool autoBackupDue() const;
-    // Counts the Backups folder again and says so (backupsChanged()).
+    // Counts the Backups folder again and says so (backupsChanged()), and has the catalogue's
+    // own backups whose files changed since their seal read through (verifyChanged()).
     void recount();
+    // Backups of this catalogue whose files changed since their seal (copied, touched, written
+    // to) count again once they are found to hold the bytes they were sealed with: each is read
+    // through on the pool (BackupStamp::stillWhole(), each version of a file once), and the
+    // folder counted again when any was. Nothing is set aside or removed here.
+    void verifyChanged();
+    // Waits for that reading and counts again (tests; the program never waits).
+    void finishVerifying();
     void autoBackupIfDue();
 
     // A restore in three steps, so that only the swap runs on the main thread:
@@ -134,9 +180,10 @@ public:
     };
     struct RestoredCatalog {
         QString name;  // the backup's file name
-        BackupTicket safety;
-        bool safetyMade = false;  // not for a catalogue that was damaged, emptied or missing
-        QString keptAside;        // the damaged catalogue's copy, inside the Backups folder ("Damaged/…")
+        // The safety backup, made and pruned for; none for a catalogue that was damaged,
+        // emptied or missing.
+        std::optional<Made> safety;
+        QString keptAside;  // the damaged catalogue's copy, inside the Backups folder ("Damaged/…")
         bool intoOwnCatalog = false;
         CatalogStore::Replacement catalogue;
     };
@@ -155,15 +202,19 @@ public:
     // no newer than ours, every page and index whole (the full integrity check), and
     // reading it within a bound of work for its size. Throws StoreError.
     static void guardUntrusted(SQLiteDB& db, const QString& name);
+    // The check of a backup's file before any connection opens it: as long as its header says
+    // (CatalogFile::requireLengthAsHeaderSays()). Throws StoreError naming the backup `name`.
+    static void requireUntrustedLength(const QString& path, const QString& name);
 
 private:
     // A ticket for a backup with this reason of the catalogue `database` in
     // `catalogueFolder`; throws StoreError when its folder cannot be made.
-    BackupTicket ticketFor(const QString& reason, const QString& catalogueFolder, const QString& database);
+    BackupTicket ticketFor(const QString& reason, const QString& catalogueFolder, const QString& database,
+                           const Catalogue& catalogue);
     // Copies the database open on `source` to the ticket's path, checked and sealed before it
     // is named (BackupStamp::seal()), and gives the copy its time; throws DBError (the file
     // damaged) when the copy fails the check, and what the copying threw.
-    static void copyWhole(SQLiteDB& source, const BackupTicket& ticket);
+    static void copyWhole(SQLiteDB& source, const BackupTicket& ticket, std::stop_token stop = {});
     // Keeps the catalogue of a restore's ticket as it is, its file and its journal copied
     // byte for byte into "Damaged" inside the Backups folder, unless an earlier try kept
     // them already; returns the copy's path relative to the Backups folder. Throws
@@ -175,7 +226,7 @@ private:
     static void requireRoomFor(const RestoreTicket& ticket, const QString& name);
     // The copy itself, through a connection that writes nothing to the catalogue; throws
     // what the copying threw (DBError, the file damaged, for one emptied to nothing).
-    static void copyBackup(const BackupTicket& ticket);
+    static void copyBackup(const BackupTicket& ticket, std::stop_token stop = {});
     // Writes the bundle into a new catalogue file in `workingFolder` with the catalogue
     // identity `identity` (a new one when empty), closed once written; returns its path.
     // Throws DBError.
@@ -191,12 +242,21 @@ private:
     // journal beside the old file goes with it. Throws, with the file at `database` as it was.
     static void replaceFile(const QString& database, const QString& workingFolder, const DeletedBundle& bundle,
                             const QString& identity);
-    // Removes this catalogue's own good backups beyond the newest `keep` (ownBackups()),
-    // never `justMade`, and one dated ahead of now only once `keep` made by now are there;
-    // nothing else.
-    void pruneBackups(const QString& justMade);
+    // The prune after the backup at `justMade`: of the ticket's catalogue's own backups
+    // (ownIn()), newest first, the newest `keep` that are still whole (BackupStamp::stillWhole():
+    // each read through once, its hash against its seal file's) are kept, `justMade` among them;
+    // those found no longer whole on the way are set aside in "Damaged" inside the Backups
+    // folder (returned, by name) and the next one is kept in their place; those beyond are
+    // removed. Nothing else is touched: another catalogue's, one changed since its seal and
+    // not reached, a file of the user's. Stops, all it did standing, at `stop`.
+    static QStringList pruneFor(const BackupTicket& ticket, const QString& justMade, std::stop_token stop);
+    // The next backup's place among those made: after every backup in `backupsFolder`, and
+    // after every place this process gave out.
+    static std::int64_t nextOrder(const QString& backupsFolder);
     void deleteAllRows();
 
     CatalogStore& store_;
     mutable std::optional<Summary> summary_;
+    struct Verifying;
+    std::shared_ptr<Verifying> verifying_;
 };

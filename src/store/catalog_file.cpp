@@ -1,18 +1,26 @@
 // The catalogue's database file: found emptied, or whole by SQLite's check.
 #include "store/catalog_file.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "model/fmt.h"
 #include "model/record_set.h"
 #include "platform/link_target.h"
+#include "platform/work_stopped.h"
+#include "store/database_copy.h"
 #include "store/db_error.h"
 #include "store/journal_files.h"
 #include "store/sqlite_db.h"
@@ -62,9 +70,27 @@ void requireNotEmpty(const QString& database) {
     throw Emptied(QStringLiteral("The catalog file is empty."));
 }
 
+void requireLengthAsHeaderSays(const QString& database) {
+    if (journalHoldsPages(database)) return;
+    const int fd = ::open(QFile::encodeName(database).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;  // what cannot be read is the open's to say
+    const std::optional<std::int64_t> length = DatabaseCopy::lengthInHeader(fd);
+    struct stat status {};
+    const bool sized = ::fstat(fd, &status) == 0;
+    ::close(fd);
+    if (!length || !sized || status.st_size == *length) return;
+    const std::int64_t gap = *length - std::int64_t(status.st_size);
+    const QString bytes = Fmt::count(std::abs(gap), QStringLiteral("byte"), QStringLiteral("bytes"));
+    throw DBError::damaged((gap > 0 ? QStringLiteral("it is %1 shorter than its header says, so its end is missing")
+                                    : QStringLiteral("it is %1 longer than its header says"))
+                               .arg(bytes),
+                           QStringLiteral("length"));
+}
+
 void requireOpenable(const QString& database) {
     requireFileInPlace(database);
     requireNotEmpty(database);
+    requireLengthAsHeaderSays(database);
     try {
         SQLiteDB file(database, SQLiteDB::Use::inspect);
         requireCatalogue(file);
@@ -84,20 +110,23 @@ void requireCatalogue(SQLiteDB& db) {
     throw Emptied(QStringLiteral("The catalog file holds another program's data, not a catalog."));
 }
 
-bool passesCheck(SQLiteDB& db, Check check) {
+bool passesCheck(SQLiteDB& db, Check check, std::stop_token stop) {
     const char* name = check == Check::quick ? "quick_check" : "integrity_check";
+    db.stopWhen(stop);
     Statement statement = db.prepare(std::string("PRAGMA ") + name + "(1);");
     QStringList problems;
     int rc;
     while ((rc = statement.step()) == SQLITE_ROW) problems << statement.columnText(0);
+    if (stop.stop_requested()) throw WorkStopped();
     if (rc != SQLITE_DONE)  // a check that stops at damage says so by its code
         throw DBError::sql(db.errorMessage(), QString::fromLatin1(name),
                            sqlite3_extended_errcode(sqlite3_db_handle(statement.get())));
     return problems == QStringList{QStringLiteral("ok")};
 }
 
-void requireIndexesReadable(const QString& database) {
-    SQLiteDB db(database, SQLiteDB::Use::oneThread);
+void requireIndexesReadable(const QString& database, std::stop_token stop) {
+    SQLiteDB db(database, SQLiteDB::Use::readOnly);
+    db.stopWhen(std::move(stop));
     std::vector<std::pair<QString, QString>> indexes;  // table, index
     {
         Statement listed = db.prepare("SELECT tbl_name, name FROM sqlite_master WHERE type = 'index';");
@@ -113,17 +142,21 @@ void requireIndexesReadable(const QString& database) {
         db.scalarInt("SELECT count(*) FROM " + quoted(table) + " INDEXED BY " + quoted(index) + ";");
 }
 
-void requireWhole(const QString& database, Check check) {
-    const auto damaged = [](const QString& why) {
-        return DBError::sql(why, QStringLiteral("quick_check"), SQLITE_CORRUPT);
-    };
+void requireWhole(const QString& database, Check check, std::stop_token stop) {
     try {
         requireNotEmpty(database);
-        SQLiteDB db(database, SQLiteDB::Use::oneThread);
+        requireLengthAsHeaderSays(database);
+        SQLiteDB db(database, SQLiteDB::Use::readOnly);
+        db.stopWhen(stop);
         requireCatalogue(db);
-        if (!passesCheck(db, check)) throw damaged(QStringLiteral("SQLite's check found the database damaged."));
+        if (!passesCheck(db, check, stop))
+            throw DBError::sql(QStringLiteral("SQLite's check found the database damaged."),
+                               QStringLiteral("integrity_check"), SQLITE_CORRUPT);
     } catch (const Emptied& emptied) {
-        throw damaged(emptied.message());
+        throw DBError::sql(emptied.message(), QStringLiteral("integrity_check"), SQLITE_CORRUPT);
+    } catch (const DBError&) {
+        if (stop.stop_requested()) throw WorkStopped();  // an interrupted statement says nothing of the file
+        throw;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <stop_token>
 
 #include "store/store_error.h"
 
@@ -48,9 +49,18 @@ bool holdsNothing(const QString& database);
 // journal and writes a new database into it.
 void requireNotEmpty(const QString& database);
 
+// Throws DBError (the file damaged) when the file at `database` is not as long as its header
+// says (its page size times its page count, where the header's count is valid) while no
+// journal beside it holds pages: a file that lost its end reads the missing bytes as zeros,
+// and SQLite's own checks pass it. With pages in the journal the file alone may be caught
+// half-way through their copying into it; a page missing from both is then damage when it is
+// read (WalIndexVfs). Reads the header only.
+void requireLengthAsHeaderSays(const QString& database);
+
 // What a start checks before it opens the catalogue at `database` for writing: a file in
-// its place (requireFileInPlace()), not emptied (requireNotEmpty()), a database with the catalogue's
-// tables (requireCatalogue()) by its file's own bytes. Throws what those throw, or DBError
+// its place (requireFileInPlace()), not emptied (requireNotEmpty()), as long as its header says
+// (requireLengthAsHeaderSays()), a database with the catalogue's tables (requireCatalogue()) by
+// its file's own bytes. Throws what those throw, or DBError
 // when the file is not a database; a file that reads as damaged beside a journal holding
 // pages is left to the open, which replays them. Writes nothing: not the file, not its
 // journal or index (SQLiteDB::Use::inspect), not a link's target.
@@ -69,19 +79,26 @@ enum class Check {
     full,
 };
 // Whether SQLite's check finds nothing wrong in the database open on `db`. Throws DBError
-// when the check itself stops at damage.
-bool passesCheck(SQLiteDB& db, Check check);
+// when the check itself stops at damage, and WorkStopped when `stop` ended it.
+bool passesCheck(SQLiteDB& db, Check check, std::stop_token stop = {});
 
 // Throws DBError (the file damaged) when a page of an index of the catalogue at `database`
 // cannot be read: what a reading of every record does not read, and what saves write to.
 // Walks every index once, on a connection of its own that writes nothing: a catalogue of
-// 100,000 songs takes a third of SQLite's quick check.
-void requireIndexesReadable(const QString& database);
+// 100,000 songs takes a third of SQLite's quick check. Once `stop` is asked to stop, the walk
+// ends at once and throws DBError (SQLITE_INTERRUPT), which says nothing of the file.
+void requireIndexesReadable(const QString& database, std::stop_token stop = {});
 
-// Throws DBError (the file damaged) unless the catalogue at `database` is whole: not
-// emptied (requireNotEmpty(), requireCatalogue()) and passing `check`. Opens a connection
-// of its own that writes nothing. A catalogue of 100,000 songs takes about half a second
-// with the quick check; the full one takes some seconds for a catalogue of 200 MB.
-void requireWhole(const QString& database, Check check = Check::quick);
+// The one judgment of a catalogue file, made at every door: the start (before anything is
+// written into it), every backup (of the copy, before it is named), a restore (of the backup,
+// and of the catalogue it replaces) and a prune (of the backups kept, through their seals).
+// Throws DBError (the file damaged) unless the catalogue at `database` is whole: not emptied
+// (requireNotEmpty(), requireCatalogue()), as long as its header says
+// (requireLengthAsHeaderSays()) and passing `check`. Opens a connection of its own that
+// writes nothing. A catalogue of 100,000 songs takes about half a second with the quick
+// check; the full one takes some seconds for a catalogue of 200 MB.
+// Once `stop` is requested the check ends within moments (SQLite's interrupt reaches into its
+// page walk) and throws WorkStopped, which says nothing of the file.
+void requireWhole(const QString& database, Check check = Check::quick, std::stop_token stop = {});
 
 }  // namespace CatalogFile

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/parallel.h"
+#include "platform/work_stopped.h"
 #include "store/sqlite_db.h"
 
 namespace {
@@ -136,9 +137,11 @@ RecordList<R> readTable(SQLiteDB& db) {
 }
 
 // Work handed out to the threads of a load as it becomes ready; a piece may add more
-// (a sorted table's plan adds the reads of its parts). Every thread calls run().
+// (a sorted table's plan adds the reads of its parts). Every thread calls run(). Once `stop`
+// is asked to stop, the pieces left are dropped and the load fails with WorkStopped.
 class LoadQueue {
 public:
+    explicit LoadQueue(std::stop_token stop) : stop_(std::move(stop)) {}
     void push(std::function<void()> work, bool first) {
         std::lock_guard lock(mutex_);
         if (first)
@@ -161,6 +164,7 @@ public:
             }
             std::exception_ptr failure;
             try {
+                if (stop_.stop_requested()) throw WorkStopped();
                 work();
             } catch (...) {
                 failure = std::current_exception();
@@ -180,6 +184,7 @@ private:
     std::deque<std::function<void()>> ready_;
     std::size_t unfinished_ = 0;
     std::exception_ptr failure_;
+    const std::stop_token stop_;
 };
 
 // Parts of at least this many column values; more parts than threads even out the
@@ -195,7 +200,7 @@ std::pair<std::int64_t, std::int64_t> rowidRange(std::pair<std::int64_t, std::in
     return {at(k), k + 1 == count ? span.second : at(k + 1) - 1};
 }
 
-CatalogLoad::Loaded readInParts(const QString& path);
+CatalogLoad::Loaded readInParts(const QString& path, const std::stop_token& stop);
 
 }  // namespace
 
@@ -207,13 +212,15 @@ RecordTuple<RecordList> readAll(SQLiteDB& db) {
     return loaded;
 }
 
-Loaded readAll(const QString& path) {
+Loaded readAll(const QString& path, const std::stop_token& stop) {
     try {
-        return readInParts(path);
+        return readInParts(path, stop);
     } catch (const DBError&) {
+        if (stop.stop_requested()) throw WorkStopped();
         // Tables the parts cannot cut by rowid (none the program makes) still load, the
         // plain way; a database that cannot be read fails there as well.
         SQLiteDB db(path, SQLiteDB::Use::oneThread);
+        db.stopWhen(stop);
         return Loaded{readAll(db), {}};
     }
 }
@@ -228,7 +235,7 @@ std::size_t partsFor(std::size_t rows, std::size_t columns, std::size_t totalVal
 
 namespace {
 
-CatalogLoad::Loaded readInParts(const QString& path) {
+CatalogLoad::Loaded readInParts(const QString& path, const std::stop_token& stop) {
     const auto connect = [&path] { return SQLiteDB(path, SQLiteDB::Use::oneThread); };
     RecordTuple<TableLoad> tables;
 
@@ -246,7 +253,7 @@ CatalogLoad::Loaded readInParts(const QString& path) {
         });
     }
 
-    LoadQueue queue;
+    LoadQueue queue(stop);
     std::size_t table = 0;
     tables.forEach([&]<class R>(TableLoad<R>& t) {
         const auto span = spans[table++];

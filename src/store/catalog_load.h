@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <stop_token>
 
 #include "model/record_list.h"
 #include "model/record_set.h"
@@ -27,8 +28,9 @@ struct Loaded {
 
 // Through connections of its own on the thread pool, the large tables in parts side by
 // side. Nothing may write to the database meanwhile. The connections, and the pages
-// they cached, are gone before it returns.
-Loaded readAll(const QString& path);
+// they cached, are gone before it returns. Once `stop` is asked to stop, no further part is
+// read and it throws WorkStopped.
+Loaded readAll(const QString& path, const std::stop_token& stop = {});
 
 // How many parts of about equal size a table of `rows` rows of `columns` values each is
 // read in, when the tables to read hold `totalValues` values in all.

@@ -13,11 +13,13 @@
 #include <limits>
 #include <mutex>
 #include <numeric>
+#include <stop_token>
 
 #include "model/file_status.h"
 #include "platform/data_folder.h"
 #include "platform/parallel.h"
 #include "platform/temporary_catalog_folder.h"
+#include "platform/work_stopped.h"
 #include "store/backup_files.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_file.h"
@@ -33,6 +35,8 @@
 const QString CatalogStore::appFolderName = QStringLiteral("Vorlix Cadenzo");
 
 struct CatalogStore::PendingLoad {
+    // Asked only as the store goes: a read stopped early is never taken in.
+    std::stop_source stop;
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
@@ -71,18 +75,34 @@ CatalogStore::CatalogStore(const QString& folder, const QString& fileName, const
 
 CatalogStore::~CatalogStore() {
     // The database must not go while the read runs, nor the store before the read has
-    // posted it its arrival (which then goes with the store).
-    if (pendingLoad_) pendingLoad_->wait();
+    // posted it its arrival (which then goes with the store). What it reads would go with the
+    // store: it stops, so that a program that ends while its catalogue opens ends at once.
+    if (pendingLoad_) {
+        pendingLoad_->stop.request_stop();
+        pendingLoad_->wait();
+    }
+    dropJudgment();
     stopBackgroundWork();
 }
 
 void CatalogStore::stopBackgroundWork() { health_.stop(); }
 
-void CatalogStore::prepareSchema(SQLiteDB& db) {
+void CatalogStore::configureConnection(SQLiteDB& db) {
     setPageCache(db, false);
     // Helper threads for the sorts that build indexes after a bulk insert.
     db.exec("PRAGMA threads=4;");
+}
+
+void CatalogStore::prepareSchema(SQLiteDB& db) {
+    configureConnection(db);
     createSchema(db);
+}
+
+bool CatalogStore::schemaCurrent(SQLiteDB& db) {
+    bool current = db.scalarInt("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta';") > 0 &&
+                   db.scalarInt("SELECT count(*) FROM meta NOT INDEXED WHERE key = 'schema_version';") > 0;
+    forEachRecordType([&]<class R>() { current = current && db.tableCurrent<R>(); });
+    return current;
 }
 
 void CatalogStore::createSchema(SQLiteDB& db) {
@@ -164,7 +184,8 @@ void CatalogStore::besideCheckpoint(const std::function<void()>& work) {
     };
     auto checkpoint = std::make_shared<Checkpoint>();
     checkpoint->path = db_->path();
-    Parallel::detach([checkpoint] { checkpoint->runIfNotTaken(); });
+    // Without a thread to be had, it is taken below, once the work is done.
+    Parallel::tryDetach([checkpoint] { checkpoint->runIfNotTaken(); });
     struct WaitForIt {
         Checkpoint& c;
         ~WaitForIt() {
@@ -202,11 +223,15 @@ void CatalogStore::loadAll() {
 void CatalogStore::startLoading() {
     auto pending = std::make_shared<PendingLoad>();
     pendingLoad_ = pending;
-    Parallel::detach([this, pending, path = db_->path(), currency = Prefs::currency(), checked = checksIndexes()] {
+    Parallel::detachOrRunHere([this, pending, path = db_->path(), currency = Prefs::currency(),
+                               checked = checksIndexes()] {
         std::optional<Replacement> made;
         std::exception_ptr failure;
         try {
-            made = replacement(readLists(nullptr, path, checked), currency);
+            const std::stop_token stop = pending->stop.get_token();
+            CatalogLoad::Loaded lists = readLists(nullptr, path, checked, stop);
+            if (stop.stop_requested()) throw WorkStopped();
+            made = replacement(std::move(lists), currency);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -262,13 +287,14 @@ void CatalogStore::requireRecords() const {
         throw StoreError(QStringLiteral("The catalog's records couldn't be read, so nothing was changed."));
 }
 
-CatalogLoad::Loaded CatalogStore::readLists(SQLiteDB* guarded, const QString& path, bool checked) {
+CatalogLoad::Loaded CatalogStore::readLists(SQLiteDB* guarded, const QString& path, bool checked,
+                                            const std::stop_token& stop) {
     // A backup being restored is read only through the guarded connection. Otherwise
     // the lists load on read connections of their own, side by side: the write-ahead
     // journal lets readers work together, and nothing writes meanwhile (the store is
     // the only writer, and it waits here).
     if (guarded) return CatalogLoad::Loaded{CatalogLoad::readAll(*guarded), {}};
-    if (!checked) return CatalogLoad::readAll(path);
+    if (!checked) return CatalogLoad::readAll(path, stop);
     // Damaged pages the records do not lie on (an index's) fail no read, but they fail
     // later saves and every backup: every index is read too, beside the records, on a
     // connection of its own, in less time than they take. (SQLite's quick check, which
@@ -276,9 +302,9 @@ CatalogLoad::Loaded CatalogStore::readLists(SQLiteDB* guarded, const QString& pa
     CatalogLoad::Loaded loaded;
     Parallel::forEach(2, [&](std::size_t which) {
         if (which == 0)
-            loaded = CatalogLoad::readAll(path);
+            loaded = CatalogLoad::readAll(path, stop);
         else
-            CatalogFile::requireIndexesReadable(path);
+            CatalogFile::requireIndexesReadable(path, stop);
     });
     return loaded;
 }
@@ -326,7 +352,7 @@ void CatalogStore::swapIn(Replacement&& replacement) {
     old->index = std::exchange(index_, std::move(replacement.index));
     old->health = health_.forget();
     old->earnings = earnings_.replace(std::move(replacement.earnings));
-    Parallel::detach([old = std::move(old)]() mutable { old.reset(); });
+    Parallel::detachOrRunHere([old = std::move(old)]() mutable { old.reset(); });
     noteChangedWhole();
     changedWhole();
 }
@@ -376,7 +402,8 @@ void CatalogStore::sendNotice() {
     qsizetype named = 0;
     forEachRecordType([&]<class R>() { named += change.idsOf<R>().size(); });
     if (named > qsizetype(patchLimit))
-        Parallel::detach([held = std::make_shared<StoreChange>(std::move(change))]() mutable { held.reset(); });
+        Parallel::detachOrRunHere(
+            [held = std::make_shared<StoreChange>(std::move(change))]() mutable { held.reset(); });
 }
 
 // ---- Derived state ----

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "model/catalog_index.h"
@@ -19,6 +20,7 @@
 #include "store/catalog_reader.h"
 #include "store/catalog_snapshot.h"
 #include "store/deleted_bundle.h"
+#include "store/found_damage.h"
 #include "store/health_cache.h"
 #include "store/record_bundles.h"
 #include "store/record_positions.h"
@@ -135,6 +137,8 @@ public:
         std::optional<Fallback> fallback;      // set when this is the temporary catalogue
         std::optional<StartedNew> startedNew;  // set when there was no catalogue file beside backups
         std::unique_ptr<TemporaryCatalogFolder> temporaryFolder;
+        // Whole as it stands: made by this opening, or judged by it already (see judging()).
+        bool judged = false;
     };
     // Throws only when the temporary catalogue cannot be opened either. `waiting` is called
     // on this thread each time the opening begins to wait for a lock another program holds.
@@ -176,6 +180,26 @@ public:
     // What went wrong while opening, met before anyone could listen (a first load that
     // failed, or why the catalogue is a temporary one), for whoever shows failures.
     const std::optional<QString>& openingFailure() const { return openingFailure_; }
+    // Whether the user's catalogue file is still being judged: nothing is written into a file
+    // before it passes the check every backup of it must pass (CatalogFile::requireWhole()
+    // with the full check). A start reads and shows the records while the check runs on the
+    // pool (some seconds at 100,000 songs); a write made meanwhile changes nothing and says
+    // so (judgingRefusal(); an inspector edit stays a draft and is saved once it may be).
+    // Once the file passes, what the start leaves to the first write is written (the
+    // schema of a newer version, the catalogue's identity) and judged() is sent; a file
+    // that fails is closed as it is and the temporary catalogue takes its place, as for one
+    // whose records cannot be read (fallback(), catalogFileChanged(), loadFailed()). A new
+    // catalogue, the temporary one and a restored one are whole as they are made.
+    bool judging() const { return judgment_ == Judgment::pending; }
+    // Waits for the judgment under way and takes its result (tests; the program never waits).
+    void finishJudging();
+    // What a write refused while the file is judged says, after what was not done.
+    static QString judgingRefusal();
+    // Takes notice of damage work off the main thread found in the catalogue's file (a backup
+    // whose copy failed its check, FoundDamage): nothing more is written into it, and the
+    // temporary catalogue takes its place as when a start finds it damaged. Every write does
+    // it first; whoever hears that a backup failed does it too, so that it is said at once.
+    void noticeDamage();
 
     const QString& folder() const { return folder_; }
     QString dbPath() const;
@@ -344,7 +368,7 @@ public:
     };
     // Bundles of more records than this are merged off the main thread.
     static constexpr size_t patchLimit = 2000;
-    ImportTicket prepareImport(DeletedBundle bundle) const;
+    ImportTicket prepareImport(DeletedBundle bundle);
     static WrittenImport writeImport(ImportTicket ticket);
     void adoptImport(WrittenImport written);
 
@@ -363,8 +387,11 @@ signals:
     void loaded();
     // Once, instead, when they could not be read: the error's user-readable text (shown as an
     // error, like a first load that fails). A store that fell back to the temporary catalogue
-    // sends the opening failure, and then loaded() for the temporary catalogue's records.
+    // sends the opening failure, and then loaded() for the temporary catalogue's records; so
+    // does one whose file then fails its judgment (without a second loaded()).
     void loadFailed(const QString& reason);
+    // The catalogue's file passed its judgment (judging()): writes are taken from now on.
+    void judged();
     // The store works on another catalogue file: the user's in place of the temporary one,
     // or the temporary one in place of the user's whose records could not be read.
     // fallback() and folder() say which; the records came with a notice for the whole
@@ -396,17 +423,36 @@ private:
     void open(const QString& folder, const QString& fileName, const Untrusted* untrusted, Loading loading);
     // Reads the records of the database just opened, as `loading` says.
     void readRecords(Loading loading);
-    // Gives the catalogue whose records were just read an identity (CatalogIdentity) when it
-    // has none (one an older version made): only then, so that nothing is written to a
-    // catalogue before it is found whole. A failure leaves it without one, for the next start.
+    // Gives the catalogue an identity (CatalogIdentity) when it has none (one an older version
+    // made): only once it is judged whole. A failure leaves it without one, for the next start.
     void ensureIdentity();
-    // The catalogue's database in `folder`, made if missing (createCatalogue()), with its
-    // schema up to date and the main connection's settings; waits up to `lockWait` for a
-    // lock another program holds. A file that is there but emptied is refused
-    // (CatalogFile::Emptied), never made a new catalogue.
+    // The judgment of the user's file (judging()): started on the pool beside the reading of
+    // its records, or made here at once (`loading` now); a file found whole is then given
+    // what the start left to its first write (afterJudged()), one that is not falls back.
+    void judge(Loading loading);
+    void afterJudged();
+    // Stops the judgment under way and waits for it to end; its result goes unheard.
+    void dropJudgment();
+    // The file was written whole again (a restore, an erase that replaced it): judged so.
+    void wholeAgain();
+    // When the judgment under way ended in a failure: the temporary catalogue in the
+    // user's file's place (after its records were taken in), with the signals that say so.
+    void fallBackAfterJudging(const std::exception_ptr& failure);
+    // Whether a write may go into the file now: false (a failure sent, `whatFailed` first)
+    // while it is judged or its records could not be read. requireWritable() throws it instead.
+    bool mayWrite(const QString& whatFailed = {});
+    void requireWritable();
+    // The catalogue's database in `folder`, made if missing (createCatalogue()), with the main
+    // connection's settings; waits up to `lockWait` for a lock another program holds. A file
+    // that is there but emptied is refused (CatalogFile::Emptied), never made a new catalogue.
+    // Nothing is written into a file that is there before it is judged whole: its schema is
+    // widened only then, and its journal's close leaves the journal as it is until then
+    // (SQLiteDB::leaveJournalOnClose()). `judged`, when given, says whether the file is whole as it stands: made here, or judged
+    // here already because the opening had to write before its records could be read (an
+    // older version's schema widened, journal files an earlier refused open left read-only).
     static std::unique_ptr<SQLiteDB> openDatabase(const QString& folder, const QString& fileName,
                                                   std::chrono::milliseconds lockWait,
-                                                  const std::function<void()>& waiting = {});
+                                                  const std::function<void()>& waiting = {}, bool* judged = nullptr);
     // Why the catalogue in `folder` could not be opened (or written), in plain words, read from the error
     // and from what the folder, the file and the journal files beside it allow.
     static Fallback fallbackFor(const QString& folder, const QString& path, const std::exception& error);
@@ -474,8 +520,10 @@ private:
     // through `guarded` when given (a backup being restored), else each on a read
     // connection of its own, side by side; `checked`: every index is read too, beside
     // them (CatalogFile::requireIndexesReadable()), and a damaged one fails the reading as a
-    // damaged table does. Any thread.
-    static CatalogLoad::Loaded readLists(SQLiteDB* guarded, const QString& path, bool checked = false);
+    // damaged table does. Once `stop` is asked to stop, the reading ends early and throws
+    // (CatalogLoad::readAll()). Any thread.
+    static CatalogLoad::Loaded readLists(SQLiteDB* guarded, const QString& path, bool checked = false,
+                                         const std::stop_token& stop = {});
     // Whether this store's reads of its records read its indexes too: the user's catalogue
     // opened by openFiles(), which falls back when they cannot be read.
     bool checksIndexes() const { return fallsBackWhenUnreadable_; }
@@ -514,7 +562,12 @@ private:
     static void setPageCache(SQLiteDB& db, bool bulk);
     // The catalogue's tables and its meta table, made where missing.
     static void createSchema(SQLiteDB& db);
-    // The page cache and sort threads of a connection the store works through, and the schema.
+    // Whether createSchema() would find nothing to make (no table, column, index or meta row
+    // missing): reads only.
+    static bool schemaCurrent(SQLiteDB& db);
+    // The page cache and sort threads of a connection the store works through.
+    static void configureConnection(SQLiteDB& db);
+    // Both: a connection to a file that may be written at once (a new one, a copy).
     static void prepareSchema(SQLiteDB& db);
     template <class R>
     static void writeRows(SQLiteDB& db, const std::vector<R>& rows, size_t existingRows);
@@ -549,10 +602,20 @@ private:
     // The records being read on the pool, until they are taken in.
     struct PendingLoad;
     std::shared_ptr<PendingLoad> pendingLoad_;
+    // The judgment of the user's file running on the pool, until its result is taken in.
+    struct PendingJudgment;
+    std::shared_ptr<PendingJudgment> pendingJudgment_;
     bool recordsUnreadable_ = false;
     // Opened by openFiles() as the user's catalogue: one whose records cannot be read is
     // replaced by the temporary catalogue (fallBack()).
     bool fallsBackWhenUnreadable_ = false;
+    // Where the file open stands with its judgment (judging()): whole, still to be judged, or
+    // found damaged while no temporary catalogue could take its place (then its records count
+    // as unreadable, and only what replaces the whole file, an erase or a restore, writes).
+    enum class Judgment { whole, pending, damaged };
+    Judgment judgment_ = Judgment::whole;
+    // Damage the backups' checks found in the file, for noticeDamage().
+    std::shared_ptr<FoundDamage> foundDamage_ = std::make_shared<FoundDamage>();
 
     // The notice being gathered by the operation under way.
     int operationDepth_ = 0;

@@ -31,7 +31,7 @@ R CatalogStore::prepared(const R& record) const {
 
 template <class R>
 bool CatalogStore::persist(const R& record, const QString& whatFailed) {
-    if (!joinLoad()) return false;
+    if (!mayWrite(whatFailed)) return false;
     if (edit_) {
         edit_->save(record);  // inside an edit's body: part of that edit
         return true;
@@ -52,7 +52,7 @@ bool CatalogStore::persist(const R& record, const QString& whatFailed) {
 
 template <class R>
 bool CatalogStore::removeRow(const QString& id) {
-    if (!joinLoad()) return false;
+    if (!mayWrite()) return false;
     if (edit_) {
         R gone;
         gone.id = id;
@@ -123,7 +123,7 @@ std::vector<ReleaseTrack> numberedByDisc(QList<ReleaseTrack>& tracks) {
 void CatalogStore::save(const Song& song) { persist(prepared(song)); }
 
 void CatalogStore::toggleFavorite(const QString& songId) {
-    if (!joinLoad()) return;
+    if (!mayWrite()) return;
     const auto slot = index().songPosition(songId);
     if (!slot || !songs().contains(*slot)) return;
     Song copy = songs()[*slot];
@@ -132,7 +132,7 @@ void CatalogStore::toggleFavorite(const QString& songId) {
 }
 
 std::optional<Song> CatalogStore::newSong(const QString& title) {
-    if (!joinLoad()) return std::nullopt;
+    if (!mayWrite(QStringLiteral("No song was added."))) return std::nullopt;
     Song song;
     const Date stamp = now();
     song.title = title;
@@ -157,7 +157,7 @@ void CatalogStore::save(const SyncDeal& deal) { persist(prepared(deal)); }
 void CatalogStore::remove(const SyncDeal& deal) { removeRow<SyncDeal>(deal.id); }
 
 void CatalogStore::moveDeal(const QString& dealId, const QString& stage) {
-    if (!joinLoad()) return;
+    if (!mayWrite()) return;
     const auto pos = positions<SyncDeal>().find(syncDeals(), dealId);
     if (!pos || syncDeals()[*pos].stage == stage) return;
     SyncDeal deal = syncDeals()[*pos];
@@ -193,7 +193,7 @@ std::optional<Release> CatalogStore::newRelease() {
 }
 
 void CatalogStore::addTrack(const QString& songId, const QString& releaseId) {
-    if (!joinLoad()) return;
+    if (!mayWrite()) return;
     std::int64_t highest = 0;
     for (RecordSlot p : index().positionsOf<ReleaseTrack>(releaseId)) {
         const ReleaseTrack& track = tracks()[p];
@@ -208,7 +208,7 @@ void CatalogStore::addTrack(const QString& songId, const QString& releaseId) {
 }
 
 void CatalogStore::removeTrack(const ReleaseTrack& track) {
-    if (!joinLoad()) return;
+    if (!mayWrite()) return;
     QList<ReleaseTrack> remaining = tracksFor(track.releaseId);
     remaining.removeIf([&](const ReleaseTrack& t) { return t.id == track.id; });
     const std::vector<ReleaseTrack> renumbered = numberedByDisc(remaining);
@@ -223,7 +223,7 @@ void CatalogStore::removeTrack(const ReleaseTrack& track) {
 }
 
 void CatalogStore::moveTrack(const ReleaseTrack& track, int offset) {
-    if (!joinLoad()) return;
+    if (!mayWrite()) return;
     QList<ReleaseTrack> list = tracksFor(track.releaseId);
     const auto found = std::find_if(list.begin(), list.end(), [&](const ReleaseTrack& t) { return t.id == track.id; });
     if (found == list.end()) return;

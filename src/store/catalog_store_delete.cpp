@@ -37,7 +37,7 @@ std::vector<RecordSlot> positionsUnder(const CatalogIndex& index, const RecordLi
 }  // namespace
 
 void CatalogStore::deleteSongs(const QSet<QString>& songIds) {
-    if (songIds.isEmpty() || !joinLoad()) return;
+    if (songIds.isEmpty() || !mayWrite()) return;
 
     QString label;
     if (songIds.size() == 1) {
@@ -106,7 +106,7 @@ void CatalogStore::deleteSongs(const QSet<QString>& songIds) {
 }
 
 void CatalogStore::deleteRelease(Release release) {
-    if (!joinLoad()) return;
+    if (!mayWrite()) return;
     DeletedBundle bundle;
     bundle.label = QStringLiteral("release “") + release.title + QStringLiteral("”");
     bundle.releases = {release};

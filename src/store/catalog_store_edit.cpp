@@ -5,7 +5,7 @@
 #include "store/store_edit.h"
 
 void CatalogStore::edit(const std::function<void(StoreEdit&)>& body) {
-    requireRecords();
+    requireWritable();
     if (edit_) {
         body(*edit_);  // joins the edit under way
         return;

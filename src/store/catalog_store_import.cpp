@@ -47,8 +47,8 @@ void sortAsLoaded(RecordList<R>& list) {
 
 }  // namespace
 
-CatalogStore::ImportTicket CatalogStore::prepareImport(DeletedBundle bundle) const {
-    requireRecords();
+CatalogStore::ImportTicket CatalogStore::prepareImport(DeletedBundle bundle) {
+    requireWritable();
     ImportTicket ticket;
     ticket.database = dbPath();
     ticket.currency = Prefs::currency();
@@ -190,5 +190,5 @@ void CatalogStore::adoptImport(WrittenImport written) {
         }
     }
     // Let go of what the import held off the main thread.
-    Parallel::detach([held = std::make_shared<WrittenImport>(std::move(written))]() mutable { held.reset(); });
+    Parallel::detachOrRunHere([held = std::make_shared<WrittenImport>(std::move(written))]() mutable { held.reset(); });
 }

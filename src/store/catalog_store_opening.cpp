@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <exception>
 
+#include "platform/parallel.h"
 #include "platform/temporary_catalog_folder.h"
 #include "store/backup_files.h"
 #include "store/catalog_backups.h"
@@ -69,8 +70,12 @@ CatalogStore::CatalogStore(Opened opened, HealthRules rules, Loading loading, QO
       bundles_(*this),
       backups_(std::make_unique<CatalogBackups>(*this)) {
     forEachRecordType([&]<class R>() { lists_.get<R>() = std::make_shared<RecordList<R>>(); });
-    // What backups and restores killed in an earlier run left behind.
+    // What backups and restores killed in an earlier run left behind: in the user's data folder
+    // too when the temporary catalogue takes its place (a restore killed over a damaged
+    // catalogue leaves its working copy there, and the catalogue still fails).
     BackupFiles::removeLeftovers(opened.folder, CatalogBackups::backupsFolderOf(opened.folder));
+    if (opened.fallback)
+        BackupFiles::removeLeftovers(opened.fallback->folder, CatalogBackups::backupsFolderOf(opened.fallback->folder));
     fallsBackWhenUnreadable_ = !opened.fallback;
     startedNew_ = std::move(opened.startedNew);
     take(std::move(opened));
@@ -81,6 +86,8 @@ CatalogStore::CatalogStore(Opened opened, HealthRules rules, Loading loading, QO
 void CatalogStore::take(Opened&& opened) {
     folder_ = opened.folder;
     db_ = std::move(opened.db);
+    judgment_ = opened.judged ? Judgment::whole : Judgment::pending;
+    foundDamage_ = std::make_shared<FoundDamage>();  // a backup of another file finds nothing of this one
     temporaryFolder_ = std::move(opened.temporaryFolder);
     if (opened.fallback)
         openingFailure_ = QStringLiteral("Couldn't open your catalog (") + withoutFullStop(opened.fallback->reason) +
@@ -103,11 +110,14 @@ void CatalogStore::open(const QString& folder, const QString& fileName, const Un
     if (!untrusted) BackupFiles::removeLeftovers(folder, backups_->backupsFolder());
     try {
         if (untrusted) {
+            CatalogBackups::requireUntrustedLength(QDir(folder).filePath(fileName), untrusted->name);
             db_ = std::make_unique<SQLiteDB>(QDir(folder).filePath(fileName));
             CatalogBackups::guardUntrusted(*db_, untrusted->name);
             prepareSchema(*db_);
         } else {
-            db_ = openDatabase(folder, fileName, kOpeningLockWait);
+            bool judged = false;
+            db_ = openDatabase(folder, fileName, kOpeningLockWait, {}, &judged);
+            judgment_ = judged ? Judgment::whole : Judgment::pending;
         }
         if (!untrusted) {
             readRecords(loading);
@@ -128,16 +138,25 @@ void CatalogStore::open(const QString& folder, const QString& fileName, const Un
 void CatalogStore::readRecords(Loading loading) {
     if (loading == Loading::onPool) {
         startLoading();
+        judge(loading);
         return;
     }
-    Operation operation(*this);
-    // No one listens yet: the failure waits for whoever shows failures.
-    try {
-        swapIn(replacement(readLists(nullptr, db_->path(), checksIndexes()), Prefs::currency()));
-        ensureIdentity();
-    } catch (const std::exception& error) {
-        if (!fallBack(error) && !openingFailure_) openingFailure_ = errorText(error);
+    {
+        Operation operation(*this);
+        // No one listens yet: the failure waits for whoever shows failures.
+        try {
+            swapIn(replacement(readLists(nullptr, db_->path(), checksIndexes()), Prefs::currency()));
+        } catch (const std::exception& error) {
+            if (!fallBack(error)) {
+                // Its records unreadable, the file is written to only by what replaces it whole.
+                judgment_ = Judgment::damaged;
+                if (!openingFailure_) openingFailure_ = errorText(error);
+            }
+            openedRevision_ = revision_;
+            return;
+        }
     }
+    judge(loading);
     openedRevision_ = revision_;
 }
 
@@ -153,6 +172,7 @@ void CatalogStore::ensureIdentity() {
 
 bool CatalogStore::fallBack(const std::exception& error) {
     if (!fallsBackWhenUnreadable_ || fallback_) return false;
+    dropJudgment();  // of the file let go of
     // Closing the connection to the user's file is all that happens to it: it stays as it
     // is for a restore, or for whoever can mend it.
     Opened temporary;
@@ -168,29 +188,50 @@ bool CatalogStore::fallBack(const std::exception& error) {
 
 std::unique_ptr<SQLiteDB> CatalogStore::openDatabase(const QString& folder, const QString& fileName,
                                                      std::chrono::milliseconds lockWait,
-                                                     const std::function<void()>& waiting) {
+                                                     const std::function<void()>& waiting, bool* judged) {
     const QString path = QDir(folder).filePath(fileName);
     // Nothing is written, not the file, nor the files beside it, nor where a link leads,
     // until the file has been found to be a catalogue: an open for writing sets up its
     // journal, and SQLite deletes the journal of an empty file.
-    if (CatalogFile::isMissing(path))
+    bool whole = CatalogFile::isMissing(path);
+    if (whole)
         createCatalogue(folder, fileName);
     else
         CatalogFile::requireOpenable(path);
     // SQLite would open such a file for reading, making its journal and index beside it.
     if (const std::optional<QString> readOnly = fileReadOnly(path)) throw StoreError(*readOnly);
-    JournalFiles::followDatabaseMode(path);
+    // What must be written before the file can be read is written only into a file judged
+    // whole, here and now: at most once per version, or after a refused open.
+    const auto judgeNow = [&] {
+        if (!whole) CatalogFile::requireWhole(path, CatalogFile::Check::full);
+        whole = true;
+    };
+    if (JournalFiles::followingNeeded(path)) {
+        judgeNow();
+        JournalFiles::followDatabaseMode(path);
+    }
     // Never made here: a file gone since the check (a link that came to lead nowhere) fails.
     auto db = std::make_unique<SQLiteDB>(path, SQLiteDB::Use::sharedExisting, SQLiteDB::LockWait{lockWait, waiting});
     try {
         CatalogFile::requireCatalogue(*db);
-        prepareSchema(*db);
+        configureConnection(*db);
+        // The catalogue must take writes: another program holding it is waited for here, as
+        // long as `lockWait` says, and a journal file this user may not write fails here.
+        // Taking the write lock writes nothing.
+        db->exec("BEGIN IMMEDIATE; ROLLBACK;");
+        if (!schemaCurrent(*db)) {
+            judgeNow();
+            createSchema(*db);
+        }
     } catch (...) {
         leaveJournalAsFound(*db);
         throw;
     }
-    db->leaveJournalOnClose(false);  // the catalogue: its quit copies the journal in, as ever
+    // The catalogue found whole: its quit copies the journal in, as ever. Otherwise that waits
+    // for the judgment (CatalogStore::afterJudged()).
+    if (whole) db->leaveJournalOnClose(false);
     db->setBusyTimeout(kEverydayLockWait);
+    if (judged) *judged = whole;
     return db;
 }
 
@@ -243,7 +284,7 @@ CatalogStore::Opened CatalogStore::openFiles(const QString& folder, const std::f
             throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
         const QString path = QDir(folder).filePath(kCatalogFileName);
         const bool missing = CatalogFile::isMissing(path);
-        opened.db = openDatabase(folder, kCatalogFileName, kOpeningLockWait, waiting);
+        opened.db = openDatabase(folder, kCatalogFileName, kOpeningLockWait, waiting, &opened.judged);
         opened.folder = folder;
         opened.startedNew = startedBesideBackups(folder, path, *opened.db, missing);
         return opened;
@@ -282,7 +323,7 @@ CatalogStore::Opened CatalogStore::openTemporary(Fallback why) {
     opened.temporaryFolder = TemporaryCatalogFolder::make();
     if (!opened.temporaryFolder) throw StoreError(QStringLiteral("No private temporary folder is available."));
     opened.folder = opened.temporaryFolder->path();
-    opened.db = openDatabase(opened.folder, kCatalogFileName, kOpeningLockWait);
+    opened.db = openDatabase(opened.folder, kCatalogFileName, kOpeningLockWait, {}, &opened.judged);
     return opened;
 }
 
@@ -296,12 +337,29 @@ void CatalogStore::openOwnCatalog(std::optional<Replacement> records) {
     if (!fallback_) return;
     const QString folder = fallback_->folder;
     std::unique_ptr<SQLiteDB> db;
+    // A restore that wrote the records wrote a whole file.
+    bool judged = records.has_value();
     try {
         if (!QDir().mkpath(folder))
             throw StoreError(QStringLiteral("The folder “%1” could not be created.").arg(folder));
-        db = openDatabase(folder, QFileInfo(fallback_->path).fileName(), kRetryLockWait);
-        if (!records) records = replacement(readLists(nullptr, db->path(), true), Prefs::currency());
+        bool madeWhole = false;
+        db = openDatabase(folder, QFileInfo(fallback_->path).fileName(), kRetryLockWait, {}, &madeWhole);
+        if (!records) {
+            // Judged here, beside the reading of its records, before the temporary catalogue is
+            // let go of: a file that still fails is said to fail at once, and nothing of it is taken.
+            CatalogLoad::Loaded loaded;
+            Parallel::forEach(2, [&](std::size_t which) {
+                if (which == 0)
+                    loaded = readLists(nullptr, db->path(), true);
+                else if (!madeWhole)
+                    CatalogFile::requireWhole(db->path(), CatalogFile::Check::full);
+            });
+            records = replacement(std::move(loaded), Prefs::currency());
+            judged = true;
+        }
+        judged = judged || madeWhole;
     } catch (const std::exception& error) {
+        if (db) leaveJournalAsFound(*db);
         fallback_ = fallbackFor(folder, fallback_->path, error);
         throw StoreError(fallback_->reason);
     }
@@ -312,7 +370,11 @@ void CatalogStore::openOwnCatalog(std::optional<Replacement> records) {
     openingFailure_.reset();
     bundles_.clearUndo();  // deletions in the temporary catalogue cannot be undone in this one
     swapIn(std::move(*records));
-    ensureIdentity();
+    // The user's catalogue, which falls back again should its file fail the judgment.
+    fallsBackWhenUnreadable_ = true;
+    judgment_ = judged ? Judgment::whole : Judgment::pending;
+    foundDamage_ = std::make_shared<FoundDamage>();
+    judge(Loading::onPool);
     openedRevision_ = revision_;
     // Closed first: then its folder goes.
     temporary.reset();

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "platform/folder_sync.h"
+#include "platform/work_stopped.h"
 #include "store/db_error.h"
 #include "store/store_checkpoints.h"
 #include "store/store_error.h"
@@ -26,6 +27,9 @@
 namespace {
 
 const QString kCopyStatement = QStringLiteral("backup");
+// A copy that may be asked to stop goes this many pages at a time (4 MB of 4 KB pages), looking
+// at the stop between runs: SQLite's copy itself never asks.
+constexpr int kPagesBetweenStops = 1024;
 const QString kPartialMark = QStringLiteral(".partial-");
 
 // ".Cadenzo_….sqlite.partial-<32 hex digits>", and the journal SQLite may put beside it.
@@ -245,10 +249,35 @@ std::int64_t pragmaNumber(sqlite3* db, const char* sql) {
     return value;
 }
 
-// The pages of `source` into a new file at `path`: in one step, so in one read
-// transaction; the new file without a journal (it is not a database anyone uses until
-// it is complete and renamed) and synced once, when its last page is written.
-void copyPages(sqlite3* source, const QString& path, const StoreCheckpoints* checkpoints) {
+// A read transaction held on `source` while it lives, when asked for: a copy made in several
+// steps is then still of one moment, never begun again for another connection's commit.
+struct HeldRead {
+    sqlite3* source = nullptr;
+    HeldRead(sqlite3* db, bool hold) {
+        if (!hold) return;
+        execOnCopy(db, "BEGIN;");
+        try {
+            execOnCopy(db, "SELECT count(*) FROM sqlite_master;");  // the transaction begins with a read
+        } catch (...) {
+            end(db);
+            throw;
+        }
+        source = db;
+    }
+    ~HeldRead() {
+        if (source) end(source);
+    }
+    static void end(sqlite3* db) {
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    HeldRead(const HeldRead&) = delete;
+    HeldRead& operator=(const HeldRead&) = delete;
+};
+
+// The pages of `source` into a new file at `path`: in one read transaction (in one step,
+// unless `stop` may stop it); the new file without a journal (it is not a database anyone
+// uses until it is complete and renamed) and synced once, when its last page is written.
+void copyPages(sqlite3* source, const QString& path, const StoreCheckpoints* checkpoints, const std::stop_token& stop) {
     CopyConnection copy;
     const QByteArray file = path.toUtf8();
     if (sqlite3_open_v2(file.constData(), &copy.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -259,15 +288,16 @@ void copyPages(sqlite3* source, const QString& path, const StoreCheckpoints* che
     execOnCopy(copy.handle, "PRAGMA journal_mode=OFF;");
     execOnCopy(copy.handle, "PRAGMA synchronous=FULL;");
     if (checkpoints && !checkpoints->onOpen.empty()) execOnCopy(copy.handle, checkpoints->onOpen.c_str());
+    const int pagesPerStep = stop.stop_possible() ? kPagesBetweenStops : -1;
+    const HeldRead held(source, pagesPerStep > 0);
     sqlite3_backup* backup = sqlite3_backup_init(copy.handle, "main", source, "main");
     if (!backup) failCopy(copy.handle, "backup");
     // A test that steps in while the copy is written has it begun with one page first.
-    int stepped = sqlite3_backup_step(backup, checkpoints && checkpoints->copying ? 1 : -1);
-    if (stepped == SQLITE_OK) {
-        StoreCheckpoints::reachCopying(checkpoints, path);
-        stepped = sqlite3_backup_step(backup, -1);
-    }
+    int stepped = sqlite3_backup_step(backup, checkpoints && checkpoints->copying ? 1 : pagesPerStep);
+    if (stepped == SQLITE_OK) StoreCheckpoints::reachCopying(checkpoints, path);
+    while (stepped == SQLITE_OK && !stop.stop_requested()) stepped = sqlite3_backup_step(backup, pagesPerStep);
     const int finished = sqlite3_backup_finish(backup);
+    if (stepped == SQLITE_OK) throw WorkStopped();
     if (stepped != SQLITE_DONE) {
         // The failure is on the source's side when the copy's own has none.
         const bool copySide = finished != SQLITE_OK;
@@ -333,12 +363,13 @@ Method methodFor(sqlite3* source) {
     return double(freePages) > kMostFreeShareCopied * double(pages) ? Method::compacted : Method::pages;
 }
 
-void write(sqlite3* source, const QString& destination, const StoreCheckpoints* checkpoints, const Seal& seal) {
-    write(source, destination, methodFor(source), checkpoints, seal);
+void write(sqlite3* source, const QString& destination, const StoreCheckpoints* checkpoints, const Seal& seal,
+           std::stop_token stop) {
+    write(source, destination, methodFor(source), checkpoints, seal, std::move(stop));
 }
 
 void write(sqlite3* source, const QString& destination, Method method, const StoreCheckpoints* checkpoints,
-           const Seal& seal) {
+           const Seal& seal, std::stop_token stop) {
     if (!sqlite3_get_autocommit(source))
         throw DBError::sql(QStringLiteral("A backup cannot be made inside a transaction."), kCopyStatement);
     const QFileInfo target(destination);
@@ -349,9 +380,11 @@ void write(sqlite3* source, const QString& destination, Method method, const Sto
     };
     try {
         if (method == Method::pages)
-            copyPages(source, temporary, checkpoints);
+            copyPages(source, temporary, checkpoints, stop);
         else
             compactInto(source, temporary);
+        // A copy no one will keep is not worth its flush.
+        if (stop.stop_requested()) throw WorkStopped();
         // SQLite does not promise that a file VACUUM INTO made is on disk.
         checkWholeAndSync(temporary);
         if (seal) seal(temporary);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 struct StoreCheckpoints;
 
@@ -46,11 +47,16 @@ Method methodFor(sqlite3* source);
 // named, with the copy's temporary path: it may check the copy and write into it (durably),
 // or refuse it by throwing: the copy is then removed, never named, and what it threw is
 // thrown here.
+//
+// Once `stop` is asked to stop, a copy of the pages ends within a few megabytes and throws
+// WorkStopped, the copy removed (the pages then go a run at a time, still in the one read
+// transaction). A compacted copy, and `seal`, end by their connections' own stop
+// (SQLiteDB::stopWhen()); no copy is flushed or sealed once the stop was asked for.
 using Seal = std::function<void(const QString& copy)>;
 void write(sqlite3* source, const QString& destination, const StoreCheckpoints* checkpoints = nullptr,
-           const Seal& seal = {});
+           const Seal& seal = {}, std::stop_token stop = {});
 void write(sqlite3* source, const QString& destination, Method method, const StoreCheckpoints* checkpoints = nullptr,
-           const Seal& seal = {});
+           const Seal& seal = {}, std::stop_token stop = {});
 
 // The database file's own account of its length, read from the file open as `fd`: the page
 // size (header bytes 16–17, 1 standing for 65,536) times the page count (bytes 28–31), which

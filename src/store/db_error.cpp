@@ -55,8 +55,16 @@ QString causeOf(int code, int systemError) {
     return causeOfCode(code);
 }
 
-QString describe(DBError::Kind kind, const QString& message, int code, int systemError) {
+// The cause, with how the file is damaged where a check of the program's own said (`why`).
+QString causeWith(int code, int systemError, const QString& why) {
     QString cause = causeOf(code, systemError);
+    if (why.isEmpty()) return cause;
+    cause.chop(1);  // its full stop
+    return cause + QStringLiteral(": ") + DBError::sentence(why);
+}
+
+QString describe(DBError::Kind kind, const QString& message, int code, int systemError, const QString& why) {
+    QString cause = causeWith(code, systemError, why);
     if (cause.isEmpty()) cause = DBError::sentence(message);
     return (kind == DBError::Kind::open ? QStringLiteral("Could not open the database: ")
                                         : QStringLiteral("Database error: ")) +
@@ -65,13 +73,14 @@ QString describe(DBError::Kind kind, const QString& message, int code, int syste
 
 }  // namespace
 
-DBError::DBError(Kind kind, QString message, QString statement, int code, int systemError)
-    : AppError(Domain::database, describe(kind, message, code, systemError)),
+DBError::DBError(Kind kind, QString message, QString statement, int code, int systemError, QString why)
+    : AppError(Domain::database, describe(kind, message, code, systemError, why)),
       kind_(kind),
       code_(code),
       systemError_(systemError),
       message_(std::move(message)),
-      statement_(std::move(statement)) {}
+      statement_(std::move(statement)),
+      why_(std::move(why)) {}
 
 DBError DBError::open(const QString& message, int code, int systemError) {
     return DBError(Kind::open, message, {}, code, systemError);
@@ -81,7 +90,11 @@ DBError DBError::sql(const QString& message, const QString& statement, int code,
     return DBError(Kind::sql, message, statement, code, systemError);
 }
 
-QString DBError::cause() const { return causeOf(code_, systemError_); }
+DBError DBError::damaged(const QString& why, const QString& statement) {
+    return DBError(Kind::sql, why, statement, SQLITE_CORRUPT, 0, why);
+}
+
+QString DBError::cause() const { return causeWith(code_, systemError_, why_); }
 
 bool DBError::isDamage() const { return (code_ & 0xff) == SQLITE_CORRUPT || (code_ & 0xff) == SQLITE_NOTADB; }
 

@@ -17,6 +17,10 @@ public:
     // `statement` says which operation failed, for the program's own use.
     static DBError open(const QString& message, int code = 0, int systemError = 0);
     static DBError sql(const QString& message, const QString& statement, int code = 0, int systemError = 0);
+    // The database file found damaged by a check of the program's own (SQLITE_CORRUPT), `why`
+    // saying how in words that follow "The catalog's database file is damaged: " ("it is 100
+    // bytes shorter than its header says.").
+    static DBError damaged(const QString& why, const QString& statement);
 
     Kind kind() const { return kind_; }
     int code() const { return code_; }
@@ -37,11 +41,12 @@ public:
     static QString sentence(QString text);
 
 private:
-    DBError(Kind kind, QString message, QString statement, int code, int systemError);
+    DBError(Kind kind, QString message, QString statement, int code, int systemError, QString why = {});
 
     Kind kind_;
     int code_;
     int systemError_;
     QString message_;
     QString statement_;
+    QString why_;  // how the file is damaged, when a check of the program's own found it
 };

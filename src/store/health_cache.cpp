@@ -90,6 +90,7 @@ std::shared_ptr<HealthCache::Results> HealthCache::resultsOfAll(
     results->reserveFor(songs);
     if (rules.issuesOfAll) {
         HealthBySong all = rules.issuesOfAll(*snapshot(), stop);
+        if (stop.stop_requested()) return results;  // of no use, as the pass is
         for (auto it = songs.begin(); it != songs.end(); ++it) results->put(it->id, it.slot(), all.take(it->id));
     } else if (rules.issues) {
         for (auto it = songs.begin(); it != songs.end(); ++it) {
@@ -161,13 +162,16 @@ void HealthCache::warm() const {
     pass_ = pass;
     // The cache stops the pass and waits for it before it goes, so it is alive while
     // the pass runs; its results, not taken in by then, go with it.
-    background_.detach(
+    const bool started = background_.tryDetach(
         [this, post = calls_.poster(), pass, rules = rules_, snap = store_.snapshot()](std::stop_token stop) mutable {
             std::shared_ptr<Results> results = resultsOfAll(
                 rules, *snap, [snap] { return snap; }, stop);
             if (stop.stop_requested()) return;
             post([this, pass, results = std::move(results)]() mutable { adopt(pass, std::move(results)); });
         });
+    // Without a thread to be had there is no pass: the next warm() tries again, and a reader
+    // meanwhile builds what it needs itself.
+    if (!started) pass_.reset();
 }
 
 void HealthCache::adopt(const std::shared_ptr<Pass>& pass, std::shared_ptr<Results> results) const {

@@ -19,9 +19,19 @@ QStringList of(const QString& database);
 // user owns the database file's mode, where this process may write the database file
 // but not it. What cannot be changed is left for the open to report.
 void followDatabaseMode(const QString& database);
+// Whether followDatabaseMode() would change either of them: a mode changed before the
+// database is judged whole is a change the start makes to a file it may not touch yet.
+bool followingNeeded(const QString& database);
 
 // The file name of the first of the two that exists and that this process may not
 // write; none when both can be written or are missing.
 std::optional<QString> notWritable(const QString& database);
+
+// Flushes the journal of the database at `database` to disk, so that every transaction
+// committed so far outlives a power cut: with synchronous=NORMAL a commit leaves that to the
+// next copy of the journal into the database file, which flushes the journal first. For work
+// that then records, or reports, that its changes are made. Failures are ignored, as SQLite's
+// own flushes of the journal are: a disk that fails one fails the next commit too.
+void flush(const QString& database);
 
 }  // namespace JournalFiles

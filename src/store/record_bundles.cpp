@@ -16,7 +16,7 @@ void RecordBundles::clearUndo() {
 }
 
 void RecordBundles::undoLastDelete() {
-    if (undoStack_.empty()) return;
+    if (undoStack_.empty() || !store_.mayWrite()) return;
     const DeletedBundle& bundle = undoStack_.back();
     SQLiteDB& db = store_.db();
     try {
@@ -38,13 +38,13 @@ void RecordBundles::undoLastDelete() {
 }
 
 void RecordBundles::insert(const DeletedBundle& bundle) {
-    store_.requireRecords();
+    store_.requireWritable();
     store_.bulkTransaction([&] { store_.writeBundle(bundle); });
     store_.besideCheckpoint([this] { store_.reloadAll(); });
 }
 
 void RecordBundles::insert(DeletedBundle&& bundle) {
-    store_.requireRecords();
+    store_.requireWritable();
     store_.bulkTransaction([&] { store_.writeBundle(bundle); });
     { const DeletedBundle written = std::move(bundle); }
     store_.besideCheckpoint([this] { store_.reloadAll(); });

@@ -31,6 +31,8 @@ int openFlags(SQLiteDB::Use use) {
             return SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
         case SQLiteDB::Use::inspect:
             return SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+        case SQLiteDB::Use::readOnly:
+            return SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
     }
     return 0;
 }
@@ -76,7 +78,7 @@ SQLiteDB::SQLiteDB(const QString& path, Use use, LockWait wait) : path_(path) {
         setLockWait(std::move(wait));
     else
         setBusyTimeout(wait.limit);
-    if (use == Use::oneThread || use == Use::inspect) return;
+    if (use == Use::oneThread || use == Use::inspect || use == Use::readOnly) return;
     try {
         exec("PRAGMA journal_mode=WAL;");
         exec("PRAGMA synchronous=NORMAL;");
@@ -117,6 +119,7 @@ int SQLiteDB::waitForLock(void* wait, int tries) {
 }
 
 void SQLiteDB::close() {
+    interrupt_.reset();  // waits for an interrupt under way on another thread
     {
         std::lock_guard lock(keptMutex_);
         for (auto& [sql, kept] : kept_) sqlite3_finalize(kept->stmt);
@@ -144,6 +147,7 @@ DBError SQLiteDB::failure(const QString& message, const std::string& statement) 
 
 void SQLiteDB::exec(const std::string& sql) {
     if (!handle_) fail(sql);
+    requireNotStopped(sql);
     char* error = nullptr;
     const int rc = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
@@ -155,6 +159,7 @@ void SQLiteDB::exec(const std::string& sql) {
 
 Statement SQLiteDB::prepare(const std::string& sql) {
     if (!handle_) fail(sql);
+    requireNotStopped(sql);
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(handle_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
         sqlite3_finalize(stmt);
@@ -209,17 +214,40 @@ constexpr int kStepsPerProgressCall = 1000;
 
 void SQLiteDB::limitWork(std::int64_t steps) {
     if (!handle_) return;
+    workBounded_ = steps > 0;
     workLeft_ = steps;
     workLimitReached_ = false;
-    sqlite3_progress_handler(handle_, steps > 0 ? kStepsPerProgressCall : 0, steps > 0 ? &countWork : nullptr, this);
+    setProgressHandler();
+}
+
+void SQLiteDB::stopWhen(std::stop_token stop) {
+    interrupt_.reset();
+    stop_ = stop.stop_possible() ? std::move(stop) : std::stop_token();
+    if (!handle_) return;
+    setProgressHandler();
+    // An interrupt asked for while no statement runs is forgotten as the next one starts:
+    // that one is stopped by the handler, or before it starts (requireNotStopped()).
+    if (stop_.stop_possible()) interrupt_ = std::make_unique<std::stop_callback<Interrupt>>(stop_, Interrupt{handle_});
+}
+
+void SQLiteDB::setProgressHandler() {
+    const bool watched = workBounded_ || stop_.stop_possible();
+    sqlite3_progress_handler(handle_, watched ? kStepsPerProgressCall : 0, watched ? &countWork : nullptr, this);
+}
+
+void SQLiteDB::requireNotStopped(const std::string& statement) const {
+    if (stop_.stop_requested())
+        throw DBError::sql(QStringLiteral("interrupted"), fromUtf8(statement), SQLITE_INTERRUPT);
 }
 
 int SQLiteDB::countWork(void* context) {
     auto* db = static_cast<SQLiteDB*>(context);
+    if (db->stop_.stop_requested()) return 1;  // interrupts the statement
+    if (!db->workBounded_) return 0;
     db->workLeft_ -= kStepsPerProgressCall;
     if (db->workLeft_ >= 0) return 0;
     db->workLimitReached_ = true;
-    return 1;  // interrupts the statement
+    return 1;
 }
 
 std::int64_t SQLiteDB::scalarInt(const std::string& sql) {
@@ -258,9 +286,11 @@ SQLiteDB::TableSql SQLiteDB::buildSql(const char* table, const std::vector<Colum
                                 ";");
     }
     sql.create = "CREATE TABLE IF NOT EXISTS " + sql.table + " (id TEXT PRIMARY KEY NOT NULL, " + definitions + ");";
-    for (const QString& column : indexed)
-        sql.createIndex.push_back("CREATE INDEX IF NOT EXISTS idx_" + sql.table + "_" + column.toStdString() + " ON " +
-                                  sql.table + "(" + quoted(column) + ");");
+    for (const QString& column : indexed) {
+        sql.indexNames.push_back("idx_" + sql.table + "_" + column.toStdString());
+        sql.createIndex.push_back("CREATE INDEX IF NOT EXISTS " + sql.indexNames.back() + " ON " + sql.table + "(" +
+                                  quoted(column) + ");");
+    }
     sql.insert = "INSERT OR REPLACE INTO " + sql.table + " (" + names + ") VALUES (" + marks + ");";
     sql.select = "SELECT " + names + " FROM " + sql.table;
     return sql;
@@ -275,6 +305,24 @@ void SQLiteDB::createTable(const TableSql& sql) {
     for (std::size_t i = 0; i < sql.columnNames.size(); ++i)
         if (!existing.contains(sql.columnNames[i].toLower())) exec(sql.addColumn[i]);
     for (const std::string& statement : sql.createIndex) exec(statement);
+}
+
+bool SQLiteDB::tableCurrent(const TableSql& sql) {
+    const auto named = [&](const char* type, const std::string& name) {
+        Statement st = prepare("SELECT 1 FROM sqlite_master WHERE type = ? AND name = ? COLLATE NOCASE;");
+        st.bindText(1, QString::fromLatin1(type));
+        st.bindText(2, fromUtf8(name));
+        const int rc = st.step();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail("sqlite_master");
+        return rc == SQLITE_ROW;
+    };
+    if (!named("table", sql.table)) return false;
+    QSet<QString> existing;
+    for (const QString& name : columnNames(sql.table)) existing.insert(name.toLower());
+    for (const QString& column : sql.columnNames)
+        if (!existing.contains(column.toLower())) return false;
+    return std::all_of(sql.indexNames.begin(), sql.indexNames.end(),
+                       [&](const std::string& index) { return named("index", index); });
 }
 
 std::string SQLiteDB::quotedColumn(const TableSql& sql, const QString& column) {
@@ -298,9 +346,9 @@ void SQLiteDB::stepSave(Statement& st, const std::string& table) {
 }
 
 void SQLiteDB::backup(const QString& destination, const StoreCheckpoints* checkpoints,
-                      const std::function<void(const QString& copy)>& seal) {
+                      const std::function<void(const QString& copy)>& seal, std::stop_token stop) {
     if (!handle_) fail("backup");
-    DatabaseCopy::write(handle_, destination, checkpoints, seal);
+    DatabaseCopy::write(handle_, destination, checkpoints, seal, std::move(stop));
 }
 
 void SQLiteDB::replaceContents(SQLiteDB& source) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,8 +37,10 @@ public:
     // (leaveJournalOnClose()). `inspect`: one thread reads the database file's own bytes and
     // nothing else: read-only, never made, its journal and index neither read nor made
     // (SQLite's "immutable"), so the file and its companions stay as they are, whatever
-    // they hold; changes still in the journal are not seen.
-    enum class Use { shared, sharedExisting, oneThread, inspect };
+    // they hold; changes still in the journal are not seen. `readOnly`: as `oneThread`, for
+    // reading only: it writes nothing, not even as it closes (a last connection to close
+    // would copy the journal into the file), and sees what the journal holds.
+    enum class Use { shared, sharedExisting, oneThread, inspect, readOnly };
 
     // How long a statement waits for a lock another connection holds before it fails with
     // SQLITE_BUSY, and who hears that it waits: `waiting` is called on the waiting thread
@@ -94,15 +97,22 @@ public:
     void limitWork(std::int64_t steps);
     // Whether the bound stopped a statement.
     bool workLimitReached() const { return workLimitReached_; }
+    // Ends this connection's statements once `stop` is asked to stop: the running one as soon as
+    // it is asked (SQLite's interrupt, which reaches into the page walk of its checks), and every
+    // later one before it starts; each fails with DBError (SQLITE_INTERRUPT). For work the
+    // program's end must not wait for, a full check of a large file say. The request may come on
+    // any thread; the connection stays on its own. A token that cannot stop lifts it.
+    void stopWhen(std::stop_token stop);
 
     // Writes a copy of the database as committed to `destination`, durable once this
     // returns (DatabaseCopy::write: the pages, or compacted when the file is mostly free
     // space). The copy goes to a temporary name beside it and replaces an existing file
     // only once complete. `seal`, when given, runs on the whole copy before it is named, and
     // may write into it or refuse it by throwing (DatabaseCopy::write). Throws DBError, also
-    // inside a transaction.
+    // inside a transaction; WorkStopped or DBError once `stop` is asked to stop (with
+    // stopWhen() on this connection for a compacted copy), the copy removed.
     void backup(const QString& destination, const StoreCheckpoints* checkpoints = nullptr,
-                const std::function<void(const QString& copy)>& seal = {});
+                const std::function<void(const QString& copy)>& seal = {}, std::stop_token stop = {});
     // Replaces everything this database holds with what `source` holds, page by page, in
     // one transaction: nothing of this file's tables is read, so it works where they are
     // damaged. Throws DBError, leaving this database as it was.
@@ -110,6 +120,10 @@ public:
 
     template <Record R>
     void createTable();
+    // Whether createTable<R>() would find the table, its every column and index there already
+    // (it then writes nothing): reads only.
+    template <Record R>
+    bool tableCurrent();
 
     // Insert-or-replace of the record's row by id. A record with an infinite or NaN
     // number or date is refused (SQLite would store NULL) with DBError::sql.
@@ -168,6 +182,7 @@ private:
         std::vector<std::string> addColumn;  // per column, the ALTER statement
         std::vector<QString> columnNames;
         std::vector<std::string> createIndex;
+        std::vector<std::string> indexNames;  // per index, its name
         std::string insert;
         std::string select;
     };
@@ -180,6 +195,7 @@ private:
     }
 
     void createTable(const TableSql& sql);
+    bool tableCurrent(const TableSql& sql);
     // The quoted name of a record column, or throws when the name is not one of them.
     static std::string quotedColumn(const TableSql& sql, const QString& column);
     void deleteWhere(const TableSql& sql, const QString& column, const QString& value);
@@ -194,7 +210,15 @@ private:
     template <Record R, class Take>
     std::size_t load(Statement& st, const std::string& statement, const R& defaults, Take&& take);
 
+    // SQLite's progress handler: the bound on work, and the stop.
     static int countWork(void* db);
+    void setProgressHandler();
+    // Throws DBError (SQLITE_INTERRUPT) once the stop was asked for.
+    void requireNotStopped(const std::string& statement) const;
+    struct Interrupt {
+        sqlite3* handle;
+        void operator()() const { sqlite3_interrupt(handle); }
+    };
     // SQLite's busy handler for a LockWait: sleeps a little longer each try, as SQLite's own
     // timeout does, until the limit has passed.
     static int waitForLock(void* wait, int tries);
@@ -210,13 +234,23 @@ private:
     sqlite3* handle_ = nullptr;
     QString path_;
     std::unique_ptr<LockWaiting> lockWaiting_;  // while a LockWait is set
+    bool workBounded_ = false;
     std::int64_t workLeft_ = 0;
     bool workLimitReached_ = false;
+    std::stop_token stop_;
+    // Interrupts the running statement from the thread that asks for the stop; gone before the
+    // connection closes.
+    std::unique_ptr<std::stop_callback<Interrupt>> interrupt_;
 };
 
 template <Record R>
 void SQLiteDB::createTable() {
     createTable(sqlFor<R>());
+}
+
+template <Record R>
+bool SQLiteDB::tableCurrent() {
+    return tableCurrent(sqlFor<R>());
 }
 
 template <Record R>

@@ -26,6 +26,7 @@ constexpr const char* kVfsName = "cadenzo-wal-index";
 struct Extra {
     const sqlite3_io_methods* real = nullptr;
     const WalIndexVfs::Hooks* hooks = nullptr;  // the file system's, which outlives its files
+    bool database = false;                      // a main database, not its journal
     // "<database>-shm" for a main database and for its write-ahead journal, else null.
     char* shmPath = nullptr;
     // SQLite's own descriptor of the index, as last found; -1 before. Checked against the
@@ -248,6 +249,20 @@ int writeFile(sqlite3_file* file, const void* data, int amount, sqlite3_int64 of
     return extra.real->xWrite(file, data, amount, offset);
 }
 
+// A database file that lost its end reads short, and SQLite takes the missing bytes for
+// zeros: records with zeros in them, which its own checks pass. Here such a read is damage.
+// Only an empty file is read short as a matter of course: a new database, whose header is
+// read before it has one, or whose every page is still in the write-ahead journal. Pages
+// that live in the journal are read from there, never from beyond the file's end.
+int readFile(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
+    Extra& extra = *extraOf(file);
+    const int rc = extra.real->xRead(file, data, amount, offset);
+    if (rc != SQLITE_IOERR_SHORT_READ || !extra.database) return rc;
+    sqlite3_int64 size = 0;
+    if (extra.real->xFileSize(file, &size) == SQLITE_OK && size == 0) return rc;
+    return SQLITE_CORRUPT;
+}
+
 int truncateFile(sqlite3_file* file, sqlite3_int64 bytes) {
     Extra& extra = *extraOf(file);
     // Blocks reserved past the new end go with it.
@@ -294,6 +309,7 @@ const sqlite3_io_methods* methodsOver(const sqlite3_io_methods* real) {
             pair.ours.xShmMap = &shmMap;
             pair.ours.xShmUnmap = &shmUnmap;
         }
+        pair.ours.xRead = &readFile;
         pair.ours.xWrite = &writeFile;
         pair.ours.xTruncate = &truncateFile;
         return &pair.ours;
@@ -342,6 +358,7 @@ int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fl
     }
     extra.real = file->pMethods;
     extra.hooks = &hooks;
+    extra.database = database;
     file->pMethods = ours;
     return rc;
 }

@@ -2,7 +2,10 @@
 
 // The file system the catalogue's connections open their databases with: SQLite's own,
 // with two changes for the write-ahead journal (the "-wal" file) and its shared-memory
-// index (the "-shm" file beside the database), which SQLite maps into memory.
+// index (the "-shm" file beside the database), which SQLite maps into memory, and one for
+// the database file itself: a page read past the file's end is damage (SQLITE_CORRUPT).
+// SQLite reads such a page as zeros, so a file that lost the end of its last page (a copy
+// cut short) would read as whole, with zeros in its records, and pass its own checks.
 //
 // SQLite appends a transaction's frames to the journal, the frame that commits it last,
 // and only then adds them to the index, growing it where they need a new part (32 KiB,

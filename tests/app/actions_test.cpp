@@ -206,9 +206,7 @@ TEST_F(ActionsTest, ACancelledDialogLeavesNoTrace) {
          [](Actions& a) { a.exportSongsCSV(); }},
         {[](ScriptedServices& s) { s.expectSave("Split Sheet - Keep me.pdf", {}); },
          [](Actions& a) { a.exportSplitSheet(); }},
-        {[](ScriptedServices& s) {
-             s.expectOpen("Choose a Cadenzo backup to restore. Your current catalog is backed up first.", {});
-         },
+        {[](ScriptedServices& s) { s.expectOpen("Choose a Cadenzo backup to restore.", {}); },
          [](Actions& a) { a.restoreBackup(); }},
         {[](ScriptedServices& s) { s.expectConfirm("Erase the entire catalog?", false); },
          [](Actions& a) { a.eraseCatalog(); }},
@@ -357,7 +355,7 @@ TEST_F(ActionsTest, RestoringTheOldestBackupAtTheKeepLimitWorks) {
     app().selection().setIds({song.id});
     app().draft().edit([](Song& s) { s.title = "Typed just before"; });
 
-    services().expectOpen("Choose a Cadenzo backup to restore. Your current catalog is backed up first.", oldest);
+    services().expectOpen("Choose a Cadenzo backup to restore.", oldest);
     services().expectConfirm("Restore “" + QFileInfo(oldest).fileName() + "”?", true);
     actions().restoreBackup();
     finish();

@@ -94,6 +94,15 @@ int main(int argc, char** argv) {
         app.selection().clear();
         app.ui().setZoom(1.0);
         app.ui().setThemeID(QStringLiteral("neon"));
+        // The notice of what lasts only for now: the temporary catalogue's backup.
+        app.toasts().notifyProvisional(
+            QStringLiteral("Temporary backup saved: “Cadenzo_2026-03-07_10-00-00_manual.sqlite”. It is in the "
+                           "temporary catalog's folder, and is deleted when the temporary catalog closes."));
+        for (double zoom : {1.0, 2.0}) {
+            app.ui().setZoom(zoom);
+            save(window, QStringLiteral("main-temporary-backup-zoom%1").arg(int(zoom)));
+        }
+        app.ui().setZoom(1.0);
         app.toasts().notify(QStringLiteral("Backup saved: Cadenzo_2026-03-07_10-00-00_manual.sqlite"));
         app.state().setBusy(QStringLiteral("Reading tags 3 of 12…"));
         app.state().setBusyProgress(0.25);

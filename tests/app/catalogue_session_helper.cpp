@@ -14,7 +14,8 @@
 //   dismiss        "Dismiss" on the bar
 // Each line holds: "fallback" (the temporary catalogue is open), "folder", "songs", "bar" (the
 // bar's text; empty when it is hidden), "buttons" (the bar's buttons shown), "toast" and
-// "error" (the notice shown, and whether it is an error), "said" (the alerts asked, in order,
+// "error" and "provisional" (the notice shown, and whether it is an error, or says what
+// lasts only for now), "said" (the alerts asked, in order,
 // each its question and the text below it; and what the file panels said), "backedUp" (the
 // status bar's item of the last backup; empty when it shows none).
 //
@@ -84,7 +85,9 @@ public:
         window_.resize(MainWindow::minimumWidth, 800);
         window_.show();
         require(QTest::qWaitForWindowExposed(&window_), "the window to show");
-        require(QTest::qWaitFor([this] { return !app_.store().isLoading(); }, 60'000), "the catalogue to load (60 s)");
+        // Its records in, and its file judged: a damaged file falls back only then.
+        require(QTest::qWaitFor([this] { return !app_.store().isLoading() && !app_.store().judging(); }, 60'000),
+                "the catalogue to load and be checked (60 s)");
     }
 
     void run(const std::string& command) {
@@ -98,8 +101,9 @@ public:
         } else if (command == "dismiss") {
             click(QStringLiteral("Dismiss"));
         }
-        // Jobs end on the event loop: the wait lets it run.
-        require(QTest::qWaitFor([this] { return !app_.jobs().busy(); }, 60'000), "the jobs to end (60 s)");
+        // Jobs end on the event loop, and so does the check of a catalogue opened again: the wait lets it run.
+        require(QTest::qWaitFor([this] { return !app_.jobs().busy() && !app_.store().judging(); }, 60'000),
+                "the jobs to end (60 s)");
     }
 
     QByteArray state() {
@@ -118,6 +122,7 @@ public:
         const std::optional<Toast>& toast = app_.toasts().toast();
         line[QStringLiteral("toast")] = toast ? toast->message : QString();
         line[QStringLiteral("error")] = toast && toast->isError;
+        line[QStringLiteral("provisional")] = toast && toast->provisional;
         line[QStringLiteral("said")] = QJsonArray::fromStringList(services_.said);
         QString backedUp;
         for (const StatusBar::Item& item : window_.findChild<StatusBar*>()->trailingItems())

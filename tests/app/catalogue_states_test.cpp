@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 
+#include "model/fmt.h"
 #include "song_bundles.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
@@ -61,6 +62,7 @@ struct Seen {
     QStringList buttons;
     QString toast;
     bool error = false;
+    bool provisional = false;
     QStringList said;
     QString backedUp;  // the status bar's last backup
 
@@ -75,6 +77,7 @@ struct Seen {
         seen.buttons.sort();
         seen.toast = json[QStringLiteral("toast")].toString();
         seen.error = json[QStringLiteral("error")].toBool();
+        seen.provisional = json[QStringLiteral("provisional")].toBool();
         for (const QJsonValue& text : json[QStringLiteral("said")].toArray()) seen.said << text.toString();
         seen.backedUp = json[QStringLiteral("backedUp")].toString();
         return seen;
@@ -185,10 +188,13 @@ public:
     void noiseOverPage2() { ASSERT_TRUE(testsupport::noiseOverPage(database(), 2)); }
     void noiseOverMiddleDataPages() { ASSERT_TRUE(testsupport::noiseOverMiddlePages(database())); }
     void noiseOverIndexPages() { ASSERT_TRUE(testsupport::noiseOverIndex(database(), "sqlite_autoindex_songs_1")); }
-    void cutToHalf() { ASSERT_TRUE(QFile::resize(database(), QFileInfo(database()).size() / 2)); }
-    void lastPageCut() {
-        const std::int64_t pageSize = testsupport::pagesOf(database()).first;
-        ASSERT_TRUE(QFile::resize(database(), QFileInfo(database()).size() - pageSize));
+    void cutToHalf() { cutBy(QFileInfo(database()).size() / 2); }
+    void lastPageCut() { cutBy(testsupport::pagesOf(database()).first); }
+    // The last 100 bytes gone: SQLite reads them as zeros, and its own checks pass it.
+    void last100BytesCut() { cutBy(100); }
+    void cutBy(qint64 bytes) {
+        ASSERT_TRUE(QFile::resize(database(), QFileInfo(database()).size() - bytes));
+        cut = bytes;
     }
     // The journal of a catalogue that was not closed (the program killed), holding songs
     // saved one by one after the backups, with noise over its second half.
@@ -294,7 +300,7 @@ protected:
     void expectEveryBackupWhole(qint64 songs) {
         for (const QString& name : QDir(backups()).entryList({"Cadenzo_*.sqlite"}, QDir::Files)) {
             const QString path = backups() + "/" + name;
-            SQLiteDB copy(path);
+            SQLiteDB copy(path, SQLiteDB::Use::readOnly);  // a backup checked stays as it was sealed
             EXPECT_EQ(copy.count<Song>(), songs) << path.toStdString();
             Statement check = copy.prepare("PRAGMA integrity_check;");
             EXPECT_TRUE(check.step() == SQLITE_ROW && check.columnText(0) == "ok") << path.toStdString();
@@ -308,6 +314,7 @@ protected:
     FilesFound asFound;  // and the files beside it
     QStringList readOnly;
     QStringList ownedByRoot;
+    qint64 cut = 0;  // the bytes cut off the catalogue's end
     std::unique_ptr<QProcess> lockHolder;  // another program, holding the catalogue's write lock
 };
 
@@ -343,7 +350,7 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
     } else {
         EXPECT_EQ(start.backedUp.toStdString(), "") << "another catalogue's backup";
     }
-    const QString cause = inUsersFolder(row.cause, user.root());
+    const QString cause = inUsersFolder(row.cause, user.root()).replace("{cut}", Fmt::number(cut));
     if (cause.isEmpty()) {
         EXPECT_TRUE(start.bar.isEmpty()) << start.bar.toStdString();
     } else {
@@ -386,9 +393,14 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
     for (int i = 0; i < 4; ++i) {
         const Seen backedUp = session.run("backup");
         EXPECT_FALSE(backedUp.error) << backedUp.toast.toStdString();
-        EXPECT_TRUE(backedUp.toast.startsWith("Backup saved: Cadenzo_")) << backedUp.toast.toStdString();
-        // The temporary catalogue's backups go with it, and every word about them says so.
-        EXPECT_EQ(backedUp.toast.endsWith("deleted when the temporary catalog closes."), !row.opened && !row.mend)
+        // The temporary catalogue's backups go with it, and every word about them says so: no
+        // plain "Backup saved" with its success tick.
+        const bool temporary = !row.opened && !row.mend;
+        EXPECT_TRUE(
+            backedUp.toast.startsWith(temporary ? "Temporary backup saved: “Cadenzo_" : "Backup saved: Cadenzo_"))
+            << backedUp.toast.toStdString();
+        EXPECT_EQ(backedUp.provisional, temporary) << backedUp.toast.toStdString();
+        EXPECT_EQ(backedUp.toast.endsWith("deleted when the temporary catalog closes."), temporary)
             << backedUp.toast.toStdString();
         EXPECT_EQ(backedUp.backedUp.toStdString(),
                   std::string("Backed up now") + (row.opened || row.mend ? "" : ", until the temporary catalog closes"));
@@ -424,6 +436,9 @@ TEST_P(CatalogueStatesTest, TheUserMeetsWhatTheRowSays) {
                 << asked.toStdString();
             EXPECT_EQ(asked.contains("Its file holds nothing, so there is nothing of it to keep."), !keptAside)
                 << asked.toStdString();
+            // Nor did the backup panel's title promise a backup: a catalogue that could not be
+            // opened is kept aside as it was, or not at all, never backed up.
+            EXPECT_FALSE(asked.contains("backed up")) << asked.toStdString();
         }
         if (keptAside) {
             ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
@@ -522,8 +537,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "The catalog's database file is damaged.", true},
         FileState{"NoiseOverIndexPages", &CatalogueStatesTest::noiseOverIndexPages, false,
                   "The catalog's database file is damaged.", true},
-        FileState{"CutToHalf", &CatalogueStatesTest::cutToHalf, false, "The catalog's database file is damaged.", true},
-        FileState{"LastPageCut", &CatalogueStatesTest::lastPageCut, false, "The catalog's database file is damaged.",
+        FileState{"CutToHalf", &CatalogueStatesTest::cutToHalf, false,
+                  "The catalog's database file is damaged: it is {cut} bytes shorter than its header says, so its end "
+                  "is missing.",
+                  true},
+        FileState{"LastPageCut", &CatalogueStatesTest::lastPageCut, false,
+                  "The catalog's database file is damaged: it is {cut} bytes shorter than its header says, so its end "
+                  "is missing.",
+                  true},
+        FileState{"Last100BytesCut", &CatalogueStatesTest::last100BytesCut, false,
+                  "The catalog's database file is damaged: it is 100 bytes shorter than its header says, so its end "
+                  "is missing.",
                   true},
         // SQLite replays a journal up to its last whole transaction, as after a power cut.
         FileState{"DamagedJournal", &CatalogueStatesTest::damagedJournal, true, "", false},

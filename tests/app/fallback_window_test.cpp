@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "app/actions.h"
@@ -25,6 +26,8 @@
 #include "support/read_only.h"
 #include "support/write_lock.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/symbol_view.h"
+#include "ui/kit/toast_view.h"
 #include "ui/kit/ui_state.h"
 
 namespace {
@@ -209,10 +212,18 @@ TEST_F(FallbackQuestionsTest, TheTemporaryCatalogsBackupSaysItGoesWithIt) {
     QTest::keyClick(&window, Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);  // Back Up Now
     ASSERT_TRUE(app().actions().waitForIdle());
     ASSERT_TRUE(toasts().toast());
-    EXPECT_TRUE(toasts().toast()->message.startsWith("Backup saved: Cadenzo_"));
-    EXPECT_TRUE(toasts().toast()->message.endsWith(
-        ". It is in the temporary catalog's folder, and is deleted when the temporary catalog closes."))
+    // No plain success: its words and its mark say it lasts only for now.
+    EXPECT_TRUE(toasts().toast()->message.startsWith("Temporary backup saved: “Cadenzo_"))
         << toasts().toast()->message.toStdString();
+    EXPECT_TRUE(toasts().toast()->message.endsWith(
+        "”. It is in the temporary catalog's folder, and is deleted when the temporary catalog closes."))
+        << toasts().toast()->message.toStdString();
+    const QList<ToastView*> views = window.findChildren<ToastView*>();
+    const auto notice = std::find_if(views.begin(), views.end(),
+                                     [&](const ToastView* view) { return view->toast().id == toasts().toast()->id; });
+    ASSERT_NE(notice, views.end());
+    ASSERT_NE((*notice)->findChild<SymbolView*>(), nullptr);
+    EXPECT_EQ((*notice)->findChild<SymbolView*>()->symbol(), QStringLiteral("clock"));
     EXPECT_EQ(shown().toStdString(), "Backed up now, until the temporary catalog closes");
     EXPECT_TRUE(
         pane.statusText().endsWith(" · 1 saved in the temporary catalog's folder, until the temporary "

@@ -133,12 +133,13 @@ TEST_F(FullDiskTest, EverySaveKeepsTheEarlierFileAndSaysTheDiskIsFull) {
              StoreCheckpoints checkpoints;
              checkpoints.roomChecked = fill;
              ticket->checkpoints = &checkpoints;
+             CatalogBackups::Made made;
              try {
-                 CatalogBackups::writeBackup(*ticket);
+                 made = CatalogBackups::writeBackup(*ticket);
              } catch (const StoreError& error) {
                  return error.text();
              }
-             t.firstBackup = backups.finishBackup(*ticket);
+             t.firstBackup = backups.finishBackup(made);
              return {};
          }},
         {"restore's working copy", [](FullDiskTest& t) { return t.firstBackup; },

@@ -4,21 +4,27 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 
 #include "app/app_shell.h"
 #include "app/catalog_opening.h"
 #include "app/core/app_state.h"
+#include "app/core/job_runner.h"
 #include "app/core/toast_board.h"
 #include "app/fallback_bar.h"
 #include "app/launcher.h"
 #include "app/main_window.h"
+#include "platform/data_folder.h"
 #include "platform/parallel.h"
 #include "song_bundles.h"
 #include "store/catalog_backups.h"
@@ -124,6 +130,40 @@ void pressOn(MainWindow& window, int key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(&window, Qt::Key(key), modifiers);
 }
 
+// Ctrl+Q while the automatic backup of the user's catalogue is under way ends the backup with
+// the program: no backup and no part of one is left, and the backup is due at the next start.
+TEST(Launch, QuitDuringTheAutomaticBackupLeavesNothingAndTheBackupStaysDue) {
+    // The user's own catalogue: a folder named by CADENZO_DATA_DIR gets no automatic backup.
+    qunsetenv("CADENZO_DATA_DIR");
+    const QString folder = DataFolder::defaultFolder();
+    CatalogStore(folder, QStringLiteral("Cadenzo.sqlite")).bundles().insert(songsWithWriters(300));
+    bool backingUp = false;
+    Launcher::Hooks hooks;
+    hooks.registerInterface = [](AppShell& app) {
+        installScreens(app);
+        // The backup's work waits for the end, as a long copy or check would still run then.
+        app.jobs().setBeforeWork([](const QString& title, std::stop_token stop) {
+            if (title != QStringLiteral("Automatic backup")) return;
+            std::mutex mutex;
+            std::condition_variable_any ended;
+            std::unique_lock lock(mutex);
+            ended.wait(lock, stop, [] { return false; });
+        });
+    };
+    hooks.launched = [&](AppShell& app, MainWindow& window) {
+        for (const JobRunner::Info& job : app.jobs().jobs())
+            if (job.title == QStringLiteral("Automatic backup")) backingUp = true;
+        pressOn(window, Qt::Key_Q, Qt::ControlModifier);
+    };
+    EXPECT_EQ(launch(hooks), 0);
+    ASSERT_TRUE(backingUp);
+    const auto everything = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+    const QStringList left = QDir(CatalogBackups::backupsFolderOf(folder)).entryList(everything);
+    EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(", ")).toStdString();
+    CatalogStore again(folder, QStringLiteral("Cadenzo.sqlite"));
+    EXPECT_TRUE(again.backups().autoBackupDue());
+}
+
 // Records that turn out unreadable after the window showed make the catalogue one that
 // could not be opened: the window goes on with the temporary catalogue, the bar says why
 // and shows the way to the catalogue's backups, and no alert ends the program. From the
@@ -164,8 +204,7 @@ TEST(Launch, RecordsThatCannotBeReadShowTheBarWithTheWayToTheBackups) {
     };
     hooks.services = [&]() -> std::unique_ptr<Services> {
         auto services = std::make_unique<RecordingServices>(said);
-        services->expectOpen(
-            QStringLiteral("Choose a Cadenzo backup to restore. Your current catalog is backed up first."), backup);
+        services->expectOpen(QStringLiteral("Choose a Cadenzo backup to restore."), backup);
         services->expectConfirm(restoreQuestion, true);
         return services;
     };

@@ -36,6 +36,7 @@
 #include "app/toast_host.h"
 #include "checks/health/health_check.h"
 #include "model/fmt.h"
+#include "song_bundles.h"
 #include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
@@ -387,7 +388,7 @@ TEST_F(WindowTest, ARefusedRestoreStaysWithItsWholeReasonUntilClosed) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(8192, 'x'));  // not a database
     }
-    services().expectOpen("Choose a Cadenzo backup to restore. Your current catalog is backed up first.", path);
+    services().expectOpen("Choose a Cadenzo backup to restore.", path);
     services().expectConfirm("Restore “" + name + "”?", true);
     app().actions().restoreBackup();
     ASSERT_TRUE(app().jobs().waitForAll());
@@ -537,6 +538,24 @@ TEST_F(SidebarFooterTest, ShowsNoScoreUntilTheHealthPassIsIn) {
     EXPECT_EQ(footer.verdictText(), SidebarFooter::verdict(score));
 }
 
+// The sidebar's counts group their digits as every other count the program shows does
+// ("1,234 songs" in the status bar): a catalogue of a hundred thousand songs read "100000".
+TEST_F(SidebarFooterTest, SidebarCountsGroupTheirDigits) {
+    CatalogFigures figures(store());
+    SidebarModel model(figures);
+    const QModelIndex library = model.index(SidebarModel::row(AppSection::library));
+    EXPECT_EQ(library.data(SidebarModel::BadgeRole).toString(), "");
+    const struct {
+        int added;
+        const char* badge;
+    } steps[] = {{7, "7"}, {993, "1,000"}, {234, "1,234"}};
+    for (const auto& step : steps) {
+        store().bundles().insert(songsWithWriters(step.added));
+        figures.flush();
+        EXPECT_EQ(library.data(SidebarModel::BadgeRole).toString(), QString::fromUtf8(step.badge)) << step.badge;
+    }
+}
+
 TEST(SidebarFooter, VerdictsByScore) {
     EXPECT_EQ(SidebarFooter::verdict(100), "Looking sharp");
     EXPECT_EQ(SidebarFooter::verdict(85), "Looking sharp");
@@ -547,13 +566,13 @@ TEST(SidebarFooter, VerdictsByScore) {
 }
 
 TEST_F(WindowTest, ALongBadgeLeavesTheSubtitleItsWholeLine) {
-    // Rows as wide as the sidebar's ideal width, each with a six-digit badge.
+    // Rows as wide as the sidebar's ideal width, each with a six-digit badge, grouped.
     QStandardItemModel rows;
     for (AppSection section : kAllAppSections) {
         auto* row = new QStandardItem(appSectionTitle(section));
         row->setData(SectionInfo::subtitle(section), SidebarModel::SubtitleRole);
         row->setData(SectionInfo::icon(section), SidebarModel::SymbolRole);
-        row->setData(QStringLiteral("100000"), SidebarModel::BadgeRole);
+        row->setData(QStringLiteral("100,000"), SidebarModel::BadgeRole);
         rows.appendRow(row);
     }
     SidebarDelegate delegate(app().ui());
@@ -573,7 +592,7 @@ TEST_F(WindowTest, ALongBadgeLeavesTheSubtitleItsWholeLine) {
             EXPECT_NE(painted(index.data(SidebarModel::SubtitleRole).toString()), texts.end())
                 << painted::joined(texts);
             const auto title = painted(index.data().toString());
-            const auto badge = painted(QStringLiteral("100000"));
+            const auto badge = painted(QStringLiteral("100,000"));
             ASSERT_NE(title, texts.end()) << painted::joined(texts);
             ASSERT_NE(badge, texts.end());
             EXPECT_LE(title->box.right(), badge->box.left());

@@ -161,8 +161,7 @@ TEST_P(WholeCatalogueChangeTest, ShownRowsAreTheStoresAtEveryPaint) {
             pick({"Catalog", "Erase Entire Catalog…"});
             break;
         case Change::restore:
-            services().expectOpen("Choose a Cadenzo backup to restore. Your current catalog is backed up first.",
-                                  backup_);
+            services().expectOpen("Choose a Cadenzo backup to restore.", backup_);
             services().expectConfirm("Restore “" + QFileInfo(backup_).fileName() + "”?", true);
             pick({"File", "Restore from Backup…"});
             break;

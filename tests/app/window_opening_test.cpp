@@ -7,13 +7,16 @@
 // window stays whole on a desktop that tells its frame only once the window is on the screen
 // (as openbox does; tests/app/check_window_manager.py runs the program under it), and the main
 // and help windows open again as they were closed: maximised, or at the user's size and place.
+// Closed maximised on the laptop, the main window comes back whole there when it is restored.
 #include <gtest/gtest.h>
 
 #include <QExposeEvent>
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -190,6 +193,9 @@ struct DesktopFrameCase {
     QSize least;
     // What the desktop puts around the window, told once the window is on the screen.
     QMargins frame;
+    // What the window system reads for the frame while the desktop is still framing the window,
+    // before it maps it (its frame window not yet sized or placed around it), if anything.
+    std::optional<QMargins> readWhileFraming = std::nullopt;
 };
 
 void PrintTo(const DesktopFrameCase& c, std::ostream* out) { *out << c.what; }
@@ -216,6 +222,15 @@ TEST_P(ScreenKeeperOnADesktop, TheWindowIsWholeBeforeAndAfterTheDesktopTellsItsF
     const QRect given = c.given.translated(area.topLeft());
     window.setGeometry(given);
     window.show();
+    if (c.readWhileFraming) {
+        // The desktop takes the window into its frame and tells it where it now lies, before it
+        // maps it: a frame read then is no frame yet.
+        ASSERT_FALSE(window.windowHandle()->isExposed()) << "the platform mapped the window as it was shown";
+        told = c.readWhileFraming;
+        QResizeEvent taken(window.size(), window.size());
+        QCoreApplication::sendEvent(window.windowHandle(), &taken);
+        told = std::nullopt;
+    }
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     // Shown: whole with the typical frame around it.
@@ -255,7 +270,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DesktopFrameCase{"AWindowThatFitsStaysWhereItWasGiven", QRect(180, 60, 920, 700), QSize(560, 420),
                                        QMargins(1, 22, 1, 5)},
                       DesktopFrameCase{"AcrossTheBottomEdge", QRect(200, 300, 920, 760), QSize(560, 420),
-                                       QMargins(1, 22, 1, 5)}),
+                                       QMargins(1, 22, 1, 5)},
+                      // Openbox's frame window, made 1 × 1, read before it was sized around the window.
+                      DesktopFrameCase{"AFrameWindowReadBeforeItWasSized", QRect(0, 0, 1520, 900), QSize(1280, 680),
+                                       QMargins(1, 22, 1, 5), QMargins(0, 0, -1271, -771)},
+                      // Sized around the window, which does not lie in it where it will yet.
+                      DesktopFrameCase{"AFrameWindowReadBeforeTheWindowLayInIt", QRect(0, 0, 1520, 900),
+                                       QSize(1280, 680), QMargins(1, 22, 1, 5), QMargins(0, 0, 2, 27)}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // A window closed maximised opens maximised again, and one closed at a size and place of the
@@ -325,5 +346,39 @@ INSTANTIATE_TEST_SUITE_P(Desk, WindowReopening,
                                                          true},
                                            ReopeningCase{"AtAPlaceOfTheUsers", QRect(200, 150, 1400, 860), false}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// Maximised on the laptop and closed so, the main window opens maximised again; restored by
+// the desktop, it comes back whole inside the laptop's screen, frame included, at the size it
+// had before it was maximised (the laptop's own, less the frame), with everything in it in
+// reach, at every zoom: its least size, larger than that screen holds, gave way to it.
+class MaximisedOnTheLaptop : public WindowOpening, public ::testing::WithParamInterface<double> {};
+
+TEST_P(MaximisedOnTheLaptop, TheMainWindowComesBackWholeWhenTheDesktopRestoresIt) {
+    app().ui().setZoom(GetParam());
+    QScreen* laptop = laptopScreen();
+    MainWindow& first = open(laptop);
+    const QSize left = first.size();
+    first.setWindowState(Qt::WindowMaximized);
+    ASSERT_TRUE(QTest::qWaitFor([&first] { return first.isMaximized(); }));
+    EXPECT_TRUE(first.close());
+
+    window_ = std::make_unique<MainWindow>(app());
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ASSERT_TRUE(window_->isMaximized()) << "closed maximised, it opened again not maximised";
+    window_->setWindowState(Qt::WindowNoState);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window_->isMaximized(); }));
+    settle(app().jobs());
+
+    EXPECT_EQ(placeFaults(*window_, laptop).join(QStringLiteral("\n")).toStdString(), "");
+    EXPECT_EQ(sizeText(window_->size()).toStdString(), sizeText(left).toStdString());
+    const QSize room = laptop->availableGeometry().size().shrunkBy(window_->windowHandle()->frameMargins());
+    EXPECT_LE(window_->minimumSize().width(), room.width()) << "its least width keeps it wider than the screen holds";
+    EXPECT_EQ(LayoutFaults::of(*window_).join(QStringLiteral("\n")).toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryZoom, MaximisedOnTheLaptop,
+                         ::testing::Values(UIState::minZoom, 1.0, 1.5, UIState::maxZoom),
+                         [](const auto& info) { return "Zoom" + std::to_string(std::lround(info.param * 100)); });
 
 }  // namespace

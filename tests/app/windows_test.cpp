@@ -9,6 +9,8 @@
 #include <QSlider>
 #include <QTest>
 #include <QTextBrowser>
+#include <QThread>
+#include <atomic>
 
 #include "app/about_dialog.h"
 #include "app/appearance_pane.h"
@@ -234,14 +236,22 @@ TEST_F(SettingsTest, TheAboutWindowIgnoresTheZoom) {
 
 TEST(SingleInstance, ASecondCopyAsksTheFirstToComeForward) {
     const QString folder = testsupport::makeTempDir("instance");
-    auto first = std::make_unique<SingleInstance>(folder);
+    auto* first = new SingleInstance(folder);
     ASSERT_EQ(first->claim(), SingleInstance::Outcome::first);
-    QSignalSpy asked(first.get(), &SingleInstance::activationRequested);
+    std::atomic<int> asked = 0;
+    QObject::connect(first, &SingleInstance::activationRequested, first, [&asked] { ++asked; });
+    // The first copy answers from an event loop of its own, as a running program does.
+    QThread running;
+    first->moveToThread(&running);
+    running.start();
     SingleInstance second(folder);
     EXPECT_EQ(second.claim(), SingleInstance::Outcome::forwarded);
-    EXPECT_TRUE(asked.wait(3000));
+    EXPECT_EQ(asked, 1);  // heard before it answered
     // Once the first copy is gone the folder is free again.
-    first.reset();
+    QMetaObject::invokeMethod(
+        first, [first] { delete first; }, Qt::BlockingQueuedConnection);
+    running.quit();
+    running.wait();
     SingleInstance third(folder);
     EXPECT_EQ(third.claim(), SingleInstance::Outcome::first);
     EXPECT_EQ(SingleInstance(testsupport::makeTempDir("other")).claim(), SingleInstance::Outcome::first);

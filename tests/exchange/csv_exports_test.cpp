@@ -154,6 +154,33 @@ TEST_F(CSVExports, SongsSheetAsPythonReadsIt) {
     EXPECT_EQ(chosen[0].at("Duration"), "");
 }
 
+// A song's earnings are the decimal sum of its lines, rounded half away from zero to the cent:
+// lines that cancel out, or come to less than half a cent below zero, read "0.00", never
+// "-0.00", which reads as a loss.
+TEST_F(CSVExports, SongEarningsAreTheirLinesRoundedToTheCent) {
+    const struct {
+        std::vector<double> lines;
+        const char* cell;
+    } cases[] = {
+        {{0.3, -0.1, -0.2}, "0.00"},   {{-0.004}, "0.00"},  {{0.305}, "0.31"},
+        {{0.1, 0.205}, "0.31"},        {{-0.005}, "-0.01"}, {{1.005}, "1.01"},
+        {{1234.565, 0.01}, "1234.58"},
+    };
+    for (const auto& c : cases) {
+        ListCatalog sheet;
+        sheet.songList.push_back(catalog.songList[1]);
+        for (const double amount : c.lines) {
+            RoyaltyEntry line;
+            line.songId = catalog.songList[1].id;
+            line.amount = amount;
+            sheet.royaltyList.push_back(line);
+        }
+        const auto rows = pythonRows(Exporter::songsCSV(sheet));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].at("Earnings"), c.cell) << c.cell;
+    }
+}
+
 TEST_F(CSVExports, LedgerIsLatestFirstAndKeepsOrderOfEqualPeriods) {
     const auto rows = pythonRows(Exporter::royaltiesCSV(catalog));
     ASSERT_EQ(rows.size(), 3u);

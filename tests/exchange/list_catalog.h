@@ -3,10 +3,11 @@
 #include <optional>
 
 #include "store/catalog_reader.h"
+#include "store/earnings.h"
 #include "support/plain_lists.h"
 
 // A catalogue held in plain lists, for testing what only reads one without opening a store.
-// Fill the lists, then read; earnings count the lines in `currency`.
+// Fill the lists, then read; earnings count the lines in `currency`, summed as the store sums them.
 class ListCatalog final : public CatalogReader {
 public:
     std::vector<Song> songList;
@@ -34,9 +35,7 @@ public:
         return *index_;
     }
     const QHash<QString, double>& earnings() const override {
-        earnings_.clear();
-        for (const RoyaltyEntry& line : royaltyList)
-            if (!line.songId.isEmpty() && line.currency == currency) earnings_[line.songId] += line.amount;
+        earnings_ = Earnings::of(royalties(), currency);
         return earnings_;
     }
 

@@ -7,6 +7,7 @@
 #include "exchange/csv_exports.h"
 #include "exchange/list_catalog.h"
 #include "model/fmt.h"
+#include "model/vocab.h"
 #include "store/catalog_backups.h"
 #include "store/store_fixture.h"
 
@@ -166,17 +167,15 @@ TEST_F(RoyaltyImport, SourcesPeriodsAndCurrencies) {
         "1,Performance,,,,,,,\n"
         "1,,,,,,,,\n");
     ASSERT_EQ(result.bundle.royalties.size(), 6u);
-    const QStringList sources = {"Streaming", "PRO Performance", "Other", "YouTube Content ID", "Other", "Streaming"};
+    const QStringList sources = {"Streaming",          "PRO Performance", "Other",
+                                 "YouTube Content ID", "PRO Performance", "Streaming"};
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(result.bundle.royalties[i].source, sources[qsizetype(i)]) << i;
-    // Filed under "Other", but named as the sheet wrote them: neither "Sync licence" nor
-    // "Performance" is a source.
-    ASSERT_EQ(result.result.unknownSources.size(), 2);
+    // Filed under "Other", but named as the sheet wrote it: "Sync licence" is no source.
+    ASSERT_EQ(result.result.unknownSources.size(), 1);
     EXPECT_EQ(result.result.unknownSources[0].text, "Sync licence");
     EXPECT_EQ(result.result.unknownSources[0].lines, QList<int>({4}));
-    EXPECT_EQ(result.result.unknownSources[1].text, "Performance");
-    EXPECT_EQ(result.result.unknownSources[1].lines, QList<int>({6}));
-    EXPECT_TRUE(result.result.text().endsWith(
-        "; source “Sync licence” not recognised on 1 line (4), “Performance” on 1 line (6), filed under Other"))
+    EXPECT_TRUE(
+        result.result.text().endsWith("; source “Sync licence” not recognised on 1 line (4), filed under Other"))
         << result.result.text().toStdString();
     const RoyaltyEntry& first = result.bundle.royalties[0];
     EXPECT_EQ(first.periodEnd, localDay(2025, 3, 1));
@@ -191,6 +190,37 @@ TEST_F(RoyaltyImport, SourcesPeriodsAndCurrencies) {
     EXPECT_EQ(second.currency, "GBP");
     EXPECT_FALSE(second.dateReceived);
     EXPECT_EQ(result.bundle.royalties[2].periodEnd, kOptions.now);
+}
+
+// A source the program knows is kept, whether the sheet names it whole, by its first letters
+// or by one of its words: "Performance" was once filed under "Other". Only what names none of
+// them goes there.
+TEST_F(RoyaltyImport, KnownSourcesAreKeptByTheirNamesOrWords) {
+    const struct {
+        const char* cell;
+        const char* source;
+    } cases[] = {
+        {"Performance", "PRO Performance"},
+        {"PERFORMANCE ROYALTIES", "PRO Performance"},
+        {"pro", "PRO Performance"},
+        {"Downloads", "Sales / Downloads"},
+        {"Content ID", "YouTube Content ID"},
+        {"Rights", "Neighbouring Rights"},
+        {"stream", "Streaming"},
+        {"Sync licence", "Other"},
+        {"Public performance", "Other"},
+        {"Airplay", "Other"},
+    };
+    QString sheet = QStringLiteral("Amount,Source\n");
+    for (const auto& c : cases) sheet += QStringLiteral("1,%1\n").arg(QString::fromUtf8(c.cell));
+    // Every source the program offers reads back as itself.
+    for (const QString& source : Vocab::royaltySources()) sheet += QStringLiteral("1,%1\n").arg(source);
+    const auto result = plan(sheet);
+    ASSERT_EQ(result.bundle.royalties.size(), std::size(cases) + size_t(Vocab::royaltySources().size()));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(result.bundle.royalties[i].source, QString::fromUtf8(cases[i].source)) << cases[i].cell;
+    for (qsizetype i = 0; i < Vocab::royaltySources().size(); ++i)
+        EXPECT_EQ(result.bundle.royalties[std::size(cases) + size_t(i)].source, Vocab::royaltySources()[i]);
 }
 
 // An amount no statement holds (beyond a trillion either way) is refused like an unreadable
@@ -272,11 +302,10 @@ TEST_F(RoyaltyImport, CurrenciesThatAreNoCodeAreSkippedAndNamed) {
 // long cell is cut.
 TEST_F(RoyaltyImport, UnknownSourcesAreNamedAsWritten) {
     const QString longCell = QStringLiteral("Broadcast royalties for Region Seven and beyond");
-    const auto result =
-        plan("Amount,Source\n1,Performance\n1,stream\n1,Performance\n1," + longCell + "\n1,performance\n");
+    const auto result = plan("Amount,Source\n1,Airplay\n1,stream\n1,Airplay\n1," + longCell + "\n1,airplay\n");
     EXPECT_EQ(result.result.text(),
-              "Imported 5 statement lines — 0 matched to songs; source “Performance” not recognised on 2 lines "
-              "(2, 4), “Broadcast royalties for Regio…” on 1 line (5), “performance” on 1 line (6), filed under "
+              "Imported 5 statement lines — 0 matched to songs; source “Airplay” not recognised on 2 lines "
+              "(2, 4), “Broadcast royalties for Regio…” on 1 line (5), “airplay” on 1 line (6), filed under "
               "Other");
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <atomic>
 #include <functional>
+#include <stop_token>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -99,6 +100,23 @@ TEST(FileStatus, LooksAtFilesWhileStaleAnswersAreSortedOutWin) {
     EXPECT_EQ(status.kept(), 1);
     EXPECT_TRUE(status.exists(asked));
     EXPECT_TRUE(status.exists(forgotten));
+}
+
+// A look over many files asked to stop before its end keeps no answer for the files it did
+// not examine: they are not taken for missing afterwards.
+TEST(FileStatus, ALookAskedToStopKeepsNoAnswerForWhatItDidNotExamine) {
+    FileStatus status;
+    const QString folder = testsupport::makeTempDir("fs");
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        paths << folder + QStringLiteral("/%1.wav").arg(i);
+        touch(paths.back());
+    }
+    std::stop_source stop;
+    stop.request_stop();
+    status.existsAll(paths, stop.get_token());
+    EXPECT_EQ(status.kept(), 0);
+    EXPECT_EQ(status.existsAll(paths), (std::vector<char>{1, 1, 1}));
 }
 
 TEST(FileStatus, EmptyPathIsMissingAndFoldersExist) {

@@ -6,6 +6,9 @@
 #include <QLocale>
 #include <ctime>
 #include <limits>
+#include <vector>
+
+#include "model/money_sum.h"
 
 namespace {
 
@@ -277,9 +280,49 @@ TEST_F(FmtTest, ExactHalvesRoundToEven) {
     EXPECT_EQ(Fmt::bpm(127.75), "127.8");
     EXPECT_EQ(Fmt::percent(12.125), "12.12%");
     EXPECT_EQ(Fmt::percent(-0.375), "-0.38%");
-    EXPECT_EQ(Fmt::compactMoney(12250, "USD"), "$12.2K");
-    EXPECT_EQ(Fmt::compactMoney(1'250'000, "EUR"), "€1.2M");
-    EXPECT_EQ(Fmt::compactMoney(12350, "USD"), "$12.3K") << "12.35 is no exact half: the nearest value wins";
+}
+
+// Money rounds the decimal an amount stands for, halves away from zero, in every form: the
+// double nearest 0.305 lies just below it and once read "$0.30", while 0.005 read "$0.01";
+// exact halves such as 0.125 and 12,250 went to the even digit.
+TEST_F(FmtTest, MoneyRoundsTheDecimalHalfAwayFromZero) {
+    const struct {
+        double amount;
+        const char* code;
+        const char* money;
+        const char* compact;
+    } cases[] = {
+        {0.305, "USD", "$0.31", "$0.31"},      {0.015, "USD", "$0.02", "$0.02"},
+        {0.005, "USD", "$0.01", "$0.01"},      {-0.005, "USD", "-$0.01", "-$0.01"},
+        {0.0049, "USD", "$0.00", "$0.00"},     {0.125, "USD", "$0.13", "$0.13"},
+        {1.005, "USD", "$1.01", "$1.01"},      {2.675, "EUR", "€2.68", "€2.68"},
+        {-2.675, "EUR", "-€2.68", "-€2.68"},   {500.125, "JPY", "¥500.13", "¥500.13"},
+        {1234.5, "USD", "$1,235", "$1,235"},   {-1234.5, "USD", "-$1,235", "-$1,235"},
+        {12250, "USD", "$12,250", "$12.3K"},   {-12250, "USD", "-$12,250", "$-12.3K"},
+        {12350, "USD", "$12,350", "$12.4K"},   {1'250'000, "EUR", "€1,250,000", "€1.3M"},
+        {999'950, "USD", "$999,950", "$1.0M"}, {999'949.99, "USD", "$999,950", "$999.9K"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Fmt::money(c.amount, c.code), QString::fromUtf8(c.money)) << c.amount;
+        EXPECT_EQ(Fmt::compactMoney(c.amount, c.code), QString::fromUtf8(c.compact)) << c.amount;
+    }
+}
+
+// A total shows the decimal sum of its lines: 0.1 + 0.205 is 0.305, which reads "$0.31" as the
+// same amount on one line does; lines that cancel out read "$0.00".
+TEST_F(FmtTest, TotalsShowTheDecimalSumOfTheirLines) {
+    const struct {
+        std::vector<double> lines;
+        const char* money;
+    } cases[] = {
+        {{0.1, 0.205}, "$0.31"},      {{0.1, 0.2, 0.005}, "$0.31"}, {{0.01, 0.005}, "$0.02"},
+        {{0.3, -0.1, -0.2}, "$0.00"}, {{-0.1, -0.205}, "-$0.31"},   {{1000.1, 234.4}, "$1,235"},
+    };
+    for (const auto& c : cases) {
+        MoneySum total;
+        for (const double line : c.lines) total += line;
+        EXPECT_EQ(Fmt::money(total.value(), "USD"), QString::fromUtf8(c.money)) << c.money;
+    }
 }
 
 TEST_F(FmtTest, YenShowFractionsOnlyWhereTheAmountHasThem) {
@@ -293,10 +336,10 @@ TEST_F(FmtTest, YenShowFractionsOnlyWhereTheAmountHasThem) {
     EXPECT_EQ(fraction(Fmt::money(500, "JPY")), "");
     EXPECT_EQ(fraction(Fmt::money(500.5, "JPY")), "5");
     EXPECT_EQ(fraction(Fmt::money(500.25, "JPY")), "25");
-    EXPECT_EQ(fraction(Fmt::money(500.125, "JPY")), "12") << "at most two, exact halves to even";
+    EXPECT_EQ(fraction(Fmt::money(500.125, "JPY")), "13") << "at most two, halves away from zero";
     EXPECT_EQ(fraction(Fmt::money(1500.5, "JPY")), "");
     EXPECT_EQ(fraction(Fmt::money(500, "USD")), "00") << "currencies with cents keep both digits";
-    EXPECT_EQ(fraction(Fmt::money(0.125, "USD")), "12");
+    EXPECT_EQ(fraction(Fmt::money(0.125, "USD")), "13");
     EXPECT_TRUE(Fmt::money(500, "JPY").contains("500"));
 }
 

@@ -1,5 +1,6 @@
-// Money sums that add and take away exactly: the value is the double nearest the exact sum
-// of the amounts, whatever their order, and an amount taken away leaves no trace.
+// Money sums that add and take away exactly, in decimal: the value is the double nearest the
+// exact sum of the decimals the amounts stand for, whatever their order, and an amount taken
+// away leaves no trace.
 #include "model/money_sum.h"
 
 #include <gtest/gtest.h>
@@ -34,30 +35,32 @@ const SumCase sumCases[] = {
     {"two small amounts beside a big one still count", {9007199254740992.0, 1, 1}, 9007199254740994.0},
     {"cents that cancel out are exactly zero", {0.1, 0.2, -0.3, -0.1, 0.3, -0.2}, 0.0},
     {"a negative total", {-0.005, 0.001, -0.001}, -0.005},
-    {"the largest amounts held exactly",
-     {std::ldexp(1.0, 99), std::ldexp(1.0, 99), -std::ldexp(1.0, 99)},
-     std::ldexp(1.0, 99)},
-    // Amounts below 2^-11 are rounded to the nearest 2^-64th, ties to even.
-    {"half a unit rounds to zero", {std::ldexp(1.0, -65)}, 0.0},
-    {"one and a half units round to two", {std::ldexp(3.0, -65)}, std::ldexp(1.0, -63)},
+    // The decimals as written add up, not the doubles that hold them (0.1 + 0.2 as doubles
+    // is 0.30000000000000004, and 0.3 - 0.1 - 0.2 is about -2.8e-17).
+    {"a tenth and two tenths are three tenths", {0.1, 0.2}, 0.3},
+    {"three tenths less a tenth and two tenths are nothing", {0.3, -0.1, -0.2}, 0.0},
+    {"a tenth and 0.205 are 0.305", {0.1, 0.205}, 0.305},
+    {"thousandths of a cent", {0.00001, 0.00002, 0.00004}, 0.00007},
+    {"the largest amounts held exactly", {9.99e29, 9.99e29, -9.99e29}, 9.99e29},
+    // Digits below 10^-18 are rounded to the nearest 10^-18th, halves away from zero.
+    {"less than half a unit rounds to zero", {4e-19}, 0.0},
+    {"half a unit rounds up", {5e-19}, 1e-18},
+    {"two and a half units round to three", {2.5e-18}, 3e-18},
+    {"half a unit below zero rounds down", {-5e-19}, -1e-18},
     {"far below a unit", {1e-30, 1e-30}, 0.0},
     {"the smallest double", {std::numeric_limits<double>::denorm_min()}, 0.0},
-    // Beyond what can be held exactly: counted apart, and shown as no amount.
+    // Beyond what can be held: counted apart, and shown as no amount.
     {"an infinite amount", {1, infiniteAmount}, infiniteAmount},
-    {"an amount of 2^100 counts as infinite", {std::ldexp(1.0, 100)}, infiniteAmount},
+    {"an amount of 10^30 counts as infinite", {1e30}, infiniteAmount},
     {"a negative one beyond the range", {1, -1e300}, -infiniteAmount},
     {"both signs beyond the range", {infiniteAmount, -1e300}, noNumberAmount},
     {"no number", {1, noNumberAmount}, noNumberAmount},
     {"both infinities", {1, infiniteAmount, -infiniteAmount, 0.5}, noNumberAmount},
     // A sum that reaches the range's end is beyond it, as an amount that big would be.
-    {"a sum of 2^100 is infinite", {std::ldexp(1.0, 99), std::ldexp(1.0, 99)}, infiniteAmount},
-    {"a sum of -2^100 is infinite", {-std::ldexp(1.0, 99), -std::ldexp(1.0, 99)}, -infiniteAmount},
-    {"a sum just below 2^100 is not",
-     {std::ldexp(1.0, 99), std::ldexp(1.0, 99), -std::ldexp(1.0, -11)},
-     std::ldexp(1.0, 100)},
-    {"a sum beyond the range beside an amount beyond it the other way",
-     {std::ldexp(1.0, 99), std::ldexp(1.0, 99), -infiniteAmount},
-     noNumberAmount},
+    {"a sum of 10^30 is infinite", {5e29, 5e29}, infiniteAmount},
+    {"a sum of -10^30 is infinite", {-5e29, -5e29}, -infiniteAmount},
+    {"a sum just below 10^30 is not", {5e29, 5e29, -1e-18}, 1e30},
+    {"a sum beyond the range beside an amount beyond it the other way", {5e29, 5e29, -infiniteAmount}, noNumberAmount},
 };
 
 class MoneySumCases : public testing::TestWithParam<SumCase> {};
@@ -92,20 +95,45 @@ double randomAmount(std::mt19937_64& random) {
     return random() % 2 ? sign * infiniteAmount : noNumberAmount;
 }
 
-// Two amounts: the sum is the one floating-point addition rounds (which is exact rounding).
-TEST(MoneySum, TwoAmountsGiveTheRoundedSumOfTheirAddition) {
+// Two amounts, one in cents and one in thousandths, each the double nearest its decimal:
+// their sum is the double nearest the sum of the decimals, the one a single division by a
+// thousand gives (where the doubles added up are now and then a double off).
+TEST(MoneySum, CentsAndThousandthsGiveTheDoubleNearestTheirDecimalSum) {
     std::mt19937_64 random(5);
     for (int i = 0; i < 20000; ++i) {
-        const double a = randomAmount(random), b = randomAmount(random);
-        const auto heldExactly = [](double x) {
-            return std::fabs(x) >= std::ldexp(1.0, -11) && std::fabs(x) < std::ldexp(1.0, 100);
-        };
-        if (!heldExactly(a) || !heldExactly(b)) continue;
+        // Below 2^53 thousandths in all, so that the expected sum is one exact division.
+        const std::int64_t cents = std::int64_t(random() % 400'000'000'000'000) - 200'000'000'000'000;
+        const std::int64_t thousandths = std::int64_t(random() % 4'000'000'000'000'000) - 2'000'000'000'000'000;
+        const double a = double(cents) / 100, b = double(thousandths) / 1000;
         MoneySum sum;
         sum += a;
         sum += b;
-        ASSERT_EQ(sum.value(), a + b) << a << " + " << b;
+        ASSERT_EQ(sum.value(), double(cents * 10 + thousandths) / 1000) << a << " + " << b;
     }
+}
+
+// An average is the sum shared out exactly: half a cent stays half a cent, to be rounded as
+// every amount shown is.
+TEST(MoneySum, AnAverageIsTheDoubleNearestTheExactShare) {
+    const struct {
+        std::vector<double> amounts;
+        std::int64_t parts;
+        double average;
+    } cases[] = {
+        {{0.03}, 2, 0.015},
+        {{0.02, 0.025}, 3, 0.015},
+        {{0.1, 0.2}, 3, 0.1},
+        {{-0.045}, 3, -0.015},
+        {{1, 1}, 3, 2.0 / 3},
+        {{0.0000000000000001}, 3, 3.3e-17},  // a third of 100 units: 33
+        {{0.0000000000000001}, 6, 1.7e-17},  // a sixth: 16.67 units round up
+        {{5e-18}, 2, 3e-18},                 // two and a half units, away from zero
+        {{-5e-18}, 2, -3e-18},
+        {{0.7}, 1, 0.7},
+        {{}, 4, 0.0},
+        {{1e29, infiniteAmount}, 2, infiniteAmount},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sumOf(c.amounts).averageOver(c.parts), c.average) << c.parts;
 }
 
 // Amounts added and taken away in random orders, and sums of sums: the same bits as the
@@ -141,10 +169,9 @@ TEST(MoneySum, AmountsTakenAwayLeaveNoTraceInAnyOrder) {
     }
 }
 
-// A sum that outgrows the bits it is held in (here by doubling it again and again: 2^99 added
-// to itself reaches 2^127 after 28 doublings, where it once wrapped round to a negative
-// total) shows as infinite with its sign, and taking it away again leaves the exact sum that
-// was there before.
+// A sum that outgrows the range (here by doubling it again and again), and then the bits it is
+// held in (2^90 doubled 99 times wraps round the 192 bits more than once), shows as infinite
+// with its sign, and taking it away again leaves the exact sum that was there before.
 struct OverflowCase {
     double start;
     int doublings;
@@ -160,8 +187,7 @@ TEST_P(MoneySumOverflow, ShowsAsInfiniteAndComesBackExactly) {
         big += big;
         // Twice as much, or infinite once past the range: never the other sign.
         const double expected = std::ldexp(c.start, i + 1);
-        ASSERT_EQ(big.value(),
-                  std::fabs(expected) < std::ldexp(1.0, 100) ? expected : std::copysign(infiniteAmount, c.start))
+        ASSERT_EQ(big.value(), std::fabs(expected) < 1e30 ? expected : std::copysign(infiniteAmount, c.start))
             << "after " << i + 1 << " doublings";
     }
     MoneySum sum;

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <stdexcept>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "support/main_drain_check.h"
+#include "support/no_new_threads.h"
 #include "support/release_gate.h"
 
 TEST(Parallel, ForEachVisitsEveryIndexOnce) {
@@ -143,3 +146,52 @@ TEST(Parallel, AGroupsWaitReturnsOnceWhatItsWorkHeldIsLetGoOf) {
 
 // The main of this program lets work left on the pool end before its application object goes.
 CADENZO_CHECK_MAIN_DRAINS_THE_POOL(TestMain)
+
+// Without a thread to be had: work that must be done runs on the caller, work that is only a
+// saving is dropped with what it held, and a group neither counts nor waits for what it could
+// not start. None of them throws.
+TEST(Parallel, WorkThePoolHasNoThreadForIsRunHereOrDroppedAsItsCallerAsks) {
+    using Work = std::function<void()>;
+    struct Case {
+        const char* name;
+        bool (*start)(Parallel::TaskGroup& group, Work work);  // whether it was started or run
+        bool runsHere;
+    };
+    const Case cases[] = {
+        {"detachOrRunHere",
+         [](Parallel::TaskGroup&, Work work) {
+             Parallel::detachOrRunHere(std::move(work));
+             return true;
+         },
+         true},
+        {"detachWaitingOrRunHere",
+         [](Parallel::TaskGroup&, Work work) {
+             Parallel::detachWaitingOrRunHere(std::move(work));
+             return true;
+         },
+         true},
+        {"tryDetach", [](Parallel::TaskGroup&, Work work) { return Parallel::tryDetach(std::move(work)); }, false},
+        {"TaskGroup::tryDetach",
+         [](Parallel::TaskGroup& group, Work work) {
+             return group.tryDetach([work = std::move(work)](std::stop_token) { work(); });
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        // The group goes (waiting for what it counts) after the pool has threads again.
+        Parallel::TaskGroup group;
+        const testsupport::NoNewThreads none;
+        const auto held = std::make_shared<int>(0);
+        std::thread::id ranOn;
+        bool started = !c.runsHere;
+        try {
+            started = c.start(group, [held, &ranOn] { ranOn = std::this_thread::get_id(); });
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << c.name << " threw: " << error.what();
+        }
+        EXPECT_EQ(started, c.runsHere) << c.name;
+        EXPECT_EQ(ranOn, c.runsHere ? std::this_thread::get_id() : std::thread::id()) << c.name;
+        EXPECT_EQ(held.use_count(), 1) << c.name << ": what the work held was let go of on return";
+        EXPECT_EQ(Parallel::threadsAlive(), 0) << c.name;
+    }
+}

@@ -177,18 +177,23 @@ TEST(WorkerPool, WithNoThreadToBeHadTheWorkIsRefusedAndThePoolStaysWhole) {
         ADD_FAILURE() << "the work was taken without a thread to run it";
     } catch (const ThreadStartError& error) {
         EXPECT_TRUE(
-            error.text().startsWith("Couldn't start the work in the background: the system gave Cadenzo no "
-                                    "thread for it, so it was not started."))
+            error.text().startsWith("Couldn't start the work in the background: the system let Cadenzo start no "
+                                    "more threads, so it changed nothing."))
             << error.text().toStdString();
     }
     EXPECT_EQ(held.use_count(), 1) << "the refused work let go of what it held";
-    refusing.waitForDone();  // nothing was queued: returns at once
     EXPECT_EQ(refusing.threadsAlive(), 0);
+    // Nothing was queued: the wait returns at once. Work queued without a thread to run it
+    // would keep it waiting until a thread comes, which the work started below brings.
+    auto waited = std::async(std::launch::async, [&refusing] { refusing.waitForDone(); });
+    EXPECT_EQ(waited.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the wait for the pool did not return: the refused work was queued with no thread to run it";
 
     supply.refuse = false;
     std::promise<void> later;
     refusing.start([&later] { later.set_value(); });
     EXPECT_EQ(later.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    waited.wait();
     refusing.end();
     EXPECT_FALSE(ran);
     EXPECT_EQ(threadsNamedOnceJoinedGo("pool-none"), 0);

@@ -14,6 +14,7 @@
 #include "store/database_copy.h"
 #include "store/store_error.h"
 #include "store_fixture.h"
+#include "support/broken_catalogue.h"
 
 namespace {
 
@@ -223,4 +224,28 @@ TEST_F(StoreTest, ABackupAndARestoreKilledInsideTheirCopiesLeaveNothingAfterTheN
     EXPECT_TRUE(entries(backups).isEmpty()) << entries(backups).join(' ').toStdString();
     EXPECT_FALSE(QFileInfo::exists(working)) << "the working folder goes too, once empty";
     EXPECT_TRUE(entries(systemTemporary).isEmpty());
+}
+
+// A restore killed inside its copy over a catalogue that cannot be opened (damaged) leaves its
+// working copy in the user's data folder: the next start, which opens the temporary catalogue
+// in its place, removes it all the same.
+TEST_F(StoreTest, ARestoreKilledOverADamagedCatalogueLeavesNothingAfterTheNextStart) {
+    QString chosen;
+    {
+        auto store = open();
+        for (int i = 0; i < 400; ++i) store->save(songNamed(QStringLiteral("Song %1 of a page").arg(i)));
+        chosen = folder + "/chosen.sqlite";
+        ASSERT_TRUE(QFile::rename(*store->backups().backupNow(), chosen));
+    }
+    ASSERT_TRUE(testsupport::noiseOverMiddlePages(folder + "/Cadenzo.sqlite"));
+    const QString working = BackupFiles::workingFolder(folder);
+    killInsideCopy({"restore", folder, chosen}, QProcessEnvironment::systemEnvironment());
+    ASSERT_EQ(entries(working).size(), 1) << "the killed restore left its working copy";
+
+    QProcess start;
+    start.start(QStringLiteral(STORE_KILL_HELPER), {"start", folder});
+    ASSERT_TRUE(start.waitForFinished(60'000));
+    EXPECT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
+    EXPECT_EQ(start.readAllStandardOutput().trimmed(), "temporary");
+    EXPECT_FALSE(QFileInfo::exists(working)) << entries(working).join(' ').toStdString();
 }

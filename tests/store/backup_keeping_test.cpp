@@ -2,10 +2,11 @@
 // backups: a catalogue with three good backups made before (three kept), then a fault, then
 // the user's session: the start (once, or twice), a song added, Back Up Now three times, and a
 // month later. Each row says what the user must meet: the notice of a new catalogue, the last
-// backup shown at the start, whether each Back Up Now is refused, and how many of the three
-// good backups are still there after each one. For every row: no good backup goes while fewer
-// than three newer good backups of the same catalogue remain, a backup just made is never
-// pruned, the last backup is never one dated ahead, and the automatic backup is due a month on.
+// backup shown at the start, whether the start finds the catalogue damaged (the temporary
+// catalogue then takes its place, and its backups are its own), and how many of the three good
+// backups are still there after each one. For every row: no good backup goes while fewer than
+// three newer good backups of the same catalogue remain, a backup just made is never pruned, the
+// last backup is never one dated ahead, and the automatic backup is due a month on.
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -44,8 +45,9 @@ struct BackupFault {
     bool startedNewNotice = false;
     // The last backup shown at the start is the newest good one (else none).
     bool lastIsNewestGood = true;
-    // Each Back Up Now is refused (the catalogue is damaged): it points to Restore from Backup….
-    bool refused = false;
+    // The start finds the catalogue damaged: the temporary catalogue takes its place, with a
+    // restore offered, and what Back Up Now makes is the temporary catalogue's, in its folder.
+    bool fallsBack = false;
     // How many good backups are there after each Back Up Now: always the newest ones.
     std::array<int, 3> goodKept{3, 3, 3};
 };
@@ -113,6 +115,8 @@ protected:
     std::unique_ptr<CatalogStore> start() {
         auto store = CatalogStore::openOrFallback(folder);
         store->setClock([this] { return clock; });
+        // Backups copied back are read through before they count again, as the window waits for.
+        store->backups().finishVerifying();
         QObject::connect(store.get(), &CatalogStore::failed, store.get(), [this](const QString& message) {
             reported = Reported{message, true, false};
         });
@@ -173,13 +177,20 @@ TEST_P(BackupKeepingTest, TheGoodBackupsStayAndOnlyTheCataloguesOwnCount) {
     for (int i = 0; i < row.starts; ++i) {
         store.reset();
         store = start();
+        if (row.fallsBack) {
+            ASSERT_TRUE(store->fallback());
+            EXPECT_TRUE(store->fallback()->restorable);
+            EXPECT_TRUE(store->fallback()->reason.startsWith("The catalog's database file is damaged"))
+                << store->fallback()->reason.toStdString();
+            continue;
+        }
         ASSERT_FALSE(store->fallback()) << store->fallback()->reason.toStdString();
         EXPECT_EQ(store->startedNew().has_value(), row.startedNewNotice) << "start " << i + 1;
         if (row.startedNewNotice && store->startedNew()) {
             EXPECT_EQ(store->startedNew()->newestBackup, good.first()) << "start " << i + 1;
         }
     }
-    if (row.lastIsNewestGood) {
+    if (row.lastIsNewestGood && !row.fallsBack) {
         EXPECT_EQ(store->backups().lastBackupDate(), goodAt.first());
     } else {
         EXPECT_EQ(store->backups().lastBackupDate(), std::nullopt) << "no backup of this catalogue, none dated ahead";
@@ -191,13 +202,9 @@ TEST_P(BackupKeepingTest, TheGoodBackupsStayAndOnlyTheCataloguesOwnCount) {
         clock = clock.addingSeconds(60);
         reported.reset();
         const std::optional<QString> path = store->backups().backupNow();
-        if (row.refused) {
-            EXPECT_FALSE(path) << "a backup of a damaged catalogue: " << path.value_or("").toStdString();
-            ASSERT_TRUE(reported);
-            EXPECT_TRUE(reported->isError);
-            EXPECT_TRUE(reported->message.contains("The catalog's database file is damaged.") &&
-                        reported->message.contains("Restore from Backup…"))
-                << reported->message.toStdString();
+        if (row.fallsBack) {
+            ASSERT_TRUE(path);
+            EXPECT_FALSE(path->startsWith(backups())) << "the temporary catalogue's backup: " << path->toStdString();
         } else {
             ASSERT_TRUE(path);
             EXPECT_TRUE(QFileInfo(*path).isFile()) << "pruned as soon as made: " << path->toStdString();
@@ -206,18 +213,18 @@ TEST_P(BackupKeepingTest, TheGoodBackupsStayAndOnlyTheCataloguesOwnCount) {
             made.insert(QFileInfo(path.value_or("")).fileName());
         }
         // The newest good backups stay, and every backup just made (three are kept).
-        std::set<QString> expected = made;
+        std::set<QString> expected = row.fallsBack ? std::set<QString>() : made;
         for (int g = 0; g < row.goodKept[std::size_t(i)]; ++g) expected.insert(good[g]);
         EXPECT_EQ(backupFiles(), lines(expected)) << "after Back Up Now " << i + 1;
         // Counted: the catalogue's own, never another catalogue's.
-        const int ownGood = row.startedNewNotice ? 0 : row.goodKept[std::size_t(i)];
-        EXPECT_EQ(store->backups().summary().count, qsizetype(made.size()) + ownGood) << "after Back Up Now " << i + 1;
+        const int ownGood = row.startedNewNotice || row.fallsBack ? 0 : row.goodKept[std::size_t(i)];
+        EXPECT_EQ(store->backups().summary().count, qsizetype(i + 1) + ownGood) << "after Back Up Now " << i + 1;
     }
     clock = clock.addingSeconds(30 * kDay);
     EXPECT_TRUE(store->backups().autoBackupDue()) << "a month on";
 
     // A damaged catalogue is mended by a restore; what it was is kept aside, never among the backups.
-    if (row.refused) {
+    if (row.fallsBack) {
         store->backups().restore(backups() + "/" + good.first());
         EXPECT_EQ(store->songs().size(), std::size_t(kSongs));
         EXPECT_EQ(QDir(backups() + "/Damaged").entryList({"*.sqlite"}, QDir::Files).size(), 1);
@@ -228,18 +235,19 @@ TEST_P(BackupKeepingTest, TheGoodBackupsStayAndOnlyTheCataloguesOwnCount) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, BackupKeepingTest,
     ::testing::Values(
-        BackupFault{.name = "LastPageCutShort", .make = &BackupKeepingTest::lastPageCut, .refused = true},
-        BackupFault{.name = "IndexCellsFlipped", .make = &BackupKeepingTest::indexCellsFlipped, .refused = true},
+        BackupFault{.name = "LastPageCutShort", .make = &BackupKeepingTest::lastPageCut, .fallsBack = true},
+        BackupFault{.name = "IndexCellsFlipped", .make = &BackupKeepingTest::indexCellsFlipped, .fallsBack = true},
         BackupFault{.name = "MissingAcrossTwoStarts",
                     .make = &BackupKeepingTest::catalogueRemoved,
                     .starts = 2,
                     .startedNewNotice = true,
                     .lastIsNewestGood = false},
+        // Made after them, the new backups are newer whatever the clock says.
         BackupFault{.name = "MadeWhileTheClockRanAYearAhead",
                     .make = &BackupKeepingTest::nothing,
                     .newestAgeHours = -365 * 24,
                     .lastIsNewestGood = false,
-                    .goodKept = {3, 3, 0}},
+                    .goodKept = {2, 1, 0}},
         BackupFault{
             .name = "AFolderNamedAsABackup", .make = &BackupKeepingTest::folderNamedAsABackup, .goodKept = {2, 1, 0}},
         BackupFault{.name = "CopiedBackInAnotherOrder",

@@ -223,7 +223,9 @@ TEST_F(StoreTest, TheLastBackupIsTheNewestInTheCataloguesOwnFolder) {
         ASSERT_TRUE(QFile::rename(made, aside + "/" + QFileInfo(made).fileName()));
         ASSERT_TRUE(QFile::copy(aside + "/" + QFileInfo(made).fileName(), made));
     }
+    // Copied, they are read through once before they count again: they still hold their bytes.
     placed->backups().recount();
+    placed->backups().finishVerifying();
     EXPECT_EQ(placed->backups().lastBackupDate(), clock.addingSeconds(-26 * 3600));
 }
 

@@ -4,9 +4,13 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <functional>
+#include <stop_token>
 #include <vector>
 
+#include "platform/work_stopped.h"
 #include "store/catalog_backups.h"
+#include "store/catalog_file.h"
+#include "store/catalog_load.h"
 #include "store/store_edit.h"
 #include "store/store_error.h"
 #include "store_fixture.h"
@@ -38,6 +42,21 @@ protected:
         deal.songId = songs[2].id;
         deal.stage = "Pitched";
         store->save(deal);
+    }
+
+    // The store holds what SetUp wrote, no more and no less.
+    void expectAsSetUpWrote(const CatalogStore& store) const {
+        EXPECT_EQ(store.songs().size(), 6u);
+        EXPECT_EQ(store.credits().size(), 1u);
+        EXPECT_EQ(store.releases().size(), 1u);
+        EXPECT_EQ(store.tracks().size(), 2u);
+        ASSERT_EQ(store.syncDeals().size(), 1u);
+        EXPECT_EQ(store.syncDeals()[0].stage, "Pitched");
+        for (const Song& song : songs) {
+            ASSERT_TRUE(store.song(song.id));
+            EXPECT_EQ(store.song(song.id)->title, song.title);
+            EXPECT_FALSE(store.song(song.id)->favorite);
+        }
     }
 
     std::unique_ptr<CatalogStore> openLoading() {
@@ -93,12 +112,15 @@ TEST_F(LoadingStoreTest, TheRecordsArriveOnTheirOwnWithOneNoticeForTheWholeCatal
 }
 
 // Every operation that writes, or reads the catalogue to write, made before the records
-// arrived: it acts on the records as they are in the database, and nothing is lost, in
-// memory or on disk, also once the records' own arrival has come round.
+// arrived: it takes them in first. One that writes, made before the file is judged whole,
+// changes nothing and says so; made after, it acts on the records as they are in the
+// database. Nothing is lost, in memory or on disk, also once the records' own arrival has
+// come round.
 struct WhileLoading {
     const char* name;
     std::function<void(CatalogStore&)> act;
     std::function<void(const CatalogStore&)> check;
+    bool writes = true;  // refused until the file is judged whole
 };
 
 TEST_F(LoadingStoreTest, AWriteMadeWhileLoadingActsOnTheLoadedRecords) {
@@ -202,9 +224,11 @@ TEST_F(LoadingStoreTest, AWriteMadeWhileLoadingActsOnTheLoadedRecords) {
              EXPECT_EQ(s.creditsFor(s0).size(), 1);
          }},
         {"reload", [&](CatalogStore& s) { s.reloadAll(); },
-         [&](const CatalogStore& s) { EXPECT_EQ(s.songs().size(), 6u); }},
+         [&](const CatalogStore& s) { EXPECT_EQ(s.songs().size(), 6u); },
+         false},
         {"refresh file status", [&](CatalogStore& s) { s.refreshFileStatus(); },
-         [&](const CatalogStore& s) { EXPECT_EQ(s.songs().size(), 6u); }},
+         [&](const CatalogStore& s) { EXPECT_EQ(s.songs().size(), 6u); },
+         false},
         {"erase everything", [&](CatalogStore& s) { s.backups().eraseEverything(); },
          [&](const CatalogStore& s) {
              EXPECT_TRUE(s.songs().empty());
@@ -214,11 +238,14 @@ TEST_F(LoadingStoreTest, AWriteMadeWhileLoadingActsOnTheLoadedRecords) {
          [&](const CatalogStore& s) {
              EXPECT_EQ(s.songs().size(), 5u);
              EXPECT_TRUE(s.releases().empty());
-         }},
+         },
+         false},
         {"take a snapshot", [&](CatalogStore& s) { EXPECT_EQ(s.snapshot()->songs().size(), 6u); },
-         [&](const CatalogStore& s) { EXPECT_EQ(s.songs().size(), 6u); }},
+         [&](const CatalogStore& s) { EXPECT_EQ(s.songs().size(), 6u); },
+         false},
         {"take every record", [&](CatalogStore& s) { EXPECT_EQ(s.everything().songs.size(), 6u); },
-         [&](const CatalogStore& s) { EXPECT_EQ(s.credits().size(), 1u); }},
+         [&](const CatalogStore& s) { EXPECT_EQ(s.credits().size(), 1u); },
+         false},
     };
     for (const WhileLoading& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,6 +257,21 @@ TEST_F(LoadingStoreTest, AWriteMadeWhileLoadingActsOnTheLoadedRecords) {
             const auto store = openLoading();
             QSignalSpy loaded(store.get(), &CatalogStore::loaded);
             ASSERT_TRUE(store->isLoading());
+            if (c.writes) {
+                ASSERT_TRUE(store->judging());
+                QSignalSpy failed(store.get(), &CatalogStore::failed);
+                QString refusal;
+                try {
+                    c.act(*store);
+                } catch (const StoreError& error) {
+                    refusal = error.message();
+                }
+                if (!failed.isEmpty()) refusal = failed.last().at(0).toString();
+                EXPECT_TRUE(refusal.endsWith(CatalogStore::judgingRefusal())) << refusal.toStdString();
+                EXPECT_FALSE(store->isLoading());
+                expectAsSetUpWrote(*store);
+                store->finishJudging();
+            }
             c.act(*store);
             EXPECT_FALSE(store->isLoading());
             EXPECT_EQ(loaded.count(), 1);
@@ -268,6 +310,24 @@ TEST_F(LoadingStoreTest, RecordsThatCannotBeReadAreSentAsAFailureAndNothingIsWri
     EXPECT_EQ(store->revision(), revision);
     EXPECT_EQ(SQLiteDB(store->dbPath()).scalarInt("SELECT count(*) FROM credits;"), 1);
     EXPECT_EQ(SQLiteDB(store->dbPath()).scalarInt("SELECT count(*) FROM releases;"), 1);
+}
+
+// A read of the records asked to stop (as a store that goes asks it) reads no more and says
+// that it stopped: neither records that cannot be read, nor a reason to read them again
+// another way.
+TEST_F(LoadingStoreTest, AReadAskedToStopReadsNoMoreAndSaysSo) {
+    const QString path = folder + QStringLiteral("/Cadenzo.sqlite");
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(CatalogLoad::readAll(path, stop.get_token()), WorkStopped);
+    int indexes = SQLITE_OK;
+    try {
+        CatalogFile::requireIndexesReadable(path, stop.get_token());
+    } catch (const DBError& error) {
+        indexes = error.code();
+    }
+    EXPECT_EQ(indexes, SQLITE_INTERRUPT);
+    EXPECT_EQ(CatalogLoad::readAll(path).lists.get<Song>().size(), songs.size());  // not asked to stop
 }
 
 TEST_F(LoadingStoreTest, AStoreThatGoesWhileItsRecordsAreReadEndsCleanly) {

@@ -276,7 +276,7 @@ public:
 
     // One of the backups the store counts, restored: it holds what it was made holding.
     void restore() {
-        const std::vector<CatalogBackups::Listed> counted = store_->backups().ownBackups(now_);
+        const std::vector<CatalogBackups::Listed> counted = store_->backups().ownBackups();
         if (counted.empty()) return;
         const QString path = counted[random_() % counted.size()].path;
         ASSERT_TRUE(ledger_.knows(path)) << "counted, but not made by the program: " << path.toStdString();

@@ -24,8 +24,9 @@ QByteArray contentsOf(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// On a connection that writes nothing: a backup checked stays the file it was sealed as.
 bool passesSQLitesCheck(const QString& path) {
-    SQLiteDB db(path);
+    SQLiteDB db(path, SQLiteDB::Use::readOnly);
     Statement check = db.prepare("PRAGMA integrity_check;");
     return check.step() == SQLITE_ROW && check.columnText(0) == QLatin1String("ok");
 }
@@ -150,8 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "The catalog's database file is damaged.", true},
             Damage{"FirstPage", [](const QString& path) { return testsupport::noiseOverPage(path, 1); },
                    "The catalog's database file is damaged.", false},
-            Damage{"CutShort", [](const QString& path) { return QFile::resize(path, QFileInfo(path).size() / 2); },
-                   "The catalog's database file is damaged.", false},
+            // The missing bytes read as zeros, and SQLite's own checks pass: its header says how long it was.
+            Damage{"CutShort", [](const QString& path) { return QFile::resize(path, QFileInfo(path).size() - 100); },
+                   "The catalog's database file is damaged: it is 100 bytes shorter than its header says, so its end "
+                   "is missing.",
+                   false},
             // Emptied by a crash or a sync tool: no new catalogue is made in its place.
             Damage{"Emptied", [](const QString& path) { return QFile::resize(path, 0); }, "The catalog file is empty.",
                    false}),

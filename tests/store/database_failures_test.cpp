@@ -194,7 +194,8 @@ TEST_P(OpeningFailureTest, TheTemporaryCatalogSaysWhyAndTheUsersOpensOnceItCan) 
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0][0].value<StoreChange>().all);
     EXPECT_FALSE(store->changedSinceOpened());
-    store->save(songNamed("Written"));  // the user's catalogue takes writes again
+    store->finishJudging();
+    store->save(songNamed("Written"));  // the user's catalogue, found whole, takes writes again
     EXPECT_TRUE(store->changedSinceOpened());
     EXPECT_EQ(open()->songs().size(), 2u);
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <limits>
+#include <stop_token>
 #include <thread>
 
 #include "model/credit.h"
@@ -456,5 +457,80 @@ TEST_F(SQLiteDBTest, ABoundOnWorkStopsAnEndlessQuery) {
                  DBError);
     EXPECT_TRUE(db->workLimitReached());
     db->limitWork(0);
+    EXPECT_EQ(db->scalarInt("SELECT 7;"), 7);
+}
+
+// A stop ends the connection's statement wherever it is asked for: before the statement is
+// prepared, between its preparing and its first step (where SQLite forgets an interrupt), or
+// while it runs. One never asked for lets it run to its end, and a token that cannot stop lifts
+// the stop.
+TEST_F(SQLiteDBTest, AStopEndsTheStatementWhereverItIsAskedFor) {
+    enum class Asked { never, beforeItIsPrepared, afterItIsPrepared, whileItRuns };
+    struct Case {
+        const char* name;
+        Asked asked;
+    };
+    constexpr int kRows = 200'000;
+    constexpr int kStopAtRow = 1'000;
+    // Counts the rows the statement reaches, and asks for the stop at one of them.
+    struct Rows {
+        std::stop_source* stop = nullptr;
+        bool stopWithin = false;
+        int reached = 0;
+    } rows;
+    sqlite3* handle = sqlite3_db_handle(db->prepare("SELECT 1;").get());
+    ASSERT_EQ(sqlite3_create_function_v2(
+                  handle, "reached", 1, SQLITE_UTF8, &rows,
+                  [](sqlite3_context* context, int, sqlite3_value**) {
+                      auto* seen = static_cast<Rows*>(sqlite3_user_data(context));
+                      if (++seen->reached == kStopAtRow && seen->stopWithin) seen->stop->request_stop();
+                      sqlite3_result_int(context, 1);
+                  },
+                  nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const std::string counting = "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < " +
+                                 std::to_string(kRows) + ") SELECT count(*) FROM r WHERE reached(n);";
+    for (const Case& c :
+         {Case{"never", Asked::never}, Case{"before it is prepared", Asked::beforeItIsPrepared},
+          Case{"after it is prepared", Asked::afterItIsPrepared}, Case{"while it runs", Asked::whileItRuns}}) {
+        std::stop_source stop;
+        rows = Rows{&stop, c.asked == Asked::whileItRuns, 0};
+        db->stopWhen(stop.get_token());
+        if (c.asked == Asked::beforeItIsPrepared) stop.request_stop();
+        int code = SQLITE_OK;
+        std::int64_t counted = -1;
+        bool prepared = false;
+        try {
+            Statement statement = db->prepare(counting);
+            prepared = true;
+            if (c.asked == Asked::afterItIsPrepared) stop.request_stop();
+            const int stepped = statement.step();
+            if (stepped == SQLITE_ROW)
+                counted = sqlite3_column_int64(statement.get(), 0);
+            else
+                code = stepped;
+        } catch (const DBError& error) {
+            code = error.code();
+        }
+        switch (c.asked) {
+            case Asked::never:
+                EXPECT_EQ(counted, kRows) << c.name;
+                break;
+            case Asked::beforeItIsPrepared:
+                EXPECT_FALSE(prepared) << c.name;
+                EXPECT_EQ(rows.reached, 0) << c.name;
+                break;
+            case Asked::afterItIsPrepared:
+                EXPECT_LT(rows.reached, kStopAtRow) << c.name;
+                break;
+            case Asked::whileItRuns:
+                EXPECT_GE(rows.reached, kStopAtRow) << c.name;
+                EXPECT_LT(rows.reached, 2 * kStopAtRow) << c.name;
+                break;
+        }
+        if (c.asked != Asked::never) EXPECT_EQ(code, SQLITE_INTERRUPT) << c.name;
+        EXPECT_FALSE(db->workLimitReached()) << c.name;
+    }
+    db->stopWhen({});
     EXPECT_EQ(db->scalarInt("SELECT 7;"), 7);
 }

@@ -7,11 +7,18 @@
 // being written, prints "copying" and waits there to be killed.
 //
 //   store_kill_helper open <data folder>
-// opens the catalogue, as a start of the program does, and prints its number of songs.
+// opens the catalogue and prints its number of songs.
+//
+//   store_kill_helper start <data folder>
+// the same, or prints "temporary" when the temporary catalogue took its place.
+//
+// Each opens the catalogue as a start of the program does: the temporary catalogue takes the
+// place of one that cannot be opened.
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <memory>
 
 #include "platform/parallel.h"
 #include "store/catalog_backups.h"
@@ -36,7 +43,17 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Cadenzo"));
     const QStringList args = app.arguments();
     if (args.size() < 3) return 2;
-    CatalogStore store(args[2]);
+    // As a start of the program opens it: a restore over a damaged catalogue goes through the
+    // temporary catalogue, as the user's does.
+    const std::unique_ptr<CatalogStore> opened = CatalogStore::openOrFallback(args[2]);
+    CatalogStore& store = *opened;
+    if (args[1] == QStringLiteral("start")) {
+        if (store.fallback())
+            std::puts("temporary");
+        else
+            std::printf("%zu\n", store.songs().size());
+        return 0;
+    }
     StoreCheckpoints checkpoints;
     checkpoints.copying = waitToBeKilled;
     if (args[1] == QStringLiteral("backup")) {

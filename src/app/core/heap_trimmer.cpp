@@ -69,10 +69,13 @@ void HeapTrimmer::start() {
     std::function<void()> trim = trim_ ? trim_ : [] { trimNow(); };
     // The group's wait in the destructor keeps this object alive until the trim has
     // posted its end; a posted call not run when it goes is dropped.
-    work_.detach([this, post = calls_.poster(), trim = std::move(trim)](std::stop_token) {
+    const bool started = work_.tryDetach([this, post = calls_.poster(), trim = std::move(trim)](std::stop_token) {
         trim();
         post([this] { finish(); });
     });
+    // Only a saving: without a thread to be had, the memory stays with the program until the
+    // next trim.
+    if (!started) running_ = false;
 }
 
 void HeapTrimmer::finish() {

@@ -40,6 +40,16 @@ std::int64_t steadyMs() {
 
 constexpr std::int64_t progressIntervalMs = 50;
 
+// A job's title as it follows "Couldn't start": "Writing tags…" gives "writing tags".
+QString unstartedWork(QString title) {
+    while (title.endsWith(u'…') || title.endsWith(u'.')) title.chop(1);
+    title = title.trimmed();
+    if (title.isEmpty()) return QStringLiteral("the work in the background");
+    // A name or a code at the start keeps its capitals ("ISRC codes").
+    if (title.size() < 2 || !title[1].isUpper()) title[0] = title[0].toLower();
+    return title;
+}
+
 }  // namespace
 
 JobRunner::JobRunner(QObject* parent)
@@ -92,6 +102,8 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
         std::lock_guard lock(tracker_->mutex);
         ++tracker_->running;
     }
+    // Kept here for a refusal, which lets go of the work and all the pool was handed.
+    std::function<void(const QString&)> failedToStart = failed;
     try {
         Parallel::detach([post, runner, state, alive, tracker = tracker_, workEnded, ctx = std::move(ctx),
                           body = std::move(body), failed = std::move(failed), before = beforeWork_,
@@ -102,12 +114,22 @@ JobRunner::JobId JobRunner::start(Spec spec, Body body, std::function<void(const
             // Only now, with what the job held let go of: the runner may go once it hears this.
             workEnded(*tracker);
         });
-    } catch (const ThreadStartError&) {
-        // Never started: the runner neither lists it nor waits for it.
+    } catch (const ThreadStartError& refusal) {
+        // Never started, nothing to wait for: it ends as a job whose work failed before it
+        // changed anything, its failure told on this thread after the caller's own steps.
         workEnded(*tracker_);
-        states_.pop_back();
-        jobs_.pop_back();
-        throw;
+        state->returned = true;
+        post([runner, id = state->id, alive, failed = std::move(failedToStart),
+              text = refusal.textFor(unstartedWork(spec.title))]() mutable {
+            if (alive()) {
+                if (failed)
+                    failed(text);
+                else
+                    emit runner->notStarted(text);
+            }
+            failed = nullptr;
+            runner->end(id);
+        });
     }
 
     emit started(state->id);

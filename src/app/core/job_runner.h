@@ -60,8 +60,10 @@ public:
     ~JobRunner() override;
 
     // Starts `work` on the pool. Its result goes to `apply`, an exception's user-readable
-    // text (errorText) to `failed`; neither runs for a cancelled or superseded job. Throws
-    // ThreadStartError, no job started, when the pool has no thread for it.
+    // text (errorText) to `failed`; neither runs for a cancelled or superseded job. A job the
+    // pool has no thread for fails in the same way, having run nothing: `failed` hears what did
+    // not start and why (notStarted() is emitted instead when there is no `failed`), later on
+    // this thread, as any failure, so the caller's own steps of the start come first.
     template <class Work, class Apply>
     JobId run(Spec spec, Work work, Apply apply, std::function<void(const QString&)> failed = {});
 
@@ -100,6 +102,8 @@ signals:
     // gone by then.
     void finished(JobRunner::JobId id);
     void busyChanged(bool busy);
+    // A job without a `failed` callback did not start: what to tell the user, in words.
+    void notStarted(const QString& text);
 
 private:
     struct State;

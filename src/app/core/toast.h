@@ -11,8 +11,11 @@ struct Toast {
     QString message;
     bool isError = false;
     bool canUndo = false;
+    // Something done that does not last (a backup of the temporary catalogue, which goes when
+    // that catalogue closes): no plain success, so it carries no success tick.
+    bool provisional = false;
 
-    Toast(QString message, bool isError, bool canUndo);
+    Toast(QString message, bool isError, bool canUndo, bool provisional = false);
 
     friend bool operator==(const Toast& a, const Toast& b);
 };

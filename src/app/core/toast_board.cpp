@@ -13,6 +13,8 @@ void ToastBoard::show(std::optional<Toast> toast) {
 
 void ToastBoard::notify(const QString& message, bool canUndo) { show(Toast(message, false, canUndo)); }
 
+void ToastBoard::notifyProvisional(const QString& message) { show(Toast(message, false, false, true)); }
+
 void ToastBoard::showError(const QString& message) { show(Toast(message, true, false)); }
 
 void ToastBoard::withdraw(const QUuid& id) {

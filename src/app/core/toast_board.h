@@ -26,6 +26,8 @@ public:
     void clear() { show(std::nullopt); }
 
     void notify(const QString& message, bool canUndo = false) override;
+    // A notice of something done that does not last (Toast::provisional).
+    void notifyProvisional(const QString& message);
     void showError(const QString& message) override;
     // Hides the toast with this id if it is still the one shown: an error, which stays until
     // it is closed, whose cause has gone meanwhile.

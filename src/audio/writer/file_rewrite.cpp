@@ -66,7 +66,7 @@ void NewFile::startWriteback() const {
     ::sync_file_range(fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
     const int own = ::fcntl(fd(), F_DUPFD_CLOEXEC, 0);
     if (own < 0) return;
-    Parallel::detachWaiting([own] {
+    Parallel::detachWaitingOrRunHere([own] {
         ::fdatasync(own);
         ::close(own);
     });
@@ -99,7 +99,7 @@ FileRewrite::FileRewrite(QString path, const WriteCheckpoints* checkpoints)
 FileRewrite::~FileRewrite() {
     if (!replaced_ || !original_.isOpen()) return;
     // The caller need not wait for the old file's blocks to be freed; the new file is in place.
-    Parallel::detachWaiting([old = std::make_shared<FileSource>(std::move(original_))] {});
+    Parallel::detachWaitingOrRunHere([old = std::make_shared<FileSource>(std::move(original_))] {});
 }
 
 FileMetadata FileRewrite::read() const { return TagReader::read(original_, path_); }

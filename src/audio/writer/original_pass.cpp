@@ -113,7 +113,7 @@ void OriginalPass::alongside(const std::function<void()>& work) {
 void OriginalPass::letGoOfAudio() const {
     const int own = original_.fd() >= 0 ? ::fcntl(original_.fd(), F_DUPFD_CLOEXEC, 0) : -1;
     if (own < 0) return;
-    Parallel::detachWaiting([own, audio = audio_] {
+    Parallel::detachWaitingOrRunHere([own, audio = audio_] {
         ::posix_fadvise(own, static_cast<off_t>(audio.lower), static_cast<off_t>(audio.upper - audio.lower),
                         POSIX_FADV_DONTNEED);
         ::close(own);

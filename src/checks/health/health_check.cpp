@@ -279,7 +279,7 @@ HealthIssues issuesIn(const Song& song, const CatalogReader& catalog, PassContex
 
 // Asks the shared cache about every distinct linked file and artwork path of the
 // catalogue, each once and in one batch, before the rules run.
-KnownFiles askInBatch(const CatalogReader& store) {
+KnownFiles askInBatch(const CatalogReader& store, const std::stop_token& stop = {}) {
     KnownFiles known;
     QStringList paths;
     known.position.reserve(qsizetype(store.files().size()));
@@ -293,7 +293,7 @@ KnownFiles askInBatch(const CatalogReader& store) {
     };
     for (const FileLink& link : store.files()) want(link.path);
     for (const Song& song : store.songs()) want(song.artworkPath);
-    known.exists = FileStatus::shared().existsAll(paths);
+    known.exists = FileStatus::shared().existsAll(paths, stop);
     return known;
 }
 
@@ -312,7 +312,9 @@ void prefetchFileStatus(const CatalogReader& catalog) { askInBatch(catalog); }
 
 // One pass over every song on the pool, the file checks asked first in one batch.
 HealthBySong issuesOfAll(const CatalogReader& catalog, std::stop_token stop) {
-    const KnownFiles known = askInBatch(catalog);
+    const KnownFiles known = askInBatch(catalog, stop);
+    // A stopped pass's result is of no use: nothing more is worked out for it.
+    if (stop.stop_requested()) return {};
     const RecordList<Song>& songs = catalog.songs();
     std::vector<HealthIssues> results(songs.size());
     Parallel::forRanges(songs.size(),
@@ -324,6 +326,7 @@ HealthBySong issuesOfAll(const CatalogReader& catalog, std::stop_token stop) {
                                 results[i] = issuesIn(*song, catalog, context);
                         },
                         {.minChunk = 2000});
+    if (stop.stop_requested()) return {};
     HealthBySong map;
     map.reserve(qsizetype(songs.size()));
     size_t i = 0;

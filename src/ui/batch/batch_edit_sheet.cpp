@@ -238,7 +238,7 @@ void install(AppContext& app) {
     const BatchLog log = BatchLog::inDataFolder(app.store().folder());
     const TagBackupStore backups = app.tagBackups();
     const QPointer<ToastBoard> toasts(&app.toasts());
-    Parallel::detach([log, backups, toasts] {
+    Parallel::detachOrRunHere([log, backups, toasts] {
         const auto recovered = int(BatchRecovery::recoverInterrupted(log, backups).size());
         if (recovered == 0) return;
         QMetaObject::invokeMethod(

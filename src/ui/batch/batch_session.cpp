@@ -43,7 +43,7 @@ BatchSummary summaryLettingGoOfTheRest(BatchRecord record, BatchLogLines lines) 
     std::swap(rest->songsBefore, record.songsBefore);
     std::swap(rest->songsAfter, record.songsAfter);
     std::swap(rest->log, record.log);
-    Parallel::detach([rest]() mutable { rest.reset(); });
+    Parallel::detachOrRunHere([rest]() mutable { rest.reset(); });
     BatchSummary summary = BatchSummary::of(std::move(record));
     summary.songs = songs;
     summary.log = std::move(lines);
@@ -73,7 +73,8 @@ BatchSession::~BatchSession() {
     // loop), on the pool. Only then: the walk covers the whole heap, takes a while, and holds
     // up allocations of other threads meanwhile.
     if (heldMost_ >= kSongsWorthATrim)
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { Parallel::detach([] { HeapTrimmer::trimNow(); }); });
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [] { Parallel::tryDetach([] { HeapTrimmer::trimNow(); }); });
 }
 
 BatchLog BatchSession::batchLog() const { return BatchLog::inDataFolder(app_.store().folder()); }
@@ -147,7 +148,9 @@ void BatchSession::returnMemorySoon() {
         // are sorted out on the pool).
         app_.store().releaseCache();
         QPointer<BatchSession> self(this);
-        Parallel::detach([self] {
+        // Only a saving: without a thread to be had, the memory (and the stale answers, never
+        // trusted again) stays with the program.
+        Parallel::tryDetach([self] {
             FileStatus::shared().forgetStale();
             HeapTrimmer::trimNow();
             QMetaObject::invokeMethod(

@@ -80,6 +80,11 @@ void FileTagsSession::write(const TagEdit& edit) {
             if (!self || self->path_ != url) return;
             self->resetEdits();
             self->finishFileWork(url, true);
+        },
+        [&app, &writes, url](const QString& error) {
+            // Not started: the file is as it was, and the pending changes stay.
+            writes.end(url);
+            reportError(app.toasts(), error);
         });
     writes.begin(url);
 }
@@ -121,6 +126,10 @@ void FileTagsSession::restore(const TagBackupRecord& record, const QString& titl
                 reportError(app.toasts(), outcome.error);
             // Also after a failure: the file and its backups are shown as they are now.
             if (self && self->path_ == p) self->finishFileWork(p, true);
+        },
+        [&app, &writes, p](const QString& error) {
+            writes.end(p);
+            reportError(app.toasts(), error);
         });
 }
 
@@ -161,6 +170,11 @@ void FileTagsSession::computeChecksums() {
                 checksums_ = std::move(sums);
             }
             announce(ChecksumsChanged);
+        },
+        [this](const QString& error) {
+            hashing_ = false;
+            announce(ChecksumsChanged);
+            reportError(app_.toasts(), error, AppError::Domain::file);
         });
 }
 
@@ -206,11 +220,19 @@ void FileTagsSession::importToCatalog() {
     if (!stored || InspectorDraft::differs(*stored, import.after)) return;
     // The copy's undo record is written to disk off the main thread.
     const BatchRecord record = CatalogCopy::importRecord(*before, import.lines, app_.services().now());
+    const QString copied = QStringLiteral("Copied ") + CatalogCopy::valueCount(int(import.lines.size())) +
+                           QStringLiteral(" into the catalog");
+    AppContext& app = app_;
     app_.jobs().run(
         {QStringLiteral("Recording the copy…"), {}, {}},
-        [log = BatchLog::inDataFolder(store.folder()), record](const JobContext&) { log.save(record); }, [] {});
-    app_.toasts().notify(QStringLiteral("Copied ") + CatalogCopy::valueCount(int(import.lines.size())) +
-                         QStringLiteral(" into the catalog."));
+        [log = BatchLog::inDataFolder(store.folder()), record](const JobContext&) { log.save(record); }, [] {},
+        [&app, copied](const QString& error) {
+            // The catalogue has the copy already: only its record for undoing it is missing.
+            reportError(app.toasts(),
+                        copied + QStringLiteral(", but History & Undo has no record of it to undo it with. ") + error,
+                        AppError::Domain::file);
+        });
+    app_.toasts().notify(copied + QLatin1Char('.'));
 }
 
 void FileTagsSession::fillFromCatalog() {

@@ -5,8 +5,10 @@
 #include "app/core/inspector_draft.h"
 #include "app/core/job_runner.h"
 #include "app/core/services.h"
+#include "app/core/toast_board.h"
 #include "audio/reader/tag_reader.h"
 #include "audio/writer/tag_backup_store.h"
+#include "platform/error.h"
 #include "store/catalog_store.h"
 #include "store/store_change.h"
 #include "ui/filetags/file_writes.h"
@@ -142,6 +144,12 @@ void FileTagsSession::reload() {
             history_ = std::move(read.history);
             loading_ = false;
             announce(MetaChanged | LoadingChanged | HistoryChanged);
+        },
+        [this, p](const QString& error) {
+            if (p != path_) return;
+            loading_ = false;
+            announce(LoadingChanged);
+            app_.toasts().report(AppError(AppError::Domain::file, error));
         });
 }
 

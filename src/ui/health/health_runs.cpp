@@ -106,8 +106,9 @@ void HealthRuns::startCheck(const std::vector<Song>& songs, CatalogTools::AudioC
         },
         [this] { finishCheck(); },
         [this](const QString& error) {
-            app_.toasts().showError(error);
+            // The error after the check's own notice, which would take its place.
             finishCheck();
+            app_.toasts().showError(error);
         });
 }
 

@@ -9,6 +9,7 @@
 #include "app/core/app_state.h"
 #include "app/core/catalog_actions.h"
 #include "app/core/services.h"
+#include "app/core/toast_board.h"
 #include "audio/writer/tag_backup_store.h"
 #include "checks/health/health_check.h"
 #include "checks/isrc/isrc_numbering.h"
@@ -182,5 +183,9 @@ void ToolsScreen::countBackups() {
             countingBackups_ = false;
             backupLine_->setText(ToolsFigures::backupLine(figures.first, figures.second));
             emit backupsCounted();
+        },
+        [this](const QString& error) {
+            countingBackups_ = false;
+            app_.toasts().showError(error);
         });
 }

@@ -48,10 +48,19 @@ QRect fitInside(const QRect& geometry, const QMargins& frame, const QSize& least
     return QRect(QPoint(x, y), size);
 }
 
-std::optional<QMargins> knownFrame(const QWidget& window) {
+std::optional<QMargins> frameReading(const QWidget& window) {
     const QWindow* own = window.windowHandle();
     if (!own || own->frameMargins().isNull()) return std::nullopt;
     return own->frameMargins();
+}
+
+std::optional<QMargins> knownFrame(const QWidget& window, const FrameLookup& read) {
+    const QWindow* own = window.windowHandle();
+    if (!own || !own->isExposed()) return std::nullopt;
+    const std::optional<QMargins> frame = read(window);
+    if (!frame || frame->left() < 0 || frame->top() < 0 || frame->right() < 0 || frame->bottom() < 0)
+        return std::nullopt;
+    return frame;
 }
 
 QMargins typicalFrame() {
@@ -62,24 +71,25 @@ QMargins typicalFrame() {
     return QMargins(side, title, side, side);
 }
 
-QMargins frameOf(const QWidget& window, const FrameLookup& known) {
-    if (const std::optional<QMargins> own = known(window)) return *own;
+QMargins frameOf(const QWidget& window, const FrameLookup& read) {
+    if (const std::optional<QMargins> own = knownFrame(window, read)) return *own;
     for (const QWidget* other : QApplication::topLevelWidgets())
         if (other != &window && other->isVisible())
-            if (const std::optional<QMargins> frame = known(*other)) return *frame;
+            if (const std::optional<QMargins> frame = knownFrame(*other, read)) return *frame;
     return typicalFrame();
 }
 
 void keepOnScreen(QWidget& window, const QMargins& frame) {
     const QScreen* screen = window.screen();
     if (!screen) return;
-    if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
     const QRect area = screen->availableGeometry();
     const QSize room = area.size().shrunkBy(frame);
     if (!room.isValid()) return;
-    // A screen smaller than the window's least size wins: else the window could not be whole.
+    // A screen smaller than the window's least size wins: else the window could not be whole,
+    // nor one the desktop maximised once it is brought back.
     if (window.minimumWidth() > room.width() || window.minimumHeight() > room.height())
         window.setMinimumSize(window.minimumSize().boundedTo(room));
+    if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
     const QRect fitted = fitInside(window.geometry(), frame, window.minimumSize(), area);
     if (fitted != window.geometry()) window.setGeometry(fitted);
 }

@@ -35,11 +35,17 @@ void centreOn(QWidget& window, QScreen* screen);
 // unless the area holds less, then moved in by the least distance.
 QRect fitInside(const QRect& geometry, const QMargins& frame, const QSize& least, const QRect& area);
 
-// The frame the window system has put around `window`; none while it has not told it. A
-// desktop that frames windows as it maps them tells a window's frame only once the window
-// is on the screen.
-std::optional<QMargins> knownFrame(const QWidget& window);
+// What the window system reads now for the frame around `window`; none while it reads none.
+// While a desktop is still framing a window it has not mapped yet, the reading can be its
+// half-made frame: a frame window not yet sized around it gives sides below zero.
+std::optional<QMargins> frameReading(const QWidget& window);
 using FrameLookup = std::function<std::optional<QMargins>(const QWidget& window)>;
+
+// The frame the desktop has put around `window`, as `read` reads it once the desktop has
+// mapped the window (it is exposed: the framing is done); none before, none while it has not
+// told it, and none with a side below zero. A desktop that frames windows as it maps them
+// tells a window's frame only once the window is on the screen.
+std::optional<QMargins> knownFrame(const QWidget& window, const FrameLookup& read = frameReading);
 
 // The frame a desktop typically puts around a window, allowed for while the real one is not
 // known: the style's title bar above, its window frame's width on the other sides.
@@ -49,14 +55,14 @@ constexpr int leastTitleBar = 24, leastFrameSide = 4;
 
 // The frame the window system puts around `window`: its own once known, else that of
 // another window of the program that is shown (the desktop frames them alike), else a
-// typical one. `known` tells what the window system has told (knownFrame()).
-QMargins frameOf(const QWidget& window, const FrameLookup& known = knownFrame);
+// typical one. `read` reads what the window system tells (frameReading()).
+QMargins frameOf(const QWidget& window, const FrameLookup& read = frameReading);
 
 // Keeps a window of its own, in the frame `frame`, inside the available area of the screen
 // it is on: a size larger than the screen, or a size and place saved on a larger screen or
-// on one that is gone, gives way. A minimum size larger than the screen gives way too; a
-// window that fits stays as it is, and so does one the desktop maximised, made full screen
-// or minimised (the desktop places those).
+// on one that is gone, gives way. A minimum size larger than the screen gives way too, also
+// for a window the desktop maximised, made full screen or minimised, which otherwise stays
+// as it is (the desktop places those), as does a window that fits.
 void keepOnScreen(QWidget& window, const QMargins& frame);
 
 }  // namespace SheetSize

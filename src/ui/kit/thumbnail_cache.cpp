@@ -150,8 +150,8 @@ void ThumbnailCache::startWorkers() {
         toStart = std::min<int>(maxWorkers() - state->workers, int(state->stack.size()));
         state->workers += std::max(toStart, 0);
     }
-    for (int i = 0; i < toStart; ++i)
-        workers_.detach([state](std::stop_token stop) {
+    for (int i = 0; i < toStart; ++i) {
+        const bool started = workers_.tryDetach([state](std::stop_token stop) {
             for (;;) {
                 Shared::Request next;
                 {
@@ -176,6 +176,13 @@ void ThumbnailCache::startWorkers() {
                         Qt::QueuedConnection);
             }
         });
+        if (!started) {
+            // No thread to be had: the requests wait on the stack for the next one to try again.
+            QMutexLocker lock(&state->mutex);
+            state->workers -= toStart - i;
+            return;
+        }
+    }
 }
 
 ThumbnailCache::Decoded ThumbnailCache::decodeFile(const QString& path, int px) {

@@ -14,9 +14,11 @@
 ToastView::ToastView(const Toast& toast, QWidget* parent)
     : GlassPanel(parent, 30, true),
       toast_(toast),
-      icon_(new SymbolView(
-          toast.isError ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"), 18,
-          toast.isError ? Theme::danger() : Theme::ok(), this)),
+      icon_(new SymbolView(mark(toast), 18,
+                           toast.isError       ? Theme::danger()
+                           : toast.provisional ? Theme::warn()
+                                               : Theme::ok(),
+                           this)),
       message_(new QLabel(this)),
       close_(new IconButton(QStringLiteral("xmark"), {}, this)),
       themed_(
@@ -39,6 +41,13 @@ ToastView::ToastView(const Toast& toast, QWidget* parent)
 }
 
 QString ToastView::shownMessage() const { return message_->text(); }
+
+QString ToastView::mark(const Toast& toast) {
+    if (toast.isError) return QStringLiteral("exclamationmark.triangle.fill");
+    // What holds only for now: a clock, not the tick of something done for good.
+    if (toast.provisional) return QStringLiteral("clock");
+    return QStringLiteral("checkmark.circle.fill");
+}
 
 bool ToastView::carriesCause(const QString& message) {
     static const QRegularExpression afterFirstClause(QStringLiteral("; \\S| — \\S|[.!?] \\S"));

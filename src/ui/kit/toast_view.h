@@ -9,7 +9,7 @@ class QLabel;
 class NeonButton;
 class IconButton;
 
-// The catalogue's current notice on a glowing glass capsule: a success or error
+// The catalogue's current notice on a glowing glass capsule: a success, for-now or error
 // symbol, the message, "Undo" when the notice offers it, and a close button. A notice
 // that only says what was done keeps to two lines, elided; one that goes on to say why,
 // or what followed, and an error are shown whole, wrapped: that part is what the user
@@ -26,6 +26,9 @@ public:
     IconButton* closeButton() const { return close_; }
     // The message as shown (wrapped; elided to two lines unless shown whole).
     QString shownMessage() const;
+    // The symbol leading a toast: a warning for an error, a clock for what lasts only for
+    // now (Toast::provisional), a tick for what was done.
+    static QString mark(const Toast& toast);
     // Whether a notice goes on past what was done: a cause or a consequence after "; " or
     // " — ", or a second sentence ("Restored catalog from …; the damaged catalog was kept
     // as …").

@@ -19,7 +19,7 @@ SongTableModel::~SongTableModel() {
     // A catalogue's index is some hundred thousand rows of shared texts: letting them go
     // takes milliseconds the switch to the next screen would wait for. Nothing of it is
     // read any more, and its texts are safe to release on any thread.
-    Parallel::detach([index = std::shared_ptr<LibraryIndex>(std::move(index_))]() mutable { index.reset(); });
+    Parallel::detachOrRunHere([index = std::shared_ptr<LibraryIndex>(std::move(index_))]() mutable { index.reset(); });
 }
 
 void SongTableModel::setPreparing(bool on) {

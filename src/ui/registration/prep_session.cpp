@@ -50,7 +50,7 @@ PrepSession::PrepSession(CatalogStore& store, AppState& state, JobRunner& jobs, 
 PrepSession::~PrepSession() {
     jobs_.cancel(jobKey_);
     jobs_.cancel(jobKey_ + QStringLiteral("-pick"));
-    Parallel::detach([plan = std::move(plan_), memo = std::move(memo_)]() mutable {
+    Parallel::detachOrRunHere([plan = std::move(plan_), memo = std::move(memo_)]() mutable {
         plan.reset();
         memo.reset();
     });
@@ -164,9 +164,10 @@ void PrepSession::pickFromCatalogue(std::function<QSet<QString>(const RecordList
             }
             followAwaiting();
         },
-        [this](const QString&) {
+        [this](const QString& error) {
             picking_ = false;
             followAwaiting();
+            emit workFailed(error);
         });
 }
 
@@ -222,21 +223,22 @@ void PrepSession::startPlan() {
             if (!requested_) {
                 std::shared_ptr<const RegPlan> shown = std::exchange(plan_, std::move(made.first));
                 emit planChanged();
-                Parallel::detach([shown = std::move(shown), done = std::move(done)]() mutable {
+                Parallel::detachOrRunHere([shown = std::move(shown), done = std::move(done)]() mutable {
                     shown.reset();
                     done.reset();
                 });
             } else {
-                Parallel::detach([made = std::move(made.first), done = std::move(done)]() mutable {
+                Parallel::detachOrRunHere([made = std::move(made.first), done = std::move(done)]() mutable {
                     made.reset();
                     done.reset();
                 });
             }
             planEnded();
         },
-        [this](const QString&) {
+        [this](const QString& error) {
             jobRunning_ = false;
             planEnded();
+            emit workFailed(error);
         });
 }
 

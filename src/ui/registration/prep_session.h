@@ -108,6 +108,8 @@ signals:
     void awaitingChanged();
     // The local day or the fee schedule in effect changed.
     void dayChanged();
+    // Picking the songs or planning them failed (or could not start): why, in words.
+    void workFailed(const QString& text);
 
 private:
     // Songs picked by a job, and those of them the catalogue lacks.

@@ -128,6 +128,7 @@ RegistrationScreen::RegistrationScreen(AppContext& app, QWidget* parent)
     connect(session_.get(), &PrepSession::awaitingChanged, this, &RegistrationScreen::followPlan);
     connect(session_.get(), &PrepSession::dayChanged, this,
             [this] { steps_[3]->setSubtitle(PrepTexts::feeSubtitle(session_->now())); });
+    connect(session_.get(), &PrepSession::workFailed, &app.toasts(), &ToastBoard::showError);
     applyMetrics();
     followPicked();
     followPlan();

@@ -41,6 +41,9 @@ struct RightsListRead {
         app.jobs().run(
             {QStringLiteral("Reading rights…"), key, context},
             [snapshot, read](const JobContext&) { return read(*snapshot); },
-            [adopt](auto result) { adopt(std::move(result)); });
+            [adopt](auto result) { adopt(std::move(result)); },
+            // Without a thread to be had (a read fails on nothing else), read here, as a
+            // small catalogue is.
+            [&store, read, adopt](const QString&) { adopt(read(store)); });
     }
 };

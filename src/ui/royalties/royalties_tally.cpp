@@ -532,7 +532,7 @@ void RoyaltyTally::publish() const {
         if (income) ++figures_.monthsWithIncome;
     }
     figures_.total = total.value();
-    figures_.monthlyAverage = figures_.monthsWithIncome == 0 ? 0 : figures_.total / figures_.monthsWithIncome;
+    figures_.monthlyAverage = figures_.monthsWithIncome == 0 ? 0 : total.averageOver(figures_.monthsWithIncome);
 
     // Rankings: largest first, equal amounts in the order first met.
     std::vector<qint32> order;

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "platform/error.h"
 #include "platform/parallel.h"
+#include "support/no_new_threads.h"
 #include "support/release_gate.h"
 
 namespace {
@@ -86,6 +88,44 @@ TEST(JobRunner, AFailureReachesItsHandlerWithTheUserReadableText) {
     ASSERT_TRUE(runner.waitFor(id));
     EXPECT_FALSE(applied);
     EXPECT_EQ(failure, QStringLiteral("Line 3 has 2 fields, the header 5."));
+}
+
+// A job the system gives no thread for fails as a job whose work failed before it changed
+// anything: after the caller's own steps of the start, with words that say what did not start
+// and why, to its `failed`, or, without one, to whoever listens to the runner.
+TEST(JobRunner, AJobWithNoThreadToBeHadFailsWithWordsSayingWhatDidNotStart) {
+    for (const bool hasFailed : {true, false}) {
+        JobRunner runner;
+        QSignalSpy notStarted(&runner, &JobRunner::notStarted);
+        const testsupport::NoNewThreads none;
+        const auto held = std::make_shared<int>(0);
+        bool ran = false, applied = false;
+        std::optional<QString> failure;
+        std::optional<JobRunner::JobId> id;
+        try {
+            id = runner.run(
+                {.title = QStringLiteral("Counting tag backups…")}, [held, &ran](const JobContext&) { ran = true; },
+                [&] { applied = true; },
+                hasFailed ? std::function<void(const QString&)>([&](const QString& text) { failure = text; })
+                          : nullptr);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "the start threw: " << error.what();
+        }
+        ASSERT_TRUE(id);
+        EXPECT_EQ(held.use_count(), 1) << "the work was let go of, unrun";
+        EXPECT_FALSE(failure) << "told before the caller's own steps of the start";
+        ASSERT_TRUE(runner.waitFor(*id));
+        const QString told = hasFailed ? failure.value_or(QString())
+                                       : (notStarted.isEmpty() ? QString() : notStarted.first().first().toString());
+        EXPECT_TRUE(
+            told.startsWith("Couldn't start counting tag backups: the system let Cadenzo start no more "
+                            "threads, so it changed nothing."))
+            << told.toStdString();
+        EXPECT_EQ(notStarted.size(), hasFailed ? 0 : 1);
+        EXPECT_FALSE(ran);
+        EXPECT_FALSE(applied);
+        EXPECT_FALSE(runner.busy());
+    }
 }
 
 TEST(JobRunner, PostedStepsRunInOrderAndStopAfterCancel) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSettings>
 #include <functional>
+#include <stop_token>
 
 #include "model/file_status.h"
 #include "support/temp_env.h"
@@ -340,6 +341,22 @@ TEST(HealthFiles, ExistenceIsAskedOnceAndServedFromTheCacheUntilRefreshed) {
     const HealthIssues now = store.health().issues(c.song().id);
     ASSERT_EQ(now.size(), 1);
     EXPECT_EQ(now[0].kind, HealthKind::filesMissing);
+}
+
+// A pass asked to stop (the program ending) looks at no file and works out nothing more: what
+// it would give is of no use.
+TEST(HealthPass, APassAskedToStopLooksAtNoFileAndGivesNothing) {
+    QSettings().clear();
+    const Catalogue c = clean();
+    CatalogStore store(testsupport::makeTempDir("health"), "Cadenzo.sqlite", HealthCheck::rules());
+    store.bundles().insert(c.bundle);
+    store.stopBackgroundWork();
+    FileStatus::shared().clear();
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_TRUE(HealthCheck::issuesOfAll(store, stop.get_token()).isEmpty());
+    EXPECT_EQ(FileStatus::shared().kept(), 0);
+    EXPECT_EQ(HealthCheck::issuesOfAll(store).size(), 1);  // not stopped, the same pass
 }
 
 TEST(HealthPass, TheParallelPassAgreesWithTheRulesSongBySong) {

@@ -212,15 +212,15 @@ TEST(CatalogReport, FiguresTablesAndOrders) {
     EXPECT_LT(text.indexOf(QStringLiteral("Undated LP")), text.indexOf(QStringLiteral("Dated EP")));
 }
 
-// The report adds money exactly, as the screens do: lines and licensed fees of 0.10, 0.20 and
-// 0.005 come to "$0.30" (added as doubles, 0.30500000000000005 showed "$0.31"), and amounts
-// that cancel come to "$0.00", never "-$0.00".
+// The report adds money exactly, in decimal, as the screens do: lines and licensed fees of
+// 0.10, 0.20 and 0.005 come to 0.305, "$0.31" (added exactly as the doubles that hold them,
+// 0.30499999… showed "$0.30"), and amounts that cancel come to "$0.00", never "-$0.00".
 TEST(CatalogReport, MoneyAddsUpExactly) {
     const struct {
         std::vector<double> amounts;
         double total;
         const char* notShown;
-    } cases[] = {{{0.10, 0.20, 0.005}, 0.30, "$0.31"}, {{0.30, -0.10, -0.20}, 0.0, "-$0.00"}};
+    } cases[] = {{{0.10, 0.20, 0.005}, 0.31, "$0.30"}, {{0.30, -0.10, -0.20}, 0.0, "-$0.00"}};
     const QString usd = QStringLiteral("USD");
     for (const auto& c : cases) {
         ListCatalog catalog;

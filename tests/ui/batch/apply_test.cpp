@@ -1,7 +1,7 @@
 // Preview → apply → undo through the sheet on MP3 masters made at test time: independent
 // readers see the change and the same audio, undo gives the bytes back; a file that cannot be
 // written and a song edited after the batch are named in the log and in the notice. Also the
-// history page and the log file's reveal.
+// history page and the log file's reveal, and a preview or an apply with no thread to be had.
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -22,6 +23,7 @@
 #include "model/fmt.h"
 #include "store/catalog_store.h"
 #include "store/health_cache.h"
+#include "support/no_new_threads.h"
 #include "support/temp_env.h"
 #include "ui/batch/batch_history_page.h"
 #include "ui/batch/batch_log_view.h"
@@ -618,6 +620,59 @@ TEST_F(ApplyTest, AtStartABatchCutShortIsRecordedWithItsJournal) {
     ASSERT_TRUE(record);
     EXPECT_EQ(record->filesWritten, QStringList{path});
     EXPECT_TRUE(BatchLogText::wasInterrupted(record->log));
+}
+
+// The sheet on a machine out of threads: a preview or an apply that cannot start leaves the
+// sheet as the user had it (the choices, the preview's rows) and says what did not start and why.
+constexpr char kNoThreadWhy[] = ": the system let Cadenzo start no more threads, so it changed nothing.";
+
+TEST_F(ApplyTest, WithNoThreadToBeHadPreviewAndApplyKeepTheSheetAsItWasAndSayWhy) {
+    const Song song = addSong(QStringLiteral("Night Drive"));
+    BatchEditSheet& s = open({song.id});
+    BatchPreset preset = artistEverywhere("Neon Ghost");
+    preset.toFiles = false;
+    s.session().setPreset(preset);
+
+    {
+        app().jobs().waitForAll();
+        const testsupport::NoNewThreads none;
+        QTest::mouseClick(s.primaryButton(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(s.session().page(), Page::edit);
+        EXPECT_EQ(s.session().preset().values.at("artist"), "Neon Ghost");
+        EXPECT_TRUE(toastIsError());
+        EXPECT_TRUE(toast().startsWith(QStringLiteral("Couldn't start planning the batch") + kNoThreadWhy))
+            << toast().toStdString();
+        EXPECT_TRUE(s.primaryButton()->isEnabled());
+    }
+
+    QTest::mouseClick(s.primaryButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(s.session().page(), Page::preview);
+    ASSERT_EQ(s.session().changingCount(), 1u);
+
+    {
+        app().jobs().waitForAll();
+        const testsupport::NoNewThreads none;
+        services().expectConfirm("The batch wasn't applied.", true);
+        QTest::mouseClick(s.primaryButton(), Qt::LeftButton);
+        settle();
+        services().verify();
+        ASSERT_FALSE(services().alerts.isEmpty());
+        EXPECT_TRUE(services().alerts.last().informative.startsWith(
+            QStringLiteral("Couldn't start applying “Batch edit”") + kNoThreadWhy))
+            << services().alerts.last().informative.toStdString();
+        EXPECT_EQ(s.session().page(), Page::preview);
+        EXPECT_EQ(s.session().changingCount(), 1u) << "the preview's rows came back";
+        EXPECT_EQ(s.previewPage()->model()->rowCount(), 1);
+        EXPECT_EQ(store().song(song.id)->artist, "Someone");
+        EXPECT_TRUE(s.primaryButton()->isEnabled());
+    }
+
+    // The preview kept is the one applied once threads can be had again.
+    QTest::mouseClick(s.primaryButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(store().song(song.id)->artist, "Neon Ghost");
 }
 
 }  // namespace

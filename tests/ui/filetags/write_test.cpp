@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTest>
 
 #include "app/core/toast_board.h"
 #include "audio/reader/tag_reader.h"
 #include "store/catalog_store.h"
+#include "support/no_new_threads.h"
 #include "ui/filetags/file_tags_header.h"
 #include "ui/filetags/file_tags_widgets.h"
 #include "ui/filetags/file_writes.h"
@@ -227,6 +229,43 @@ TEST_F(FileTagsTest, AFailedWriteKeepsThePendingChanges) {
     EXPECT_FALSE(session.writing());
     EXPECT_EQ(session.meta()->value(TagKey::title), QStringLiteral("Old title"));  // not read again
     EXPECT_TRUE(tab->tagsView()->toolbar()->writeButton()->isEnabled());
+}
+
+// A write with no thread to be had does not start: the file, the pending changes and the tab
+// stay as they were, and the notice says what did not start and why.
+TEST_F(FileTagsTest, AWriteWithNoThreadToBeHadKeepsThePendingChangesAndSaysWhy) {
+    FIXTURE(master, mp3("master.mp3"));
+    const Song song = addSong(QStringLiteral("Rain"));
+    link(song.id, master);
+    auto tab = openTab(song.id);
+    FileTagsSession& session = tab->session();
+    session.setEditing(true);
+    session.changeEdits([](PendingEdits& e) { e.fields[TagKey::title] = QStringLiteral("Rain (Radio Edit)"); });
+    QFile file(master);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    QTest::mouseClick(tab->tagsView()->toolbar()->writeButton(), Qt::LeftButton);
+    ASSERT_TRUE(tab->previewSheet());
+    settle();
+    {
+        const testsupport::NoNewThreads none;
+        QTest::mouseClick(tab->previewSheet()->saveButton(), Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(toasts().toast());
+        EXPECT_TRUE(toasts().toast()->isError);
+        EXPECT_TRUE(toasts().toast()->message.startsWith(
+            QStringLiteral("Couldn't start writing tags: the system let Cadenzo start no more threads, so it "
+                           "changed nothing.")))
+            << toasts().toast()->message.toStdString();
+        EXPECT_EQ(session.edits().fields.at(TagKey::title), QStringLiteral("Rain (Radio Edit)"));
+        EXPECT_TRUE(session.editing());
+        EXPECT_FALSE(session.writing());
+        EXPECT_TRUE(tab->tagsView()->toolbar()->writeButton()->isEnabled());
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "the file was not touched";
 }
 
 TEST_F(FileTagsTest, AWriteReportsEvenWhenItsTabIsGone) {

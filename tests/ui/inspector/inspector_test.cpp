@@ -387,13 +387,14 @@ TEST_F(InspectorTest, TheMultiSelectionPanelActsOnTheStoredSongs) {
     EXPECT_EQ(state().batchSongIDs(), (QSet<QString>{first.id, second.id}));
 }
 
-// The selection's earnings are the songs' totals added exactly: a cent, two and half a cent
-// read "$0.30" (added as doubles, "$0.31"), and totals that cancel read "$0.00", never "-$0.00".
+// The selection's earnings are the songs' totals added exactly, in decimal: ten cents, twenty
+// and half a cent come to 0.305 and read "$0.31", as that amount on one line does, and totals
+// that cancel read "$0.00", never "-$0.00".
 TEST_F(InspectorTest, TheMultiSelectionPanelAddsTheEarningsExactly) {
     const struct {
         double amounts[3];
         double shown;
-    } cases[] = {{{0.10, 0.20, 0.005}, 0.30}, {{0.30, -0.10, -0.20}, 0.0}};
+    } cases[] = {{{0.10, 0.20, 0.005}, 0.31}, {{0.30, -0.10, -0.20}, 0.0}};
     const QString currency = Prefs::currency();
     for (const auto& c : cases) {
         QSet<QString> ids;

@@ -17,6 +17,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/display_views.h"
 #include "ui/kit/panels.h"
+#include "ui/kit/symbol_view.h"
 #include "ui/kit/toast_view.h"
 #include "ui/kit/zoom_control.h"
 
@@ -69,6 +70,28 @@ TEST_F(ControlsTest, ToastShowsUndoOnlyWhenOfferedAndScalesItsPadding) {
     ui().setZoom(2.0);
     EXPECT_EQ(view.layout()->contentsMargins(), QMargins(32, 20, 32, 20));
     EXPECT_DOUBLE_EQ(view.radiusPx(), 60);
+}
+
+// The symbol leading a toast says how the action ended: a tick only for what was done for
+// good; what lasts only for now (a backup that goes with the temporary catalogue) once carried
+// the same tick.
+TEST_F(ControlsTest, AToastIsMarkedByHowTheActionEnded) {
+    const struct {
+        bool isError, provisional;
+        const char* symbol;
+        QColor color;
+    } cases[] = {
+        {false, false, "checkmark.circle.fill", Theme::ok()},
+        {false, true, "clock", Theme::warn()},
+        {true, false, "exclamationmark.triangle.fill", Theme::danger()},
+    };
+    for (const auto& c : cases) {
+        ToastView view(Toast(QStringLiteral("Backup saved"), c.isError, false, c.provisional));
+        const auto* mark = view.findChild<SymbolView*>();
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->symbol(), QLatin1String(c.symbol)) << c.symbol;
+        EXPECT_EQ(mark->color(), c.color) << c.symbol;
+    }
 }
 
 // A long notice ends after two lines; a failure is shown whole, its reason being what the

@@ -137,6 +137,33 @@ TEST_F(RoyaltyAnalysisTest, TotalsMonthsAndAverage) {
     EXPECT_EQ(none.total, 150);
 }
 
+// The monthly average is the exact share of the total, rounded as every amount shown is: 0.075
+// over three months is 0.025, "$0.03" (the total's double divided by three is just below it,
+// 0.024999999999999998, and read "$0.02").
+TEST_F(RoyaltyAnalysisTest, TheMonthlyAverageIsTheExactShareOfTheTotal) {
+    const struct {
+        const char* source;
+        double amounts[3];
+        double average;
+        const char* shown;
+    } cases[] = {
+        {"Streaming", {0.025, 0.025, 0.025}, 0.025, "$0.03"},
+        {"Sync", {0.035, 0.035, 0.035}, 0.035, "$0.04"},
+        {"Mechanical", {0.6, 0.6, 0.825}, 0.675, "$0.68"},
+    };
+    for (const auto& c : cases)
+        add({line(c.amounts[0], at(2025, 3, 3), c.source), line(c.amounts[1], at(2025, 4, 3), c.source),
+             line(c.amounts[2], at(2025, 5, 3), c.source)});
+    for (const auto& c : cases) {
+        RoyaltyFilter filter = period("All Time");
+        filter.source = c.source;
+        const RoyaltyFigures figures = analyse(filter);
+        EXPECT_EQ(figures.monthsWithIncome, 3) << c.source;
+        EXPECT_EQ(figures.monthlyAverage, c.average) << c.source;
+        EXPECT_EQ(Fmt::money(figures.monthlyAverage, "USD"), QString::fromUtf8(c.shown)) << c.source;
+    }
+}
+
 TEST_F(RoyaltyAnalysisTest, LinesThatCancelOutStillFormTheirMonthAndSegment) {
     add({line(10, at(2025, 3, 5), "Sync"), line(-10, at(2025, 3, 9), "Sync"), line(0, at(2025, 5, 2), "Other")});
     const RoyaltyFigures figures = analyse(period("All Time"));
@@ -164,17 +191,28 @@ TEST_F(RoyaltyAnalysisTest, AMonthsSourcesComeInTheVocabularysOrderThenByName) {
                                                                {"Other", 6}}));  // April
 }
 
-// A cent, half a cent and the cent back out, of one song: every total drawn from these lines,
-// here and elsewhere in the program, is the exact half cent, which money shows as "$0.01"
-// (summed as they come, in floating point, they leave 0.0049999… and read "$0.00").
-TEST_F(RoyaltyAnalysisTest, EveryTotalOfTheSameLinesIsTheSameToTheBit) {
+// Lines of one song in one month, the double nearest their decimal sum, and how money shows it.
+struct SameLines {
+    const char* name;
+    std::vector<double> amounts;
+    double total;
+    const char* shown;
+};
+
+class EveryTotalOfTheSameLines : public RoyaltyAnalysisTest, public testing::WithParamInterface<SameLines> {};
+
+// Every total drawn from one song's lines, here and elsewhere in the program, is the same to
+// the bit and shows the same: a cent, half a cent and the cent back out is the exact half cent,
+// "$0.01" (summed as they come, in floating point, they leave 0.0049999… and read "$0.00");
+// 0.1 and 0.205 are 0.305, "$0.31" (summed exactly as doubles, 0.30499999… and "$0.30").
+TEST_P(EveryTotalOfTheSameLines, IsTheSameToTheBitEverywhere) {
+    const SameLines& c = GetParam();
     const QString song = addSong("Night Drive", "Original Mix");
     const Date march = at(2025, 3, 5);
-    const QList<RoyaltyEntry> lines{line(0.01, march, "Streaming", song), line(0.005, march, "Streaming", song),
-                                    line(-0.01, march, "Streaming", song)};
+    QList<RoyaltyEntry> lines;
+    for (const double amount : c.amounts) lines.append(line(amount, march, "Streaming", song));
     add({lines.begin(), lines.end()});
-    const double halfCent = 0.005;
-    ASSERT_EQ(Fmt::money(halfCent, "USD"), "$0.01");
+    ASSERT_EQ(Fmt::money(c.total, "USD"), QString::fromUtf8(c.shown));
 
     const RoyaltyFigures figures = analyse(period("All Time"));
     ASSERT_EQ(figures.songs.size(), 1u);
@@ -195,10 +233,16 @@ TEST_F(RoyaltyAnalysisTest, EveryTotalOfTheSameLinesIsTheSameToTheBit) {
         {"the lifetime earnings", CatalogFigures(store()).lifetime()},
     };
     for (const auto& t : totals) {
-        EXPECT_EQ(t.total, halfCent) << t.where;
-        EXPECT_EQ(Fmt::money(t.total, "USD"), "$0.01") << t.where;
+        EXPECT_EQ(t.total, c.total) << t.where;
+        EXPECT_EQ(Fmt::money(t.total, "USD"), QString::fromUtf8(c.shown)) << t.where;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, EveryTotalOfTheSameLines,
+                         testing::Values(SameLines{"HalfACentLeft", {0.01, 0.005, -0.01}, 0.005, "$0.01"},
+                                         SameLines{"ATenthAnd205Thousandths", {0.1, 0.205}, 0.305, "$0.31"},
+                                         SameLines{"ACentAndAHalf", {0.01, 0.005}, 0.015, "$0.02"}),
+                         [](const testing::TestParamInfo<SameLines>& info) { return std::string(info.param.name); });
 
 TEST_F(RoyaltyAnalysisTest, RankingsNameSongsAndKeepUnassignedLinesOutOfTheSongRanking) {
     const QString original = addSong("Night Drive", "Original Mix");

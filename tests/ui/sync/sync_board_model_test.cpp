@@ -83,13 +83,14 @@ TEST_F(SyncBoardModelTest, FeeSumsCountOnlyTheReportingCurrency) {
     EXPECT_EQ(SyncBoard::feeSum(store(), board(), {"Pitched"}, "EUR"), 5000);
 }
 
-// Fees add up exactly, in any order: 0.10, 0.20 and 0.005 come to the double nearest 0.305
-// (shown "$0.30"), not the 0.30500000000000005 that adding doubles gives (shown "$0.31").
+// Fees add up exactly, in decimal and in any order: 0.10, 0.20 and 0.005 come to the double
+// nearest 0.305, shown "$0.31" as that fee on one deal is.
 TEST_F(SyncBoardModelTest, FeeSumsAddExactly) {
     add({deal("Quoted", 0.10), deal("Quoted", 0.20), deal("Quoted", 0.005), deal("Pitched", 0.30),
          deal("Pitched", -0.10), deal("Pitched", -0.20)});
     EXPECT_EQ(SyncBoard::feeSum(store(), board(), {"Quoted"}, "USD"), 0.305);
     EXPECT_EQ(SyncBoard::feeSum(store(), board(), {"Pitched", "Quoted"}, "USD"), 0.305);
+    EXPECT_EQ(Fmt::compactMoney(SyncBoard::feeSum(store(), board(), {"Quoted"}, "USD"), "USD"), "$0.31");
     EXPECT_EQ(Fmt::compactMoney(SyncBoard::feeSum(store(), board(), {"Pitched"}, "USD"), "USD"), "$0.00");
 }
 
