@@ -35,8 +35,10 @@ struct AppliedOrNot {
 
 // What the sheet keeps of a record that a run hands back, with its log's `lines` (made as the
 // run logged them: a few hundred thousand lines take a while to make at once, while the bar
-// stands still); the rest of the record (a whole catalogue's songs, twice, and its log as
-// texts) is let go of on the pool, so that the result shows without waiting for it.
+// stands still) and their outline, worked out here, on the run's thread: a look over every
+// line would hold up the window as the result shows. The rest of the record (a whole
+// catalogue's songs, twice, and its log as texts) is let go of on the pool, so that the result
+// shows without waiting for it.
 BatchSummary summaryLettingGoOfTheRest(BatchRecord record, BatchLogLines lines) {
     const size_t songs = record.songsBefore.size();
     auto rest = std::make_shared<BatchRecord>();
@@ -46,7 +48,7 @@ BatchSummary summaryLettingGoOfTheRest(BatchRecord record, BatchLogLines lines) 
     Parallel::detachOrRunHere([rest]() mutable { rest.reset(); });
     BatchSummary summary = BatchSummary::of(std::move(record));
     summary.songs = songs;
-    summary.log = std::move(lines);
+    summary.setLog(std::move(lines));
     return summary;
 }
 
@@ -408,7 +410,7 @@ void BatchSession::finishApply(const BatchApply& batch, BatchSummary summary) {
                                             "Undo can undo them."));
         return;
     }
-    app_.toasts().notify(BatchSheetText::appliedNotice(*result_, BatchSheetText::failedLines(result_->log)));
+    app_.toasts().notify(BatchSheetText::appliedNotice(*result_, int(result_->outline.failures)));
 }
 
 void BatchSession::stop() {
@@ -518,8 +520,6 @@ void BatchSession::finishUndo(const BatchUndo* undo, BatchSummary summary) {
     // be stale copies (a batch can hold a whole catalogue's songs twice).
     history_.clear();
     emit historyChanged();
-    // The undo's own lines follow its header, the last one of the log.
-    const qsizetype from = std::max<qsizetype>(0, record.log.lastStartingWith(u"Undo of "));
     if (!undo) {
         // Stopped while it read the record: nothing was put back.
         const BatchUndoLeft* left = record.undoLeft ? &*record.undoLeft : nullptr;
@@ -534,7 +534,8 @@ void BatchSession::finishUndo(const BatchUndo* undo, BatchSummary summary) {
                                       "the batch, which then changes nothing more."));
         return;
     }
-    const int failed = BatchSheetText::failedLines(record.log, from);
+    // The undo's own lines follow its header, the last one of the log.
+    const int failed = int(record.outline.failuresSinceLastUndo);
     if (undo->stopped()) {
         app_.toasts().notify(BatchSheetText::undoStoppedNotice(record.name, undo->songsTried(), undo->songsToTry(),
                                                                undo->filesTried(), undo->filesToTry()));

@@ -45,11 +45,12 @@ QString subtitle(Page page, Run run, const BatchSummary* shown) {
                 return QStringLiteral(
                     "Partly undone. The log names what was left as it is; Undo This Batch tries it again.");
             }
-            if (shown && BatchLogText::wasInterrupted(shown->log))
+            if (shown && shown->outline.interrupted)
                 return QStringLiteral(
                     "Interrupted. The batch was cut short; the log shows what it changed, and that can be undone.");
-            if (const auto stopped = shown ? BatchLogText::stoppedLine(shown->log) : std::nullopt)
-                return *stopped + QStringLiteral(" Every change it made is in the log, and the batch can be undone.");
+            if (shown && shown->outline.stoppedLine)
+                return *shown->outline.stoppedLine +
+                       QStringLiteral(" Every change it made is in the log, and the batch can be undone.");
             return QStringLiteral("Done. Every change is in the log, and the whole batch can be undone.");
         case Page::history:
             return QStringLiteral("Earlier batches and health fixes. Undo puts catalog values and file tags back.");
@@ -131,8 +132,6 @@ QString batchName(const QString& presetName) {
     return presetName == QLatin1String("Untitled") ? QStringLiteral("Batch edit") : presetName;
 }
 
-int failedLines(const BatchLogLines& log, qsizetype from) { return int(log.countStartingWith(u"✗", from)); }
-
 QString errorsSuffix(int failed) {
     if (failed <= 0) return {};
     return QStringLiteral(" with ") + Fmt::count(failed, QStringLiteral("error"), QStringLiteral("errors")) +
@@ -201,7 +200,7 @@ QString historyDetail(const BatchSummary& record) {
     text += QStringLiteral(" · ") + records(qsizetype(record.songs)) + QStringLiteral(" · ") +
             files(record.filesWritten.size());
     if (record.undoneAt) text += QStringLiteral(" · undone");
-    if (BatchLogText::wasInterrupted(record.log)) text += QStringLiteral(" · interrupted");
+    if (record.outline.interrupted) text += QStringLiteral(" · interrupted");
     return text;
 }
 

@@ -41,8 +41,6 @@ QString undoProgress(const QString& name, size_t songs, const BatchUndo::Progres
 // The batch's name: the preset's, except that "Untitled" names it "Batch edit".
 QString batchName(const QString& presetName);
 
-// How many lines of `log` from `from` on start with "✗".
-int failedLines(const BatchLogLines& log, qsizetype from = 0);
 // " with K errors — see the log" for K failures (" with 1 error …"); empty for none.
 QString errorsSuffix(int failed);
 // "Batch “name” applied — s catalog records, f files. Undo any time.", or with the

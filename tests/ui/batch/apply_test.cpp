@@ -172,7 +172,7 @@ TEST_F(ApplyTest, AFileThatCannotBeWrittenIsAnErrorNotASuccess) {
     s.session().apply();
     settle();
     ASSERT_TRUE(s.session().result());
-    EXPECT_EQ(BatchSheetText::failedLines(s.session().result()->log), 1);
+    EXPECT_EQ(s.session().result()->outline.failures, 1);
     EXPECT_TRUE(toast().contains(QStringLiteral("with 1 error — see the log"))) << toast().toStdString();
     EXPECT_FALSE(toast().contains(QStringLiteral("Undo any time")));
     EXPECT_EQ(batchtest::mutagenTags(store().masterAudio(good.id)->path)["artist"], "Neon Ghost");
@@ -190,7 +190,7 @@ TEST_F(ApplyTest, ACustomTagNameTheContainerCannotHoldIsAnErrorForThatFile) {
     preset.custom[QStringLiteral("BAD\u0001NAME")] = QStringLiteral("x");
     applyPreset(s, preset);
     ASSERT_TRUE(s.session().result());
-    EXPECT_EQ(BatchSheetText::failedLines(s.session().result()->log), 1);
+    EXPECT_EQ(s.session().result()->outline.failures, 1);
     EXPECT_TRUE(s.session().result()->filesWritten.isEmpty());
     EXPECT_TRUE(batchtest::sameBytes(path, original)) << "nothing of the edit is written";
     EXPECT_TRUE(toast().endsWith(QStringLiteral("with 1 error — see the log."))) << toast().toStdString();

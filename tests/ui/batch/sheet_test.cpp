@@ -547,7 +547,7 @@ TEST(SheetText, TheResultSaysHowTheBatchEnded) {
     for (const auto& c : cases) {
         BatchSummary shown;
         shown.name = "Genres";
-        shown.log = BatchLogLines(c.log);
+        shown.setLog(BatchLogLines(c.log));
         shown.songs = 2;
         shown.filesWritten = {"/a.mp3"};
         shown.undoLeft = c.left;
