@@ -16,7 +16,9 @@ class CatalogStore;
 // main thread: each change is handed to the main thread, which owns the store, as a step that
 // the work waits for (HandedStep), so that the window turns between two steps and the steps
 // never pile up in its queue. How many items (songs, rows, credits) the next step takes follows
-// the time the last one took: about a frame, within fixed bounds.
+// the time the last one took: about a frame, within fixed bounds. A step also works out the
+// health of the songs it changed (HealthCache::settleNow()), which the window reads right after
+// it, so that its time counts that too.
 //
 // A change that finds the catalogue locked by another program changes nothing and says so
 // (Changed::locked); untilMade() then waits off the main thread for the lock to go
