@@ -55,6 +55,11 @@ bool CatalogSteps::untilMade(const std::function<Changed()>& change, const std::
             store_.health().settleNow();
         };
         if (!HandedStep::runAndWait(post_, handed, stop_)) return false;
+        if (!journalCutBack_) {
+            // Here, between two steps, as the cut shuts out writers while it runs.
+            journalCutBack_ = true;
+            CatalogStore::checkpointJournal(catalogPath_, true);
+        }
         const auto now = std::chrono::steady_clock::now();
         if (now >= nextCheckpoint_) checkpoint();
         if (changed == Changed::done) {

@@ -356,10 +356,18 @@ void CatalogStore::leaveCheckpointsFor(std::chrono::milliseconds span) {
     }
 }
 
-void CatalogStore::checkpointJournal(const QString& dbPath) {
+void CatalogStore::checkpointJournal(const QString& dbPath, bool cutBack) {
     try {
         // Never makes a catalogue that is not there (any more).
-        SQLiteDB(dbPath, SQLiteDB::Use::oneThread).exec("PRAGMA wal_checkpoint(PASSIVE);");
+        SQLiteDB db(dbPath, SQLiteDB::Use::oneThread);
+        if (!cutBack) {
+            db.exec("PRAGMA wal_checkpoint(PASSIVE);");
+            return;
+        }
+        // Waiting for no one either: with a reader or a writer about, it copies what it can,
+        // as the plain copy does, and leaves the journal as it is.
+        db.setBusyTimeout(std::chrono::milliseconds(0));
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE);");
     } catch (const std::exception&) {
         // Left to the next commit's own copying.
     }

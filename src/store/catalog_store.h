@@ -309,8 +309,10 @@ public:
     void leaveCheckpointsFor(std::chrono::milliseconds span);
     // Any thread: copies what the journal of the catalogue at `dbPath` holds into the file, on
     // a connection of its own, without waiting for its readers or writers. A failure is left
-    // to the next commit's own copying.
-    static void checkpointJournal(const QString& dbPath);
+    // to the next commit's own copying. `cutBack`: the journal is also cut back to nothing when
+    // no other connection reads or writes it then; the copy then shuts out writers until it
+    // ends, so only for a caller none of whose commits can come meanwhile.
+    static void checkpointJournal(const QString& dbPath, bool cutBack = false);
 
     // ---- Deletion (the undo lives in bundles()) ----
     // Deletes the songs with every record that belongs to them (releases stay) in one
