@@ -94,6 +94,20 @@ std::vector<BatchRow> plan(Setup& s) {
     return BatchEngine::plan(snapshot->songs().toVector(), s.preset, *snapshot);
 }
 
+// Runs `batch` as the batch screen does: its files on a job, each catalogue step posted back;
+// done once the replaced files are freed too (a user waits for that as well).
+void applyAsTheScreenDoes(BatchApply& batch) {
+    JobRunner runner;
+    const auto job = runner.run(
+        {"Applying"},
+        [&batch](const JobContext& work) {
+            batch.writeFiles(work, [&work](std::function<void()> step) { work.post(std::move(step)); });
+        },
+        [] {});
+    runner.waitFor(job, 600000);
+    Parallel::drain();
+}
+
 void BM_Plan2000(benchmark::State& state) {
     Setup& s = setup();
     if (!s.ok) return state.SkipWithError("could not make the masters");
@@ -114,15 +128,7 @@ void BM_Apply2000_Job(benchmark::State& state) {
         const auto rows = plan(s);
         state.ResumeTiming();
         auto batch = BatchApply::start(*s.store, round.backups, round.log, rows, "Bench");
-        JobRunner runner;
-        const auto job = runner.run(
-            {"Applying"},
-            [batch](const JobContext& work) {
-                batch->writeFiles(work, [&work](std::function<void()> step) { work.post(std::move(step)); });
-            },
-            [] {});
-        runner.waitFor(job, 600000);
-        Parallel::drain();  // the replaced files freed: a user waits for that too
+        applyAsTheScreenDoes(*batch);
         if (batch->record().filesWritten.size() != kSongs) return state.SkipWithError("not every file was written");
     }
     state.SetItemsProcessed(state.iterations() * kSongs);
@@ -217,15 +223,7 @@ void BM_ApplyCatalogOnly100000_Job(benchmark::State& state) {
         std::vector<BatchRow> rows = BatchEngine::plan(snapshot->songs().toVector(), preset, *snapshot);
         state.ResumeTiming();
         auto batch = BatchApply::start(*w.store, backups, log, std::move(rows), "Bench");
-        JobRunner runner;
-        const auto job = runner.run(
-            {"Applying"},
-            [batch](const JobContext& work) {
-                batch->writeFiles(work, [&work](std::function<void()> step) { work.post(std::move(step)); });
-            },
-            [] {});
-        runner.waitFor(job, 600000);
-        Parallel::drain();
+        applyAsTheScreenDoes(*batch);
         if (batch->record().songsBefore.size() != size_t(kWholeCatalogue))
             return state.SkipWithError("not every song was changed");
     }

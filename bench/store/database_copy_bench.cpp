@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "catalog_bench_data.h"
+#include "store/backup_seal_file.h"
+#include "store/backup_stamp.h"
 #include "store/catalog_backups.h"
 #include "store/database_copy.h"
 #include "store/db_error.h"
@@ -164,12 +166,14 @@ BENCHMARK(BM_CheckBeforeRestore_100kCatalogue)->Unit(benchmark::kMillisecond)->I
 // A backup as the backup job writes it (CatalogBackups::writeBackup(): the room checked, the
 // pages copied, the copy given SQLite's full check and sealed before it is named;
 // backup_job_ms) beside the copy of the pages alone (pages_synced_ms), in alternating order:
-// what checking every backup as a restore would check it costs.
+// what checking every backup as a restore would check it costs. Then what a prune pays for each
+// backup it keeps: BackupStamp::stillWhole() on the backup just made, its bytes hashed and
+// matched with its seal file (still_whole_per_kept_ms).
 static void BM_BackupJob_100kCatalogue(benchmark::State& state) {
     benchdata::StoredCatalogue& catalogue = benchdata::storedCatalogue(100'000);
     const QString database = catalogue.store->dbPath();
     const QString destination = catalogue.dir.filePath(QStringLiteral("copy.sqlite"));
-    std::vector<double> job, pages;
+    std::vector<double> job, pages, stillWhole;
     int round = 0;
     for (auto _ : state) {
         for (int k = 0; k < 2; ++k) {
@@ -184,7 +188,11 @@ static void BM_BackupJob_100kCatalogue(benchmark::State& state) {
                     const Clock::time_point start = Clock::now();
                     CatalogBackups::writeBackup(*ticket);
                     job.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                    const Clock::time_point checked = Clock::now();
+                    if (!BackupStamp::stillWhole(ticket->path)) throw std::runtime_error("a backup just made is damaged");
+                    stillWhole.push_back(std::chrono::duration<double, std::milli>(Clock::now() - checked).count());
                     QFile::remove(ticket->path);
+                    QFile::remove(BackupSealFile::pathFor(ticket->path));
                 }
             } catch (const std::exception& error) {
                 state.SkipWithError(error.what());
@@ -196,7 +204,9 @@ static void BM_BackupJob_100kCatalogue(benchmark::State& state) {
     QFile::remove(destination);
     std::sort(job.begin(), job.end());
     std::sort(pages.begin(), pages.end());
+    std::sort(stillWhole.begin(), stillWhole.end());
     state.counters["backup_job_ms"] = job[job.size() / 2];
+    state.counters["still_whole_per_kept_ms"] = stillWhole[stillWhole.size() / 2];
     state.counters["pages_synced_ms"] = pages[pages.size() / 2];
     state.counters["source_mb"] = double(QFileInfo(database).size()) / 1e6;
 }

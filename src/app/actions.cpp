@@ -139,6 +139,13 @@ void Actions::showError(const QString& text) { app_.toasts().showError(text); }
 
 void Actions::notify(const QString& text) { app_.toasts().notify(text); }
 
+void Actions::say(const QString& word, const QString& setAside) {
+    if (setAside.isEmpty())
+        notify(word);
+    else
+        showError(CatalogBackups::withSetAside(word, setAside));
+}
+
 // ---- New records ----
 
 void Actions::newSong() {
@@ -179,10 +186,11 @@ void Actions::confirmDeleteSelected() {
 void Actions::loadSampleData() {
     if (!begin()) return;
     // A failed backup has shown its toast; the load goes on.
-    backUpThen(QStringLiteral("before-sample"), [this](const std::optional<QString>&) { addSampleCatalog(); });
+    backUpThen(QStringLiteral("before-sample"),
+               [this](const std::optional<QString>&, const QString& setAside) { addSampleCatalog(setAside); });
 }
 
-void Actions::addSampleCatalog() {
+void Actions::addSampleCatalog(const QString& setAside) {
     auto ticket = std::make_shared<CatalogStore::ImportTicket>();
     try {
         *ticket = app_.store().prepareImport(SampleData::build(app_.services().now()));
@@ -191,21 +199,23 @@ void Actions::addSampleCatalog() {
         return;
     }
     ticket->notSaved = QStringLiteral("The sample catalog wasn't loaded. Nothing was added.");
-    runWaitingForLock(QStringLiteral("Loading the sample catalog…"), [this, ticket](const WriteLockWait::Wait& wait) {
-        ticket->lockWait = &wait;
-        auto written = std::make_shared<CatalogStore::WrittenImport>(CatalogStore::writeImport(std::move(*ticket)));
-        return std::function<void()>([this, written] {
-            app_.store().adoptImport(std::move(*written));
-            notify(QStringLiteral("Sample catalog loaded — explore every screen, then delete what you don't need."));
-            app_.state().setSection(AppSection::library);
+    runWaitingForLock(
+        QStringLiteral("Loading the sample catalog…"), [this, ticket, setAside](const WriteLockWait::Wait& wait) {
+            ticket->lockWait = &wait;
+            auto written = std::make_shared<CatalogStore::WrittenImport>(CatalogStore::writeImport(std::move(*ticket)));
+            return std::function<void()>([this, written, setAside] {
+                app_.store().adoptImport(std::move(*written));
+                say(QStringLiteral("Sample catalog loaded — explore every screen, then delete what you don't need."),
+                    setAside);
+                app_.state().setSection(AppSection::library);
+            });
         });
-    });
 }
 
-void Actions::backUpThen(const QString& reason, std::function<void(const std::optional<QString>& path)> then) {
+void Actions::backUpThen(const QString& reason, AfterBackup then) {
     const std::optional<CatalogBackups::BackupTicket> ticket = app_.store().backups().prepareBackup(reason);
     if (!ticket) {
-        then(std::nullopt);  // the store has shown why
+        then(std::nullopt, {});  // the store has shown why
         return;
     }
     const JobRunner::JobId id = jobs().run(
@@ -213,31 +223,39 @@ void Actions::backUpThen(const QString& reason, std::function<void(const std::op
         [ticket = *ticket](const JobContext& ctx) { return CatalogBackups::writeBackup(ticket, ctx.stop); },
         [this, then](const CatalogBackups::Made& made) {
             settle();
-            then(app_.store().backups().finishBackup(made));
+            // What the prune set aside is said with the word of what the backup was for, which
+            // would otherwise take its place.
+            then(app_.store().backups().finishBackup(made, CatalogBackups::SetAside::leftToCaller),
+                 CatalogBackups::setAsideWords(made));
         },
         [this, then](const QString& error) {
             settle();
-            showError(error);
-            app_.store().noticeDamage();  // a catalogue its backup found damaged is written to no more
-            then(std::nullopt);
+            // A catalogue its backup found damaged is written to no more, and the words of that
+            // take the place of the backup's own.
+            if (!app_.store().noticeDamage()) showError(error);
+            then(std::nullopt, {});
         });
     started(id, false, {});
 }
 
 void Actions::backupNow() {
     if (!begin()) return;
-    backUpThen(QStringLiteral("manual"), [this](const std::optional<QString>& path) {
+    backUpThen(QStringLiteral("manual"), [this](const std::optional<QString>& path, const QString& setAside) {
         if (!path) return;
         // The temporary catalogue's backup goes with it, as everything in it does: said so, and
         // no plain success.
         if (app_.store().backups().backupsAreTemporary()) {
-            app_.toasts().notifyProvisional(
-                QStringLiteral("Temporary backup saved: “%1”. It is in the temporary catalog's folder, and is "
-                               "deleted when the temporary catalog closes.")
-                    .arg(fileName(*path)));
+            const QString saved = QStringLiteral(
+                                      "Temporary backup saved: “%1”. It is in the temporary catalog's folder, and is "
+                                      "deleted when the temporary catalog closes.")
+                                      .arg(fileName(*path));
+            if (setAside.isEmpty())
+                app_.toasts().notifyProvisional(saved);
+            else
+                say(saved, setAside);
             return;
         }
-        notify(QStringLiteral("Backup saved: ") + fileName(*path));
+        say(QStringLiteral("Backup saved: ") + fileName(*path), setAside);
     });
 }
 
@@ -252,8 +270,7 @@ void Actions::autoBackupIfDue() {
         [ticket = *ticket](const JobContext& ctx) { return CatalogBackups::writeBackup(ticket, ctx.stop); },
         [this](const CatalogBackups::Made& made) { app_.store().backups().finishBackup(made); },
         [this](const QString& error) {
-            showError(error);
-            app_.store().noticeDamage();
+            if (!app_.store().noticeDamage()) showError(error);
         });
 }
 
@@ -315,7 +332,7 @@ void Actions::eraseCatalog() {
     if (!app_.services().confirm(alert)) return;
     app_.flushDraft();
     // The alert promised a backup: without one nothing is erased (the error toast says why).
-    backUpThen(QStringLiteral("before-erase"), [this](const std::optional<QString>& backup) {
+    backUpThen(QStringLiteral("before-erase"), [this](const std::optional<QString>& backup, const QString& setAside) {
         if (!backup) return;
         CatalogStore& store = app_.store();
         try {
@@ -325,7 +342,7 @@ void Actions::eraseCatalog() {
             return;
         }
         app_.selection().clear();
-        notify(QStringLiteral("Catalog erased. A backup was saved first."));
+        say(QStringLiteral("Catalog erased. A backup was saved first."), setAside);
     });
 }
 

@@ -125,8 +125,14 @@ private:
     void runLong(const QString& message, bool cancellable, Work work, Apply apply,
                  std::function<std::optional<QString>(double)> progressText = {});
     // Makes a backup for `reason` as a job under the busy overlay, then calls `then` on the
-    // main thread with its file, or none when it failed (its error toast shown by then).
-    void backUpThen(const QString& reason, std::function<void(const std::optional<QString>& path)> then);
+    // main thread with its file, or none when it failed (its error toast shown by then), and
+    // the words of what its prune set aside (CatalogBackups::setAsideWords()), for `then` to
+    // say with its own word of what the backup was for (say()).
+    using AfterBackup = std::function<void(const std::optional<QString>& path, const QString& setAside)>;
+    void backUpThen(const QString& reason, AfterBackup then);
+    // Says `word`, with `setAside` after it when a backup's prune set any backup aside: then
+    // as an error, which the user must not miss.
+    void say(const QString& word, const QString& setAside);
     // Runs `write` as a job under the overlay's `message`, handing it how to wait for another
     // program's lock on the catalogue: while it waits the overlay says so and offers Cancel,
     // which ends the wait (the write then fails, having written nothing); otherwise it cannot be
@@ -135,8 +141,9 @@ private:
     void runWaitingForLock(const QString& message, LockWaitingWrite write);
     // The overlay of the write running under `message` while it waits for a lock, or once it goes.
     void showLockWait(const QString& message, bool waiting);
-    // Writes the sample catalogue as an import is written, then reports and shows the library.
-    void addSampleCatalog();
+    // Writes the sample catalogue as an import is written, then reports (with `setAside`, the
+    // words of what the backup before it set aside) and shows the library.
+    void addSampleCatalog(const QString& setAside);
     JobRunner& jobs();
     void started(JobRunner::JobId id, bool cancellable, std::function<std::optional<QString>(double)> progressText);
     // Hides the overlay of the operation whose result arrived.

@@ -18,6 +18,7 @@
 #include "exchange/songs_import.h"
 #include "model/fmt.h"
 #include "platform/error.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 
 namespace {
@@ -93,13 +94,19 @@ void Actions::writeImport(DeletedBundle&& bundle, const QString& message, std::f
         ticket->import.lockWait = &wait;
         auto written = std::make_shared<ImportWriter::Written>(ImportWriter::run(std::move(*ticket)));
         return std::function<void()>([this, written, done] {
+            QString setAside;
             try {
-                ImportWriter::finish(app_.store(), std::move(*written));
+                setAside = ImportWriter::finish(app_.store(), std::move(*written), CatalogBackups::SetAside::leftToCaller);
             } catch (const std::exception& error) {
                 app_.toasts().report(error);
                 return;
             }
             done();
+            // What the backup's prune set aside is said with the import's own words, which would
+            // otherwise take its place.
+            if (setAside.isEmpty()) return;
+            const std::optional<Toast>& shown = app_.toasts().toast();
+            showError(shown && !shown->isError ? CatalogBackups::withSetAside(shown->message, setAside) : setAside);
         });
     });
 }

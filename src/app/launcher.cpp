@@ -110,6 +110,7 @@ int run(int argc, char** argv, const Hooks& hooks) {
         return cannotOpen(errorText(error));
     }
     QObject::connect(store, &CatalogStore::loaded, &app, [] { qCInfo(startupLog, "the records are in"); });
+    QObject::connect(store, &CatalogStore::judged, &app, [] { qCInfo(startupLog, "the catalogue is judged whole"); });
     if (hooks.registerInterface) hooks.registerInterface(app);
 
     MainWindow window(app);

@@ -34,6 +34,8 @@ QString recordsAndFiles(size_t songs, size_t files) {
 const QString kFinishedStart = QStringLiteral("Finished: ");
 const QString kStoppedStart = QStringLiteral("Stopped after ");
 const QString kInterruptedStart = QStringLiteral("✗ Interrupted: ");
+const QString kFailureStart = QStringLiteral("✗");
+const QString kUndoHeaderStart = QStringLiteral("Undo of ");
 
 }  // namespace
 
@@ -84,7 +86,7 @@ QString applyHeader(const QString& name, const Date& date, size_t songs) {
 }
 
 QString undoHeader(const QString& name, const Date& date) {
-    return QStringLiteral("Undo of ") + inQuotes(name) + QStringLiteral(" — ") + dateTime(date);
+    return kUndoHeaderStart + inQuotes(name) + QStringLiteral(" — ") + dateTime(date);
 }
 
 QString catalogChanged(const QString& title, const QList<FieldChange>& changes) {
@@ -217,6 +219,10 @@ bool wasInterrupted(const QStringList& log) {
 }
 
 bool wasInterrupted(const BatchLogLines& log) { return log.lastStartingWith(kInterruptedStart) >= 0; }
+
+qsizetype failures(const BatchLogLines& log, qsizetype from) { return log.countStartingWith(kFailureStart, from); }
+
+qsizetype lastUndoHeader(const BatchLogLines& log) { return log.lastStartingWith(kUndoHeaderStart); }
 
 std::optional<QString> stoppedLine(const BatchLogLines& log) {
     // finish() writes the line just before its finishing line; an undo's own lines come after.

@@ -102,5 +102,9 @@ bool cutShort(const BatchRecord& record);
 // Whether a batch's log says it was interrupted.
 bool wasInterrupted(const QStringList& log);
 bool wasInterrupted(const BatchLogLines& log);
+// How many lines from `from` on tell of a failure ("✗").
+qsizetype failures(const BatchLogLines& log, qsizetype from = 0);
+// The last undo's header (undoHeader()), or -1.
+qsizetype lastUndoHeader(const BatchLogLines& log);
 
 }  // namespace BatchLogText

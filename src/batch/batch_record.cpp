@@ -391,8 +391,13 @@ BatchSummary BatchSummary::of(BatchRecord record) {
     summary.date = record.date;
     summary.songs = record.songsBefore.size();
     summary.filesWritten = std::move(record.filesWritten);
-    summary.log = BatchLogLines(record.log);
+    summary.setLog(BatchLogLines(record.log));
     summary.undoneAt = record.undoneAt;
     summary.undoLeft = std::move(record.undoLeft);
     return summary;
+}
+
+void BatchSummary::setLog(BatchLogLines lines) {
+    log = std::move(lines);
+    outline = BatchLogOutline::of(log);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/batch_log_lines.h"
+#include "batch/batch_log_outline.h"
 #include "model/song.h"
 #include "platform/date.h"
 
@@ -68,7 +69,8 @@ struct BatchSummary {
     Date date;
     size_t songs = 0;  // the songs the batch changed (songsBefore)
     QStringList filesWritten;
-    BatchLogLines log;
+    BatchLogLines log;        // set with setLog()
+    BatchLogOutline outline;  // of the log, worked out with it
     std::optional<Date> undoneAt;
     std::optional<BatchUndoLeft> undoLeft;
     // Of a record that cannot be read, why, as a sentence; empty for one read. Such a summary
@@ -77,6 +79,8 @@ struct BatchSummary {
     QString unreadable;
 
     static BatchSummary of(BatchRecord record);
+    // The log and its outline, on the thread that calls (a look over every line).
+    void setLog(BatchLogLines lines);
 
     friend bool operator==(const BatchSummary&, const BatchSummary&) = default;
 };

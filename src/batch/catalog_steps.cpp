@@ -4,6 +4,7 @@
 
 #include "platform/parallel.h"
 #include "store/catalog_store.h"
+#include "store/health_cache.h"
 #include "store/journal_files.h"
 #include "store/write_lock_wait.h"
 
@@ -49,8 +50,16 @@ bool CatalogSteps::untilMade(const std::function<Changed()>& change, const std::
             if (catalogPath_.isEmpty()) catalogPath_ = store_.dbPath();
             store_.leaveCheckpointsFor(kCheckpointsLeft);
             changed = change();
+            // The health of the step's songs, which the window reads once the step is done, is
+            // worked out in the step: its time then counts it when the next step is sized.
+            store_.health().settleNow();
         };
         if (!HandedStep::runAndWait(post_, handed, stop_)) return false;
+        if (!journalCutBack_) {
+            // Here, between two steps, as the cut shuts out writers while it runs.
+            journalCutBack_ = true;
+            CatalogStore::checkpointJournal(catalogPath_, true);
+        }
         const auto now = std::chrono::steady_clock::now();
         if (now >= nextCheckpoint_) checkpoint();
         if (changed == Changed::done) {

@@ -16,7 +16,9 @@ class CatalogStore;
 // main thread: each change is handed to the main thread, which owns the store, as a step that
 // the work waits for (HandedStep), so that the window turns between two steps and the steps
 // never pile up in its queue. How many items (songs, rows, credits) the next step takes follows
-// the time the last one took: about a frame, within fixed bounds.
+// the time the last one took: about a frame, within fixed bounds. A step also works out the
+// health of the songs it changed (HealthCache::settleNow()), which the window reads right after
+// it, so that its time counts that too.
 //
 // A change that finds the catalogue locked by another program changes nothing and says so
 // (Changed::locked); untilMade() then waits off the main thread for the lock to go
@@ -26,6 +28,12 @@ class CatalogStore;
 // takes longer than a frame: while the changes go on, the store's commits leave it to the
 // steps (CatalogStore::leaveCheckpointsFor()), which run it on the pool, beside the work,
 // every half second; once the changes end, the store's commits take it up again.
+//
+// After the first step the journal is also cut back to nothing, so that the commits of the
+// steps add to its end rather than write over the frames an earlier run left (a whole
+// catalogue's are some hundred megabytes): by then the system may have dropped their pages
+// from memory, and a commit that writes over part of such a page waits while it is read from
+// the disk, on a busy disk for hundreds of milliseconds, holding up the window.
 class CatalogSteps {
 public:
     enum class Changed { done, locked };
@@ -66,6 +74,8 @@ private:
     std::chrono::steady_clock::time_point nextCheckpoint_{};
     // A copy of the journal runs (on the pool, where it may outlive the steps).
     std::shared_ptr<std::atomic<bool>> checkpointing_ = std::make_shared<std::atomic<bool>>(false);
+    // The journal was cut back, after the first step.
+    bool journalCutBack_ = false;
 
     // Copies the journal into the file, beside the work.
     void checkpoint();

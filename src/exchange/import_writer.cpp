@@ -8,6 +8,7 @@
 #include "model/composed_texts.h"
 #include "platform/error.h"
 #include "platform/free_space.h"
+#include "store/catalog_backups.h"
 #include "store/failure_text.h"
 #include "store/store_checkpoints.h"
 
@@ -102,10 +103,14 @@ Written run(Ticket ticket) {
     return written;
 }
 
-void finish(CatalogStore& store, Written written) {
-    store.backups().finishBackup(written.backup);
+QString finish(CatalogStore& store, Written written, CatalogBackups::SetAside setAside) {
+    // A write that failed says its own failure: what the prune set aside is said apart.
+    store.backups().finishBackup(written.backup,
+                                 written.failure ? CatalogBackups::SetAside::reported : setAside);
     if (written.failure) std::rethrow_exception(written.failure);
     store.adoptImport(std::move(written.import));
+    return setAside == CatalogBackups::SetAside::leftToCaller ? CatalogBackups::setAsideWords(written.backup)
+                                                              : QString();
 }
 
 void write(CatalogStore& store, const DeletedBundle& bundle) { write(store, DeletedBundle(bundle)); }

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "store/catalog_backups.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "store/deleted_bundle.h"
 
@@ -32,8 +33,11 @@ Ticket prepare(CatalogStore& store, DeletedBundle&& bundle);
 // told), then writes.
 Written run(Ticket ticket);
 // Records the backup, then puts the written records into memory; throws the write's
-// error instead when it failed (rolled back: the catalogue stays as it was).
-void finish(CatalogStore& store, Written written);
+// error instead when it failed (rolled back: the catalogue stays as it was). What the backup's
+// prune set aside is reported, or, `leftToCaller`, returned in words for the caller to say
+// beside its own (CatalogBackups::withSetAside()); empty when it set none aside.
+QString finish(CatalogStore& store, Written written,
+               CatalogBackups::SetAside setAside = CatalogBackups::SetAside::reported);
 
 // All three on the calling thread.
 void write(CatalogStore& store, const DeletedBundle& bundle);

@@ -103,18 +103,37 @@ std::vector<char> FileStatus::existsAll(const QStringList& paths, const std::sto
 void FileStatus::clear() {
     std::lock_guard guard(lock_);
     cache_.clear();
+    if (sorting_) sorting_->cleared = true;
 }
 
 void FileStatus::forget(const QString& path) {
     std::lock_guard guard(lock_);
     cache_.remove(path);
+    if (sorting_) sorting_->forgotten.insert(path);
 }
 
 void FileStatus::forgetStale() {
-    std::lock_guard guard(lock_);
+    // A whole catalogue's answers take a while to sort out and let go of: that happens without
+    // the lock, which every look at a file takes. The looks meanwhile find no answer and make
+    // new ones, which win over the answers kept; an answer forgotten meanwhile stays forgotten.
+    QHash<QString, Entry> kept;
+    {
+        std::lock_guard guard(lock_);
+        if (sorting_) return;
+        kept.swap(cache_);
+        sorting_.emplace();
+    }
     const double at = now();
-    cache_.removeIf([at](const auto& answer) { return at - answer.value().time >= ttl; });
-    cache_.squeeze();
+    kept.removeIf([at](const auto& answer) { return at - answer.value().time >= ttl; });
+    kept.squeeze();
+    std::lock_guard guard(lock_);
+    if (!sorting_->cleared) {
+        for (const QString& path : std::as_const(sorting_->forgotten)) kept.remove(path);
+        if (cache_.isEmpty()) kept.swap(cache_);
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            if (!cache_.contains(it.key())) cache_.insert(it.key(), it.value());
+    }
+    sorting_.reset();
 }
 
 qsizetype FileStatus::kept() {

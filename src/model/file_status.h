@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <vector>
 
@@ -31,7 +33,8 @@ public:
     void forget(const QString& path);
     // Drops the answers no longer trusted. A look over a whole catalogue's files (a batch's
     // plan) leaves an answer per file, which would otherwise be kept for as long as the
-    // program runs though it is never given again.
+    // program runs though it is never given again. Any thread: the answers are sorted out
+    // without holding up the looks at files meanwhile, whose answers win.
     void forgetStale();
     // How many answers are kept, fresh or not.
     qsizetype kept();
@@ -46,7 +49,14 @@ private:
 
     double now() const;
 
+    // While forgetStale() sorts out the answers it took: what happened to them meanwhile.
+    struct Sorting {
+        bool cleared = false;
+        QSet<QString> forgotten;
+    };
+
     Clock clock_;
     std::mutex lock_;
     QHash<QString, Entry> cache_;
+    std::optional<Sorting> sorting_;
 };

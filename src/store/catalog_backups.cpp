@@ -147,8 +147,7 @@ std::optional<QString> CatalogBackups::backupNow(const QString& reason) {
         made = Made{ticket->path, pruneFor(*ticket, ticket->path, {})};
     } catch (const std::exception& error) {
         if (isDamage(error)) ticket->damage->note(std::make_exception_ptr(catalogueDamage(error)));
-        store_.report(notSaved(ticket->path, error));
-        store_.noticeDamage();
+        if (!store_.noticeDamage()) store_.report(notSaved(ticket->path, error));
         return std::nullopt;
     }
     return finishBackup(made);
@@ -243,13 +242,22 @@ CatalogBackups::Made CatalogBackups::writeBackup(const BackupTicket& ticket, std
     return Made{ticket.path, pruneFor(ticket, ticket.path, stop)};
 }
 
-QString CatalogBackups::finishBackup(const Made& made) {
-    if (!made.setAside.isEmpty())
-        store_.report(StoreError(
-            QStringLiteral("%1 no longer passed the check every backup passed as it was made: set aside in “Damaged” in "
-                           "the Backups folder, and no longer counted among the backups kept. The newer backups were "
-                           "kept in its place.")
-                .arg(QStringLiteral("“") + made.setAside.join(QStringLiteral("”, “")) + QStringLiteral("”"))));
+QString CatalogBackups::setAsideWords(const Made& made) {
+    if (made.setAside.isEmpty()) return {};
+    return QStringLiteral(
+               "%1 no longer passed the check every backup passed as it was made: set aside in “Damaged” in the "
+               "Backups folder, and no longer counted among the backups kept. The newer backups were kept in its "
+               "place.")
+        .arg(QStringLiteral("“") + made.setAside.join(QStringLiteral("”, “")) + QStringLiteral("”"));
+}
+
+QString CatalogBackups::withSetAside(const QString& word, const QString& setAside) {
+    return word + (word.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) + setAside;
+}
+
+QString CatalogBackups::finishBackup(const Made& made, SetAside setAside) {
+    if (const QString words = setAsideWords(made); !words.isEmpty() && setAside == SetAside::reported)
+        store_.report(StoreError(words));
     recount();
     return made.path;
 }
@@ -498,13 +506,17 @@ void CatalogBackups::adoptRestore(RestoredCatalog restored) {
     store_.dismissStartedNew();
     // A damaged catalogue made no backup: nothing new to count but the restored one's own.
     if (restored.safety)
-        finishBackup(*restored.safety);
+        finishBackup(*restored.safety, SetAside::leftToCaller);
     else
         recount();
     QString confirmation = QStringLiteral("Restored catalog from ") + restored.name;
     if (!restored.keptAside.isEmpty())
         confirmation += QStringLiteral("; ") + damagedKeptAs(restored.keptAside) + QLatin1Char('.');
-    store_.notify(confirmation);
+    // A backup the safety backup's prune set aside is said with the confirmation, as a failure.
+    if (const QString setAside = restored.safety ? setAsideWords(*restored.safety) : QString(); !setAside.isEmpty())
+        store_.report(StoreError(withSetAside(confirmation, setAside)));
+    else
+        store_.notify(confirmation);
 }
 
 QString CatalogBackups::keepDamaged(const RestoreTicket& ticket) {

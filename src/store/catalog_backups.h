@@ -63,8 +63,8 @@ public:
     // committed through a connection of its own that writes nothing to the catalogue, on any
     // thread, checks and seals the copy, names it and prunes the folder (pruneFor()), and
     // throws StoreError naming the folder and the likely cause (the room needed and the room
-    // free among them); finishBackup() says what the prune set aside, counts the backups
-    // again and returns the backup's path.
+    // free among them); finishBackup() says what the prune set aside (setAsideWords()), counts
+    // the backups again and returns the backup's path.
     // Every copy is checked as a restore checks it and sealed (BackupStamp::seal()) before it
     // is named: one that fails (its catalogue emptied or damaged) is never named, counted or
     // kept, and the failure says the catalogue is left as it is and that Restore from
@@ -92,7 +92,14 @@ public:
     };
     std::optional<BackupTicket> prepareBackup(const QString& reason = QStringLiteral("manual"));
     static Made writeBackup(const BackupTicket& ticket, std::stop_token stop = {});
-    QString finishBackup(const Made& made);
+    // Who says what the prune set aside: finishBackup() itself, as a failure, or the caller,
+    // with its own word of what the backup was for, which would otherwise take its place.
+    enum class SetAside { reported, leftToCaller };
+    QString finishBackup(const Made& made, SetAside setAside = SetAside::reported);
+    // What the prune of `made` set aside, in words for the user; empty when it set none aside.
+    static QString setAsideWords(const Made& made);
+    // `word` (what the backup was for, done) followed by `setAside`, in one notice.
+    static QString withSetAside(const QString& word, const QString& setAside);
     // One backup in a Backups folder: what it says of itself, and when it was made (its seal's
     // time; for a backup without one, BackupFiles::madeAt()).
     struct Listed {

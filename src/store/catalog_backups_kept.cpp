@@ -6,10 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QSet>
 #include <algorithm>
-#include <condition_variable>
 #include <mutex>
 #include <stop_token>
 
@@ -20,6 +18,7 @@
 #include "store/catalog_backups.h"
 #include "store/catalog_identity.h"
 #include "store/catalog_store.h"
+#include "store/pool_arrival.h"
 
 namespace {
 
@@ -180,17 +179,8 @@ const CatalogBackups::Summary& CatalogBackups::summary() const {
     return *summary_;
 }
 
-struct CatalogBackups::Verifying {
-    std::stop_source stop;
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
+struct CatalogBackups::Verifying : PoolArrival {
     bool found = false;  // a backup was found to hold its sealed bytes
-
-    void wait() {
-        std::unique_lock lock(mutex);
-        ended.wait(lock, [&] { return done; });
-    }
 };
 
 CatalogBackups::~CatalogBackups() {
@@ -227,17 +217,10 @@ void CatalogBackups::verifyChanged() {
             for (const QString& path : changed) found = BackupStamp::stillWhole(path, verifying->stop.get_token()) || found;
         } catch (const WorkStopped&) {
         }
-        std::lock_guard lock(verifying->mutex);
         verifying->found = found;
-        // Posted before `done`: the store's backups wait for it before they go.
-        QMetaObject::invokeMethod(
-            &store_,
-            [this, arrived = verifying.get()] {
-                if (verifying_.get() == arrived) finishVerifying();
-            },
-            Qt::QueuedConnection);
-        verifying->done = true;
-        verifying->ended.notify_all();
+        verifying->arrive(&store_, [this, arrived = verifying.get()] {
+            if (verifying_.get() == arrived) finishVerifying();
+        });
     });
 }
 

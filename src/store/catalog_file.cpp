@@ -87,6 +87,15 @@ void requireLengthAsHeaderSays(const QString& database) {
                            QStringLiteral("length"));
 }
 
+bool keepsRollbackJournal(const QString& database) {
+    QFile file(database);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    // Bytes 18 and 19: the versions that write and read it, 1 for a rollback journal, 2 for
+    // write-ahead.
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && (header[18] == 1 || header[19] == 1);
+}
+
 void requireOpenable(const QString& database) {
     requireFileInPlace(database);
     requireNotEmpty(database);
@@ -148,6 +157,9 @@ void requireWhole(const QString& database, Check check, std::stop_token stop) {
         requireLengthAsHeaderSays(database);
         SQLiteDB db(database, SQLiteDB::Use::readOnly);
         db.stopWhen(stop);
+        // The full check looks every index's entry up in its table: with the pages of a large
+        // catalogue's upper levels kept (64 MiB for the check's while), a third less time.
+        if (check == Check::full) db.exec("PRAGMA cache_size=-65536;");
         requireCatalogue(db);
         if (!passesCheck(db, check, stop))
             throw DBError::sql(QStringLiteral("SQLite's check found the database damaged."),

@@ -57,6 +57,11 @@ void requireNotEmpty(const QString& database);
 // read (WalIndexVfs). Reads the header only.
 void requireLengthAsHeaderSays(const QString& database);
 
+// Whether the header of the database at `database` says it keeps a rollback journal (a backup
+// copied back by hand, a file made elsewhere): opening it in write-ahead mode rewrites its header.
+// False when the header cannot be read. Reads the header only.
+bool keepsRollbackJournal(const QString& database);
+
 // What a start checks before it opens the catalogue at `database` for writing: a file in
 // its place (requireFileInPlace()), not emptied (requireNotEmpty()), as long as its header says
 // (requireLengthAsHeaderSays()), a database with the catalogue's tables (requireCatalogue()) by

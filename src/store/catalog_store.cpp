@@ -27,6 +27,7 @@
 #include "store/catalog_store_operation.h"
 #include "store/earnings.h"
 #include "store/failure_text.h"
+#include "store/pool_arrival.h"
 #include "store/prefs.h"
 #include "store/schema_version.h"
 #include "store/sqlite_db.h"
@@ -34,19 +35,9 @@
 
 const QString CatalogStore::appFolderName = QStringLiteral("Vorlix Cadenzo");
 
-struct CatalogStore::PendingLoad {
-    // Asked only as the store goes: a read stopped early is never taken in.
-    std::stop_source stop;
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
+// Its stop is asked only as the store goes: a read stopped early is never taken in.
+struct CatalogStore::PendingLoad : PoolArrival {
     std::optional<Replacement> made;
-    std::exception_ptr failure;
-
-    void wait() {
-        std::unique_lock lock(mutex);
-        ended.wait(lock, [&] { return done; });
-    }
 };
 
 CatalogStore::CatalogStore(const QString& folder, const QString& fileName, HealthRules rules, QObject* parent)
@@ -235,19 +226,12 @@ void CatalogStore::startLoading() {
         } catch (...) {
             failure = std::current_exception();
         }
-        std::lock_guard lock(pending->mutex);
         pending->made = std::move(made);
         pending->failure = failure;
-        // Posted before `done`: the store waits for it before it goes, and a call queued
-        // for a store that has gone goes with it. Taken in unless that happened already.
-        QMetaObject::invokeMethod(
-            this,
-            [this, arrived = pending.get()] {
-                if (pendingLoad_.get() == arrived) finishLoading();
-            },
-            Qt::QueuedConnection);
-        pending->done = true;
-        pending->ended.notify_all();
+        // Taken in unless that happened already.
+        pending->arrive(this, [this, arrived = pending.get()] {
+            if (pendingLoad_.get() == arrived) finishLoading();
+        });
     });
 }
 
@@ -372,10 +356,18 @@ void CatalogStore::leaveCheckpointsFor(std::chrono::milliseconds span) {
     }
 }
 
-void CatalogStore::checkpointJournal(const QString& dbPath) {
+void CatalogStore::checkpointJournal(const QString& dbPath, bool cutBack) {
     try {
         // Never makes a catalogue that is not there (any more).
-        SQLiteDB(dbPath, SQLiteDB::Use::oneThread).exec("PRAGMA wal_checkpoint(PASSIVE);");
+        SQLiteDB db(dbPath, SQLiteDB::Use::oneThread);
+        if (!cutBack) {
+            db.exec("PRAGMA wal_checkpoint(PASSIVE);");
+            return;
+        }
+        // Waiting for no one either: with a reader or a writer about, it copies what it can,
+        // as the plain copy does, and leaves the journal as it is.
+        db.setBusyTimeout(std::chrono::milliseconds(0));
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE);");
     } catch (const std::exception&) {
         // Left to the next commit's own copying.
     }

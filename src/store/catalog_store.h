@@ -199,7 +199,10 @@ public:
     // whose copy failed its check, FoundDamage): nothing more is written into it, and the
     // temporary catalogue takes its place as when a start finds it damaged. Every write does
     // it first; whoever hears that a backup failed does it too, so that it is said at once.
-    void noticeDamage();
+    // True when it acted on damage found in the open catalogue: it then sent (loadFailed())
+    // what happened in place of the backup's own failure, which spoke of the backup alone: that
+    // the backup found the catalogue damaged, that nothing was changed, and what becomes of it.
+    bool noticeDamage();
 
     const QString& folder() const { return folder_; }
     QString dbPath() const;
@@ -306,8 +309,10 @@ public:
     void leaveCheckpointsFor(std::chrono::milliseconds span);
     // Any thread: copies what the journal of the catalogue at `dbPath` holds into the file, on
     // a connection of its own, without waiting for its readers or writers. A failure is left
-    // to the next commit's own copying.
-    static void checkpointJournal(const QString& dbPath);
+    // to the next commit's own copying. `cutBack`: the journal is also cut back to nothing when
+    // no other connection reads or writes it then; the copy then shuts out writers until it
+    // ends, so only for a caller none of whose commits can come meanwhile.
+    static void checkpointJournal(const QString& dbPath, bool cutBack = false);
 
     // ---- Deletion (the undo lives in bundles()) ----
     // Deletes the songs with every record that belongs to them (releases stay) in one
@@ -435,9 +440,10 @@ private:
     void dropJudgment();
     // The file was written whole again (a restore, an erase that replaced it): judged so.
     void wholeAgain();
-    // When the judgment under way ended in a failure: the temporary catalogue in the
-    // user's file's place (after its records were taken in), with the signals that say so.
-    void fallBackAfterJudging(const std::exception_ptr& failure);
+    // When the judgment under way ended in a failure, or a backup found the file damaged
+    // (`byBackup`): the temporary catalogue in the user's file's place (after its records
+    // were taken in), with the signals that say so.
+    void fallBackAfterJudging(const std::exception_ptr& failure, bool byBackup = false);
     // Whether a write may go into the file now: false (a failure sent, `whatFailed` first)
     // while it is judged or its records could not be read. requireWritable() throws it instead.
     bool mayWrite(const QString& whatFailed = {});

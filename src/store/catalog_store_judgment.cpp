@@ -1,13 +1,13 @@
 // The judgment of the user's catalogue file that its first write waits for.
-#include <QMetaObject>
-#include <condition_variable>
+#include <QDir>
 #include <exception>
-#include <mutex>
 #include <stop_token>
 
 #include "platform/parallel.h"
 #include "store/catalog_file.h"
 #include "store/catalog_store.h"
+#include "store/failure_text.h"
+#include "store/pool_arrival.h"
 #include "store/prefs.h"
 #include "store/sqlite_db.h"
 #include "store/store_error.h"
@@ -18,20 +18,24 @@ const QString kJudgingCause =
     QStringLiteral("The catalog is still being checked for damage, as at every start: nothing is written to it until "
                    "the check ends.");
 
+// What a backup that found the open catalogue at `path` damaged (`cause`) says: the catalogue
+// was open and in use (it did not fail to open), the backup made nothing and changed nothing,
+// and the file is written to no more, the temporary catalogue in its place once `replaced`.
+QString damagedAsBackedUp(const QString& path, const QString& cause, bool replaced) {
+    return QStringLiteral(
+               "The backup couldn't be saved: your catalog “%1” was found damaged as it was backed up. %2 "
+               "Nothing was changed: no backup was made, ")
+               .arg(QDir::toNativeSeparators(path), cause) +
+           (replaced ? QStringLiteral("nothing more is written into the catalog, and a temporary catalog takes its "
+                                      "place until Restore from Backup… puts one of its backups there.")
+                     : QStringLiteral("and nothing more is written into the catalog until Restore from Backup… puts "
+                                      "one of its backups in its place."));
+}
+
 }  // namespace
 
-struct CatalogStore::PendingJudgment {
+struct CatalogStore::PendingJudgment : PoolArrival {
     QString path;  // the file judged
-    std::stop_source stop;
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    std::exception_ptr failure;
-
-    void wait() {
-        std::unique_lock lock(mutex);
-        ended.wait(lock, [&] { return done; });
-    }
 };
 
 QString CatalogStore::judgingRefusal() { return kJudgingCause; }
@@ -72,17 +76,10 @@ void CatalogStore::judge(Loading loading) {
         } catch (...) {
             failure = std::current_exception();
         }
-        std::lock_guard lock(pending->mutex);
         pending->failure = failure;
-        // Posted before `done`, as the records' arrival is: the store waits for it before it goes.
-        QMetaObject::invokeMethod(
-            this,
-            [this, arrived = pending.get()] {
-                if (pendingJudgment_.get() == arrived) finishJudging();
-            },
-            Qt::QueuedConnection);
-        pending->done = true;
-        pending->ended.notify_all();
+        pending->arrive(this, [this, arrived = pending.get()] {
+            if (pendingJudgment_.get() == arrived) finishJudging();
+        });
     });
 }
 
@@ -123,17 +120,18 @@ void CatalogStore::afterJudged() {
     backups_->verifyChanged();
 }
 
-void CatalogStore::fallBackAfterJudging(const std::exception_ptr& failure) {
+void CatalogStore::fallBackAfterJudging(const std::exception_ptr& failure, bool byBackup) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& error) {
+        const QString path = db_->path();
         if (fallBack(error)) {
             // The records shown were the user's file's: the temporary catalogue's (none) take
             // their place, with a notice for the whole catalogue.
             swapIn(replacement({}, Prefs::currency()));
             openedRevision_ = revision_;
             emit catalogFileChanged();
-            emit loadFailed(*openingFailure_);
+            emit loadFailed(byBackup ? damagedAsBackedUp(path, FailureText::causeOf(error), true) : *openingFailure_);
             return;
         }
         // No temporary catalogue to be had: the file stays open for reading, and nothing is
@@ -141,17 +139,18 @@ void CatalogStore::fallBackAfterJudging(const std::exception_ptr& failure) {
         judgment_ = Judgment::damaged;
         recordsUnreadable_ = true;
         if (!openingFailure_) openingFailure_ = errorText(error);
-        emit loadFailed(errorText(error));
+        emit loadFailed(byBackup ? damagedAsBackedUp(path, FailureText::causeOf(error), false) : errorText(error));
     }
 }
 
-void CatalogStore::noticeDamage() {
+bool CatalogStore::noticeDamage() {
     const std::exception_ptr damage = foundDamage_->take();
-    if (!damage) return;
+    if (!damage) return false;
     // Of the file a backup was made of: the user's catalogue, as long as it is open.
-    if (fallback_ || judgment_ == Judgment::damaged) return;
+    if (fallback_ || judgment_ == Judgment::damaged) return false;
     dropJudgment();
-    fallBackAfterJudging(damage);
+    fallBackAfterJudging(damage, true);
+    return true;
 }
 
 bool CatalogStore::mayWrite(const QString& whatFailed) {

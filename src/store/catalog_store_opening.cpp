@@ -210,6 +210,9 @@ std::unique_ptr<SQLiteDB> CatalogStore::openDatabase(const QString& folder, cons
         judgeNow();
         JournalFiles::followDatabaseMode(path);
     }
+    // The open sets write-ahead mode, which rewrites the header of a file kept with a rollback
+    // journal (a backup the user copied back by hand).
+    if (CatalogFile::keepsRollbackJournal(path)) judgeNow();
     // Never made here: a file gone since the check (a link that came to lead nowhere) fails.
     auto db = std::make_unique<SQLiteDB>(path, SQLiteDB::Use::sharedExisting, SQLiteDB::LockWait{lockWait, waiting});
     try {

@@ -217,6 +217,10 @@ void HealthCache::settle() const {
     }
 }
 
+void HealthCache::settleNow() const {
+    if (results_ && rules_.issues) settle();
+}
+
 const HealthCache::Results& HealthCache::settled() const {
     if (!results_)
         build();

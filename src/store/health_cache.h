@@ -101,6 +101,11 @@ public:
     int catalogScore() const;
     // Whether the results for the whole catalogue are at hand (reading them is cheap).
     bool ready() const { return results_ != nullptr; }
+    // Works out now, song by song, the health of the songs changed since the last read, when
+    // the whole catalogue's results are at hand (else the pass over every song brings them).
+    // For work that changes many songs in steps on the main thread: each step then takes the
+    // time of its songs' health itself, rather than leaving it to the next read, a turn later.
+    void settleNow() const;
     // Starts the pass over every song on the thread pool, over a snapshot, unless the
     // results are at hand or a pass is running. Changes made meanwhile are applied to its
     // results when they arrive; a change of the whole catalogue starts it afresh.

@@ -9,6 +9,7 @@
 // prints the same:
 //   again          "Try Again" on the bar
 //   backup         File ▸ Back Up Now
+//   song           File ▸ New Song
 //   restore <path> "Restore from Backup…" on the bar, or File ▸ Restore from Backup… where the
 //                  bar offers none, the backup at <path> chosen and the restore confirmed
 //   dismiss        "Dismiss" on the bar
@@ -17,7 +18,8 @@
 // "error" and "provisional" (the notice shown, and whether it is an error, or says what
 // lasts only for now), "said" (the alerts asked, in order,
 // each its question and the text below it; and what the file panels said), "backedUp" (the
-// status bar's item of the last backup; empty when it shows none).
+// status bar's item of the last backup; empty when it shows none), "counted" (the backups of
+// the open catalogue, as the settings' backup pane counts them).
 //
 //   catalogue_session_helper --hold-lock <database>
 // is another program holding the catalogue's write lock: it prints "held" (or "not held") and
@@ -44,6 +46,7 @@
 #include "menu_pick.h"
 #include "platform/parallel.h"
 #include "platform/settings_file.h"
+#include "store/catalog_backups.h"
 #include "store/catalog_store.h"
 #include "store/prefs.h"
 #include "support/scripted_services.h"
@@ -95,6 +98,8 @@ public:
             click(QStringLiteral("Try Again"));
         } else if (command == "backup") {
             pick(QStringLiteral("Back Up Now"));
+        } else if (command == "song") {
+            pick(QStringLiteral("New Song"));
         } else if (command.rfind("restore ", 0) == 0) {
             services_.chosen = QString::fromStdString(command.substr(8));
             if (!click(QStringLiteral("Restore from Backup…"))) pick(QStringLiteral("Restore from Backup…"));
@@ -128,6 +133,7 @@ public:
         for (const StatusBar::Item& item : window_.findChild<StatusBar*>()->trailingItems())
             if (item.text.startsWith(QStringLiteral("Backed up"))) backedUp = item.text;
         line[QStringLiteral("backedUp")] = backedUp;
+        line[QStringLiteral("counted")] = qint64(store.backups().summary().count);
         services_.said.clear();
         return QJsonDocument(line).toJson(QJsonDocument::Compact);
     }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "batch/batch_log_lines.h"
+#include "batch/batch_log_outline.h"
+#include "batch/batch_log_text.h"
 #include "batch/batch_record_part.h"
 #include "support/temp_env.h"
 
@@ -190,6 +192,36 @@ TEST(BatchLogLines, LinesAddedOneByOneAreThoseMadeAtOnce) {
     EXPECT_EQ(added, BatchLogLines(texts));
     EXPECT_EQ(added.toList(), texts);
     EXPECT_EQ(added.countStartingWith(u"✗"), 1);
+}
+
+// What the screens say of a log: how the batch ended, its failures, and those of its last undo
+// (its header the last of the log's; the whole log's when it was never undone).
+TEST(BatchLogOutline, SaysHowTheBatchEndedAndCountsTheFailuresOfItsLastUndo) {
+    const QString header = QStringLiteral("Batch “Genres” — today — 3 songs");
+    const QString undo = BatchLogText::undoHeader(QStringLiteral("Genres"), Date::now());
+    const QString failed = BatchLogText::catalogFailed(QStringLiteral("One"), QStringLiteral("disk full"));
+    const QString changedSince = BatchLogText::fileChangedSince(QStringLiteral("a.mp3"));
+    const struct {
+        const char* name;
+        QStringList log;
+        BatchLogOutline outline;
+    } cases[] = {
+        {"ran to its end", {header, failed, failed, BatchLogText::finished(1, 0)}, {false, std::nullopt, 2, 2}},
+        {"stopped",
+         {header, BatchLogText::stopped(1, 3), BatchLogText::finished(1, 0)},
+         {false, BatchLogText::stopped(1, 3), 0, 0}},
+        {"cut short", {header, failed, BatchLogText::interrupted(1, 0)}, {true, std::nullopt, 2, 2}},
+        {"undone twice",
+         {header, failed, BatchLogText::finished(1, 0), undo, changedSince, changedSince, undo, changedSince},
+         {false, std::nullopt, 4, 1}},
+        {"an empty log", {}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BatchLogOutline::of(BatchLogLines(c.log)), c.outline) << c.name;
+        BatchRecord read = record(QStringLiteral("batch-1-ABCDEF"), 1);
+        read.log = c.log;
+        EXPECT_EQ(BatchSummary::of(read).outline, c.outline) << c.name << ": a summary outlines its log";
+    }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <QFile>
 #include <atomic>
+#include <functional>
 #include <stop_token>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "model/audio_formats.h"
@@ -16,8 +18,13 @@ namespace {
 
 struct FakeClock {
     double now = 1000;
+    // Runs once, at the next reading of the clock.
+    std::function<void()> atNextReading;
     FileStatus::Clock clock() {
-        return [this] { return now; };
+        return [this] {
+            if (const std::function<void()> run = std::exchange(atNextReading, {})) run();
+            return now;
+        };
     }
 };
 
@@ -67,6 +74,32 @@ TEST(FileStatus, StaleAnswersAreForgottenFreshOnesKept) {
     time.now += 10;
     status.forgetStale();
     EXPECT_EQ(status.kept(), 0);
+}
+
+// The stale answers are sorted out while files are looked at (the clock is read in between):
+// an answer forgotten meanwhile stays forgotten, and one made meanwhile wins over the one kept.
+TEST(FileStatus, LooksAtFilesWhileStaleAnswersAreSortedOutWin) {
+    FakeClock time;
+    FileStatus status(time.clock());
+    const QString folder = testsupport::makeTempDir("fs");
+    const QString old = folder + "/old.wav", forgotten = folder + "/forgotten.wav", asked = folder + "/asked.wav";
+    EXPECT_FALSE(status.exists(old));
+    time.now += 15;
+    EXPECT_FALSE(status.exists(forgotten));
+    EXPECT_FALSE(status.exists(asked));
+    time.now += 10;  // the first answer is stale, the others fresh
+    touch(forgotten);
+    touch(asked);
+    time.atNextReading = [&] {
+        status.forget(forgotten);
+        status.forget(asked);
+        EXPECT_TRUE(status.exists(asked));
+    };
+    status.forgetStale();
+    EXPECT_FALSE(time.atNextReading) << "the clock was read while the answers were sorted out";
+    EXPECT_EQ(status.kept(), 1);
+    EXPECT_TRUE(status.exists(asked));
+    EXPECT_TRUE(status.exists(forgotten));
 }
 
 // A look over many files asked to stop before its end keeps no answer for the files it did

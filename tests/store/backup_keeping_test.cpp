@@ -20,6 +20,7 @@
 #include "store/prefs.h"
 #include "store/store_edit.h"
 #include "store_fixture.h"
+#include "support/broken_catalogue.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ public:
     void lastPageCut() { ASSERT_TRUE(QFile::resize(database(), QFileInfo(database()).size() - 100)); }
     // Eight bytes inverted inside the cells of a leaf page of an index: the pages still read,
     // but the index no longer matches its table.
-    void indexCellsFlipped() { ASSERT_TRUE(flipInIndexLeaf("sqlite_autoindex_songs_1")); }
+    void indexCellsFlipped() { ASSERT_TRUE(testsupport::flipIndexCells(database(), "sqlite_autoindex_songs_1")); }
     void catalogueRemoved() {
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(database() + suffix);
     }
@@ -129,37 +130,6 @@ protected:
     }
     static std::string lines(const std::set<QString>& names) {
         return QStringList(names.begin(), names.end()).join('\n').toStdString();
-    }
-
-    bool flipInIndexLeaf(const std::string& index) {
-        std::int64_t page = 0, pageSize = 0;
-        {
-            SQLiteDB db(database());
-            page = db.scalarInt("SELECT rootpage FROM sqlite_master WHERE name = '" + index + "';");
-            pageSize = db.scalarInt("PRAGMA page_size;");
-        }
-        QFile file(database());
-        if (page < 2 || !file.open(QIODevice::ReadWrite)) return false;
-        // Down the rightmost children to a leaf (page type 10); an interior index page (2)
-        // keeps its rightmost child's number at bytes 8 to 11 of its header.
-        QByteArray bytes;
-        for (int depth = 0; depth < 8; ++depth) {
-            if (!file.seek((page - 1) * pageSize)) return false;
-            bytes = file.read(pageSize);
-            if (bytes.size() != pageSize) return false;
-            if (bytes[0] == 10) break;
-            if (bytes[0] != 2) return false;
-            page = (std::uint8_t(bytes[8]) << 24) | (std::uint8_t(bytes[9]) << 16) | (std::uint8_t(bytes[10]) << 8) |
-                   std::uint8_t(bytes[11]);
-        }
-        // Inside the cell content (from the offset at bytes 5 and 6 to the page's end): the
-        // key of the cell stored last in the page.
-        const int content = (std::uint8_t(bytes[5]) << 8) | std::uint8_t(bytes[6]);
-        const std::int64_t at = (page - 1) * pageSize + pageSize - 12;
-        if (bytes[0] != 10 || content == 0 || content > pageSize - 12) return false;
-        QByteArray flipped = bytes.mid(pageSize - 12, 8);
-        for (char& byte : flipped) byte = char(~byte);
-        return file.seek(at) && file.write(flipped) == flipped.size();
     }
 
     QStringList good;  // the good backups' names, newest first

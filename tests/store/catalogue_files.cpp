@@ -27,20 +27,6 @@ bool replaceBytes(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// A big-endian number of `size` bytes at `at`.
-std::int64_t bigEndian(const QByteArray& bytes, qsizetype at, int size) {
-    std::int64_t value = 0;
-    for (int i = 0; i < size; ++i) value = (value << 8) | std::uint8_t(bytes[at + i]);
-    return value;
-}
-
-// The length of the SQLite varint at `at`.
-int varintLength(const QByteArray& bytes, qsizetype at) {
-    int length = 1;
-    while (length < 9 && at + length - 1 < bytes.size() && (std::uint8_t(bytes[at + length - 1]) & 0x80)) ++length;
-    return length;
-}
-
 }  // namespace
 
 Tree treeOf(const QString& folder) {
@@ -107,17 +93,8 @@ bool putBack(const QString& database, const std::map<QString, QByteArray>& files
     return done;
 }
 
-std::int64_t pageSize(const QString& database) {
-    QFile file(database);
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray header = file.read(100);
-    if (header.size() < 100) return 0;
-    const std::int64_t size = bigEndian(header, 16, 2);
-    return size == 1 ? 65536 : size;
-}
-
 bool noiseOverPage(const QString& database, std::int64_t number, std::mt19937& random) {
-    const std::int64_t size = pageSize(database);
+    const std::int64_t size = testsupport::pageSizeInHeader(database);
     return size > 0 && number >= 1 && testsupport::noiseAt(database, (number - 1) * size, size, random());
 }
 
@@ -127,7 +104,7 @@ bool cutEnd(const QString& database, std::int64_t bytes) {
 }
 
 bool noiseOverMiddlePage(const QString& database, std::mt19937& random, bool versionKept) {
-    const std::int64_t size = pageSize(database);
+    const std::int64_t size = testsupport::pageSizeInHeader(database);
     const std::int64_t pages = size > 0 ? QFileInfo(database).size() / size : 0;
     if (pages < 3) return false;
     struct stat before {};
@@ -146,7 +123,7 @@ bool noiseOverJournal(const QString& database, std::mt19937& random) {
 }
 
 bool flipIndexCell(const QString& database, std::mt19937& random) {
-    const std::int64_t size = pageSize(database);
+    const std::int64_t size = testsupport::pageSizeInHeader(database);
     if (size <= 0) return false;
     std::vector<std::int64_t> roots;
     try {
@@ -165,11 +142,11 @@ bool flipIndexCell(const QString& database, std::mt19937& random) {
         QByteArray page = file.read(size);
         constexpr char kIndexLeaf = 0x0a;
         if (page.size() != size || page[0] != kIndexLeaf) continue;
-        const std::int64_t cells = bigEndian(page, 3, 2);
+        const std::int64_t cells = testsupport::bigEndian(page, 3, 2);
         if (cells == 0) continue;
-        const std::int64_t cell = bigEndian(page, 8 + 2 * qsizetype(random() % cells), 2);
+        const std::int64_t cell = testsupport::bigEndian(page, 8 + 2 * qsizetype(random() % cells), 2);
         // The cell: the payload's size, then the record: its header's size, the header, the key.
-        const qsizetype record = cell + varintLength(page, cell);
+        const qsizetype record = cell + testsupport::varintLength(page, cell);
         if (record >= size) continue;
         const qsizetype key = record + qsizetype(std::uint8_t(page[record]));
         if (key >= size) continue;

@@ -32,9 +32,6 @@ std::map<QString, QByteArray> read(const QString& database);
 // of withCompanions() removed.
 bool putBack(const QString& database, const std::map<QString, QByteArray>& files);
 
-// The database's page size, read from its header; 0 when the file has no header.
-std::int64_t pageSize(const QString& database);
-
 // Random bytes over the whole of page `number` (the first is 1) of `database`.
 bool noiseOverPage(const QString& database, std::int64_t number, std::mt19937& random);
 // The last `bytes` bytes of the file at `database` cut off.

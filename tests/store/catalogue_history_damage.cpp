@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "catalogue_history.h"
+#include "support/broken_catalogue.h"
 #include "store_fixture.h"
 
 namespace catalogue_history {
@@ -46,7 +47,7 @@ void History::cut() {
 // pages more. Where the pages lost are free ones (songs removed last), no read of the file
 // reaches them: only its length against its header says it is damaged.
 void History::cutLastPage() {
-    const std::int64_t page = std::max<std::int64_t>(files::pageSize(file()), 512);
+    const std::int64_t page = std::max<std::int64_t>(testsupport::pageSizeInHeader(file()), 512);
     const std::int64_t within = std::int64_t(1) << (random_() % 13);
     const std::int64_t bytes = random_() % 4 != 0 ? 1 + std::int64_t(random_() % std::min(within, page))
                                                     : page + 1 + std::int64_t(random_() % (2 * page));
@@ -56,7 +57,7 @@ void History::cutLastPage() {
 }
 
 void History::noiseOverPage() {
-    const std::int64_t pages = QFileInfo(file()).size() / std::max<std::int64_t>(files::pageSize(file()), 1);
+    const std::int64_t pages = QFileInfo(file()).size() / std::max<std::int64_t>(testsupport::pageSizeInHeader(file()), 1);
     ASSERT_TRUE(
         files::noiseOverPage(file(), 1 + std::int64_t(random_() % std::max<std::int64_t>(pages, 1)), random_));
     setHeld(Held::damaged);

@@ -149,6 +149,15 @@ INSTANTIATE_TEST_SUITE_P(
             Damage{"Index",
                    [](const QString& path) { return testsupport::noiseOverIndex(path, "sqlite_autoindex_songs_1"); },
                    "The catalog's database file is damaged.", true},
+            // The same in a file kept with a rollback journal, as a backup copied back by hand is:
+            // the open's switch to the write-ahead journal would rewrite its header.
+            Damage{"IndexInAFileWithARollbackJournal",
+                   [](const QString& path) {
+                       if (!testsupport::noiseOverIndex(path, "sqlite_autoindex_songs_1")) return false;
+                       SQLiteDB(path, SQLiteDB::Use::oneThread).exec("PRAGMA journal_mode=DELETE;");
+                       return true;
+                   },
+                   "The catalog's database file is damaged.", false},
             Damage{"FirstPage", [](const QString& path) { return testsupport::noiseOverPage(path, 1); },
                    "The catalog's database file is damaged.", false},
             // The missing bytes read as zeros, and SQLite's own checks pass: its header says how long it was.

@@ -45,14 +45,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -65,11 +63,16 @@
 #include "ui/batch/batch_edit_sheet.h"
 #include "ui/batch/batch_result_page.h"
 #include "ui/batch/batch_session.h"
+#include "ui/batch/main_thread_watch.h"
 #include "ui/kit/audio_output.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/elided_note.h"
 
 namespace {
+
+using batchbench::BusyLoops;
+using batchbench::loadAverage;
+using batchbench::TurnWatch;
 
 constexpr int kSongs = 100'000;
 
@@ -96,12 +99,6 @@ void resetPeak() {
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
-double loadAverage() {
-    QFile load(QStringLiteral("/proc/loadavg"));
-    if (!load.open(QIODevice::ReadOnly)) return -1;
-    return load.readAll().split(' ').value(0).toDouble();
-}
-
 void waitWhileWorking(const BatchEditSheet& sheet) {
     while (sheet.session().working()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     QCoreApplication::processEvents();
@@ -122,40 +119,6 @@ void settleEvents() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 }
-
-// The longest the main thread's event loop goes without turning while this watch lives: a
-// 1 ms timer's longest gap between two ticks, over the whole watch or a part of it.
-class TurnWatch {
-public:
-    using Clock = std::chrono::steady_clock;
-
-    TurnWatch() {
-        ticker_.setInterval(1);
-        QObject::connect(&ticker_, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            if (now - last_ >= kKept) gaps_.push_back({last_, now});
-            longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
-            last_ = now;
-        });
-        ticker_.start();
-    }
-    double longestMs() const { return longest_; }
-    // The longest gap with a part between `from` and `to` (gaps of a few ms are not kept: 0).
-    double longestMs(Clock::time_point from, Clock::time_point to) const {
-        double longest = 0;
-        for (const auto& [begin, end] : gaps_)
-            if (end > from && begin < to)
-                longest = std::max(longest, std::chrono::duration<double, std::milli>(end - begin).count());
-        return longest;
-    }
-
-private:
-    static constexpr std::chrono::milliseconds kKept{5};
-    QTimer ticker_;
-    Clock::time_point last_ = Clock::now();
-    double longest_ = 0;
-    std::vector<std::pair<Clock::time_point, Clock::time_point>> gaps_;
-};
 
 // The longest time between two repaints of the watched widgets while this watch lives, from
 // their first repaint on.
@@ -242,35 +205,6 @@ void timeStop(benchmark::State& state, BatchEditSheet& sheet, const std::string&
         stopped ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *stopped).count() : -1;
 }
 
-// Two threads that spin while this lives: the load of other programs on the machine.
-class BusyLoops {
-public:
-    static constexpr int kLoops = 2;
-
-    BusyLoops() {
-        for (int i = 0; i < kLoops; ++i)
-            loops_.emplace_back([this] {
-                while (!done_.load(std::memory_order_relaxed)) {
-                }
-            });
-    }
-    ~BusyLoops() {
-        done_ = true;
-        for (std::thread& loop : loops_) loop.join();
-    }
-    BusyLoops(const BusyLoops&) = delete;
-    BusyLoops& operator=(const BusyLoops&) = delete;
-
-    static void count(benchmark::State& state) {
-        state.counters["busy_loops"] = kLoops;
-        state.counters["cores"] = double(std::thread::hardware_concurrency());
-    }
-
-private:
-    std::atomic<bool> done_ = false;
-    std::vector<std::thread> loops_;
-};
-
 // The 100,000 songs of a catalogue on disk in an application of their own.
 struct WholeCatalogue {
     FakeClock clock;
@@ -283,6 +217,8 @@ struct WholeCatalogue {
         options.audioOutput = std::make_shared<NullAudioOutputFactory>(clock);
         app = std::make_unique<AppShell>(std::move(options));
         app->store().index();
+        // A batch is refused until the catalogue's file is judged whole, as the program opens it.
+        while (app->store().judging()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         settleEvents();
     }
 };

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -21,8 +20,8 @@
 #include "ui/batch/batch_history_page.h"
 #include "ui/batch/batch_preview_page.h"
 #include "ui/batch/batch_result_page.h"
+#include "ui/batch/batch_run_progress.h"
 #include "ui/kit/buttons.h"
-#include "ui/kit/elided_note.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/panels.h"
 #include "ui/kit/sheet_size.h"
@@ -97,14 +96,11 @@ BatchEditSheet::BatchEditSheet(AppContext& app, QWidget* parent, std::optional<Q
     auto* footerRow = new QHBoxLayout(footer_);
     back_ = new NeonButton(QStringLiteral("Back"), footer_, false);
     footerRow->addWidget(back_);
-    spinner_ = new QProgressBar(footer_);
-    spinner_->setRange(0, 0);
-    spinner_->setTextVisible(false);
-    footerRow->addWidget(spinner_);
-    footerProgress_ = new ElidedNote(11, footer_);
+    footerProgress_ = new BatchRunProgress(*session_, BatchRunProgress::Place::footer, footer_);
     footerProgress_->setObjectName(QStringLiteral("footerProgress"));
-    footerRow->addWidget(footerProgress_);
-    footerRow->addStretch(1);
+    footerRow->addWidget(footerProgress_, 1);
+    // Keeps the buttons at the right while no run shows beside them.
+    footerRow->addStretch(0);
     close_ = new NeonButton(QStringLiteral("Close"), footer_, false);
     footerRow->addWidget(close_);
     primary_ = new NeonButton(QStringLiteral("Preview Changes…"), footer_, true);
@@ -127,8 +123,6 @@ BatchEditSheet::BatchEditSheet(AppContext& app, QWidget* parent, std::optional<Q
     for (auto signal : {&BatchSession::targetsChanged, &BatchSession::presetChanged, &BatchSession::presetEdited,
                         &BatchSession::rowsChanged})
         connect(&session, signal, this, &BatchEditSheet::refreshFooter);
-    connect(&session, &BatchSession::progressChanged, this,
-            [this] { footerProgress_->setFullText(session_->progressLabel()); });
     connect(&session, &BatchSession::resultChanged, this, &BatchEditSheet::showPage);
     connect(&session, &BatchSession::closeRefusalChanged, this, [this] {
         closeRefusal_->setText(session_->closeRefusal());
@@ -146,7 +140,6 @@ void BatchEditSheet::applyMetrics() {
     header_->layout()->setContentsMargins(ui.pad(18));
     closeRefusal_->setContentsMargins(ui.pad(14));
     footer_->layout()->setContentsMargins(ui.pad(14));
-    spinner_->setFixedSize(themed_.zi(60), themed_.zi(6));
     const QSize design(int(std::lround(themed_.z(1000))), int(std::lround(themed_.z(720))));
     const QWidget* anchor = parentWidget() ? parentWidget() : this;
     setFixedSize(available_ ? SheetSize::fit(design, *available_) : SheetSize::fit(design, anchor));
@@ -174,9 +167,6 @@ void BatchEditSheet::refreshFooter() {
     const Page page = session.page();
     back_->setVisible(page != Page::edit);
     back_->setEnabled(!working);
-    spinner_->setVisible(working);
-    // The result page shows an apply's or undo's progress itself.
-    footerProgress_->setVisible(working && page != Page::result);
     close_->setEnabled(!working);
     switch (page) {
         case Page::edit: {

@@ -12,17 +12,17 @@ class BatchEditPage;
 class BatchHistoryPage;
 class BatchPreviewPage;
 class BatchResultPage;
-class ElidedNote;
+class BatchRunProgress;
 class IconButton;
 class NeonButton;
 class QLabel;
-class QProgressBar;
 class QStackedWidget;
 
 // The batch editor over the main window: choose songs and fields (with presets), preview
 // every change, apply it with a log, and look at or undo earlier batches. The sheet holds
 // the widgets; its session (BatchSession) holds the state and runs the jobs, and lives as
-// long as the sheet. While a run works the sheet cannot be closed, and a line above the
+// long as the sheet. A run under way shows its progress and Stop on the result page, or in the
+// footer on the other pages. While a run works the sheet cannot be closed, and a line above the
 // footer says why once the user tries. Return presses the footer's main button: it previews
 // from the first page and applies from the preview (each time only once the page is ready).
 // Open it with open().
@@ -48,7 +48,8 @@ public:
     QLabel* subtitleLabel() const { return subtitle_; }
     // Why the sheet stays open; hidden unless a close was refused.
     QLabel* closeRefusalLabel() const { return closeRefusal_; }
-    ElidedNote* footerProgress() const { return footerProgress_; }
+    // The run's progress in the footer, shown on every page but the result page.
+    BatchRunProgress* footerProgress() const { return footerProgress_; }
     BatchEditPage* editPage() const { return editPage_; }
     BatchPreviewPage* previewPage() const { return previewPage_; }
     BatchResultPage* resultPage() const { return resultPage_; }
@@ -80,8 +81,7 @@ private:
     BatchHistoryPage* historyPage_;
     QWidget* footer_;
     NeonButton* back_;
-    QProgressBar* spinner_;
-    ElidedNote* footerProgress_;
+    BatchRunProgress* footerProgress_;
     NeonButton* close_;
     NeonButton* primary_;
     kit::Themed themed_;

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ui/batch/batch_log_view.h"
+#include "ui/batch/batch_run_progress.h"
 #include "ui/batch/batch_session.h"
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
@@ -21,10 +22,7 @@ QColor LogColors::of(const QString& line, const Theme& theme) {
 BatchResultPage::BatchResultPage(BatchSession& session, QWidget* parent)
     : QWidget(parent),
       session_(session),
-      progress_(new QWidget(this)),
-      bar_(new QProgressBar(progress_)),
-      label_(new ElidedNote(12, progress_, kit::Weight::regular, [](const Theme& t) { return t.text; })),
-      stop_(new NeonButton(QStringLiteral("Stop"), progress_, false)),
+      progress_(new BatchRunProgress(session, BatchRunProgress::Place::resultPage, this)),
       record_(new QWidget(this)),
       name_(new ElidedNote(15, record_, kit::Weight::bold, [](const Theme& t) { return t.text; })),
       showLog_(new NeonButton(QStringLiteral("Show Log File"), record_, false)),
@@ -34,16 +32,6 @@ BatchResultPage::BatchResultPage(BatchSession& session, QWidget* parent)
       themed_(
           this, [this] { applyMetrics(); }, [this] { showRecord(); }) {
     auto* column = new QVBoxLayout(this);
-
-    auto* progressColumn = new QVBoxLayout(progress_);
-    progressColumn->setContentsMargins(0, 0, 0, 0);
-    auto* barRow = new QHBoxLayout;
-    bar_->setRange(0, 1000);
-    bar_->setTextVisible(false);
-    barRow->addWidget(bar_, 1);
-    barRow->addWidget(stop_);
-    progressColumn->addLayout(barRow);
-    progressColumn->addWidget(label_);
     column->addWidget(progress_);
 
     auto* recordColumn = new QVBoxLayout(record_);
@@ -68,7 +56,6 @@ BatchResultPage::BatchResultPage(BatchSession& session, QWidget* parent)
     column->addWidget(record_, 1);
     column->addStretch(0);
 
-    connect(stop_, &QAbstractButton::clicked, &session_, &BatchSession::stop);
     connect(showLog_, &QAbstractButton::clicked, this, [this] {
         if (session_.result()) session_.revealLog(*session_.result());
     });
@@ -76,30 +63,20 @@ BatchResultPage::BatchResultPage(BatchSession& session, QWidget* parent)
         if (session_.result()) session_.undo(*session_.result());
     });
     connect(&session_, &BatchSession::resultChanged, this, &BatchResultPage::showRecord);
-    connect(&session_, &BatchSession::progressChanged, this, &BatchResultPage::showProgress);
     connect(&session_, &BatchSession::runChanged, this, &BatchResultPage::followWorking);
-    connect(&session_, &BatchSession::pageChanged, this, &BatchResultPage::followWorking);
     showRecord();
     followWorking();
     applyMetrics();
 }
 
-void BatchResultPage::showProgress() {
-    label_->setFullText(session_.progressLabel());
-    bar_->setValue(int(std::lround(std::clamp(session_.progressFraction(), 0.0, 1.0) * 1000)));
-}
+QProgressBar* BatchResultPage::progressBar() const { return progress_->bar(); }
+ElidedNote* BatchResultPage::progressLabel() const { return progress_->label(); }
+NeonButton* BatchResultPage::stopButton() const { return progress_->stopButton(); }
 
 void BatchResultPage::followWorking() {
-    using Run = BatchSession::Run;
-    // The bar shows while a batch is prepared, applied or undone (a plan shows its progress in
-    // the footer).
-    const Run run = session_.run();
-    progress_->setVisible(run == Run::preparing || run == Run::applying || run == Run::undoing);
-    stop_->setText(session_.stopping() ? QStringLiteral("Stopping…") : QStringLiteral("Stop"));
-    stop_->setEnabled(!session_.stopping());
-    undo_->setText(run == Run::undoing ? QStringLiteral("Undoing…") : QStringLiteral("Undo This Batch"));
+    const bool undoing = session_.run() == BatchSession::Run::undoing;
+    undo_->setText(undoing ? QStringLiteral("Undoing…") : QStringLiteral("Undo This Batch"));
     undo_->setEnabled(!session_.working());
-    showProgress();
 }
 
 void BatchResultPage::showRecord() {
@@ -122,7 +99,6 @@ void BatchResultPage::applyMetrics() {
     layout()->setContentsMargins(ui.pad(14));
     layout()->setSpacing(themed_.zi(10));
     record_->layout()->setSpacing(themed_.zi(8));
-    bar_->setFixedHeight(themed_.zi(6));
     log_->setFont(ui.font(11, kit::Weight::regular, kit::Design::monospaced));
     if (auto* box = findChild<QVBoxLayout*>(QStringLiteral("logBox"))) box->setContentsMargins(ui.pad(10));
 }

@@ -6,6 +6,7 @@
 #include "ui/kit/themed.h"
 
 class BatchLogView;
+class BatchRunProgress;
 class BatchSession;
 class NeonButton;
 class ElidedNote;
@@ -19,17 +20,17 @@ namespace LogColors {
 QColor of(const QString& line, const Theme& theme);
 }
 
-// The batch sheet's third page: the progress of an apply or undo (with Stop), then the log
-// of the batch shown, its file and its undo.
+// The batch sheet's third page: the progress of an apply or undo started there (with Stop:
+// BatchRunProgress), then the log of the batch shown, its file and its undo.
 class BatchResultPage : public QWidget {
     Q_OBJECT
 
 public:
     BatchResultPage(BatchSession& session, QWidget* parent = nullptr);
 
-    QProgressBar* progressBar() const { return bar_; }
-    ElidedNote* progressLabel() const { return label_; }
-    NeonButton* stopButton() const { return stop_; }
+    QProgressBar* progressBar() const;
+    ElidedNote* progressLabel() const;
+    NeonButton* stopButton() const;
     ElidedNote* recordName() const { return name_; }
     NeonButton* showLogButton() const { return showLog_; }
     NeonButton* undoButton() const { return undo_; }
@@ -38,15 +39,11 @@ public:
 
 private:
     void showRecord();
-    void showProgress();
     void followWorking();
     void applyMetrics();
 
     BatchSession& session_;
-    QWidget* progress_;
-    QProgressBar* bar_;
-    ElidedNote* label_;
-    NeonButton* stop_;
+    BatchRunProgress* progress_;
     QWidget* record_;
     ElidedNote* name_;
     NeonButton* showLog_;

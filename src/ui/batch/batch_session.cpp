@@ -35,8 +35,10 @@ struct AppliedOrNot {
 
 // What the sheet keeps of a record that a run hands back, with its log's `lines` (made as the
 // run logged them: a few hundred thousand lines take a while to make at once, while the bar
-// stands still); the rest of the record (a whole catalogue's songs, twice, and its log as
-// texts) is let go of on the pool, so that the result shows without waiting for it.
+// stands still) and their outline, worked out here, on the run's thread: a look over every
+// line would hold up the window as the result shows. The rest of the record (a whole
+// catalogue's songs, twice, and its log as texts) is let go of on the pool, so that the result
+// shows without waiting for it.
 BatchSummary summaryLettingGoOfTheRest(BatchRecord record, BatchLogLines lines) {
     const size_t songs = record.songsBefore.size();
     auto rest = std::make_shared<BatchRecord>();
@@ -46,7 +48,7 @@ BatchSummary summaryLettingGoOfTheRest(BatchRecord record, BatchLogLines lines) 
     Parallel::detachOrRunHere([rest]() mutable { rest.reset(); });
     BatchSummary summary = BatchSummary::of(std::move(record));
     summary.songs = songs;
-    summary.log = std::move(lines);
+    summary.setLog(std::move(lines));
     return summary;
 }
 
@@ -118,6 +120,7 @@ void BatchSession::setRun(Run run) {
     if (run == Run::none) {
         progressLabel_.clear();
         progressFraction_ = 0;
+        waitingForCatalog_ = false;
         emit progressChanged();
         if (!closeRefusal_.isEmpty()) {
             closeRefusal_.clear();
@@ -128,7 +131,7 @@ void BatchSession::setRun(Run run) {
 }
 
 void BatchSession::refuseClose() {
-    const QString why = BatchSheetText::closeRefusal(run_);
+    const QString why = BatchSheetText::closeRefusal(run_, waitingForCatalog_);
     if (why == closeRefusal_) return;
     closeRefusal_ = why;
     emit closeRefusalChanged();
@@ -143,12 +146,14 @@ void BatchSession::returnMemorySoon() {
     // other threads' allocations meanwhile.
     QTimer::singleShot(kTrimDelay, this, [this] {
         // The pages the batch read and wrote stay in the store's cache until released, and the
-        // plan's answers about the files in the file status cache.
+        // plan's answers about the files in the file status cache (a whole catalogue's: they
+        // are sorted out on the pool).
         app_.store().releaseCache();
-        FileStatus::shared().forgetStale();
         QPointer<BatchSession> self(this);
-        // Only a saving: without a thread to be had, the memory stays with the program.
+        // Only a saving: without a thread to be had, the memory (and the stale answers, never
+        // trusted again) stays with the program.
         Parallel::tryDetach([self] {
+            FileStatus::shared().forgetStale();
             HeapTrimmer::trimNow();
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
@@ -180,10 +185,13 @@ void BatchSession::showLog(const BatchSummary& record) {
     setPage(Page::result);
 }
 
-void BatchSession::reportProgress(const QString& label, double fraction) {
+void BatchSession::reportProgress(const QString& label, double fraction, bool waiting) {
     progressLabel_ = label;
     progressFraction_ = fraction;
+    waitingForCatalog_ = waiting;
     emit progressChanged();
+    // A refusal shown says what Stop does now: the run may have begun or ended a wait since.
+    if (!closeRefusal_.isEmpty()) refuseClose();
 }
 
 // ---- Scope ----
@@ -384,7 +392,7 @@ void BatchSession::showApplied(size_t done, size_t total, const QString& text) {
         if (run_ != Run::applying) return;
         const auto& [done, total, text] = appliedShown_;
         reportProgress(BatchSheetText::progressLabel(QStringLiteral("Applying"), done, total, text),
-                       double(done) / double(std::max<size_t>(total, 1)));
+                       double(done) / double(std::max<size_t>(total, 1)), text == BatchLogText::waitingForCatalog());
     });
 }
 
@@ -402,7 +410,7 @@ void BatchSession::finishApply(const BatchApply& batch, BatchSummary summary) {
                                             "Undo can undo them."));
         return;
     }
-    app_.toasts().notify(BatchSheetText::appliedNotice(*result_, BatchSheetText::failedLines(result_->log)));
+    app_.toasts().notify(BatchSheetText::appliedNotice(*result_, int(result_->outline.failures)));
 }
 
 void BatchSession::stop() {
@@ -467,8 +475,9 @@ void BatchSession::undo(const BatchSummary& record) {
                 if (progress.step == shownStep && now < nextShown && progress.share < 1 && !afterAStep) return;
                 shownStep = progress.step;
                 nextShown = now + kProgressGap;
-                job.post([self, text = BatchSheetText::undoProgress(name, songs, progress), share = progress.share] {
-                    if (self) self->reportProgress(text, share);
+                job.post([self, text = BatchSheetText::undoProgress(name, songs, progress), share = progress.share,
+                          waits = progress.step == Step::waitingForCatalog] {
+                    if (self) self->reportProgress(text, share, waits);
                 });
             };
             // The undo hears its progress only while it is read and run, here.
@@ -511,8 +520,6 @@ void BatchSession::finishUndo(const BatchUndo* undo, BatchSummary summary) {
     // be stale copies (a batch can hold a whole catalogue's songs twice).
     history_.clear();
     emit historyChanged();
-    // The undo's own lines follow its header, the last one of the log.
-    const qsizetype from = std::max<qsizetype>(0, record.log.lastStartingWith(u"Undo of "));
     if (!undo) {
         // Stopped while it read the record: nothing was put back.
         const BatchUndoLeft* left = record.undoLeft ? &*record.undoLeft : nullptr;
@@ -527,7 +534,8 @@ void BatchSession::finishUndo(const BatchUndo* undo, BatchSummary summary) {
                                       "the batch, which then changes nothing more."));
         return;
     }
-    const int failed = BatchSheetText::failedLines(record.log, from);
+    // The undo's own lines follow its header, the last one of the log.
+    const int failed = int(record.outline.failuresSinceLastUndo);
     if (undo->stopped()) {
         app_.toasts().notify(BatchSheetText::undoStoppedNotice(record.name, undo->songsTried(), undo->songsToTry(),
                                                                undo->filesTried(), undo->filesToTry()));

@@ -117,6 +117,8 @@ public:
     // The progress of the run under way: "Applying 3 of 12: Title" and its share done.
     const QString& progressLabel() const { return progressLabel_; }
     double progressFraction() const { return progressFraction_; }
+    // The apply or undo under way waits for another program to let go of the catalogue.
+    bool waitingForCatalog() const { return waitingForCatalog_; }
 
     // ---- Closing ----
     // Asked to close while it works: says why not (closeRefusal()) until the run ends.
@@ -151,7 +153,8 @@ private:
     void setRows(std::vector<BatchRow> rows);
     // Notes how many songs' rows or records the session held at once.
     void noteHeld(size_t songs);
-    void reportProgress(const QString& label, double fraction);
+    // `waiting`: the run waits for another program to let go of the catalogue.
+    void reportProgress(const QString& label, double fraction, bool waiting = false);
     // Shows the apply's progress: the latest of what it told, once the event loop turns.
     void showApplied(size_t done, size_t total, const QString& text);
     // On the main thread once the batch has started: the result page shows its progress.
@@ -182,6 +185,7 @@ private:
     QString progressLabel_;
     QString closeRefusal_;
     double progressFraction_ = 0;
+    bool waitingForCatalog_ = false;
 
     // From this many songs' rows or records held, the memory they leave is handed back to the
     // system when the session ends.

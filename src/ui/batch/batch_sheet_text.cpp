@@ -36,13 +36,21 @@ QString subtitle(Page page, Run run, const BatchSummary* shown) {
         case Page::result:
             if (shown && shown->undoneAt)
                 return QStringLiteral("Undone. Catalog values and file tags are back as they were before the batch.");
-            if (shown && shown->undoLeft)
-                return QStringLiteral("Partly undone. The log names what was left as it is; Undo tries it again.");
-            if (shown && BatchLogText::wasInterrupted(shown->log))
+            if (shown && shown->undoLeft) {
+                // An undo that left every song and file (stopped before the first, or each changed
+                // since) undid none of the batch.
+                const BatchUndoLeft& left = *shown->undoLeft;
+                if (size_t(left.songIDs.size()) >= shown->songs && left.files.size() >= shown->filesWritten.size())
+                    return QStringLiteral("Not undone yet. The log says why; Undo This Batch tries it again.");
+                return QStringLiteral(
+                    "Partly undone. The log names what was left as it is; Undo This Batch tries it again.");
+            }
+            if (shown && shown->outline.interrupted)
                 return QStringLiteral(
                     "Interrupted. The batch was cut short; the log shows what it changed, and that can be undone.");
-            if (const auto stopped = shown ? BatchLogText::stoppedLine(shown->log) : std::nullopt)
-                return *stopped + QStringLiteral(" Every change it made is in the log, and the batch can be undone.");
+            if (shown && shown->outline.stoppedLine)
+                return *shown->outline.stoppedLine +
+                       QStringLiteral(" Every change it made is in the log, and the batch can be undone.");
             return QStringLiteral("Done. Every change is in the log, and the whole batch can be undone.");
         case Page::history:
             return QStringLiteral("Earlier batches and health fixes. Undo puts catalog values and file tags back.");
@@ -50,7 +58,13 @@ QString subtitle(Page page, Run run, const BatchSummary* shown) {
     return {};
 }
 
-QString closeRefusal(Run run) {
+QString closeRefusal(Run run, bool waiting) {
+    if (waiting && (run == Run::applying || run == Run::undoing))
+        return QStringLiteral("The sheet stays open while the ") +
+               (run == Run::applying ? QStringLiteral("batch") : QStringLiteral("undo")) +
+               QStringLiteral(
+                   " waits for another program to finish with the catalog. Stop ends it there, changing nothing "
+                   "more; then Close.");
     switch (run) {
         case Run::applying:
             return QStringLiteral(
@@ -118,8 +132,6 @@ QString batchName(const QString& presetName) {
     return presetName == QLatin1String("Untitled") ? QStringLiteral("Batch edit") : presetName;
 }
 
-int failedLines(const BatchLogLines& log, qsizetype from) { return int(log.countStartingWith(u"✗", from)); }
-
 QString errorsSuffix(int failed) {
     if (failed <= 0) return {};
     return QStringLiteral(" with ") + Fmt::count(failed, QStringLiteral("error"), QStringLiteral("errors")) +
@@ -138,6 +150,9 @@ QString undidNotice(const QString& name, int failed) {
 }
 
 QString undoStoppedNotice(const QString& name, size_t songs, size_t ofSongs, size_t files, size_t ofFiles) {
+    if (songs == 0 && files == 0)
+        return QStringLiteral("Stopped undoing ") + quoted(name) +
+               QStringLiteral(" before it put anything back: nothing was changed. Undo This Batch tries it again.");
     return QStringLiteral("Stopped undoing ") + quoted(name) + QStringLiteral(" after ") +
            Fmt::countOf(qsizetype(songs), qsizetype(ofSongs), QStringLiteral("catalog record"),
                         QStringLiteral("catalog records")) +
@@ -185,7 +200,7 @@ QString historyDetail(const BatchSummary& record) {
     text += QStringLiteral(" · ") + records(qsizetype(record.songs)) + QStringLiteral(" · ") +
             files(record.filesWritten.size());
     if (record.undoneAt) text += QStringLiteral(" · undone");
-    if (BatchLogText::wasInterrupted(record.log)) text += QStringLiteral(" · interrupted");
+    if (record.outline.interrupted) text += QStringLiteral(" · interrupted");
     return text;
 }
 

@@ -20,8 +20,10 @@ enum class Run { none, planning, preparing, applying, undoing };
 // happening. On the result page it says what became of the batch `shown`: done, stopped (how
 // far it got, as its log says), undone, partly undone or interrupted.
 QString subtitle(Page page, Run run = Run::none, const BatchSummary* shown = nullptr);
-// Why the sheet stays open when it is asked to close while it works, and what to do.
-QString closeRefusal(Run run);
+// Why the sheet stays open when it is asked to close while it works, and what to do, naming
+// the buttons the sheet shows then; `waiting`: an apply or undo waits for another program to
+// let go of the catalogue.
+QString closeRefusal(Run run, bool waiting = false);
 // "Apply n Changes", the singular for exactly one.
 QString applyTitle(size_t changing);
 // "Planning i of n", "Applying i of n: title", "Undoing i of n": the item being worked on,
@@ -39,8 +41,6 @@ QString undoProgress(const QString& name, size_t songs, const BatchUndo::Progres
 // The batch's name: the preset's, except that "Untitled" names it "Batch edit".
 QString batchName(const QString& presetName);
 
-// How many lines of `log` from `from` on start with "✗".
-int failedLines(const BatchLogLines& log, qsizetype from = 0);
 // " with K errors — see the log" for K failures (" with 1 error …"); empty for none.
 QString errorsSuffix(int failed);
 // "Batch “name” applied — s catalog records, f files. Undo any time.", or with the
@@ -49,7 +49,8 @@ QString appliedNotice(const BatchSummary& record, int failed);
 // "Undid “name”.", or "Undid “name” with K errors — see the log."
 QString undidNotice(const QString& name, int failed);
 // "Stopped undoing “name” after 3 of 10 catalog records and 0 of 4 files. The log says what
-// went back; Undo This Batch puts back the rest."
+// went back; Undo This Batch puts back the rest."; with neither a record nor a file tried, that
+// nothing was changed.
 QString undoStoppedNotice(const QString& name, size_t songs, size_t ofSongs, size_t files, size_t ofFiles);
 
 // The notice of batches found cut short at start: "A batch was cut short when Cadenzo last

@@ -384,20 +384,34 @@ void LibraryIndex::makeSearchText(const CatalogReader& catalog, int slot) {
         LibrarySearch::searchText(songs[*position], LibrarySearch::creditNames(catalog, row.id), row.camelot());
     forgetSearchText(slot);
     // Texts of changed rows pile up as waste; past half the buffer it is packed again.
-    if (searchWaste_ > 1024 && searchWaste_ > searchBuffer_.size() / 2) {
-        const QByteArray old = std::exchange(searchBuffer_, QByteArray());
-        searchBuffer_.reserve(old.size() - searchWaste_ + 2 * text.size() + 1);
-        for (SearchSpan& span : searchSpans_) {
-            if (span.offset < 0) continue;
-            const char* at = old.constData() + span.offset;
-            if (span.wide)
-                appendSearchText(span, QStringView(reinterpret_cast<const char16_t*>(at), span.length));
-            else
-                appendSearchText(span, QLatin1StringView(at, span.length));
-        }
-        searchWaste_ = 0;
-    }
+    if (searchWaste_ > 1024 && searchWaste_ > searchBuffer_.size() / 2) packSearchTexts();
     appendSearchText(searchSpans_[size_t(slot)], text);
+}
+
+void LibraryIndex::packSearchTexts() {
+    // In place: taken in the order they lie, each text moves down over the waste before it.
+    // A buffer of its own for a whole catalogue's texts would be megabytes of fresh pages, which
+    // the system takes longer to hand over than the copy takes.
+    std::vector<int> placed;
+    placed.reserve(searchSpans_.size());
+    for (size_t slot = 0; slot < searchSpans_.size(); ++slot)
+        if (searchSpans_[slot].offset >= 0) placed.push_back(int(slot));
+    std::sort(placed.begin(), placed.end(),
+              [this](int a, int b) { return searchSpans_[size_t(a)].offset < searchSpans_[size_t(b)].offset; });
+    char* data = searchBuffer_.data();
+    qsizetype end = 0;
+    for (const int slot : placed) {
+        SearchSpan& span = searchSpans_[size_t(slot)];
+        // UTF-16 lies on even bytes: a wide text lies on one already, so there is room for the
+        // byte that evens its new place.
+        if (span.wide && end % 2 != 0) ++end;
+        const qsizetype bytes = qsizetype(span.length) * (span.wide ? 2 : 1);
+        if (end != span.offset) std::memmove(data + end, data + span.offset, size_t(bytes));
+        span.offset = qint32(end);
+        end += bytes;
+    }
+    searchBuffer_.truncate(end);
+    searchWaste_ = 0;
 }
 
 void LibraryIndex::appendSearchText(SearchSpan& span, QStringView text) {
@@ -413,14 +427,6 @@ void LibraryIndex::appendSearchText(SearchSpan& span, QStringView text) {
     span.offset = qint32(at);
     span.length = std::uint32_t(text.size());
     span.wide = wide;
-}
-
-void LibraryIndex::appendSearchText(SearchSpan& span, QLatin1StringView text) {
-    const qsizetype at = searchBuffer_.size();
-    searchBuffer_.append(text.data(), text.size());
-    span.offset = qint32(at);
-    span.length = std::uint32_t(text.size());
-    span.wide = false;
 }
 
 void LibraryIndex::forgetSearchText(int slot) {

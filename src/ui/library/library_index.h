@@ -99,7 +99,8 @@ private:
     bool searchReady(int slot) const { return searchSpans_[size_t(slot)].offset >= 0; }
     bool searchMatches(int slot) const;
     void appendSearchText(SearchSpan& span, QStringView text);
-    void appendSearchText(SearchSpan& span, QLatin1StringView text);
+    // Drops the waste between the texts.
+    void packSearchTexts();
 
     void sortMaster();
     void refilter(const std::vector<int>& from);

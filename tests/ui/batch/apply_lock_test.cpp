@@ -29,22 +29,11 @@ class ApplyLockTest : public SheetTest, public ::testing::WithParamInterface<Loc
 
 TEST_P(ApplyLockTest, TheProgressSaysItWaitsForAnotherProgram) {
     const LockCase& c = GetParam();
-    const QString media = testsupport::makeTempDir(QStringLiteral("media"));
-    QSet<QString> ids;
-    QStringList paths;
-    for (int i = 0; i < 3; ++i) {
-        const QString path = batchtest::makeAudio(media, QString("Take %1.mp3").arg(i), batchtest::Audio::mp3);
-        if (path.isEmpty()) GTEST_SKIP() << "sox or lame missing";
-        ids.insert(addSong(QString("Take %1").arg(i), path).id);
-        paths.append(path);
-    }
+    const std::optional<Takes> takes = takesWithMasters(3, testsupport::makeTempDir(QStringLiteral("media")));
+    if (!takes) GTEST_SKIP() << "sox or lame missing";
+    const auto& [ids, paths] = *takes;
     BatchEditSheet& s = open(ids);
-    BatchPreset preset;
-    preset.name = QStringLiteral("Untitled");
-    preset.values["artist"] = "Neon Ghost";
-    preset.toCatalog = true;
-    preset.toFiles = true;
-    s.session().setPreset(preset);
+    s.session().setPreset(artistEverywhere("Neon Ghost"));
     preview();
     BatchResultPage* result = s.resultPage();
     if (c.undo) {

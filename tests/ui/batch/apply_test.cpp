@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "batch/batch_log_text.h"
 #include "model/fmt.h"
 #include "store/catalog_store.h"
+#include "store/health_cache.h"
 #include "support/no_new_threads.h"
 #include "support/temp_env.h"
 #include "ui/batch/batch_history_page.h"
@@ -54,15 +56,6 @@ protected:
         const QString path = batchtest::makeAudio(media, title + QStringLiteral(".mp3"), batchtest::Audio::mp3);
         if (path.isEmpty()) return {};
         return addSong(title, path);
-    }
-
-    static BatchPreset artistEverywhere(const QString& artist) {
-        BatchPreset preset;
-        preset.name = QStringLiteral("Untitled");
-        preset.values["artist"] = artist;
-        preset.toCatalog = true;
-        preset.toFiles = true;
-        return preset;
     }
 
     size_t songsWithArtist(const QString& artist) {
@@ -179,7 +172,7 @@ TEST_F(ApplyTest, AFileThatCannotBeWrittenIsAnErrorNotASuccess) {
     s.session().apply();
     settle();
     ASSERT_TRUE(s.session().result());
-    EXPECT_EQ(BatchSheetText::failedLines(s.session().result()->log), 1);
+    EXPECT_EQ(s.session().result()->outline.failures, 1);
     EXPECT_TRUE(toast().contains(QStringLiteral("with 1 error — see the log"))) << toast().toStdString();
     EXPECT_FALSE(toast().contains(QStringLiteral("Undo any time")));
     EXPECT_EQ(batchtest::mutagenTags(store().masterAudio(good.id)->path)["artist"], "Neon Ghost");
@@ -197,7 +190,7 @@ TEST_F(ApplyTest, ACustomTagNameTheContainerCannotHoldIsAnErrorForThatFile) {
     preset.custom[QStringLiteral("BAD\u0001NAME")] = QStringLiteral("x");
     applyPreset(s, preset);
     ASSERT_TRUE(s.session().result());
-    EXPECT_EQ(BatchSheetText::failedLines(s.session().result()->log), 1);
+    EXPECT_EQ(s.session().result()->outline.failures, 1);
     EXPECT_TRUE(s.session().result()->filesWritten.isEmpty());
     EXPECT_TRUE(batchtest::sameBytes(path, original)) << "nothing of the edit is written";
     EXPECT_TRUE(toast().endsWith(QStringLiteral("with 1 error — see the log."))) << toast().toStdString();
@@ -280,6 +273,51 @@ TEST_F(ApplyTest, AnUndoRunsInShortStepsAndStopsWhereTheUserSays) {
     ASSERT_GE(ticksAtChange.size(), 2u) << "the songs came back in more than one step";
     for (size_t i = 1; i < ticksAtChange.size(); ++i)
         EXPECT_GT(ticksAtChange[i], ticksAtChange[i - 1]) << "the timer ticked between steps " << i - 1 << " and " << i;
+}
+
+// A step of an apply or an undo works out the health of the songs it changed itself, so that
+// the step's size counts that work: the window, reading the health at any turn between two
+// steps, finds none left to do (it would do it there, for a whole step's songs at once).
+TEST_F(ApplyTest, EachStepWorksOutTheHealthOfTheSongsItChanged) {
+    constexpr size_t kSongs = 1000;
+    for (size_t i = 0; i < kSongs; ++i) addSong(QStringLiteral("Song %1").arg(i));
+    std::atomic<size_t> judged = 0;  // the songs the rules looked at
+    HealthCache::Rules rules;
+    rules.issues = [&judged](const Song&, const CatalogReader&) {
+        ++judged;
+        return HealthIssues{};
+    };
+    store().health().setRules(rules);
+    store().health().summaries();  // the whole catalogue's results at hand, as the window keeps them
+    BatchEditSheet& s = open();
+    size_t steps = 0;
+    QObject::connect(&store(), &CatalogStore::changed, s.resultPage(), [&] { steps += s.session().working(); });
+    size_t judgedBetweenSteps = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        if (!s.session().working()) return;
+        const size_t before = judged;
+        store().health().summaries();
+        judgedBetweenSteps += judged - before;
+    });
+    turns.start();
+
+    BatchPreset preset = artistEverywhere("Batch Artist");
+    preset.toFiles = false;
+    s.session().setPreset(preset);
+    preview();
+    const size_t beforeApply = judged;
+    QTest::mouseClick(s.primaryButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(songsWithArtist("Batch Artist"), kSongs);
+    services().expectConfirm("Undo “Batch edit”?", true);
+    QTest::mouseClick(s.resultPage()->undoButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(songsWithArtist("Someone"), kSongs);
+    EXPECT_GE(steps, 4u) << "the apply and the undo changed the songs in several steps each";
+    EXPECT_EQ(judgedBetweenSteps, 0u);
+    EXPECT_GE(judged - beforeApply, 2 * kSongs) << "each song's health was worked out after the apply and the undo";
 }
 
 // Stop, pressed as soon as an undo starts, ends it while it still reads the batch's record:

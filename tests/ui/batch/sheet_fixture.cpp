@@ -5,6 +5,7 @@
 #include "app/core/app_state.h"
 #include "app/core/job_runner.h"
 #include "app/core/toast_board.h"
+#include "batch/batch_fixture.h"
 #include "store/catalog_store.h"
 
 namespace batchui {
@@ -32,6 +33,26 @@ Song SheetTest::addSong(const QString& title, const std::optional<QString>& mast
         store().save(link);
     }
     return *store().song(song.id);
+}
+
+std::optional<SheetTest::Takes> SheetTest::takesWithMasters(size_t count, const QString& folder) {
+    Takes takes;
+    for (size_t i = 0; i < count; ++i) {
+        const QString path = batchtest::makeAudio(folder, QString("Take %1.mp3").arg(i), batchtest::Audio::mp3);
+        if (path.isEmpty()) return std::nullopt;
+        takes.ids.insert(addSong(QString("Take %1").arg(i), path).id);
+        takes.paths.append(path);
+    }
+    return takes;
+}
+
+BatchPreset SheetTest::artistEverywhere(const QString& artist) {
+    BatchPreset preset;
+    preset.name = QStringLiteral("Untitled");
+    preset.values["artist"] = artist;
+    preset.toCatalog = true;
+    preset.toFiles = true;
+    return preset;
 }
 
 BatchEditSheet& SheetTest::open(const QSet<QString>& handed, QSize screen) {

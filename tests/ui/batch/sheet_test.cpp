@@ -486,6 +486,9 @@ TEST(SheetText, NoticesNameFailures) {
     EXPECT_EQ(BatchSheetText::undoStoppedNotice("Batch edit", 3'968, 10'000, 0, 2),
               "Stopped undoing “Batch edit” after 3,968 of 10,000 catalog records and 0 of 2 files. The log says what "
               "went back; Undo This Batch puts back the rest.");
+    EXPECT_EQ(BatchSheetText::undoStoppedNotice("Batch edit", 0, 10'000, 0, 2),
+              "Stopped undoing “Batch edit” before it put anything back: nothing was changed. Undo This Batch tries it "
+              "again.");
     EXPECT_EQ(BatchSheetText::applyTitle(1), "Apply 1 Change");
     EXPECT_EQ(BatchSheetText::applyTitle(10'000), "Apply 10,000 Changes");
     EXPECT_EQ(BatchSheetText::progressLabel("Applying", 3'967, 10'000, "Song"), "Applying 3,968 of 10,000: Song");
@@ -504,6 +507,7 @@ TEST(SheetText, TheResultSaysHowTheBatchEnded) {
         QStringList log;
         bool undone;
         const char* subtitle;
+        std::optional<BatchUndoLeft> left;  // of the batch's two songs and one file
     } cases[] = {
         {"ran to its end",
          {header, "✓ Catalog · One: Genre “” → “Pop”", BatchLogText::finished(1, 0)},
@@ -529,11 +533,24 @@ TEST(SheetText, TheResultSaysHowTheBatchEnded) {
          {header, BatchLogText::stopped(3'968, 10'000)},
          false,
          "Done. Every change is in the log, and the whole batch can be undone."},
+        {"partly undone",
+         {header, finished, "Undo of “Genres” — today", BatchLogText::undoStopped(0, 1)},
+         false,
+         "Partly undone. The log names what was left as it is; Undo This Batch tries it again.",
+         BatchUndoLeft{{"song-2"}, {}, {}, {"/a.mp3"}}},
+        {"an undo stopped before it put anything back",
+         {header, finished, "Undo of “Genres” — today", BatchLogText::stopped(0, 2), BatchLogText::undoStopped(0, 1)},
+         false,
+         "Not undone yet. The log says why; Undo This Batch tries it again.",
+         BatchUndoLeft{{"song-1", "song-2"}, {}, {}, {"/a.mp3"}}},
     };
     for (const auto& c : cases) {
         BatchSummary shown;
         shown.name = "Genres";
-        shown.log = BatchLogLines(c.log);
+        shown.setLog(BatchLogLines(c.log));
+        shown.songs = 2;
+        shown.filesWritten = {"/a.mp3"};
+        shown.undoLeft = c.left;
         if (c.undone) shown.undoneAt = Date::now();
         EXPECT_EQ(BatchSheetText::subtitle(Page::result, BatchSession::Run::none, &shown), c.subtitle) << c.name;
     }

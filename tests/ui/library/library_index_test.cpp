@@ -227,6 +227,35 @@ TEST_F(IndexTest, SingleSongChangesMatchARebuild) {
     EXPECT_EQ(resets.count(), 0);
 }
 
+// A changed song's old search text is left behind as waste until the texts are packed again,
+// in place. Texts of one and of two bytes a letter, changed in random order over and over, are
+// found as a fresh index finds them.
+TEST_F(IndexTest, PackedSearchTextsFindWhatAFreshIndexFinds) {
+    for (int i = 0; i < 60; ++i) addSong(QString(i % 3 ? "Song %1" : "東京 %1").arg(i));
+    SongTableModel model(store());
+    QRandomGenerator random(11);
+    for (int step = 0; step < 400; ++step) {
+        const RecordList<Song>& songs = store().songs();
+        Song changed = songs[random.bounded(int(songs.size()))];
+        changed.title = QString(random.bounded(3) ? "Song %1" : "東京 %1").arg(step);
+        if (random.bounded(2)) changed.notes = "über";
+        store().save(changed);
+        if (step % 50 != 49) continue;
+        for (const QString& query : {QString("東京"), QString("song"), QString("über"), QString::number(step)}) {
+            const LibraryFilter filter =
+                LibraryFilter::make(query, "All Genres", "All Versions", "All Statuses", false);
+            model.setFilter(filter);
+            LibraryIndex fresh;
+            fresh.rebuild(store(), Prefs::currency());
+            fresh.setFilter(store(), filter);
+            QStringList modelIds;
+            for (int row = 0; row < model.rowCount(); ++row) modelIds << model.idAt(row);
+            ASSERT_FALSE(modelIds.isEmpty()) << query.toStdString();
+            ASSERT_EQ(modelIds, fresh.visibleIds()) << query.toStdString() << " after step " << step;
+        }
+    }
+}
+
 // Each new title sorts just after the one added before it, so each takes the middle of
 // an ever smaller room between two ranks, until no number is left and every rank is
 // spread out again: the rows must keep the order a rebuild gives throughout.
