@@ -1,9 +1,7 @@
 // The seal of a backup, written as it is made and read back, remembered per file.
 #include "store/backup_stamp.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QHash>
@@ -15,7 +13,7 @@
 #include "store/backup_files.h"
 #include "store/catalog_file.h"
 #include "store/catalog_identity.h"
-#include "store/database_copy.h"
+#include "store/database_header.h"
 #include "store/db_error.h"
 #include "store/sqlite_db.h"
 
@@ -30,10 +28,8 @@ const char* const kCatalogueBornKey = "backup_of_born_ns";
 // Whether the file is exactly as long as its header says (a copy cut short since is not, nor
 // one that something was added to).
 bool asLongAsItsPages(const QString& path, std::int64_t size) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const std::optional<std::int64_t> length = DatabaseCopy::lengthInHeader(fd);
-    ::close(fd);
+    const std::optional<DatabaseHeader::Start> start = DatabaseHeader::read(path);
+    const std::optional<std::int64_t> length = start ? DatabaseHeader::lengthIn(start->header) : std::nullopt;
     return length && size == *length;
 }
 

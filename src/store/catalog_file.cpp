@@ -1,10 +1,7 @@
 // The catalogue's database file: found emptied, or whole by SQLite's check.
 #include "store/catalog_file.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +17,7 @@
 #include "model/record_set.h"
 #include "platform/link_target.h"
 #include "platform/work_stopped.h"
-#include "store/database_copy.h"
+#include "store/database_header.h"
 #include "store/db_error.h"
 #include "store/journal_files.h"
 #include "store/sqlite_db.h"
@@ -72,14 +69,11 @@ void requireNotEmpty(const QString& database) {
 
 void requireLengthAsHeaderSays(const QString& database) {
     if (journalHoldsPages(database)) return;
-    const int fd = ::open(QFile::encodeName(database).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;  // what cannot be read is the open's to say
-    const std::optional<std::int64_t> length = DatabaseCopy::lengthInHeader(fd);
-    struct stat status {};
-    const bool sized = ::fstat(fd, &status) == 0;
-    ::close(fd);
-    if (!length || !sized || status.st_size == *length) return;
-    const std::int64_t gap = *length - std::int64_t(status.st_size);
+    const std::optional<DatabaseHeader::Start> start = DatabaseHeader::read(database);
+    if (!start) return;  // what cannot be read is the open's to say
+    const std::optional<std::int64_t> length = DatabaseHeader::lengthIn(start->header);
+    if (!length || start->fileLength == *length) return;
+    const std::int64_t gap = *length - start->fileLength;
     const QString bytes = Fmt::count(std::abs(gap), QStringLiteral("byte"), QStringLiteral("bytes"));
     throw DBError::damaged((gap > 0 ? QStringLiteral("it is %1 shorter than its header says, so its end is missing")
                                     : QStringLiteral("it is %1 longer than its header says"))
@@ -88,12 +82,10 @@ void requireLengthAsHeaderSays(const QString& database) {
 }
 
 bool keepsRollbackJournal(const QString& database) {
-    QFile file(database);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    const std::optional<DatabaseHeader::Start> start = DatabaseHeader::read(database);
     // Bytes 18 and 19: the versions that write and read it, 1 for a rollback journal, 2 for
     // write-ahead.
-    const QByteArray header = file.read(20);
-    return header.size() == 20 && (header[18] == 1 || header[19] == 1);
+    return start && start->header.size() >= 20 && (start->header[18] == 1 || start->header[19] == 1);
 }
 
 void requireOpenable(const QString& database) {

@@ -20,6 +20,7 @@
 
 #include "platform/folder_sync.h"
 #include "platform/work_stopped.h"
+#include "store/database_header.h"
 #include "store/db_error.h"
 #include "store/store_checkpoints.h"
 #include "store/store_error.h"
@@ -319,7 +320,9 @@ void checkWholeAndSync(const QString& path) {
     struct stat status {};
     const bool synced = fd >= 0 && ::fsync(fd) == 0 && ::fstat(fd, &status) == 0;
     const int error = errno;
-    const std::optional<std::int64_t> length = synced ? DatabaseCopy::lengthInHeader(fd) : std::nullopt;
+    QByteArray header(DatabaseHeader::kBytes, '\0');
+    const bool headerRead = synced && ::pread(fd, header.data(), header.size(), 0) == header.size();
+    const std::optional<std::int64_t> length = headerRead ? DatabaseHeader::lengthIn(header) : std::nullopt;
     if (fd >= 0) ::close(fd);
     if (!synced) failSystemCall(QStringLiteral("Could not write “%1” to disk").arg(name), error);
     if (!length || std::int64_t(status.st_size) < *length)
@@ -340,21 +343,6 @@ void compactInto(sqlite3* source, const QString& path) {
 }  // namespace
 
 namespace DatabaseCopy {
-
-std::optional<std::int64_t> lengthInHeader(int fd) {
-    unsigned char header[100];
-    if (::pread(fd, header, sizeof header, 0) != ssize_t(sizeof header)) return std::nullopt;
-    const auto bigEndian = [&](int at, int bytes) {
-        std::uint32_t value = 0;
-        for (int i = 0; i < bytes; ++i) value = (value << 8) | header[at + i];
-        return value;
-    };
-    if (std::memcmp(header, "SQLite format 3", 16) != 0) return std::nullopt;
-    const std::uint32_t pageSize = bigEndian(16, 2) == 1 ? 65536 : bigEndian(16, 2);
-    const std::uint32_t pages = bigEndian(28, 4);
-    if (pageSize < 512 || pages == 0 || bigEndian(24, 4) != bigEndian(92, 4)) return std::nullopt;
-    return std::int64_t(pageSize) * pages;
-}
 
 Method methodFor(sqlite3* source) {
     const std::int64_t pages = pragmaNumber(source, "PRAGMA page_count;");

@@ -58,13 +58,6 @@ void write(sqlite3* source, const QString& destination, const StoreCheckpoints* 
 void write(sqlite3* source, const QString& destination, Method method, const StoreCheckpoints* checkpoints = nullptr,
            const Seal& seal = {}, std::stop_token stop = {});
 
-// The database file's own account of its length, read from the file open as `fd`: the page
-// size (header bytes 16–17, 1 standing for 65,536) times the page count (bytes 28–31), which
-// is valid when the change counter (bytes 24–27) equals the one it was written with (bytes
-// 92–95), as it is in any file SQLite 3.7 or later wrote. None when the header holds no such
-// length. A file shorter than it lost its end.
-std::optional<std::int64_t> lengthInHeader(int fd);
-
 // The hidden name a copy to `fileName` is written under: "." + the name + ".partial-" + a
 // fresh UUID's 32 hex digits.
 QString temporaryName(const QString& fileName);
