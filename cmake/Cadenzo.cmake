@@ -54,24 +54,39 @@ function(cadenzo_library name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
-# cadenzo_test(<name> SOURCES ... [DEPS ...] [COST <seconds>])
+# cadenzo_test(<name> SOURCES ... [DEPS ...] [COST <seconds>] [NO_DISCOVERY])
 # One GoogleTest executable, registered with CTest test by test. COST marks tests that take
 # long: CTest starts the costliest first, also in a fresh build that has no timings yet.
+# NO_DISCOVERY leaves the registering to cadenzo_discover_tests(), for tests in groups.
 function(cadenzo_test name)
-  cmake_parse_arguments(ARG "" "COST" "SOURCES;DEPS" ${ARGN})
-  set(cost)
-  if(ARG_COST)
-    set(cost COST ${ARG_COST})
-  endif()
+  cmake_parse_arguments(ARG "NO_DISCOVERY" "COST" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${CADENZO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} cadenzo_testsupport GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name}
+  if(NOT ARG_NO_DISCOVERY)
+    set(cost)
+    if(ARG_COST)
+      set(cost COST ${ARG_COST})
+    endif()
+    cadenzo_discover_tests(${name} PROPERTIES ${cost})
+  endif()
+endfunction()
+
+# cadenzo_discover_tests(<test> [FILTER <GoogleTest filter>] [PROPERTIES <CTest properties>...])
+# Registers the tests of a cadenzo_test() executable that the filter selects with CTest, test by
+# test, with these properties beside the offscreen platform.
+function(cadenzo_discover_tests name)
+  cmake_parse_arguments(ARG "" "FILTER" "PROPERTIES" ${ARGN})
+  set(filter)
+  if(ARG_FILTER)
+    set(filter TEST_FILTER ${ARG_FILTER})
+  endif()
+  gtest_discover_tests(${name} ${filter}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${cost})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
 endfunction()
 
 # cadenzo_test_helper(<name> FOR <test> DEFINE <macro> SOURCES ... [DEPS ...])

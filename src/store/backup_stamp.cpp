@@ -23,6 +23,7 @@ const char* const kMadeAtKey = "backup_made_at";
 const char* const kOrderKey = "backup_order";
 const char* const kCatalogueFileKey = "backup_of_file";
 const char* const kCatalogueInodeKey = "backup_of_inode";
+const char* const kCatalogueBornKey = "backup_of_born_ns";
 
 // Whether the file is exactly as long as its header says (a copy cut short since is not, nor
 // one that something was added to).
@@ -77,6 +78,7 @@ BackupStamp::Facts readSeal(const QString& path, std::int64_t size) {
     }
     facts.catalogueFile = value(kCatalogueFileKey).value_or(QString());
     facts.catalogueInode = value(kCatalogueInodeKey).value_or(QString()).toULongLong();
+    facts.catalogueBornNs = value(kCatalogueBornKey).value_or(QString()).toLongLong();
     facts.good = facts.madeAt && facts.order && asLongAsItsPages(path, size);
     return facts;
 }
@@ -107,6 +109,7 @@ BackupSealFile::Record seal(const QString& copy, const Seal& seal, std::stop_tok
             CatalogIdentity::setValue(db, kOrderKey, QString::number(seal.order));
             CatalogIdentity::setValue(db, kCatalogueFileKey, seal.catalogueFile);
             CatalogIdentity::setValue(db, kCatalogueInodeKey, QString::number(seal.catalogueInode));
+            CatalogIdentity::setValue(db, kCatalogueBornKey, QString::number(seal.catalogueBornNs));
         });
     }
     // The time it counts by for whoever looks at the files; then its bytes as they stay.

@@ -13,9 +13,9 @@
 // (CatalogFile::requireWhole(), SQLite's full check: every page, and every index against its
 // table) and, only when it passes, sealed: written into it (CatalogIdentity's table) are the
 // time it was made (in UTC), its place among the backups made (a count: backups are ordered by
-// it, not by any clock), and where the catalogue's file was (its path, links followed, and its
-// inode), by which the backups of a copy of the catalogue, which carry the same identity, are
-// told from its own. It carries its catalogue's identity (CatalogIdentity) as every copy of
+// it, not by any clock), and where the catalogue's file was (its path, links followed, its
+// inode and when that file was made), by which the backups of a copy of the catalogue, which
+// carry the same identity, are told from its own. It carries its catalogue's identity (CatalogIdentity) as every copy of
 // the file does. Then the hash of its bytes is kept beside it (BackupSealFile). Any thread.
 namespace BackupStamp {
 
@@ -25,6 +25,7 @@ struct Seal {
     std::int64_t order = 0;
     QString catalogueFile;  // the catalogue's file, links followed
     std::uint64_t catalogueInode = 0;
+    std::int64_t catalogueBornNs = 0;  // when that file was made; 0 where not known
 };
 
 struct Facts {
@@ -36,9 +37,11 @@ struct Facts {
     std::optional<Date> madeAt;
     // Its place among the backups made; none for one sealed before backups were counted.
     std::optional<std::int64_t> order;
-    // Where its catalogue's file was; empty and 0 for one sealed before they were noted.
+    // Where its catalogue's file was, and when that file was made; empty and 0 for one sealed
+    // before they were noted.
     QString catalogueFile;
     std::uint64_t catalogueInode = 0;
+    std::int64_t catalogueBornNs = 0;
     // Sealed by this version (counted, its place noted, its seal file beside it), still as
     // long as its pages say, and still the very file its seal file names: believed whole. A
     // backup changed in any way since (noise over a page, cut short, touched, copied) is not,

@@ -219,7 +219,7 @@ void CatalogBackups::copyBackup(const BackupTicket& ticket, std::stop_token stop
 
 void CatalogBackups::copyWhole(SQLiteDB& source, const BackupTicket& ticket, std::stop_token stop) {
     const BackupStamp::Seal seal{Date::fromSeconds(ticket.at), ticket.order, ticket.catalogue.file,
-                                 ticket.catalogue.inode};
+                                 ticket.catalogue.inode, ticket.catalogue.bornNs};
     BackupSealFile::Record sealed;
     source.backup(
         ticket.path, ticket.checkpoints, [&](const QString& copy) { sealed = BackupStamp::seal(copy, seal, stop); },

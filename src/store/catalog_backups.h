@@ -40,11 +40,13 @@ public:
     // by its path (links followed) and by its inode. A copy of the catalogue carries the same
     // identity: its backups are told apart by where its file is (another path and another
     // file), while the catalogue itself stays the same when its file is replaced in its place
-    // (the same path) or moved on its disk (the same inode).
+    // (the same path) or moved on its disk (the same inode, and the same time it was made: the
+    // system gives the number of a file that is gone to the next file made, a copy among them).
     struct Catalogue {
         QString identity;
         QString file;
         std::uint64_t inode = 0;
+        std::int64_t bornNs = 0;  // when its file was made; 0 where the file system does not say
     };
     // The catalogue at `database`, whose identity is `identity`.
     static Catalogue catalogueAt(const QString& database, const QString& identity);

@@ -1,5 +1,6 @@
 // Which backups in a Backups folder are a catalogue's own, in what order they were made, and
 // which of them a prune keeps.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -55,15 +56,23 @@ CatalogBackups::Catalogue CatalogBackups::catalogueAt(const QString& database, c
     catalogue.identity = identity;
     const QFileInfo file(database);
     catalogue.file = file.canonicalFilePath();
-    struct stat status {};
-    if (::stat(QFile::encodeName(database).constData(), &status) == 0) catalogue.inode = std::uint64_t(status.st_ino);
+    struct statx status {};
+    if (::statx(AT_FDCWD, QFile::encodeName(database).constData(), AT_STATX_SYNC_AS_STAT, STATX_INO | STATX_BTIME,
+                &status) == 0) {
+        catalogue.inode = std::uint64_t(status.stx_ino);
+        if (status.stx_mask & STATX_BTIME)
+            catalogue.bornNs = std::int64_t(status.stx_btime.tv_sec) * 1'000'000'000 + status.stx_btime.tv_nsec;
+    }
     return catalogue;
 }
 
 bool CatalogBackups::ownedBy(const BackupStamp::Facts& facts, const Catalogue& catalogue) {
     if (catalogue.identity.isEmpty() || facts.catalogue != catalogue.identity || !facts.order) return false;
-    return (!facts.catalogueFile.isEmpty() && facts.catalogueFile == catalogue.file) ||
-           (facts.catalogueInode != 0 && facts.catalogueInode == catalogue.inode);
+    if (!facts.catalogueFile.isEmpty() && facts.catalogueFile == catalogue.file) return true;
+    // The same inode is the same file only when it was made at the same time: a copy made after
+    // the catalogue's file was replaced may have its old number.
+    return facts.catalogueInode != 0 && facts.catalogueInode == catalogue.inode &&
+           (facts.catalogueBornNs == 0 || catalogue.bornNs == 0 || facts.catalogueBornNs == catalogue.bornNs);
 }
 
 std::vector<CatalogBackups::Listed> CatalogBackups::ownBackups() const {

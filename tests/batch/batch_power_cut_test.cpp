@@ -5,6 +5,7 @@
 // every master's bytes are as before the batch or as the batch left them; a record that says the
 // batch finished, or was undone, holds for every song and file, and so does a step reported done
 // before the cut; and an undo leaves each song and file as it was before the batch, or names it.
+// Every other field of every song (each drawn, lyrics long and short) stays as it was throughout.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -22,6 +23,7 @@
 #include "batch/batch_undo.h"
 #include "platform/parallel.h"
 #include "store/deleted_bundle.h"
+#include "support/drawn_songs.h"
 #include "support/power_cut.h"
 #include "support/temp_env.h"
 
@@ -38,10 +40,19 @@ const QString kAfter = QStringLiteral("Power Pop");
 // A song of the catalogue and its master, if it has one.
 struct Tracked {
     QString song;
+    Song stored;        // as the catalogue held it before the batch, every field
     QString path;       // the master's; none without one
     QByteArray before;  // its bytes before the batch
     QByteArray after;   // and as the batch left them
 };
+
+// The fields of `found` other than the genre the batch sets (and the time of its last change)
+// that are not as `before` says: a batch, its recovery and its undo change nothing else.
+QString changedBeyondTheGenre(const Song& before, Song found) {
+    found.genre = before.genre;
+    found.updatedAt = before.updatedAt;
+    return drawn_songs::differences({{before.id.toQString(), before}}, {{found.id.toQString(), found}});
+}
 
 // The catalogue, its tag backups, batch log and masters in a folder of their own, and the batch.
 class Catalogue {
@@ -54,24 +65,29 @@ public:
         backups_.emplace(folder_ + QStringLiteral("/Tag Backups"));
         log_.emplace(folder_ + QStringLiteral("/Batch Logs"));  // made by the first batch
         DeletedBundle songs;
+        std::mt19937 random(kMasters + kWithoutMaster);
         for (int i = 0; i < kMasters + kWithoutMaster; ++i) {
             const QString path = i < kMasters ? makeAudio(folder_ + QStringLiteral("/media"),
                                                           QStringLiteral("take-%1.mp3").arg(i), Audio::mp3)
                                               : QString();
             if (i < kMasters && path.isEmpty()) return false;
-            Song song;
-            song.title = QStringLiteral("Take %1").arg(i);
+            // Every field a song has, so that a field the batch must leave alone is there to change;
+            // long lyrics (pages of their own) for the songs with a master only, as the time the
+            // test takes goes with the catalogue's size.
+            Song song = drawn_songs::drawn(i, random);
             song.genre = kBefore;
+            if (i >= kMasters) song.lyrics = song.lyrics.toQString().left(400);
             if (!path.isEmpty()) {
                 FileLink link;
                 link.songId = song.id;
                 link.path = path;
                 songs.files.push_back(std::move(link));
             }
-            tracked_.push_back({song.id, path, path.isEmpty() ? QByteArray() : fileBytes(path), {}});
+            tracked_.push_back({song.id, {}, path, path.isEmpty() ? QByteArray() : fileBytes(path), {}});
             songs.songs.push_back(std::move(song));
         }
         store_->bundles().insert(songs);
+        for (Tracked& one : tracked_) one.stored = store_->song(one.song).value_or(Song{});
         return true;
     }
 
@@ -115,8 +131,8 @@ public:
         BatchRecovery::recoverInterrupted(*log_, *backups_);
     }
 
-    // Every song and master as before the batch or as the batch left it; with `whole`, all of
-    // them as `whole` says.
+    // Every song and master as before the batch or as the batch left it, every other field of
+    // the song as it was; with `whole`, all of them as `whole` says.
     enum class State { before, after, either };
     void expectEach(State whole, const char* when) const {
         QStringList neither;
@@ -129,6 +145,8 @@ public:
             }
             const bool songBefore = song->genre == kBefore;
             if (!songBefore && song->genre != kAfter) neither.append(song->title);
+            if (const QString changed = changedBeyondTheGenre(one.stored, *song); !changed.isEmpty())
+                neither.append(changed);
             if (whole != State::either && songBefore != (whole == State::before)) otherwise.append(song->title);
             if (one.path.isEmpty()) continue;
             const QByteArray bytes = fileBytes(one.path);
@@ -151,6 +169,9 @@ public:
             const std::optional<Song> song = store_->song(one.song);
             if (!song || (song->genre != kBefore && !left.songIDs.contains(one.song)))
                 unnamed.append(song ? QString(song->title) : one.song);
+            if (song && !left.songIDs.contains(one.song))
+                if (const QString changed = changedBeyondTheGenre(one.stored, *song); !changed.isEmpty())
+                    unnamed.append(changed);
             if (!one.path.isEmpty() && fileBytes(one.path) != one.before && !left.files.contains(one.path))
                 unnamed.append(one.path);
         }

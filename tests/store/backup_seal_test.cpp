@@ -181,6 +181,34 @@ TEST_F(BackupSealTest, ACopyOfTheCatalogueSharingItsBackupsFolderPrunesNoneOfThe
     EXPECT_EQ(ownNames(*store), first);
 }
 
+// The system gives the number of a file that is gone to the next file it makes: a copy made
+// after the catalogue's file was replaced (by a restore) may have the number the backups made
+// before name. It is not the catalogue moved on its disk, which keeps the time it was made too.
+TEST(BackupOwner, AnInodeIsTheCataloguesOnlyWithTheTimeItsFileWasMade) {
+    BackupStamp::Facts facts;
+    facts.catalogue = QStringLiteral("one-catalogue");
+    facts.order = 4;
+    facts.catalogueFile = QStringLiteral("/data/Cadenzo.sqlite");
+    facts.catalogueInode = 1234;
+    facts.catalogueBornNs = 1'000'000'000;
+    const struct {
+        const char* what;
+        std::int64_t bornNs;
+        bool owned;
+    } cases[] = {
+        {"a new file with the old file's number", 2'000'000'000, false},
+        {"the catalogue moved on its disk", 1'000'000'000, true},
+        {"a file system that does not say when", 0, true},
+    };
+    for (const auto& c : cases) {
+        const CatalogBackups::Catalogue elsewhere{facts.catalogue, QStringLiteral("/drive/Cadenzo.sqlite"), 1234, c.bornNs};
+        EXPECT_EQ(CatalogBackups::ownedBy(facts, elsewhere), c.owned) << c.what;
+    }
+    BackupStamp::Facts older = facts;
+    older.catalogueBornNs = 0;  // sealed before the time was noted
+    EXPECT_TRUE(CatalogBackups::ownedBy(older, {facts.catalogue, QStringLiteral("/drive/Cadenzo.sqlite"), 1234, 5}));
+}
+
 // Backups sealed before their order and their catalogue's file were noted can't be told
 // from a copy's: never counted as the catalogue's, never pruned.
 TEST_F(BackupSealTest, ABackupWithoutItsPlaceInTheOrderIsNeverPruned) {

@@ -1,5 +1,8 @@
 #include "catalogue_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -93,6 +96,24 @@ bool putBack(const QString& database, const std::map<QString, QByteArray>& files
 bool noiseOverPage(const QString& database, std::int64_t number, std::mt19937& random) {
     const std::int64_t size = testsupport::pageSizeInHeader(database);
     return size > 0 && number >= 1 && testsupport::noiseAt(database, (number - 1) * size, size, random());
+}
+
+bool cutEnd(const QString& database, std::int64_t bytes) {
+    const std::int64_t size = QFileInfo(database).size();
+    return bytes > 0 && bytes < size && QFile::resize(database, size - bytes);
+}
+
+bool noiseOverMiddlePage(const QString& database, std::mt19937& random, bool versionKept) {
+    const std::int64_t size = testsupport::pageSizeInHeader(database);
+    const std::int64_t pages = size > 0 ? QFileInfo(database).size() / size : 0;
+    if (pages < 3) return false;
+    struct stat before {};
+    const QByteArray path = QFile::encodeName(database);
+    if (::stat(path.constData(), &before) != 0) return false;
+    if (!testsupport::noiseAt(database, (pages / 2) * size, size, random())) return false;
+    if (!versionKept) return true;
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    return ::utimensat(AT_FDCWD, path.constData(), times, 0) == 0;
 }
 
 bool noiseOverJournal(const QString& database, std::mt19937& random) {

@@ -34,6 +34,12 @@ bool putBack(const QString& database, const std::map<QString, QByteArray>& files
 
 // Random bytes over the whole of page `number` (the first is 1) of `database`.
 bool noiseOverPage(const QString& database, std::int64_t number, std::mt19937& random);
+// The last `bytes` bytes of the file at `database` cut off.
+bool cutEnd(const QString& database, std::int64_t bytes);
+// Random bytes over a page in the middle of the file at `database` (a sealed backup); with
+// `versionKept`, its modification time put back as it was, as a disk that lost bytes, or a
+// tool that keeps times, leaves it: its length, time and inode say nothing changed.
+bool noiseOverMiddlePage(const QString& database, std::mt19937& random, bool versionKept);
 // Random bytes over the second half of the journal beside `database`.
 bool noiseOverJournal(const QString& database, std::mt19937& random);
 // One byte flipped inside a key of the root page of one of the catalogue's indexes, as a bad

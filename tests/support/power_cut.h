@@ -97,8 +97,10 @@ public:
 
     // Makes the files and folders under the root what the disk holds after the cut (cutting
     // now when the power has not gone yet); from then on they count as on the disk, the power
-    // is on again and calls() starts from 0. The program must have closed every file under the
-    // root and left it alone meanwhile.
+    // is on again and calls() starts from 0. A file there at the cut that the disk holds keeps
+    // its inode, as on a real disk (by which a program may know it); one the cut brings back is
+    // made anew. The program must have closed every file under the root and left it alone
+    // meanwhile.
     void restoreDurable();
 
 private:

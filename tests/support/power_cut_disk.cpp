@@ -93,8 +93,12 @@ void removeInside(int fd) {
     }
 }
 
-void writeFile(const std::string& path, const std::string& bytes, mode_t mode, const timespec& changed) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+// Writes the file at `path` as the disk holds it: made anew, or (`existing`) the file there
+// written over, so that it keeps its inode.
+void writeFile(const std::string& path, const std::string& bytes, mode_t mode, const timespec& changed,
+               bool existing = false) {
+    const int fd = ::open(path.c_str(), existing ? O_WRONLY | O_TRUNC | O_CLOEXEC : O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          0600);
     if (fd < 0) return;
     for (size_t at = 0; at < bytes.size();) {
         const ssize_t wrote = ::write(fd, bytes.data() + at, bytes.size() - at);
@@ -499,6 +503,27 @@ void Disk::restore() {
         keep(file, bytes, status);
     }
 
+    // A file there now that the disk holds keeps its inode, as a real disk's files do through a
+    // power cut (a backup or a catalogue is known by it): held aside beside the root while the
+    // root is emptied, then put back in its place.
+    std::string held;
+    {
+        const std::string parent = root_.substr(0, root_.rfind('/'));
+        std::string pattern = (parent.empty() ? std::string() : parent) + "/.power-cut-held-XXXXXX";
+        struct stat status {};
+        if (::mkdtemp(pattern.data()) && ::stat(pattern.c_str(), &status) == 0 && status.st_dev == device_)
+            held = pattern;
+        else if (!pattern.empty())
+            ::rmdir(pattern.c_str());
+    }
+    std::set<std::uint64_t> planned;
+    for (const Planned& entry : plan)
+        if (entry.entry.type == Entry::Type::file) planned.insert(entry.entry.node);
+    std::set<std::uint64_t> heldAside;
+    if (!held.empty())
+        for (const auto& [node, path] : now)
+            if (planned.count(node) && ::rename(path.c_str(), (held + "/" + std::to_string(node)).c_str()) == 0)
+                heldAside.insert(node);
     const int root = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root >= 0) {
         removeInside(root);
@@ -519,7 +544,9 @@ void Disk::restore() {
                     ::link(it->second.c_str(), planned.path.c_str());
                 } else {
                     const File& file = files_.at(entry.node);
-                    writeFile(planned.path, file.bytes, file.mode, file.changed);
+                    const bool kept = heldAside.count(entry.node) &&
+                                      ::rename((held + "/" + std::to_string(entry.node)).c_str(), planned.path.c_str()) == 0;
+                    writeFile(planned.path, file.bytes, file.mode, file.changed, kept);
                     madeAt.emplace(entry.node, planned.path);
                 }
                 break;
@@ -529,6 +556,14 @@ void Disk::restore() {
         }
     }
     for (auto it = folderModes.rbegin(); it != folderModes.rend(); ++it) ::chmod(it->first.c_str(), it->second);
+    if (!held.empty()) {
+        const int aside = ::open(held.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (aside >= 0) {
+            removeInside(aside);
+            ::close(aside);
+        }
+        ::rmdir(held.c_str());
+    }
     start();
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -200,6 +201,49 @@ TEST(PowerCutTorn, KeepsAPrefixOfTheUnflushedBytesCutAtASector) {
         lengths.insert(now.size());
     }
     EXPECT_GE(lengths.size(), 3u) << "the seeds tear at different places";
+}
+
+// A file as the system knows it: its inode, and when it was made where the file system says
+// (the number alone may go to a new file made in its place).
+std::pair<std::uint64_t, std::int64_t> inodeOf(const QString& path) {
+    struct statx status {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_BTIME, &status) != 0) return {};
+    const std::int64_t born = (status.stx_mask & STATX_BTIME)
+                                  ? std::int64_t(status.stx_btime.tv_sec) * 1'000'000'000 + status.stx_btime.tv_nsec
+                                  : 0;
+    return {status.stx_ino, born};
+}
+
+// A file there at the cut is the same file after it (its inode and the time it was made),
+// whether its bytes went back or not, and so is one the cut renames back: as on a real disk,
+// where a program may know a file by it.
+TEST(PowerCutInodes, AFileThereAtTheCutKeepsItsInode) {
+    const QString folder = testsupport::makeTempDir(QStringLiteral("power-cut-inodes"));
+    const QString kept = folder + QStringLiteral("/kept");
+    const QString moved = folder + QStringLiteral("/moved");
+    const QString other = folder + QStringLiteral("/other");
+    put(kept, "old");
+    put(moved, "moved");
+    put(other, "other");
+    const auto keptInode = inodeOf(kept);
+    const auto movedInode = inodeOf(moved);
+    {
+        PowerCut::Layer layer(folder, 1);
+        const int fd = openAt(kept, O_WRONLY | O_APPEND);
+        writeAll(fd, "+lost");
+        ::close(fd);
+        renameFile(moved, folder + QStringLiteral("/renamed"));
+        ::unlink(QFile::encodeName(other).constData());
+        layer.restoreDurable();
+    }
+    EXPECT_EQ(contentOf(kept), "old");
+    EXPECT_EQ(inodeOf(kept), keptInode) << "written since, its bytes put back";
+    EXPECT_EQ(contentOf(moved), "moved");
+    EXPECT_EQ(inodeOf(moved), movedInode) << "renamed since, the rename undone";
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/renamed")));
+    EXPECT_EQ(contentOf(other), "other") << "removed since, brought back";
+    EXPECT_EQ(QDir(QFileInfo(folder).absolutePath()).entryList({QStringLiteral(".power-cut-held-*")}, QDir::AllEntries | QDir::Hidden),
+              QStringList()) << "nothing of the layer's left beside the folder";
 }
 
 TEST(PowerCutCalls, CutsAfterTheNthCallAndListsThemInOrder) {
